@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the optimised programs, lays out the data directory station/
+# (copying only files that are not there yet) and starts the main program in it.
+set -euo pipefail
+cd "$(dirname "$0")"
+TOP=$PWD
+
+./scripts/deps.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
+
+# The data directory: hand-written defaults from data/, generated ones from the build tree.
+mkdir -p station
+for src in data build/release/data; do
+    [ -d "$src" ] || continue
+    (cd "$src" && find . -type f) | while read -r f; do
+        if [ ! -e "station/$f" ]; then
+            mkdir -p "station/$(dirname "$f")"
+            cp -p "$src/$f" "station/$f"
+        fi
+    done
+done
+
+PROGRAM="$TOP/build/release/shell/quorvante3"
+if [ ! -x "$PROGRAM" ]; then
+    echo "The build is complete, but the main program quorvante3 is not part of it yet: nothing can start."
+    exit 0
+fi
+
+cd station
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: starting quorvante3 under xvfb-run (invisible)."
+    exec xvfb-run -a "$PROGRAM"
+fi
+exec "$PROGRAM"
