@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# A developer's own build tree, with the flags of ./test.sh, so that several people (or agents) can
+# build side by side: scripts/devbuild.sh NAME TARGET... builds the targets into build/dev-NAME.
+# Run a test binary afterwards with scripts/devtest.sh NAME path/to/binary [gtest args].
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=$1; shift
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+if [ ! -f "build/dev-$name/build.ninja" ]; then
+    cmake -S . -B "build/dev-$name" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+        -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_TESTS=ON >/dev/null
+fi
+cmake --build "build/dev-$name" -j 4 --target "$@"
