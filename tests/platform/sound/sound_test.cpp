@@ -203,3 +203,20 @@ TEST_F(SoundFiles, DeviceSinkWithoutDeviceReturnsQuietly) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
+
+// ALSA's null device takes the samples without a sound card: the whole path from file to device runs.
+TEST_F(SoundFiles, DeviceSinkPlaysThroughAlsa) {
+    std::ofstream(Dir.File("null.conf")) << "pcm.!default { type null }\n";
+    setenv("ALSA_CONFIG_PATH", Dir.File("null.conf").c_str(), 1);
+    WriteFile(Dir.File("mono.wav"), MakeWave(1, 1, 22050, 16, Tone(22050)));
+    std::vector<uint8_t> stereo8(2 * 8000, 0x80);
+    WriteFile(Dir.File("stereo8.wav"), MakeWave(1, 2, 8000, 8, stereo8));
+    InstallSoundSink(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PlaySoundFile("mono.wav", true));
+    EXPECT_TRUE(PlaySoundFile("stereo8.wav", false));
+    EXPECT_TRUE(PlaySoundFile("mono.wav", false)); // stops the one before
+    StopSoundFile();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    unsetenv("ALSA_CONFIG_PATH");
+}
