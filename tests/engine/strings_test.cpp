@@ -1,0 +1,108 @@
+#include "engine/opstring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TPictureCase {
+    const char* Mask;
+    long double Value;
+    const char* Expected;
+};
+
+class RealPicture : public testing::TestWithParam<TPictureCase> {};
+
+TEST_P(RealPicture, FillsTheNumericField) {
+    const TPictureCase& c = GetParam();
+    EXPECT_EQ(FormatRealPicture(c.Mask, c.Value), c.Expected) << c.Mask << " with " << static_cast<double>(c.Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, RealPicture,
+    testing::Values(
+        TPictureCase{"###", 5, "  5"}, TPictureCase{"###.##", -5.5L, " -5.50"},
+        TPictureCase{"$###.##", 5.5L, "  $5.50"}, TPictureCase{"$###.##", -5.5L, " -$5.50"},
+        TPictureCase{"*,***.**", 5.5L, "****5.50"}, TPictureCase{"@@@", 7, "007"},
+        TPictureCase{"-###", -12, "- 12"}, TPictureCase{"-###", 12, "  12"}, TPictureCase{"+###", 12, "+ 12"},
+        TPictureCase{"+###", -12, "- 12"}, TPictureCase{"##", 123, "**"},
+        // Overflow keeps the separators and the sign places.
+        TPictureCase{"+#,###.##", -12345.0L, "-*,***.**"},
+        // No room for the floating minus or the currency sign is overflow too.
+        TPictureCase{"##", -12, "**"}, TPictureCase{"$#", 12, "**"}, TPictureCase{"$##", 12, "$12"},
+        // Star or zero fill shows a negative value without any sign.
+        TPictureCase{"@@@", -7, "007"}, TPictureCase{"Nr ###", 42, "Nr  42"},
+        TPictureCase{"Nr ### Stk", 42, "Nr  42 Stk"}, TPictureCase{"Nr. ###", 42, "Nr. ###"},
+        TPictureCase{"#,###.##", 1234.5L, "1,234.50"}, TPictureCase{"#,###.##", 5.5L, "    5.50"},
+        TPictureCase{"##.###,##", 1234.5L, " 1.234,50"}, TPictureCase{"##.###,##", 5.25L, "     5,25"},
+        // Halves round away from zero.
+        TPictureCase{"#.##", 0.125L, "0.13"}, TPictureCase{"###", 2.5L, "  3"}, TPictureCase{"###", 9.99L, " 10"},
+        TPictureCase{"##.#", 99.96L, "**.*"}, TPictureCase{"", 5, ""}, TPictureCase{"abc", 5, "abc"}));
+
+TEST(LongPicture, EverySeparatorGroupsThousands) {
+    EXPECT_EQ(FormatLongPicture("###,###", 1234), "  1,234");
+    EXPECT_EQ(FormatLongPicture("###,###", 12), "     12");
+    EXPECT_EQ(FormatLongPicture("###.###", 1234567), "***.***");
+    EXPECT_EQ(FormatLongPicture("@@@@@", 42), "00042");
+    EXPECT_EQ(FormatLongPicture("#########", -2147483647 - 1), "*********");
+    EXPECT_EQ(FormatLongPicture("###########", -2147483647 - 1), "-2147483648");
+    EXPECT_EQ(FormatLongPicture("", 5), "");
+}
+
+TEST(LongPicture, MaskOf255CharactersGetsNoExtraPoint) {
+    const std::string mask = std::string(252, ' ') + "#.#";
+    const std::string out = FormatLongPicture(mask, 5);
+    EXPECT_EQ(out.size(), 255u);
+    EXPECT_EQ(out.substr(252), "5.0");
+}
+
+TEST(Trim, BlanksTabsAndNuls) {
+    const std::string nul(1, '\0');
+    EXPECT_EQ(TrimWhite(" \tab c\t "), "ab c");
+    EXPECT_EQ(TrimWhite(nul + "a" + nul), nul + "a" + nul);
+    EXPECT_EQ(TrimWhite(" \t "), "");
+    EXPECT_EQ(TrimBlanks(nul + " " + nul + "a" + nul + "  "), "a" + nul);
+    EXPECT_EQ(TrimBlanks("\ta "), "\ta");
+}
+
+TEST(CaseDe, UmlautsButNotSharpS) {
+    EXPECT_EQ(UpperCaseDe("abz\xE4\xF6\xFC\xDF\xE9"), "ABZ\xC4\xD6\xDC\xDF\xE9");
+    EXPECT_EQ(LowerCaseDe("ABZ\xC4\xD6\xDC\xDF\xC9"), "abz\xE4\xF6\xFC\xDF\xC9");
+}
+
+TEST(Pad, NeverCutsAndCentresWithTheOddFillRight) {
+    EXPECT_EQ(PadRight("0123456789", 5), "0123456789");
+    EXPECT_EQ(PadRight("ab", 4), "ab  ");
+    EXPECT_EQ(PadLeftChar("7", '0', 3), "007");
+    EXPECT_EQ(PadLeft("abcd", 2), "abcd");
+    EXPECT_EQ(RepeatChar('x', 3), "xxx");
+    EXPECT_EQ(RepeatChar('x', 0), "");
+    EXPECT_EQ(CenterText("ab", 5), " ab  ");
+    EXPECT_EQ(CenterChar("abc", '*', 7), "**abc**");
+    EXPECT_EQ(CenterText("abcdef", 3), "abcdef");
+}
+
+TEST(Paths, SeparatorAndExtension) {
+    EXPECT_EQ(EnsureBackslash("C:"), "C:");
+    EXPECT_EQ(EnsureBackslash("C:\\data"), "C:\\data\\");
+    EXPECT_EQ(EnsureBackslash("C:\\data\\"), "C:\\data\\");
+    EXPECT_EQ(EnsureBackslash(""), "");
+    EXPECT_EQ(EnsureBackslash("/home/op/station"), "/home/op/station/");
+    EXPECT_EQ(EnsureBackslash("/home/op/station/"), "/home/op/station/");
+
+    int pos = -1;
+    EXPECT_TRUE(FindExtensionDot("log.data", pos));
+    EXPECT_EQ(pos, 4);
+    EXPECT_FALSE(FindExtensionDot("C:\\a.b\\file", pos));
+    EXPECT_EQ(pos, 5);
+    EXPECT_FALSE(FindExtensionDot("file", pos));
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(ExtensionOf("log.data"), "dat");
+    EXPECT_EQ(ExtensionOf("C:\\a.b\\file"), "");
+    EXPECT_EQ(ExtensionOf("/tmp/a.b/file"), "");
+    EXPECT_EQ(ExtensionOf("LB300001.DAT"), "DAT");
+    EXPECT_EQ(ExtensionOf("name."), "");
+}
+
+} // namespace
