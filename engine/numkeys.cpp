@@ -15,7 +15,7 @@ int32_t Key5ToLong(const std::string& key) {
     const auto byte = [&key](size_t i) -> uint32_t {
         return i < key.size() ? static_cast<unsigned char>(key[i]) : 0u;
     };
-    const uint32_t v = (((byte(0) >> 4) ^ 0x8u) << 28) | ((byte(1) & 0x7Fu) << 21) | ((byte(2) & 0x7Fu) << 14) |
-                       ((byte(3) & 0x7Fu) << 7) | (byte(4) & 0x7Fu);
+    const uint32_t v = (((byte(0) >> 4) ^ 0x8u) << 28) | ((byte(1) & 0x7Fu) << 21) |
+                       ((byte(2) & 0x7Fu) << 14) | ((byte(3) & 0x7Fu) << 7) | (byte(4) & 0x7Fu);
     return static_cast<int32_t>(v);
 }

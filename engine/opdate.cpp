@@ -14,17 +14,23 @@ constexpr int MaxPictureLength = 40;
 
 const char* const MonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
-const char* const WeekdayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const WeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
 
 int FullYear(int year) {
-    if (year >= 0 && year <= 99)
-        return 1900 + year >= TwoDigitYearPivot ? 1900 + year : 2000 + year;
+    if (year >= 0 && year <= 99) return 1900 + year >= TwoDigitYearPivot ? 1900 + year : 2000 + year;
     return year;
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-bool IsUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+bool IsUpperAscii(char c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 std::string Cut(const std::string& text, size_t length) {
     return text.size() > length ? text.substr(0, length) : text;
@@ -40,22 +46,16 @@ std::string PadCut(const std::string& text, int width) {
 int ReadInteger(const std::string& text) {
     size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    if (i == text.size())
-        return -1;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return -1;
     long long value = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
+        if (text[i] < '0' || text[i] > '9') return -1;
         value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL)
-            return -1;
+        if (value > 2147483648LL) return -1;
     }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        return -1;
+    if (negative) value = -value;
+    if (value > 2147483647LL) return -1;
     return static_cast<int>(value);
 }
 
@@ -70,8 +70,7 @@ std::string Key4(int32_t value) {
 }
 
 TTimeOfDay MoveByHours(TTimeOfDay time, int offsetHours) {
-    if (offsetHours >= 0)
-        return AddHMSToSeconds(time, offsetHours, 0, 0);
+    if (offsetHours >= 0) return AddHMSToSeconds(time, offsetHours, 0, 0);
     return SubHMSFromSeconds(time, -offsetHours, 0, 0);
 }
 
@@ -84,27 +83,23 @@ bool IsLeapYear4000(int year) {
 
 int MonthDays(int month, int year) {
     static const int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 0;
-    if (month == 2 && IsLeapYear4000(year))
-        return 29;
+    if (month < 1 || month > 12) return 0;
+    if (month == 2 && IsLeapYear4000(year)) return 29;
     return Days[month - 1];
 }
 
 bool IsValidDMY(int day, int month, int year) {
     year = FullYear(year);
-    return day >= 1 && month >= 1 && month <= 12 && year >= 1600 && year <= 3999 && day <= MonthDays(month, year);
+    return day >= 1 && month >= 1 && month <= 12 && year >= 1600 && year <= 3999 &&
+           day <= MonthDays(month, year);
 }
 
 TDayNumber EncodeDayNumber(int day, int month, int year) {
     year = FullYear(year);
-    if (!IsValidDMY(day, month, year))
-        return BadDayNumber;
+    if (!IsValidDMY(day, month, year)) return BadDayNumber;
     // The formula counts from March, so the first two months of 1600 are done by hand.
-    if (year == 1600 && month == 1)
-        return day - 1;
-    if (year == 1600 && month == 2)
-        return day + 30;
+    if (year == 1600 && month == 1) return day - 1;
+    if (year == 1600 && month == 2) return day + 30;
     if (month > 2) {
         month -= 3;
     } else {
@@ -149,12 +144,13 @@ void DecodeDayNumber(TDayNumber dayNumber, int& day, int& month, int& year) {
 }
 
 int WeekdayOfDayNumber(TDayNumber dayNumber) {
-    if (dayNumber < 0)
-        return 7;
+    if (dayNumber < 0) return 7;
     return (dayNumber + 6) % 7;
 }
 
-int WeekdayOfDMY(int day, int month, int year) { return WeekdayOfDayNumber(EncodeDayNumber(day, month, year)); }
+int WeekdayOfDMY(int day, int month, int year) {
+    return WeekdayOfDayNumber(EncodeDayNumber(day, month, year));
+}
 
 TDayNumber IncDayNumber(TDayNumber dayNumber, int days, int months, int years) {
     int day = 0, month = 0, year = 0;
@@ -174,14 +170,11 @@ TDayNumber IncDayNumber(TDayNumber dayNumber, int days, int months, int years) {
         ++year;
     }
     // A year that lands on 0..99 must not be read as a two-digit year.
-    if (year < 1600)
-        return BadDayNumber;
+    if (year < 1600) return BadDayNumber;
     const TDayNumber moved = EncodeDayNumber(day, month, year);
-    if (moved == BadDayNumber)
-        return BadDayNumber;
+    if (moved == BadDayNumber) return BadDayNumber;
     const long long result = static_cast<long long>(moved) + days + excess;
-    if (result < 0 || result > MaxDayNumber)
-        return BadDayNumber;
+    if (result < 0 || result > MaxDayNumber) return BadDayNumber;
     return static_cast<TDayNumber>(result);
 }
 
@@ -206,10 +199,8 @@ TDayNumber UtcTodayDayNumber() {
         shifted += 24;
     else if (shifted >= 24)
         shifted -= 24;
-    if (shifted > now.Hour && UtcOffsetHours < 0)
-        return IncDayNumber(today, -1, 0, 0);
-    if (shifted < now.Hour && UtcOffsetHours > 0)
-        return IncDayNumber(today, 1, 0, 0);
+    if (shifted > now.Hour && UtcOffsetHours < 0) return IncDayNumber(today, -1, 0, 0);
+    if (shifted < now.Hour && UtcOffsetHours > 0) return IncDayNumber(today, 1, 0, 0);
     return today;
 }
 
@@ -237,8 +228,7 @@ TTimeOfDay AddHMSToSeconds(TTimeOfDay time, int hours, int minutes, int seconds)
 
 TTimeOfDay SubHMSFromSeconds(TTimeOfDay time, int hours, int minutes, int seconds) {
     TTimeOfDay result = time - HMSToSeconds(hours % 24, minutes, seconds);
-    if (result < 0)
-        result += 86400;
+    if (result < 0) result += 86400;
     return result;
 }
 
@@ -259,24 +249,25 @@ TTimeOfDay NowSeconds() {
     return HMSToSeconds(now.Hour, now.Minute, now.Second);
 }
 
-TTimeOfDay UtcNowSeconds() { return MoveByHours(NowSeconds(), UtcOffsetHours); }
+TTimeOfDay UtcNowSeconds() {
+    return MoveByHours(NowSeconds(), UtcOffsetHours);
+}
 
-TTimeOfDay Zone2NowSeconds() { return MoveByHours(NowSeconds(), SecondOffsetHours); }
+TTimeOfDay Zone2NowSeconds() {
+    return MoveByHours(NowSeconds(), SecondOffsetHours);
+}
 
 void ReplacePictureLetter(std::string& picture, char letter, char c) {
     const char upper = UpperAscii(letter);
     for (char& p : picture)
-        if (UpperAscii(p) == upper)
-            p = c;
+        if (UpperAscii(p) == upper) p = c;
 }
 
 void FillPictureField(std::string& picture, char letter, int value) {
     const char upper = UpperAscii(letter);
     size_t start = picture.find(letter);
-    if (start == std::string::npos)
-        start = picture.find(upper);
-    if (start == std::string::npos)
-        return;
+    if (start == std::string::npos) start = picture.find(upper);
+    if (start == std::string::npos) return;
     size_t end = start;
     while (end < picture.size() && UpperAscii(picture[end]) == upper)
         ++end;
@@ -300,8 +291,7 @@ void FillPictureField(std::string& picture, char letter, int value) {
         char c = text[--k];
         const bool capitalPlace = IsUpperAscii(picture[i]);
         if (isName) {
-            if (capitalPlace)
-                c = UpperCaseDe(std::string(1, c))[0];
+            if (capitalPlace) c = UpperCaseDe(std::string(1, c))[0];
         } else if (c == ' ' && !capitalPlace) {
             c = '0';
         }
@@ -332,9 +322,13 @@ std::string FormatDatePicture(const std::string& picture, TDayNumber dayNumber) 
     return FormatDMYPicture(picture, day, month, year);
 }
 
-std::string FormatToday(const std::string& picture) { return FormatDatePicture(picture, TodayDayNumber()); }
+std::string FormatToday(const std::string& picture) {
+    return FormatDatePicture(picture, TodayDayNumber());
+}
 
-std::string FormatUtcToday(const std::string& picture) { return FormatDatePicture(picture, UtcTodayDayNumber()); }
+std::string FormatUtcToday(const std::string& picture) {
+    return FormatDatePicture(picture, UtcTodayDayNumber());
+}
 
 std::string FormatTimePicture(const std::string& picture, TTimeOfDay time) {
     std::string out = Cut(picture, MaxPictureLength);
@@ -358,14 +352,17 @@ std::string FormatTimePicture(const std::string& picture, TTimeOfDay time) {
         FillPictureField(out, 'm', minute);
         FillPictureField(out, 's', second);
     }
-    if (ePos != std::string::npos)
-        out[ePos] = 'm';
+    if (ePos != std::string::npos) out[ePos] = 'm';
     return out;
 }
 
-std::string FormatNowTime(const std::string& picture) { return FormatTimePicture(picture, NowSeconds()); }
+std::string FormatNowTime(const std::string& picture) {
+    return FormatTimePicture(picture, NowSeconds());
+}
 
-std::string FormatUtcNowTime(const std::string& picture) { return FormatTimePicture(picture, UtcNowSeconds()); }
+std::string FormatUtcNowTime(const std::string& picture) {
+    return FormatTimePicture(picture, UtcNowSeconds());
+}
 
 std::string FormatZone2NowTime(const std::string& picture) {
     return FormatTimePicture(picture, Zone2NowSeconds());
@@ -374,8 +371,7 @@ std::string FormatZone2NowTime(const std::string& picture) {
 int MonthFromName(const std::string& text, int width) {
     const std::string wanted = UpperCaseDe(PadCut(text, width));
     for (int i = 0; i < 12; ++i)
-        if (UpperCaseDe(PadCut(MonthNames[i], width)) == wanted)
-            return i + 1;
+        if (UpperCaseDe(PadCut(MonthNames[i], width)) == wanted) return i + 1;
     return 0;
 }
 
@@ -386,13 +382,11 @@ void ExtractPictureField(const std::string& picture, const std::string& text, ch
     const std::string txt = Cut(text, MaxPictureLength);
     const char upper = UpperAscii(letter);
     const size_t start = std::min(pic.find(LowerAscii(letter)), pic.find(upper));
-    if (start == std::string::npos || txt.size() != pic.size())
-        return;
+    if (start == std::string::npos || txt.size() != pic.size()) return;
     std::string collected;
     size_t i = start;
     for (; i < pic.size() && UpperAscii(pic[i]) == upper; ++i)
-        if (txt[i] != ' ')
-            collected += txt[i];
+        if (txt[i] != ' ') collected += txt[i];
     collected = TrimWhite(collected);
     if (collected.empty()) {
         value = emptyValue;
@@ -408,8 +402,7 @@ void ExtractPictureField(const std::string& picture, const std::string& text, ch
 
 bool ParseDatePicture(const std::string& picture, const std::string& text, int& day, int& month, int& year) {
     ExtractPictureField(picture, text, 'n', 0, -1, month);
-    if (month == 0)
-        ExtractPictureField(picture, text, 'm', 0, -1, month);
+    if (month == 0) ExtractPictureField(picture, text, 'm', 0, -1, month);
     ExtractPictureField(picture, text, 'd', 1, -1, day);
     ExtractPictureField(picture, text, 'y', 0, -1, year);
     return IsValidDMY(day, month, year);
@@ -417,17 +410,16 @@ bool ParseDatePicture(const std::string& picture, const std::string& text, int& 
 
 TDayNumber ParseDayNumber(const std::string& picture, const std::string& text) {
     int day = 0, month = 0, year = 0;
-    if (!ParseDatePicture(picture, text, day, month, year))
-        return BadDayNumber;
+    if (!ParseDatePicture(picture, text, day, month, year)) return BadDayNumber;
     return EncodeDayNumber(day, month, year);
 }
 
-bool ParseTimePicture(const std::string& picture, const std::string& text, int& hour, int& minute, int& second) {
+bool ParseTimePicture(const std::string& picture, const std::string& text, int& hour, int& minute,
+                      int& second) {
     ExtractPictureField(picture, text, 'h', 0, -1, hour);
     ExtractPictureField(picture, text, 'm', 0, -1, minute);
     ExtractPictureField(picture, text, 's', 0, -1, second);
-    if (hour == -1 || minute == -1 || second == -1)
-        return false;
+    if (hour == -1 || minute == -1 || second == -1) return false;
     const std::string pic = Cut(picture, MaxPictureLength);
     const std::string txt = Cut(text, MaxPictureLength);
     const auto charAt = [&txt](size_t pos) { return pos < txt.size() ? UpperAscii(txt[pos]) : ' '; };
@@ -435,15 +427,11 @@ bool ParseTimePicture(const std::string& picture, const std::string& text, int& 
     if (tPos != std::string::npos) {
         const char half = charAt(tPos);
         if (half == ' ' || half == 'A') {
-            if (hour == 0 || hour > 12)
-                return false;
-            if (hour == 12)
-                hour = 0;
+            if (hour == 0 || hour > 12) return false;
+            if (hour == 12) hour = 0;
         } else if (half == 'P') {
-            if (hour > 12)
-                return false;
-            if (hour < 12)
-                hour += 12;
+            if (hour > 12) return false;
+            if (hour < 12) hour += 12;
         } else {
             return false;
         }
@@ -451,19 +439,21 @@ bool ParseTimePicture(const std::string& picture, const std::string& text, int& 
     const size_t ePos = pic.find('e');
     if (ePos != std::string::npos) {
         const char m = charAt(ePos);
-        if (m != ' ' && m != 'M')
-            return false;
+        if (m != ' ' && m != 'M') return false;
     }
     return IsValidHMS(hour, minute, second);
 }
 
 TTimeOfDay ParseTimeSeconds(const std::string& picture, const std::string& text) {
     int hour = 0, minute = 0, second = 0;
-    if (!ParseTimePicture(picture, text, hour, minute, second))
-        return BadTimeOfDay;
+    if (!ParseTimePicture(picture, text, hour, minute, second)) return BadTimeOfDay;
     return HMSToSeconds(hour, minute, second);
 }
 
-std::string DayNumberKey(TDayNumber dayNumber) { return Key4(dayNumber); }
+std::string DayNumberKey(TDayNumber dayNumber) {
+    return Key4(dayNumber);
+}
 
-std::string SecondsKey(TTimeOfDay time) { return Key4(time); }
+std::string SecondsKey(TTimeOfDay time) {
+    return Key4(time);
+}

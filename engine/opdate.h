@@ -85,7 +85,8 @@ void ExtractPictureField(const std::string& picture, const std::string& text, ch
 // True for a valid date; the parts as read (a two-digit year is not widened).
 bool ParseDatePicture(const std::string& picture, const std::string& text, int& day, int& month, int& year);
 TDayNumber ParseDayNumber(const std::string& picture, const std::string& text);
-bool ParseTimePicture(const std::string& picture, const std::string& text, int& hour, int& minute, int& second);
+bool ParseTimePicture(const std::string& picture, const std::string& text, int& hour, int& minute,
+                      int& second);
 TTimeOfDay ParseTimeSeconds(const std::string& picture, const std::string& text);
 
 // Keys: the 32-bit value's four bytes, most significant first, so keys sort like the values and -1

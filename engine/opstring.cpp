@@ -14,24 +14,36 @@ enum TFillKind { FillBlank = 0, FillStar = 1, FillZero = 2 };
 
 bool IsPictureChar(char c) {
     switch (c) {
-    case '#': case '@': case '*': case '$': case '-': case '+': case ',': case '.':
+    case '#':
+    case '@':
+    case '*':
+    case '$':
+    case '-':
+    case '+':
+    case ',':
+    case '.':
         return true;
     default:
         return false;
     }
 }
 
-bool IsDigitPlace(char c) { return c == '#' || c == '@' || c == '*' || c == '$'; }
-bool IsSeparator(char c) { return c == ',' || c == '.'; }
+bool IsDigitPlace(char c) {
+    return c == '#' || c == '@' || c == '*' || c == '$';
+}
+bool IsSeparator(char c) {
+    return c == ',' || c == '.';
+}
 
-int ClampByte(int n) { return std::clamp(n, 0, 255); }
+int ClampByte(int n) {
+    return std::clamp(n, 0, 255);
+}
 
 // The non-negative value as fixed-point text with `places` decimals, halves rounded away from zero
 // (the way the numbers have always been shown). Empty when the value cannot fit any mask.
 std::string FixedText(long double value, int places) {
     // A mask has at most 255 characters, so anything this large overflows anyway.
-    if (!std::isfinite(value) || value >= 1e256L)
-        return {};
+    if (!std::isfinite(value) || value >= 1e256L) return {};
     // Forty extra digits decide the rounding; what lies beyond cannot change a tie.
     char buf[700];
     std::snprintf(buf, sizeof buf, "%.*Lf", places + 40, value);
@@ -49,25 +61,21 @@ std::string FixedText(long double value, int places) {
                 break;
             }
         }
-        if (i < 0)
-            digits.insert(digits.begin(), '1');
+        if (i < 0) digits.insert(digits.begin(), '1');
     }
-    if (places > 0)
-        digits.insert(digits.end() - places, '.');
+    if (places > 0) digits.insert(digits.end() - places, '.');
     return digits;
 }
 
 } // namespace
 
 std::string FormatRealPicture(const std::string& mask, long double value) {
-    if (mask.empty())
-        return mask;
+    if (mask.empty()) return mask;
     const bool negative = value < 0;
     const long double absValue = std::fabs(value);
 
     const size_t start = std::find_if(mask.begin(), mask.end(), IsPictureChar) - mask.begin();
-    if (start == mask.size())
-        return mask;
+    if (start == mask.size()) return mask;
     size_t end = start;
     while (end < mask.size() && IsPictureChar(mask[end]))
         ++end;
@@ -78,38 +86,46 @@ std::string FormatRealPicture(const std::string& mask, long double value) {
     size_t decimalPos = std::string::npos;
     for (size_t i = start; i < end; ++i) {
         switch (mask[i]) {
-        case '*': fill = FillStar; break;
-        case '@': fill = FillZero; break;
-        case '$': currency = true; break;
-        case '+': case '-': explicitSign = true; break;
-        case ',': case '.': decimalPos = i; break;
-        default: break;
+        case '*':
+            fill = FillStar;
+            break;
+        case '@':
+            fill = FillZero;
+            break;
+        case '$':
+            currency = true;
+            break;
+        case '+':
+        case '-':
+            explicitSign = true;
+            break;
+        case ',':
+        case '.':
+            decimalPos = i;
+            break;
+        default:
+            break;
         }
     }
-    if (fill == FillZero)
-        currency = false;
+    if (fill == FillZero) currency = false;
 
     int digits = 0;
     int places = 0;
     for (size_t i = start; i < end; ++i) {
         if (IsDigitPlace(mask[i])) {
             ++digits;
-            if (decimalPos != std::string::npos && i > decimalPos)
-                ++places;
+            if (decimalPos != std::string::npos && i > decimalPos) ++places;
         }
     }
-    if (places > 0)
-        ++digits;
+    if (places > 0) ++digits;
 
     int extras = currency ? 1 : 0;
     const bool floatingMinus = negative && !explicitSign && fill == FillBlank;
-    if (floatingMinus)
-        ++extras;
+    if (floatingMinus) ++extras;
 
     std::string number = FixedText(absValue, places);
     bool overflow = number.empty();
-    if (!overflow && static_cast<int>(number.size()) < digits)
-        number.insert(0, digits - number.size(), ' ');
+    if (!overflow && static_cast<int>(number.size()) < digits) number.insert(0, digits - number.size(), ' ');
     int blanks = overflow ? 0 : static_cast<int>(number.find_first_not_of(' '));
     const int firstDigit = blanks + 1;
     overflow = overflow || static_cast<int>(number.size()) > digits || blanks < extras;
@@ -134,8 +150,7 @@ std::string FormatRealPicture(const std::string& mask, long double value) {
             number[blanks - 1] = '$';
             --blanks;
         }
-        if (floatingMinus)
-            number[blanks - 1] = '-';
+        if (floatingMinus) number[blanks - 1] = '-';
     }
 
     int j = static_cast<int>(number.size()); // 1-based, 0 when the number is used up
@@ -149,8 +164,7 @@ std::string FormatRealPicture(const std::string& mask, long double value) {
                 out[i] = number[j - 1];
                 --j;
                 // The mask's own separator stands in for the number's point.
-                if (j > 0 && number[j - 1] == '.')
-                    --j;
+                if (j > 0 && number[j - 1] == '.') --j;
             }
         } else if (c == '+') {
             out[i] = PlusSigns[negative];
@@ -163,19 +177,19 @@ std::string FormatRealPicture(const std::string& mask, long double value) {
 
 std::string FormatLongPicture(const std::string& mask, int32_t value) {
     // The appended point is the decimal point, so the caller's separators all group thousands.
-    if (mask.empty() || mask.size() >= 255)
-        return FormatRealPicture(mask, value);
+    if (mask.empty() || mask.size() >= 255) return FormatRealPicture(mask, value);
     std::string out = FormatRealPicture(mask + '.', value);
     out.pop_back();
     return out;
 }
 
-std::string RepeatChar(char c, int count) { return std::string(ClampByte(count), c); }
+std::string RepeatChar(char c, int count) {
+    return std::string(ClampByte(count), c);
+}
 
 std::string TrimWhite(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
@@ -216,39 +230,40 @@ std::string LowerCaseDe(const std::string& text) {
 
 std::string PadRightChar(const std::string& text, char fill, int length) {
     length = ClampByte(length);
-    if (static_cast<int>(text.size()) >= length)
-        return text;
+    if (static_cast<int>(text.size()) >= length) return text;
     return text + std::string(length - text.size(), fill);
 }
 
-std::string PadRight(const std::string& text, int length) { return PadRightChar(text, ' ', length); }
+std::string PadRight(const std::string& text, int length) {
+    return PadRightChar(text, ' ', length);
+}
 
 std::string PadLeftChar(const std::string& text, char fill, int length) {
     length = ClampByte(length);
-    if (static_cast<int>(text.size()) >= length)
-        return text;
+    if (static_cast<int>(text.size()) >= length) return text;
     return std::string(length - text.size(), fill) + text;
 }
 
-std::string PadLeft(const std::string& text, int length) { return PadLeftChar(text, ' ', length); }
+std::string PadLeft(const std::string& text, int length) {
+    return PadLeftChar(text, ' ', length);
+}
 
 std::string CenterChar(const std::string& text, char fill, int width) {
     width = ClampByte(width);
-    if (static_cast<int>(text.size()) >= width)
-        return text;
+    if (static_cast<int>(text.size()) >= width) return text;
     std::string out(width, fill);
     out.replace((width - text.size()) / 2, text.size(), text);
     return out;
 }
 
-std::string CenterText(const std::string& text, int width) { return CenterChar(text, ' ', width); }
+std::string CenterText(const std::string& text, int width) {
+    return CenterChar(text, ' ', width);
+}
 
 std::string EnsureBackslash(const std::string& path) {
-    if (path.empty())
-        return path;
+    if (path.empty()) return path;
     const char last = path.back();
-    if (last == '\0' || last == ':' || last == '\\' || last == '/')
-        return path;
+    if (last == '\0' || last == ':' || last == '\\' || last == '/') return path;
     // Names stored by the old program keep their backslashes; our own paths use '/'.
     return path + (path.find('\\') != std::string::npos ? '\\' : '/');
 }
@@ -265,7 +280,6 @@ bool FindExtensionDot(const std::string& name, int& position) {
 
 std::string ExtensionOf(const std::string& name) {
     int position = 0;
-    if (!FindExtensionDot(name, position))
-        return {};
+    if (!FindExtensionDot(name, position)) return {};
     return name.substr(position, 3);
 }

@@ -42,14 +42,15 @@ TEST(DayNumber, KnownDays) {
         int Day, Month, Year;
         TDayNumber Expected;
     } const cases[] = {
-        {1, 1, 1600, 0},       {31, 1, 1600, 30},         {1, 2, 1600, 31},     {29, 2, 1600, 59},
-        {1, 3, 1600, 60},      {1, 1, 1900, 109573},      {1, 1, 2000, 146097}, {31, 12, 3999, 876581},
-        {1, 1, 4000, -1},      {31, 12, 1599, -1},        {29, 2, 1900, -1},    {29, 2, 2000, 146156},
-        {0, 1, 2000, -1},      {32, 1, 2000, -1},         {1, 13, 2000, -1},    {1, 1, 39, 160342},
-        {1, 1, 40, 124182},    {31, 12, 99, 146096},
+        {1, 1, 1600, 0},    {31, 1, 1600, 30},    {1, 2, 1600, 31},     {29, 2, 1600, 59},
+        {1, 3, 1600, 60},   {1, 1, 1900, 109573}, {1, 1, 2000, 146097}, {31, 12, 3999, 876581},
+        {1, 1, 4000, -1},   {31, 12, 1599, -1},   {29, 2, 1900, -1},    {29, 2, 2000, 146156},
+        {0, 1, 2000, -1},   {32, 1, 2000, -1},    {1, 13, 2000, -1},    {1, 1, 39, 160342},
+        {1, 1, 40, 124182}, {31, 12, 99, 146096},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EncodeDayNumber(c.Day, c.Month, c.Year), c.Expected) << c.Day << "." << c.Month << "." << c.Year;
+        EXPECT_EQ(EncodeDayNumber(c.Day, c.Month, c.Year), c.Expected)
+            << c.Day << "." << c.Month << "." << c.Year;
     EXPECT_EQ(EncodeDayNumber(1, 1, 39), EncodeDayNumber(1, 1, 2039));
     EXPECT_EQ(EncodeDayNumber(1, 1, 40), EncodeDayNumber(1, 1, 1940));
 }
@@ -134,9 +135,9 @@ TEST_F(FixedClock, UtcDateAndTimeFollowTheOffset) {
         int DayShift;
         const char* UtcTime;
     } const cases[] = {
-        {2, 22, 30, 1, "00:30:00"},   {-2, 1, 30, -1, "23:30:00"}, {2, 12, 0, 0, "14:00:00"},
-        {-2, 12, 0, 0, "10:00:00"},   {0, 23, 59, 0, "23:59:00"},  {-2, 2, 0, 0, "00:00:00"},
-        {2, 21, 59, 0, "23:59:00"},   {-23, 22, 0, -1, "23:00:00"},
+        {2, 22, 30, 1, "00:30:00"}, {-2, 1, 30, -1, "23:30:00"},  {2, 12, 0, 0, "14:00:00"},
+        {-2, 12, 0, 0, "10:00:00"}, {0, 23, 59, 0, "23:59:00"},   {-2, 2, 0, 0, "00:00:00"},
+        {2, 21, 59, 0, "23:59:00"}, {-23, 22, 0, -1, "23:00:00"},
     };
     const TDayNumber today = EncodeDayNumber(31, 12, 2025);
     for (const auto& c : cases) {
@@ -171,11 +172,16 @@ TEST(DatePicture, Formats) {
         TDayNumber Day;
         const char* Expected;
     } const cases[] = {
-        {"dd.mm.yyyy", feb1, "01.02.2005"},   {"dd.mm.yy", feb1, "01.02.05"},
-        {"ddd nnn yyyy", feb1, "001 Feb 2005"}, {"DD NNN yy", feb1, " 1 FEB 05"},
-        {"w", feb1, "T"},                     {"www, DD. nnnnnnnnnn", feb1, "Tue,  1. February  "},
-        {"WWW", feb1, "TUE"},                 {"MM/DD/YYYY", feb1, " 2/ 1/2005"},
-        {"dd.mm.yyyy", -1, "  .  .    "},     {"nnn ww", -1, "      "},
+        {"dd.mm.yyyy", feb1, "01.02.2005"},
+        {"dd.mm.yy", feb1, "01.02.05"},
+        {"ddd nnn yyyy", feb1, "001 Feb 2005"},
+        {"DD NNN yy", feb1, " 1 FEB 05"},
+        {"w", feb1, "T"},
+        {"www, DD. nnnnnnnnnn", feb1, "Tue,  1. February  "},
+        {"WWW", feb1, "TUE"},
+        {"MM/DD/YYYY", feb1, " 2/ 1/2005"},
+        {"dd.mm.yyyy", -1, "  .  .    "},
+        {"nnn ww", -1, "      "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDatePicture(c.Picture, c.Day), c.Expected) << c.Picture;

@@ -47,10 +47,10 @@ TEST(ValReal, EitherSeparator) {
         double Value;
         bool Ok;
     } const cases[] = {
-        {"3,", 3, true},        {" 1.25 ", 1.25, true},  {"1,25", 1.25, true},  {"-1,5", -1.5, true},
-        {"-0,5", -0.5, true},   {"\t42\t", 42, true},    {"+7.5", 7.5, true},   {"1e3", 1000, true},
-        {"0,001", 0.001, true}, {"1,5x", 0, false},      {"", 0, false},        {",", 0, false},
-        {",5", 0, false},       {"abc", 0, false},       {"1,-5", 0, false},    {"1.234,5", 0, false},
+        {"3,", 3, true},        {" 1.25 ", 1.25, true}, {"1,25", 1.25, true}, {"-1,5", -1.5, true},
+        {"-0,5", -0.5, true},   {"\t42\t", 42, true},   {"+7.5", 7.5, true},  {"1e3", 1000, true},
+        {"0,001", 0.001, true}, {"1,5x", 0, false},     {"", 0, false},       {",", 0, false},
+        {",5", 0, false},       {"abc", 0, false},      {"1,-5", 0, false},   {"1.234,5", 0, false},
         {"1 000", 0, false},
     };
     for (const auto& c : cases) {
@@ -76,7 +76,7 @@ TEST(ValFreqHz, MegahertzToWholeHertz) {
         {"14.0745", 14074500, true},
         {"14.", 14000000, true},
         {"-0,5", -500000, true},
-        {"0.0000005", 0, true},  // a half rounds to even
+        {"0.0000005", 0, true}, // a half rounds to even
         {"0.0000015", 2, true},
         {"0.00000050001", 1, true},
         {"10.1234564999", 10123456, true},
@@ -115,7 +115,8 @@ TEST(Umlauts, DosAndWindowsCodePages) {
 TEST(SlashZeros, OnlyWithTheOption) {
     const bool saved = SlashedZeroOption;
     SlashedZeroOption = true;
-    EXPECT_EQ(SlashZeros("1010"), "1\xD8" "1\xD8");
+    EXPECT_EQ(SlashZeros("1010"), "1\xD8"
+                                  "1\xD8");
     SlashedZeroOption = false;
     EXPECT_EQ(SlashZeros("1010"), "1010");
     SlashedZeroOption = saved;

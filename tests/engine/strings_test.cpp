@@ -16,7 +16,8 @@ class RealPicture : public testing::TestWithParam<TPictureCase> {};
 
 TEST_P(RealPicture, FillsTheNumericField) {
     const TPictureCase& c = GetParam();
-    EXPECT_EQ(FormatRealPicture(c.Mask, c.Value), c.Expected) << c.Mask << " with " << static_cast<double>(c.Value);
+    EXPECT_EQ(FormatRealPicture(c.Mask, c.Value), c.Expected)
+        << c.Mask << " with " << static_cast<double>(c.Value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         TPictureCase{"#,###.##", 1234.5L, "1,234.50"}, TPictureCase{"#,###.##", 5.5L, "    5.50"},
         TPictureCase{"##.###,##", 1234.5L, " 1.234,50"}, TPictureCase{"##.###,##", 5.25L, "     5,25"},
         // Halves round away from zero.
-        TPictureCase{"#.##", 0.125L, "0.13"}, TPictureCase{"###", 2.5L, "  3"}, TPictureCase{"###", 9.99L, " 10"},
-        TPictureCase{"##.#", 99.96L, "**.*"}, TPictureCase{"", 5, ""}, TPictureCase{"abc", 5, "abc"}));
+        TPictureCase{"#.##", 0.125L, "0.13"}, TPictureCase{"###", 2.5L, "  3"},
+        TPictureCase{"###", 9.99L, " 10"}, TPictureCase{"##.#", 99.96L, "**.*"}, TPictureCase{"", 5, ""},
+        TPictureCase{"abc", 5, "abc"}));
 
 TEST(LongPicture, EverySeparatorGroupsThousands) {
     EXPECT_EQ(FormatLongPicture("###,###", 1234), "  1,234");
