@@ -1,0 +1,306 @@
+#include "platform/vcl/controls.h"
+
+#include "platform/vcl/forms.h"
+#include "platform/vcl/qtext.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+std::string TObject::ClassName() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+// Turns Qt's key, focus and mouse events of one control into its VCL events.
+class TControlEvents final : public QObject {
+public:
+    TControlEvents(TControl* control, QObject* parent) : QObject(parent), Control(control) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return Key(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            Focus(static_cast<QFocusEvent*>(event));
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            return Mouse(static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The character a key gives to OnKeyPress, or 0. Windows sends Backspace, Enter, Esc and Ctrl+letter
+    // as characters, but neither Tab (it moves the focus) nor Delete.
+    static char KeyChar(const QKeyEvent* event) {
+        const QString text = event->text();
+        if (text.size() != 1) return 0;
+        const char16_t c = text[0].unicode();
+        if (c == 0x7F || c == 0) return 0;
+        if (c < 0x20 && (c > 27 || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) return 0;
+        std::string byte = FromQt(text);
+        return byte.size() == 1 ? byte[0] : 0;
+    }
+
+    // Runs the VCL key events (the form's first when it previews keys), then lets the widget do what
+    // the events left. The event goes no further: an unhandled key never reaches the parent's handlers.
+    bool Key(QObject* watched, QKeyEvent* event) {
+        TControl* control = Control;
+        TForm* form = GetParentForm(control);
+        TForm* preview =
+            form && form != static_cast<TObject*>(control) && form->KeyPreview() ? form : nullptr;
+        const unsigned modifiers = event->modifiers().toInt();
+
+        uint16_t key = QtKeyToVirtualKey(event->key(), modifiers);
+        const TShiftState shift = QtModifiersToShift(modifiers);
+        bool keyGone = false;
+        if (key != 0) {
+            if (preview && preview->OnKeyDown) preview->OnKeyDown(preview, key, shift);
+            if (key != 0 && control->OnKeyDown) control->OnKeyDown(control, key, shift);
+            keyGone = key == 0;
+        }
+        const char original = KeyChar(event);
+        char ch = original;
+        if (ch != 0) {
+            if (preview && preview->OnKeyPress) preview->OnKeyPress(preview, ch);
+            if (ch != 0 && control->OnKeyPress) control->OnKeyPress(control, ch);
+            // Like Windows, a character key is decided by OnKeyPress alone.
+            keyGone = ch == 0;
+        }
+        if (!keyGone) {
+            if (ch != original) {
+                QKeyEvent changed(event->type(), event->key(), event->modifiers(), ToQt(std::string(1, ch)),
+                                  event->isAutoRepeat(), event->count());
+                watched->event(&changed);
+            } else {
+                watched->event(event);
+            }
+        }
+        event->accept();
+        return true;
+    }
+
+    void Focus(QFocusEvent* event) {
+        // Switching to another application or opening a menu is no change of the active control.
+        if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+        if (!Control->Parent()) return;
+        const TNotifyEvent& handler = event->type() == QEvent::FocusIn ? Control->OnEnter : Control->OnExit;
+        if (handler) handler(Control);
+    }
+
+    bool Mouse(QMouseEvent* event) {
+        if (!Control->FMouseClicks || event->button() != Qt::LeftButton) return false;
+        if (event->type() == QEvent::MouseButtonRelease &&
+            Control->Handle()->rect().contains(event->position().toPoint()))
+            Control->Click();
+        return true;
+    }
+
+    TControl* Control;
+};
+
+TControl::TControl(TWinControl* parent, QWidget* widget) : FParent(parent), FWidget(widget) {
+    // The widget may go first when its parent's widget is deleted before this object.
+    QObject::connect(widget, &QObject::destroyed, [this] { FWidget = nullptr; });
+    FEvents = new TControlEvents(this, widget);
+    widget->installEventFilter(FEvents);
+    if (parent) {
+        widget->setParent(parent->ClientHandle());
+        // A child created after its parent was shown stays hidden unless shown itself.
+        widget->show();
+    } else {
+        FVisible = false;
+    }
+}
+
+TControl::~TControl() {
+    if (!FWidget) return;
+    // No handler may run for a control half destroyed (a focused widget gets a last focus-out).
+    FWidget->removeEventFilter(FEvents);
+    FWidget->disconnect();
+    delete FWidget;
+}
+
+int TControl::Left() const {
+    return FWidget->x();
+}
+int TControl::Top() const {
+    return FWidget->y();
+}
+int TControl::Width() const {
+    return FWidget->width();
+}
+int TControl::Height() const {
+    return FWidget->height();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    FWidget->setGeometry(left, top, width, height);
+}
+
+// The control's own Enabled property, whatever its parent's.
+bool TControl::Enabled() const {
+    return !FWidget->testAttribute(Qt::WA_ForceDisabled);
+}
+void TControl::SetEnabled(bool enabled) {
+    FWidget->setEnabled(enabled);
+}
+
+bool TControl::Visible() const {
+    return FVisible;
+}
+
+void TControl::SetVisible(bool visible) {
+    FVisible = visible;
+    FWidget->setVisible(visible);
+}
+
+bool TControl::Focused() const {
+    return FWidget->hasFocus();
+}
+void TControl::SetFocus() {
+    FWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+TForm* GetParentForm(const TControl* control) {
+    while (control && control->Parent())
+        control = control->Parent();
+    return dynamic_cast<TForm*>(const_cast<TControl*>(control));
+}
+
+namespace {
+
+// Windows labels show "&x" as an underlined x and "&&" as "&"; the ampersands go, the underline too.
+QString LabelText(const std::string& caption) {
+    std::string shown;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        shown.push_back(caption[i]);
+    }
+    return ToQt(shown);
+}
+
+class TPanelWidget final : public QFrame {
+public:
+    explicit TPanelWidget(const TPanel* panel) : Panel(panel) {
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (Panel->Caption().empty()) return;
+        QPainter painter(this);
+        painter.drawText(contentsRect(), Qt::AlignCenter, LabelText(Panel->Caption()));
+    }
+
+private:
+    const TPanel* Panel;
+};
+
+} // namespace
+
+TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel) {
+    Label()->setTextFormat(Qt::PlainText);
+    SetMouseClicks(true);
+}
+
+QLabel* TLabel::Label() const {
+    return static_cast<QLabel*>(Handle());
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    FCaption = caption;
+    Label()->setText(LabelText(caption));
+}
+
+TEdit::TEdit(TWinControl* parent) : TControl(parent, new QLineEdit) {
+    QObject::connect(Edit(), &QLineEdit::textChanged, [this] {
+        if (OnChange) OnChange(this);
+    });
+}
+
+QLineEdit* TEdit::Edit() const {
+    return static_cast<QLineEdit*>(Handle());
+}
+std::string TEdit::Text() const {
+    return FromQt(Edit()->text());
+}
+void TEdit::SetText(const std::string& text) {
+    Edit()->setText(ToQt(text));
+}
+
+TButton::TButton(TWinControl* parent) : TControl(parent, new QPushButton) {
+    // Windows buttons take no default role from the focus.
+    Button()->setAutoDefault(false);
+    QObject::connect(Button(), &QPushButton::clicked, [this] { TButton::Click(); });
+}
+
+QPushButton* TButton::Button() const {
+    return static_cast<QPushButton*>(Handle());
+}
+std::string TButton::Caption() const {
+    return FromQt(Button()->text());
+}
+void TButton::SetCaption(const std::string& caption) {
+    Button()->setText(ToQt(caption));
+}
+
+void TButton::Click() {
+    if (TForm* form = GetParentForm(this)) form->SetModalResult(FModalResult);
+    TControl::Click();
+}
+
+TCheckBox::TCheckBox(TWinControl* parent) : TControl(parent, new QCheckBox) {
+    QObject::connect(Box(), &QCheckBox::toggled, [this] { TControl::Click(); });
+}
+
+QCheckBox* TCheckBox::Box() const {
+    return static_cast<QCheckBox*>(Handle());
+}
+std::string TCheckBox::Caption() const {
+    return FromQt(Box()->text());
+}
+void TCheckBox::SetCaption(const std::string& caption) {
+    Box()->setText(ToQt(caption));
+}
+bool TCheckBox::Checked() const {
+    return Box()->isChecked();
+}
+void TCheckBox::SetChecked(bool checked) {
+    Box()->setChecked(checked);
+}
+
+TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new TPanelWidget(this)) {
+    SetMouseClicks(true);
+}
+
+void TPanel::SetCaption(const std::string& caption) {
+    FCaption = caption;
+    Handle()->update();
+}

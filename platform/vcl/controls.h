@@ -1,0 +1,199 @@
+// The controls of the windows: a thin layer over Qt Widgets under the names the windows use.
+//
+// A window is a class derived from TForm whose controls are members, declared in the order of the
+// window (a panel before the controls on it) and constructed with their parent:
+//
+//     class TFrage : public TForm {
+//     public:
+//         TFrage();
+//         TPanel pnlOben{this};
+//         TEdit edtCall{&pnlOben};
+//         TButton btnOk{this};
+//         void btnOkClick(TObject* Sender);
+//     };
+//     TFrage::TFrage() {
+//         SetCaption("Frage");
+//         SetClientSize(300, 120);
+//         edtCall.SetBounds(8, 8, 121, 21);
+//         btnOk.SetBounds(8, 40, 75, 25);
+//         btnOk.SetCaption("OK");
+//         btnOk.OnClick = BindEvent(this, &TFrage::btnOkClick);
+//     }
+//
+// Properties are getter/setter pairs (Caption()/SetCaption()), events std::function members whose
+// first argument is the sender. Geometry is absolute, in pixels, relative to the parent's client
+// area. Texts are Windows-1252 bytes. Every control lives in the GUI thread.
+#pragma once
+
+#include "platform/vcl/keys.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+class QWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QCheckBox;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+    // The class name without namespaces, e.g. "TLogbuchwahl".
+    std::string ClassName() const;
+};
+
+class TComponent : public TObject {
+public:
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+
+private:
+    int FTag = 0;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+// Key is the virtual key; a handler sets it to 0 to swallow the key.
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+// Key is the Windows-1252 character; a handler may replace it, or set it to 0 to swallow it.
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// Binds a member function as an event handler: btnOk.OnClick = BindEvent(this, &TFrage::btnOkClick).
+template <class C, class... A> auto BindEvent(C* self, void (C::*handler)(A...)) {
+    return [self, handler](A... args) { (self->*handler)(std::forward<A>(args)...); };
+}
+
+class TWinControl;
+class TForm;
+class TControlEvents;
+
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    TWinControl* Parent() const { return FParent; }
+    // The Qt widget, for the rare caller that must reach Qt itself (and for tests).
+    QWidget* Handle() const { return FWidget; }
+
+    virtual int Left() const;
+    virtual int Top() const;
+    virtual int Width() const;
+    virtual int Height() const;
+    virtual void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    // The control's own Visible property (a control on a hidden form is still Visible).
+    bool Visible() const;
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+
+    bool Focused() const;
+    void SetFocus();
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+
+    // Runs the click: what a mouse click on the control does.
+    virtual void Click();
+
+protected:
+    // Takes ownership of widget and places it on the parent (nullptr for a form).
+    TControl(TWinControl* parent, QWidget* widget);
+    // Labels and panels turn a mouse click into OnClick themselves; buttons have Qt's signal.
+    void SetMouseClicks(bool on) { FMouseClicks = on; }
+
+private:
+    friend class TControlEvents;
+    TWinControl* FParent;
+    TControlEvents* FEvents;
+    QWidget* FWidget;
+    bool FVisible = true;
+    bool FMouseClicks = false;
+};
+
+// A control that holds controls: the form and the panel.
+class TWinControl : public TControl {
+public:
+    // Where children's widgets go.
+    QWidget* ClientHandle() const { return Handle(); }
+
+protected:
+    using TControl::TControl;
+};
+
+// The form a control sits on, or nullptr.
+TForm* GetParentForm(const TControl* control);
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TWinControl* parent);
+    std::string Caption() const { return FCaption; }
+    void SetCaption(const std::string& caption);
+
+private:
+    QLabel* Label() const;
+    std::string FCaption;
+};
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(TWinControl* parent);
+    std::string Text() const;
+    void SetText(const std::string& text);
+    TNotifyEvent OnChange;
+
+private:
+    QLineEdit* Edit() const;
+};
+
+class TButton : public TControl {
+public:
+    explicit TButton(TWinControl* parent);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    // Clicking sets the form's ModalResult to this (before OnClick runs), which ends a modal form.
+    int ModalResult() const { return FModalResult; }
+    void SetModalResult(int result) { FModalResult = result; }
+    void Click() override;
+
+private:
+    QPushButton* Button() const;
+    int FModalResult = 0;
+};
+
+class TCheckBox : public TControl {
+public:
+    explicit TCheckBox(TWinControl* parent);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    bool Checked() const;
+    // A change of state runs OnClick, also when made by the program.
+    void SetChecked(bool checked);
+
+private:
+    QCheckBox* Box() const;
+};
+
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TWinControl* parent);
+    std::string Caption() const { return FCaption; }
+    // Drawn centred in the panel, behind its controls.
+    void SetCaption(const std::string& caption);
+
+private:
+    std::string FCaption;
+};

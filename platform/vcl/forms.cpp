@@ -1,0 +1,155 @@
+#include "platform/vcl/forms.h"
+
+#include "core/responder.h"
+#include "platform/vcl/qtext.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QShowEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+TApplication Application;
+
+class TFormWidget final : public QWidget {
+public:
+    explicit TFormWidget(TForm* form) : Form(form) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (!event->spontaneous()) Form->Shown();
+    }
+    // The window manager's close button: the form decides, as with Close().
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        Form->Close();
+    }
+
+private:
+    TForm* Form;
+};
+
+TForm::TForm() : TWinControl(nullptr, new TFormWidget(this)) {}
+
+TForm::~TForm() = default;
+
+std::string TForm::Caption() const {
+    return FromQt(Handle()->windowTitle());
+}
+void TForm::SetCaption(const std::string& caption) {
+    Handle()->setWindowTitle(ToQt(caption));
+}
+
+int TForm::Left() const {
+    return Handle()->x();
+}
+int TForm::Top() const {
+    return Handle()->y();
+}
+int TForm::Width() const {
+    return ClientWidth() + FrameWidth;
+}
+int TForm::Height() const {
+    return ClientHeight() + FrameHeight;
+}
+int TForm::ClientWidth() const {
+    return Handle()->width();
+}
+int TForm::ClientHeight() const {
+    return Handle()->height();
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    Handle()->move(left, top);
+    SetClientSize(width - FrameWidth, height - FrameHeight);
+}
+
+void TForm::SetClientSize(int width, int height) {
+    Handle()->resize(std::max(width, 0), std::max(height, 0));
+}
+
+void TForm::SetVisible(bool visible) {
+    if (visible) DoCreate();
+    TWinControl::SetVisible(visible);
+}
+
+void TForm::DoCreate() {
+    if (FCreated) return;
+    FCreated = true;
+    if (OnCreate) OnCreate(this);
+}
+
+void TForm::Shown() {
+    if (OnShow) OnShow(this);
+}
+
+int TForm::ShowModal() {
+    TModalRequest request;
+    request.FormName = ClassName();
+    request.Caption = Caption();
+    request.Execute = [this] { return ExecuteModal(); };
+    FModalResult = Responder().Modal(request);
+    return FModalResult;
+}
+
+int TForm::ExecuteModal() {
+    if (FModal || Visible()) return mrCancel; // already on screen: nothing to run
+    FModal = true;
+    FModalResult = mrNone;
+    QWidget* widget = Handle();
+    widget->setWindowModality(Qt::ApplicationModal);
+    SetVisible(true);
+    // The loop of a modal window: handle events until a handler set a result, then ask OnClose.
+    for (;;) {
+        while (FModalResult == mrNone && !Application.Terminated())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (Application.Terminated()) {
+            if (FModalResult == mrNone) FModalResult = mrCancel;
+            break;
+        }
+        TCloseAction action = caHide;
+        if (OnClose) OnClose(this, action);
+        if (action != caNone) break;
+        FModalResult = mrNone;
+    }
+    TWinControl::SetVisible(false);
+    widget->setWindowModality(Qt::NonModal);
+    FModal = false;
+    return FModalResult;
+}
+
+void TForm::Close() {
+    if (FModal) {
+        FModalResult = mrCancel;
+        return;
+    }
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    if (action == caNone) return;
+    if (action == caMinimize) {
+        Handle()->showMinimized();
+        return;
+    }
+    TWinControl::SetVisible(false);
+    if (Application.MainForm() == this) Application.Terminate();
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+int TApplication::Run(TForm& mainForm) {
+    FMainForm = &mainForm;
+    FTerminated = false;
+    mainForm.Show();
+    int rc = FTerminated ? 0 : QApplication::exec();
+    FMainForm = nullptr;
+    return rc;
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    QCoreApplication::quit();
+}

@@ -1,0 +1,91 @@
+// Windows and the application object.
+//
+// A window derives from TForm (see controls.h for how its controls are declared). Its constructor
+// builds the controls, binds the handlers and, when it has an OnCreate handler, ends with DoCreate()
+// so that OnCreate runs where it ran in the original: when the window is created, before any caller
+// touches it. ShowModal goes through the responder, so tests script modal windows by class name.
+#pragma once
+
+#include "platform/vcl/controls.h"
+
+#include <string>
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+class TForm : public TWinControl {
+public:
+    TForm();
+    ~TForm() override;
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    // Left/Top place the window's frame on the screen. Width/Height are the outer size of a Windows
+    // window: the client area plus the frame of a standard sizeable window (FrameWidth x FrameHeight),
+    // so that arithmetic on both kinds of size works out as it did there.
+    static constexpr int FrameWidth = 16;
+    static constexpr int FrameHeight = 39;
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetBounds(int left, int top, int width, int height) override;
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
+    void SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
+    void SetClientSize(int width, int height);
+
+    // Shows or hides the window (not modal); showing runs OnShow.
+    void SetVisible(bool visible) override;
+
+    // Runs the window modally through the responder and returns its modal result.
+    int ShowModal();
+    int ModalResult() const { return FModalResult; }
+    // A result other than mrNone ends a running modal loop (after the current event), unless OnClose
+    // answers caNone; a handler may set mrNone again before that to keep the window open.
+    void SetModalResult(int result) { FModalResult = result; }
+    bool Modal() const { return FModal; }
+    // A modal window ends with mrCancel; another runs OnClose and hides unless told caNone.
+    // caFree hides too: the window's owner frees it. Closing the main form ends the application.
+    void Close();
+
+    // With KeyPreview the form's OnKeyDown and OnKeyPress see every key before the focused control.
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool preview) { FKeyPreview = preview; }
+
+    // Runs OnCreate once; window constructors call it last. Showing a window runs it if nobody did.
+    void DoCreate();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TCloseEvent OnClose;
+
+private:
+    friend class TFormWidget;
+    int ExecuteModal();
+    void Shown();
+    int FModalResult = 0;
+    bool FModal = false;
+    bool FKeyPreview = false;
+    bool FCreated = false;
+};
+
+class TApplication {
+public:
+    // Handles the waiting events and returns (long operations call it to keep the windows alive).
+    void ProcessMessages();
+    // Shows the main form and runs the event loop until the application terminates.
+    int Run(TForm& mainForm);
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    TForm* MainForm() const { return FMainForm; }
+
+private:
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+};
+
+// Wraps the QApplication, which the program's main (or the test main) creates.
+extern TApplication Application;

@@ -1,0 +1,99 @@
+#include "platform/vcl/qtresponder.h"
+
+#include "platform/vcl/qtext.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+QMessageBox::Icon QtIcon(TMsgIcon icon) {
+    switch (icon) {
+    case TMsgIcon::Information:
+        return QMessageBox::Information;
+    case TMsgIcon::Warning:
+        return QMessageBox::Warning;
+    case TMsgIcon::Error:
+        return QMessageBox::Critical;
+    case TMsgIcon::Question:
+        return QMessageBox::Question;
+    case TMsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::vector<std::string_view> SplitBars(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t bar; (bar = text.find('|', start)) != std::string_view::npos; start = bar + 1)
+        parts.push_back(text.substr(start, bar - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+} // namespace
+
+int TQtResponder::Message(const TMessageRequest& request) {
+    QMessageBox box(QtIcon(request.Icon), ToQt(request.Caption), ToQt(request.Text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> buttons;
+    // Own buttons in the given order; their captions keep "&" as the mnemonic mark.
+    for (const std::string& caption : request.Buttons)
+        buttons.push_back(box.addButton(ToQt(caption), QMessageBox::AcceptRole));
+    if (request.DefaultButton >= 0 && request.DefaultButton < static_cast<int>(buttons.size()))
+        box.setDefaultButton(buttons[request.DefaultButton]);
+    // Esc chooses the only button of a one-button box; with more it does nothing, as on Windows.
+    if (buttons.size() == 1) box.setEscapeButton(buttons[0]);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
+}
+
+int TQtResponder::Modal(const TModalRequest& request) {
+    return request.Execute ? request.Execute() : mrCancel;
+}
+
+bool TQtResponder::FileDialog(const TFileDialogRequest& request, std::string& fileName) {
+    QFileDialog dialog(QApplication::activeWindow(), ToQt(request.Title), ToQt(request.InitialDir));
+    // Qt's own dialog: the same on every desktop, and no portal process needed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (request.Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The original's save dialogs ask nothing about an existing file; the callers decide.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!request.Filter.empty()) dialog.setNameFilter(VclFilterToQt(request.Filter));
+    if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(ToQt(request.DefaultExt));
+    if (!request.FileName.empty()) dialog.selectFile(ToQt(request.FileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = FromQt(dialog.selectedFiles().first());
+    return true;
+}
+
+QString VclFilterToQt(std::string_view filter) {
+    std::vector<std::string_view> parts = SplitBars(filter);
+    QStringList filters;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : ToQt(parts[i + 1]).split(';', Qt::SkipEmptyParts)) {
+            // "*.*" means every file on Windows, also one without a dot.
+            QString trimmed = pattern.trimmed();
+            patterns << (trimmed == "*.*" ? QStringLiteral("*") : trimmed);
+        }
+        // Qt reads the patterns from the last parentheses, so a description that already shows
+        // its patterns ("Text (*.txt)") does no harm.
+        filters << ToQt(parts[i]) + " (" + patterns.join(' ') + ")";
+    }
+    return filters.join(";;");
+}

@@ -1,0 +1,18 @@
+// The responder of the GUI programs: real Qt message boxes, modal windows and file dialogs.
+// main() installs one with InstallResponder before the first window opens.
+#pragma once
+
+#include "core/responder.h"
+
+#include <QString>
+#include <string_view>
+
+class TQtResponder final : public TResponder {
+public:
+    int Message(const TMessageRequest& request) override;
+    int Modal(const TModalRequest& request) override;
+    bool FileDialog(const TFileDialogRequest& request, std::string& fileName) override;
+};
+
+// A file filter of the Windows form "Text|*.a;*.b|All|*.*" in Qt's form "Text (*.a *.b);;All (*)".
+QString VclFilterToQt(std::string_view filter);
