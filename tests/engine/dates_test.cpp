@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -270,6 +271,31 @@ TEST(Keys, DayAndTimeKeysSortLikeTheValues) {
     const TDayNumber days[] = {0, 1, 255, 256, 65535, 65536, 146097, MaxDayNumber, -1};
     for (size_t i = 1; i < std::size(days); ++i)
         EXPECT_LT(DayNumberKey(days[i - 1]), DayNumberKey(days[i])) << days[i];
+}
+
+} // namespace
+
+namespace {
+
+TEST(DatePicture, AnyTextReadsToADayOrMinusOne) {
+    std::mt19937 random(1234u);
+    const std::string pictures[] = {"dd.mm.yyyy", "DD NNN yy", "nnnnnnnnn yyyy", "hh:mm:ss te", "w dd"};
+    const std::string alphabet = "0123456789 .:aApPmMJjFfe-+\t";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string& picture = pictures[random() % std::size(pictures)];
+        std::string text(random() % 2 ? picture.size() : random() % 45, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        const TDayNumber day = ParseDayNumber(picture, text);
+        ASSERT_TRUE(day >= -1 && day <= MaxDayNumber) << text;
+        // What reads as a date formats back to a text that reads the same.
+        if (day >= 0) {
+            ASSERT_EQ(ParseDayNumber(DatePictureLong, FormatDatePicture(DatePictureLong, day)), day);
+        }
+        const TTimeOfDay time = ParseTimeSeconds(picture, text);
+        ASSERT_TRUE(time >= -1 && time < 86400) << text;
+        ASSERT_LE(FormatTimePicture(picture, time).size(), 40u);
+    }
 }
 
 } // namespace

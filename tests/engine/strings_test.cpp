@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -105,6 +107,26 @@ TEST(Paths, SeparatorAndExtension) {
     EXPECT_EQ(ExtensionOf("/tmp/a.b/file"), "");
     EXPECT_EQ(ExtensionOf("LB300001.DAT"), "DAT");
     EXPECT_EQ(ExtensionOf("name."), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(RealPicture, AnyMaskKeepsItsLength) {
+    std::mt19937 random(4711u);
+    const std::string alphabet = "#@*$-+,.# aZ";
+    for (int i = 0; i < 3000; ++i) {
+        std::string mask(random() % 30, ' ');
+        for (char& c : mask)
+            c = alphabet[random() % alphabet.size()];
+        const long double value = static_cast<long double>(static_cast<int32_t>(random())) /
+                                  static_cast<long double>(1 + random() % 1000);
+        ASSERT_EQ(FormatRealPicture(mask, value).size(), mask.size()) << mask;
+        ASSERT_EQ(FormatLongPicture(mask, static_cast<int32_t>(random())).size(), mask.size()) << mask;
+    }
+    EXPECT_EQ(FormatRealPicture("###.##", 1e300L), "***.**");
+    EXPECT_EQ(FormatRealPicture("###.##", std::numeric_limits<long double>::infinity()), "***.**");
 }
 
 } // namespace
