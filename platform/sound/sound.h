@@ -22,8 +22,8 @@ public:
 TSoundSink* InstallSoundSink(TSoundSink* sink);
 
 // The file a name of the program refers to: a relative name (Windows-1252 bytes, '\' or '/' as
-// separator) lies in DataDirectory; when the exact spelling does not exist, a file whose name differs
-// only in the case of ASCII letters is taken. Empty when there is no such regular file.
+// separator) lies in DataDirectory; when the exact spelling does not exist, the file (and folders)
+// spelt in another case are taken. Empty when there is no such regular file.
 std::string ResolveSoundFile(const std::string& name);
 
 // Plays the named file when it exists; returns whether a file was found and handed to the sink.
