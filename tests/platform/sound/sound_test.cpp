@@ -98,11 +98,17 @@ TEST_F(SoundFiles, ResolvesNamesInTheDataDirectoryIgnoringCase) {
     struct {
         std::string Name, Expected;
     } cases[] = {
-        {"A.WAV", "A.WAV"}, {"a.WAV", "A.WAV"},
-        {"a.wav", "A.WAV"}, {"PROGRAMMSTART.WAV", "Programmstart.wav"},
-        {" .WAV", " .WAV"}, {"sub\\alarm.WAV", "sub/Alarm.wav"},
-        {"B.WAV", ""},      {"C.WAV", ""},
-        {"A.WAVX", ""},     {"", ""},
+        {"A.WAV", "A.WAV"},
+        {"a.WAV", "A.WAV"},
+        {"a.wav", "A.WAV"},
+        {"PROGRAMMSTART.WAV", "Programmstart.wav"},
+        {" .WAV", " .WAV"},
+        {"sub\\alarm.WAV", "sub/Alarm.wav"},
+        {"SUB/ALARM.WAV", "sub/Alarm.wav"},
+        {"B.WAV", ""},
+        {"C.WAV", ""},
+        {"A.WAVX", ""},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResolveSoundFile(c.Name), c.Expected.empty() ? "" : Dir.File(c.Expected)) << c.Name;
