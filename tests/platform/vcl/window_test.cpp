@@ -1,5 +1,6 @@
 // Windows built from the layer's controls, driven the way the program's windows are: through Qt's
 // own signals and events, with the responder scripted.
+#include "core/messages.h"
 #include "platform/vcl/forms.h"
 #include "tests/support/scripted_responder.h"
 
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The question box of the program's helpers, asked directly through the responder.
-bool AskQuestion(const std::string& text) {
-    return Responder().Message({"Best\xE4tigung", text, TMsgIcon::Question, {"&Ja", "&Nein"}, 0}) == 0;
-}
 
 const char* const Question = "Soll der Eintrag gel\xF6scht werden?";
 
@@ -39,7 +35,7 @@ public:
     TButton btnOk{this};
 
     void btnLoeschenClick(TObject*) {
-        edtErgebnis.SetText(AskQuestion(Question) ? "gel\xF6scht" : "behalten");
+        edtErgebnis.SetText(AskYesNo(Question) ? "gel\xF6scht" : "behalten");
     }
 };
 
