@@ -34,9 +34,7 @@ public:
     TButton btnLoeschen{this};
     TButton btnOk{this};
 
-    void btnLoeschenClick(TObject*) {
-        edtErgebnis.SetText(AskYesNo(Question) ? "gel\xF6scht" : "behalten");
-    }
+    void btnLoeschenClick(TObject*) { edtErgebnis.SetText(AskYesNo(Question) ? "gel\xF6scht" : "behalten"); }
 };
 
 QPushButton* QtButton(TButton& button) {
