@@ -107,7 +107,7 @@ std::array<bool, 6> AutoQslModes{};
 std::array<bool, 17> AutoQslBands{};
 
 std::array<std::string, 13> ModeSpellings{};
-std::array<std::string, 20> ModePickList{"CW",  "SSB", "AM",  "FM",   "RTTY", "AMTOR", "PACTOR",
+std::array<std::string, 20> ModePickList{"CW",  "SSB", "AM",   "FM",  "RTTY",  "AMTOR", "PACTOR",
                                          "FAX", "ATV", "SSTV", "SAT", "PSK31", "PACKET"};
 
 const TCallSuffixTable StandardCallSuffixTable{{{"A", 0},

@@ -125,34 +125,34 @@ struct TMainWindowBounds {
 extern TMainWindowBounds MainWindowBounds;
 
 // ---- Options ----
-extern bool FlagsInLogListOption;        // on
-extern bool MapShadingOption;            // on
-extern bool AnimateFlagOption;           // on
-extern bool AnimatePositionOption;       // on
-extern bool CwToneOption;                // off
-extern bool AutobackupOption;            // on
-extern bool AutobackupNoQuestionOption;  // off
-extern bool UseLintaroOption;            // off
-extern bool UseFennickOption;            // off
-extern bool RememberWindowSettingsOption; // off
-extern bool RememberAskedOption;         // off
-extern uint8_t MenuAnimationOff;         // 0: animation on
-extern bool SmallPlacesOption;           // on
-extern bool ShowLogbookNameOption;       // off
-extern bool ScreenScalingOption;         // on at start, off once the settings are loaded
-extern bool LexiconButtonOption;         // on
-extern bool GraylineUpdateOption;        // off
-extern bool StartWithEntryOption;        // off
-extern bool OwnPictureOption;            // off
-extern bool CallDataInQsoOption;         // off
-extern bool ColouredLayoutOption;        // on
-extern bool ColouredSubmenuOption;       // on
-extern bool NumbersRightOption;          // on
-extern bool StartSoundOption;            // on
-extern bool StartCwOption;               // off
+extern bool FlagsInLogListOption;           // on
+extern bool MapShadingOption;               // on
+extern bool AnimateFlagOption;              // on
+extern bool AnimatePositionOption;          // on
+extern bool CwToneOption;                   // off
+extern bool AutobackupOption;               // on
+extern bool AutobackupNoQuestionOption;     // off
+extern bool UseLintaroOption;               // off
+extern bool UseFennickOption;               // off
+extern bool RememberWindowSettingsOption;   // off
+extern bool RememberAskedOption;            // off
+extern uint8_t MenuAnimationOff;            // 0: animation on
+extern bool SmallPlacesOption;              // on
+extern bool ShowLogbookNameOption;          // off
+extern bool ScreenScalingOption;            // on at start, off once the settings are loaded
+extern bool LexiconButtonOption;            // on
+extern bool GraylineUpdateOption;           // off
+extern bool StartWithEntryOption;           // off
+extern bool OwnPictureOption;               // off
+extern bool CallDataInQsoOption;            // off
+extern bool ColouredLayoutOption;           // on
+extern bool ColouredSubmenuOption;          // on
+extern bool NumbersRightOption;             // on
+extern bool StartSoundOption;               // on
+extern bool StartCwOption;                  // off
 extern std::array<bool, 3> StatViewOptions; // diagram, map, standard list
-extern bool CatAutoStartOption;          // off
-extern bool AskForAmbiguousDxcc;         // true; not stored
+extern bool CatAutoStartOption;             // off
+extern bool AskForAmbiguousDxcc;            // true; not stored
 
 // Paths of sibling products and helpers (at most 255 / 200 characters).
 extern std::string CallbookPath;
@@ -161,13 +161,13 @@ extern std::string AutobackupPath;
 extern std::string FennickPath;
 
 // Texts and numbers.
-extern uint8_t NameCaseMode;     // 0 unchanged, 1 upper, 2 lower, 3 first upper rest lower,
-                                 // 4 capitals at word starts (initial 4)
-extern uint8_t FreqDecimals;     // decimals of frequencies, 1..9, initially 4
+extern uint8_t NameCaseMode;      // 0 unchanged, 1 upper, 2 lower, 3 first upper rest lower,
+                                  // 4 capitals at word starts (initial 4)
+extern uint8_t FreqDecimals;      // decimals of frequencies, 1..9, initially 4
 extern uint8_t PictureOfDayIndex; // 255 = choose a new one
-extern char EqslSentChar;        // 'S'
-extern char PrintSentChar;       // 'S'
-extern char AutoQslSentChar;     // 'A'
+extern char EqslSentChar;         // 'S'
+extern char PrintSentChar;        // 'S'
+extern char AutoQslSentChar;      // 'A'
 
 // Membership fields M1..M6 and free logbook fields L1..L6 (index k-1), names at most 10 characters.
 extern std::array<std::string, 6> MemberFieldNames;

@@ -21,22 +21,34 @@ template <size_t N> void PutStr(uint8_t (&field)[N], const std::string& text) {
     std::memcpy(field + 1, text.data(), length);
 }
 
-bool On(uint8_t b) { return b != 0; }
-bool OnInverted(uint8_t b) { return b == 0; }
-uint8_t Byte(bool on) { return on ? 255 : 0; }
-uint8_t ByteInverted(bool on) { return on ? 0 : 255; }
+bool On(uint8_t b) {
+    return b != 0;
+}
+bool OnInverted(uint8_t b) {
+    return b == 0;
+}
+uint8_t Byte(bool on) {
+    return on ? 255 : 0;
+}
+uint8_t ByteInverted(bool on) {
+    return on ? 0 : 255;
+}
 // The AutoQSL switches are kept as 0 and 1.
-uint8_t Switch(bool on) { return on ? 1 : 0; }
+uint8_t Switch(bool on) {
+    return on ? 1 : 0;
+}
 
 char SentChar(uint8_t stored, char fallback) {
     return stored == 0 || stored == ' ' ? fallback : static_cast<char>(stored);
 }
 
 template <size_t N> void GetSwitches(std::array<bool, N>& to, const uint8_t (&from)[N]) {
-    for (size_t i = 0; i < N; ++i) to[i] = On(from[i]);
+    for (size_t i = 0; i < N; ++i)
+        to[i] = On(from[i]);
 }
 template <size_t N> void PutSwitches(uint8_t (&to)[N], const std::array<bool, N>& from) {
-    for (size_t i = 0; i < N; ++i) to[i] = Switch(from[i]);
+    for (size_t i = 0; i < N; ++i)
+        to[i] = Switch(from[i]);
 }
 
 constexpr TColor OldDesktopColour = 0x02CD9E87;
@@ -193,7 +205,8 @@ void ApplySetup2Record(const TSetup2Record& r, bool takePhysicalPalettes5To10) {
     GetSwitches(AutoQslModes, r.AutoQslModes);
     GetSwitches(AutoQslBands, r.AutoQslBands);
     CatAutoStartOption = On(r.CatAutoStart);
-    for (size_t g = 0; g < ModeSpellings.size(); ++g) ModeSpellings[g] = GetStr(r.ModeSpellings[g]);
+    for (size_t g = 0; g < ModeSpellings.size(); ++g)
+        ModeSpellings[g] = GetStr(r.ModeSpellings[g]);
 
     if (r.EntryCaptionColour != 0 || r.EntryPanelColour != 0 || r.EntryTextColour != 0) {
         EntryCaptionColour = r.EntryCaptionColour;
@@ -206,7 +219,8 @@ void ApplySetup2Record(const TSetup2Record& r, bool takePhysicalPalettes5To10) {
                 std::memcpy(PhysicalPalettes[4 + p].data(), r.PhysicalPalettes5To10[p], sizeof(TMapPalette));
     }
     if (r.ModePickList[0][0] != 0) {
-        for (size_t m = 0; m < ModePickList.size(); ++m) ModePickList[m] = GetStr(r.ModePickList[m]);
+        for (size_t m = 0; m < ModePickList.size(); ++m)
+            ModePickList[m] = GetStr(r.ModePickList[m]);
     }
 }
 
@@ -343,7 +357,8 @@ void StoreSetup2Record(TSetup2Record& r, bool onlySecond) {
     std::memcpy(r.PhysicalPalettes5To10, PhysicalPalettes.data() + 4, sizeof r.PhysicalPalettes5To10);
     r.StartSound = Byte(StartSoundOption);
     r.StartCw = Byte(StartCwOption);
-    for (size_t i = 0; i < 3; ++i) r.StatViewOptions[i] = Byte(StatViewOptions[i]);
+    for (size_t i = 0; i < 3; ++i)
+        r.StatViewOptions[i] = Byte(StatViewOptions[i]);
     r.EntryCaptionColour = EntryCaptionColour;
     r.EntryPanelColour = EntryPanelColour;
     r.EntryTextColour = EntryTextColour;
@@ -352,8 +367,10 @@ void StoreSetup2Record(TSetup2Record& r, bool onlySecond) {
     PutSwitches(r.AutoQslFields, AutoQslFields);
     PutSwitches(r.AutoQslModes, AutoQslModes);
     PutSwitches(r.AutoQslBands, AutoQslBands);
-    for (size_t g = 0; g < ModeSpellings.size(); ++g) PutStr(r.ModeSpellings[g], ModeSpellings[g]);
-    for (size_t m = 0; m < ModePickList.size(); ++m) PutStr(r.ModePickList[m], ModePickList[m]);
+    for (size_t g = 0; g < ModeSpellings.size(); ++g)
+        PutStr(r.ModeSpellings[g], ModeSpellings[g]);
+    for (size_t m = 0; m < ModePickList.size(); ++m)
+        PutStr(r.ModePickList[m], ModePickList[m]);
 }
 
 void StoreSetupRecords(TSetupRecord& record, TSetup2Record& record2, int32_t todayDayNumber) {

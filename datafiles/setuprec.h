@@ -26,145 +26,145 @@ struct TSetupSuffixRow {
 };
 
 struct TSetupRecord {
-    int32_t DeleteMark;              // 0
-    int32_t RecordNumber;            // 4, auto-number of key 1
-    uint8_t Reserved0[437];          // 8
-    uint8_t OwnPicturePath[256];     // 445
-    uint8_t Reserved1[2];            // 701
-    TColor PanelColour;              // 703: the five scheme colours count only when not all 0
-    TColor TextColour;               // 707
-    TColor HeadingColour;            // 711
-    TColor ListColour;               // 715
-    TColor ListTextColour;           // 719
-    TSetupSuffixRow SuffixRows[9];   // 723: call-suffix rows 1..9, taken when row 1's text is set
-    int32_t CurrentLogbookNumber;    // 786
-    uint8_t NameCaseMode;            // 790
-    TColor PoliticalPalettes[4][20]; // 791
-    TColor PhysicalPalettes[4][20];  // 1111: palettes 1..4; 5..10 are in the second record
-    int32_t PoliticalPaletteNo;      // 1431: 0 = no palettes stored
-    int32_t PhysicalPaletteNo;       // 1435
-    int32_t DlPaletteNo;             // 1439
-    TColor DlPalettes[4][20];        // 1443
-    uint8_t Reserved2[12];           // 1763
-    uint8_t FlagsInLogList;          // 1775, inverted
-    uint8_t OwnLocator[7];           // 1776
-    uint8_t MapShading;              // 1783, inverted
-    uint8_t BigMapLayersA[5];        // 1784: DL map, prefixes, places, degree grid, locator grid
-    uint8_t Reserved3[2];            // 1789
-    uint8_t BigMapLayersB[3];        // 1791: lighthouses, physical, political
-    uint8_t BigMapRemembered;        // 1794: 255 when 1784-1793 hold remembered layers
-    int32_t UtcOffsetHours;          // 1795
-    uint8_t BigMapSmallFlags;        // 1799: written, never read back
-    uint8_t CallbookPath[256];       // 1800
-    uint8_t Reserved4[47];           // 2056
-    uint8_t OwnName[51];             // 2103
-    uint8_t OwnStreet[51];           // 2154
-    uint8_t OwnTown[51];             // 2205
-    uint8_t OwnCountry[51];          // 2256
-    uint8_t OwnDok[11];              // 2307
-    uint8_t OwnQslLocator[7];        // 2318
-    uint8_t OwnWazZone[3];           // 2325
-    uint8_t OwnItuZone[3];           // 2328
-    uint8_t OwnEmail[51];            // 2331
-    uint8_t OwnWebAddress[101];      // 2382
-    uint8_t OwnQslManager[15];       // 2483
-    uint8_t ExCalls[4][15];          // 2498
-    uint8_t Memberships[5][21];      // 2558
+    int32_t DeleteMark;                 // 0
+    int32_t RecordNumber;               // 4, auto-number of key 1
+    uint8_t Reserved0[437];             // 8
+    uint8_t OwnPicturePath[256];        // 445
+    uint8_t Reserved1[2];               // 701
+    TColor PanelColour;                 // 703: the five scheme colours count only when not all 0
+    TColor TextColour;                  // 707
+    TColor HeadingColour;               // 711
+    TColor ListColour;                  // 715
+    TColor ListTextColour;              // 719
+    TSetupSuffixRow SuffixRows[9];      // 723: call-suffix rows 1..9, taken when row 1's text is set
+    int32_t CurrentLogbookNumber;       // 786
+    uint8_t NameCaseMode;               // 790
+    TColor PoliticalPalettes[4][20];    // 791
+    TColor PhysicalPalettes[4][20];     // 1111: palettes 1..4; 5..10 are in the second record
+    int32_t PoliticalPaletteNo;         // 1431: 0 = no palettes stored
+    int32_t PhysicalPaletteNo;          // 1435
+    int32_t DlPaletteNo;                // 1439
+    TColor DlPalettes[4][20];           // 1443
+    uint8_t Reserved2[12];              // 1763
+    uint8_t FlagsInLogList;             // 1775, inverted
+    uint8_t OwnLocator[7];              // 1776
+    uint8_t MapShading;                 // 1783, inverted
+    uint8_t BigMapLayersA[5];           // 1784: DL map, prefixes, places, degree grid, locator grid
+    uint8_t Reserved3[2];               // 1789
+    uint8_t BigMapLayersB[3];           // 1791: lighthouses, physical, political
+    uint8_t BigMapRemembered;           // 1794: 255 when 1784-1793 hold remembered layers
+    int32_t UtcOffsetHours;             // 1795
+    uint8_t BigMapSmallFlags;           // 1799: written, never read back
+    uint8_t CallbookPath[256];          // 1800
+    uint8_t Reserved4[47];              // 2056
+    uint8_t OwnName[51];                // 2103
+    uint8_t OwnStreet[51];              // 2154
+    uint8_t OwnTown[51];                // 2205
+    uint8_t OwnCountry[51];             // 2256
+    uint8_t OwnDok[11];                 // 2307
+    uint8_t OwnQslLocator[7];           // 2318
+    uint8_t OwnWazZone[3];              // 2325
+    uint8_t OwnItuZone[3];              // 2328
+    uint8_t OwnEmail[51];               // 2331
+    uint8_t OwnWebAddress[101];         // 2382
+    uint8_t OwnQslManager[15];          // 2483
+    uint8_t ExCalls[4][15];             // 2498
+    uint8_t Memberships[5][21];         // 2558
     uint8_t StationDescriptions[3][26]; // 2663
-    TColor DesktopColour;            // 2741
-    TColor MenuColour;               // 2745
-    uint8_t AnimateFlag;             // 2749, inverted
-    uint8_t AnimatePosition;         // 2750, inverted
-    uint8_t CwTone;                  // 2751
-    uint8_t FreqDecimals;            // 2752: 0 means 4
-    uint8_t LintaroPath[201];        // 2753
-    uint8_t AutobackupPath[201];     // 2954
-    uint8_t Autobackup;              // 3155
-    uint8_t UseLintaro;              // 3156
-    uint8_t EntryMapLayers[6];       // 3157: prefixes, degree grid, locator grid, lighthouses, physical, political
-    uint8_t EntryMapRemembered;      // 3163: 255 when 3157-3162 and 3476-3478 hold remembered settings
-    uint8_t SmallMapPhysical;        // 3164
-    uint8_t SmallMapPolitical;       // 3165
-    uint8_t SmallMapRemembered;      // 3166: 255 when 3164-3167 hold remembered settings
-    uint8_t SmallMapGrayline;        // 3167
-    uint8_t RememberWindowSettings;  // 3168
-    uint8_t RememberAsked;           // 3169
-    uint8_t MenuAnimationOff;        // 3170
-    uint8_t SwlNumber[21];           // 3171
-    int32_t SecondOffsetHours;       // 3192
-    uint8_t AutobackupNoQuestion;    // 3196
-    uint8_t SmallPlaces;             // 3197, inverted
-    uint8_t FennickPath[201];        // 3198
-    uint8_t UseFennick;              // 3399
-    uint8_t OwnCall[15];             // 3400: String[14], the place the contest program keeps it too
-    uint8_t PictureOfDayIndex;       // 3415
-    int32_t LastSaveDay;             // 3416: day number of the last save
-    uint8_t Reserved5[48];           // 3420
-    TColor StatConfirmedColour;      // 3468: used only when above 0
-    TColor StatWorkedColour;         // 3472: used only when above 0
-    uint8_t EntryProjection[3];      // 3476: rectangular, globe, azimuthal
-    TColor GlobeBackgroundColour;    // 3479
-    uint8_t GlobeOwnBackground;      // 3483
-    uint8_t ShowLogbookName;         // 3484
-    uint8_t ScreenScaling;           // 3485, inverted
-    uint8_t LexiconButton;           // 3486, inverted
-    uint16_t MainWindowBounds[5];    // 3487: top, left, normal state, width, height
-    uint8_t GraylineUpdate;          // 3497
-    uint8_t EqslSentChar;            // 3498
-    uint8_t StartWithEntry;          // 3499
-    uint8_t OwnPicture;              // 3500
-    uint8_t PrintSentChar;           // 3501
-    uint8_t AutoQslSentChar;         // 3502
-    uint8_t CallDataInQso;           // 3503
-    uint8_t Reserved6[26];           // 3504
+    TColor DesktopColour;               // 2741
+    TColor MenuColour;                  // 2745
+    uint8_t AnimateFlag;                // 2749, inverted
+    uint8_t AnimatePosition;            // 2750, inverted
+    uint8_t CwTone;                     // 2751
+    uint8_t FreqDecimals;               // 2752: 0 means 4
+    uint8_t LintaroPath[201];           // 2753
+    uint8_t AutobackupPath[201];        // 2954
+    uint8_t Autobackup;                 // 3155
+    uint8_t UseLintaro;                 // 3156
+    uint8_t EntryMapLayers[6];  // 3157: prefixes, degree grid, locator grid, lighthouses, physical, political
+    uint8_t EntryMapRemembered; // 3163: 255 when 3157-3162 and 3476-3478 hold remembered settings
+    uint8_t SmallMapPhysical;   // 3164
+    uint8_t SmallMapPolitical;  // 3165
+    uint8_t SmallMapRemembered; // 3166: 255 when 3164-3167 hold remembered settings
+    uint8_t SmallMapGrayline;   // 3167
+    uint8_t RememberWindowSettings; // 3168
+    uint8_t RememberAsked;          // 3169
+    uint8_t MenuAnimationOff;       // 3170
+    uint8_t SwlNumber[21];          // 3171
+    int32_t SecondOffsetHours;      // 3192
+    uint8_t AutobackupNoQuestion;   // 3196
+    uint8_t SmallPlaces;            // 3197, inverted
+    uint8_t FennickPath[201];       // 3198
+    uint8_t UseFennick;             // 3399
+    uint8_t OwnCall[15];            // 3400: String[14], the place the contest program keeps it too
+    uint8_t PictureOfDayIndex;      // 3415
+    int32_t LastSaveDay;            // 3416: day number of the last save
+    uint8_t Reserved5[48];          // 3420
+    TColor StatConfirmedColour;     // 3468: used only when above 0
+    TColor StatWorkedColour;        // 3472: used only when above 0
+    uint8_t EntryProjection[3];     // 3476: rectangular, globe, azimuthal
+    TColor GlobeBackgroundColour;   // 3479
+    uint8_t GlobeOwnBackground;     // 3483
+    uint8_t ShowLogbookName;        // 3484
+    uint8_t ScreenScaling;          // 3485, inverted
+    uint8_t LexiconButton;          // 3486, inverted
+    uint16_t MainWindowBounds[5];   // 3487: top, left, normal state, width, height
+    uint8_t GraylineUpdate;         // 3497
+    uint8_t EqslSentChar;           // 3498
+    uint8_t StartWithEntry;         // 3499
+    uint8_t OwnPicture;             // 3500
+    uint8_t PrintSentChar;          // 3501
+    uint8_t AutoQslSentChar;        // 3502
+    uint8_t CallDataInQso;          // 3503
+    uint8_t Reserved6[26];          // 3504
 };
 
 struct TSetup2Record {
-    int32_t DeleteMark;              // 0
-    int32_t RecordNumber;            // 4, auto-number of key 1
-    uint8_t Reserved0[1660];         // 8
-    uint8_t MemberFieldNames[6][11]; // 1668
-    uint8_t Reserved1[208];          // 1734
-    uint8_t ColumnOrderList1[52];    // 1942: byte 1941 + column; stored when column 1 is not 0
-    uint8_t ColumnOrderList2[52];    // 1994: byte 1993 + column
-    uint8_t Reserved2[55];           // 2046
-    uint8_t MemberFieldVisible[6];   // 2101, inverted
-    uint8_t LogFieldNames[6][11];    // 2107
-    uint8_t LogFieldVisible[6];      // 2173, inverted
-    uint8_t ColouredLayout;          // 2179, inverted
+    int32_t DeleteMark;                  // 0
+    int32_t RecordNumber;                // 4, auto-number of key 1
+    uint8_t Reserved0[1660];             // 8
+    uint8_t MemberFieldNames[6][11];     // 1668
+    uint8_t Reserved1[208];              // 1734
+    uint8_t ColumnOrderList1[52];        // 1942: byte 1941 + column; stored when column 1 is not 0
+    uint8_t ColumnOrderList2[52];        // 1994: byte 1993 + column
+    uint8_t Reserved2[55];               // 2046
+    uint8_t MemberFieldVisible[6];       // 2101, inverted
+    uint8_t LogFieldNames[6][11];        // 2107
+    uint8_t LogFieldVisible[6];          // 2173, inverted
+    uint8_t ColouredLayout;              // 2179, inverted
     TColor PhysicalPalettes5To10[6][20]; // 2180
-    uint8_t StartSound;              // 2660
-    uint8_t StartCw;                 // 2661
-    uint8_t StatViewOptions[3];      // 2662
-    uint8_t LayoutPreset;            // 2665
-    TColor EntryCaptionColour;       // 2666: the three count only when not all 0
-    TColor EntryPanelColour;         // 2670
-    TColor EntryTextColour;          // 2674
-    uint8_t Reserved3[769];          // 2678
-    uint8_t LogbookChoiceSort;       // 3447: 1 by number, 2 by name, 0 read as 1
-    uint8_t Reserved4[774];          // 3448
-    uint8_t CatRigMaker;             // 4222
-    uint8_t CatRigModel;             // 4223
-    uint8_t CatBaudRate[7];          // 4224
-    uint8_t CatComPortIndex;         // 4231
-    uint8_t CatCivAddress[5];        // 4232
-    uint8_t Reserved5[4];            // 4237
-    uint8_t CatQueryMode;            // 4241
-    uint16_t CatQueryInterval;       // 4242
-    uint8_t CatAutoStart;            // 4244
-    uint8_t ColouredSubmenu;         // 4245, inverted
-    uint8_t Reserved6[46];           // 4246
-    uint8_t AutoQslConditions[9];    // 4292
-    uint8_t AutoQslFields[19];       // 4301
-    uint8_t AutoQslModes[6];         // 4320
-    uint8_t AutoQslBands[17];        // 4326
-    uint8_t Reserved7[184];          // 4343
-    uint8_t NumbersRight;            // 4527, inverted
-    uint8_t CatPowerFromPort;        // 4528, inverted
-    uint8_t SlashedZero;             // 4529, inverted
-    uint8_t ModeSpellings[13][101];  // 4530: byte 4429 + 101 * group
-    uint8_t ModePickList[20][9];     // 5843: byte 5834 + 9 * entry
-    uint8_t Reserved8[44385];        // 6023
+    uint8_t StartSound;                  // 2660
+    uint8_t StartCw;                     // 2661
+    uint8_t StatViewOptions[3];          // 2662
+    uint8_t LayoutPreset;                // 2665
+    TColor EntryCaptionColour;           // 2666: the three count only when not all 0
+    TColor EntryPanelColour;             // 2670
+    TColor EntryTextColour;              // 2674
+    uint8_t Reserved3[769];              // 2678
+    uint8_t LogbookChoiceSort;           // 3447: 1 by number, 2 by name, 0 read as 1
+    uint8_t Reserved4[774];              // 3448
+    uint8_t CatRigMaker;                 // 4222
+    uint8_t CatRigModel;                 // 4223
+    uint8_t CatBaudRate[7];              // 4224
+    uint8_t CatComPortIndex;             // 4231
+    uint8_t CatCivAddress[5];            // 4232
+    uint8_t Reserved5[4];                // 4237
+    uint8_t CatQueryMode;                // 4241
+    uint16_t CatQueryInterval;           // 4242
+    uint8_t CatAutoStart;                // 4244
+    uint8_t ColouredSubmenu;             // 4245, inverted
+    uint8_t Reserved6[46];               // 4246
+    uint8_t AutoQslConditions[9];        // 4292
+    uint8_t AutoQslFields[19];           // 4301
+    uint8_t AutoQslModes[6];             // 4320
+    uint8_t AutoQslBands[17];            // 4326
+    uint8_t Reserved7[184];              // 4343
+    uint8_t NumbersRight;                // 4527, inverted
+    uint8_t CatPowerFromPort;            // 4528, inverted
+    uint8_t SlashedZero;                 // 4529, inverted
+    uint8_t ModeSpellings[13][101];      // 4530: byte 4429 + 101 * group
+    uint8_t ModePickList[20][9];         // 5843: byte 5834 + 9 * entry
+    uint8_t Reserved8[44385];            // 6023
 };
 
 #pragma pack(pop)

@@ -22,7 +22,8 @@ struct TRecords {
         std::memset(Second.get(), fill, sizeof(TSetup2Record));
     }
     uint8_t* Bytes(int which) {
-        return which == 1 ? reinterpret_cast<uint8_t*>(First.get()) : reinterpret_cast<uint8_t*>(Second.get());
+        return which == 1 ? reinterpret_cast<uint8_t*>(First.get())
+                          : reinterpret_cast<uint8_t*>(Second.get());
     }
     void Put(int which, size_t offset, const std::vector<uint8_t>& bytes) {
         std::memcpy(Bytes(which) + offset, bytes.data(), bytes.size());
@@ -123,8 +124,9 @@ struct TSetupCase {
     bool Saved = true; // false: written by the settings dialog, never by the save
 };
 
-template <typename T> TSetupCase Case(const char* name, int record, size_t offset, std::vector<uint8_t> bytes,
-                                      T& global, T value, T other, bool saved = true) {
+template <typename T>
+TSetupCase Case(const char* name, int record, size_t offset, std::vector<uint8_t> bytes, T& global, T value,
+                T other, bool saved = true) {
     return {name,
             record,
             offset,
@@ -192,7 +194,8 @@ std::vector<TSetupCase> SetupCases() {
         Case<bool>("StartCwOption", 2, 2661, on, StartCwOption, true, false),
         Case<bool>("StatViewOptions[2]", 2, 2663, on, StatViewOptions[1], true, false),
         Case<uint8_t>("LayoutPreset", 2, 2665, {2}, LayoutPreset, 2, 0),
-        Case<TColor>("EntryCaptionColour", 2, 2666, {0xFF, 0xDF, 0xAA, 0x02}, EntryCaptionColour, 0x02AADFFF, 1),
+        Case<TColor>("EntryCaptionColour", 2, 2666, {0xFF, 0xDF, 0xAA, 0x02}, EntryCaptionColour, 0x02AADFFF,
+                     1),
         Case<TColor>("EntryTextColour", 2, 2674, {0x80, 0, 0, 0}, EntryTextColour, 0x80, 1),
         Case<bool>("CatAutoStartOption", 2, 4244, on, CatAutoStartOption, true, false, false),
         Case<bool>("ColouredSubmenuOption", 2, 4245, on, ColouredSubmenuOption, false, true),
@@ -203,7 +206,8 @@ std::vector<TSetupCase> SetupCases() {
         Case<bool>("AutoQslBands[17] 3 cm", 2, 4342, {1}, AutoQslBands[16], true, false),
         Case<bool>("NumbersRightOption", 2, 4527, on, NumbersRightOption, false, true),
         Case<bool>("SlashedZeroOption", 2, 4529, on, SlashedZeroOption, false, true),
-        Case<std::string>("ModeSpellings[5]", 2, 4429 + 101 * 5, Str("FT8,FT4"), ModeSpellings[4], "FT8,FT4", ""),
+        Case<std::string>("ModeSpellings[5]", 2, 4429 + 101 * 5, Str("FT8,FT4"), ModeSpellings[4], "FT8,FT4",
+                          ""),
         Case<std::string>("ModePickList[1]", 2, 5834 + 9, Str("FT8"), ModePickList[0], "FT8", "CW"),
     };
 }
