@@ -1,0 +1,151 @@
+// The bottom of the ISAM engine: its status globals and codes, and the engine-level file operations
+// over the platform's file primitives.
+//
+// Nothing in the engine raises. Every operation resets the status first and reports through the
+// globals below; callers test DbOk after each call. A failing primitive leaves its DOS-style function
+// code and the Windows error number in LastFileFunction/LastFileOsError; the first failure after a
+// reset is also kept in DbFailFunction/DbFailOsError, so a later failure never hides it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Status globals, one set for the whole process.
+extern bool DbOk;
+extern int32_t DbError;
+extern uint16_t DbFailFunction;
+extern int32_t DbFailOsError;
+extern uint16_t LastFileFunction;
+extern int32_t LastFileOsError;
+
+struct TDbSavedStatus {
+    bool Ok = true;
+    int32_t Error = 0;
+    uint16_t FailFunction = 0;
+    int32_t FailOsError = 0;
+};
+
+void ResetDbStatus();
+void SaveDbStatus(TDbSavedStatus& saved);
+void RestoreDbStatus(const TDbSavedStatus& saved);
+// 0 success; 1 not found or nothing there; 2 no access (lock, drive, path); 3 and 4 severe.
+int EngineStatusClass();
+
+// DOS-style function codes of the primitives, kept in the error logs.
+constexpr uint16_t FnClose = 0x3E00;
+constexpr uint16_t FnDelete = 0x4100;
+constexpr uint16_t FnFlush = 0x6800;
+constexpr uint16_t FnPosition = 0x4201;
+constexpr uint16_t FnOpen = 0x6C00;
+constexpr uint16_t FnSeek = 0x4200;
+constexpr uint16_t FnSize = 0x4202;
+constexpr uint16_t FnRead = 0x3F00;
+constexpr uint16_t FnRename = 0x5600;
+constexpr uint16_t FnTruncate = 0x4000;
+constexpr uint16_t FnWrite = 0x4000;
+constexpr uint16_t FnExists = 0x4300;
+
+// Engine status codes.
+enum : int32_t {
+    EsPathNotFound = 9900,
+    EsTooManyOpenFiles = 9901,
+    EsFileNotFound = 9903,
+    EsInvalidHandle = 9904,
+    EsInvalidAccess = 9908,
+    EsFewBuffersAllocated = 10000,
+    EsFileInUse = 10010,
+    EsRecordTooShort = 10020,
+    EsNoHeaderMemory = 10030,
+    EsNoSectionBuffer = 10040,
+    EsTooManyKeys = 10050,
+    EsBadKeyLength = 10055,
+    EsHeaderTooManyKeys = 10060,
+    EsReadOnly = 10065,
+    EsShortRead = 10070,
+    EsShortWrite = 10075,
+    EsNotOpen = 10080,
+    EsNoFileBlockMemory = 10090,
+    EsNoOpenMemory = 10100,
+    EsBadPageSize = 10120,
+    EsBadIndexKeyLength = 10121,
+    EsTooManyItems = 10122,
+    EsKeyTooLong = 10125,
+    EsRecordZero = 10130,
+    EsRecordOutOfRange = 10135,
+    EsOsFailure = 10140,
+    EsCloseFailed = 10160,
+    EsBadKeyNumber = 10164,
+    EsFreeChainDamaged = 10170,
+    EsJournalFailed = 10180,
+    EsKeyNotFound = 10200,
+    EsRecordMarkUnreadable = 10205,
+    EsNoKeyFound = 10210,
+    EsHeaderMismatch = 10215,
+    EsKeyRefNotFound = 10220,
+    EsKeyExists = 10230,
+    EsNoNextKey = 10250,
+    EsNoPrevKey = 10260,
+    EsKeyRefAbsent = 10270,
+    EsIndexEmptyAt = 10280,
+    EsIndexEmptyPos = 10285,
+    EsReadOnlyOsFailure = 10397,
+    EsSaveRenameFailed = 10399,
+    EsNoDataNoSave = 10410,
+    EsNoRestructureMemory = 10411,
+    EsRecordTooLong = 10412,
+    EsBrokenChain = 10415,
+    EsPositionAboveScale = 10420,
+    EsScaleZero = 10425,
+    EsJournalReadOnly = 10440,
+    EsNotAFileBlock = 10445,
+    EsAlreadyStarted = 10450,
+    EsTooFewBuffers = 10451,
+    EsNotStarted = 10455,
+    EsStoppedByHook = 10460,
+    EsSaveAndDataExist = 10465,
+    EsKeyBuilderFailed = 10470,
+    EsConverterFailed = 10475,
+    EsLogWriteBase = 9500,
+};
+
+// One open operating-system file of the engine. The whole path is kept (no 64-character cut);
+// a path beyond the system's limit fails to open with 9900.
+struct TEngineFile {
+    int32_t Handle = -1;
+    std::string Path;
+    int64_t Position = 0;
+};
+
+bool FileCreate(TEngineFile& file);
+bool FileOpen(TEngineFile& file, bool shared, bool readOnly);
+bool FileClose(TEngineFile& file);
+bool FileDelete(TEngineFile& file);
+// Renames by name; refuses an existing target. On success the record names the new file.
+bool FileRename(TEngineFile& file, const std::string& newName);
+bool FileFlush(TEngineFile& file);
+int64_t FileSize(TEngineFile& file);
+int64_t FilePosition(TEngineFile& file);
+bool FileSeek(TEngineFile& file, int64_t position);
+// Reads exactly count bytes; fewer is 10070 (the bytes read are in the buffer).
+bool FileReadAt(TEngineFile& file, int64_t position, uint32_t count, void* buffer);
+bool FileReadNext(TEngineFile& file, void* buffer, uint32_t count);
+// Writes count bytes; a count of 0 truncates the file at the position. Fewer written is 10075.
+bool FileWriteAt(TEngineFile& file, int64_t position, uint32_t count, const void* buffer);
+bool FileWriteNext(TEngineFile& file, const void* buffer, uint32_t count);
+bool FileTruncateHere(TEngineFile& file);
+bool FileZeroFill(TEngineFile& file, int64_t position, int64_t count);
+// Leaves DbOk and DbError alone; an absent file is kept as the first failure when none is yet.
+bool FileExists(const std::string& name);
+// Copies, refusing an existing target (10075 when the copy fails); then deletes the source if asked.
+bool FileCopyAndDelete(const std::string& source, const std::string& target, bool deleteSource);
+// nullptr instead of an exception when memory runs out; nullptr for a size of 0 or below.
+void* SafeGetMem(int64_t size);
+void SafeFreeMem(void* p);
+void DbSleep(uint32_t milliseconds);
+
+// "data;index" names two base names; without ";" both are the whole name. A third part, when given,
+// names the save copy's base (SaveCopyBaseName).
+void SplitFileBlockName(const std::string& name, std::string& dataName, std::string& indexName);
+std::string SaveCopyBaseName(const std::string& name);
+// Replaces the extension after the last '.' (one not followed by a path separator) or appends one.
+std::string ForceExtension(const std::string& baseName, const std::string& extension);

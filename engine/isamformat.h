@@ -1,0 +1,106 @@
+// On-disk layout of the engine's files. All integers little-endian; LongInt = int32_t, word = uint16_t.
+// Files written by the earlier Windows program open here and the other way round, so every byte counts.
+//
+// Data file (.DAT): an array of slots of length L (record length, or section length for variable
+// records). Slot 0 holds the data header, the rest of slot 0 zero at creation; slot n lies at n * L;
+// file length = (slots in use + 1) * L.
+//
+//   Data header (21 bytes at 0)
+//   OFFSET SIZE  MEANING
+//   0      4     first free slot (head of the free chain), -1 when none
+//   4      4     number of free (deleted) slots
+//   8      4     slots in use: highest slot number ever allocated
+//   12     4     slot length L
+//   16     4     number of keys K (0..110; readers use the low byte)
+//   20     1     in-use flag: 1 from the first change after an open or flush until the next flush/close
+//
+//   Fixed record slot: LongInt delete mark (0 in use; in a deleted slot the next free slot, -1 at the
+//   end of the chain; never 0), then the caller's L - 4 bytes.
+//
+//   Variable records (section length S): main section = record bytes 0..S-7, word count at S-6,
+//   LongInt first continuation at S-4 (0 none). Continuation = byte 1, S-7 record bytes, word count
+//   at S-6, LongInt next continuation at S-4 (0 in the last).
+//
+// Index file (.IX): for key k (1..K) with key length Lk and m items per page (62 at creation) the
+// page size is Pk = 6 + m * (Lk + 9). Rows of width W = P1 + ... + PK; key k owns bytes Ok..Ok+Pk-1
+// of every row, Ok = P1 + ... + P(k-1). Row 0 holds the key headers; page r of key k is at r*W + Ok.
+// File length = (rows + 1) * W, rows = largest "pages in use" of all keys.
+//
+//   Key header (28 bytes at Ok of row 0)
+//   OFFSET SIZE  MEANING
+//   0      4     first free page, -1 when none
+//   4      4     number of free pages
+//   8      4     pages in use: highest page number ever allocated
+//   12     4     page size Pk
+//   16     4     root page, 0 when the index is empty
+//   20     1     duplicates allowed (1/0)
+//   21     1     reserved, 0
+//   22     4     number of entries in this index
+//   26     2     items per page m; 0 reads as 62
+//
+//   Index page: word item count at 0, LongInt leftmost child at 2 (0 in a leaf), then items of
+//   Lk + 9 bytes from 6: LongInt reference (data slot), LongInt child (keys between this item and
+//   the next; 0 in a leaf), byte key length, Lk key bytes. A free page holds the next free page of
+//   the same key in its first four bytes.
+//
+// Journal (.DIA): byte 0 a marker; length 1 is a finished journal. Then records starting with a word
+// kind: 1000 header image (36 bytes: kind, key number (0 = data header), 28-byte header image,
+// LongInt link taken from the free chain or -2); 1..62 page image (kind = item count, key number,
+// page bytes from offset 4 up to the end of the last item, LongInt page number, LongInt leftmost
+// child); 2000 end of the journal.
+#pragma once
+
+#include <cstdint>
+
+static_assert(sizeof(void*) >= 4 && (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__), "little-endian host assumed");
+
+#pragma pack(push, 1)
+struct TDataHeader {
+    int32_t FirstFree;
+    int32_t FreeCount;
+    int32_t InUse;
+    int32_t SlotLength;
+    int32_t KeyCount;
+    uint8_t InUseFlag;
+};
+static_assert(sizeof(TDataHeader) == 21);
+
+struct TKeyHeader {
+    int32_t FirstFree;
+    int32_t FreeCount;
+    int32_t InUse;
+    int32_t PageSize;
+    int32_t Root;
+    uint8_t Duplicates;
+    uint8_t Reserved;
+    int32_t EntryCount;
+    uint16_t ItemsPerPage;
+};
+static_assert(sizeof(TKeyHeader) == 28);
+
+struct TJournalHeaderImage {
+    uint16_t Kind;
+    uint16_t KeyNr;
+    uint8_t Image[28];
+    int32_t SavedLink;
+};
+static_assert(sizeof(TJournalHeaderImage) == 36);
+#pragma pack(pop)
+
+constexpr uint32_t FileBlockSignature = 0x11195851;
+constexpr int MaxKeys = 110;
+constexpr int MaxKeyLength = 50;
+constexpr int MaxItemsPerPage = 62;
+constexpr int MaxTreeDepth = 8;
+constexpr int MinPageBuffers = 8;
+constexpr int MinSlotLength = 21;
+constexpr int32_t MaxFixedRecordLength = 65535;
+constexpr int32_t MaxVarRecordLength = 65520;
+constexpr uint16_t JournalHeaderKind = 1000;
+constexpr uint16_t JournalEndKind = 2000;
+constexpr int IndexItemOverhead = 9;
+constexpr int IndexPageOverhead = 6;
+
+inline int32_t PageSizeFor(int keyLength, int itemsPerPage) {
+    return IndexPageOverhead + itemsPerPage * (keyLength + IndexItemOverhead);
+}
