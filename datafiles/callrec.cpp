@@ -1,0 +1,4 @@
+#include "datafiles/callrec.h"
+
+TCallDataRecord* CallDataBuffer = nullptr;
+TCallListRecord* CallListBuffer = nullptr;
