@@ -1,0 +1,1029 @@
+// The page pool and the B-tree key operations.
+//
+// Invariants of every index (the randomized tests check them): entries in strictly increasing
+// (key, reference) order, references only compared where duplicates are allowed; every page but the
+// root holds m div 2 .. m items; all leaves at the same depth (at most 8); the header's entry count
+// equals the number of items; a page is either in the tree or on its key's free chain.
+#include "engine/isamint.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TPageBuffer* Head = nullptr; // least recently used; Head->Prev is the most recently used
+int32_t PoolSize = 0;
+
+constexpr int MaxPageBytes = IndexPageOverhead + MaxItemsPerPage * (MaxKeyLength + IndexItemOverhead);
+
+void Unlink(TPageBuffer* b) {
+    b->Prev->Next = b->Next;
+    b->Next->Prev = b->Prev;
+}
+
+void InsertBeforeHead(TPageBuffer* b) {
+    b->Next = Head;
+    b->Prev = Head->Prev;
+    Head->Prev->Next = b;
+    Head->Prev = b;
+}
+
+void MoveToMru(TPageBuffer* b) {
+    if (b == Head->Prev)
+        return;
+    if (b == Head) {
+        Head = Head->Next;
+        return;
+    }
+    Unlink(b);
+    InsertBeforeHead(b);
+}
+
+void MoveToLru(TPageBuffer* b) {
+    if (b == Head)
+        return;
+    Unlink(b);
+    InsertBeforeHead(b);
+    Head = b;
+}
+
+bool Damaged() { return SetStatus(EsBadPageSize); }
+
+bool WritePage(TPageBuffer* b) {
+    TFileBlock* fb = b->Owner;
+    const THeaderDesc& d = fb->Desc[b->KeyNr];
+    uint8_t bytes[MaxPageBytes];
+    int itemSize = d.KeyLength + IndexItemOverhead;
+    std::memcpy(bytes, &b->Count, 2);
+    std::memcpy(bytes + 2, &b->Items[0].Child, 4);
+    uint8_t* p = bytes + IndexPageOverhead;
+    for (int i = 1; i <= b->Count; ++i, p += itemSize) {
+        const TPageItem& it = b->Items[i];
+        std::memcpy(p, &it.Ref, 4);
+        std::memcpy(p + 4, &it.Child, 4);
+        p[8] = it.KeyLen;
+        std::memcpy(p + 9, it.Key, d.KeyLength);
+    }
+    uint32_t length = static_cast<uint32_t>(p - bytes);
+    if (!FileWriteAt(fb->Index, PagePosition(fb, b->KeyNr, b->PageNr), length, bytes))
+        return false;
+    b->Dirty = false;
+    return true;
+}
+
+bool ReadPage(TPageBuffer* b, TFileBlock* fb, int keyNr, int32_t pageNr) {
+    const THeaderDesc& d = fb->Desc[keyNr];
+    uint8_t bytes[MaxPageBytes];
+    if (!FileReadAt(fb->Index, PagePosition(fb, keyNr, pageNr), d.SlotSize, bytes))
+        return false;
+    uint16_t count;
+    std::memcpy(&count, bytes, 2);
+    if (count > d.ItemsPerPage)
+        return Damaged();
+    b->Count = count;
+    std::memcpy(&b->Items[0].Child, bytes + 2, 4);
+    int itemSize = d.KeyLength + IndexItemOverhead;
+    const uint8_t* p = bytes + IndexPageOverhead;
+    for (int i = 1; i <= count; ++i, p += itemSize) {
+        TPageItem& it = b->Items[i];
+        std::memcpy(&it.Ref, p, 4);
+        std::memcpy(&it.Child, p + 4, 4);
+        it.KeyLen = p[8];
+        if (it.KeyLen > d.KeyLength)
+            return Damaged();
+        std::memcpy(it.Key, p + 9, it.KeyLen);
+    }
+    return true;
+}
+
+// Takes the least recently used buffer for a new page, writing it out first when it is dirty.
+TPageBuffer* TakeBuffer() {
+    TPageBuffer* b = Head;
+    if (b->Owner != nullptr && b->Dirty && !WritePage(b))
+        return nullptr;
+    b->Owner = nullptr;
+    b->Dirty = false;
+    return b;
+}
+
+TPageBuffer* FindBuffer(TFileBlock* fb, int keyNr, int32_t pageNr) {
+    TPageBuffer* b = Head->Prev;
+    for (int32_t i = 0; i < PoolSize; ++i, b = b->Prev)
+        if (b->PageNr == pageNr && b->Owner == fb && b->KeyNr == keyNr)
+            return b;
+    return nullptr;
+}
+
+TPageBuffer* GetPage(TFileBlock* fb, int keyNr, int32_t pageNr) {
+    if (pageNr < 1 || pageNr > fb->Desc[keyNr].InUse) {
+        Damaged();
+        return nullptr;
+    }
+    if (TPageBuffer* b = FindBuffer(fb, keyNr, pageNr)) {
+        MoveToMru(b);
+        return b;
+    }
+    TPageBuffer* b = TakeBuffer();
+    if (b == nullptr)
+        return nullptr;
+    if (!ReadPage(b, fb, keyNr, pageNr))
+        return nullptr;
+    b->Owner = fb;
+    b->KeyNr = static_cast<uint16_t>(keyNr);
+    b->PageNr = pageNr;
+    MoveToMru(b);
+    return b;
+}
+
+TPageBuffer* NewPage(TFileBlock* fb, int keyNr) {
+    int32_t pageNr = 0;
+    if (!AllocateSlot(fb, keyNr, pageNr))
+        return nullptr;
+    TPageBuffer* b = FindBuffer(fb, keyNr, pageNr);
+    if (b == nullptr)
+        b = TakeBuffer();
+    if (b == nullptr)
+        return nullptr;
+    b->Owner = fb;
+    b->KeyNr = static_cast<uint16_t>(keyNr);
+    b->PageNr = pageNr;
+    b->Count = 0;
+    b->Items[0].Child = 0;
+    b->Dirty = true;
+    MoveToMru(b);
+    return b;
+}
+
+bool ReleasePage(TPageBuffer* b) {
+    if (!FreeSlot(b->Owner, b->KeyNr, b->PageNr))
+        return false;
+    b->Owner = nullptr;
+    b->Dirty = false;
+    // Free buffers are taken first.
+    MoveToLru(b);
+    return true;
+}
+
+// ---- comparison and searching ----
+
+struct TSought {
+    const uint8_t* Key;
+    int Len;
+    int32_t Ref;
+    bool UseRef;
+};
+
+TSought Sought(const std::string& key, int32_t ref, bool useRef) {
+    return TSought{reinterpret_cast<const uint8_t*>(key.data()), static_cast<int>(key.size()), ref, useRef};
+}
+
+int Compare(const TSought& s, const TPageItem& it) {
+    int n = std::min(s.Len, static_cast<int>(it.KeyLen));
+    int c = std::memcmp(s.Key, it.Key, n);
+    if (c != 0)
+        return c;
+    if (s.Len != it.KeyLen)
+        return s.Len < it.KeyLen ? -1 : 1;
+    if (!s.UseRef || s.Ref == it.Ref)
+        return 0;
+    return s.Ref < it.Ref ? -1 : 1;
+}
+
+// Bisection over items 1..Count: true with r = the equal item, or false with r = the last item below
+// (0: below the first).
+bool SearchPage(const TPageBuffer* b, const TSought& s, int& r) {
+    int l = 1;
+    r = b->Count;
+    while (r >= l) {
+        int k = (l + r) / 2;
+        int c = Compare(s, b->Items[k]);
+        if (c <= 0)
+            r = k - 1;
+        if (c >= 0)
+            l = k + 1;
+    }
+    if (l - r == 2) {
+        r = r + 1;
+        return true;
+    }
+    return false;
+}
+
+void ItemResult(const TPageItem& it, int32_t& ref, std::string& key) {
+    ref = it.Ref;
+    key.assign(reinterpret_cast<const char*>(it.Key), it.KeyLen);
+}
+
+// Sets the index's path to (key, ref); true when the entry is there. Failures leave DbOk false.
+bool FindPath(TFileBlock* fb, int keyNr, const TSought& s) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    d.Depth = 0;
+    d.Valid = false;
+    int32_t page = d.Root;
+    bool found = false;
+    while (page != 0) {
+        if (d.Depth >= MaxTreeDepth)
+            return Damaged();
+        TPageBuffer* b = GetPage(fb, keyNr, page);
+        if (b == nullptr)
+            return false;
+        int r = 0;
+        found = SearchPage(b, s, r);
+        d.Path[d.Depth++] = TPathEntry{page, static_cast<uint8_t>(r)};
+        if (found)
+            break;
+        page = b->Items[r].Child;
+    }
+    if (!found)
+        while (d.Depth > 0 && d.Path[d.Depth - 1].Index == 0)
+            d.Depth--;
+    d.Valid = true;
+    return found;
+}
+
+bool StepForward(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    int32_t child;
+    if (d.Depth == 0) {
+        child = d.Root;
+    } else {
+        TPageBuffer* b = GetPage(fb, keyNr, d.Path[d.Depth - 1].Page);
+        if (b == nullptr)
+            return false;
+        child = b->Items[std::min<int>(d.Path[d.Depth - 1].Index, b->Count)].Child;
+    }
+    while (child != 0) {
+        if (d.Depth >= MaxTreeDepth) {
+            d.Depth = 0;
+            return Damaged();
+        }
+        TPageBuffer* b = GetPage(fb, keyNr, child);
+        if (b == nullptr)
+            return false;
+        d.Path[d.Depth++] = TPathEntry{child, 0};
+        child = b->Items[0].Child;
+    }
+    while (d.Depth > 0) {
+        TPathEntry& last = d.Path[d.Depth - 1];
+        TPageBuffer* b = GetPage(fb, keyNr, last.Page);
+        if (b == nullptr)
+            return false;
+        if (last.Index < b->Count) {
+            last.Index++;
+            ItemResult(b->Items[last.Index], ref, key);
+            return true;
+        }
+        if (d.Depth == 1)
+            break;
+        d.Depth--;
+    }
+    d.Depth = 0;
+    return SetStatus(EsNoNextKey);
+}
+
+bool StepBackward(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (d.Depth == 0) {
+        if (d.Root == 0)
+            return SetStatus(EsNoPrevKey);
+        TPageBuffer* b = GetPage(fb, keyNr, d.Root);
+        if (b == nullptr)
+            return false;
+        d.Path[d.Depth++] = TPathEntry{d.Root, static_cast<uint8_t>(b->Count + 1)};
+    }
+    TPathEntry& last = d.Path[d.Depth - 1];
+    if (last.Index > 0) {
+        last.Index--;
+        TPageBuffer* b = GetPage(fb, keyNr, last.Page);
+        if (b == nullptr)
+            return false;
+        int32_t child = b->Items[std::min<int>(last.Index, b->Count)].Child;
+        while (child != 0) {
+            if (d.Depth >= MaxTreeDepth) {
+                d.Depth = 0;
+                return Damaged();
+            }
+            TPageBuffer* c = GetPage(fb, keyNr, child);
+            if (c == nullptr)
+                return false;
+            d.Path[d.Depth++] = TPathEntry{child, static_cast<uint8_t>(c->Count)};
+            child = c->Items[c->Count].Child;
+        }
+    }
+    while (d.Depth > 1 && d.Path[d.Depth - 1].Index == 0)
+        d.Depth--;
+    TPathEntry& cur = d.Path[d.Depth - 1];
+    if (cur.Index != 0) {
+        TPageBuffer* b = GetPage(fb, keyNr, cur.Page);
+        if (b == nullptr)
+            return false;
+        if (cur.Index > b->Count) {
+            d.Depth = 0;
+            return Damaged();
+        }
+        ItemResult(b->Items[cur.Index], ref, key);
+        return true;
+    }
+    d.Depth = 0;
+    return SetStatus(EsNoPrevKey);
+}
+
+bool ItemAtPathEnd(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    const TPathEntry& last = d.Path[d.Depth - 1];
+    TPageBuffer* b = GetPage(fb, keyNr, last.Page);
+    if (b == nullptr)
+        return false;
+    if (last.Index < 1 || last.Index > b->Count)
+        return Damaged();
+    ItemResult(b->Items[last.Index], ref, key);
+    return true;
+}
+
+// Not found, end of index or "nothing" read as the given status; file failures keep theirs.
+bool NotFoundAs(int32_t code) {
+    if (DbError == 0 || (DbError >= 10200 && DbError <= 10299))
+        return SetStatus(code);
+    return false;
+}
+
+// ---- adding ----
+
+enum { InsDone = 0, InsUp = 1, InsFailed = -1, InsDuplicate = -2 };
+
+TPageItem Work[2 * MaxItemsPerPage + 3];
+
+void SetItem(TPageItem& to, const TPageItem& from, int32_t child) {
+    to = from;
+    to.Child = child;
+}
+
+int InsertAt(TFileBlock* fb, int keyNr, int32_t pageNr, int32_t parentNr, int parentIdx, int pos, TPageItem& item) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    const int m = d.ItemsPerPage;
+    TPageBuffer* b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr)
+        return InsFailed;
+    if (b->Count < m) {
+        for (int i = b->Count; i >= pos; --i)
+            b->Items[i + 1] = b->Items[i];
+        b->Items[pos] = item;
+        b->Count++;
+        b->Dirty = true;
+        return InsDone;
+    }
+    // The page is full: the m + 1 items in order.
+    TPageItem full[MaxItemsPerPage + 2];
+    for (int i = 1, j = 1; i <= m + 1; ++i)
+        full[i] = i == pos ? item : b->Items[j++];
+
+    if (parentNr != 0) {
+        TPageBuffer* p = GetPage(fb, keyNr, parentNr);
+        if (p == nullptr)
+            return InsFailed;
+        bool right = parentIdx < p->Count;
+        int sepIdx = right ? parentIdx + 1 : parentIdx;
+        int32_t sibNr = right ? p->Items[parentIdx + 1].Child : p->Items[parentIdx - 1].Child;
+        TPageBuffer* s = GetPage(fb, keyNr, sibNr);
+        if (s == nullptr)
+            return InsFailed;
+        const int c = s->Count;
+        if (c < m) {
+            const int n = m + 2 + c;
+            int w = 0;
+            if (right) {
+                for (int i = 1; i <= m + 1; ++i)
+                    Work[++w] = full[i];
+                SetItem(Work[++w], p->Items[sepIdx], s->Items[0].Child);
+                for (int i = 1; i <= c; ++i)
+                    Work[++w] = s->Items[i];
+                int keep = n / 2;
+                for (int i = 1; i <= keep; ++i)
+                    b->Items[i] = Work[i];
+                b->Count = static_cast<uint16_t>(keep);
+                s->Items[0].Child = Work[keep + 1].Child;
+                SetItem(p->Items[sepIdx], Work[keep + 1], sibNr);
+                for (int i = keep + 2; i <= n; ++i)
+                    s->Items[i - keep - 1] = Work[i];
+                s->Count = static_cast<uint16_t>(n - keep - 1);
+            } else {
+                for (int i = 1; i <= c; ++i)
+                    Work[++w] = s->Items[i];
+                SetItem(Work[++w], p->Items[sepIdx], b->Items[0].Child);
+                for (int i = 1; i <= m + 1; ++i)
+                    Work[++w] = full[i];
+                int keep = n - (m + 3 + c) / 2;
+                int sibCount = n - keep - 1;
+                for (int i = 1; i <= sibCount; ++i)
+                    s->Items[i] = Work[i];
+                s->Count = static_cast<uint16_t>(sibCount);
+                b->Items[0].Child = Work[sibCount + 1].Child;
+                SetItem(p->Items[sepIdx], Work[sibCount + 1], pageNr);
+                for (int i = sibCount + 2; i <= n; ++i)
+                    b->Items[i - sibCount - 1] = Work[i];
+                b->Count = static_cast<uint16_t>(keep);
+            }
+            b->Dirty = s->Dirty = p->Dirty = true;
+            return InsDone;
+        }
+    }
+    // Split: the first m div 2 stay, the next goes up, the rest move to a new page.
+    TPageBuffer* nb = NewPage(fb, keyNr);
+    if (nb == nullptr)
+        return InsFailed;
+    b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr)
+        return InsFailed;
+    const int half = m / 2;
+    for (int i = 1; i <= half; ++i)
+        b->Items[i] = full[i];
+    b->Count = static_cast<uint16_t>(half);
+    b->Dirty = true;
+    nb->Items[0].Child = full[half + 1].Child;
+    int moved = 0;
+    for (int i = half + 2; i <= m + 1; ++i)
+        nb->Items[++moved] = full[i];
+    nb->Count = static_cast<uint16_t>(moved);
+    nb->Dirty = true;
+    SetItem(item, full[half + 1], nb->PageNr);
+    return InsUp;
+}
+
+int Insert(TFileBlock* fb, int keyNr, int32_t pageNr, int32_t parentNr, int parentIdx, const TSought& s,
+           TPageItem& item, int depth) {
+    if (pageNr == 0)
+        return InsUp; // the new leaf item goes into the page above
+    if (depth >= MaxTreeDepth)
+        return Damaged(), InsFailed;
+    TPageBuffer* b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr)
+        return InsFailed;
+    int r = 0;
+    if (SearchPage(b, s, r))
+        return InsDuplicate;
+    int32_t child = b->Items[r].Child;
+    int res = Insert(fb, keyNr, child, pageNr, r, s, item, depth + 1);
+    if (res != InsUp)
+        return res;
+    return InsertAt(fb, keyNr, pageNr, parentNr, parentIdx, r + 1, item);
+}
+
+// ---- deleting ----
+
+enum { DelDone = 0, DelFailed = -1, DelNotFound = -2 };
+
+void RemoveItem(TPageBuffer* b, int idx) {
+    for (int i = idx; i < b->Count; ++i)
+        b->Items[i] = b->Items[i + 1];
+    b->Count--;
+    b->Dirty = true;
+}
+
+// The child at index idx of the parent has fallen below m div 2 items.
+bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
+    const int n = fb->Desc[keyNr].ItemsPerPage / 2;
+    TPageBuffer* p = GetPage(fb, keyNr, parentNr);
+    if (p == nullptr)
+        return false;
+    if (p->Count == 0)
+        return true;
+    int32_t cNr = p->Items[idx].Child;
+    if (idx < p->Count) {
+        int sepIdx = idx + 1;
+        int32_t sNr = p->Items[sepIdx].Child;
+        TPageBuffer* c = GetPage(fb, keyNr, cNr);
+        TPageBuffer* s = c ? GetPage(fb, keyNr, sNr) : nullptr;
+        if (s == nullptr)
+            return false;
+        const int b = s->Count;
+        const int k = (b - n + 1) / 2;
+        if (k > 0) {
+            SetItem(c->Items[++c->Count], p->Items[sepIdx], s->Items[0].Child);
+            for (int i = 1; i < k; ++i)
+                c->Items[++c->Count] = s->Items[i];
+            s->Items[0].Child = s->Items[k].Child;
+            SetItem(p->Items[sepIdx], s->Items[k], sNr);
+            for (int i = k + 1; i <= b; ++i)
+                s->Items[i - k] = s->Items[i];
+            s->Count = static_cast<uint16_t>(b - k);
+            c->Dirty = s->Dirty = p->Dirty = true;
+            return true;
+        }
+        SetItem(c->Items[++c->Count], p->Items[sepIdx], s->Items[0].Child);
+        for (int i = 1; i <= b; ++i)
+            c->Items[++c->Count] = s->Items[i];
+        c->Dirty = true;
+        RemoveItem(p, sepIdx);
+        return ReleasePage(s);
+    }
+    int sepIdx = idx;
+    int32_t sNr = p->Items[idx - 1].Child;
+    TPageBuffer* s = GetPage(fb, keyNr, sNr);
+    TPageBuffer* c = s ? GetPage(fb, keyNr, cNr) : nullptr;
+    if (c == nullptr)
+        return false;
+    const int b = s->Count;
+    const int k = (b - n + 1) / 2;
+    if (k > 0) {
+        for (int i = c->Count; i >= 1; --i)
+            c->Items[i + k] = c->Items[i];
+        SetItem(c->Items[k], p->Items[sepIdx], c->Items[0].Child);
+        for (int i = 1; i < k; ++i)
+            c->Items[i] = s->Items[b - k + 1 + i];
+        c->Items[0].Child = s->Items[b - k + 1].Child;
+        SetItem(p->Items[sepIdx], s->Items[b - k + 1], cNr);
+        s->Count = static_cast<uint16_t>(b - k);
+        c->Count = static_cast<uint16_t>(c->Count + k);
+        c->Dirty = s->Dirty = p->Dirty = true;
+        return true;
+    }
+    SetItem(s->Items[++s->Count], p->Items[sepIdx], c->Items[0].Child);
+    for (int i = 1; i <= c->Count; ++i)
+        s->Items[++s->Count] = c->Items[i];
+    s->Dirty = true;
+    RemoveItem(p, sepIdx);
+    return ReleasePage(c);
+}
+
+// Removes the last item of the rightmost leaf below pageNr into out.
+int DeleteLast(TFileBlock* fb, int keyNr, int32_t pageNr, TPageItem& out, bool& under, int depth) {
+    if (depth >= MaxTreeDepth)
+        return Damaged(), DelFailed;
+    TPageBuffer* b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr)
+        return DelFailed;
+    if (b->Count == 0)
+        return Damaged(), DelFailed;
+    const int n = fb->Desc[keyNr].ItemsPerPage / 2;
+    int32_t child = b->Items[b->Count].Child;
+    if (child == 0) {
+        out = b->Items[b->Count];
+        b->Count--;
+        b->Dirty = true;
+        under = b->Count < n;
+        return DelDone;
+    }
+    bool subUnder = false;
+    int res = DeleteLast(fb, keyNr, child, out, subUnder, depth + 1);
+    if (res != DelDone)
+        return res;
+    b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr || (subUnder && !Balance(fb, keyNr, pageNr, b->Count)))
+        return DelFailed;
+    b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr)
+        return DelFailed;
+    under = b->Count < n;
+    return DelDone;
+}
+
+int Delete(TFileBlock* fb, int keyNr, int32_t pageNr, const TSought& s, bool& under, int depth) {
+    if (pageNr == 0)
+        return DelNotFound;
+    if (depth >= MaxTreeDepth)
+        return Damaged(), DelFailed;
+    const int n = fb->Desc[keyNr].ItemsPerPage / 2;
+    TPageBuffer* b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr)
+        return DelFailed;
+    int r = 0;
+    bool found = SearchPage(b, s, r);
+    bool subUnder = false;
+    int balanceAt = -1;
+    if (found) {
+        if (b->Items[0].Child == 0) {
+            RemoveItem(b, r);
+            under = b->Count < n;
+            return DelDone;
+        }
+        // Inner item: take its predecessor from the rightmost leaf of the left subtree.
+        TPageItem pred;
+        int res = DeleteLast(fb, keyNr, b->Items[r - 1].Child, pred, subUnder, depth + 1);
+        if (res != DelDone)
+            return res;
+        b = GetPage(fb, keyNr, pageNr);
+        if (b == nullptr)
+            return DelFailed;
+        SetItem(b->Items[r], pred, b->Items[r].Child);
+        b->Dirty = true;
+        balanceAt = r - 1;
+    } else {
+        int32_t child = b->Items[r].Child;
+        if (child == 0)
+            return DelNotFound;
+        int res = Delete(fb, keyNr, child, s, subUnder, depth + 1);
+        if (res != DelDone)
+            return res;
+        balanceAt = r;
+    }
+    if (subUnder && !Balance(fb, keyNr, pageNr, balanceAt))
+        return DelFailed;
+    b = GetPage(fb, keyNr, pageNr);
+    if (b == nullptr)
+        return DelFailed;
+    under = b->Count < n;
+    return DelDone;
+}
+
+struct TFrame {
+    TFileBlock* Fb;
+    ~TFrame() { EngineExitCheck(Fb); }
+};
+
+} // namespace
+
+// ---- pool ----
+
+bool PoolCreate(int32_t count, int32_t& allocated) {
+    allocated = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        auto* b = new (std::nothrow) TPageBuffer;
+        if (b == nullptr)
+            break;
+        if (Head == nullptr) {
+            Head = b;
+            b->Next = b->Prev = b;
+        } else {
+            InsertBeforeHead(b);
+        }
+        ++allocated;
+    }
+    PoolSize = allocated;
+    return allocated > 0;
+}
+
+void PoolFree() {
+    if (Head == nullptr)
+        return;
+    TPageBuffer* b = Head;
+    for (int32_t i = 0; i < PoolSize; ++i) {
+        TPageBuffer* next = b->Next;
+        delete b;
+        b = next;
+    }
+    Head = nullptr;
+    PoolSize = 0;
+}
+
+bool FlushFileBlockPages(TFileBlock* fb, bool release) {
+    if (Head == nullptr)
+        return true;
+    TPageBuffer* b = Head;
+    for (int32_t i = 0; i < PoolSize; ++i, b = b->Next) {
+        if (b->Owner != fb)
+            continue;
+        if (b->Dirty && !WritePage(b))
+            return false;
+        if (release)
+            b->Owner = nullptr;
+    }
+    return true;
+}
+
+void DiscardFileBlockPages(TFileBlock* fb) {
+    if (Head == nullptr)
+        return;
+    TPageBuffer* b = Head;
+    for (int32_t i = 0; i < PoolSize; ++i, b = b->Next) {
+        if (b->Owner == fb) {
+            b->Owner = nullptr;
+            b->Dirty = false;
+        }
+    }
+}
+
+bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, int32_t leftChild,
+                    const uint8_t* items) {
+    const THeaderDesc& d = fb->Desc[keyNr];
+    int itemSize = d.KeyLength + IndexItemOverhead;
+    for (int i = 0; i < count; ++i)
+        if (items[i * itemSize + 8] > d.KeyLength)
+            return Damaged();
+    if (TPageBuffer* b = FindBuffer(fb, keyNr, pageNr)) {
+        b->Owner = nullptr;
+        b->Dirty = false;
+    }
+    std::vector<uint8_t> bytes(IndexPageOverhead + count * itemSize);
+    std::memcpy(bytes.data(), &count, 2);
+    std::memcpy(bytes.data() + 2, &leftChild, 4);
+    std::memcpy(bytes.data() + IndexPageOverhead, items, count * itemSize);
+    return FileWriteAt(fb->Index, PagePosition(fb, keyNr, pageNr), static_cast<uint32_t>(bytes.size()), bytes.data());
+}
+
+// ---- key operations ----
+
+bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (key.size() > d.KeyLength)
+        return SetStatus(EsKeyTooLong);
+    if (!MarkInUse(fb))
+        return false;
+    d.Valid = false;
+    TSought s = Sought(key, ref, d.Duplicates != 0);
+    TPageItem item;
+    item.Ref = ref;
+    item.Child = 0;
+    item.KeyLen = static_cast<uint8_t>(key.size());
+    std::memcpy(item.Key, key.data(), key.size());
+    int res = Insert(fb, keyNr, d.Root, 0, 0, s, item, 0);
+    if (res == InsFailed)
+        return false;
+    if (res == InsDuplicate)
+        return SetStatus(EsKeyExists);
+    if (res == InsUp) {
+        TPageBuffer* root = NewPage(fb, keyNr);
+        if (root == nullptr)
+            return false;
+        root->Items[0].Child = d.Root;
+        root->Items[1] = item;
+        root->Count = 1;
+        d.Root = root->PageNr;
+    }
+    d.EntryCount++;
+    d.Dirty = true;
+    return true;
+}
+
+bool DeleteKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (!MarkInUse(fb))
+        return false;
+    d.Valid = false;
+    TSought s = Sought(key, ref, d.Duplicates != 0);
+    bool under = false;
+    int res = Delete(fb, keyNr, d.Root, s, under, 0);
+    if (res == DelFailed)
+        return false;
+    if (res == DelNotFound)
+        return SetStatus(EsKeyRefNotFound);
+    TPageBuffer* root = GetPage(fb, keyNr, d.Root);
+    if (root == nullptr)
+        return false;
+    if (root->Count == 0) {
+        int32_t newRoot = root->Items[0].Child;
+        if (!ReleasePage(root))
+            return false;
+        d.Root = newRoot;
+    }
+    d.EntryCount--;
+    d.Dirty = true;
+    return true;
+}
+
+bool EngineAddKey(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, keyNr))
+        return false;
+    return AddKeyInner(fb, keyNr, ref, key);
+}
+
+bool EngineDeleteKey(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, keyNr))
+        return false;
+    return DeleteKeyInner(fb, keyNr, ref, key);
+}
+
+bool EngineFindKey(TFileBlock* fb, int keyNr, int32_t& ref, const std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    bool found = FindPath(fb, keyNr, Sought(key, 0, d.Duplicates != 0));
+    if (!DbOk)
+        return NotFoundAs(EsKeyNotFound);
+    if (found) {
+        std::string k;
+        return ItemAtPathEnd(fb, keyNr, ref, k);
+    }
+    if (d.Duplicates) {
+        int32_t r = 0;
+        std::string k;
+        if (StepForward(fb, keyNr, r, k) && k == key) {
+            ref = r;
+            return true;
+        }
+        if (!DbOk)
+            return NotFoundAs(EsKeyNotFound);
+    }
+    return SetStatus(EsKeyNotFound);
+}
+
+bool EngineSearchKey(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    bool found = FindPath(fb, keyNr, Sought(key, 0, d.Duplicates != 0));
+    if (!DbOk)
+        return NotFoundAs(EsNoKeyFound);
+    if (found)
+        return ItemAtPathEnd(fb, keyNr, ref, key);
+    if (StepForward(fb, keyNr, ref, key))
+        return true;
+    return NotFoundAs(EsNoKeyFound);
+}
+
+bool EngineNextKey(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (!d.Valid) {
+        FindPath(fb, keyNr, Sought(key, ref, d.Duplicates != 0));
+        if (!DbOk)
+            return false;
+    }
+    return StepForward(fb, keyNr, ref, key);
+}
+
+bool EnginePrevKey(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (!d.Valid) {
+        bool found = FindPath(fb, keyNr, Sought(key, ref, d.Duplicates != 0));
+        if (!DbOk)
+            return false;
+        if (!found) {
+            if (d.Depth == 0)
+                return SetStatus(EsNoPrevKey);
+            return ItemAtPathEnd(fb, keyNr, ref, key);
+        }
+    }
+    return StepBackward(fb, keyNr, ref, key);
+}
+
+bool EngineClearKey(TFileBlock* fb, int keyNr) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    d.Depth = 0;
+    d.Valid = true;
+    return true;
+}
+
+bool EngineFindKeyAndRef(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key, int direction) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    bool found = FindPath(fb, keyNr, Sought(key, ref, d.Duplicates != 0));
+    if (!DbOk)
+        return false;
+    if (found)
+        return ItemAtPathEnd(fb, keyNr, ref, key);
+    if (direction > 0)
+        return StepForward(fb, keyNr, ref, key);
+    if (direction < 0) {
+        if (d.Depth == 0)
+            return SetStatus(EsNoPrevKey);
+        return ItemAtPathEnd(fb, keyNr, ref, key);
+    }
+    return SetStatus(EsKeyRefAbsent);
+}
+
+bool EngineFindKeyAndRefOrNear(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    bool found = FindPath(fb, keyNr, Sought(key, ref, d.Duplicates != 0));
+    if (!DbOk)
+        return false;
+    if (found)
+        return ItemAtPathEnd(fb, keyNr, ref, key);
+    if (StepForward(fb, keyNr, ref, key))
+        return true;
+    if (DbError != EsNoNextKey)
+        return false;
+    ResetDbStatus();
+    d.Depth = 0;
+    return StepBackward(fb, keyNr, ref, key);
+}
+
+bool EngineKeyExists(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    TSought s = Sought(key, ref, d.Duplicates != 0 && ref != 0);
+    int32_t page = d.Root;
+    for (int depth = 0; page != 0; ++depth) {
+        if (depth >= MaxTreeDepth)
+            return Damaged();
+        TPageBuffer* b = GetPage(fb, keyNr, page);
+        if (b == nullptr)
+            return false;
+        int r = 0;
+        if (SearchPage(b, s, r))
+            return true;
+        page = b->Items[r].Child;
+    }
+    return false;
+}
+
+int32_t EngineUsedKeys(TFileBlock* fb, int keyNr) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return 0;
+    return fb->Desc[keyNr].EntryCount;
+}
+
+bool EngineKeyPosition(TFileBlock* fb, int keyNr, uint16_t& position, uint16_t scale, const std::string& key,
+                       int32_t ref) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (scale == 0)
+        return SetStatus(EsScaleZero);
+    if (d.Root == 0)
+        return SetStatus(EsIndexEmptyPos);
+    const int m = d.ItemsPerPage;
+    const int64_t f = m - m / 4;
+    const std::string cut = key.size() > MaxKeyLength ? key.substr(0, MaxKeyLength) : key;
+    const TSought s = Sought(cut, ref, d.Duplicates != 0);
+    TPageBuffer* root = GetPage(fb, keyNr, d.Root);
+    if (root == nullptr)
+        return false;
+    int rootIndex = 0;
+    bool found = SearchPage(root, s, rootIndex);
+    const int64_t rootCount = root->Count;
+    int64_t childIndex = 0, childCount = f;
+    int32_t child = root->Items[rootIndex].Child;
+    if (!found && child != 0) {
+        TPageBuffer* c = GetPage(fb, keyNr, child);
+        if (c == nullptr)
+            return false;
+        int ci = 0;
+        SearchPage(c, s, ci);
+        childIndex = ci;
+        childCount = std::max<int64_t>(1, c->Count);
+    }
+    int64_t h;
+    if (childIndex == 1 && rootIndex == 0) {
+        h = 1;
+    } else {
+        int64_t q = childIndex * (f + 1) * 2 / childCount;
+        h = rootIndex * (f + 1) + (q + 1) / 2;
+    }
+    int64_t pos = h * (scale + 1) / ((f + 1) * (rootCount + 1));
+    position = static_cast<uint16_t>(std::min<int64_t>(pos, scale));
+    return true;
+}
+
+bool EngineKeyAtPosition(TFileBlock* fb, int keyNr, uint16_t position, uint16_t scale, std::string& key,
+                         int32_t& ref) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, keyNr))
+        return false;
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (scale == 0 || position > scale)
+        return SetStatus(EsPositionAboveScale);
+    if (d.Root == 0)
+        return SetStatus(EsIndexEmptyAt);
+    TPageBuffer* root = GetPage(fb, keyNr, d.Root);
+    if (root == nullptr)
+        return false;
+    const int m = d.ItemsPerPage;
+    const bool hasChildren = root->Items[0].Child != 0;
+    const int64_t f = hasChildren ? m - m / 4 : 0;
+    const int64_t rootCount = root->Count;
+    const int64_t g = f + 1;
+    const int64_t t = g * (rootCount + 1);
+    const int64_t u = t / scale;
+    int64_t w = t * position / (static_cast<int64_t>(scale) + 1) + u - u / 2;
+    w = std::min(w, t - 1);
+    const int64_t rootIndex = std::min<int64_t>(w / g, rootCount);
+    const int64_t j = w % g;
+    // The browser continues from the key returned here, not from an older position.
+    d.Valid = false;
+    if (hasChildren && j != 0) {
+        int32_t child = root->Items[rootIndex].Child;
+        TPageBuffer* c = GetPage(fb, keyNr, child);
+        if (c == nullptr)
+            return false;
+        int64_t item;
+        if (j == 2 && rootIndex == 0) {
+            item = 2;
+        } else {
+            int64_t p = j * c->Count * 2 / f;
+            item = std::max<int64_t>(1, (p + 1) / 2);
+        }
+        item = std::min<int64_t>(item, c->Count);
+        if (item >= 1) {
+            ItemResult(c->Items[item], ref, key);
+            return true;
+        }
+    }
+    if (rootIndex != 0) {
+        ItemResult(root->Items[rootIndex], ref, key);
+        return true;
+    }
+    key.clear();
+    ref = 0;
+    return true;
+}

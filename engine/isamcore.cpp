@@ -1,0 +1,800 @@
+// Engine lifecycle, fileblocks (create, open with journal replay, flush, close, erase) and the fixed
+// records with their free chain.
+#include "engine/isamint.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+TEngineProgressHook EngineProgressHook;
+
+namespace {
+
+bool Started = false;
+bool ExitHandlerInstalled = false;
+std::vector<TFileBlock*> OpenList;
+
+// Runs the exit check when an operation leaves, whichever way it leaves.
+struct TFrame {
+    TFileBlock* Fb;
+    ~TFrame() { EngineExitCheck(Fb); }
+};
+
+void RemoveFromOpenList(TFileBlock* fb) {
+    auto it = std::find(OpenList.begin(), OpenList.end(), fb);
+    if (it != OpenList.end())
+        OpenList.erase(it);
+}
+
+void CloseQuietly(TEngineFile& f) {
+    if (f.Handle >= 0) {
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        FileClose(f);
+        RestoreDbStatus(saved);
+        f.Handle = -1;
+    }
+}
+
+void DeleteQuietly(const std::string& path) {
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    TEngineFile f;
+    f.Path = path;
+    FileDelete(f);
+    RestoreDbStatus(saved);
+}
+
+// Undoes a failed open after the fileblock was allocated; the status stays that of the failure.
+bool AbandonOpen(TFileBlock*& fb) {
+    DiscardFileBlockPages(fb);
+    CloseQuietly(fb->Index);
+    CloseQuietly(fb->Data);
+    CloseQuietly(fb->Journal);
+    RemoveFromOpenList(fb);
+    delete fb;
+    fb = nullptr;
+    return false;
+}
+
+bool RecountRows(TFileBlock* fb) {
+    fb->Rows = 0;
+    for (int k = 1; k <= fb->KeyCount; ++k)
+        fb->Rows = std::max(fb->Rows, fb->Desc[k].InUse);
+    return true;
+}
+
+bool WriteDirtyKeyHeaders(TFileBlock* fb) {
+    for (int k = 1; k <= fb->KeyCount; ++k) {
+        if (fb->Desc[k].Dirty) {
+            if (!WriteKeyHeader(fb, k))
+                return false;
+            fb->Desc[k].Dirty = false;
+        }
+    }
+    return true;
+}
+
+bool LoadKeyHeader(THeaderDesc& d, const TKeyHeader& h) {
+    int m = h.ItemsPerPage == 0 ? MaxItemsPerPage : h.ItemsPerPage;
+    if (m > MaxItemsPerPage)
+        return SetStatus(EsTooManyItems);
+    int64_t body = static_cast<int64_t>(h.PageSize) - IndexPageOverhead;
+    if (body % m != 0)
+        return SetStatus(EsBadPageSize);
+    int64_t keyLength = body / m - IndexItemOverhead;
+    if (keyLength < 1 || keyLength > MaxKeyLength)
+        return SetStatus(EsBadIndexKeyLength);
+    d.FirstFree = h.FirstFree;
+    d.FreeCount = h.FreeCount;
+    d.InUse = h.InUse;
+    d.SlotSize = h.PageSize;
+    d.Root = h.Root;
+    d.Duplicates = h.Duplicates;
+    d.EntryCount = h.EntryCount;
+    d.ItemsPerPage = static_cast<uint16_t>(m);
+    d.KeyLength = static_cast<uint8_t>(keyLength);
+    d.Depth = 0;
+    d.Valid = false;
+    d.Dirty = false;
+    d.TookFromFree = false;
+    return true;
+}
+
+// Puts the before-images of a journal back in place. Records whose numbers do not fit this
+// fileblock are refused as a failed replay instead of being written somewhere.
+bool ReplayJournal(TFileBlock* fb) {
+    DiscardFileBlockPages(fb);
+    uint8_t zero = 0;
+    if (!FileWriteAt(fb->Journal, 0, 1, &zero))
+        return SetStatus(EsJournalFailed);
+    int64_t pos = 1;
+    bool ended = false;
+    for (;;) {
+        uint16_t kind = 0;
+        if (!FileReadAt(fb->Journal, pos, 2, &kind))
+            break;
+        if (kind == JournalHeaderKind) {
+            TJournalHeaderImage rec;
+            if (!FileReadAt(fb->Journal, pos, sizeof rec, &rec))
+                break;
+            pos += sizeof rec;
+            int k = rec.KeyNr;
+            if (k > fb->KeyCount)
+                return SetStatus(EsJournalFailed);
+            THeaderDesc& d = fb->Desc[k];
+            if (k == 0) {
+                TDataHeader h;
+                std::memcpy(&h, rec.Image, sizeof h);
+                if (h.SlotLength != d.SlotSize || (h.KeyCount & 0xFF) != fb->KeyCount)
+                    return SetStatus(EsJournalFailed);
+                if (rec.SavedLink != -2) {
+                    if (h.FirstFree < 1 ||
+                        !FileWriteAt(fb->Data, static_cast<int64_t>(h.FirstFree) * d.SlotSize, 4, &rec.SavedLink))
+                        return SetStatus(EsJournalFailed);
+                }
+                d.FirstFree = h.FirstFree;
+                d.FreeCount = h.FreeCount;
+                d.InUse = h.InUse;
+                d.Dirty = false;
+                if (!WriteDataHeader(fb, rec.Image[20]))
+                    return SetStatus(EsJournalFailed);
+            } else {
+                TKeyHeader h;
+                std::memcpy(&h, rec.Image, sizeof h);
+                THeaderDesc probe;
+                if (!LoadKeyHeader(probe, h) || probe.SlotSize != d.SlotSize ||
+                    probe.ItemsPerPage != d.ItemsPerPage) {
+                    ResetDbStatus();
+                    return SetStatus(EsJournalFailed);
+                }
+                if (rec.SavedLink != -2) {
+                    if (h.FirstFree < 1 || !FileWriteAt(fb->Index, PagePosition(fb, k, h.FirstFree), 4, &rec.SavedLink))
+                        return SetStatus(EsJournalFailed);
+                }
+                int32_t offset = d.Offset;
+                LoadKeyHeader(d, h);
+                d.Offset = offset;
+                if (!WriteKeyHeader(fb, k))
+                    return SetStatus(EsJournalFailed);
+                RecountRows(fb);
+            }
+        } else if (kind >= 1 && kind <= MaxItemsPerPage) {
+            uint16_t keyNr = 0;
+            if (!FileReadAt(fb->Journal, pos + 2, 2, &keyNr))
+                break;
+            if (keyNr < 1 || keyNr > fb->KeyCount || kind > fb->Desc[keyNr].ItemsPerPage)
+                return SetStatus(EsJournalFailed);
+            int itemSize = fb->Desc[keyNr].KeyLength + IndexItemOverhead;
+            uint32_t bodyLength = 2 + kind * itemSize;
+            std::vector<uint8_t> body(bodyLength);
+            int32_t tail[2];
+            if (!FileReadAt(fb->Journal, pos + 4, bodyLength, body.data()) ||
+                !FileReadAt(fb->Journal, pos + 4 + bodyLength, sizeof tail, tail))
+                break;
+            pos += 4 + bodyLength + sizeof tail;
+            if (tail[0] < 1 || tail[0] > 0xFFFFFF)
+                return SetStatus(EsJournalFailed);
+            if (!WritePageImage(fb, keyNr, tail[0], kind, tail[1], body.data() + 2))
+                return SetStatus(EsJournalFailed);
+            fb->Rows = std::max(fb->Rows, tail[0]);
+        } else if (kind == JournalEndKind) {
+            if (!FlushFileBlockPages(fb, true) || !WriteDataHeader(fb, 0) || !FileFlush(fb->Data) ||
+                (fb->KeyCount > 0 && !FileFlush(fb->Index)))
+                return SetStatus(EsJournalFailed);
+            ended = true;
+            break;
+        } else {
+            return SetStatus(EsJournalFailed);
+        }
+    }
+    if (!ended) {
+        // A journal without its end mark stops at the short read; what was replayed stays.
+        if (DbError != EsShortRead)
+            return SetStatus(EsJournalFailed);
+        ResetDbStatus();
+        if (!FlushFileBlockPages(fb, true))
+            return SetStatus(EsJournalFailed);
+    }
+    if (!FileWriteAt(fb->Journal, 1, 0, nullptr))
+        return SetStatus(EsJournalFailed);
+    return true;
+}
+
+void ExitClose() {
+    if (Started)
+        EngineStop();
+}
+
+} // namespace
+
+bool SetStatus(int32_t code) {
+    DbOk = false;
+    DbError = code;
+    return false;
+}
+
+bool IsOpenFileBlock(const TFileBlock* fb) {
+    return std::find(OpenList.begin(), OpenList.end(), fb) != OpenList.end();
+}
+
+bool EngineEntryCheck(TFileBlock* fb, bool needsFileBlock, bool writes, int keyNr) {
+    ResetDbStatus();
+    if (!Started)
+        return SetStatus(EsNotStarted);
+    if (!needsFileBlock)
+        return true;
+    // Only pointers of the open list are looked at, so a stale pointer is refused without reading it.
+    if (fb == nullptr || !IsOpenFileBlock(fb) || fb->Signature != FileBlockSignature)
+        return SetStatus(EsNotAFileBlock);
+    if (writes && fb->ReadOnly)
+        return SetStatus(EsReadOnly);
+    if (keyNr >= 0 && (keyNr < 1 || keyNr > fb->KeyCount))
+        return SetStatus(EsBadKeyNumber);
+    return true;
+}
+
+void EngineExitCheck(TFileBlock* fb) {
+    if (Started && DbError != EsNotAFileBlock && fb != nullptr && IsOpenFileBlock(fb) && fb->ReadOnly &&
+        DbError == EsOsFailure)
+        DbError = EsReadOnlyOsFailure;
+}
+
+int32_t EngineStart(int32_t /*reserved*/, int32_t pageBuffers) {
+    ResetDbStatus();
+    if (Started)
+        return SetStatus(EsAlreadyStarted), 0;
+    if (pageBuffers < MinPageBuffers)
+        return SetStatus(EsTooFewBuffers), 0;
+    OpenList.clear();
+    EngineProgressHook = nullptr;
+    int32_t allocated = 0;
+    if (!PoolCreate(pageBuffers, allocated) || allocated < MinPageBuffers) {
+        PoolFree();
+        return SetStatus(EsFewBuffersAllocated), 0;
+    }
+    Started = true;
+    if (!ExitHandlerInstalled) {
+        ExitHandlerInstalled = true;
+        std::atexit(ExitClose);
+    }
+    return allocated;
+}
+
+bool EngineStop() {
+    ResetDbStatus();
+    if (!Started)
+        return SetStatus(EsNotStarted);
+    TDbSavedStatus first;
+    bool failed = false;
+    std::vector<TFileBlock*> list = OpenList;
+    for (TFileBlock* fb : list) {
+        TFileBlock* p = fb;
+        ResetDbStatus();
+        if (!CloseFileBlockInner(p) && !failed) {
+            failed = true;
+            SaveDbStatus(first);
+        }
+    }
+    if (failed) {
+        RestoreDbStatus(first);
+        return false;
+    }
+    ResetDbStatus();
+    Started = false;
+    PoolFree();
+    EngineFreeSectionBuffer();
+    return true;
+}
+
+bool EngineStarted() { return Started; }
+
+bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag) {
+    const THeaderDesc& d = fb->Desc[0];
+    TDataHeader h{d.FirstFree, d.FreeCount, d.InUse, d.SlotSize, fb->KeyCount, inUseFlag};
+    return FileWriteAt(fb->Data, 0, sizeof h, &h);
+}
+
+bool WriteKeyHeader(TFileBlock* fb, int keyNr) {
+    const THeaderDesc& d = fb->Desc[keyNr];
+    TKeyHeader h{d.FirstFree, d.FreeCount, d.InUse, d.SlotSize, d.Root, d.Duplicates, 0, d.EntryCount,
+                 d.ItemsPerPage};
+    return FileWriteAt(fb->Index, d.Offset, sizeof h, &h);
+}
+
+int64_t PagePosition(const TFileBlock* fb, int keyNr, int32_t page) {
+    return static_cast<int64_t>(page) * fb->RowWidth + fb->Desc[keyNr].Offset;
+}
+
+bool MarkInUse(TFileBlock* fb) {
+    if (fb->InUseWritten)
+        return true;
+    uint8_t one = 1;
+    if (!FileWriteAt(fb->Data, 20, 1, &one))
+        return false;
+    fb->InUseWritten = true;
+    return true;
+}
+
+bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    d.Dirty = true;
+    if (d.FirstFree == -1) {
+        if (d.InUse < 0 || d.InUse == INT32_MAX)
+            return SetStatus(EsFreeChainDamaged);
+        d.InUse++;
+        number = d.InUse;
+        d.TookFromFree = false;
+        if (keyNr > 0 && number > fb->Rows) {
+            if (!FileZeroFill(fb->Index, static_cast<int64_t>(fb->Rows + 1) * fb->RowWidth, fb->RowWidth)) {
+                d.InUse--;
+                return false;
+            }
+            fb->Rows++;
+        }
+        return true;
+    }
+    int32_t f = d.FirstFree;
+    if (f < 1 || f > d.InUse)
+        return SetStatus(EsFreeChainDamaged);
+    int32_t link = 0;
+    bool read = keyNr == 0 ? FileReadAt(fb->Data, static_cast<int64_t>(f) * d.SlotSize, 4, &link)
+                           : FileReadAt(fb->Index, PagePosition(fb, keyNr, f), 4, &link);
+    if (!read)
+        return false;
+    if (link != -1 && (link < 1 || link > d.InUse || link == f))
+        return SetStatus(EsFreeChainDamaged);
+    d.FirstFree = link;
+    d.FreeCount--;
+    d.TookFromFree = true;
+    number = f;
+    return true;
+}
+
+bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    int32_t link = d.FirstFree;
+    bool ok = keyNr == 0 ? FileWriteAt(fb->Data, static_cast<int64_t>(number) * d.SlotSize, 4, &link)
+                         : FileWriteAt(fb->Index, PagePosition(fb, keyNr, number), 4, &link);
+    if (!ok)
+        return false;
+    d.FirstFree = number;
+    d.FreeCount++;
+    d.Dirty = true;
+    return true;
+}
+
+bool CreateFileBlockInner(const std::string& dataName, const std::string& indexName, int32_t recordLength,
+                          int keyCount, const TEngineKeyDef* keyTable, const std::string& dataExtension) {
+    TEngineFile data, index, journal;
+    data.Path = ForceExtension(dataName, dataExtension);
+    index.Path = ForceExtension(indexName, "IX");
+    journal.Path = ForceExtension(dataName, "DIA");
+    // Checked before anything is touched, so a refused create leaves an existing fileblock alone.
+    for (int k = 0; k < keyCount; ++k)
+        if (keyTable == nullptr || keyTable[k].KeyLength == 0 || keyTable[k].KeyLength > MaxKeyLength)
+            return SetStatus(EsBadKeyLength);
+    DeleteQuietly(index.Path);
+    DeleteQuietly(journal.Path);
+    DeleteQuietly(data.Path);
+    ResetDbStatus();
+
+    bool dataCreated = false, indexCreated = false;
+    auto fail = [&]() {
+        CloseQuietly(data);
+        CloseQuietly(index);
+        if (dataCreated)
+            DeleteQuietly(data.Path);
+        if (indexCreated)
+            DeleteQuietly(index.Path);
+        return false;
+    };
+    if (!FileCreate(data))
+        return fail();
+    dataCreated = true;
+    TDataHeader h{-1, 0, 0, recordLength, keyCount, 0};
+    if (!FileZeroFill(data, 0, recordLength) || !FileWriteAt(data, 0, sizeof h, &h) || !FileClose(data))
+        return fail();
+    if (keyCount > 0) {
+        if (!FileCreate(index))
+            return fail();
+        indexCreated = true;
+        int32_t width = 0;
+        std::vector<TKeyHeader> headers;
+        std::vector<int32_t> offsets;
+        for (int k = 0; k < keyCount; ++k) {
+            int32_t pageSize = PageSizeFor(keyTable[k].KeyLength, MaxItemsPerPage);
+            headers.push_back(TKeyHeader{-1, 0, 0, pageSize, 0, keyTable[k].Duplicates ? uint8_t(1) : uint8_t(0), 0,
+                                         0, MaxItemsPerPage});
+            offsets.push_back(width);
+            width += pageSize;
+        }
+        if (!FileZeroFill(index, 0, width))
+            return fail();
+        for (int k = 0; k < keyCount; ++k)
+            if (!FileWriteAt(index, offsets[k], sizeof(TKeyHeader), &headers[k]))
+                return fail();
+        if (!FileClose(index))
+            return fail();
+    }
+    return true;
+}
+
+bool EngineCreateFileBlock(const std::string& name, int32_t recordLength, int keyCount,
+                           const TEngineKeyDef* keyTable) {
+    TFrame frame{nullptr};
+    if (!EngineEntryCheck(nullptr, false, false, -1))
+        return false;
+    if (recordLength < MinSlotLength)
+        SetStatus(EsRecordTooShort);
+    if (keyCount > MaxKeys || keyCount < 0)
+        SetStatus(EsTooManyKeys);
+    if (!DbOk)
+        return false;
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    return CreateFileBlockInner(dataName, indexName, recordLength, keyCount, keyTable, "DAT");
+}
+
+bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly) {
+    fb = nullptr;
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+
+    TEngineFile journal;
+    journal.Path = ForceExtension(dataName, "DIA");
+    bool hasJournal = true;
+    if (!FileOpen(journal, false, readOnly)) {
+        if (DbError != EsFileNotFound)
+            return false;
+        ResetDbStatus();
+        hasJournal = false;
+    }
+
+    fb = new (std::nothrow) TFileBlock;
+    if (fb == nullptr) {
+        CloseQuietly(journal);
+        return SetStatus(EsNoOpenMemory);
+    }
+    fb->Journal = journal;
+    fb->ReadOnly = readOnly;
+    fb->Data.Path = ForceExtension(dataName, "DAT");
+    if (!FileOpen(fb->Data, false, readOnly))
+        return AbandonOpen(fb);
+    TDataHeader h;
+    if (!FileReadAt(fb->Data, 0, sizeof h, &h))
+        return AbandonOpen(fb);
+    int keyCount = h.KeyCount & 0xFF;
+    if (keyCount > MaxKeys) {
+        SetStatus(EsHeaderTooManyKeys);
+        return AbandonOpen(fb);
+    }
+    // A slot length no record can have means the header is not a data header at all.
+    if (h.SlotLength < MinSlotLength || h.SlotLength > MaxFixedRecordLength) {
+        SetStatus(EsHeaderMismatch);
+        return AbandonOpen(fb);
+    }
+    fb->KeyCount = keyCount;
+    fb->Desc.resize(keyCount + 1);
+    THeaderDesc& d0 = fb->Desc[0];
+    d0.FirstFree = h.FirstFree;
+    d0.FreeCount = h.FreeCount;
+    d0.InUse = h.InUse;
+    d0.SlotSize = h.SlotLength;
+
+    if (keyCount > 0) {
+        fb->Index.Path = ForceExtension(indexName, "IX");
+        if (!FileOpen(fb->Index, false, readOnly)) {
+            DbError = DbError == EsTooManyOpenFiles ? EsTooManyOpenFiles : EsFileInUse;
+            return AbandonOpen(fb);
+        }
+        int32_t width = 0;
+        for (int k = 1; k <= keyCount; ++k) {
+            TKeyHeader kh;
+            if (!FileReadAt(fb->Index, width, sizeof kh, &kh))
+                return AbandonOpen(fb);
+            THeaderDesc& d = fb->Desc[k];
+            if (!LoadKeyHeader(d, kh))
+                return AbandonOpen(fb);
+            d.Offset = width;
+            width += d.SlotSize;
+        }
+        fb->RowWidth = width;
+        RecountRows(fb);
+    }
+    if (h.InUseFlag != 0) {
+        SetStatus(EsFileInUse);
+        return AbandonOpen(fb);
+    }
+    fb->InUseWritten = false;
+    OpenList.push_back(fb);
+
+    if (hasJournal) {
+        int64_t length = FileSize(fb->Journal);
+        if (length < 0)
+            return AbandonOpen(fb);
+        if (length > 1) {
+            if (readOnly) {
+                SetStatus(EsJournalReadOnly);
+                return AbandonOpen(fb);
+            }
+            if (!ReplayJournal(fb))
+                return AbandonOpen(fb);
+        }
+        if (!FileClose(fb->Journal))
+            return AbandonOpen(fb);
+        if (!readOnly && !FileDelete(fb->Journal))
+            return AbandonOpen(fb);
+    }
+    fb->Signature = FileBlockSignature;
+    return true;
+}
+
+bool EngineOpenFileBlock(TFileBlock*& fb, const std::string& name, bool readOnly, bool forceReadOnly,
+                         bool /*journaled*/, bool /*shared*/) {
+    // Files are always opened exclusively, and no fileblock is ever journaled.
+    TFrame frame{nullptr};
+    fb = nullptr;
+    if (!EngineEntryCheck(nullptr, false, false, -1))
+        return false;
+    return OpenFileBlockInner(fb, name, readOnly || forceReadOnly);
+}
+
+bool CloseFileBlockInner(TFileBlock*& fb) {
+    if (!fb->ReadOnly) {
+        if (fb->KeyCount > 0) {
+            if (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb))
+                return false;
+        }
+        if (!WriteDataHeader(fb, 0))
+            return false;
+    }
+    DiscardFileBlockPages(fb);
+    bool ok = true;
+    if (fb->Index.Handle >= 0 && !FileClose(fb->Index))
+        ok = false;
+    if (fb->Data.Handle >= 0 && !FileClose(fb->Data))
+        ok = false;
+    fb->Signature = 0;
+    RemoveFromOpenList(fb);
+    delete fb;
+    fb = nullptr;
+    if (!ok)
+        return SetStatus(EsCloseFailed);
+    return true;
+}
+
+bool EngineCloseFileBlock(TFileBlock*& fb) {
+    if (!EngineEntryCheck(fb, true, false, -1)) {
+        EngineExitCheck(fb);
+        return false;
+    }
+    bool readOnly = fb->ReadOnly;
+    bool ok = CloseFileBlockInner(fb);
+    if (fb != nullptr)
+        EngineExitCheck(fb);
+    else if (readOnly && DbError == EsOsFailure)
+        DbError = EsReadOnlyOsFailure;
+    return ok;
+}
+
+bool EngineFlushFileBlock(TFileBlock* fb) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return false;
+    if (fb->ReadOnly)
+        return true;
+    bool wasInUse = fb->InUseWritten;
+    if (wasInUse) {
+        if (!FlushFileBlockPages(fb, false) || !WriteDirtyKeyHeaders(fb))
+            return false;
+    }
+    if (!WriteDataHeader(fb, 0) || !FileFlush(fb->Data))
+        return false;
+    if (fb->KeyCount > 0 && wasInUse && !FileFlush(fb->Index))
+        return false;
+    fb->InUseWritten = false;
+    return true;
+}
+
+bool EngineEraseFileBlock(const std::string& name) {
+    TFrame frame{nullptr};
+    if (!EngineEntryCheck(nullptr, false, false, -1))
+        return false;
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    TEngineFile f;
+    f.Path = ForceExtension(indexName, "IX");
+    FileDelete(f);
+    ResetDbStatus();
+    f.Path = ForceExtension(dataName, "DIA");
+    FileDelete(f);
+    ResetDbStatus();
+    f.Path = ForceExtension(dataName, "DAT");
+    return FileDelete(f);
+}
+
+int EngineKeyCount(TFileBlock* fb) {
+    TFrame frame{fb};
+    return EngineEntryCheck(fb, true, false, -1) ? fb->KeyCount : 0;
+}
+
+int EngineKeyLength(TFileBlock* fb, int keyNr) {
+    TFrame frame{fb};
+    return EngineEntryCheck(fb, true, false, keyNr) ? fb->Desc[keyNr].KeyLength : 0;
+}
+
+bool EngineKeyDuplicates(TFileBlock* fb, int keyNr) {
+    TFrame frame{fb};
+    return EngineEntryCheck(fb, true, false, keyNr) && fb->Desc[keyNr].Duplicates != 0;
+}
+
+bool EngineIsReadOnly(TFileBlock* fb) {
+    TFrame frame{fb};
+    return EngineEntryCheck(fb, true, false, -1) && fb->ReadOnly;
+}
+
+// ---- fixed records ----
+
+bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record) {
+    if (!MarkInUse(fb))
+        return false;
+    THeaderDesc& d = fb->Desc[0];
+    int32_t n = 0;
+    if (!AllocateSlot(fb, 0, n))
+        return false;
+    if (!FileWriteAt(fb->Data, static_cast<int64_t>(n) * d.SlotSize, d.SlotSize, record)) {
+        // Give the number back so the chain and the counters stay as they were.
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        if (d.TookFromFree) {
+            int32_t link = d.FirstFree;
+            d.FirstFree = n;
+            d.FreeCount++;
+            FileWriteAt(fb->Data, static_cast<int64_t>(n) * d.SlotSize, 4, &link);
+        } else {
+            d.InUse--;
+        }
+        RestoreDbStatus(saved);
+        return false;
+    }
+    ref = n;
+    return true;
+}
+
+bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant) {
+    int32_t length = fb->Desc[0].SlotSize;
+    int64_t pos = static_cast<int64_t>(ref) * length;
+    if (FileReadAt(fb->Data, pos, length, record))
+        return true;
+    if (!tolerant || DbError != EsOsFailure)
+        return false;
+    ResetDbStatus();
+    if (!FileReadAt(fb->Data, pos + 4, length - 4, static_cast<uint8_t*>(record) + 4))
+        return false;
+    return SetStatus(EsRecordMarkUnreadable);
+}
+
+bool PutRecordInner(TFileBlock* fb, int32_t ref, const void* record) {
+    // A slot past the header's count would lie outside the file the header describes.
+    if (ref <= 0 || ref > fb->Desc[0].InUse)
+        return SetStatus(EsRecordZero);
+    int32_t length = fb->Desc[0].SlotSize;
+    return FileWriteAt(fb->Data, static_cast<int64_t>(ref) * length, length, record);
+}
+
+bool DeleteRecordInner(TFileBlock* fb, int32_t ref) {
+    if (ref < 1 || ref > fb->Desc[0].InUse)
+        return SetStatus(EsRecordOutOfRange);
+    if (!MarkInUse(fb))
+        return false;
+    return FreeSlot(fb, 0, ref);
+}
+
+bool EngineAddRecord(TFileBlock* fb, int32_t& ref, const void* record) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1))
+        return false;
+    return AddRecordInner(fb, ref, record);
+}
+
+bool EngineGetRecord(TFileBlock* fb, int32_t ref, void* record, bool /*lock*/) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return false;
+    return GetRecordInner(fb, ref, record, false);
+}
+
+bool EngineGetRecordTolerant(TFileBlock* fb, int32_t ref, void* record) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return false;
+    return GetRecordInner(fb, ref, record, true);
+}
+
+bool EngineGetRecordMark(TFileBlock* fb, int32_t ref, int32_t& mark) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return false;
+    return FileReadAt(fb->Data, static_cast<int64_t>(ref) * fb->Desc[0].SlotSize, 4, &mark);
+}
+
+bool EnginePutRecord(TFileBlock* fb, int32_t ref, const void* record, bool /*lock*/) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1))
+        return false;
+    return PutRecordInner(fb, ref, record);
+}
+
+bool EngineDeleteRecord(TFileBlock* fb, int32_t ref) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1))
+        return false;
+    return DeleteRecordInner(fb, ref);
+}
+
+int32_t EngineUsedRecords(TFileBlock* fb) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return 0;
+    return fb->Desc[0].InUse - fb->Desc[0].FreeCount;
+}
+
+int32_t EngineFileLength(TFileBlock* fb) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return 0;
+    return fb->Desc[0].InUse + 1;
+}
+
+int32_t EngineRecordLength(TFileBlock* fb) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return 0;
+    return fb->Desc[0].SlotSize;
+}
+
+// ---- locks: no effect, every file is exclusive ----
+
+bool EngineGlobalLock() {
+    TFrame frame{nullptr};
+    return EngineEntryCheck(nullptr, false, false, -1);
+}
+
+bool EngineGlobalLockKeepStatus() {
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    bool ok = EngineGlobalLock();
+    if (ok)
+        RestoreDbStatus(saved);
+    return ok;
+}
+
+namespace {
+
+void LockStub(TFileBlock* fb) {
+    TFrame frame{fb};
+    EngineEntryCheck(fb, true, false, -1);
+}
+
+int LockTest(TFileBlock* fb, bool keepStatus) {
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    LockStub(fb);
+    if (keepStatus && DbOk)
+        RestoreDbStatus(saved);
+    return 0;
+}
+
+} // namespace
+
+void EngineLockFileBlock(TFileBlock* fb) { LockStub(fb); }
+void EngineUnlockFileBlock(TFileBlock* fb) { LockStub(fb); }
+void EngineLockRecord(TFileBlock* fb, int32_t) { LockStub(fb); }
+void EngineUnlockRecord(TFileBlock* fb, int32_t) { LockStub(fb); }
+void EngineUnlockAllRecords(TFileBlock* fb) { LockStub(fb); }
+int EngineFileBlockLocked(TFileBlock* fb, bool keepStatus) { return LockTest(fb, keepStatus); }
+int EngineReadLocked(TFileBlock* fb, bool keepStatus) { return LockTest(fb, keepStatus); }
+int EngineWriteLocked(TFileBlock* fb, bool keepStatus) { return LockTest(fb, keepStatus); }
+int EngineRecordLocked(TFileBlock* fb, int32_t, bool keepStatus) { return LockTest(fb, keepStatus); }

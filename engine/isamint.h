@@ -1,0 +1,102 @@
+// Internals shared by the engine's source files: the fileblock, its header descriptors, the page
+// pool and the unframed inner operations. Nothing outside engine/ (and its tests) includes this.
+#pragma once
+
+#include "engine/isam.h"
+#include "engine/isamformat.h"
+
+#include <vector>
+
+struct TPathEntry {
+    int32_t Page = 0;
+    uint8_t Index = 0; // item index; 0 = before the first item of that page
+};
+
+// One per data file (descriptor 0) and per key (1..K).
+struct THeaderDesc {
+    int32_t FirstFree = -1;
+    int32_t FreeCount = 0;
+    int32_t InUse = 0;
+    int32_t SlotSize = 0; // slot length L, or page size Pk
+    // keys only
+    int32_t Root = 0;
+    uint8_t Duplicates = 0;
+    int32_t EntryCount = 0;
+    uint16_t ItemsPerPage = MaxItemsPerPage;
+    uint8_t KeyLength = 0;
+    int32_t Offset = 0; // Ok within each row
+    bool Dirty = false;
+    bool TookFromFree = false;
+    TPathEntry Path[MaxTreeDepth];
+    uint8_t Depth = 0;
+    bool Valid = false;
+};
+
+struct TFileBlock {
+    uint32_t Signature = 0;
+    TEngineFile Data;
+    TEngineFile Index;
+    TEngineFile Journal;
+    int KeyCount = 0;
+    int32_t RowWidth = 0;
+    int32_t Rows = 0;
+    std::vector<THeaderDesc> Desc; // 0..K
+    bool InUseWritten = false;
+    bool ReadOnly = false;
+    bool Journaled = false;
+};
+
+// Expanded page item: every item has room for a 50-character key whatever the index's key length.
+struct TPageItem {
+    int32_t Ref = 0;
+    int32_t Child = 0;
+    uint8_t KeyLen = 0;
+    uint8_t Key[MaxKeyLength] = {};
+};
+
+struct TPageBuffer {
+    TFileBlock* Owner = nullptr;
+    uint16_t KeyNr = 0;
+    int32_t PageNr = 0;
+    bool Dirty = false;
+    TPageBuffer* Prev = nullptr;
+    TPageBuffer* Next = nullptr;
+    uint16_t Count = 0;
+    // Items[1..Count]; Items[0].Child is the leftmost child (its other fields unused).
+    TPageItem Items[MaxItemsPerPage + 1];
+};
+
+// Engine state (isamcore.cpp).
+bool IsOpenFileBlock(const TFileBlock* fb);
+bool MarkInUse(TFileBlock* fb);
+// Allocates a slot (keyNr 0) or page number; freeing puts it on the chain.
+bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number);
+bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number);
+bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag);
+bool WriteKeyHeader(TFileBlock* fb, int keyNr);
+int64_t PagePosition(const TFileBlock* fb, int keyNr, int32_t page);
+bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record);
+bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant);
+bool PutRecordInner(TFileBlock* fb, int32_t ref, const void* record);
+bool DeleteRecordInner(TFileBlock* fb, int32_t ref);
+bool CloseFileBlockInner(TFileBlock*& fb);
+bool CreateFileBlockInner(const std::string& dataName, const std::string& indexName, int32_t recordLength,
+                          int keyCount, const TEngineKeyDef* keyTable, const std::string& dataExtension);
+bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly);
+bool SetStatus(int32_t code);
+
+// Page pool (isambtree.cpp).
+bool PoolCreate(int32_t count, int32_t& allocated);
+void PoolFree();
+bool FlushFileBlockPages(TFileBlock* fb, bool release);
+void DiscardFileBlockPages(TFileBlock* fb);
+// Writes a page image (as read from a journal) to its place through the pool.
+bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, int32_t leftChild,
+                    const uint8_t* items);
+bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+bool DeleteKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+
+// Variable records (isamvarrec.cpp).
+bool EnsureSectionBufferInner(int32_t size);
+uint8_t* SectionBuffer();
+bool DeleteVarRecordInner(TFileBlock* fb, int32_t ref);

@@ -1,0 +1,2 @@
+// Restructure, reindex, rebuild and reorganisation of whole fileblocks.
+#include "engine/isamint.h"
