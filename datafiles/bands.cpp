@@ -1,6 +1,7 @@
 #include "datafiles/bands.h"
 
 #include "core/settings.h"
+#include "engine/opstring.h"
 
 #include <cmath>
 #include <cstdio>
@@ -78,36 +79,6 @@ std::string TrimBlanksBothEnds(const std::string& text) {
     while (e > b && text[e - 1] == ' ')
         --e;
     return text.substr(b, e - b);
-}
-
-std::string TrimBlanksAndTabs(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t'))
-        ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
-        --e;
-    return text.substr(b, e - b);
-}
-
-unsigned char UpperDe(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-    if (c == 0xE4 || c == 0xF6 || c == 0xFC) return static_cast<unsigned char>(c - 32); // ä ö ü
-    return c;
-}
-unsigned char LowerDe(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c == 0xC4 || c == 0xD6 || c == 0xDC) return static_cast<unsigned char>(c + 32);
-    return c;
-}
-std::string Upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(UpperDe(static_cast<unsigned char>(c)));
-    return text;
-}
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(LowerDe(static_cast<unsigned char>(c)));
-    return text;
 }
 
 struct TSpellings {
@@ -227,7 +198,7 @@ constexpr TModeSpellings ModeClasses[] = {
 bool InModeSpellings(const std::string& text, size_t listIndex) {
     const std::string& list = ModeSpellings[listIndex];
     if (text.empty() || list.empty()) return false;
-    return Upper(list).find(text) != std::string::npos;
+    return UpperCaseDe(list).find(text) != std::string::npos;
 }
 
 } // namespace
@@ -302,21 +273,21 @@ std::string BandCodeToText(TBandCode code, bool removeBlanks) {
 }
 
 TBandCode BandTextToBandCode(const std::string& text) {
-    const std::string t = Upper(TrimBlanksBothEnds(text));
+    const std::string t = UpperCaseDe(TrimBlanksBothEnds(text));
     for (const TSpellings& s : BandTextSpellings)
         if (IsOneOf(t, s.Texts)) return s.Code;
     return 0;
 }
 
 double FrequencyOfBandText(const std::string& text) {
-    const std::string t = Upper(TrimBlanksBothEnds(text));
+    const std::string t = UpperCaseDe(TrimBlanksBothEnds(text));
     for (const TFrequencySpellings& s : FrequencySpellings)
         if (IsOneOf(t, s.Texts)) return s.Mhz;
     return 0;
 }
 
 std::string BandTextToFrequencyText(const std::string& text) {
-    const std::string t = TrimBlanksBothEnds(Lower(text));
+    const std::string t = TrimBlanksBothEnds(LowerCaseDe(text));
     for (const TFrequencyText& f : FrequencyTexts)
         if (IsOneOf(t, f.Texts)) return f.Result;
     return std::string();
@@ -360,7 +331,7 @@ double FrequencyOfInput(bool thirtyMetres, double value) {
 TModeClass ModeToModeClass(const std::string& mode) {
     std::string text = mode;
     if (text.size() >= 2 && text[0] == '2' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
-    text = TrimBlanksAndTabs(text);
+    text = TrimWhite(text);
     for (const TModeSpellings& m : ModeClasses)
         if (IsOneOf(text, m.Texts)) return m.Class;
     for (size_t i = 0; i < ModeSpellings.size(); ++i)
@@ -420,8 +391,8 @@ char ModeClassToAwardGroup(const std::string& mode, bool flag) {
 
 bool ModesMatch(const std::string& first, const std::string& second) {
     if (second.empty()) return true;
-    std::string a = Upper(TrimBlanksBothEnds(first));
-    const std::string b = Upper(TrimBlanksBothEnds(second));
+    std::string a = UpperCaseDe(TrimBlanksBothEnds(first));
+    const std::string b = UpperCaseDe(TrimBlanksBothEnds(second));
     const size_t slash = a.find('/');
     if (slash != std::string::npos) a.erase(slash);
     if (a == b) return true;
