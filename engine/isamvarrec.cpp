@@ -83,6 +83,8 @@ bool DeleteChain(TFileBlock* fb, int32_t start) {
         if (static_cast<int32_t>(seen.size()) >= MaxSections(s) || std::find(seen.begin(), seen.end(), n) != seen.end())
             return SetStatus(EsBrokenChain);
         seen.push_back(n);
+        if (n < 1 || n > fb->Desc[0].InUse)
+            return SetStatus(EsRecordOutOfRange);
         int32_t link = 0;
         if (!FileReadAt(fb->Data, static_cast<int64_t>(n) * s + s - 4, 4, &link))
             return false;
