@@ -12,7 +12,9 @@ constexpr int32_t IndexHeaderSize = 26;
 constexpr size_t MaxTreeDepth = 64;
 
 [[noreturn]] void Damaged(const std::string& fileName, const std::string& what) {
-    ZalixFail("Indexdatei besch\xE4" "digt (" + what + "): " + fileName);
+    ZalixFail("Indexdatei besch\xE4"
+              "digt (" +
+              what + "): " + fileName);
 }
 
 } // namespace
@@ -129,7 +131,8 @@ void TIndexStream::Open(const std::string& fileName) {
     if (KeyLen < 1 || N < 1 || N > MaxDataRecSize / 2 || MaxItems != 2 * N ||
         int64_t(PageSize) != 8 + int64_t(MaxItems) * (KeyLen + 9))
         throw EIndexStreamError(1004, "Index File created with different key or page size");
-    if (PageSize != Data.RecordSize()) throw EIndexStreamError(1003, "Data File created with different record size");
+    if (PageSize != Data.RecordSize())
+        throw EIndexStreamError(1003, "Data File created with different record size");
     if (Keys < 0 || (RootRec != -1 && (RootRec < 1 || RootRec > Data.RecordCount())))
         Damaged(fileName, "Kopf");
     Path.clear();
@@ -165,7 +168,9 @@ TIndexPage TIndexStream::ReadPage(int32_t rec) {
 }
 
 void TIndexStream::WritePage(const TIndexPage& page) {
-    if (page.Items.size() > size_t(MaxItems)) Damaged(Data.FileName(), "Seiten\xFC" "berlauf");
+    if (page.Items.size() > size_t(MaxItems))
+        Damaged(Data.FileName(), "Seiten\xFC"
+                                 "berlauf");
     std::vector<uint8_t> buf(size_t(PageSize), 0);
     PutInt32(buf.data(), int32_t(page.Items.size()));
     PutInt32(buf.data() + 4, page.P0);
@@ -187,7 +192,9 @@ TIndexPage TIndexStream::NewPage() {
     return page;
 }
 
-void TIndexStream::ReleasePage(int32_t rec) { Data.Release(rec); }
+void TIndexStream::ReleasePage(int32_t rec) {
+    Data.Release(rec);
+}
 
 int TIndexStream::Compare(const std::string& k1, int32_t r1, const std::string& k2, int32_t r2) const {
     size_t n = k1.size() < k2.size() ? k1.size() : k2.size();
@@ -198,7 +205,8 @@ int TIndexStream::Compare(const std::string& k1, int32_t r1, const std::string& 
     return r1 < r2 ? -1 : 1;
 }
 
-bool TIndexStream::SearchPage(const TIndexPage& page, const std::string& key, int32_t ref, int& r, int& k) const {
+bool TIndexStream::SearchPage(const TIndexPage& page, const std::string& key, int32_t ref, int& r,
+                              int& k) const {
     int l = 1;
     r = int(page.Items.size());
     k = 0;

@@ -88,6 +88,11 @@ public:
     void Delete(const std::string& key, int32_t ref); // a missing pair changes nothing
     bool Find(const std::string& key, int32_t& ref);
     bool Next(std::string& key, int32_t& ref);
+    // Puts the search path before the first key.
+    void Rewind() {
+        Path.clear();
+        PathAtEnd = false;
+    }
 
     int32_t KeyCount() const { return Keys; }
     int32_t Root() const { return RootRec; }
@@ -105,7 +110,9 @@ private:
     int Compare(const std::string& k1, int32_t r1, const std::string& k2, int32_t r2) const;
     // Binary search of a page: r = items below the pair, found at k (1-based) when found.
     bool SearchPage(const TIndexPage& page, const std::string& key, int32_t ref, int& r, int& k) const;
-    int32_t ChildOf(const TIndexPage& page, int r) const { return r == 0 ? page.P0 : page.Items[r - 1].Child; }
+    int32_t ChildOf(const TIndexPage& page, int r) const {
+        return r == 0 ? page.P0 : page.Items[r - 1].Child;
+    }
     void WritePage(const TIndexPage& page);
     TIndexPage NewPage();
     void ReleasePage(int32_t rec);
@@ -115,7 +122,9 @@ private:
     bool DeletePredecessor(int32_t rec, TIndexPage& a, int k, int depth);
     bool Underflow(TIndexPage& c, int32_t aRec, int j);
     void PushLevel(int32_t rec, int32_t pos);
-    std::string Cut(const std::string& key) const { return key.size() > size_t(KeyLen) ? key.substr(0, KeyLen) : key; }
+    std::string Cut(const std::string& key) const {
+        return key.size() > size_t(KeyLen) ? key.substr(0, KeyLen) : key;
+    }
 
     TDataStream Data;
     bool Dups = true;

@@ -57,7 +57,8 @@ void TZalixDataFile::Open(const std::string& fileName) {
     int32_t blockSize = GetInt32(head + 16);
     // A first block inside the tables, or another block size, would let records overwrite them.
     if (blockSize != ZalixBlockSize || FirstBlock < ZalixFirstBlockMin || FirstBlock > File.Size())
-        ZalixFail("Datei besch\xE4" "digt: Illegaler Dateikopf");
+        ZalixFail("Datei besch\xE4"
+                  "digt: Illegaler Dateikopf");
 }
 
 uint32_t TZalixDataFile::ReadUInt(int64_t pos) const {
@@ -79,11 +80,15 @@ TLogbuchInfo TZalixDataFile::ReadInfo(int n) const {
     return info;
 }
 
-void TZalixDataFile::ReadInfos(TLogbuchInfos& infos) const { File.ReadAt(2000, &infos, sizeof infos); }
+void TZalixDataFile::ReadInfos(TLogbuchInfos& infos) const {
+    File.ReadAt(2000, &infos, sizeof infos);
+}
 
 int32_t TZalixDataFile::BlockCount() const {
     int64_t count = (File.Size() - FirstBlock) / ZalixBlockSize;
-    if (count < 0 || count > INT32_MAX - 2000) ZalixFail("Datei besch\xE4" "digt: Illegale Dateil\xE4nge");
+    if (count < 0 || count > INT32_MAX - 2000)
+        ZalixFail("Datei besch\xE4"
+                  "digt: Illegale Dateil\xE4nge");
     return int32_t(count);
 }
 
@@ -116,7 +121,8 @@ int32_t TZalixDataFile::AddImage(const std::vector<uint8_t>& image) {
         TRecHead head = ReadHead(h);
         if (!head.Deleted || head.Length != length || !head.StartMarkOk ||
             int64_t(h) + sizeClass - 1 > BlockCount())
-            ZalixFail("Datei besch\xE4" "digt: Illegaler Eintrag in NextFree");
+            ZalixFail("Datei besch\xE4"
+                      "digt: Illegaler Eintrag in NextFree");
         // The class head moves on first: a failed write below loses blocks, never a record.
         WriteUInt(ZalixNextFreeTable + 4 * sizeClass, uint32_t(head.NextFree));
     } else {
@@ -140,7 +146,8 @@ void TZalixDataFile::ReadRec(int32_t h, TLogQSO& q) const {
     if (!ValidLength(head.Length)) ZalixFail("Kein g\xFCltiger Eintrag: L\xE4nge falsch");
     std::vector<uint8_t> rec(static_cast<size_t>(head.Length));
     File.ReadAt(BlockPos(h), rec.data(), rec.size());
-    if (std::memcmp(&rec[rec.size() - 4], EndMark, 4) != 0) ZalixFail("Kein g\xFCltiger Eintrag: Endekennung falsch");
+    if (std::memcmp(&rec[rec.size() - 4], EndMark, 4) != 0)
+        ZalixFail("Kein g\xFCltiger Eintrag: Endekennung falsch");
     q.Deleted = head.Deleted != 0;
     q.Length = head.Length;
     q.Blocks = head.Length / ZalixBlockSize;
@@ -157,7 +164,8 @@ void TZalixDataFile::ReadRec(int32_t h, TLogQSO& q) const {
 void TZalixDataFile::DeleteRec(int32_t h) {
     TRecHead head = ReadHead(h);
     if (head.Deleted || !head.StartMarkOk || !ValidLength(head.Length))
-        ZalixFail("Datei besch\xE4" "digt: Illegaler Eintrag zum L\xF6schen");
+        ZalixFail("Datei besch\xE4"
+                  "digt: Illegaler Eintrag zum L\xF6schen");
     int sizeClass = head.Length / ZalixBlockSize;
     uint8_t b[5];
     b[0] = 1;
@@ -176,11 +184,15 @@ void TRecNrListe::Open(const std::string& fileName) {
     if (GetUInt32(head) != RecNrListeMagic) ZalixFail("Falsche Dateikennung");
     ListStamp = GetUInt32(head + 4);
     int64_t count = GetInt32(head + 8);
-    if (count < 0 || 12 + 4 * count > File.Size()) ZalixFail("Datei besch\xE4" "digt: " + fileName);
+    if (count < 0 || 12 + 4 * count > File.Size())
+        ZalixFail("Datei besch\xE4"
+                  "digt: " +
+                  fileName);
     std::vector<uint8_t> buf(static_cast<size_t>(4 * count));
     if (!buf.empty()) File.ReadAt(12, buf.data(), buf.size());
     Handles.resize(size_t(count));
-    for (size_t i = 0; i < Handles.size(); ++i) Handles[i] = GetInt32(&buf[4 * i]);
+    for (size_t i = 0; i < Handles.size(); ++i)
+        Handles[i] = GetInt32(&buf[4 * i]);
     Changed = false;
 }
 
@@ -190,7 +202,8 @@ void TRecNrListe::Close() {
         PutInt32(&buf[0], int32_t(RecNrListeMagic));
         PutInt32(&buf[4], int32_t(ListStamp));
         PutInt32(&buf[8], int32_t(Handles.size()));
-        for (size_t i = 0; i < Handles.size(); ++i) PutInt32(&buf[12 + 4 * i], Handles[i]);
+        for (size_t i = 0; i < Handles.size(); ++i)
+            PutInt32(&buf[12 + 4 * i], Handles[i]);
         File.WriteAt(0, buf.data(), buf.size());
         Changed = false;
     }
@@ -198,12 +211,18 @@ void TRecNrListe::Close() {
 }
 
 int32_t TRecNrListe::Get(int32_t pos) const {
-    if (pos < 1 || pos > Count()) ZalixFail("Listenindex \xFC" "berschreitet das Maximum (" + std::to_string(pos) + ")");
+    if (pos < 1 || pos > Count())
+        ZalixFail("Listenindex \xFC"
+                  "berschreitet das Maximum (" +
+                  std::to_string(pos) + ")");
     return Handles[size_t(pos - 1)];
 }
 
 void TRecNrListe::Insert(int32_t pos, int32_t h) {
-    if (pos < 1 || pos > Count() + 1) ZalixFail("Listenindex \xFC" "berschreitet das Maximum (" + std::to_string(pos) + ")");
+    if (pos < 1 || pos > Count() + 1)
+        ZalixFail("Listenindex \xFC"
+                  "berschreitet das Maximum (" +
+                  std::to_string(pos) + ")");
     Handles.insert(Handles.begin() + (pos - 1), h);
     Changed = true;
 }
@@ -233,7 +252,9 @@ void TRecNrListe::DeleteEintrag(int32_t h) {
     Changed = true;
 }
 
-bool TRecNrListe::Contains(int32_t h) const { return std::find(Handles.begin(), Handles.end(), h) != Handles.end(); }
+bool TRecNrListe::Contains(int32_t h) const {
+    return std::find(Handles.begin(), Handles.end(), h) != Handles.end();
+}
 
 void TRecNrListe::SetStamp(uint32_t stamp) {
     if (stamp != ListStamp) Changed = true;
@@ -242,7 +263,9 @@ void TRecNrListe::SetStamp(uint32_t stamp) {
 
 // --- TLogBuch ---
 
-std::string ZalixDataDir(const std::string& basePath) { return ResolveFileName(basePath, "data") + "/"; }
+std::string ZalixDataDir(const std::string& basePath) {
+    return ResolveFileName(basePath, "data") + "/";
+}
 
 void TLogBuch::Open(const std::string& dataDir, uint16_t logNr) {
     LogNr = logNr;
@@ -270,7 +293,9 @@ void TLogBuch::Open(const std::string& dataDir, uint16_t logNr) {
     } catch (const TInconsistent& e) {
         throw ELogbuch("Daten und Hilfsdaten sind inkonsistent (" + e.FileName + ")");
     } catch (const EZalixError& e) {
-        throw ELogbuch("\xD6" "ffnen der Hilfsdateien: " + e.Message);
+        throw ELogbuch("\xD6"
+                       "ffnen der Hilfsdateien: " +
+                       e.Message);
     }
     try {
         DOKListe.Open(dataDir);
@@ -330,7 +355,8 @@ void TLogBuch::AddKey(int kind, int32_t h, const TQSO& qso, TIndexStream& index,
     std::string k;
     int32_t ref = 0;
     bool found = index.Find(key, ref);
-    while (found && ref != h) found = index.Next(k, ref) && k == cut;
+    while (found && ref != h)
+        found = index.Next(k, ref) && k == cut;
     if (!found) ZalixFail("TLogbuch.AddKey: Konnte Key nicht wiederfinden");
     if (index.Next(k, ref))
         list->InsertBefore(h, ref);
@@ -385,7 +411,9 @@ int32_t TLogBuch::AddQSO(const TQSO& qso, TDXCCListe* dxcc) {
 int32_t TLogBuch::UpdateQSO(int32_t h, const TQSO& qso, TDXCCListe* dxcc) {
     TLogQSO old;
     DataFile.ReadRec(h, old);
-    if (old.Deleted) ZalixFail("Datei besch\xE4" "digt: Illegaler Eintrag zum L\xF6schen");
+    if (old.Deleted)
+        ZalixFail("Datei besch\xE4"
+                  "digt: Illegaler Eintrag zum L\xF6schen");
     // A stale handle may name another logbook's record by now; never overwrite that.
     if (!DateSeq.Contains(h)) ZalixFail("QSO geh\xF6rt nicht zu diesem Logbuch");
     CheckStatistics(&old.Qso.Q, qso, dxcc);
@@ -434,4 +462,6 @@ int32_t TLogBuch::HandleAt(uint8_t order, int32_t nr) const {
 
 // --- TLogbuecher ---
 
-void TLogbuecher::Open(const std::string& dataDir) { DataFile.Open(ResolveFileName(dataDir, "logqsos.dat")); }
+void TLogbuecher::Open(const std::string& dataDir) {
+    DataFile.Open(ResolveFileName(dataDir, "logqsos.dat"));
+}

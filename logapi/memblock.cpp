@@ -6,7 +6,8 @@ TMemBlock TMemBlock::FromFile(const TZalixFile& file, int64_t pos) {
     uint8_t len[4];
     file.ReadAt(pos, len, 4);
     int64_t count = GetUInt32(len);
-    if (count > file.Size() - pos - 4) throw EZalixIoError(ZalixReadPastEnd, "block past the end: " + file.FileName());
+    if (count > file.Size() - pos - 4)
+        throw EZalixIoError(ZalixReadPastEnd, "block past the end: " + file.FileName());
     TMemBlock block(size_t(count) + 1);
     if (count > 0) file.ReadAt(pos + 4, block.Bytes.data(), size_t(count));
     block.Used = size_t(count);
@@ -45,7 +46,10 @@ void TMemBlock::AppendShortStr(const std::string& s) {
 }
 
 void TMemBlock::AppendLongStr(const std::string& s) {
-    if (s.size() > 65535) ZalixFail("Bereichs\xFC" "berpr\xFC" "fung: Text l\xE4nger als 65535 Zeichen");
+    if (s.size() > 65535)
+        ZalixFail("Bereichs\xFC"
+                  "berpr\xFC"
+                  "fung: Text l\xE4nger als 65535 Zeichen");
     AppendWord(uint16_t(s.size()));
     Append(s.data(), s.size());
 }

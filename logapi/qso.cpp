@@ -25,28 +25,49 @@ struct TTagField {
     size_t Room; // characters of a short text
 };
 
-#define QSO_FIELD(tag, kind, field, room) {tag, TKind::kind, offsetof(TQSO, field), room}
+#define QSO_FIELD(tag, kind, field, room)                                                                    \
+    { tag, TKind::kind, offsetof(TQSO, field), room }
 constexpr TTagField TagFields[] = {
-    QSO_FIELD(1, Short, Call, 20),        QSO_FIELD(2, Date, StartTime, 0),
-    QSO_FIELD(3, Date, EndTime, 0),       QSO_FIELD(4, Short, RstSent, 10),
-    QSO_FIELD(5, Short, RstRcvd, 10),     QSO_FIELD(6, Short, Name, 255),
-    QSO_FIELD(7, Short, Qth, 255),        QSO_FIELD(8, Short, Locator, 6),
-    QSO_FIELD(9, Extended, Frequency, 0), QSO_FIELD(10, Extended, FrequencyRx, 0),
-    QSO_FIELD(11, Short, Mode, 30),       QSO_FIELD(12, Short, QslVia, 20),
-    QSO_FIELD(13, Short, Satellite, 255), QSO_FIELD(14, Short, Dok, 16),
-    QSO_FIELD(15, Short, Dig, 255),       QSO_FIELD(16, Short, Agcw, 255),
-    QSO_FIELD(17, Short, Mf, 255),        QSO_FIELD(18, Short, Iota, 255),
-    QSO_FIELD(19, Short, ExCall, 20),     QSO_FIELD(20, Char, QslSent, 0),
-    QSO_FIELD(21, Char, QslRcvd, 0),      QSO_FIELD(22, Short, State, 255),
-    QSO_FIELD(23, Short, County, 255),    QSO_FIELD(24, Long, Comment, 0),
-    QSO_FIELD(25, Long, Comment2, 0),     QSO_FIELD(26, Long, CallComment, 0),
-    QSO_FIELD(27, Short, ExtraText1, 20), QSO_FIELD(28, Short, OwnGrid, 6),
-    QSO_FIELD(29, Short, ExtraText2, 255), QSO_FIELD(30, Short, OwnAntenna, 255),
-    QSO_FIELD(31, Short, TxPower, 255),   QSO_FIELD(32, Word, DxccNumber, 0),
-    {33, TKind::Retired, 0, 0},           QSO_FIELD(34, Byte, StatColumn, 0),
-    QSO_FIELD(35, Short, CallKey, 6),     QSO_FIELD(36, Byte, ItuZone, 0),
-    QSO_FIELD(37, Byte, CqZone, 0),       QSO_FIELD(38, Short, Continent, 2),
-    QSO_FIELD(39, Flag, ExtraFlag, 0),    QSO_FIELD(40, Byte, ExtraByte, 0),
+    QSO_FIELD(1, Short, Call, 20),
+    QSO_FIELD(2, Date, StartTime, 0),
+    QSO_FIELD(3, Date, EndTime, 0),
+    QSO_FIELD(4, Short, RstSent, 10),
+    QSO_FIELD(5, Short, RstRcvd, 10),
+    QSO_FIELD(6, Short, Name, 255),
+    QSO_FIELD(7, Short, Qth, 255),
+    QSO_FIELD(8, Short, Locator, 6),
+    QSO_FIELD(9, Extended, Frequency, 0),
+    QSO_FIELD(10, Extended, FrequencyRx, 0),
+    QSO_FIELD(11, Short, Mode, 30),
+    QSO_FIELD(12, Short, QslVia, 20),
+    QSO_FIELD(13, Short, Satellite, 255),
+    QSO_FIELD(14, Short, Dok, 16),
+    QSO_FIELD(15, Short, Dig, 255),
+    QSO_FIELD(16, Short, Agcw, 255),
+    QSO_FIELD(17, Short, Mf, 255),
+    QSO_FIELD(18, Short, Iota, 255),
+    QSO_FIELD(19, Short, ExCall, 20),
+    QSO_FIELD(20, Char, QslSent, 0),
+    QSO_FIELD(21, Char, QslRcvd, 0),
+    QSO_FIELD(22, Short, State, 255),
+    QSO_FIELD(23, Short, County, 255),
+    QSO_FIELD(24, Long, Comment, 0),
+    QSO_FIELD(25, Long, Comment2, 0),
+    QSO_FIELD(26, Long, CallComment, 0),
+    QSO_FIELD(27, Short, ExtraText1, 20),
+    QSO_FIELD(28, Short, OwnGrid, 6),
+    QSO_FIELD(29, Short, ExtraText2, 255),
+    QSO_FIELD(30, Short, OwnAntenna, 255),
+    QSO_FIELD(31, Short, TxPower, 255),
+    QSO_FIELD(32, Word, DxccNumber, 0),
+    {33, TKind::Retired, 0, 0},
+    QSO_FIELD(34, Byte, StatColumn, 0),
+    QSO_FIELD(35, Short, CallKey, 6),
+    QSO_FIELD(36, Byte, ItuZone, 0),
+    QSO_FIELD(37, Byte, CqZone, 0),
+    QSO_FIELD(38, Short, Continent, 2),
+    QSO_FIELD(39, Flag, ExtraFlag, 0),
+    QSO_FIELD(40, Byte, ExtraByte, 0),
 };
 #undef QSO_FIELD
 static_assert(sizeof(TagFields) / sizeof(TagFields[0]) == 40);
@@ -59,13 +80,16 @@ constexpr bool TagsInOrder() {
 static_assert(TagsInOrder());
 
 // The order in which the fields are written.
-constexpr uint8_t EncodeOrder[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                   21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 36, 37, 38, 35, 34, 40, 39};
+constexpr uint8_t EncodeOrder[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                   14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+                                   27, 28, 29, 30, 31, 32, 36, 37, 38, 35, 34, 40, 39};
 
 // -1 as an x87 extended value.
 constexpr uint8_t MinusOneExtended[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xBF};
 
-uint8_t* FieldPtr(TQSO& qso, const TTagField& f) { return reinterpret_cast<uint8_t*>(&qso) + f.Offset; }
+uint8_t* FieldPtr(TQSO& qso, const TTagField& f) {
+    return reinterpret_cast<uint8_t*>(&qso) + f.Offset;
+}
 const uint8_t* FieldPtr(const TQSO& qso, const TTagField& f) {
     return reinterpret_cast<const uint8_t*>(&qso) + f.Offset;
 }
@@ -110,7 +134,10 @@ void EncodeField(TMemBlock& block, const TQSO& qso, const TTagField& f) {
         char* text;
         std::memcpy(&text, p, sizeof text);
         std::string s = LongText(text);
-        if (s.size() > 65535) ZalixFail("Bereichs\xFC" "berpr\xFC" "fung: Text l\xE4nger als 65535 Zeichen");
+        if (s.size() > 65535)
+            ZalixFail("Bereichs\xFC"
+                      "berpr\xFC"
+                      "fung: Text l\xE4nger als 65535 Zeichen");
         if (s.empty()) return;
         block.AppendByte(f.Tag);
         block.AppendLongStr(s);
@@ -223,11 +250,14 @@ void SetShortText(unsigned char* field, size_t room, const std::string& text) {
     std::memcpy(field + 1, text.data(), n);
 }
 
-std::string LongText(const char* text) { return text ? std::string(text) : std::string(); }
+std::string LongText(const char* text) {
+    return text ? std::string(text) : std::string();
+}
 
 TMemBlock EncodeQso(const TQSO& qso) {
     TMemBlock block;
-    for (uint8_t tag : EncodeOrder) EncodeField(block, qso, TagFields[tag - 1]);
+    for (uint8_t tag : EncodeOrder)
+        EncodeField(block, qso, TagFields[tag - 1]);
     return block;
 }
 
@@ -262,16 +292,18 @@ std::string DateKey(const TQSO& qso) {
     if (m <= 2) ++y;
     long long secs = ms / 1000;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%04lld%02lld%02lld%02lld%02lld%02lld", y, m, d, secs / 3600, secs / 60 % 60,
-                  secs % 60);
+    std::snprintf(buf, sizeof buf, "%04lld%02lld%02lld%02lld%02lld%02lld", y, m, d, secs / 3600,
+                  secs / 60 % 60, secs % 60);
     return buf;
 }
 
 std::string CallKey(const TQSO& qso) {
     std::string s = ShortText(qso.CallKey, 6);
     size_t b = 0, e = s.size();
-    while (b < e && uint8_t(s[b]) <= ' ') ++b;
-    while (e > b && uint8_t(s[e - 1]) <= ' ') --e;
+    while (b < e && uint8_t(s[b]) <= ' ')
+        ++b;
+    while (e > b && uint8_t(s[e - 1]) <= ' ')
+        --e;
     s = s.substr(b, e - b);
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

@@ -13,20 +13,26 @@ constexpr uint32_t DxccStatsMagic = 0x42544309;
 constexpr int64_t DokEntrySize = 23;
 constexpr int64_t StatBlockSize = 144;
 
-[[noreturn]] void Damaged(const std::string& name) { ZalixFail("Datei besch\xE4" "digt: " + name); }
+[[noreturn]] void Damaged(const std::string& name) {
+    ZalixFail("Datei besch\xE4"
+              "digt: " +
+              name);
+}
 
 TStatBlock LoadBlock(const TZalixFile& file, int64_t offset, int64_t firstOffset) {
     if (offset < firstOffset || offset > file.Size() - StatBlockSize) Damaged(file.FileName());
     uint8_t buf[StatBlockSize];
     file.ReadAt(offset, buf, sizeof buf);
     TStatBlock block;
-    for (int i = 0; i < 2 * StatColumns; ++i) block[size_t(i)] = GetInt32(buf + 4 * i);
+    for (int i = 0; i < 2 * StatColumns; ++i)
+        block[size_t(i)] = GetInt32(buf + 4 * i);
     return block;
 }
 
 void StoreBlock(TZalixFile& file, int64_t offset, const TStatBlock& block) {
     uint8_t buf[StatBlockSize];
-    for (int i = 0; i < 2 * StatColumns; ++i) PutInt32(buf + 4 * i, block[size_t(i)]);
+    for (int i = 0; i < 2 * StatColumns; ++i)
+        PutInt32(buf + 4 * i, block[size_t(i)]);
     file.WriteAt(offset, buf, sizeof buf);
 }
 
@@ -55,8 +61,10 @@ void CheckFileHeader(const TZalixFile& file, const std::string& name, uint32_t m
 std::string TDOKListe::NormalizeDok(const std::string& dok) {
     std::string d = dok.substr(0, 16);
     size_t b = 0, e = d.size();
-    while (b < e && uint8_t(d[b]) <= ' ') ++b;
-    while (e > b && uint8_t(d[e - 1]) <= ' ') --e;
+    while (b < e && uint8_t(d[b]) <= ' ')
+        ++b;
+    while (e > b && uint8_t(d[e - 1]) <= ' ')
+        --e;
     std::string s;
     for (size_t i = b; i < e; ++i) {
         char c = d[i];
@@ -221,7 +229,8 @@ void TDXCCListe::LoadList(const std::string& fileName) {
     int64_t p = prefixes.ReadInt();
     if (p < 0 || p > int64_t(prefixes.Remaining() / 19)) Damaged(fileName);
     Prefixes.assign(size_t(p), {});
-    for (auto& prefix : Prefixes) prefixes.ReadRaw(prefix.data(), prefix.size());
+    for (auto& prefix : Prefixes)
+        prefixes.ReadRaw(prefix.data(), prefix.size());
     int64_t m = prefixes.ReadInt();
     if (m < 0 || m > int64_t(prefixes.Remaining() / 4)) Damaged(fileName);
     MultiPrefixes.clear();
@@ -229,7 +238,8 @@ void TDXCCListe::LoadList(const std::string& fileName) {
         int64_t k = prefixes.ReadInt();
         if (k < 0 || k > int64_t(prefixes.Remaining() / 2)) Damaged(fileName);
         std::vector<uint16_t> numbers(static_cast<size_t>(k), 0);
-        for (auto& n : numbers) n = prefixes.ReadWord();
+        for (auto& n : numbers)
+            n = prefixes.ReadWord();
         MultiPrefixes.push_back(std::move(numbers));
     }
 }
@@ -258,7 +268,9 @@ int32_t TDXCCListe::FindEntry(uint16_t number) const {
     return -1;
 }
 
-bool TDXCCListe::NeedsNewEntry(uint16_t number) const { return number != 0 && FindEntry(number) < 0; }
+bool TDXCCListe::NeedsNewEntry(uint16_t number) const {
+    return number != 0 && FindEntry(number) < 0;
+}
 
 TStatBlock TDXCCListe::ReadBlock(uint16_t number) const {
     int32_t i = FindEntry(number);

@@ -28,7 +28,8 @@ uint32_t RemoteControlMessage = 0;
 uint32_t RegisterProcessMessage(const char* name) {
     // Ids of registered messages lie in 0xC000..0xFFFF.
     uint32_t hash = 2166136261u;
-    for (const char* p = name; *p; ++p) hash = (hash ^ uint8_t(*p)) * 16777619u;
+    for (const char* p = name; *p; ++p)
+        hash = (hash ^ uint8_t(*p)) * 16777619u;
     return 0xC000u + hash % 0x4000u;
 }
 

@@ -164,7 +164,7 @@ typedef struct TQSO {
 typedef struct TLogbuchInfo {
     uint16_t LogNr;
     uint8_t Reserved[12];
-    uint8_t LogbuchStatus; /* 0 not created, 2 in use, other values invalid */
+    uint8_t LogbuchStatus;  /* 0 not created, 2 in use, other values invalid */
     unsigned char Name[81]; /* text[80] */
 } TLogbuchInfo;
 

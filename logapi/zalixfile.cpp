@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void ZalixFail(const std::string& message) { throw EZalixError(-1, message); }
+void ZalixFail(const std::string& message) {
+    throw EZalixError(-1, message);
+}
 
 int32_t WindowsErrorOf(int err) {
     switch (err) {
@@ -31,13 +33,16 @@ int32_t WindowsErrorOf(int err) {
         return ZalixSharingViolation;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return 112;
     default:
         return -1;
     }
 }
 
-TZalixFile::~TZalixFile() { Close(); }
+TZalixFile::~TZalixFile() {
+    Close();
+}
 
 void TZalixFile::IoFail(int err, const char* what) const {
     throw EZalixIoError(WindowsErrorOf(err), std::string(what) + ": " + Name);

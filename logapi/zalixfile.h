@@ -66,8 +66,12 @@ std::string ResolveFileName(const std::string& dir, const std::string& name);
 inline int32_t GetInt32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
-inline uint32_t GetUInt32(const uint8_t* p) { return uint32_t(GetInt32(p)); }
-inline uint16_t GetUInt16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t GetUInt32(const uint8_t* p) {
+    return uint32_t(GetInt32(p));
+}
+inline uint16_t GetUInt16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 inline void PutInt32(uint8_t* p, int32_t v) {
     uint32_t u = uint32_t(v);
     p[0] = uint8_t(u);
