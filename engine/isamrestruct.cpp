@@ -1,2 +1,679 @@
-// Restructure, reindex, rebuild and reorganisation of whole fileblocks.
+// Restructure, reindex, rebuild and reorganisation of whole fileblocks. Both passes stream the data
+// file through a read-ahead window and write the new data file through an append buffer, so they
+// need no intact index and tolerate a damaged free chain.
 #include "engine/isamint.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A buffer from SafeGetMem, freed on leaving scope.
+struct TMemBuf {
+    uint8_t* P = nullptr;
+    int64_t Size = 0;
+    TMemBuf() = default;
+    TMemBuf(const TMemBuf&) = delete;
+    TMemBuf& operator=(const TMemBuf&) = delete;
+    ~TMemBuf() { Free(); }
+    bool Alloc(int64_t size) {
+        Free();
+        P = static_cast<uint8_t*>(SafeGetMem(size));
+        Size = P ? size : 0;
+        return P != nullptr;
+    }
+    // Keeps the contents when growing is not needed.
+    bool AtLeast(int64_t size) { return Size >= size || Alloc(size); }
+    void Free() {
+        SafeFreeMem(P);
+        P = nullptr;
+        Size = 0;
+    }
+};
+
+constexpr int32_t WindowBytes = 32768;
+constexpr int32_t MaxBufferedSlot = 16384;
+
+int32_t SlotsFor(int32_t length) { return length >= 1 && length <= MaxBufferedSlot ? WindowBytes / length : 0; }
+
+// Read-ahead window over the slots of one data file.
+struct TReadAhead {
+    TMemBuf Buf;
+    int32_t L = 0;
+    int32_t Slots = 0;     // capacity in slots
+    int32_t First = 1;     // first slot in the window
+    int32_t Count = 0;     // slots held
+    int64_t FileBytes = 0; // bytes read into the window
+
+    void Start(int32_t length) {
+        L = length;
+        Slots = SlotsFor(length);
+        while (Slots >= 2 && !Buf.Alloc(static_cast<int64_t>(Slots) * L))
+            --Slots;
+        if (Slots < 2) {
+            Buf.Free();
+            Slots = 0;
+        }
+        Rewind();
+    }
+    void Rewind() {
+        First = 1;
+        Count = 0;
+        FileBytes = 0;
+    }
+    int64_t Begin() const { return static_cast<int64_t>(First) * L; }
+    int64_t End() const { return Begin() + FileBytes; }
+
+    bool Read(TEngineFile& file, int64_t pos, uint32_t count, void* out) {
+        if (Slots > 0) {
+            if (pos >= Begin() && pos + count <= End()) {
+                std::memcpy(out, Buf.P + (pos - Begin()), count);
+                return true;
+            }
+            int64_t nextBegin = static_cast<int64_t>(First + Count) * L;
+            if (pos >= nextBegin && pos < nextBegin + static_cast<int64_t>(Slots) * L) {
+                First += Count;
+                Count = 0;
+                FileBytes = 0;
+                uint32_t want = static_cast<uint32_t>(Slots) * L;
+                if (!FileReadAt(file, Begin(), want, Buf.P)) {
+                    if (DbError != EsShortRead)
+                        return false;
+                    ResetDbStatus();
+                }
+                int64_t got = file.Position - Begin();
+                FileBytes = got;
+                Count = static_cast<int32_t>(got / L);
+                if (pos >= Begin() && pos + count <= End()) {
+                    std::memcpy(out, Buf.P + (pos - Begin()), count);
+                    return true;
+                }
+            }
+        }
+        return FileReadAt(file, pos, count, out);
+    }
+    void MarkDeleted(int32_t slot) {
+        if (Slots > 0 && slot >= First && static_cast<int64_t>(slot - First + 1) * L <= FileBytes)
+            Buf.P[static_cast<int64_t>(slot - First) * L] = 1;
+    }
+};
+
+// Append buffer for a freshly created target fileblock.
+struct TAppender {
+    TFileBlock* Fb = nullptr;
+    TMemBuf Buf;
+    int32_t L = 0;
+    int32_t Slots = 0;
+    int32_t First = 1;
+    int32_t Count = 0;
+
+    void Start(TFileBlock* fb) {
+        Fb = fb;
+        L = fb->Desc[0].SlotSize;
+        Slots = 0;
+        if (fb->Desc[0].InUse == 0 && fb->Desc[0].FreeCount == 0)
+            Slots = SlotsFor(L);
+        while (Slots >= 2 && !Buf.Alloc(static_cast<int64_t>(Slots) * L))
+            --Slots;
+        if (Slots < 2) {
+            Buf.Free();
+            Slots = 0;
+        }
+        First = 1;
+        Count = 0;
+    }
+    int32_t NextSlot() const { return Slots > 0 ? First + Count : Fb->Desc[0].InUse + 1; }
+    bool Flush() {
+        if (Count == 0)
+            return true;
+        if (!MarkInUse(Fb))
+            return false;
+        if (!FileWriteAt(Fb->Data, static_cast<int64_t>(First) * L, static_cast<uint32_t>(Count) * L, Buf.P))
+            return false;
+        Fb->Desc[0].InUse += Count;
+        Fb->Desc[0].Dirty = true;
+        First += Count;
+        Count = 0;
+        return true;
+    }
+    bool Append(const uint8_t* slot) {
+        if (Slots == 0) {
+            int32_t ref = 0;
+            return AddRecordInner(Fb, ref, slot);
+        }
+        std::memcpy(Buf.P + static_cast<int64_t>(Count) * L, slot, L);
+        if (++Count == Slots)
+            return Flush();
+        return true;
+    }
+    // A variable record as consecutive sections, main section first.
+    bool AppendVar(const uint8_t* record, int32_t length, uint8_t* section) {
+        const int32_t s = L;
+        int32_t done = 0;
+        bool main = true;
+        do {
+            const int32_t room = main ? s - 6 : s - 7;
+            const int32_t n = std::min(room, length - done);
+            std::memset(section, 0, s);
+            uint8_t* data = section;
+            if (!main) {
+                section[0] = 1;
+                data = section + 1;
+            }
+            std::memcpy(data, record + done, n);
+            done += n;
+            int32_t link = done < length ? NextSlot() + 1 : 0;
+            uint16_t count = static_cast<uint16_t>(n);
+            std::memcpy(section + s - 6, &count, 2);
+            std::memcpy(section + s - 4, &link, 4);
+            if (!Append(section))
+                return false;
+            main = false;
+        } while (done < length);
+        return true;
+    }
+};
+
+// Reads the next variable record of a raw data file from slot `cursor` on. Gives 1 with the record,
+// 0 at the end of the file, 2 when it needs a buffer of `needed` bytes, -1 on a failure, -2 for a
+// broken chain (the caller skips it; cursor then points behind its main section).
+int ReadNextVar(TReadAhead& window, TEngineFile& file, int32_t s, int64_t slotsInFile, int32_t& cursor,
+                int32_t& mainSlot, uint8_t* out, int64_t capacity, int32_t& length, int32_t& needed,
+                uint8_t* section) {
+    const int32_t maxSections = (65525 - s) / (s - 6) + 2;
+    for (; cursor < slotsInFile; ++cursor) {
+        int32_t mark = 0;
+        if (!window.Read(file, static_cast<int64_t>(cursor) * s, 4, &mark))
+            return -1;
+        if (mark != 0)
+            continue;
+        mainSlot = cursor;
+        // First pass measures, second copies, so a long record is never cut.
+        int32_t total = 0;
+        int32_t slot = cursor;
+        bool first = true;
+        for (int sections = 1;; ++sections) {
+            if (sections > maxSections)
+                return ++cursor, -2;
+            if (!window.Read(file, static_cast<int64_t>(slot) * s, s, section)) {
+                if (DbError == EsShortRead || DbError == EsOsFailure) {
+                    ResetDbStatus();
+                    return ++cursor, -2;
+                }
+                return -1;
+            }
+            uint16_t count;
+            std::memcpy(&count, section + s - 6, 2);
+            if (count > (first ? s - 6 : s - 7))
+                return ++cursor, -2;
+            if (total + count <= capacity)
+                std::memcpy(out + total, section + (first ? 0 : 1), count);
+            total += count;
+            int32_t link;
+            std::memcpy(&link, section + s - 4, 4);
+            first = false;
+            if (link == 0)
+                break;
+            if (link < 1 || link >= slotsInFile)
+                return ++cursor, -2;
+            slot = link;
+        }
+        if (total == 0 || total > MaxVarRecordLength)
+            return ++cursor, -2;
+        if (total > capacity) {
+            needed = total;
+            return 2;
+        }
+        length = total;
+        ++cursor;
+        return 1;
+    }
+    return 0;
+}
+
+bool Status(int32_t code) { return SetStatus(code); }
+
+bool CallHook(uint16_t keyNr, int32_t read, int32_t written, const void* record, uint16_t length) {
+    if (!EngineProgressHook)
+        return true;
+    EngineProgressHook(keyNr, read, written, record, length);
+    if (!DbOk)
+        return Status(EsStoppedByHook);
+    return true;
+}
+
+bool RestoreSaveCopy(const std::string& savePath, const std::string& dataPath) {
+    TEngineFile save;
+    save.Path = savePath;
+    if (FileRename(save, dataPath))
+        return true;
+    ResetDbStatus();
+    return FileCopyAndDelete(savePath, dataPath, true);
+}
+
+std::string KeyText(int32_t value) { return std::to_string(value); }
+
+} // namespace
+
+bool CopyRecordUnlessDeleted(const void* oldRecord, void* newRecord, uint16_t& length) {
+    int32_t mark;
+    std::memcpy(&mark, oldRecord, 4);
+    if (mark != 0)
+        return false;
+    std::memcpy(newRecord, oldRecord, length);
+    return true;
+}
+
+bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t oldLength,
+                          const TRecordConverter& converter, int32_t growthAllowance, bool variable) {
+    if (!EngineEntryCheck(nullptr, false, false, -1))
+        return false;
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    const std::string saveBase = SaveCopyBaseName(name);
+    const bool thirdPart = std::count(name.begin(), name.end(), ';') >= 2;
+    const std::string dataPath = ForceExtension(dataName, "DAT");
+    const std::string savePath = ForceExtension(saveBase, "SAV");
+    const int32_t limit = variable ? MaxVarRecordLength : MaxFixedRecordLength;
+    if (oldLength > limit || newLength > limit || oldLength < MinSlotLength)
+        return Status(EsRecordTooLong);
+    if (FileExists(savePath) && FileExists(dataPath))
+        return Status(EsSaveAndDataExist);
+    ResetDbStatus();
+    if (variable && !EnsureSectionBufferInner(std::max(oldLength, newLength)))
+        return Status(EsNoRestructureMemory);
+
+    // Move the old data file aside as the save copy.
+    bool resuming = false;
+    {
+        TEngineFile data;
+        data.Path = dataPath;
+        if (!FileRename(data, savePath)) {
+            if (DbError == EsOsFailure)
+                return Status(EsSaveRenameFailed);
+            if (FileExists(savePath)) {
+                resuming = true; // an interrupted run left only the save copy
+            } else if (thirdPart) {
+                ResetDbStatus();
+                TEngineFile index;
+                index.Path = ForceExtension(indexName, "IX");
+                FileDelete(index);
+                ResetDbStatus();
+                if (!FileCopyAndDelete(dataPath, savePath, true))
+                    return false;
+            } else {
+                return Status(EsNoDataNoSave);
+            }
+            ResetDbStatus();
+        }
+    }
+
+    TFileBlock* target = nullptr;
+    TEngineFile save;
+    save.Path = savePath;
+    TReadAhead window;
+    TAppender appender;
+    TMemBuf oldRec, newRec, section;
+    int32_t read = 0, written = 0;
+
+    auto fail = [&]() {
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        oldRec.Free();
+        newRec.Free();
+        if (save.Handle >= 0)
+            FileClose(save);
+        if (target != nullptr) {
+            appender.Flush();
+            CloseFileBlockInner(target);
+        }
+        TEngineFile newData;
+        newData.Path = dataPath;
+        FileDelete(newData);
+        if (!resuming)
+            RestoreSaveCopy(savePath, dataPath);
+        RestoreDbStatus(saved);
+        return false;
+    };
+
+    if (!CreateFileBlockInner(dataName, indexName, newLength, 0, nullptr, "DAT"))
+        return fail();
+    if (!OpenFileBlockInner(target, dataName + ";" + indexName, false))
+        return fail();
+    window.Start(oldLength);
+    appender.Start(target);
+    int64_t newSize = variable ? (growthAllowance < 0 ? -static_cast<int64_t>(growthAllowance)
+                                                      : static_cast<int64_t>(oldLength) + growthAllowance)
+                               : newLength;
+    if (!oldRec.Alloc(oldLength) || !newRec.Alloc(std::max<int64_t>(newSize, newLength)) ||
+        !section.Alloc(std::max(oldLength, newLength))) {
+        window.Buf.Free();
+        window.Slots = 0;
+        if (!oldRec.AtLeast(oldLength) || !newRec.AtLeast(std::max<int64_t>(newSize, newLength)) ||
+            !section.AtLeast(std::max(oldLength, newLength)))
+            return Status(EsNoRestructureMemory), fail();
+    }
+    if (!FileOpen(save, false, true))
+        return fail();
+
+    if (!variable) {
+        for (int32_t slot = 1;; ++slot) {
+            if (!window.Read(save, static_cast<int64_t>(slot) * oldLength, oldLength, oldRec.P)) {
+                if (DbError != EsShortRead)
+                    return fail();
+                ResetDbStatus();
+                break;
+            }
+            ++read;
+            std::memset(newRec.P, 0, newRec.Size);
+            uint16_t length = static_cast<uint16_t>(std::min(oldLength, newLength));
+            bool keep = converter(oldRec.P, newRec.P, length);
+            if (!DbOk)
+                return Status(EsConverterFailed), fail();
+            if (keep) {
+                if (!appender.Append(newRec.P))
+                    return fail();
+                ++written;
+            }
+            if (!CallHook(0, read, written, oldRec.P, static_cast<uint16_t>(oldLength)))
+                return fail();
+        }
+    } else {
+        int64_t slotsInFile = FileSize(save);
+        if (slotsInFile < 0)
+            return fail();
+        slotsInFile /= oldLength;
+        int32_t cursor = 1;
+        for (;;) {
+            int32_t mainSlot = 0, length = 0, needed = 0;
+            int res = ReadNextVar(window, save, oldLength, slotsInFile, cursor, mainSlot, oldRec.P, oldRec.Size,
+                                  length, needed, section.P);
+            if (res == 0)
+                break;
+            if (res == -1)
+                return fail();
+            if (res == -2)
+                continue; // broken chain: the record is skipped
+            if (res == 2) {
+                int64_t newNeed = growthAllowance < 0 ? std::max<int64_t>(-int64_t(growthAllowance), needed)
+                                                      : needed + int64_t(growthAllowance);
+                if (!oldRec.Alloc(needed) || !newRec.Alloc(newNeed))
+                    return Status(EsNoRestructureMemory), fail();
+                continue; // the same record again, cursor unchanged
+            }
+            ++read;
+            std::memset(newRec.P, 0, newRec.Size);
+            uint16_t newLen = static_cast<uint16_t>(std::min<int64_t>(length, newRec.Size));
+            bool keep = converter(oldRec.P, newRec.P, newLen);
+            if (!DbOk)
+                return Status(EsConverterFailed), fail();
+            if (keep) {
+                if (!appender.AppendVar(newRec.P, std::min<int32_t>(newLen, static_cast<int32_t>(newRec.Size)),
+                                        section.P))
+                    return fail();
+                ++written;
+            }
+            if (!CallHook(0, read, written, oldRec.P, static_cast<uint16_t>(length)))
+                return fail();
+        }
+    }
+    oldRec.Free();
+    newRec.Free();
+    if (!appender.Flush())
+        return fail();
+    if (!CloseFileBlockInner(target))
+        return fail();
+    if (!FileClose(save))
+        return fail();
+    return FileDelete(save);
+}
+
+namespace {
+
+// Checks the data header against the file's size and free chain; gives the slot length.
+bool CheckDataHeader(const std::string& dataPath, int32_t& slotLength) {
+    TEngineFile f;
+    f.Path = dataPath;
+    if (!FileOpen(f, false, true))
+        return false;
+    TDataHeader h;
+    int64_t size = FileSize(f);
+    bool ok = size >= 0 && FileReadAt(f, 0, sizeof h, &h);
+    bool consistent = false;
+    if (ok && h.SlotLength > 0) {
+        consistent = size % h.SlotLength == 0 && size / h.SlotLength == static_cast<int64_t>(h.InUse) + 1;
+        if (consistent && h.FirstFree != -1) {
+            int32_t link = 0;
+            consistent = h.FirstFree >= 1 && h.FirstFree <= h.InUse &&
+                         FileReadAt(f, static_cast<int64_t>(h.FirstFree) * h.SlotLength, 4, &link) && link != 0;
+        }
+    }
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    FileClose(f);
+    RestoreDbStatus(saved);
+    if (!ok && DbError != EsShortRead)
+        return false;
+    if (!consistent)
+        return Status(EsHeaderMismatch);
+    ResetDbStatus();
+    slotLength = h.SlotLength;
+    return true;
+}
+
+struct TReindexLog {
+    TEngineFile File;
+    bool Open = false;
+
+    bool Write(const std::string& text) {
+        if (!FileWriteNext(File, text.data(), static_cast<uint32_t>(text.size()))) {
+            int32_t io = DbError == EsShortWrite ? 101 : LastFileOsError;
+            return Status(EsLogWriteBase + io);
+        }
+        return true;
+    }
+    bool Entry(const std::string& path, const std::string& key, int keyNr, int32_t ref, bool deleted,
+               const uint8_t* record, int32_t length) {
+        if (!Open) {
+            File.Path = path;
+            if (!FileCreate(File)) {
+                int32_t io = LastFileOsError;
+                return Status(EsLogWriteBase + io);
+            }
+            Open = true;
+        }
+        std::string line = "Key:<" + key + "> KeyNr: " + KeyText(keyNr) + " Ref: " + KeyText(ref) + " not added\r\n";
+        if (deleted) {
+            line += "Data record deleted - Dump follows\r\n";
+            line.append(reinterpret_cast<const char*>(record), length);
+            line += "\r\n\r\n";
+        }
+        return Write(line);
+    }
+    void Close() {
+        if (Open) {
+            TDbSavedStatus saved;
+            SaveDbStatus(saved);
+            FileClose(File);
+            RestoreDbStatus(saved);
+            Open = false;
+        }
+    }
+};
+
+} // namespace
+
+bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
+                      bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable) {
+    logWritten = false;
+    if (!EngineEntryCheck(nullptr, false, false, -1))
+        return false;
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    const std::string dataPath = ForceExtension(dataName, "DAT");
+    int32_t L = 0;
+    if (!CheckDataHeader(dataPath, L))
+        return false;
+    if (L > (variable ? MaxVarRecordLength : MaxFixedRecordLength) || L < MinSlotLength)
+        return Status(EsRecordTooLong);
+    if (keyCount < 0 || keyCount > MaxKeys)
+        return Status(EsTooManyKeys);
+    if (variable && !EnsureSectionBufferInner(L))
+        return Status(EsNoRestructureMemory);
+
+    // A fresh index file; the data file's stand-in is the placeholder with the log's extension.
+    if (!CreateFileBlockInner(dataName, indexName, L, keyCount, keyTable, "MSG"))
+        return false;
+    {
+        TEngineFile placeholder;
+        placeholder.Path = ForceExtension(dataName, "MSG");
+        FileDelete(placeholder);
+        ResetDbStatus();
+    }
+    {
+        TEngineFile data;
+        data.Path = dataPath;
+        if (!FileOpen(data, false, false))
+            return false;
+        int32_t k = keyCount;
+        uint8_t zero = 0;
+        bool ok = FileWriteAt(data, 16, 4, &k) && FileWriteAt(data, 20, 1, &zero);
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        FileClose(data);
+        RestoreDbStatus(saved);
+        if (!ok)
+            return false;
+    }
+
+    TFileBlock* fb = nullptr;
+    if (!OpenFileBlockInner(fb, dataName + ";" + indexName, false))
+        return false;
+    TReadAhead window;
+    TReindexLog log;
+    TMemBuf rec, section;
+    auto fail = [&]() {
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        log.Close();
+        if (fb != nullptr)
+            CloseFileBlockInner(fb);
+        RestoreDbStatus(saved);
+        return false;
+    };
+    window.Start(L);
+    if (!rec.Alloc(L) || !section.Alloc(L)) {
+        window.Buf.Free();
+        window.Slots = 0;
+        if (!rec.AtLeast(L) || !section.AtLeast(L))
+            return Status(EsNoRestructureMemory), fail();
+    }
+    const std::string logPath = ForceExtension(dataName, "MSG");
+    int64_t slotsInFile = static_cast<int64_t>(fb->Desc[0].InUse) + 1;
+
+    for (int i = 1; i <= keyCount; ++i) {
+        window.Rewind();
+        int32_t read = 0, added = 0;
+        int32_t cursor = 1;
+        for (;;) {
+            int32_t slot = 0, length = L;
+            if (!variable) {
+                slot = cursor++;
+                if (slot >= slotsInFile)
+                    break;
+                if (!window.Read(fb->Data, static_cast<int64_t>(slot) * L, L, rec.P)) {
+                    if (DbError != EsShortRead)
+                        return fail();
+                    ResetDbStatus();
+                    break;
+                }
+                int32_t mark;
+                std::memcpy(&mark, rec.P, 4);
+                if (mark != 0)
+                    continue;
+            } else {
+                int32_t needed = 0;
+                int res = ReadNextVar(window, fb->Data, L, slotsInFile, cursor, slot, rec.P, rec.Size, length,
+                                      needed, section.P);
+                if (res == 0)
+                    break;
+                if (res == -1)
+                    return fail();
+                if (res == -2)
+                    continue;
+                if (res == 2) {
+                    if (!rec.Alloc(needed))
+                        return Status(EsNoRestructureMemory), fail();
+                    continue;
+                }
+            }
+            ++read;
+            std::string key;
+            keyBuilder(rec.P, static_cast<uint16_t>(i), key);
+            if (!DbOk)
+                return Status(EsKeyBuilderFailed), fail();
+            if (AddKeyInner(fb, i, slot, key)) {
+                ++added;
+            } else if (DbError == EsKeyExists) {
+                ResetDbStatus();
+                if (!log.Entry(logPath, key, i, slot, deleteDuplicates, rec.P, L))
+                    return fail();
+                logWritten = true;
+                if (deleteDuplicates) {
+                    for (int j = 1; j < i; ++j) {
+                        std::string earlier;
+                        keyBuilder(rec.P, static_cast<uint16_t>(j), earlier);
+                        if (!DbOk)
+                            return Status(EsKeyBuilderFailed), fail();
+                        DeleteKeyInner(fb, j, slot, earlier);
+                        ResetDbStatus();
+                    }
+                    if (!(variable ? DeleteVarRecordInner(fb, slot) : DeleteRecordInner(fb, slot)))
+                        return fail();
+                    window.MarkDeleted(slot);
+                }
+            } else {
+                return fail();
+            }
+            if (!CallHook(static_cast<uint16_t>(i), read, added, rec.P, static_cast<uint16_t>(length)))
+                return fail();
+        }
+    }
+    rec.Free();
+    log.Close();
+    return CloseFileBlockInner(fb);
+}
+
+bool RebuildFixedFileBlock(const std::string& name, int32_t recordLength, int keyCount,
+                           const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder) {
+    return ReorgFixedFileBlock(name, recordLength, keyCount, keyTable, recordLength, keyBuilder,
+                               CopyRecordUnlessDeleted);
+}
+
+bool RebuildVarFileBlock(const std::string& name, int32_t sectionLength, int keyCount,
+                         const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder) {
+    return ReorgVarFileBlock(name, sectionLength, keyCount, keyTable, sectionLength, 0, keyBuilder,
+                             CopyRecordUnlessDeleted);
+}
+
+bool ReorgFixedFileBlock(const std::string& name, int32_t newRecordLength, int keyCount,
+                         const TEngineKeyDef* keyTable, int32_t oldRecordLength, const TEngineKeyBuilder& keyBuilder,
+                         const TRecordConverter& converter) {
+    if (!RestructureFileBlock(name, newRecordLength, oldRecordLength, converter, 0, false))
+        return false;
+    if (keyCount <= 0)
+        return true;
+    bool logWritten = false;
+    return ReindexFileBlock(name, keyCount, keyTable, logWritten, true, keyBuilder, false);
+}
+
+bool ReorgVarFileBlock(const std::string& name, int32_t newSectionLength, int keyCount,
+                       const TEngineKeyDef* keyTable, int32_t oldSectionLength, int32_t growthAllowance,
+                       const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter) {
+    if (!RestructureFileBlock(name, newSectionLength, oldSectionLength, converter, growthAllowance, true))
+        return false;
+    if (keyCount <= 0)
+        return true;
+    bool logWritten = false;
+    return ReindexFileBlock(name, keyCount, keyTable, logWritten, true, keyBuilder, true);
+}
