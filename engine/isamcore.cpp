@@ -475,6 +475,15 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly)
         SetStatus(EsHeaderMismatch);
         return AbandonOpen(fb);
     }
+    // A file shorter than its header claims has lost slots; the rebuild that 10010 leads to repairs it,
+    // whereas using the header would write far behind the end of the file.
+    int64_t dataSize = FileSize(fb->Data);
+    if (dataSize < 0)
+        return AbandonOpen(fb);
+    if (h.InUse < 0 || dataSize < (static_cast<int64_t>(h.InUse) + 1) * h.SlotLength) {
+        SetStatus(EsFileInUse);
+        return AbandonOpen(fb);
+    }
     fb->KeyCount = keyCount;
     fb->Desc.resize(keyCount + 1);
     THeaderDesc& d0 = fb->Desc[0];
@@ -502,6 +511,16 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly)
         }
         fb->RowWidth = width;
         RecountRows(fb);
+        int64_t indexSize = FileSize(fb->Index);
+        if (indexSize < 0)
+            return AbandonOpen(fb);
+        for (int k = 1; k <= keyCount; ++k)
+            if (fb->Desc[k].InUse < 0)
+                fb->Rows = -1;
+        if (fb->Rows < 0 || indexSize < (static_cast<int64_t>(fb->Rows) + 1) * width) {
+            SetStatus(EsFileInUse);
+            return AbandonOpen(fb);
+        }
     }
     if (h.InUseFlag != 0) {
         SetStatus(EsFileInUse);
