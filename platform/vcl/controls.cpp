@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -77,7 +78,7 @@ private:
         bool keyGone = false;
         if (key != 0) {
             if (preview && preview->OnKeyDown) preview->OnKeyDown(preview, key, shift);
-            if (key != 0 && control->OnKeyDown) control->OnKeyDown(control, key, shift);
+            if (key != 0) control->KeyDown(key, shift);
             keyGone = key == 0;
         }
         const char original = KeyChar(event);
@@ -129,12 +130,21 @@ TControl::TControl(TWinControl* parent, QWidget* widget) : FParent(parent), FWid
         widget->setParent(parent->ClientHandle());
         // A child created after its parent was shown stays hidden unless shown itself.
         widget->show();
+        FFont.Follow(&parent->Font());
+        FForm = GetParentForm(parent);
+        if (FForm) FForm->FComponents.push_back(this);
     } else {
         FVisible = false;
     }
+    FFont.OnChange = [this] {
+        if (!FWidget) return;
+        FWidget->setFont(FFont.Following() ? QFont() : FFont.ToQFont());
+        ApplyColours();
+    };
 }
 
 TControl::~TControl() {
+    if (FForm) std::erase(FForm->FComponents, this);
     if (!FWidget) return;
     // No handler may run for a control half destroyed (a focused widget gets a last focus-out).
     FWidget->removeEventFilter(FEvents);
@@ -187,6 +197,70 @@ void TControl::Click() {
     if (OnClick) OnClick(this);
 }
 
+void TControl::KeyDown(uint16_t& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+bool TControl::Showing() const {
+    return FWidget && FWidget->isVisible();
+}
+
+TColor TControl::Color() const {
+    if (FParentColor && FParent) return FParent->Color();
+    return FColor;
+}
+
+void TControl::SetColor(TColor color) {
+    FColor = color;
+    FParentColor = false;
+    ApplyColours();
+}
+
+void TControl::SetParentColor(bool parentColor) {
+    if (parentColor == FParentColor) return;
+    if (!parentColor) FColor = Color();
+    FParentColor = parentColor;
+    ApplyColours();
+}
+
+void TControl::SetParentFont(bool parentFont) {
+    FFont.Follow(parentFont && FParent ? &FParent->Font() : nullptr);
+}
+
+// Only the roles a control sets itself go into its palette; the rest follow the parent in Qt too.
+void TControl::ApplyColours() {
+    if (!FWidget) return;
+    QPalette palette;
+    if (!FParentColor) {
+        const QColor colour = ColorToQColor(FColor);
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Button, colour);
+    }
+    if (!FFont.Following()) {
+        const QColor text = ColorToQColor(FFont.Color());
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::ButtonText, text);
+    }
+    FWidget->setPalette(palette);
+    FWidget->setAutoFillBackground(!FParentColor);
+    FWidget->update();
+}
+
+void TControl::WatchWidget(QWidget* inner) {
+    inner->removeEventFilter(FEvents);
+    inner->installEventFilter(FEvents);
+}
+
+void TControl::Invalidate() {
+    if (FWidget) FWidget->update();
+}
+
+void TControl::Repaint() {
+    if (FWidget) FWidget->repaint();
+}
+
 TForm* GetParentForm(const TControl* control) {
     while (control && control->Parent())
         control = control->Parent();
@@ -194,16 +268,6 @@ TForm* GetParentForm(const TControl* control) {
 }
 
 namespace {
-
-// Windows labels show "&x" as an underlined x and "&&" as "&"; the ampersands go, the underline too.
-QString LabelText(const std::string& caption) {
-    std::string shown;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-        shown.push_back(caption[i]);
-    }
-    return ToQt(shown);
-}
 
 class TPanelWidget final : public QFrame {
 public:
@@ -216,7 +280,7 @@ protected:
         QFrame::paintEvent(event);
         if (Panel->Caption().empty()) return;
         QPainter painter(this);
-        painter.drawText(contentsRect(), Qt::AlignCenter, LabelText(Panel->Caption()));
+        painter.drawText(contentsRect(), Qt::AlignCenter, CaptionToQt(Panel->Caption()));
     }
 
 private:
@@ -236,13 +300,17 @@ QLabel* TLabel::Label() const {
 
 void TLabel::SetCaption(const std::string& caption) {
     FCaption = caption;
-    Label()->setText(LabelText(caption));
+    Label()->setText(CaptionToQt(caption));
 }
 
 TEdit::TEdit(TWinControl* parent) : TControl(parent, new QLineEdit) {
-    QObject::connect(Edit(), &QLineEdit::textChanged, [this] {
-        if (OnChange) OnChange(this);
-    });
+    SetOwnColor(clWindow);
+    Edit()->setMaxLength(32767);
+    QObject::connect(Edit(), &QLineEdit::textChanged, [this] { Change(); });
+}
+
+void TEdit::Change() {
+    if (OnChange) OnChange(this);
 }
 
 QLineEdit* TEdit::Edit() const {
@@ -252,7 +320,31 @@ std::string TEdit::Text() const {
     return FromQt(Edit()->text());
 }
 void TEdit::SetText(const std::string& text) {
-    Edit()->setText(ToQt(text));
+    const QString qtext = ToQt(text);
+    if (Edit()->text() != qtext) Edit()->setText(qtext);
+}
+
+int TEdit::SelStart() const {
+    return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
+}
+int TEdit::SelLength() const {
+    return static_cast<int>(Edit()->selectedText().size());
+}
+void TEdit::SetSelStart(int start) {
+    Edit()->setCursorPosition(start);
+}
+// The selection runs from SelStart; the caret goes to its end.
+void TEdit::SetSelLength(int length) {
+    Edit()->setSelection(SelStart(), length);
+}
+void TEdit::SelectAll() {
+    Edit()->selectAll();
+}
+int TEdit::MaxLength() const {
+    return Edit()->maxLength() == 32767 ? 0 : Edit()->maxLength();
+}
+void TEdit::SetMaxLength(int length) {
+    Edit()->setMaxLength(length > 0 ? length : 32767);
 }
 
 TButton::TButton(TWinControl* parent) : TControl(parent, new QPushButton) {
@@ -298,6 +390,139 @@ void TCheckBox::SetChecked(bool checked) {
 
 TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new TPanelWidget(this)) {
     SetMouseClicks(true);
+}
+
+void TPanel::SetBevelOuter(TBevelCut bevel) {
+    FBevelOuter = bevel;
+    auto* frame = static_cast<QFrame*>(Handle());
+    switch (bevel) {
+    case bvNone:
+        frame->setFrameStyle(QFrame::NoFrame);
+        break;
+    case bvLowered:
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
+    case bvRaised:
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
+    }
+}
+
+TComboBox::TComboBox(TWinControl* parent) : TControl(parent, new QComboBox) {
+    SetOwnColor(clWindow);
+    SetStyle(csDropDown);
+    QObject::connect(Box(), &QComboBox::editTextChanged, [this] {
+        if (FStyle != csDropDownList) Change();
+    });
+    QObject::connect(Box(), &QComboBox::activated, [this] {
+        if (FStyle == csDropDownList) Change();
+    });
+}
+
+QComboBox* TComboBox::Box() const {
+    return static_cast<QComboBox*>(Handle());
+}
+
+void TComboBox::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style) {
+    FStyle = style;
+    const bool editable = style != csDropDownList;
+    const QString text = Box()->currentText();
+    Box()->setEditable(editable);
+    if (editable) {
+        // The program completes by its own rules; Qt's completion and item insertion stay off.
+        Box()->setCompleter(nullptr);
+        Box()->setInsertPolicy(QComboBox::NoInsert);
+        Box()->setEditText(text);
+        WatchWidget(Box()->lineEdit());
+    }
+    ApplyColours();
+}
+
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+    const QString text = Box()->currentText();
+    FItems = items;
+    QSignalBlocker block(Box());
+    Box()->clear();
+    for (const std::string& item : items)
+        Box()->addItem(ToQt(item));
+    if (FStyle != csDropDownList) {
+        Box()->setCurrentIndex(-1);
+        Box()->setEditText(text);
+    } else {
+        Box()->setCurrentIndex(-1);
+    }
+}
+
+void TComboBox::AddItem(const std::string& item) {
+    FItems.push_back(item);
+    const QString text = Box()->currentText();
+    QSignalBlocker block(Box());
+    Box()->addItem(ToQt(item));
+    if (FStyle != csDropDownList) Box()->setEditText(text);
+}
+
+void TComboBox::ClearItems() {
+    SetItems({});
+}
+
+int TComboBox::ItemIndex() const {
+    if (FStyle != csDropDownList) {
+        // An editable box has the item whose text stands in the field.
+        const std::string text = Text();
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i] == text) return static_cast<int>(i);
+        return -1;
+    }
+    return Box()->currentIndex();
+}
+
+void TComboBox::SetItemIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(FItems.size())) index = -1;
+    QSignalBlocker block(Box());
+    Box()->setCurrentIndex(index);
+    if (FStyle != csDropDownList) Box()->setEditText(index < 0 ? QString() : ToQt(FItems[index]));
+}
+
+std::string TComboBox::Text() const {
+    return FromQt(Box()->currentText());
+}
+
+void TComboBox::SetText(const std::string& text) {
+    if (FStyle == csDropDownList) {
+        int index = -1;
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i] == text) index = static_cast<int>(i);
+        SetItemIndex(index);
+        return;
+    }
+    const QString qtext = ToQt(text);
+    if (Box()->currentText() != qtext) Box()->setEditText(qtext);
+}
+
+int TComboBox::SelStart() const {
+    const QLineEdit* edit = Box()->lineEdit();
+    if (!edit) return 0;
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+int TComboBox::SelLength() const {
+    const QLineEdit* edit = Box()->lineEdit();
+    return edit ? static_cast<int>(edit->selectedText().size()) : 0;
+}
+void TComboBox::SetSelStart(int start) {
+    if (QLineEdit* edit = Box()->lineEdit()) edit->setCursorPosition(start);
+}
+void TComboBox::SetSelLength(int length) {
+    if (QLineEdit* edit = Box()->lineEdit()) edit->setSelection(SelStart(), length);
+}
+
+void TComboBox::ApplyColours() {
+    TControl::ApplyColours();
+    // The palette of an editable box does not reach its edit field by itself.
+    if (QLineEdit* edit = Box()->lineEdit()) edit->setPalette(Box()->palette());
 }
 
 void TPanel::SetCaption(const std::string& caption) {

@@ -25,18 +25,23 @@
 // area. Texts are Windows-1252 bytes. Every control lives in the GUI thread.
 #pragma once
 
+#include "platform/vcl/graphics.h"
 #include "platform/vcl/keys.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QWidget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QCheckBox;
+class QComboBox;
+class QImage;
+class QPaintEvent;
 
 class TObject {
 public:
@@ -49,9 +54,13 @@ class TComponent : public TObject {
 public:
     int Tag() const { return FTag; }
     void SetTag(int tag) { FTag = tag; }
+    // The designer's name ("panelAllgemein"); windows set it where code finds controls by name.
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& name) { FName = name; }
 
 private:
     int FTag = 0;
+    std::string FName;
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -99,6 +108,24 @@ public:
 
     bool Focused() const;
     void SetFocus();
+    // Showing on screen: Visible, and every parent up to the window shown.
+    bool Showing() const;
+
+    // The background; with ParentColor (the default of most controls) the parent's.
+    TColor Color() const;
+    void SetColor(TColor color);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool parentColor);
+    // The font; with ParentFont (the default of every control) it follows the parent's until one of
+    // its properties is set.
+    TFont& Font() { return FFont; }
+    const TFont& Font() const { return FFont; }
+    bool ParentFont() const { return FFont.Following(); }
+    void SetParentFont(bool parentFont);
+
+    // Repaints later, or at once.
+    void Invalidate();
+    void Repaint();
 
     TNotifyEvent OnClick;
     TNotifyEvent OnEnter;
@@ -108,20 +135,36 @@ public:
 
     // Runs the click: what a mouse click on the control does.
     virtual void Click();
+    // What a key-down does: runs OnKeyDown; derived controls add to it.
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift);
 
 protected:
     // Takes ownership of widget and places it on the parent (nullptr for a form).
     TControl(TWinControl* parent, QWidget* widget);
     // Labels and panels turn a mouse click into OnClick themselves; buttons have Qt's signal.
     void SetMouseClicks(bool on) { FMouseClicks = on; }
+    // A control with a background of its own from the start (edits: the window colour).
+    void SetOwnColor(TColor color) {
+        FColor = color;
+        FParentColor = false;
+    }
+    // Controls whose text sits on a base of its own (edits, combo boxes) colour that base.
+    virtual void ApplyColours();
+    // Keys, focus and mouse of an inner widget (the edit field of a combo box) count as the control's.
+    void WatchWidget(QWidget* inner);
 
 private:
     friend class TControlEvents;
+    friend class TForm;
+    TForm* FForm = nullptr;
     TWinControl* FParent;
     TControlEvents* FEvents;
     QWidget* FWidget;
     bool FVisible = true;
     bool FMouseClicks = false;
+    TColor FColor = clBtnFace;
+    bool FParentColor = true;
+    TFont FFont;
 };
 
 // A control that holds controls: the form and the panel.
@@ -152,8 +195,23 @@ class TEdit : public TControl {
 public:
     explicit TEdit(TWinControl* parent);
     std::string Text() const;
+    // Writes only a text that differs, so an equal one keeps the caret and the selection.
     void SetText(const std::string& text);
+    // Caret and selection, in characters from 0; the selection runs from SelStart.
+    int SelStart() const;
+    int SelLength() const;
+    void SetSelStart(int start);
+    void SetSelLength(int length);
+    void SelectAll();
+    // 0 = no limit.
+    int MaxLength() const;
+    void SetMaxLength(int length);
+    // Runs on every change of the text, by the operator or the program.
     TNotifyEvent OnChange;
+
+protected:
+    // What a change of the text runs; derived edits add to it.
+    virtual void Change();
 
 private:
     QLineEdit* Edit() const;
@@ -187,13 +245,56 @@ private:
     QCheckBox* Box() const;
 };
 
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
 class TPanel : public TWinControl {
 public:
     explicit TPanel(TWinControl* parent);
     std::string Caption() const { return FCaption; }
     // Drawn centred in the panel, behind its controls.
     void SetCaption(const std::string& caption);
+    // The outer border; bvNone leaves the panel flat.
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut bevel);
 
 private:
     std::string FCaption;
+    TBevelCut FBevelOuter = bvRaised;
+};
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+
+// A combo box. csDropDown and csSimple let the operator type; csDropDownList only chooses.
+class TComboBox : public TControl {
+public:
+    explicit TComboBox(TWinControl* parent);
+    TComboBoxStyle Style() const { return FStyle; }
+    void SetStyle(TComboBoxStyle style);
+    // The list; a change of the items keeps the text of an editable box.
+    const std::vector<std::string>& Items() const { return FItems; }
+    void SetItems(const std::vector<std::string>& items);
+    void AddItem(const std::string& item);
+    void ClearItems();
+    // -1 = none.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    std::string Text() const;
+    // Writes only a text that differs. In csDropDownList it chooses the item of that text, if any.
+    void SetText(const std::string& text);
+    // Caret and selection of the edit field (0 when there is none).
+    int SelStart() const;
+    int SelLength() const;
+    void SetSelStart(int start);
+    void SetSelLength(int length);
+    // Runs when the operator or the program changes the text, or the operator chooses an item.
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+    void ApplyColours() override;
+
+private:
+    QComboBox* Box() const;
+    TComboBoxStyle FStyle = csDropDown;
+    std::vector<std::string> FItems;
 };

@@ -31,9 +31,32 @@ private:
     TForm* Form;
 };
 
-TForm::TForm() : TWinControl(nullptr, new TFormWidget(this)) {}
+TForm::TForm() : TWinControl(nullptr, new TFormWidget(this)) {
+    SetOwnColor(clBtnFace);
+}
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+    // Controls that outlive the window (made with new) must not unregister from it later.
+    for (TControl* control : FComponents)
+        control->FForm = nullptr;
+}
+
+TControl* TForm::FindComponent(const std::string& name) const {
+    for (TControl* control : FComponents)
+        if (control->Name() == name) return control;
+    return nullptr;
+}
+
+void TForm::SizeToContents() {
+    int right = 0;
+    int bottom = 0;
+    for (TControl* control : FComponents) {
+        if (control->Parent() != this || !control->Visible()) continue;
+        right = std::max(right, control->Left() + control->Width());
+        bottom = std::max(bottom, control->Top() + control->Height());
+    }
+    SetClientSize(right, bottom);
+}
 
 std::string TForm::Caption() const {
     return FromQt(Handle()->windowTitle());

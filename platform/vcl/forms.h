@@ -9,6 +9,7 @@
 #include "platform/vcl/controls.h"
 
 #include <string>
+#include <vector>
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
@@ -58,12 +59,21 @@ public:
     // Runs OnCreate once; window constructors call it last. Showing a window runs it if nobody did.
     void DoCreate();
 
+    // Every control on the window, in the order of creation (its declaration order).
+    const std::vector<TControl*>& Components() const { return FComponents; }
+    // The control of that name, or nullptr.
+    TControl* FindComponent(const std::string& name) const;
+    // The client area takes the size of its contents (the controls' outer edges).
+    void SizeToContents();
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
 
 private:
     friend class TFormWidget;
+    friend class TControl;
+    std::vector<TControl*> FComponents;
     int ExecuteModal();
     void Shown();
     int FModalResult = 0;

@@ -20,3 +20,12 @@ std::string FromQt(const QString& text) {
         result.push_back(static_cast<char>(UnicodeToCp1252(codePoint)));
     return result;
 }
+
+QString CaptionToQt(std::string_view caption) {
+    std::string shown;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        shown.push_back(caption[i]);
+    }
+    return ToQt(shown);
+}

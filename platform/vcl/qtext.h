@@ -9,3 +9,5 @@
 
 QString ToQt(std::string_view text);
 std::string FromQt(const QString& text);
+// A caption as Windows shows it: "&x" marks the accelerator (the ampersand goes), "&&" is "&".
+QString CaptionToQt(std::string_view caption);
