@@ -1,0 +1,263 @@
+// The data-file object's changing operations: add (with automatic numbers), update (only the keys
+// that changed) and delete. Each keeps the data file and its indexes in step: what an operation had
+// changed is undone when a later step of it fails, whatever the class of that failure.
+#include "engine/dbfile.h"
+
+#include "engine/numkeys.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t LargestLong = 0x7FFFFFFF;
+
+} // namespace
+
+bool TDbFile::BufferUnchanged() const {
+    if (FVariable)
+        return FUserLength == FCopyLength && std::memcmp(FUserBuffer, FCopy.data(), FUserLength) == 0;
+    return std::memcmp(FUserBuffer, FCopy.data(), FRecordLength) == 0;
+}
+
+void TDbFile::EndOfChange() {
+    if (FAutoFlush && FFileBlock != nullptr && FlushStep() > 0) AddDbError(this, 1);
+}
+
+bool TDbFile::AssignAutoNumbers() {
+    TDbStep step(SidAssignAutoNumber);
+    for (uint16_t k = 1; k <= FKeyCount; ++k) {
+        const TDbKeyDef& def = FKeys[k - 1];
+        if (def.AutoNumberOffset < 0) continue;
+        std::string key;
+        BuildKey(FUserBuffer, k, key);
+        std::string prefix = key.substr(0, key.size() >= 5 ? key.size() - 5 : 0);
+        std::string probe = prefix;
+        probe.resize(DbMaxKeyLength, static_cast<char>(0xFF));
+        int32_t ref = LargestLong;
+        int cls = FindKeyAndRefStep(k, ref, probe, -1);
+        if (cls >= 2) {
+            AddDbErrorAt(this, k, 0, 1);
+            return false;
+        }
+        int64_t number = def.AutoStart;
+        if (cls == 0 && probe.compare(0, prefix.size(), prefix) == 0 && probe.size() >= prefix.size()) {
+            if (probe.size() != prefix.size() + 5) {
+                AddError(DbErrorHandler(), this, -1, DsAutoNumberFailed, k, ref, 2);
+                return false;
+            }
+            int64_t next = static_cast<int64_t>(Key5ToLong(probe.substr(prefix.size()))) + def.AutoIncrement;
+            if (next > LargestLong) {
+                AddError(DbErrorHandler(), this, -1, DsAutoNumberFailed, k, ref, 2);
+                return false;
+            }
+            number = next < def.AutoStart ? def.AutoStart : next;
+        }
+        ResetDbStatus();
+        auto value = static_cast<int32_t>(number);
+        std::memcpy(FUserBuffer + def.AutoNumberOffset, &value, sizeof value);
+    }
+    return true;
+}
+
+void TDbFile::AddRecord() {
+    TDbMethodFrame frame(this, MidAddRecord);
+    if (!frame.Ok()) return;
+    {
+        TDbStep step(SidAddRecord);
+        if (FirstLong(FUserBuffer) != 0) {
+            AddFileError(this, DsAddMarkNotZero, 1);
+            return;
+        }
+        if (!AssignAutoNumbers()) return;
+        if (AddRecordStep() > 0) {
+            AddDbErrorAt(this, 0, 0, 3);
+            return;
+        }
+        int32_t ref = FCurrentRef;
+        TDbStep keys(SidAddAllKeys);
+        for (uint16_t k = 1; k <= FKeyCount; ++k) {
+            if (AddRecordKeyStep(k) == 0) continue;
+            AddDbErrorAt(this, k, ref, 1);
+            TDbStep undo(SidUndoAdd);
+            for (uint16_t j = 1; j < k; ++j)
+                if (DeleteRecordKeyStep(j) > 0) AddError(DbErrorHandler(), this, 4, DbError, j, ref, 2);
+            if (DeleteRecordDataStep() > 0) AddError(DbErrorHandler(), this, 4, DbError, 0, ref, 3);
+            FCurrentRef = -1;
+            break;
+        }
+        if (DbShellStatus == 0) {
+            uint16_t n = FVariable ? FUserLength : FRecordLength;
+            std::memcpy(FCopy.data(), FUserBuffer, n);
+            FCopyLength = n;
+            FCopyRef = FCurrentRef;
+        }
+    }
+    TDbStep end(SidEndOfAdd);
+    EndOfChange();
+}
+
+void TDbFile::UndoKeyChanges(const std::vector<uint16_t>& changed, const std::vector<std::string>& oldKeys,
+                             const std::vector<std::string>& newKeys) {
+    TDbStep step(SidUndoKeyChanges);
+    // changed holds the keys whose new key was added; the old key of the last one may still be there.
+    for (uint16_t k : changed) {
+        const std::string& oldKey = oldKeys[k - 1];
+        const std::string& newKey = newKeys[k - 1];
+        bool ok = true;
+        if (!EngineKeyExists(FFileBlock, k, FCurrentRef, oldKey)) {
+            ResetDbStatus();
+            ok = AddKeyStep(k, FCurrentRef, oldKey) == 0;
+        }
+        if (ok && DeleteKeyStep(k, FCurrentRef, newKey) > 0 && DbError != EsKeyRefNotFound) ok = false;
+        if (!ok) {
+            AddError(DbErrorHandler(), this, -1, DsUndoFailed, k, FCurrentRef, 1);
+            return;
+        }
+    }
+    ResetDbStatus();
+}
+
+void TDbFile::UpdateRecord() {
+    TDbMethodFrame frame(this, MidUpdateRecord);
+    if (!frame.Ok()) return;
+    {
+        TDbStep step(SidUpdateRecord);
+        if (FCurrentRef < 1) {
+            AddFileError(this, DsUpdateNoCurrent, 1);
+            return;
+        }
+        if (FirstLong(FUserBuffer) != 0) {
+            AddFileError(this, DsUpdateMarkNotZero, 2);
+            return;
+        }
+        if (BufferUnchanged()) return;
+        // Checked before any key changes, so that a missing length never leaves keys to undo.
+        if (FVariable && FSetLength == 0) {
+            DbOk = false;
+            DbError = DsVarLengthNotSet;
+            AddDbErrorAt(this, 0, FCurrentRef, 6);
+            return;
+        }
+        std::vector<std::string> oldKeys(FKeyCount), newKeys(FKeyCount);
+        for (uint16_t k = 1; k <= FKeyCount; ++k) {
+            BuildKey(FUserBuffer, k, newKeys[k - 1]);
+            BuildKey(FCopy.data(), k, oldKeys[k - 1]);
+        }
+        std::vector<uint16_t> changed;
+        bool failed = false;
+        {
+            TDbStep keys(SidChangeKeys);
+            for (uint16_t k = 1; k <= FKeyCount && !failed; ++k) {
+                if (newKeys[k - 1] == oldKeys[k - 1]) continue;
+                TDbStep one(SidChangeOneKey);
+                if (AddKeyStep(k, FCurrentRef, newKeys[k - 1]) > 0) {
+                    AddDbErrorAt(this, k, FCurrentRef, 1);
+                    failed = true;
+                    break;
+                }
+                changed.push_back(k);
+                if (DeleteKeyStep(k, FCurrentRef, oldKeys[k - 1]) > 0) {
+                    if (DbError == EsKeyRefNotFound) {
+                        DbErrorHandler()->KeyInconsistency = true;
+                        ResetDbStatus();
+                    } else {
+                        AddDbErrorAt(this, k, FCurrentRef, 2);
+                        failed = true;
+                    }
+                }
+            }
+        }
+        if (!failed && PutRecordStep() > 0) {
+            AddDbErrorAt(this, 0, FCurrentRef, 6);
+            failed = true;
+        }
+        if (failed) {
+            UndoKeyChanges(changed, oldKeys, newKeys);
+        } else {
+            uint16_t n = FVariable ? FUserLength : FRecordLength;
+            std::memcpy(FCopy.data(), FUserBuffer, n);
+            FCopyLength = n;
+            FCopyRef = FCurrentRef;
+        }
+    }
+    TDbStep end(SidEndOfUpdate);
+    EndOfChange();
+}
+
+void TDbFile::DeleteRecord(uint8_t mode) {
+    TDbMethodFrame frame(this, MidDeleteRecord, true);
+    if (!frame.Ok()) return;
+    {
+        TDbStep step(SidDeleteRecord);
+        if (!BufferUnchanged() || FCurrentRef != FCopyRef) {
+            AddError(DbErrorHandler(), this, -1, DsBufferChanged, 0, FCurrentRef, 1);
+            return;
+        }
+        if (FCurrentRef < 1) {
+            AddFileError(this, DsDeleteNoCurrent, 2);
+            return;
+        }
+        int32_t ref = FCurrentRef;
+        std::vector<uint16_t> deleted;
+        bool failed = false;
+        {
+            TDbStep keys(SidDeleteKeys);
+            for (uint16_t k = 1; k <= FKeyCount; ++k) {
+                int cls = DeleteRecordKeyStep(k);
+                if (cls == 0) {
+                    deleted.push_back(k);
+                } else if (cls == 1) {
+                    DbErrorHandler()->KeyInconsistency = true;
+                    ResetDbStatus();
+                } else {
+                    AddDbErrorAt(this, k, ref, 1);
+                    failed = true;
+                    break;
+                }
+            }
+        }
+        if (!failed) {
+            TDbStep data(SidDeleteRecordData);
+            if (DeleteRecordDataStep() > 0) {
+                AddDbErrorAt(this, 0, ref, 1);
+                failed = true;
+            }
+            FReadRef = -1;
+            FCopyRef = -1;
+        }
+        if (failed) {
+            // The record stays: its keys go back into the indexes.
+            FCurrentRef = ref;
+            TDbStep undo(SidUndoKeyChanges);
+            for (uint16_t k : deleted)
+                if (AddRecordKeyStep(k) > 0) {
+                    AddError(DbErrorHandler(), this, -1, DsUndoFailed, k, ref, 1);
+                    break;
+                }
+        }
+        if (DbShellStatus == 0) {
+            FCurrentRef = ref;
+            FCopyRef = ref;
+            if (mode >= DmLast && mode <= DmPrev) {
+                if (FLastKeyNr == 0) {
+                    ReadByRefOrder(mode);
+                } else if (FLastKeyNr > FKeyCount) {
+                    static const int32_t stepNrs[] = {0, 8, 9, 6, 7};
+                    AddFileError(this, DsLastKeyNumberBad, stepNrs[mode]);
+                } else if (mode == DmLast) {
+                    ReadLastInner(FLastKeyNr);
+                } else if (mode == DmFirst) {
+                    ReadFirstInner(FLastKeyNr);
+                } else {
+                    ReadNextPrev(FLastKeyNr, mode == DmNext);
+                }
+            }
+        }
+        if (DbShellStatus != 0 || mode == DmStay) {
+            FCurrentRef = -1;
+            FCopyRef = -1;
+        }
+    }
+    TDbStep end(SidEndOfDelete);
+    EndOfChange();
+}
