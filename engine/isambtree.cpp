@@ -381,12 +381,16 @@ int InsertAt(TFileBlock* fb, int keyNr, int32_t pageNr, int32_t parentNr, int pa
         TPageBuffer* p = GetPage(fb, keyNr, parentNr);
         if (p == nullptr)
             return InsFailed;
+        if (p->Count == 0 || parentIdx > p->Count || p == b)
+            return Damaged(), InsFailed;
         bool right = parentIdx < p->Count;
         int sepIdx = right ? parentIdx + 1 : parentIdx;
         int32_t sibNr = right ? p->Items[parentIdx + 1].Child : p->Items[parentIdx - 1].Child;
         TPageBuffer* s = GetPage(fb, keyNr, sibNr);
         if (s == nullptr)
             return InsFailed;
+        if (s == b || s == p)
+            return Damaged(), InsFailed;
         const int c = s->Count;
         if (c < m) {
             const int n = m + 2 + c;
@@ -487,6 +491,8 @@ bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
         return false;
     if (p->Count == 0)
         return true;
+    if (idx < 0 || idx > p->Count)
+        return Damaged();
     int32_t cNr = p->Items[idx].Child;
     if (idx < p->Count) {
         int sepIdx = idx + 1;
@@ -495,6 +501,8 @@ bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
         TPageBuffer* s = c ? GetPage(fb, keyNr, sNr) : nullptr;
         if (s == nullptr)
             return false;
+        if (c == s || c == p || s == p)
+            return Damaged();
         const int b = s->Count;
         const int k = (b - n + 1) / 2;
         if (k > 0) {
@@ -522,6 +530,8 @@ bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
     TPageBuffer* c = s ? GetPage(fb, keyNr, cNr) : nullptr;
     if (c == nullptr)
         return false;
+    if (c == s || c == p || s == p)
+        return Damaged();
     const int b = s->Count;
     const int k = (b - n + 1) / 2;
     if (k > 0) {
@@ -604,6 +614,8 @@ int Delete(TFileBlock* fb, int keyNr, int32_t pageNr, const TSought& s, bool& un
         b = GetPage(fb, keyNr, pageNr);
         if (b == nullptr)
             return DelFailed;
+        if (r > b->Count)
+            return Damaged(), DelFailed;
         SetItem(b->Items[r], pred, b->Items[r].Child);
         b->Dirty = true;
         balanceAt = r - 1;
@@ -739,7 +751,7 @@ bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key)
         root->Count = 1;
         d.Root = root->PageNr;
     }
-    d.EntryCount++;
+    d.EntryCount = Wrapped(int64_t(d.EntryCount) + 1);
     d.Dirty = true;
     return true;
 }
@@ -765,7 +777,7 @@ bool DeleteKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& k
             return false;
         d.Root = newRoot;
     }
-    d.EntryCount--;
+    d.EntryCount = Wrapped(int64_t(d.EntryCount) - 1);
     d.Dirty = true;
     return true;
 }

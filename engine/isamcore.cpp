@@ -346,7 +346,7 @@ bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number) {
     if (link != -1 && (link < 1 || link > d.InUse || link == f))
         return SetStatus(EsFreeChainDamaged);
     d.FirstFree = link;
-    d.FreeCount--;
+    d.FreeCount = Wrapped(int64_t(d.FreeCount) - 1);
     d.TookFromFree = true;
     number = f;
     return true;
@@ -360,7 +360,7 @@ bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number) {
     if (!ok)
         return false;
     d.FirstFree = number;
-    d.FreeCount++;
+    d.FreeCount = Wrapped(int64_t(d.FreeCount) + 1);
     d.Dirty = true;
     return true;
 }
@@ -670,7 +670,7 @@ bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record) {
         if (d.TookFromFree) {
             int32_t link = d.FirstFree;
             d.FirstFree = n;
-            d.FreeCount++;
+            d.FreeCount = Wrapped(int64_t(d.FreeCount) + 1);
             FileWriteAt(fb->Data, static_cast<int64_t>(n) * d.SlotSize, 4, &link);
         } else {
             d.InUse--;
@@ -757,7 +757,7 @@ int32_t EngineUsedRecords(TFileBlock* fb) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))
         return 0;
-    return fb->Desc[0].InUse - fb->Desc[0].FreeCount;
+    return Wrapped(int64_t(fb->Desc[0].InUse) - fb->Desc[0].FreeCount);
 }
 
 int32_t EngineFileLength(TFileBlock* fb) {

@@ -66,6 +66,10 @@ struct TPageBuffer {
     TPageItem Items[MaxItemsPerPage + 1];
 };
 
+// Counters read from a damaged header may sit at the ends of their range; they wrap instead of
+// overflowing, as the stored 32-bit values would.
+inline int32_t Wrapped(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
 // Engine state (isamcore.cpp).
 bool IsOpenFileBlock(const TFileBlock* fb);
 bool MarkInUse(TFileBlock* fb);
