@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 int32_t DbShellStatus = 0;
@@ -25,6 +26,24 @@ bool ExitRunning = false;
 bool StopDuringExit = false;
 // A stop was carried out for the method now ending (only seen when a test terminator returns).
 bool StopDone = false;
+
+// The data files open when a severe error ended the program. The engine's own exit handler closes
+// them as at a normal end, which would clear their in-use flags; setting the flags again afterwards
+// makes the next start rebuild their indexes, which may be out of step after such an error.
+std::vector<std::string> FilesOpenAtStop;
+
+void MarkFilesOpenAtStop() {
+    for (const std::string& path : FilesOpenAtStop) {
+        int32_t h = OsInvalidHandle;
+        if (!OsOpenFile(path, false, h)) continue;
+        const uint8_t inUse = 1;
+        uint32_t done = 0;
+        OsWriteAt(h, 20, &inUse, 1, done);
+        OsCloseFile(h);
+    }
+}
+
+bool StopMarkerRegistered = false;
 
 std::string Pad(long long value, int width) {
     std::string s = std::to_string(value);
@@ -298,6 +317,13 @@ void DbRunExitProcedure() {
     ExitRunning = false;
 }
 
+void DbRegisterStopMarker() {
+    if (!StopMarkerRegistered) {
+        StopMarkerRegistered = true;
+        std::atexit(MarkFilesOpenAtStop);
+    }
+}
+
 void DbStopProgram() {
     if (ExitRunning) {
         StopDuringExit = true;
@@ -313,8 +339,15 @@ void DbStopProgram() {
     TDbErrorEntry entries[DbMaxErrorEntries];
     std::copy(std::begin(Current->Entries), std::end(Current->Entries), entries);
     DbRunExitProcedure();
+    FilesOpenAtStop.clear();
+    ForEachOpenDbFile([](TDbFile* file) {
+        std::string dataName, indexName;
+        SplitFileBlockName(file->FileName(), dataName, indexName);
+        FilesOpenAtStop.push_back(ForceExtension(dataName, "DAT"));
+    });
     ProgramEnd(0);
     // Only reached when a test's terminator recorded the end instead of ending the process.
+    FilesOpenAtStop.clear();
     ExitChained = true;
     RestoreDbStatus(status);
     DbShellStatus = shellStatus;

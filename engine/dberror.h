@@ -317,5 +317,9 @@ int DbErrorClassOf(int32_t code);
 // close of every file) and ProgramEnd(0). Inside the exit procedure a further severe error only cuts
 // the procedure short. When a test terminator returns, the layer is left usable again.
 void DbStopProgram();
+// Registers, before the engine's first start, the exit handler that sets the in-use flags of the
+// data files a severe error left open again after the engine closed them, so that the next start
+// rebuilds their indexes.
+void DbRegisterStopMarker();
 // The exit procedure of the layer, run once at the program's end (normal or stopped).
 void DbRunExitProcedure();

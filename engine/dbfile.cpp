@@ -561,6 +561,8 @@ void StartDbEngine(int32_t reserved, int32_t pageBuffers, int32_t openSlots) {
         AddFileError(nullptr, DsTooFewSlots, 3);
         return;
     }
+    // Before the engine's start registers its exit handler, so that the marker runs after it.
+    DbRegisterStopMarker();
     if (EngineStart(reserved, pageBuffers) == 0) {
         if (DbError == 10310)
             AddFileError(nullptr, DsEngineNoMemory, 5);

@@ -210,6 +210,36 @@ TEST_F(TDbMendTest, DeleteWhoseRecordCannotBeFreedKeepsItsKeys) {
     EXPECT_EQ(f->RecordCount(), 1);
 }
 
+TEST_F(TDbRecoveryFixture, FilesOpenAtASevereEndAreRebuiltAtTheNextStart) {
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetProgramTerminator(nullptr); // the real end: std::exit and the exit handlers
+        TDbFile* f = OpenTestFile();
+        Add(f, 'A', "Meier", "DL1ABC");
+        f->ReadFind(3, "DL1ABC");
+        Rec.Name[0] = 'X';
+        Responder.AnswerButton("OK");
+        f->DeleteRecord(DmStay); // severe: the buffer changed
+        _exit(9);                // not reached
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "the severe error did not end the program";
+    std::vector<uint8_t> data = ReadFileBytes(Dir.File("TESTFILE.DAT"));
+    ASSERT_GT(data.size(), 20u);
+    EXPECT_EQ(data[20], 1);
+    EXPECT_NE(ReadFileText(Dir.File("IFD.ERR")).find("     - Err: 80\r\n"), std::string::npos);
+
+    TDbFile* f = OpenTestFile();
+    f->SetProgressHandler([this](const std::string&, uint8_t stage, int32_t, int32_t, int32_t, const void*,
+                                 uint16_t) { Stages.push_back(stage); });
+    f->ReadFind(3, "DL1ABC");
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_FALSE(Stages.empty()) << "rebuilt on the way in";
+}
+
 // ---- a writer killed in the middle ----
 
 // The child adds records and reports the number of each add that returned through the pipe.
