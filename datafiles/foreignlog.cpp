@@ -1,0 +1,473 @@
+#include "datafiles/foreignlog.h"
+
+#include "datafiles/fieldpos.h"
+#include "datafiles/real48.h"
+#include "engine/globrout.h"
+#include "engine/opstring.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+enum class TForeignFormat { None, Qw, Swisslog, Winlog, Dxlog };
+
+// The foreign record, copied from the record buffer; what the buffer does not hold reads as 0.
+class TForeignRecord {
+public:
+    TForeignRecord(const uint8_t* record, int recordLength, int size) {
+        Bytes.fill(0);
+        const int available = record == nullptr ? 0 : std::min(recordLength - ForeignRecordOffset, size);
+        if (available > 0) std::memcpy(Bytes.data(), record + ForeignRecordOffset, available);
+    }
+    uint8_t Byte(int offset) const { return Bytes[offset]; }
+    uint16_t Word(int offset) const { return static_cast<uint16_t>(Bytes[offset] | Bytes[offset + 1] << 8); }
+    int16_t Short(int offset) const { return static_cast<int16_t>(Word(offset)); }
+    int32_t Long(int offset) const {
+        return static_cast<int32_t>(static_cast<uint32_t>(Word(offset)) |
+                                    static_cast<uint32_t>(Word(offset + 2)) << 16);
+    }
+    // Length byte and at most n characters.
+    std::string Text(int offset, int n) const {
+        const int length = std::min<int>(Bytes[offset], n);
+        return std::string(reinterpret_cast<const char*>(&Bytes[offset + 1]), length);
+    }
+    std::string Chars(int offset, int n) const {
+        return CharArrayToStr(reinterpret_cast<const char*>(&Bytes[offset]), n);
+    }
+    std::string Raw(int offset, int n) const {
+        return std::string(reinterpret_cast<const char*>(&Bytes[offset]), n);
+    }
+    double Real(int offset) const { return Real48ToDouble(&Bytes[offset]); }
+
+private:
+    std::array<uint8_t, 128> Bytes;
+};
+
+std::string ShortText(const uint8_t* stored, int capacity) {
+    return std::string(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], capacity));
+}
+
+// The format name is stored in ten characters, so "SWISSLOG (DOS)" is kept as its first ten.
+TForeignFormat ForeignFormatOf(const std::string& name) {
+    if (name == "QW") return TForeignFormat::Qw;
+    if (name == "SWISSLOG (DOS)" || name == std::string("SWISSLOG (DOS)").substr(0, 10))
+        return TForeignFormat::Swisslog;
+    if (name == "WINLOG 2") return TForeignFormat::Winlog;
+    if (name == "DXLOG 6.8") return TForeignFormat::Dxlog;
+    return TForeignFormat::None;
+}
+
+int ForeignRecordSize(TForeignFormat format) {
+    switch (format) {
+    case TForeignFormat::Qw:
+        return 58;
+    case TForeignFormat::Swisslog:
+        return 128;
+    case TForeignFormat::Winlog:
+        return 28;
+    case TForeignFormat::Dxlog:
+        return 49;
+    case TForeignFormat::None:
+        break;
+    }
+    return 0;
+}
+
+std::string DateText(int day, int month, int year) {
+    return FormatDatePicture(DatePictureLong, EncodeDayNumber(day, month, year));
+}
+
+std::string TimeText(int hours, int minutes) {
+    return FormatTimePicture(TimePictureHM,
+                             IsValidHMS(hours, minutes, 0) ? HMSToSeconds(hours, minutes, 0) : BadTimeOfDay);
+}
+
+std::string StatusLetter(uint8_t code) {
+    switch (code) {
+    case 1:
+        return "R";
+    case 2:
+        return "S";
+    case 3:
+        return "B";
+    case 4:
+        return "N";
+    case 6:
+        return "-";
+    case 15:
+        return "X";
+    default:
+        return {};
+    }
+}
+
+// Insert a blank before 1-based position p (at the end when p is one past it).
+void InsertBlank(std::string& text, size_t p) {
+    if (p >= 1 && p <= text.size() + 1) text.insert(p - 1, 1, ' ');
+}
+
+bool CharIs(const std::string& text, size_t p, char c) {
+    return p >= 1 && p <= text.size() && text[p - 1] == c;
+}
+
+// Reading picture of a 'd' column by the example its picture holds; blanks go in where the example
+// allows one-digit parts.
+std::string DateReadingPicture(const std::string& example, std::string& text) {
+    const auto dayMonthBlanks = [&text](char separator, size_t minLength) {
+        if (text.size() < minLength) return;
+        if (CharIs(text, 2, separator)) InsertBlank(text, 1);
+        if (CharIs(text, 5, separator)) InsertBlank(text, 4);
+    };
+    if (example == "1.2.99") {
+        dayMonthBlanks('.', 6);
+        return "dd.mm.yy";
+    }
+    if (example == "01.02.99") return "DD.MM.yy";
+    if (example == "01.02.19") return "DD.MM.yyyy";
+    if (example == "1/2/99") {
+        // Read like "1.2.99": after the blanks go in, the parts have two places.
+        dayMonthBlanks('/', 6);
+        return "dd/mm/yy";
+    }
+    if (example == "1/2/1999") {
+        dayMonthBlanks('/', 8);
+        return "dd/mm/yyyy";
+    }
+    if (example == "01/02/99") return "DD/MM/yy";
+    if (example == "01/02/19") return "DD/MM/yyyy";
+    if (example == "99/2/1") {
+        if (text.size() >= 6) {
+            if (CharIs(text, 5, '/')) InsertBlank(text, 4);
+            if (text.size() == 7) InsertBlank(text, 7);
+        }
+        return "yy/mm/dd";
+    }
+    if (example == "1999/2/1") {
+        if (text.size() >= 8) {
+            if (CharIs(text, 7, '/')) InsertBlank(text, 6);
+            if (text.size() == 9) InsertBlank(text, 9);
+        }
+        return "yyyy/mm/dd";
+    }
+    if (example == "99/02/01") return "yy/MM/DD";
+    if (example == "1999/02/") return "yyyy/MM/DD";
+    if (example == "010299") return "MMDDyy";
+    if (example == "01021999") return "MMDDyyyy";
+    if (example == "19990201") return "yyyyMMDD";
+    if (example == "990201") return "yyMMDD";
+    return example;
+}
+
+std::string TimeReadingPicture(const std::string& example) {
+    if (example == "01:23") return "hh:mm";
+    if (example == "1:23") return "HH:mm";
+    if (example == "0123") return "hhmm";
+    return {};
+}
+
+std::string ReadDate(const std::string& picture, const std::string& text, std::string& spec, bool& dateFlag,
+                     TDayNumber& dayNumber) {
+    const TDayNumber day = ParseDayNumber(picture, text);
+    if (spec.empty()) spec = DatePictureLong;
+    dateFlag = true;
+    dayNumber = day;
+    return FormatDatePicture(spec, day);
+}
+
+} // namespace
+
+std::string DecodeYmdDate(int32_t yyyymmdd) {
+    return DateText(yyyymmdd % 100, yyyymmdd % 10000 / 100, yyyymmdd / 10000);
+}
+
+std::string DecodeHhmmTime(uint16_t hhmm) {
+    return TimeText(hhmm / 100, hhmm % 100);
+}
+
+std::string DecodePackedDate1(uint16_t packed) {
+    int year = (packed >> 9) + 1900;
+    if (year < TwoDigitYearPivot) year += 100;
+    return DateText(packed & 0x1F, (packed >> 5) & 0x0F, year);
+}
+
+std::string DecodePackedDate2(uint16_t packed) {
+    return DecodePackedDate1(static_cast<uint16_t>((packed & 0xFF) << 8 | packed >> 8));
+}
+
+std::string DecodePackedTime1(uint16_t packed) {
+    return TimeText(packed >> 8, packed & 0xFF);
+}
+
+std::string DecodePackedTime2(uint16_t packed) {
+    return TimeText(packed & 0xFF, packed >> 8);
+}
+
+std::string DecodeModeCode1(uint8_t code) {
+    static const char* const modes[] = {"",       "SSB",   "CW",     "FM",  "RTTY", "SSTV", "PR",
+                                        "PACTOR", "AMTOR", "CLOVER", "ATV", "",     "AM",   "FAX"};
+    return code < std::size(modes) ? modes[code] : "";
+}
+
+std::string DecodeModeCode2(uint8_t code) {
+    static const char* const modes[] = {"",     "FM",    "SSB",  "CW",  "AM", "",
+                                        "RTTY", "AMTOR", "SSTV", "ATV", "",   "SAT"};
+    return code < std::size(modes) ? modes[code] : "";
+}
+
+std::string DecodeModeCode3(uint8_t code) {
+    static const char* const modes[] = {"FM", "AM", "SSB",  "RTTY", "ATV", "", "", "",
+                                        "",   "",   "SSTV", "CW",   "",    "", "", "FAX"};
+    return modes[code & 0x0F];
+}
+
+std::string DecodeRst(uint16_t value) {
+    const int readability = value & 0xFF;
+    int tone = value >> 8;
+    if (tone > 9) tone = 0;
+    return TrimWhite(FormatLongPicture("###", tone != 0 ? readability * 10 + tone : readability));
+}
+
+std::string DecodeFrequencyBytes(uint8_t b0, uint8_t b1, uint8_t b2) {
+    return FormatRealPicture("######.###", b0 * 10000 + b1 * 100 + b2);
+}
+
+std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::string& spec,
+                                      const std::string& text, bool& dateFlag, TDayNumber& dayNumber) {
+    std::string result = ApplyFieldSpec(text, spec);
+    std::string picture = ShortText(entry.Picture, 13);
+
+    if (entry.FieldType == 'D') {
+        if (entry.FieldLength == 6 || text.size() == 6 || text.size() == 8)
+            result =
+                ReadDate(entry.FieldLength == 6 ? "YYMMDD" : "YYYYMMDD", text, spec, dateFlag, dayNumber);
+        dateFlag = true;
+        return result;
+    }
+    if (entry.FieldType == 'd') {
+        // Trimmed before the blanks go in, or the leading one would be lost again.
+        std::string value = TrimWhite(text);
+        const std::string reading = DateReadingPicture(picture, value);
+        return ReadDate(reading, value, spec, dateFlag, dayNumber);
+    }
+
+    if ((entry.FieldType == 'T' || entry.FieldType == 't') && spec.empty()) spec = TimePictureHM;
+    if (spec.empty() && picture.empty()) return result;
+    if (text.size() == 5 && text[2] == ':') picture = "hh:mm";
+    if (picture.empty()) return result;
+
+    std::string reading;
+    if (picture.find_first_of("hH") != std::string::npos)
+        reading = picture;
+    else
+        reading = TimeReadingPicture(picture);
+    if (!reading.empty()) {
+        // A one-digit hour lost its leading blank to the trim.
+        const TTimeOfDay seconds =
+            ParseTimeSeconds(reading, PadLeft(TrimWhite(text), static_cast<int>(reading.size())));
+        if (spec.empty()) spec = TimePictureHM;
+        return FormatTimePicture(spec, seconds);
+    }
+    // A column with a date picture that is no time.
+    return ReadDate(picture, TrimWhite(text), spec, dateFlag, dayNumber);
+}
+
+std::string ReadForeignLogField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
+                                int fieldNo, std::string& spec, bool& dateFlag, TDayNumber& dayNumber) {
+    const std::string formatName = ShortText(definition.FormatName, 10);
+    const TForeignFormat format = ForeignFormatOf(formatName);
+    if (format == TForeignFormat::None) return {};
+    const TForeignRecord r(record, recordLength, ForeignRecordSize(format));
+    static const TLogFieldTableEntry noEntry{};
+    const TLogFieldTableEntry& entry =
+        fieldNo >= 1 && fieldNo <= 52 ? definition.FieldTable[fieldNo - 1] : noEntry;
+
+    const auto text = [&spec](const std::string& value) { return ApplyFieldSpec(value, spec); };
+    const auto number = [&](const char* mask, long double value) {
+        return FormatFieldNumber(mask, value, spec, fieldNo, formatName);
+    };
+    const auto converted = [&](const std::string& value) {
+        return ForeignLogConvertDateTime(entry, spec, value, dateFlag, dayNumber);
+    };
+    const auto single = [&](const std::string& value) { return spec.empty() ? value : text(value); };
+    // The date columns store the day number of the decoded date.
+    const auto date = [&](const std::string& decoded) {
+        dateFlag = true;
+        dayNumber = ParseDayNumber(DatePictureLong, decoded);
+    };
+
+    std::string result;
+    switch (format) {
+    case TForeignFormat::Qw:
+        switch (fieldNo) {
+        case 1:
+            result = number("######", r.Long(0));
+            break;
+        case 2:
+            result = number("###", r.Byte(4));
+            break;
+        case 3:
+            result = DecodeYmdDate(r.Long(5));
+            date(result);
+            break;
+        case 4:
+            result = converted(DecodeHhmmTime(r.Word(9)));
+            break;
+        case 5:
+            result = converted(DecodeHhmmTime(r.Word(11)));
+            break;
+        case 6:
+            result = text(r.Text(13, 12));
+            break;
+        case 7:
+            result = number("##########", r.Word(26));
+            break;
+        case 8:
+            result = number("##########", r.Word(28));
+            break;
+        case 9:
+            result = text(DecodeModeCode1(r.Byte(30)));
+            break;
+        case 10:
+            result = number("########.###", r.Real(31));
+            break;
+        case 11:
+            result = number("###", r.Byte(37));
+            break;
+        case 12:
+            result = number("######", r.Long(38));
+            break;
+        case 13:
+            result = number("######", r.Long(42));
+            break;
+        default:
+            break;
+        }
+        break;
+    case TForeignFormat::Swisslog:
+        switch (fieldNo) {
+        case 1:
+            result = text(r.Text(0, 13));
+            break;
+        case 2:
+            result = DecodePackedDate1(r.Word(14));
+            date(result);
+            break;
+        case 3:
+            result = converted(DecodePackedTime1(r.Word(16)));
+            break;
+        case 4:
+            result = converted(DecodePackedTime1(r.Word(18)));
+            break;
+        case 5:
+            result = number("#####", r.Short(20));
+            break;
+        case 6:
+            result = text(r.Text(22, 25));
+            break;
+        case 7:
+            result = text(r.Text(48, 7));
+            break;
+        case 8:
+            result = text(r.Text(56, 7));
+            break;
+        case 9:
+            result = text(r.Text(64, 5));
+            break;
+        case 10:
+            result = text(r.Text(70, 5));
+            break;
+        case 11:
+            result = single(r.Raw(76, 1));
+            break;
+        case 12:
+            result = single(r.Raw(77, 1));
+            break;
+        case 13:
+            result = text(r.Text(78, 6));
+            break;
+        case 14:
+            result = single(r.Raw(85, 4));
+            break;
+        case 15:
+            result = text(r.Text(89, 38));
+            break;
+        default:
+            break;
+        }
+        break;
+    case TForeignFormat::Winlog:
+        switch (fieldNo) {
+        case 1:
+            break; // the stored number is never shown
+        case 2:
+            result = text(r.Text(4, 12));
+            break;
+        case 3:
+            result = text(DecodeModeCode2(r.Byte(17)));
+            break;
+        case 4:
+            result = number("###", r.Byte(18));
+            break;
+        case 5:
+            result = text(r.Text(19, 3));
+            break;
+        case 6:
+            result = text(r.Text(23, 3));
+            break;
+        case 7:
+            result = number("###", r.Byte(27));
+            break;
+        default:
+            break;
+        }
+        break;
+    case TForeignFormat::Dxlog:
+        switch (fieldNo) {
+        case 1: {
+            const std::string decoded = DecodePackedDate2(r.Word(1));
+            result = converted(decoded);
+            date(decoded);
+            break;
+        }
+        case 2:
+            result = converted(DecodePackedTime2(r.Word(3)));
+            break;
+        case 3:
+            result = converted(DecodePackedTime2(r.Word(5)));
+            break;
+        case 4:
+            result = text(r.Chars(7, 13));
+            break;
+        case 5:
+            result = text(DecodeFrequencyBytes(r.Byte(20), r.Byte(21), r.Byte(22)));
+            break;
+        case 6:
+            result = text(DecodeModeCode3(r.Byte(23)));
+            break;
+        case 7:
+            result = text(StatusLetter(r.Byte(23) >> 4));
+            break;
+        case 8:
+            result = text(DecodeRst(r.Word(24)));
+            break;
+        case 9:
+            result = text(DecodeRst(r.Word(26)));
+            break;
+        case 10:
+            result = text(r.Chars(28, 6));
+            break;
+        case 11:
+            result = text(r.Chars(34, 15));
+            break;
+        default:
+            break;
+        }
+        break;
+    case TForeignFormat::None:
+        break;
+    }
+    return OemToAnsiUmlauts(result);
+}
