@@ -1,0 +1,154 @@
+#include "datafiles/inputhelpers.h"
+
+#include "core/settings.h"
+#include "datafiles/bands.h"
+#include "engine/globrout.h"
+#include "engine/opstring.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+char UpperChar(char c) {
+    return UpperCaseDe(std::string(1, c))[0];
+}
+
+char LowerAsciiOnly(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsSmallParticle(const std::string& word) {
+    static const char* const particles[] = {"VON", "VAN", "DER", "DIE", "AM", "AN"};
+    return std::any_of(std::begin(particles), std::end(particles),
+                       [&word](const char* p) { return word == p; });
+}
+
+std::string WordCase(std::string s) {
+    s[0] = UpperChar(s[0]);
+    const size_t length = s.size();
+    // Positions are 1-based as in the rules: b runs from 1 to length - 1.
+    for (size_t b = 1; b + 1 <= length; ++b)
+        if (s[b - 1] == '-' || s[b - 1] == '.') s[b] = UpperChar(s[b]);
+    for (size_t b = 2; b + 1 <= length; ++b) {
+        if (s[b - 2] != ' ') continue;
+        std::string word = s.substr(b - 1);
+        const size_t blank = word.find(' ');
+        // Only a word followed by another is compared in capitals.
+        if (blank != std::string::npos) word = UpperCaseDe(word.substr(0, blank));
+        s[b - 1] = IsSmallParticle(word) ? LowerAsciiOnly(s[b - 1]) : UpperChar(s[b - 1]);
+    }
+    return s;
+}
+
+bool DateConditionHolds(uint8_t op, TDayNumber qsoDay, TDayNumber value) {
+    switch (op) {
+    case 0:
+        return qsoDay == value;
+    case 1:
+        return qsoDay != value;
+    case 2:
+        return qsoDay < value;
+    case 3:
+        return qsoDay > value;
+    case 4:
+        return qsoDay < 0;
+    case 5:
+        return qsoDay >= 0;
+    case 6:
+    case 7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TextConditionHolds(uint8_t op, const std::string& field, const std::string& value) {
+    switch (op) {
+    case 0:
+        return field == value;
+    case 1:
+        return field != value;
+    case 2:
+        return field.compare(value) < 0;
+    case 3:
+        return field.compare(value) > 0;
+    case 4:
+        return field.empty();
+    case 5:
+        return !field.empty();
+    case 6:
+        return field.find(value) != std::string::npos;
+    case 7:
+        return field.find(value) == std::string::npos;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string ApplyNameCase(const std::string& text) {
+    if (text.empty()) return text;
+    switch (NameCaseOption) {
+    case 1:
+        return UpperCaseDe(text);
+    case 2:
+        return LowerCaseDe(text);
+    case 3: {
+        std::string s = LowerCaseDe(text);
+        s[0] = UpperChar(s[0]);
+        return s;
+    }
+    case 4:
+        return WordCase(text);
+    default:
+        return text;
+    }
+}
+
+std::string FormatFrequencyInput(const std::string& typed, bool thirtyMetres) {
+    double value = 0;
+    int code = 0;
+    ValReal(typed, value, code);
+    if (code != 0) return typed;
+    return TrimWhite(FormatRealPicture("##########.#####", FrequencyOfInput(thirtyMetres, value)));
+}
+
+TQsoFilterCondition MakeQsoFilterCondition(uint8_t op, const std::string& value, uint8_t column) {
+    TQsoFilterCondition condition{};
+    condition.Operator = op;
+    const size_t length = std::min<size_t>(value.size(), 255);
+    condition.Value[0] = static_cast<uint8_t>(length);
+    std::memcpy(condition.Value + 1, value.data(), length);
+    condition.Column = column;
+    return condition;
+}
+
+bool QsoConditionsMatch(const std::vector<TQsoFilterCondition>& conditions, bool byHeading,
+                        TQsoFilterSource& source) {
+    if (conditions.empty()) return false;
+    for (const TQsoFilterCondition& condition : conditions) {
+        int32_t n = condition.Column + 1;
+        if (byHeading && source.OwnFormat()) {
+            int32_t count = 0;
+            for (int32_t field = 1; field <= 100; ++field) {
+                if (!source.FieldHeading(field).empty()) ++count;
+                if (count == n) {
+                    n = field;
+                    break;
+                }
+            }
+        }
+        const std::string value(reinterpret_cast<const char*>(condition.Value + 1), condition.Value[0]);
+        bool dateFlag = false;
+        TDayNumber qsoDay = BadDayNumber;
+        source.ReadFieldText(n, dateFlag, qsoDay);
+        const bool holds =
+            dateFlag ? DateConditionHolds(condition.Operator, qsoDay, ParseDayNumber(DatePictureLong, value))
+                     : TextConditionHolds(condition.Operator, UpperCaseDe(TrimWhite(source.FieldValue(n))),
+                                          UpperCaseDe(value));
+        if (!holds) return false;
+    }
+    return true;
+}
