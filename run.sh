@@ -7,7 +7,8 @@ TOP=$PWD
 
 ./scripts/deps.sh
 
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+# Outside the tree, so that a fresh clone on the same machine reuses earlier compilations.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvante-ccache}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 

@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 
 JOBS=$(nproc)
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+# Outside the tree, so that a fresh clone on the same machine reuses earlier compilations.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvante-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S . -B build/test -G Ninja \

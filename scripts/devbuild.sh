@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=$1; shift
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+# Outside the tree, so that a fresh clone on the same machine reuses earlier compilations.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvante-ccache}"
 if [ ! -f "build/dev-$name/build.ninja" ]; then
     cmake -S . -B "build/dev-$name" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
         -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_TESTS=ON >/dev/null
