@@ -75,3 +75,11 @@ std::string DescendingKey5(int32_t value) {
     const uint32_t wrapped = static_cast<uint32_t>(99999999) - static_cast<uint32_t>(value);
     return LongToKey5(static_cast<int32_t>(wrapped));
 }
+
+void PutRecordText(void* record, int recordSize, int offset, int maxChars, const std::string& text) {
+    if (offset < 0 || offset >= recordSize) return;
+    const int length = std::min({static_cast<int>(text.size()), maxChars, 255, recordSize - offset - 1});
+    uint8_t* bytes = static_cast<uint8_t*>(record) + offset;
+    bytes[0] = static_cast<uint8_t>(length);
+    std::memcpy(bytes + 1, text.data(), static_cast<size_t>(length));
+}

@@ -41,5 +41,8 @@ private:
     int Size;
 };
 
+// Writes a length-prefixed text of at most maxChars characters at the offset, cut at the record's end.
+void PutRecordText(void* record, int recordSize, int offset, int maxChars, const std::string& text);
+
 // LongToKey5 of 99999999 minus the value, wrapping like 32-bit arithmetic.
 std::string DescendingKey5(int32_t value);

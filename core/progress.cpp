@@ -1,0 +1,4 @@
+#include "core/progress.h"
+
+TProgressBarControl* (*GetProgressBar)() = nullptr;
+TProgressLabelControl* (*GetProgressLabel)() = nullptr;

@@ -1,0 +1,23 @@
+// Look-ups in the reference tables by prefix, IOTA reference, DOK and US state, the DOK filter of a
+// logbook, and the entity number of a DXCC prefix. The prefix table's record buffer (PrefixBuffer)
+// is the current prefix record: an entry found is left there while the table is open.
+#pragma once
+
+#include "datafiles/records.h"
+
+#include <string>
+
+// 0 when an entry of the entity with that DXCC prefix is found (own exceptions first, then the
+// special list, then the table), 1 otherwise. found (optional) receives the entry.
+int FindPrefixEntry(const std::string& dxccPrefix, TPrefixRecord* found = nullptr);
+// These three read tables the caller has opened; a closed table finds nothing.
+bool IotaReferenceExists(const std::string& reference);
+// An empty prefix means OwnDxccPrefix.
+bool DokExists(const std::string& dok, const std::string& dxccPrefix);
+bool FindUsState(const std::string& text);
+// The DOK text, or empty when the current logbook's DOK check mode says the call cannot have one.
+std::string FilterDokByCountry(const std::string& dokText, const std::string& dxccPrefix,
+                               const std::string& call);
+// The entity number of the earlier 32-bit logbooks for a DXCC prefix as text ("230"); empty when
+// none is known.
+void DxccPrefixToNumberText(const std::string& prefix, std::string& text);
