@@ -3,6 +3,10 @@
 // number formatting of numeric columns. Texts are Windows-1252 bytes.
 #pragma once
 
+#include "datafiles/records.h"
+#include "engine/opdate.h"
+
+#include <cstdint>
 #include <string>
 
 // A field spec as the readers of the non-own layouts apply it to a value read from a record:
@@ -29,3 +33,65 @@ std::string FormatFieldNumber(const std::string& mask, long double value, std::s
 using TQrbDistanceFunction = bool (*)(const std::string& fromLocator, const std::string& toLocator,
                                       double& distanceKm);
 extern TQrbDistanceFunction QrbDistanceHook;
+
+// ---- field positions of the older, imported and foreign layouts ----
+
+// Layout types of a logbook definition.
+enum TLogLayoutType : uint8_t {
+    LayoutFixedColumns = 1,
+    LayoutSeparatedText = 2,
+    LayoutFixedColumnsInText = 3,
+    LayoutForeignLogger = 4,
+    LayoutOlderFormat = 5,
+    LayoutTexts = 6,
+    LayoutSeparatedVariable = 7,
+    LayoutTexts8 = 8,
+    LayoutOwnFormat = 9,
+};
+
+// The row of an imported layout starts at this byte of the own-format record; the used length of
+// the row (layouts 6 to 8) is the 32-bit value at byte 8.
+constexpr int ImportedRowOffset = 23;
+constexpr int ImportedUsedLengthOffset = 8;
+constexpr int ImportedRowMax = 8000;
+
+// Position of a field in the 293-byte layout when the field map gives none; 0 for none.
+int32_t Zlx2000DefaultFieldPosition(int32_t field);
+// The positions a "WIN-ZALIX32" logbook keeps fields 23 to 27 and 39 at; 0 for every other field.
+int32_t WinZalix32FieldPosition(int32_t field);
+// The column name an imported layout keeps the field under, empty for none.
+std::string ImportedColumnName(int32_t field);
+// The column (1 to 52) whose name in capitals is the given one: the first or the last such column;
+// 0 when there is none.
+int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& name, bool last = false);
+// The column of the field by its name in an imported layout, 0 when the layout has none.
+int32_t ImportedColumnPosition(const TLogbookDefinition& definition, int32_t field);
+
+// The value the comment column carries for a field behind its marker ("QSL VIA DL1ABC, tnx" gives
+// "DL1ABC" for field 36); empty when no marker is found or the field has none.
+std::string CommentMarkerValue(int32_t field, const std::string& comment);
+
+// The stored text of a position of an imported row (layouts 1 to 3 and 6 to 8), before any
+// conversion; empty for position 0 and positions outside the row. Bytes beyond recordLength read as
+// blanks.
+std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
+                            int32_t position);
+// A position of an imported or foreign layout (layouts 1 to 4 and 6 to 8) as the field reader gives
+// it: the column's date and time conversion with the spec, then the DOS umlauts. Date columns set
+// dateFlag and dayNumber. Other layouts give the empty text.
+std::string ReadImportedLayoutField(const TLogbookDefinition& definition, const uint8_t* record,
+                                    int recordLength, int32_t position, std::string& spec, bool& dateFlag,
+                                    TDayNumber& dayNumber);
+// What the field reader derives for an imported layout when the read value is empty (times from
+// hour and minute columns, values behind comment markers) and the callsign with the prefix and
+// suffix columns around it.
+std::string DeriveImportedField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
+                                int32_t field, const std::string& value);
+
+// A date or time written into an imported column in the column's own form.
+std::string ConvertBackForColumn(const TLogFieldTableEntry& entry, const std::string& text);
+// Writes a position of an imported row (layouts 1, 6 and 8; every ';' becomes ','); a
+// "WIN-ZALIX32" logbook in layout 6 or 8 lists the positions written in position 42. capacity is the
+// size of the record buffer. False when nothing was written (another layout, position 0, no room).
+bool WriteImportedLayoutField(const TLogbookDefinition& definition, uint8_t* record, int capacity,
+                              int32_t position, const std::string& text);

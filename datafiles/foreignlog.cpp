@@ -50,11 +50,10 @@ std::string ShortText(const uint8_t* stored, int capacity) {
     return std::string(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], capacity));
 }
 
-// The format name is stored in ten characters, so "SWISSLOG (DOS)" is kept as its first ten.
+// The format name is stored in ten characters, so "SWISSLOG (DOS)" is kept as "SWISSLOG (".
 TForeignFormat ForeignFormatOf(const std::string& name) {
     if (name == "QW") return TForeignFormat::Qw;
-    if (name == "SWISSLOG (DOS)" || name == std::string("SWISSLOG (DOS)").substr(0, 10))
-        return TForeignFormat::Swisslog;
+    if (name == "SWISSLOG (") return TForeignFormat::Swisslog;
     if (name == "WINLOG 2") return TForeignFormat::Winlog;
     if (name == "DXLOG 6.8") return TForeignFormat::Dxlog;
     return TForeignFormat::None;

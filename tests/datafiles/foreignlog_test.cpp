@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -13,9 +14,10 @@ namespace {
 
 constexpr int Base = ForeignRecordOffset;
 
-void SetShort(uint8_t* stored, const std::string& text) {
-    stored[0] = static_cast<uint8_t>(text.size());
-    std::memcpy(stored + 1, text.data(), text.size());
+template <size_t N> void SetShort(uint8_t (&stored)[N], const std::string& text) {
+    const size_t length = std::min(text.size(), N - 1);
+    stored[0] = static_cast<uint8_t>(length);
+    std::memcpy(stored + 1, text.data(), length);
 }
 
 // A logbook definition of layout 4 for the format; zeroed like a cleared project record.

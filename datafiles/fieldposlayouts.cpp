@@ -1,0 +1,427 @@
+// Field positions and row access of the older and imported layouts.
+#include "datafiles/fieldpos.h"
+
+#include "datafiles/foreignlog.h"
+#include "engine/globrout.h"
+#include "engine/opstring.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int ColumnCount = 52;
+
+std::string ShortText(const uint8_t* stored, int capacity) {
+    return std::string(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], capacity));
+}
+
+// The format name is stored in ten characters, so "WIN-ZALIX32" is kept as its first ten.
+bool FormatNameIs(const TLogbookDefinition& definition, const std::string& name) {
+    return ShortText(definition.FormatName, 10) == name.substr(0, 10);
+}
+
+uint8_t ByteAt(const uint8_t* record, int recordLength, long offset) {
+    return record != nullptr && offset >= 0 && offset < recordLength ? record[offset] : 0;
+}
+
+int32_t UsedLength(const uint8_t* record, int recordLength) {
+    int32_t used = 0;
+    if (record != nullptr && recordLength >= ImportedUsedLengthOffset + 4)
+        std::memcpy(&used, record + ImportedUsedLengthOffset, 4);
+    return std::clamp<int32_t>(used, 0, ImportedRowMax);
+}
+
+// The length-prefixed row text at byte 23.
+std::string RowText(const uint8_t* record, int recordLength) {
+    const int length = ByteAt(record, recordLength, ImportedRowOffset);
+    std::string text;
+    for (int i = 1; i <= length; ++i)
+        text += static_cast<char>(ByteAt(record, recordLength, ImportedRowOffset + i));
+    return text;
+}
+
+// Row character at which a fixed column starts (1-based): 1 + the lengths of the columns before it.
+long ColumnStart(const TLogbookDefinition& definition, int32_t position) {
+    long start = 1;
+    for (int32_t i = 1; i < position; ++i)
+        start += definition.FieldTable[i - 1].FieldLength;
+    return start;
+}
+
+// Piece n (1-based) of a text split at the separator; empty when there are fewer.
+std::string Piece(const std::string& text, char separator, int32_t n) {
+    size_t begin = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        const size_t next = text.find(separator, begin);
+        if (next == std::string::npos) return {};
+        begin = next + 1;
+    }
+    const size_t end = text.find(separator, begin);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The length-prefixed texts of layouts 6 and 8 within the used length: start offset of each.
+std::vector<long> TextStarts(const uint8_t* record, int recordLength) {
+    std::vector<long> starts;
+    const long end = ImportedRowOffset +
+                     std::min<long>(UsedLength(record, recordLength), recordLength - ImportedRowOffset);
+    for (long at = ImportedRowOffset; at < end; at += 1 + ByteAt(record, recordLength, at))
+        starts.push_back(at);
+    return starts;
+}
+
+std::string TextAt(const uint8_t* record, int recordLength, long at) {
+    const int length = ByteAt(record, recordLength, at);
+    std::string text;
+    for (int i = 1; i <= length; ++i)
+        text += static_cast<char>(ByteAt(record, recordLength, at + i));
+    return text;
+}
+
+const TLogFieldTableEntry& EntryOf(const TLogbookDefinition& definition, int32_t position) {
+    static const TLogFieldTableEntry none{};
+    return position >= 1 && position <= ColumnCount ? definition.FieldTable[position - 1] : none;
+}
+
+bool IsImported(uint8_t layout) {
+    return layout >= 1 && layout <= 8 && layout != LayoutOlderFormat;
+}
+
+// A column read as the field reader reads it, without a spec.
+std::string ColumnValue(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
+                        int32_t column) {
+    if (column == 0) return {};
+    std::string spec;
+    bool dateFlag = false;
+    TDayNumber day = BadDayNumber;
+    return ReadImportedLayoutField(definition, record, recordLength, column, spec, dateFlag, day);
+}
+
+std::string TwoDigits(const std::string& part) {
+    return part.size() == 1 ? "0" + part : part;
+}
+
+std::string TimeFromColumns(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
+                            const char* hourName, const char* minuteName) {
+    const int32_t hourColumn = FindLogColumn(definition, hourName, true);
+    const int32_t minuteColumn = FindLogColumn(definition, minuteName, true);
+    if (hourColumn == 0 && minuteColumn == 0) return {};
+    return TwoDigits(ColumnValue(definition, record, recordLength, hourColumn)) + ":" +
+           TwoDigits(ColumnValue(definition, record, recordLength, minuteColumn));
+}
+
+// Replaces the n-th length-prefixed text (appending empty ones up to it) and moves the rest.
+bool ReplaceText(uint8_t* record, int capacity, int32_t n, const std::string& text) {
+    if (record == nullptr || capacity < ImportedRowOffset) return false;
+    const std::string value = text.substr(0, 255);
+    std::vector<long> starts = TextStarts(record, capacity);
+    const int32_t used = UsedLength(record, capacity);
+    long end = ImportedRowOffset + used;
+    std::vector<uint8_t> row(record + ImportedRowOffset, record + std::min<long>(end, capacity));
+    while (static_cast<int32_t>(starts.size()) < n) {
+        starts.push_back(ImportedRowOffset + static_cast<long>(row.size()));
+        row.push_back(0);
+    }
+    const long at = starts[n - 1] - ImportedRowOffset;
+    const long oldLength = 1 + row[at];
+    std::vector<uint8_t> replaced(row.begin(), row.begin() + at);
+    replaced.push_back(static_cast<uint8_t>(value.size()));
+    replaced.insert(replaced.end(), value.begin(), value.end());
+    replaced.insert(replaced.end(),
+                    row.begin() + std::min<long>(at + oldLength, static_cast<long>(row.size())), row.end());
+    const long newUsed = static_cast<long>(replaced.size());
+    if (newUsed > ImportedRowMax || ImportedRowOffset + newUsed > capacity) return false;
+    std::memcpy(record + ImportedRowOffset, replaced.data(), replaced.size());
+    const int32_t stored = static_cast<int32_t>(newUsed);
+    std::memcpy(record + ImportedUsedLengthOffset, &stored, 4);
+    return true;
+}
+
+} // namespace
+
+int32_t Zlx2000DefaultFieldPosition(int32_t field) {
+    // Index = field number.
+    static const int8_t positions[] = {
+        0,  2,  1,  24, 29, 31, 15, 18, 26, 25, //  0..9
+        27, 32, 22, 23, 0,  0,  5,  0,  4,  8,  // 10..19
+        21, 30, 52, 0,  0,  0,  0,  0,  3,  10, // 20..29
+        6,  7,  14, 16, 17, 13, 9,  11, 19, 0,  // 30..39
+        12, 12, 20, 0,  3,  6,  46, 51, 28, 50, // 40..49
+        53,                                     // 50
+    };
+    return field >= 0 && field < static_cast<int32_t>(std::size(positions)) ? positions[field] : 0;
+}
+
+int32_t WinZalix32FieldPosition(int32_t field) {
+    switch (field) {
+    case 23:
+        return 29;
+    case 24:
+        return 26;
+    case 25:
+        return 27;
+    case 26:
+        return 28;
+    case 27:
+        return 37;
+    case 39:
+        return 42;
+    default:
+        return 0;
+    }
+}
+
+std::string ImportedColumnName(int32_t field) {
+    switch (field) {
+    case 12:
+        return "QSL_RCVD";
+    case 13:
+        return "QSL_SENT";
+    case 23:
+        return "EXCALL";
+    case 24:
+        return "DIG";
+    case 25:
+        return "AGCW";
+    case 26:
+        return "MF";
+    case 27:
+        return "CALLCOMMENT";
+    case 28:
+    case 44:
+        return "TIME_ON";
+    case 29:
+        return "COMMENT";
+    case 30:
+        return "RST_SENT";
+    case 31:
+        return "RST_RCVD";
+    case 32:
+        return "TX_PWR";
+    case 33:
+        return "OWN_ANT";
+    case 34:
+        return "OWN_TRX";
+    case 35:
+        return "SAT_NAME";
+    case 36:
+        return "QSL_VIA";
+    case 37:
+        return "TIME_OFF";
+    case 38:
+        return "SPECIAL";
+    case 40:
+        return "BAND_RX";
+    case 41:
+        return "FREQ_RX";
+    case 42:
+        return "OGRIDSQUARE";
+    default:
+        return {};
+    }
+}
+
+int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& name, bool last) {
+    int32_t found = 0;
+    for (int32_t column = 1; column <= ColumnCount; ++column) {
+        if (UpperCaseDe(ShortText(definition.FieldTable[column - 1].FieldName, 11)) != name) continue;
+        found = column;
+        if (!last) break;
+    }
+    return found;
+}
+
+int32_t ImportedColumnPosition(const TLogbookDefinition& definition, int32_t field) {
+    const std::string name = ImportedColumnName(field);
+    if (name.empty()) return 0;
+    const int32_t column = FindLogColumn(definition, name);
+    // The own locator's column name had to fit eleven characters.
+    if (column == 0 && field == 42) return FindLogColumn(definition, "OWN_GRIDSQU");
+    return column;
+}
+
+std::string CommentMarkerValue(int32_t field, const std::string& comment) {
+    static const std::vector<const char*> none;
+    std::vector<const char*> markers;
+    bool iotaPrefixes = false;
+    switch (field) {
+    case 7:
+        markers = {"DOK:"};
+        break;
+    case 8:
+        markers = {"STATE:", "S:"};
+        break;
+    case 9:
+        markers = {"COUNTY:"};
+        break;
+    case 10:
+        markers = {"IOTA:", "I:", "IOTA"};
+        iotaPrefixes = true;
+        break;
+    case 23:
+        markers = {"EXCALL:", "E:"};
+        break;
+    case 35:
+        markers = {"SAT:"};
+        break;
+    case 36:
+        markers = {"QSL:", "Q:", "M:", "QSL VIA:", "QSL VIA", "VIA:", "VIA"};
+        break;
+    default:
+        return {};
+    }
+    std::string value;
+    bool found = false;
+    for (const char* marker : markers) {
+        const size_t at = comment.find(marker);
+        if (at == std::string::npos) continue;
+        value = comment.substr(at + std::strlen(marker));
+        found = true;
+        break;
+    }
+    if (!found && iotaPrefixes) {
+        static const char* const prefixes[] = {"NA-", "OC-", "EU-", "SA-", "AF-", "AS-"};
+        for (const char* prefix : prefixes)
+            if (comment.compare(0, 3, prefix) == 0) {
+                value = comment; // the reference keeps its continent
+                found = true;
+                break;
+            }
+    }
+    if (!found) return {};
+    value = TrimWhite(value);
+    value = value.substr(0, value.find(' '));
+    return value.substr(0, value.find(','));
+}
+
+std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
+                            int32_t position) {
+    if (position < 1 || record == nullptr) return {};
+    switch (definition.LayoutType) {
+    case LayoutFixedColumns: {
+        if (position > ColumnCount) return {};
+        const long start = ImportedRowOffset + ColumnStart(definition, position);
+        const int length = definition.FieldTable[position - 1].FieldLength;
+        std::string bytes;
+        for (int i = 0; i < length; ++i)
+            bytes += static_cast<char>(ByteAt(record, recordLength, start + i));
+        return CharArrayToStr(bytes.data(), length);
+    }
+    case LayoutSeparatedText:
+        return Piece(RowText(record, recordLength), definition.Separator, position);
+    case LayoutFixedColumnsInText: {
+        if (position > ColumnCount) return {};
+        const std::string row = RowText(record, recordLength);
+        const long start = ColumnStart(definition, position);
+        if (start > static_cast<long>(row.size())) return {};
+        return row.substr(start - 1, definition.FieldTable[position - 1].FieldLength);
+    }
+    case LayoutTexts:
+    case LayoutTexts8: {
+        const std::vector<long> starts = TextStarts(record, recordLength);
+        return position <= static_cast<int32_t>(starts.size())
+                   ? TextAt(record, recordLength, starts[position - 1])
+                   : std::string();
+    }
+    case LayoutSeparatedVariable: {
+        const int32_t used = UsedLength(record, recordLength);
+        std::string text;
+        for (int32_t i = 0; i < used; ++i)
+            text += static_cast<char>(ByteAt(record, recordLength, ImportedRowOffset + i));
+        return Piece(text, definition.Separator, position);
+    }
+    default:
+        return {};
+    }
+}
+
+std::string ReadImportedLayoutField(const TLogbookDefinition& definition, const uint8_t* record,
+                                    int recordLength, int32_t position, std::string& spec, bool& dateFlag,
+                                    TDayNumber& dayNumber) {
+    if (position == 0 || !IsImported(definition.LayoutType)) return {};
+    if (definition.LayoutType == LayoutForeignLogger)
+        return ReadForeignLogField(definition, record, recordLength, position, spec, dateFlag, dayNumber);
+    const std::string stored = ImportedRowText(definition, record, recordLength, position);
+    return OemToAnsiUmlauts(
+        ForeignLogConvertDateTime(EntryOf(definition, position), spec, stored, dateFlag, dayNumber));
+}
+
+std::string DeriveImportedField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
+                                int32_t field, const std::string& value) {
+    const uint8_t layout = definition.LayoutType;
+    if (!IsImported(layout)) return value;
+    std::string result = value;
+    if (result.empty() && (field == 28 || field == 44)) {
+        result = TimeFromColumns(definition, record, recordLength, "TIME_ON_H", "TIME_ON_M");
+        if (!result.empty() && field == 44) result += ":00";
+    } else if (result.empty() && field == 37) {
+        result = TimeFromColumns(definition, record, recordLength, "TIME_OFF_H", "TIME_OFF_M");
+    }
+    if (result.empty() && (layout <= LayoutForeignLogger || layout == LayoutSeparatedVariable)) {
+        const int32_t comment = FindLogColumn(definition, "COMMENT");
+        if (comment != 0)
+            result = CommentMarkerValue(field, ColumnValue(definition, record, recordLength, comment));
+    }
+    if (field == 2) {
+        const std::string prefix =
+            ColumnValue(definition, record, recordLength, FindLogColumn(definition, "CALLPREFIX"));
+        int32_t suffixColumn = 0;
+        for (int32_t column = 1; column <= ColumnCount; ++column) {
+            const std::string name = UpperCaseDe(ShortText(definition.FieldTable[column - 1].FieldName, 11));
+            if (name == "SUFFIX" || name == "CALLSUFFIX" || name == "BESONDERES") suffixColumn = column;
+        }
+        const std::string suffix = ColumnValue(definition, record, recordLength, suffixColumn);
+        if (!prefix.empty()) result = prefix + "/" + result;
+        if (!suffix.empty()) result += "/" + suffix;
+    }
+    return result;
+}
+
+std::string ConvertBackForColumn(const TLogFieldTableEntry& entry, const std::string& text) {
+    const std::string picture = ShortText(entry.Picture, 13);
+    // A 'D' column holds its date in digits only, so the parts keep their leading zeros.
+    if (entry.FieldType == 'D')
+        return FormatDatePicture(entry.FieldLength == 6 ? "yymmdd" : "yyyymmdd",
+                                 ParseDayNumber(DatePictureLong, text));
+    if (picture.empty()) return text;
+    if (entry.FieldType == 'T' || entry.FieldType == 't') {
+        std::string writing = picture;
+        // A column described by an example is written in the example's form.
+        if (picture == "01:23")
+            writing = "hh:mm";
+        else if (picture == "1:23")
+            writing = "HH:mm";
+        else if (picture == "0123")
+            writing = "hhmm";
+        if (writing.find_first_of("hH") != std::string::npos)
+            return FormatTimePicture(writing, ParseTimeSeconds(TimePictureHM, text));
+    }
+    return FormatDatePicture(picture, ParseDayNumber(DatePictureLong, text));
+}
+
+bool WriteImportedLayoutField(const TLogbookDefinition& definition, uint8_t* record, int capacity,
+                              int32_t position, const std::string& text) {
+    if (position < 1 || record == nullptr) return false;
+    std::string value = text;
+    std::replace(value.begin(), value.end(), ';', ',');
+    const uint8_t layout = definition.LayoutType;
+    if (layout == LayoutFixedColumns) {
+        if (position > ColumnCount) return false;
+        const int length = definition.FieldTable[position - 1].FieldLength;
+        const long start = ImportedRowOffset + ColumnStart(definition, position);
+        if (start + length > capacity) return false;
+        StrToCharArray(reinterpret_cast<char*>(record + start), length,
+                       ConvertBackForColumn(definition.FieldTable[position - 1], value));
+        return true;
+    }
+    if (layout != LayoutTexts && layout != LayoutTexts8) return false;
+    if (FormatNameIs(definition, "WIN-ZALIX32") && position != 42 && position != 30) {
+        const std::string written =
+            ImportedRowText(definition, record, capacity, 42) + FormatLongPicture("##", position) + ",";
+        if (!ReplaceText(record, capacity, 42, written)) return false;
+    }
+    return ReplaceText(record, capacity, position,
+                       ConvertBackForColumn(EntryOf(definition, position), value));
+}
