@@ -2,13 +2,56 @@
 
 #include "core/settings.h"
 #include "datafiles/bands.h"
+#include "datafiles/callparts.h"
+#include "datafiles/callrec.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/catalogreference.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 
 #include <algorithm>
 #include <cstring>
 
+std::string (*CallListExtraFieldHook)(uint8_t tag) = nullptr;
+
 namespace {
+
+// QSL-via record: the call at +4 (14 characters), date at +19, start time at +23, route at +27.
+constexpr int QslViaCallOffset = 4;
+constexpr int QslViaDateOffset = 19;
+constexpr int QslViaTimeOffset = 23;
+constexpr int QslViaRouteOffset = 27;
+constexpr int QslViaRecordLength = 63;
+// Tag of the QSL route in a call-list record.
+constexpr uint8_t CallListQslViaTag = 16;
+
+std::string StoredText(const uint8_t* stored, int capacity) {
+    return std::string(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], capacity));
+}
+
+int32_t StoredLong(const uint8_t* stored) {
+    int32_t value = 0;
+    std::memcpy(&value, stored, 4);
+    return value;
+}
+
+std::string CallListRoute(const std::string& callsign) {
+    if (!OpenCallListFile()) return {};
+    std::string home;
+    GetCallsignPart(callsign, CallPartHome, home);
+    const std::string key = PadStr(home, 10);
+    bool found = CallListBuffer != nullptr && PadStr(StoredText(CallListBuffer->Callsign, 14), 10) == key;
+    if (!found) {
+        CallListFile->ReadFind(1, key);
+        found = DbShellStatus == 0;
+    }
+    std::string route;
+    if (found && CallListExtraFieldHook != nullptr) route = CallListExtraFieldHook(CallListQslViaTag);
+    CloseCallListFile();
+    return route;
+}
 
 char UpperChar(char c) {
     return UpperCaseDe(std::string(1, c))[0];
@@ -113,6 +156,25 @@ std::string FormatFrequencyInput(const std::string& typed, bool thirtyMetres) {
     ValReal(typed, value, code);
     if (code != 0) return typed;
     return TrimWhite(FormatRealPicture("##########.#####", FrequencyOfInput(thirtyMetres, value)));
+}
+
+std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay startTime, bool callList) {
+    if (!OpenQslViaFile()) return {};
+    const uint8_t* record = QslViaBuffer;
+    bool found = StoredText(record + QslViaCallOffset, 14) == callsign &&
+                 StoredLong(record + QslViaDateOffset) == date &&
+                 StoredLong(record + QslViaTimeOffset) == startTime;
+    if (!found) {
+        QslViaFile->ReadFind(1, PadStr(callsign, 14) + DayNumberKey(date) + SecondsKey(startTime));
+        found = DbShellStatus == 0;
+    }
+    std::string route;
+    if (found)
+        route = StoredText(record + QslViaRouteOffset, QslViaRecordLength - QslViaRouteOffset - 1);
+    else if (callList)
+        route = CallListRoute(callsign);
+    CloseQslViaFile();
+    return route;
 }
 
 TQsoFilterCondition MakeQsoFilterCondition(uint8_t op, const std::string& value, uint8_t column) {

@@ -17,6 +17,15 @@ std::string ApplyNameCase(const std::string& text);
 // with five decimals ("7050" -> "7.05000"); a text that is no number comes back unchanged.
 std::string FormatFrequencyInput(const std::string& typed, bool thirtyMetres);
 
+// The QSL route of a QSO: the QSL-via list's entry for callsign, date and start time; when there is
+// none and callList is set, the route field of the home call's call-list record. Empty when neither
+// has one or the files cannot be opened.
+std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay startTime, bool callList);
+// The tagged extra field of the call-list record in the call list's buffer; the tagged-field helpers
+// above this layer install it (the program and the tests do). While it is missing the call list
+// gives no route.
+extern std::string (*CallListExtraFieldHook)(uint8_t tag);
+
 #pragma pack(push, 1)
 // One condition of a QSO filter as the selection windows store it.
 struct TQsoFilterCondition {

@@ -1,9 +1,12 @@
 #include "datafiles/inputhelpers.h"
 
+#include "components/tagfields.h"
 #include "core/settings.h"
+#include "tests/datafiles/catalog_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -158,6 +161,76 @@ TEST(QsoFilter, ColumnsByHeading) {
     EXPECT_EQ(qso.Read, std::vector<int32_t>{10});
     qso.Own = false;
     EXPECT_TRUE(Matches(qso, {MakeQsoFilterCondition(0, "ssb", 2)}, true));
+}
+
+} // namespace
+
+namespace {
+
+void PutShort(uint8_t* stored, const std::string& text) {
+    stored[0] = static_cast<uint8_t>(text.size());
+    std::memcpy(stored + 1, text.data(), text.size());
+}
+
+std::string TestCallListField(uint8_t tag) {
+    return ListExtraField(tag);
+}
+
+class QslVia : public TCatalogueTest {
+protected:
+    void SetUp() override {
+        TCatalogueTest::SetUp();
+        CallListExtraFieldHook = TestCallListField;
+    }
+    void TearDown() override {
+        CallListExtraFieldHook = nullptr;
+        TCatalogueTest::TearDown();
+    }
+
+    void AddRoute(const std::string& call, TDayNumber date, TTimeOfDay time, const std::string& route) {
+        ASSERT_TRUE(OpenQslViaFile());
+        QslViaFile->ClearRecord();
+        PutShort(QslViaBuffer + 4, call);
+        std::memcpy(QslViaBuffer + 19, &date, 4);
+        std::memcpy(QslViaBuffer + 23, &time, 4);
+        PutShort(QslViaBuffer + 27, route);
+        QslViaFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseQslViaFile();
+    }
+
+    void AddCallListRoute(const std::string& homeCall, const std::string& route) {
+        ASSERT_TRUE(OpenCallListFile());
+        CallListFile->ClearRecord();
+        PutShort(CallListBuffer->Callsign, homeCall);
+        ASSERT_EQ(TaggedFieldPut(*CallListBuffer, 16, route), TExtraFieldStatus::Done);
+        CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+        CallListFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseCallListFile();
+    }
+
+    const TDayNumber Date = EncodeDayNumber(3, 4, 2005);
+    const TTimeOfDay Time = HMSToSeconds(12, 30, 0);
+};
+
+TEST_F(QslVia, ListEntryThenCallList) {
+    AddRoute("EA8XX", Date, Time, "DL1ABC");
+    AddRoute("EA8XX", Date, Time + 60, "W1AW");
+    AddCallListRoute("EA8XX", "EA8YY");
+
+    EXPECT_EQ(QslViaOfQso("EA8XX", Date, Time, false), "DL1ABC");
+    EXPECT_EQ(QslViaOfQso("EA8XX", Date, Time + 60, true), "W1AW");
+    EXPECT_EQ(QslViaOfQso("EA8XX", Date, Time, true), "DL1ABC"); // from the buffer again
+    EXPECT_EQ(QslViaOfQso("EA8XX", Date, Time + 120, false), "");
+    EXPECT_EQ(QslViaOfQso("EA8XX", Date, Time + 120, true), "EA8YY");
+    EXPECT_EQ(QslViaOfQso("EA8XX/P", Date + 1, Time, true), "EA8YY"); // the home call's record
+    EXPECT_EQ(QslViaOfQso("DL2XYZ", Date, Time, true), "");
+
+    CallListExtraFieldHook = nullptr;
+    EXPECT_EQ(QslViaOfQso("EA8XX", Date, Time + 120, true), "");
+    EXPECT_EQ(FindOpenDbFile("QVQSLVIA"), nullptr);
+    EXPECT_EQ(FindOpenDbFile("QV3CBUCH"), nullptr);
 }
 
 } // namespace
