@@ -95,3 +95,18 @@ std::string ConvertBackForColumn(const TLogFieldTableEntry& entry, const std::st
 // size of the record buffer. False when nothing was written (another layout, position 0, no room).
 bool WriteImportedLayoutField(const TLogbookDefinition& definition, uint8_t* record, int capacity,
                               int32_t position, const std::string& text);
+
+// ---- notes of a QSO of the 293-byte layout ----
+// Read-selector bits under which a note is read for a list: only its first 50 characters.
+constexpr uint16_t NoteListSelectorBits = 0x0001 | 0x0002 | 0x0020 | 0x0040;
+
+// The log note of the QSO (callsign, date, start time) from "QVLNOTE": up to its first NUL or
+// Ctrl-Z, at most 282 characters; empty when there is none or the file cannot be opened.
+std::string QsoLogNoteText(const std::string& callsign, TDayNumber date, TTimeOfDay startTime,
+                           uint16_t selector);
+// "L" when the QSO has a log note.
+std::string QsoLogNoteMark(const std::string& callsign, TDayNumber date, TTimeOfDay startTime);
+// The call note of the callsign's home call from "QVCNOTE", at most 283 characters.
+std::string CallNoteText(const std::string& callsign, uint16_t selector);
+// "C" when the home call has a call note.
+std::string CallNoteMark(const std::string& callsign);
