@@ -289,7 +289,8 @@ void ConvertOldCallData() {
                 put(13, old2.Text(89));
                 put(14, TrimWhite(FormatLongPicture("##", old2.Byte(344))));
             }
-            const int32_t used = std::clamp<int32_t>(record.TagUsedLength, 0, TagAreaSize);
+            const int32_t stored = record.TagUsedLength;
+            const int32_t used = std::clamp<int32_t>(stored, 0, TagAreaSize);
             CallDataFile->SetVarRecLength(static_cast<uint16_t>(CallListFixedLength + used));
             CallDataFile->AddRecord();
             complete = complete && DbShellStatus == 0;
