@@ -2,6 +2,7 @@
 
 #include "core/progress.h"
 #include "datafiles/keyparts.h"
+#include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "tests/datafiles/catalog_fixture.h"
 
@@ -107,12 +108,16 @@ public:
 
     struct TLabel final : TProgressLabelControl {
         explicit TLabel(TRecordingProgress& owner) : Owner(owner) {}
-        void SetCaption(const std::string& caption) override { Owner.Caption = caption; }
+        void SetCaption(const std::string& caption) override {
+            Owner.Caption = caption;
+            Owner.Captions.push_back(caption);
+        }
         void SetVisible(bool visible) override { Owner.LabelVisible = visible; }
         void Repaint() override { ++Owner.Repaints; }
         TRecordingProgress& Owner;
     } Label{*this};
     bool LabelVisible = false;
+    std::vector<std::string> Captions;
 };
 
 TRecordingProgress* Recorder = nullptr;
@@ -324,6 +329,46 @@ TEST_F(TCatalogueTest, SiblingFilesComeFromACanonicalExistingDirectory) {
     ASSERT_TRUE(OpenOwnLabelSheetFile());
     OwnLabelSheetFile->ReadFirst(1);
     EXPECT_TRUE(Exists("QVL1EE1.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+class TRebuildProgressTest : public TCatalogueTest {
+protected:
+    void SetUp() override {
+        TCatalogueTest::SetUp();
+        Recorder = &Progress;
+        GetProgressBar = [] { return static_cast<TProgressBarControl*>(Recorder); };
+        GetProgressLabel = [] { return static_cast<TProgressLabelControl*>(&Recorder->Label); };
+    }
+    void TearDown() override {
+        GetProgressBar = nullptr;
+        GetProgressLabel = nullptr;
+        Recorder = nullptr;
+        TCatalogueTest::TearDown();
+    }
+    TRecordingProgress Progress;
+};
+
+TEST_F(TRebuildProgressTest, AMissingIndexIsRebuiltWithProgress) {
+    ASSERT_TRUE(OpenImportFormatFile()); // four records
+    CloseImportFormatFile();
+    ASSERT_EQ(std::remove(Dir.File("QVIH.IX").c_str()), 0);
+    ASSERT_TRUE(OpenImportFormatFile());
+    ImportFormatFile->ReadFind(2, PadStr("ADIF", 30));
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_GE(Progress.Repaints, 1);
+    const std::vector<std::string> captions = {" Indexaufbau Datei: QVIH ", ""};
+    EXPECT_EQ(Progress.Captions, captions);
+    EXPECT_EQ(Progress.Min, 0);
+    EXPECT_EQ(Progress.Max, 1000);
+    EXPECT_GE(Progress.Position, 0);
+    // Finished: hidden again.
+    EXPECT_FALSE(Progress.BarVisible);
+    EXPECT_FALSE(Progress.LabelVisible);
+    EXPECT_EQ(ImportFormatFile->KeyCount(2), 4);
 }
 
 } // namespace

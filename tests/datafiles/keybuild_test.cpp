@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -312,6 +313,116 @@ TEST(CatalogueKeys, UnknownKeyNumbersLeaveTheKeyAlone) {
         EXPECT_EQ(KeyOf(builder, big, 27), "untouched");
         EXPECT_NE(KeyOf(builder, big, 1), "untouched");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Random records of exactly their length through every builder and key number: each gives a key
+// without reading outside the record (the sanitizers watch).
+TEST(KeyBuilderMutation, RandomRecordsStayInsideTheirBytes) {
+    using TBuilder = void (*)(const void*, uint16_t, std::string&);
+    struct TCase {
+        TBuilder Builder;
+        size_t Size;
+    } cases[] = {
+        {SetupKeyBuilder, 3530},
+        {Setup2KeyBuilder, 50408},
+        {ClusterSpotKeyBuilder, 163},
+        {ClusterDxInfoKeyBuilder, 111},
+        {ClusterWwvKeyBuilder, 125},
+        {ClusterSetupKeyBuilder, 4874},
+        {SatelliteKeyBuilder, 419},
+        {StationKeyBuilder, 1286},
+        {OldStationKeyBuilder, 58},
+        {ContestCatalogueKeyBuilder, 379},
+        {ContestConfigKeyBuilder, 11608},
+        {ContestQsoKeyBuilder, 216},
+        {ContestTempQsoKeyBuilder, 216},
+        {OldContestQsoKeyBuilder, 215},
+        {ContestCallKeyBuilder, 46},
+        {OldLogbookListKeyBuilder, 590},
+        {LexiconKeyBuilder, 616},
+        {StatTempKeyBuilder, 23},
+        {LogPresetKeyBuilder, 1585},
+        {LogCheckSettingsKeyBuilder, 1510},
+        {RoundKeyBuilder, 855},
+        {QslImageKeyBuilder, 30429},
+        {CallListKeyBuilder, 2023},
+        {OldCallListKeyBuilder, 333},
+        {CallDataKeyBuilder, 2023},
+        {CallDataUpdateKeyBuilder, 23},
+        {OldCallDataKeyBuilder, 71},
+        {OldCallData2KeyBuilder, 345},
+        {PrefixKeyBuilder, 181},
+        {OwnPrefixKeyBuilder, 181},
+        {UsCountyKeyBuilder, 40},
+        {CallNoteKeyBuilder, 298},
+        {LogNoteKeyBuilder, 314},
+        {DokKeyBuilder, 624},
+        {OldDokKeyBuilder, 53},
+        {IotaKeyBuilder, 587},
+        {OldIotaKeyBuilder, 42},
+        {StatListKeyBuilder, 574},
+        {OldStatListKeyBuilder, 194},
+        {StatListTempKeyBuilder, 277},
+        {StatisticsKeyBuilder, 40},
+        {UsStateKeyBuilder, 33},
+        {DxccAwardKeyBuilder, 138},
+        {DxccAwardTempKeyBuilder, 59},
+        {MapPKeyBuilder, 256},
+        {MapPcKeyBuilder, 256},
+        {MapPiKeyBuilder, 256},
+        {MapPpKeyBuilder, 192},
+        {MapPdKeyBuilder, 192},
+        {FlagKeyBuilder, 1624},
+        {FlagDKeyBuilder, 120},
+        {WorldPlaceKeyBuilder, 282},
+        {GermanPlaceKeyBuilder, 282},
+        {FnGermanPlaceKeyBuilder, 109},
+        {PrefixPositionKeyBuilder, 59},
+        {ZoneKeyBuilder, 45},
+        {MapAKeyBuilder, 509},
+        {LighthouseKeyBuilder, 231},
+        {FnIotaMapKeyBuilder, 63},
+        {CountryInfoKeyBuilder, 1007},
+        {ImportFormatKeyBuilder, 141},
+        {ImportFieldMapKeyBuilder, 54},
+        {QslViaKeyBuilder, 63},
+        {QslManagerKeyBuilder, 44},
+        {QslManager2KeyBuilder, 98},
+        {MainPhotoKeyBuilder, 30078},
+        {LogbookListKeyBuilder, 14699},
+        {PreviousLogbookListKeyBuilder, 14699},
+        {LabelSheetKeyBuilder, 188},
+        {CardFormatKeyBuilder, 103},
+        {LabelTemplateKeyBuilder, 3317},
+        {LabelPrintSetupKeyBuilder, 1016},
+        {LabelTemplateSetupKeyBuilder, 1016},
+        {LabelSymbolKeyBuilder, 178},
+        {QsoSelectionKeyBuilder, 32},
+        {Zalix98QsoKeyBuilder, 721},
+        {Zalix99QsoKeyBuilder, 293},
+        {Zalix2000QsoKeyBuilder, 293},
+        {Zalix2000SelectedQsoKeyBuilder, 293},
+    };
+    auto saved = TaggedFieldGetHook;
+    TaggedFieldGetHook = TaggedFieldGet;
+    std::mt19937 random(2101);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const TCase& c : cases) {
+        TRecordBytes record(c.Size);
+        for (int round = 0; round < 20; ++round) {
+            for (uint8_t& b : record.Bytes)
+                b = static_cast<uint8_t>(byte(random));
+            for (uint16_t k = 1; k <= 27; ++k) {
+                std::string key;
+                c.Builder(record.Data(), k, key);
+            }
+        }
+    }
+    TaggedFieldGetHook = saved;
 }
 
 } // namespace
