@@ -1,0 +1,156 @@
+// The logbook access layer: the only code that knows how a QSO is stored. Every operation takes the
+// logbook slot (bit 0 set: the current logbook, whose definition lies in CurrentProject; clear: the
+// label logbook) and the QSO file kind (1 the logbook file, 2 its work logbook; the counting
+// operations read it as a bit set). Nothing raises; engine outcomes stay in DbShellStatus.
+//
+// Own-format files are "LB3" + five-digit logbook number and "QSO" + the same number, variable
+// records of a 23-byte fixed part and up to 8000 bytes of tagged entries [L][field][text], L = text
+// length + 2. Texts are Windows-1252 and read back as stored.
+#pragma once
+
+#include "datafiles/records.h"
+
+#include <cstdint>
+#include <string>
+
+class TDbFile;
+
+#pragma pack(push, 1)
+struct TQsoRecord {
+    int32_t DeleteMark;     // 0
+    int32_t QsoNumber;      // 4: auto-number of key 1 (work logbook: the logbook QSO's number)
+    int32_t UsedLength;     // 8: bytes of the tagged part
+    uint8_t Reserved12[11]; // 12
+    uint8_t Tagged[8000];   // 23
+};
+#pragma pack(pop)
+static_assert(sizeof(TQsoRecord) == 8023);
+
+constexpr int QsoFixedLength = 23;
+constexpr int QsoTaggedMax = 8000;
+constexpr int QsoBufferSize = 8023;
+
+using TQsoFieldNo = uint8_t;
+
+// Formats the access layer tells apart by the definition's format name (exact comparison).
+enum class TLogFormat { Zalix98, Zalix99, Zalix2000, OwnFiles };
+TLogFormat LogFormatOf(const TLogbookDefinition& definition);
+
+// ---- definitions of the two slots ----
+// The label logbook's definition lies in the current label design record from this byte. While no
+// label design is loaded slot 2 has an empty definition that is never stored.
+constexpr int LabelLogbookDefinitionOffset = 102;
+TLogbookDefinition& LogbookDefinition(uint8_t slot);
+// Writes the record holding the slot's definition back.
+void WriteLogbookDefinition(uint8_t slot);
+
+// ---- file pairs (own-format files) ----
+extern TDbFile* LogbookFile;
+extern TQsoRecord* LogbookQso;
+extern TDbFile* SelectedQsoFile;
+extern TQsoRecord* SelectedQso;
+extern TDbFile* SecondLogbookFile;
+extern TQsoRecord* SecondLogbookQso;
+extern TQsoRecord QsoBackupBuffer;
+
+// "LB3" or "QSO" + CurrentLogbookNumber as five digits.
+std::string LogbookQsoFileName(const char* prefix);
+bool OpenLogbookQsoFile();
+void CloseLogbookQsoFile();
+bool OpenCopyViewQsoFile();
+void CloseCopyViewQsoFile();
+bool OpenSelectedQsoFile();
+void CloseSelectedQsoFile();
+void LogbookQsoKeyBuilder(const void* record, uint16_t keyNr, std::string& key);
+void SelectedQsoKeyBuilder(const void* record, uint16_t keyNr, std::string& key);
+
+// The files of the earlier formats, filled in by their own unit. While an entry is missing its
+// format's files cannot be opened.
+struct TOlderFormatQsoFiles {
+    bool (*OpenLog)() = nullptr;
+    void (*CloseLog)() = nullptr;
+    bool (*OpenSelected)() = nullptr;
+    void (*CloseSelected)() = nullptr;
+    TDbFile* (*LogFile)() = nullptr;
+    TDbFile* (*SelectedFile)() = nullptr;
+};
+extern TOlderFormatQsoFiles Zalix98QsoFiles;
+extern TOlderFormatQsoFiles Zalix99QsoFiles;
+extern TOlderFormatQsoFiles Zalix2000QsoFiles;
+
+// ---- opening, handing out, counting ----
+bool OpenQsoFile(uint8_t slot, uint16_t kind);
+bool OpenQsoFileChecked(uint8_t slot, uint16_t kind);
+void CloseQsoFile(uint8_t slot, uint16_t kind);
+void CloseQsoFileChecked(uint8_t slot, uint16_t kind);
+TDbFile* QsoFileHandle(uint8_t slot, uint16_t kind);
+TDbFile* SecondLogbookFileHandle();
+int32_t QsoCount(uint8_t slot, uint16_t kind);
+
+// ---- the tagged part of an own-format record ----
+// The text of the entry of that field; false when the record has none.
+bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text);
+// Replaces, adds or (empty text) removes the entry. False, and nothing changed, when the record's
+// entries are damaged or the tagged part would pass 8000 bytes.
+bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text);
+// The record length for the engine: used length + 23.
+uint16_t QsoRecordLength(const TQsoRecord& record);
+
+// ---- fields by number ----
+// Read selector bits: 0x0800 the backup buffer; 0x02, 0x08, 0x80 the work logbook; 0x10 the second
+// logbook file; otherwise the logbook file.
+void GetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, std::string& out);
+void QsoFieldByNumber(uint8_t slot, TQsoFieldNo field, uint16_t selector, std::string& out,
+                      const TQsoRecord* record = nullptr);
+void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::string& text);
+void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
+                      uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out);
+void WriteQsoFieldText(uint8_t slot, int32_t position, uint16_t kind, const std::string& text);
+
+// Services of higher layers that the field reader and writer use; installed at start. While one is
+// missing its values stay empty (reading) or unchanged (writing).
+// Distance in km between two locators; false when either is invalid.
+extern bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::string& to, double& km);
+// Extra field `tag` of the call-list record of a home call (padded to 10).
+extern std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag);
+// Stores it, creating the call's record when there is none; false when it could not be stored.
+extern bool (*LogbookCallListFieldPutHook)(const std::string& homeCall, uint8_t tag, const std::string& text);
+// The call note of a callsign (field 57) and its mark "C" (field 58).
+extern std::string (*LogbookCallNoteHook)(const std::string& callsign, bool mark);
+// US county look-ups: name of a county code (key 3), code of state + county (key 1).
+extern bool (*UsCountyNameOfCodeHook)(const std::string& code, std::string& name);
+extern bool (*UsCountyCodeOfStateHook)(const std::string& stateAndCounty, std::string& code);
+
+// ---- sort orders and navigation ----
+uint8_t KeyNumberOfColumnField(TQsoFieldNo field);
+uint16_t KeyNumberForSort(uint8_t slot, uint32_t sortChoice, uint16_t kind);
+void FirstQsoBySort(uint8_t slot, uint32_t sortChoice, uint16_t kind);
+void LastQsoBySort(uint8_t slot, uint32_t sortChoice, uint16_t kind);
+void NextQsoBySort(uint8_t slot, uint32_t sortChoice, uint16_t kind);
+void SeekQsoBySort(uint8_t slot, uint32_t sortChoice, const std::string& key, uint16_t kind);
+bool FirstQsoByKey(uint8_t slot, uint8_t keyNr, uint16_t kind);
+bool NextQsoByKey(uint8_t slot, uint8_t keyNr, uint16_t kind);
+bool PrevQsoByKey(uint8_t slot, uint8_t keyNr, uint16_t kind);
+void QsoRefKey(uint8_t slot, uint16_t kind, std::string& key);
+bool FindQsoByRefKey(uint8_t slot, uint16_t kind, const std::string& key);
+void SecondLogbookQsoKey(std::string& key);
+bool FindSecondLogbookQso(const std::string& key);
+
+// ---- changing a logbook ----
+void AddQso(uint8_t slot, uint16_t kind);
+void UpdateQso(uint8_t slot, uint16_t kind);
+void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext);
+void EraseQsoFile(uint8_t slot, uint16_t kind);
+void ClearQsoRecord(uint8_t slot, uint16_t kind);
+bool CopyQsoToWorkLogbook(uint8_t slot, bool add);
+bool CopyWorkQsoToLogbook(uint8_t slot, bool add);
+void AddSecondLogbookQsoToLogbook();
+void TempSaveQsoRecord(uint16_t kind);
+void TempRestoreQsoRecord(uint16_t kind);
+void SaveQsoRecordCopy(uint16_t kind);
+void RestoreQsoRecordCopy(uint16_t kind);
+void BackupQsoRecord(uint16_t kind);
+void RestoreQsoBackup(uint16_t kind);
+void ClearQsoBackup();
+// Releases the saved copies (program end).
+void FreeQsoRecordCopies();

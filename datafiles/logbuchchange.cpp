@@ -1,0 +1,224 @@
+// Changing a logbook: adding, rewriting and deleting QSOs with the QSO counters of the definition,
+// erasing a QSO file, copies between a logbook and its work logbook, and saved record buffers.
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TQsoRecord> TempCopy;
+std::unique_ptr<TQsoRecord> KeptCopy;
+
+bool OwnFiles(uint8_t slot) {
+    return LogFormatOf(LogbookDefinition(slot)) == TLogFormat::OwnFiles;
+}
+
+TQsoRecord* OwnBuffer(uint16_t kind) {
+    return kind == 1 ? LogbookQso : SelectedQso;
+}
+
+void CountChange(uint8_t slot, uint16_t kind, int delta) {
+    TLogbookDefinition& d = LogbookDefinition(slot);
+    auto changed = [&](int32_t count) {
+        if (delta > 0) return count + 1;
+        if (delta < 0) return count > 0 ? count - 1 : count;
+        return 0;
+    };
+    if ((kind & 2) != 0) {
+        d.WorkQsoCount = changed(d.WorkQsoCount);
+        WriteLogbookDefinition(slot);
+    }
+    if ((kind & 1) != 0) {
+        d.QsoCount = changed(d.QsoCount);
+        WriteLogbookDefinition(slot);
+    }
+}
+
+// The buffer of the logbook file (bit 0 of the kind) or of the work logbook.
+TQsoRecord* BackupSource(uint16_t kind, TDbFile*& file) {
+    file = (kind & 1) != 0 ? LogbookFile : SelectedQsoFile;
+    return (kind & 1) != 0 ? LogbookQso : SelectedQso;
+}
+
+bool CopyBetween(uint8_t slot, bool add, bool toWork) {
+    DbShellStatus = 0;
+    TDbFile* target = QsoFileHandle(slot, toWork ? 2 : 1);
+    TQsoRecord* from = toWork ? LogbookQso : SelectedQso;
+    TQsoRecord* to = toWork ? SelectedQso : LogbookQso;
+    const TLogbookDefinition& d = LogbookDefinition(slot);
+    if (d.LayoutType == 5 || target == nullptr || from == nullptr || to == nullptr) {
+        // The earlier formats copy their own records with their layouts.
+        DbShellStatus = 1;
+        return false;
+    }
+    const int32_t remembered = to->QsoNumber;
+    target->ClearRecord();
+    std::memcpy(to->Tagged, from->Tagged, QsoTaggedMax);
+    to->QsoNumber = (toWork && d.LayoutType == 9) ? from->QsoNumber : remembered;
+    int length = 0;
+    switch (d.LayoutType) {
+    case 1:
+    case 4:
+        length = d.FixedRowLength;
+        break;
+    case 2:
+    case 3:
+        length = from->Tagged[0] + 1;
+        break;
+    case 6: {
+        const void* zero = std::memchr(from->Tagged, 0, QsoTaggedMax);
+        length = 1 + (zero != nullptr ? static_cast<int>(static_cast<const uint8_t*>(zero) - from->Tagged)
+                                      : QsoTaggedMax);
+        break;
+    }
+    case 7:
+    case 8:
+    case 9:
+        to->UsedLength = from->UsedLength;
+        length = static_cast<int>(QsoRecordLength(*from)) - QsoFixedLength;
+        break;
+    default:
+        break;
+    }
+    length = std::min(length, QsoTaggedMax);
+    target->SetVarRecLength(static_cast<uint16_t>(length + QsoFixedLength));
+    if (add)
+        target->AddRecord();
+    else
+        target->UpdateRecord();
+    if (add && DbShellStatus == 0) CountChange(slot, toWork ? 2 : 1, 1);
+    return DbShellStatus == 0;
+}
+
+} // namespace
+
+void AddQso(uint8_t slot, uint16_t kind) {
+    DbShellStatus = 0;
+    TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
+    if (file == nullptr) {
+        DbShellStatus = 1;
+        return;
+    }
+    if (!OwnFiles(slot)) {
+        file->AddRecord();
+        return;
+    }
+    TQsoRecord* buffer = OwnBuffer(kind == 1 ? 1 : 2);
+    file->SetVarRecLength(QsoRecordLength(*buffer));
+    file->AddRecord();
+    if (DbShellStatus != 0) return;
+    CountChange(slot, kind, 1);
+}
+
+void UpdateQso(uint8_t slot, uint16_t kind) {
+    DbShellStatus = 0;
+    TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
+    if (file == nullptr) {
+        DbShellStatus = 1;
+        return;
+    }
+    if (OwnFiles(slot)) file->SetVarRecLength(QsoRecordLength(*OwnBuffer(kind == 1 ? 1 : 2)));
+    file->UpdateRecord();
+}
+
+void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext) {
+    TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
+    if (file == nullptr) {
+        DbShellStatus = 1;
+        return;
+    }
+    file->DeleteRecord(moveNext ? DmNext : DmStay);
+    if (OwnFiles(slot) && DbShellStatus == 0) CountChange(slot, kind, -1);
+}
+
+void EraseQsoFile(uint8_t slot, uint16_t kind) {
+    TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
+    if (file == nullptr) {
+        DbShellStatus = 1;
+        return;
+    }
+    file->Erase();
+    // The counters follow only an erase that happened.
+    if (OwnFiles(slot) && DbShellStatus == 0) CountChange(slot, kind, 0);
+}
+
+void ClearQsoRecord(uint8_t slot, uint16_t kind) {
+    if (TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2)) file->ClearRecord();
+}
+
+bool CopyQsoToWorkLogbook(uint8_t slot, bool add) {
+    return CopyBetween(slot, add, true);
+}
+bool CopyWorkQsoToLogbook(uint8_t slot, bool add) {
+    return CopyBetween(slot, add, false);
+}
+
+void AddSecondLogbookQsoToLogbook() {
+    if (LogbookFile == nullptr || LogbookQso == nullptr || SecondLogbookQso == nullptr) {
+        DbShellStatus = 1;
+        return;
+    }
+    LogbookFile->ClearRecord();
+    std::memcpy(LogbookQso, SecondLogbookQso, QsoBufferSize);
+    LogbookFile->SetVarRecLength(QsoRecordLength(*LogbookQso));
+    LogbookFile->AddRecord();
+    if (DbShellStatus == 0) CountChange(1, 1, 1);
+}
+
+void TempSaveQsoRecord(uint16_t kind) {
+    TDbFile* file;
+    TQsoRecord* buffer = BackupSource(kind, file);
+    if (buffer == nullptr) return;
+    if (!TempCopy) TempCopy = std::make_unique<TQsoRecord>();
+    *TempCopy = *buffer;
+}
+
+void TempRestoreQsoRecord(uint16_t kind) {
+    TDbFile* file;
+    TQsoRecord* buffer = BackupSource(kind, file);
+    if (!TempCopy || buffer == nullptr) return;
+    file->ClearRecord();
+    *buffer = *TempCopy;
+    TempCopy.reset();
+}
+
+void SaveQsoRecordCopy(uint16_t kind) {
+    TDbFile* file;
+    TQsoRecord* buffer = BackupSource(kind, file);
+    if (buffer == nullptr) return;
+    if (!KeptCopy) KeptCopy = std::make_unique<TQsoRecord>();
+    *KeptCopy = *buffer;
+}
+
+void RestoreQsoRecordCopy(uint16_t kind) {
+    TDbFile* file;
+    TQsoRecord* buffer = BackupSource(kind, file);
+    if (!KeptCopy || buffer == nullptr) return;
+    file->ClearRecord();
+    *buffer = *KeptCopy;
+}
+
+void BackupQsoRecord(uint16_t kind) {
+    TDbFile* file;
+    if (TQsoRecord* buffer = BackupSource(kind, file)) QsoBackupBuffer = *buffer;
+}
+
+void RestoreQsoBackup(uint16_t kind) {
+    TDbFile* file;
+    TQsoRecord* buffer = BackupSource(kind, file);
+    if (buffer == nullptr) return;
+    file->ClearRecord();
+    *buffer = QsoBackupBuffer;
+}
+
+void ClearQsoBackup() {
+    std::memset(&QsoBackupBuffer, 0, sizeof QsoBackupBuffer);
+}
+
+void FreeQsoRecordCopies() {
+    TempCopy.reset();
+    KeptCopy.reset();
+}

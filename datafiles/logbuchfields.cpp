@@ -1,0 +1,343 @@
+// QSO fields by number: mapping a field number to its position in the logbook's layout, reading and
+// writing the own format's tagged entries, the call-list fields, and the values derived on reading.
+#include "datafiles/bands.h"
+#include "datafiles/callparts.h"
+#include "datafiles/fieldpos.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/placeholders.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dberror.h"
+#include "engine/globrout.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+
+#include <cmath>
+
+bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::string& to, double& km) = nullptr;
+std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag) = nullptr;
+bool (*LogbookCallListFieldPutHook)(const std::string& homeCall, uint8_t tag,
+                                    const std::string& text) = nullptr;
+std::string (*LogbookCallNoteHook)(const std::string& callsign, bool mark) = nullptr;
+bool (*UsCountyNameOfCodeHook)(const std::string& code, std::string& name) = nullptr;
+bool (*UsCountyCodeOfStateHook)(const std::string& stateAndCounty, std::string& code) = nullptr;
+
+namespace {
+
+constexpr uint16_t WorkLogbookBits = 0x02 | 0x08 | 0x80;
+
+const TQsoRecord* ReadBuffer(uint16_t selector) {
+    if ((selector & 0x0800) != 0) return &QsoBackupBuffer;
+    if ((selector & WorkLogbookBits) != 0) return SelectedQso;
+    if ((selector & 0x10) != 0) return SecondLogbookQso;
+    return LogbookQso;
+}
+
+TQsoRecord* WriteBuffer(uint16_t kind) {
+    return (kind & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
+}
+
+bool HasCatalogueColumn(int32_t field) {
+    for (const TFieldCatalogueEntry& e : ProjectRecord().FieldCatalogue)
+        if (e.FieldNo == field) return true;
+    return false;
+}
+
+uint8_t CallListTag(int32_t position) {
+    switch (position) {
+    case 23:
+        return 3;
+    case 24:
+        return 1;
+    case 25:
+        return 2;
+    case 26:
+        return 5;
+    case 27:
+        return 17;
+    default:
+        return (position >= 51 && position <= 56) ? static_cast<uint8_t>(position - 43) : 0;
+    }
+}
+
+bool IsOwnFormat(const TLogbookDefinition& d) {
+    return LogbookFormatName(d) == OwnFormatName;
+}
+
+bool IsImportedLayout(const TLogbookDefinition& d) {
+    return d.LayoutType != LayoutOwnFormat && d.LayoutType != LayoutOlderFormat;
+}
+
+// The position of a field in a layout other than the own one.
+int32_t PositionOf(const TLogbookDefinition& d, uint8_t f) {
+    int32_t p = FieldMapValue(d, f);
+    const std::string name = LogbookFormatName(d);
+    if (p == 0 && (name == "QUORVANTE" || name == "ZALIX2000")) p = Zlx2000DefaultFieldPosition(f);
+    if (name == "WIN-ZALIX32") {
+        if (int32_t w = WinZalix32FieldPosition(f); w != 0) p = w;
+    } else if (IsImportedLayout(d)) {
+        if (int32_t c = ImportedColumnPosition(d, f); c != 0) p = c;
+    }
+    return p;
+}
+
+// The callsign of the record: character 0 read as a blank, trailing blanks removed.
+bool RecordCallsign(const TQsoRecord& record, std::string& call) {
+    if (!QsoEntryText(record, 2, call)) return false;
+    for (char& c : call)
+        if (c == '\0') c = ' ';
+    while (!call.empty() && call.back() == ' ')
+        call.pop_back();
+    return true;
+}
+
+std::string HomeCallKey(const std::string& call) {
+    std::string home;
+    GetCallsignPart(call, CallPartHome, home);
+    return PadStr(home, 10);
+}
+
+std::string FieldSpec(const std::string& picture, const std::string& value) {
+    return picture.empty() ? TrimWhite(value) : ApplyFieldSpec(value, picture);
+}
+
+void ReadOwnPosition(int32_t p, const std::string& picture, uint8_t& dateFlag, int32_t& dayNumber,
+                     const TQsoRecord* record, std::string& out) {
+    if (record == nullptr || p <= 0 || p > 255 || record->UsedLength <= 0) return;
+    const auto field = static_cast<uint8_t>(p);
+    if (HasCatalogueColumn(p)) {
+        std::string v;
+        QsoEntryText(*record, field, v);
+        out = FieldSpec(picture, v);
+        if (p == 1) {
+            dateFlag = 1;
+            dayNumber = ParseDayNumber("dd.mm.yyyy", v);
+            if (!picture.empty()) out = FormatDatePicture(picture, dayNumber);
+        } else if (p == 44 && !picture.empty()) {
+            const bool hm = v.size() == 5 && v[2] == ':';
+            out = FormatTimePicture(picture, ParseTimeSeconds(hm ? "hh:mm" : "hh:mm:ss", v));
+        }
+        // Own-format texts are stored as Windows-1252 and read back unchanged.
+        return;
+    }
+    std::string call;
+    if (!RecordCallsign(*record, call)) return;
+    std::string v;
+    if (uint8_t tag = CallListTag(p); tag != 0) {
+        DbShellStatus = 0;
+        if (LogbookCallListFieldHook != nullptr) v = LogbookCallListFieldHook(HomeCallKey(call), tag);
+    } else if (p == 57 || p == 58) {
+        if (LogbookCallNoteHook != nullptr) v = LogbookCallNoteHook(call, p == 58);
+    } else {
+        return;
+    }
+    out = FieldSpec(picture, v);
+}
+
+void WriteOwnPosition(int32_t p, uint16_t kind, const std::string& t) {
+    TQsoRecord* buffer = WriteBuffer(kind);
+    if (buffer == nullptr || p <= 0 || p > 255) return;
+    if (HasCatalogueColumn(p)) {
+        PutQsoEntry(*buffer, static_cast<uint8_t>(p), t);
+        return;
+    }
+    uint8_t tag = CallListTag(p);
+    if (tag == 0) return;
+    std::string call;
+    if (!RecordCallsign(*buffer, call)) return;
+    if (LogbookCallListFieldPutHook != nullptr) LogbookCallListFieldPutHook(HomeCallKey(call), tag, t);
+}
+
+std::string ReadPosition(uint8_t slot, int32_t p, uint16_t selector, const TQsoRecord* record) {
+    uint8_t flag = 0;
+    int32_t day = 0;
+    std::string v;
+    ReadQsoFieldText(slot, p, "", selector, flag, day, record, v);
+    return v;
+}
+
+std::string BandTextOfFrequencyText(std::string frequency) {
+    if (TrimWhite(frequency).empty()) return {};
+    if (size_t comma = frequency.find(','); comma != std::string::npos) frequency[comma] = '.';
+    return BandMetresToText(false, FrequencyToBandMetres(StrToReal(TrimWhite(frequency))));
+}
+
+// Field 68 after a change of one of the two locators; without the distance service it stays.
+void UpdateDistance(uint8_t slot, uint16_t kind, const std::string& from, const std::string& to) {
+    if (LogbookLocatorDistanceHook == nullptr) return;
+    double km = 0;
+    if (!LogbookLocatorDistanceHook(TrimWhite(from), TrimWhite(to), km)) {
+        WriteQsoFieldText(slot, 68, kind, "");
+        return;
+    }
+    WriteQsoFieldText(slot, 68, kind, FormatLongPicture("######", static_cast<int32_t>(std::lround(km))));
+}
+
+} // namespace
+
+void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
+                      uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
+    out.clear();
+    dateFlag = 0;
+    if (picture == "__QSLManager__") return;
+    if (!picture.empty() && ResolveOwnStationPlaceholder(picture, out, 255)) return;
+    const TLogbookDefinition& d = LogbookDefinition(slot);
+    const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector);
+    if (d.LayoutType == LayoutOwnFormat) {
+        ReadOwnPosition(position, picture, dateFlag, dayNumber, r, out);
+    } else if (d.LayoutType != LayoutOlderFormat && r != nullptr) {
+        std::string spec = picture;
+        bool flag = false;
+        TDayNumber day = 0;
+        out = ReadImportedLayoutField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, position, spec,
+                                      flag, day);
+        if (flag) {
+            dateFlag = 1;
+            dayNumber = day;
+        }
+    }
+    // The earlier formats' records are read by their own readers.
+}
+
+void WriteQsoFieldText(uint8_t slot, int32_t position, uint16_t kind, const std::string& text) {
+    if (position == 0) return;
+    std::string t = text;
+    for (char& c : t)
+        if (c == ';') c = ',';
+    const TLogbookDefinition& d = LogbookDefinition(slot);
+    if (d.LayoutType == LayoutOwnFormat) {
+        WriteOwnPosition(position, kind, t);
+    } else if (d.LayoutType != LayoutOlderFormat) {
+        if (TQsoRecord* buffer = WriteBuffer(kind))
+            WriteImportedLayoutField(d, reinterpret_cast<uint8_t*>(buffer), QsoBufferSize, position, t);
+    }
+}
+
+void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::string& out,
+                      const TQsoRecord* record) {
+    out.clear();
+    const TLogbookDefinition& d = LogbookDefinition(slot);
+    const bool own = IsOwnFormat(d);
+    int32_t p = own ? f : PositionOf(d, f);
+    if (own) {
+        if (f == 28) p = 44;
+        if (f == 14) p = 16;
+    }
+    out = ReadPosition(slot, p, selector, record);
+    if (out.size() > 255) out.resize(255);
+    if (IsImportedLayout(d)) {
+        if (const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector))
+            out = DeriveImportedField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, f, out);
+    }
+
+    const std::string name = LogbookFormatName(d);
+    if (f == 3 && !own && name != "QUORVANTE") {
+        std::string prefix;
+        DxccNumberTextToPrefix(out, prefix);
+        if (!prefix.empty()) out = TrimWhite(prefix);
+    }
+
+    if (TrimWhite(out).empty()) {
+        if (f == 15 || f == 17) {
+            out = BandTextOfFrequencyText(
+                ReadPosition(slot, own ? 18 : FieldMapValue(d, 18), selector, record));
+        } else if (f == 40 && own) {
+            out = BandTextOfFrequencyText(ReadPosition(slot, 41, selector, record));
+        } else if (f == 18) {
+            std::string band = ReadPosition(slot, FieldMapValue(d, 17), selector, record);
+            if (!TrimWhite(band).empty()) out = BandTextToFrequencyText(band);
+        } else if (f == 50) {
+            std::string state = ReadPosition(slot, FieldMapValue(d, 8), selector, record);
+            std::string county = ReadPosition(slot, FieldMapValue(d, 9), selector, record);
+            std::string code;
+            if (UsCountyCodeOfStateHook != nullptr &&
+                UsCountyCodeOfStateHook(TrimWhite(state) + PadStr(county, 9), code))
+                out = code;
+        } else if (f == 9 && own) {
+            out = ReadPosition(slot, 50, selector, record);
+            std::string name9;
+            if (!TrimWhite(out).empty() && UsCountyNameOfCodeHook != nullptr &&
+                UsCountyNameOfCodeHook(out, name9))
+                out = name9;
+        }
+    }
+    out = TrimWhite(out);
+
+    if (own) {
+        if (f == 28) {
+            if (out.size() > 1 && out[1] == ':') out = "0" + out;
+            out = out.substr(0, 5);
+            if (out == "00:00") out.clear();
+        } else if (f == 44) {
+            if (out == "00:00" || out == ":") out.clear();
+        } else if (f == 37) {
+            if (out == "00:00" || out == ":") out.clear();
+            out = out.substr(0, 5);
+            if (out == "00:00") out.clear();
+        } else if (f == 68) {
+            if (out == "0") out.clear();
+            out = PadLeft(out, 6);
+        } else if (f == 59) {
+            const TQsoRecord* buffer = (selector & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
+            out = buffer != nullptr ? FormatLongPicture("######", buffer->QsoNumber) : std::string();
+        }
+    }
+    if (f == 14) {
+        char c = ModeToModeClass(out);
+        out = c == '\0' ? std::string() : std::string(1, c);
+    } else if (f == 15) {
+        char c = BandTextToBandCode(out);
+        out = c == '\0' ? std::string() : std::string(1, c);
+    }
+}
+
+void GetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, std::string& out) {
+    QsoFieldByNumber(slot, field, kind, out, nullptr);
+}
+
+void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::string& text) {
+    const TLogbookDefinition& d = LogbookDefinition(slot);
+    const bool own = IsOwnFormat(d);
+    uint8_t f = field;
+    std::string t = text;
+    if (f == 44 && t.size() == 5) f = 28;
+    if (f == 28 && t.size() == 8) f = 44;
+    if (own && f == 28) {
+        if (t.size() == 5) t += ":00";
+        f = 44;
+    }
+    int32_t p = own ? f : PositionOf(d, f);
+    if (own && f == 50) {
+        std::string name;
+        if (UsCountyNameOfCodeHook != nullptr && UsCountyNameOfCodeHook(t, name)) {
+            t = name;
+            p = 9;
+        }
+    }
+    const bool always = LogbookFormatName(d) == "QUORVANTE" && f == 36;
+    if (always || ReadPosition(slot, p, kind, nullptr) != t) WriteQsoFieldText(slot, p, kind, t);
+
+    if (!own) return;
+    if (f == 6 || f == 49) {
+        if (f == 49) {
+            std::string partner;
+            GetQsoField(slot, 6, kind, partner);
+            if (!partner.empty()) return;
+        }
+        if (TrimWhite(t).empty()) {
+            WriteQsoFieldText(slot, 68, kind, "");
+            return;
+        }
+        std::string ownLocator;
+        GetQsoField(slot, 42, kind, ownLocator);
+        if (!ownLocator.empty()) UpdateDistance(slot, kind, ownLocator, t);
+    } else if (f == 42) {
+        if (TrimWhite(t).empty()) {
+            WriteQsoFieldText(slot, 68, kind, "");
+            return;
+        }
+        std::string partner;
+        GetQsoField(slot, 6, kind, partner);
+        if (partner.empty()) GetQsoField(slot, 49, kind, partner);
+        if (!partner.empty()) UpdateDistance(slot, kind, t, partner);
+    }
+}

@@ -1,0 +1,124 @@
+// The tagged part of an own-format QSO record, the format dispatch and the two slots' definitions.
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Where the walk over the entries ends: the entry of the field (found) or the end of the valid
+// entries. Damaged: an entry reaches beyond 8000 bytes.
+struct TEntryWalk {
+    bool Found = false;
+    bool Damaged = false;
+    int Offset = 0; // inside the tagged part
+    int Length = 0; // entry length of the found entry
+    int End = 0;    // end of the last valid entry
+};
+
+int UsedLengthOf(const TQsoRecord& record) {
+    return std::clamp<int32_t>(record.UsedLength, 0, QsoTaggedMax);
+}
+
+TEntryWalk WalkEntries(const TQsoRecord& record, uint8_t field) {
+    TEntryWalk w;
+    const int used = UsedLengthOf(record);
+    int pos = 0;
+    while (pos < used) {
+        int length = record.Tagged[pos];
+        // An entry shorter than its own two header bytes cannot be walked past safely.
+        if (length < 2) break;
+        if (pos + length > QsoTaggedMax) {
+            w.Damaged = true;
+            break;
+        }
+        if (pos + length > used) break;
+        if (record.Tagged[pos + 1] == field) {
+            w.Found = true;
+            w.Offset = pos;
+            w.Length = length;
+        }
+        pos += length;
+        if (w.Found) break;
+    }
+    if (!w.Found) w.End = pos;
+    return w;
+}
+
+} // namespace
+
+TLogFormat LogFormatOf(const TLogbookDefinition& definition) {
+    const std::string name = LogbookFormatName(definition);
+    if (name == "ZALIX98") return TLogFormat::Zalix98;
+    if (name == "ZALIX99") return TLogFormat::Zalix99;
+    if (name == "ZALIX2000" || name == "QUORVANTE") return TLogFormat::Zalix2000;
+    return TLogFormat::OwnFiles;
+}
+
+TLogbookDefinition& LogbookDefinition(uint8_t slot) {
+    if ((slot & 1) != 0) return ProjectRecord().Logbook;
+    if (CurrentLabelRecord != nullptr)
+        return *reinterpret_cast<TLogbookDefinition*>(CurrentLabelRecord + LabelLogbookDefinitionOffset);
+    static TLogbookDefinition none;
+    std::memset(&none, 0, sizeof none);
+    return none;
+}
+
+void WriteLogbookDefinition(uint8_t slot) {
+    if ((slot & 1) != 0) {
+        WriteCurrentProject();
+        return;
+    }
+    if (LabelFile == nullptr || CurrentLabelRecord == nullptr) return;
+    uint16_t variable;
+    std::memcpy(&variable, CurrentLabelRecord + 3175, 2);
+    LabelFile->SetVarRecLength(static_cast<uint16_t>(variable + 3317));
+    LabelFile->UpdateRecord();
+}
+
+bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text) {
+    text.clear();
+    TEntryWalk w = WalkEntries(record, field);
+    if (!w.Found) return false;
+    text.assign(reinterpret_cast<const char*>(record.Tagged + w.Offset + 2),
+                static_cast<size_t>(w.Length - 2));
+    return true;
+}
+
+bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text) {
+    TEntryWalk w = WalkEntries(record, field);
+    if (w.Damaged) return false;
+    // A text longer than 253 characters does not fit an entry length byte.
+    const std::string t = text.substr(0, 253);
+    const int newLength = t.empty() ? 0 : static_cast<int>(t.size()) + 2;
+    int used = UsedLengthOf(record);
+    uint8_t* tagged = record.Tagged;
+    if (w.Found) {
+        const int tail = used - (w.Offset + w.Length);
+        if (used - w.Length + newLength > QsoTaggedMax) return false;
+        std::memmove(tagged + w.Offset + newLength, tagged + w.Offset + w.Length, static_cast<size_t>(tail));
+        if (newLength > 0) {
+            tagged[w.Offset] = static_cast<uint8_t>(newLength);
+            tagged[w.Offset + 1] = field;
+            std::memcpy(tagged + w.Offset + 2, t.data(), t.size());
+        }
+        used = used - w.Length + newLength;
+    } else {
+        if (newLength == 0) return true;
+        if (w.End + newLength > QsoTaggedMax) return false;
+        tagged[w.End] = static_cast<uint8_t>(newLength);
+        tagged[w.End + 1] = field;
+        std::memcpy(tagged + w.End + 2, t.data(), t.size());
+        used = w.End + newLength;
+    }
+    std::memset(tagged + used, 0, static_cast<size_t>(QsoTaggedMax - used));
+    record.UsedLength = used;
+    return true;
+}
+
+uint16_t QsoRecordLength(const TQsoRecord& record) {
+    // A damaged used length must not make the engine read beyond the buffer.
+    return static_cast<uint16_t>(UsedLengthOf(record) + QsoFixedLength);
+}
