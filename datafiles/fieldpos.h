@@ -104,6 +104,9 @@ constexpr uint16_t NoteListSelectorBits = 0x0001 | 0x0002 | 0x0020 | 0x0040;
 // Ctrl-Z, at most 282 characters; empty when there is none or the file cannot be opened.
 std::string QsoLogNoteText(const std::string& callsign, TDayNumber date, TTimeOfDay startTime,
                            uint16_t selector);
+// The same as the 99 format looks it up: by the note number 1 with the QSO.
+std::string Zlx99LogNoteText(const std::string& callsign, TDayNumber date, TTimeOfDay startTime,
+                             uint16_t selector);
 // "L" when the QSO has a log note.
 std::string QsoLogNoteMark(const std::string& callsign, TDayNumber date, TTimeOfDay startTime);
 // The call note of the callsign's home call from "QVCNOTE", at most 283 characters.

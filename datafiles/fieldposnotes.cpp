@@ -7,6 +7,7 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
+#include "engine/numkeys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,6 +79,17 @@ std::string QsoLogNoteText(const std::string& callsign, TDayNumber date, TTimeOf
     std::string note;
     if (FindLogNote(callsign, date, startTime))
         note = NoteText(LogNoteBuffer + LogNoteTextOffset, LogNoteMax);
+    CloseLogNoteFile();
+    return ForList(note, selector);
+}
+
+std::string Zlx99LogNoteText(const std::string& callsign, TDayNumber date, TTimeOfDay startTime,
+                             uint16_t selector) {
+    if (!OpenLogNoteFile()) return {};
+    LogNoteFile->ReadFind(1,
+                          LongToKey5(1) + PadStr(callsign, 14) + DayNumberKey(date) + SecondsKey(startTime));
+    const std::string note =
+        DbShellStatus == 0 ? NoteText(LogNoteBuffer + LogNoteTextOffset, LogNoteMax) : "";
     CloseLogNoteFile();
     return ForList(note, selector);
 }

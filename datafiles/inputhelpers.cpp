@@ -37,22 +37,6 @@ int32_t StoredLong(const uint8_t* stored) {
     return value;
 }
 
-std::string CallListRoute(const std::string& callsign) {
-    if (!OpenCallListFile()) return {};
-    std::string home;
-    GetCallsignPart(callsign, CallPartHome, home);
-    const std::string key = PadStr(home, 10);
-    bool found = CallListBuffer != nullptr && PadStr(StoredText(CallListBuffer->Callsign, 14), 10) == key;
-    if (!found) {
-        CallListFile->ReadFind(1, key);
-        found = DbShellStatus == 0;
-    }
-    std::string route;
-    if (found && CallListExtraFieldHook != nullptr) route = CallListExtraFieldHook(CallListQslViaTag);
-    CloseCallListFile();
-    return route;
-}
-
 char UpperChar(char c) {
     return UpperCaseDe(std::string(1, c))[0];
 }
@@ -158,6 +142,22 @@ std::string FormatFrequencyInput(const std::string& typed, bool thirtyMetres) {
     return TrimWhite(FormatRealPicture("##########.#####", FrequencyOfInput(thirtyMetres, value)));
 }
 
+std::string CallListFieldOfCall(const std::string& callsign, uint8_t tag) {
+    if (!OpenCallListFile()) return {};
+    std::string home;
+    GetCallsignPart(callsign, CallPartHome, home);
+    const std::string key = PadStr(home, 10);
+    bool found = CallListBuffer != nullptr && PadStr(StoredText(CallListBuffer->Callsign, 14), 10) == key;
+    if (!found) {
+        CallListFile->ReadFind(1, key);
+        found = DbShellStatus == 0;
+    }
+    std::string route;
+    if (found && CallListExtraFieldHook != nullptr) route = CallListExtraFieldHook(tag);
+    CloseCallListFile();
+    return route;
+}
+
 std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay startTime, bool callList) {
     if (!OpenQslViaFile()) return {};
     const uint8_t* record = QslViaBuffer;
@@ -172,7 +172,7 @@ std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay
     if (found)
         route = StoredText(record + QslViaRouteOffset, QslViaRecordLength - QslViaRouteOffset - 1);
     else if (callList)
-        route = CallListRoute(callsign);
+        route = CallListFieldOfCall(callsign, CallListQslViaTag);
     CloseQslViaFile();
     return route;
 }

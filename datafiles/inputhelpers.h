@@ -21,6 +21,9 @@ std::string FormatFrequencyInput(const std::string& typed, bool thirtyMetres);
 // none and callList is set, the route field of the home call's call-list record. Empty when neither
 // has one or the files cannot be opened.
 std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay startTime, bool callList);
+// The tagged extra field of the call-list record of the callsign's home call; empty when the call has
+// no record or the call list cannot be opened.
+std::string CallListFieldOfCall(const std::string& callsign, uint8_t tag);
 // The tagged extra field of the call-list record in the call list's buffer; the tagged-field helpers
 // above this layer install it (the program and the tests do). While it is missing the call list
 // gives no route.

@@ -1,0 +1,263 @@
+#include "datafiles/oldlogfields.h"
+
+#include "core/settings.h"
+#include "datafiles/bands.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/fieldpos.h"
+#include "datafiles/inputhelpers.h"
+#include "datafiles/real48.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/opstring.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct TTextField {
+    int Offset;
+    int Capacity;
+};
+
+std::string StoredText(const uint8_t* record, int offset, int capacity) {
+    return std::string(reinterpret_cast<const char*>(record + offset + 1),
+                       std::min<int>(record[offset], capacity));
+}
+
+int32_t StoredLong(const uint8_t* record, int offset) {
+    int32_t value = 0;
+    std::memcpy(&value, record + offset, 4);
+    return value;
+}
+
+std::string OutputPicture(const std::string& spec, const char* fallback) {
+    return spec.empty() ? std::string(fallback) : spec.substr(0, 40);
+}
+
+std::string DateField(const uint8_t* record, int offset, const std::string& spec, bool& dateFlag,
+                      TDayNumber& dayNumber) {
+    const TDayNumber stored = StoredLong(record, offset);
+    dateFlag = true;
+    dayNumber = stored;
+    return FormatDatePicture(OutputPicture(spec, DatePictureLong), stored);
+}
+
+std::string TimeField(const uint8_t* record, int offset, const std::string& spec) {
+    return FormatTimePicture(OutputPicture(spec, TimePictureHM), StoredLong(record, offset));
+}
+
+std::string FrequencyMask() {
+    return "#####," + PadStr("#########", FrequencyDecimals);
+}
+
+// The frequency with the given mask; blanks of the given count when none is stored.
+std::string FrequencyField(const uint8_t* record, int offset, const std::string& mask,
+                           const std::string& spec, int32_t position, const std::string& formatName,
+                           int blanks) {
+    const double value = Real48ToDouble(record + offset);
+    if (!(value > 0)) return std::string(blanks, ' ');
+    std::string s = spec;
+    return FormatFieldNumber(mask, value, s, position, formatName);
+}
+
+// The county name of a county code (padded to 6) from the US county file; empty when unknown.
+std::string CountyName(const std::string& code, const std::string& spec) {
+    if (!OpenUsCountyFile()) return {};
+    UsCountyFile->ReadFind(3, PadStr(code, 6));
+    const std::string name =
+        DbShellStatus == 0 ? ApplyFieldSpec(StoredText(UsCountyBuffer, 7, 25), spec) : "";
+    CloseUsCountyFile();
+    return name;
+}
+
+// 98 record: texts by position (offset 0: no text there).
+const TTextField Zlx98Texts[38] = {
+    {0, 0},    {8, 14},   {0, 0},    {0, 0},    {0, 0},    {82, 6},   {89, 10},  {100, 10},
+    {111, 20}, {153, 10}, {190, 25}, {0, 0},    {0, 0},    {714, 6},  {333, 10}, {23, 6},
+    {344, 10}, {355, 10}, {37, 6},   {218, 10}, {229, 6},  {132, 20}, {0, 0},    {0, 0},
+    {255, 6},  {660, 25}, {686, 2},  {30, 6},   {44, 6},   {75, 6},   {236, 7},  {262, 2},
+    {265, 2},  {330, 2},  {696, 6},  {705, 4},  {366, 10}, {0, 0},
+};
+
+// 293-byte record: texts by position; the 99 format keeps its DOK at 19, the 2000 format at 281.
+const TTextField Zlx2000Texts[54] = {
+    {0, 0},   {4, 14},   {0, 0},   {0, 0},    {0, 0},   {71, 6},   {78, 10}, {89, 10},  {100, 20},
+    {0, 0},   {142, 25}, {0, 0},   {0, 0},    {273, 6}, {212, 10}, {26, 6},  {223, 15}, {239, 15},
+    {281, 8}, {170, 10}, {181, 6}, {121, 20}, {0, 0},   {0, 0},    {196, 6}, {0, 0},    {255, 2},
+    {64, 6},  {188, 7},  {203, 2}, {206, 2},  {209, 2}, {265, 6},  {0, 0},   {0, 0},    {0, 0},
+    {0, 0},   {0, 0},    {0, 0},   {0, 0},    {0, 0},   {0, 0},    {0, 0},   {0, 0},    {0, 0},
+    {0, 0},   {19, 6},   {0, 0},   {0, 0},    {0, 0},   {33, 6},   {0, 0},   {0, 0},    {258, 6},
+};
+
+// Call-list tags of positions 33 to 43 of the 2000 format.
+uint8_t CallListTag(int32_t position) {
+    switch (position) {
+    case 33:
+        return 2;
+    case 34:
+        return 1;
+    case 35:
+        return 3;
+    case 36:
+        return 5;
+    case 37:
+        return 17;
+    default:
+        return static_cast<uint8_t>(position - 30); // 38..43 -> 8..13
+    }
+}
+
+} // namespace
+
+std::string ReadZlx98Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+                           TDayNumber& dayNumber) {
+    if (record == nullptr || position < 1 || position > 37) return {};
+    std::string result;
+    switch (position) {
+    case 2:
+        result = DateField(record, 51, spec, dateFlag, dayNumber);
+        break;
+    case 3:
+        result = TimeField(record, 55, spec);
+        break;
+    case 11:
+        result = TimeField(record, 59, spec);
+        break;
+    case 4:
+    case 12:
+        result = FrequencyField(record, position == 4 ? 63 : 69, FrequencyMask(), spec, position, "ZALIX98",
+                                6 + FrequencyDecimals);
+        break;
+    case 22:
+        result = CharToStr(static_cast<char>(record[217]));
+        break;
+    case 23:
+        result = CharToStr(static_cast<char>(record[216]));
+        break;
+    default: {
+        const TTextField field = Zlx98Texts[position];
+        if (field.Offset != 0)
+            result = ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), spec);
+        break;
+    }
+    }
+    return OemToAnsiUmlauts(result);
+}
+
+std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+                           TDayNumber& dayNumber, uint16_t options) {
+    if (record == nullptr || position < 1 || position > 53) return {};
+    std::string result;
+    switch (position) {
+    case 2:
+        result = DateField(record, 40, spec, dateFlag, dayNumber);
+        break;
+    case 3:
+        result = TimeField(record, 44, spec);
+        break;
+    case 11:
+        result = TimeField(record, 48, spec);
+        break;
+    case 4:
+    case 12:
+        result = FrequencyField(record, position == 4 ? 52 : 58, "#####,###", spec, position, "ZALIX99", 10);
+        break;
+    case 18:
+        result = ApplyFieldSpec(StoredText(record, 19, 6), spec);
+        break;
+    case 22:
+        result = CharToStr(static_cast<char>(record[169]));
+        break;
+    case 23:
+        result = CharToStr(static_cast<char>(record[168]));
+        break;
+    case 51:
+        result = CharToStr(static_cast<char>(record[272]));
+        break;
+    case 52:
+        result = CharToStr(static_cast<char>(record[280]));
+        break;
+    case 24:
+    case 50:
+    case 53:
+        result = StoredText(record, Zlx2000Texts[position].Offset, Zlx2000Texts[position].Capacity);
+        break;
+    case 25:
+        result = CountyName(StoredText(record, 258, 6), spec);
+        break;
+    case 44:
+        result = Zlx99LogNoteText(StoredText(record, 4, 14), StoredLong(record, 40), StoredLong(record, 44),
+                                  options);
+        break;
+    case 45:
+        result = CallNoteText(StoredText(record, 4, 14), options);
+        break;
+    case 9:
+    case 46:
+        break; // no such field in this format
+    default: {
+        if (position >= 33 && position <= 49) break;
+        const TTextField field = Zlx2000Texts[position];
+        if (field.Offset != 0)
+            result = ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), spec);
+        break;
+    }
+    }
+    return OemToAnsiUmlauts(result);
+}
+
+std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+                             TDayNumber& dayNumber, uint16_t selector) {
+    if (record == nullptr || position < 1 || position > 53) return {};
+    const std::string callsign = StoredText(record, 4, 14);
+    const TDayNumber date = StoredLong(record, 40);
+    const TTimeOfDay startTime = StoredLong(record, 44);
+    switch (position) {
+    case 2:
+        return DateField(record, 40, spec, dateFlag, dayNumber);
+    case 3:
+        return TimeField(record, 44, spec);
+    case 11: {
+        const std::string end = TimeField(record, 48, spec);
+        return end == "00:00" ? "" : end;
+    }
+    case 4:
+    case 12:
+        return FrequencyField(record, position == 4 ? 52 : 58, FrequencyMask(), spec, position, "ZALIX2000",
+                              6 + FrequencyDecimals);
+    case 9:
+        return ApplyFieldSpec(QslViaOfQso(callsign, date, startTime, true), spec);
+    case 22:
+        return CharToStr(static_cast<char>(record[169]));
+    case 23:
+        return CharToStr(static_cast<char>(record[168]));
+    case 51:
+        return CharToStr(static_cast<char>(record[272]));
+    case 52:
+        return CharToStr(static_cast<char>(record[280]));
+    case 24:
+    case 50:
+    case 53:
+        return StoredText(record, Zlx2000Texts[position].Offset, Zlx2000Texts[position].Capacity);
+    case 25:
+        return CountyName(StoredText(record, 258, 6), spec);
+    case 44:
+        return QsoLogNoteText(callsign, date, startTime, selector);
+    case 45:
+        return CallNoteText(callsign, selector);
+    case 47:
+        return PadLeft(BandTextOfFrequencyPadded(false, Real48ToDouble(record + 52)), 6);
+    case 48:
+        return QsoLogNoteMark(callsign, date, startTime);
+    case 49:
+        return CallNoteMark(callsign);
+    default:
+        break;
+    }
+    if (position >= 33 && position <= 43)
+        return ApplyFieldSpec(CallListFieldOfCall(callsign, CallListTag(position)), spec);
+    const TTextField field = Zlx2000Texts[position];
+    return field.Offset != 0 ? ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), spec) : "";
+}

@@ -1,0 +1,271 @@
+#include "datafiles/oldlogfields.h"
+
+#include "components/tagfields.h"
+#include "datafiles/bands.h"
+#include "datafiles/inputhelpers.h"
+#include "datafiles/real48.h"
+#include "engine/opstring.h"
+#include "tests/datafiles/catalog_fixture.h"
+#include "tests/datafiles/record_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+struct TRead {
+    std::string Text;
+    bool DateFlag = false;
+    TDayNumber Day = BadDayNumber;
+};
+
+TRecordBytes& Real(TRecordBytes& record, size_t offset, double value) {
+    uint8_t bytes[6];
+    DoubleToReal48(value, bytes);
+    return record.Raw(offset, bytes, 6);
+}
+
+TRead Read98(const TRecordBytes& record, int32_t position, const std::string& spec = "") {
+    TRead read;
+    read.Text = ReadZlx98Field(record.Bytes.data(), position, spec, read.DateFlag, read.Day);
+    return read;
+}
+
+TRead Read99(const TRecordBytes& record, int32_t position, const std::string& spec = "",
+             uint16_t options = 0) {
+    TRead read;
+    read.Text = ReadZlx99Field(record.Bytes.data(), position, spec, read.DateFlag, read.Day, options);
+    return read;
+}
+
+TRead Read2000(const TRecordBytes& record, int32_t position, const std::string& spec = "",
+               uint16_t selector = 0) {
+    TRead read;
+    read.Text = ReadZlx2000Field(record.Bytes.data(), position, spec, read.DateFlag, read.Day, selector);
+    return read;
+}
+
+class OldLogFields : public ::testing::Test {
+protected:
+    void TearDown() override { FrequencyDecimals = SavedDecimals; }
+    uint8_t SavedDecimals = FrequencyDecimals;
+    const TDayNumber Date = EncodeDayNumber(3, 4, 1998);
+    const TTimeOfDay Start = HMSToSeconds(9, 45, 0);
+};
+
+TEST_F(OldLogFields, Format98) {
+    FrequencyDecimals = 4;
+    TRecordBytes record(Zalix98RecordLength);
+    record.Text(8, "DL1ABC").Text(23, "JO40HE").Text(37, "F19").Long(51, Date).Long(55, Start).Long(59, 0);
+    Real(record, 63, 14.025).Text(82, "CW").Text(111, "J\x81rgen").Byte(216, 'Y').Text(366, "DK1AB");
+    record.Text(714, "AO-10").Text(705, "1234");
+
+    const TRead date = Read98(record, 2);
+    EXPECT_EQ(date.Text, "03.04.1998");
+    EXPECT_TRUE(date.DateFlag);
+    EXPECT_EQ(date.Day, Date);
+    EXPECT_FALSE(Read98(record, 3).DateFlag);
+
+    const std::pair<int32_t, std::string> cases[] = {
+        {1, "DL1ABC"},
+        {3, "09:45"},
+        {4, FormatRealPicture("#####,####", 14.025)},
+        {5, "CW"},
+        {8, "J\xFCrgen"},
+        {11, "00:00"},
+        {12, std::string(10, ' ')},
+        {13, "AO-10"},
+        {15, "JO40HE"},
+        {18, "F19"},
+        {22, ""},
+        {23, "Y"},
+        {35, "1234"},
+        {36, "DK1AB"},
+        {37, ""},
+        {38, ""},
+        {0, ""},
+    };
+    for (const auto& [position, expected] : cases) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(Read98(record, position).Text, expected);
+    }
+    EXPECT_EQ(Read98(record, 2, "yyyy-mm-dd").Text, "1998-04-03");
+    EXPECT_EQ(Read98(record, 3, "hhmm").Text, "0945");
+    EXPECT_EQ(Read98(record, 1, "-3").Text, "1ABC");
+    EXPECT_EQ(Read98(record, 4, "BAND").Text, BandMetresToText(false, 20));
+
+    // No frequency: blanks of the frequency's width.
+    Real(record, 63, 0);
+    EXPECT_EQ(Read98(record, 4).Text, std::string(10, ' '));
+    FrequencyDecimals = 2;
+    EXPECT_EQ(Read98(record, 4).Text, std::string(8, ' '));
+}
+
+TEST_F(OldLogFields, Format99) {
+    TRecordBytes record(Zalix2000RecordLength);
+    record.Text(4, "EA8XX")
+        .Text(19, "B01")
+        .Long(40, Date)
+        .Long(44, Start)
+        .Text(71, "SSB")
+        .Text(121, "K\x94ln");
+    record.Byte(168, 'J')
+        .Text(196, "EA8")
+        .Text(33, "IL18")
+        .Byte(272, '*')
+        .Text(258, "ABC")
+        .Text(281, "ignored");
+    const std::pair<int32_t, std::string> cases[] = {
+        {1, "EA8XX"}, {4, std::string(10, ' ')},
+        {5, "SSB"},   {9, ""},
+        {18, "B01"},  {21, "K\xF6ln"},
+        {22, ""},     {23, "J"},
+        {24, "EA8"},  {33, ""},
+        {46, ""},     {47, ""},
+        {49, ""},     {50, "IL18"},
+        {51, "*"},    {53, "ABC"},
+    };
+    for (const auto& [position, expected] : cases) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(Read99(record, position).Text, expected);
+    }
+    Real(record, 52, 7.05);
+    EXPECT_EQ(Read99(record, 4).Text, FormatRealPicture("#####,###", 7.05));
+    // The stored texts of 24, 50 and 53 ignore the spec.
+    EXPECT_EQ(Read99(record, 24, "-2").Text, "EA8");
+    EXPECT_EQ(Read99(record, 5, "-2").Text, "SB");
+}
+
+TEST_F(OldLogFields, Format2000WithoutLookups) {
+    FrequencyDecimals = 3;
+    TRecordBytes record(Zalix2000RecordLength);
+    record.Text(4, "W1AW").Text(19, "OK").Long(40, Date).Long(44, Start).Long(48, 0).Text(281, "DOK1234");
+    Real(record, 52, 14.025);
+    Real(record, 58, 0);
+    record.Byte(280, 'H').Text(273, "FO-29");
+    const std::pair<int32_t, std::string> cases[] = {
+        {1, "W1AW"},     {3, "09:45"},      {4, FormatRealPicture("#####,###", 14.025)},
+        {11, ""},        {12, "         "}, {13, "FO-29"},
+        {18, "DOK1234"}, {46, "OK"},        {47, "  20 m"},
+        {52, "H"},       {54, ""},
+    };
+    for (const auto& [position, expected] : cases) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(Read2000(record, position).Text, expected);
+    }
+    record.Long(48, HMSToSeconds(10, 0, 0));
+    EXPECT_EQ(Read2000(record, 11).Text, "10:00");
+    Real(record, 52, 70.2);
+    EXPECT_EQ(Read2000(record, 47).Text, "      ");
+}
+
+TEST_F(OldLogFields, RandomRecordsReadInsideTheirBytes) {
+    std::mt19937 random(98);
+    for (int round = 0; round < 300; ++round) {
+        TRecordBytes old(Zalix98RecordLength), record(Zalix2000RecordLength);
+        for (uint8_t& b : old.Bytes)
+            b = static_cast<uint8_t>(random());
+        for (uint8_t& b : record.Bytes)
+            b = static_cast<uint8_t>(random());
+        const std::string spec = round % 2 == 0 ? "" : "99999.99";
+        for (int32_t position = 0; position <= 54; ++position) {
+            EXPECT_LE(Read98(old, position, spec).Text.size(), 255u);
+            // The positions found in other files need them open.
+            if (position == 25 || position == 44 || position == 45) continue;
+            EXPECT_LE(Read99(record, position, spec).Text.size(), 255u);
+            if (position == 9 || (position >= 33 && position <= 49 && position != 46 && position != 47))
+                continue;
+            EXPECT_LE(Read2000(record, position, spec).Text.size(), 255u);
+        }
+    }
+}
+
+void PutShort(uint8_t* stored, const std::string& text) {
+    stored[0] = static_cast<uint8_t>(text.size());
+    std::memcpy(stored + 1, text.data(), text.size());
+}
+
+std::string TestCallListField(uint8_t tag) {
+    return ListExtraField(tag);
+}
+
+class OldLogLookups : public TCatalogueTest {
+protected:
+    void SetUp() override {
+        TCatalogueTest::SetUp();
+        CallListExtraFieldHook = TestCallListField;
+    }
+    void TearDown() override {
+        CallListExtraFieldHook = nullptr;
+        TCatalogueTest::TearDown();
+    }
+    const TDayNumber Date = EncodeDayNumber(3, 4, 2001);
+    const TTimeOfDay Start = HMSToSeconds(9, 45, 0);
+};
+
+TEST_F(OldLogLookups, CountyCallListRouteAndNotes) {
+    ASSERT_TRUE(OpenUsCountyFile());
+    UsCountyFile->ClearRecord();
+    PutShort(UsCountyBuffer + 4, "TX");
+    PutShort(UsCountyBuffer + 7, "Dallas");
+    PutShort(UsCountyBuffer + 33, "TX057");
+    UsCountyFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    CloseUsCountyFile();
+
+    ASSERT_TRUE(OpenCallListFile());
+    CallListFile->ClearRecord();
+    PutShort(CallListBuffer->Callsign, "W1AW");
+    TaggedFieldPut(*CallListBuffer, 2, "1234");
+    TaggedFieldPut(*CallListBuffer, 8, "member1");
+    TaggedFieldPut(*CallListBuffer, 13, "member6");
+    CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+    CallListFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    CloseCallListFile();
+
+    ASSERT_TRUE(OpenQslViaFile());
+    QslViaFile->ClearRecord();
+    PutShort(QslViaBuffer + 4, "W1AW");
+    std::memcpy(QslViaBuffer + 19, &Date, 4);
+    std::memcpy(QslViaBuffer + 23, &Start, 4);
+    PutShort(QslViaBuffer + 27, "K1XYZ");
+    QslViaFile->AddRecord();
+    CloseQslViaFile();
+
+    ASSERT_TRUE(OpenLogNoteFile());
+    LogNoteFile->ClearRecord();
+    const int32_t one = 1;
+    std::memcpy(LogNoteBuffer + 4, &one, 4);
+    PutShort(LogNoteBuffer + 8, "W1AW");
+    std::memcpy(LogNoteBuffer + 23, &Date, 4);
+    std::memcpy(LogNoteBuffer + 27, &Start, 4);
+    std::memcpy(LogNoteBuffer + 31, "good op", 7);
+    LogNoteFile->AddRecord();
+    CloseLogNoteFile();
+
+    TRecordBytes record(Zalix2000RecordLength);
+    record.Text(4, "W1AW").Long(40, Date).Long(44, Start).Text(258, "TX057");
+    EXPECT_EQ(Read2000(record, 25).Text, "Dallas");
+    EXPECT_EQ(Read2000(record, 25, "-2").Text, "allas");
+    EXPECT_EQ(Read99(record, 25).Text, "Dallas");
+    EXPECT_EQ(Read2000(record, 33).Text, "1234");
+    EXPECT_EQ(Read2000(record, 38).Text, "member1");
+    EXPECT_EQ(Read2000(record, 43).Text, "member6");
+    EXPECT_EQ(Read2000(record, 34).Text, "");
+    EXPECT_EQ(Read99(record, 33).Text, "");
+    EXPECT_EQ(Read2000(record, 9).Text, "K1XYZ");
+    EXPECT_EQ(Read2000(record, 44).Text, "good op");
+    EXPECT_EQ(Read99(record, 44).Text, "good op");
+    EXPECT_EQ(Read2000(record, 48).Text, "L");
+    EXPECT_EQ(Read2000(record, 49).Text, "");
+
+    record.Text(258, "XX999");
+    EXPECT_EQ(Read2000(record, 25).Text, "");
+    record.Long(44, Start + 60);
+    EXPECT_EQ(Read2000(record, 44).Text, "");
+    EXPECT_EQ(Read2000(record, 9).Text, "");
+}
+
+} // namespace
