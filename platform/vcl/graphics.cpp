@@ -136,6 +136,9 @@ QFont TFont::ToQFont() const {
 
 TCanvas::TCanvas(QImage* image) : FImage(image), FPainter(std::make_unique<QPainter>(image)) {}
 
+TCanvas::TCanvas(QPaintDevice* device)
+    : FImage(nullptr), FDevice(device), FPainter(std::make_unique<QPainter>(device)) {}
+
 TCanvas::~TCanvas() = default;
 
 void TCanvas::Prepare(bool fill) {
@@ -202,13 +205,13 @@ void TCanvas::FillRect(const TRect& rect) {
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-    if (!FImage->valid(x, y)) return clNone;
+    if (!FImage || !FImage->valid(x, y)) return clNone;
     const QColor c = FImage->pixelColor(x, y);
     return RGB(c.red(), c.green(), c.blue());
 }
 
 void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
-    if (!FImage->valid(x, y) || Brush.Style == bsClear) return;
+    if (!FImage || !FImage->valid(x, y) || Brush.Style == bsClear) return;
     // The painter writes into the image directly; stop it while the pixels are changed by hand.
     FPainter->end();
     const QRgb target = ColorToQColor(color).rgb();
@@ -236,7 +239,7 @@ void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     Prepare(false);
-    const QFontMetrics metrics(FPainter->font());
+    const QFontMetrics metrics = FDevice ? FPainter->fontMetrics() : QFontMetrics(FPainter->font());
     const QString shown = ToQt(text);
     if (Brush.Style == bsSolid)
         FPainter->fillRect(x, y, metrics.horizontalAdvance(shown), metrics.height(),
@@ -252,16 +255,19 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
     FPainter->setClipRect(rect.Left, rect.Top, rect.Width(), rect.Height());
     Prepare(false);
     FPainter->setPen(ColorToQColor(Font.Color()));
-    FPainter->drawText(x, y + QFontMetrics(FPainter->font()).ascent(), ToQt(text));
+    const int ascent = FDevice ? FPainter->fontMetrics().ascent() : QFontMetrics(FPainter->font()).ascent();
+    FPainter->drawText(x, y + ascent, ToQt(text));
     FPainter->restore();
 }
 
 int TCanvas::TextWidth(const std::string& text) const {
+    if (FDevice) return QFontMetrics(Font.ToQFont(), FDevice).horizontalAdvance(ToQt(text));
     return QFontMetrics(Font.ToQFont()).horizontalAdvance(ToQt(text));
 }
 
 int TCanvas::TextHeight(const std::string& text) const {
     static_cast<void>(text);
+    if (FDevice) return QFontMetrics(Font.ToQFont(), FDevice).height();
     return QFontMetrics(Font.ToQFont()).height();
 }
 

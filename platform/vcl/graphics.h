@@ -16,6 +16,7 @@ class QColor;
 class QFont;
 class QImage;
 class QPainter;
+class QPaintDevice;
 
 using TColor = int32_t;
 
@@ -169,6 +170,9 @@ class TCanvas {
 public:
     // Draws on image, which must outlive the canvas.
     explicit TCanvas(QImage* image);
+    // Draws on another device (a printer page); text measures use its resolution. Pixel and
+    // FloodFill do nothing there.
+    explicit TCanvas(QPaintDevice* device);
     ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -204,6 +208,7 @@ public:
 private:
     void Prepare(bool fill);
     QImage* FImage;
+    QPaintDevice* FDevice = nullptr;
     std::unique_ptr<QPainter> FPainter;
     TPoint FPenPos;
 };
