@@ -115,11 +115,6 @@ extern bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::st
 extern std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag);
 // Stores it, creating the call's record when there is none; false when it could not be stored.
 extern bool (*LogbookCallListFieldPutHook)(const std::string& homeCall, uint8_t tag, const std::string& text);
-// The call note of a callsign (field 57) and its mark "C" (field 58).
-extern std::string (*LogbookCallNoteHook)(const std::string& callsign, bool mark);
-// US county look-ups: name of a county code (key 3), code of state + county (key 1).
-extern bool (*UsCountyNameOfCodeHook)(const std::string& code, std::string& name);
-extern bool (*UsCountyCodeOfStateHook)(const std::string& stateAndCounty, std::string& code);
 
 // ---- sort orders and navigation ----
 uint8_t KeyNumberOfColumnField(TQsoFieldNo field);

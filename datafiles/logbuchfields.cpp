@@ -2,10 +2,13 @@
 // writing the own format's tagged entries, the call-list fields, and the values derived on reading.
 #include "datafiles/bands.h"
 #include "datafiles/callparts.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/keyparts.h"
 #include "datafiles/fieldpos.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/placeholders.h"
 #include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
 #include "engine/dberror.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
@@ -17,11 +20,28 @@ bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::string& t
 std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag) = nullptr;
 bool (*LogbookCallListFieldPutHook)(const std::string& homeCall, uint8_t tag,
                                     const std::string& text) = nullptr;
-std::string (*LogbookCallNoteHook)(const std::string& callsign, bool mark) = nullptr;
-bool (*UsCountyNameOfCodeHook)(const std::string& code, std::string& name) = nullptr;
-bool (*UsCountyCodeOfStateHook)(const std::string& stateAndCounty, std::string& code) = nullptr;
 
 namespace {
+
+// The county name (record byte 7) of a county code (key 3).
+bool UsCountyNameOfCode(const std::string& code, std::string& name) {
+    if (!OpenUsCountyFile()) return false;
+    UsCountyFile->ReadFind(3, PadStr(code, 6));
+    const bool found = DbShellStatus == 0;
+    if (found) name = TKeyRecord(UsCountyBuffer, 40).Text(7);
+    CloseUsCountyFile();
+    return found;
+}
+
+// The county code (record byte 33) of a state followed by a county name padded to 9 (key 1).
+bool UsCountyCodeOfState(const std::string& key, std::string& code) {
+    if (!OpenUsCountyFile()) return false;
+    UsCountyFile->ReadFind(1, key);
+    const bool found = DbShellStatus == 0;
+    if (found) code = TKeyRecord(UsCountyBuffer, 40).Text(33);
+    CloseUsCountyFile();
+    return found;
+}
 
 constexpr uint16_t WorkLogbookBits = 0x02 | 0x08 | 0x80;
 
@@ -100,8 +120,8 @@ std::string FieldSpec(const std::string& picture, const std::string& value) {
     return picture.empty() ? TrimWhite(value) : ApplyFieldSpec(value, picture);
 }
 
-void ReadOwnPosition(int32_t p, const std::string& picture, uint8_t& dateFlag, int32_t& dayNumber,
-                     const TQsoRecord* record, std::string& out) {
+void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, uint8_t& dateFlag,
+                     int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
     if (record == nullptr || p <= 0 || p > 255 || record->UsedLength <= 0) return;
     const auto field = static_cast<uint8_t>(p);
     if (HasCatalogueColumn(p)) {
@@ -125,8 +145,10 @@ void ReadOwnPosition(int32_t p, const std::string& picture, uint8_t& dateFlag, i
     if (uint8_t tag = CallListTag(p); tag != 0) {
         DbShellStatus = 0;
         if (LogbookCallListFieldHook != nullptr) v = LogbookCallListFieldHook(HomeCallKey(call), tag);
-    } else if (p == 57 || p == 58) {
-        if (LogbookCallNoteHook != nullptr) v = LogbookCallNoteHook(call, p == 58);
+    } else if (p == 57) {
+        v = CallNoteText(call, selector);
+    } else if (p == 58) {
+        v = CallNoteMark(call);
     } else {
         return;
     }
@@ -183,7 +205,7 @@ void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture
     const TLogbookDefinition& d = LogbookDefinition(slot);
     const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector);
     if (d.LayoutType == LayoutOwnFormat) {
-        ReadOwnPosition(position, picture, dateFlag, dayNumber, r, out);
+        ReadOwnPosition(position, picture, selector, dateFlag, dayNumber, r, out);
     } else if (d.LayoutType != LayoutOlderFormat && r != nullptr) {
         std::string spec = picture;
         bool flag = false;
@@ -249,15 +271,11 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
             std::string state = ReadPosition(slot, FieldMapValue(d, 8), selector, record);
             std::string county = ReadPosition(slot, FieldMapValue(d, 9), selector, record);
             std::string code;
-            if (UsCountyCodeOfStateHook != nullptr &&
-                UsCountyCodeOfStateHook(TrimWhite(state) + PadStr(county, 9), code))
-                out = code;
+            if (UsCountyCodeOfState(TrimWhite(state) + PadStr(county, 9), code)) out = code;
         } else if (f == 9 && own) {
             out = ReadPosition(slot, 50, selector, record);
             std::string name9;
-            if (!TrimWhite(out).empty() && UsCountyNameOfCodeHook != nullptr &&
-                UsCountyNameOfCodeHook(out, name9))
-                out = name9;
+            if (!TrimWhite(out).empty() && UsCountyNameOfCode(out, name9)) out = name9;
         }
     }
     out = TrimWhite(out);
@@ -308,7 +326,7 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
     int32_t p = own ? f : PositionOf(d, f);
     if (own && f == 50) {
         std::string name;
-        if (UsCountyNameOfCodeHook != nullptr && UsCountyNameOfCodeHook(t, name)) {
+        if (UsCountyNameOfCode(t, name)) {
             t = name;
             p = 9;
         }

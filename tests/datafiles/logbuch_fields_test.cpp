@@ -1,6 +1,8 @@
 // The tagged part of an own-format QSO record and the QSO fields by number.
 #include "tests/datafiles/logbuch_fixture.h"
 
+#include "datafiles/catalogreference.h"
+
 #include "datafiles/bands.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
@@ -197,6 +199,28 @@ TEST_F(TQsoFieldFileTest, NumberAndRecordAddress) {
     EXPECT_EQ(v, "2023-12-24");
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(day, EncodeDayNumber(24, 12, 2023));
+}
+
+TEST_F(TQsoFieldFileTest, UsCountyCodeAndName) {
+    CurrentProject->FieldCatalogue[47].FieldNo = 50;
+    ASSERT_TRUE(OpenUsCountyFile());
+    UsCountyFile->ClearRecord();
+    PutShortStr(UsCountyBuffer + 4, 2, "MA");
+    PutShortStr(UsCountyBuffer + 7, 25, "Middlesex");
+    PutShortStr(UsCountyBuffer + 33, 6, "MA017");
+    UsCountyFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    CloseUsCountyFile();
+    SetQsoField(1, 50, 1, "MA017");
+    EXPECT_EQ(Entry(9), "Middlesex") << "a county code stores the county name";
+    EXPECT_EQ(Field(9), "Middlesex");
+    SetQsoField(1, 8, 1, "MA");
+    EXPECT_EQ(Field(50), "MA017") << "the code of state and county name";
+    SetQsoField(1, 9, 1, "");
+    PutQsoEntry(*LogbookQso, 50, "MA017");
+    EXPECT_EQ(Field(9), "Middlesex") << "the name of a stored code";
+    PutQsoEntry(*LogbookQso, 50, "XX999");
+    EXPECT_EQ(Field(9), "XX999") << "an unknown code stays";
 }
 
 } // namespace
