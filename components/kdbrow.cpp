@@ -231,6 +231,7 @@ bool TkdBrow::OpenOnFile(TDbFile*& file, uint16_t keyNr, int32_t param, uint8_t,
         SortCombo.SetItemIndex(-1);
         step = 16;
         SortCombo.SetText("Sortierung");
+        SortCombo.SetSelStart(0);
     } catch (...) {
         throw EConstructorInvalid("Fehler beim Erstellen der Liste! (FNr " + std::to_string(step) + ")");
     }
@@ -329,7 +330,10 @@ void TkdBrow::LayoutBottomBar() {
         // Too narrow for the label: the combo names itself.
         comboLeft = 2;
         if (SortCombo.Style() != csDropDown) SortCombo.SetStyle(csDropDown);
-        if (SortCombo.ItemIndex() < 0) SortCombo.SetText("Sortierung");
+        if (SortCombo.ItemIndex() < 0) {
+            SortCombo.SetText("Sortierung");
+            SortCombo.SetSelStart(0);
+        }
         SortLabel.Hide();
     } else if (SortCombo.Style() != csDropDownList) {
         SortCombo.SetStyle(csDropDownList);

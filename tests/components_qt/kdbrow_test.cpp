@@ -253,6 +253,42 @@ TEST_F(TkdBrowTest, QuickSearchAndSortKeepTheRecord) {
     EXPECT_EQ(Cell(0, 1), "OE3X") << "sorted by number now";
 }
 
+TEST_F(TkdBrowTest, MouseSelectsRowsAndSortsByTitle) {
+    for (int i = 1; i <= 20; ++i)
+        Add(NumberedCall(i), 100 - i);
+    Open();
+    Brow->FirstPage();
+    std::vector<int> selects;
+    Brow->OnAddSelectRow = [&](int how) { selects.push_back(how); };
+    const TRect third = Brow->Grid.CellRect(1, 3);
+    Brow->GridMouseDown(mbLeft, 0, third.Left + 2, third.Top + 2);
+    EXPECT_EQ(Brow->GetCurrentKey(), NumberedCall(3));
+    Brow->GridMouseDown(mbRight, 0, third.Left + 2, third.Top + 2);
+    Brow->GridMouseDown(mbLeft, ssShift, third.Left + 2, third.Top + 2);
+    EXPECT_EQ(selects, (std::vector<int>{0, 1, 2}));
+    Brow->MouseWheel(-120);
+    EXPECT_EQ(Brow->GetCurrentKey(), NumberedCall(4));
+    Brow->MouseWheel(120);
+    EXPECT_EQ(Brow->GetCurrentKey(), NumberedCall(3));
+
+    // A click on the title of the number column sorts by number, keeping the record.
+    const TRect title = Brow->Grid.CellRect(1, 0);
+    Brow->GridMouseDown(mbLeft, 0, title.Left + 2, title.Top + 2);
+    EXPECT_EQ(Brow->GetKeyNr(), 2);
+    EXPECT_EQ(Brow->SortCombo.ItemIndex(), 1);
+    EXPECT_EQ(Brow->GetCurrentKey(), LongToKey5(97));
+    EXPECT_TRUE(Brow->IsSortColumn(1));
+    EXPECT_FALSE(Brow->IsSortColumn(0));
+
+    // Choosing the active order again changes nothing.
+    Brow->NextRow();
+    const std::string key = Brow->GetCurrentKey();
+    const int row = Brow->Engine->CurrentRow;
+    ApplyBrowSort(*Brow);
+    EXPECT_EQ(Brow->GetCurrentKey(), key);
+    EXPECT_EQ(Brow->Engine->CurrentRow, row);
+}
+
 TEST_F(TkdBrowTest, DeleteAsksAndClosesUp) {
     AddNumbered(5);
     Open();
