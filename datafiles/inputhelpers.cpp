@@ -6,6 +6,8 @@
 #include "datafiles/callrec.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/fieldtable.h"
+#include "datafiles/logbuch.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -113,6 +115,56 @@ bool TextConditionHolds(uint8_t op, const std::string& field, const std::string&
     }
 }
 
+// Fields and positions whose zeros are shown slashed.
+bool ShowsSlashedZeros(const std::string& formatName, uint8_t slot, int32_t field) {
+    const bool listener = (slot & 1) != 0 && CurrentProject != nullptr &&
+                          reinterpret_cast<const uint8_t*>(CurrentProject)[3855] != 0;
+    if (formatName == "ZALIX2000" || formatName == "QUORVANTE")
+        return field == 1 || field == 9 || field == 10 || field == 18 || field == 35 ||
+               (listener && field == 6);
+    if (formatName == "QUORVANTE3")
+        return field == 2 || field == 6 || field == 7 || field == 23 || field == 29 || field == 36 ||
+               (listener && field == 45);
+    return false;
+}
+
+// The LogCheck mark of an older-format QSO: the text at byte 19 of the 2000 format's selected QSO.
+std::string OlderFormatLogCheckMark() {
+    if (Zalix2000QsoFiles.SelectedFile == nullptr) return {};
+    TDbFile* file = Zalix2000QsoFiles.SelectedFile();
+    if (file == nullptr || file->RecordBuffer() == nullptr) return {};
+    return StoredText(static_cast<const uint8_t*>(file->RecordBuffer()) + 19, 6);
+}
+
+class TLogbookFilterSource : public TQsoFilterSource {
+public:
+    TLogbookFilterSource(uint8_t slot, uint16_t bits) : Slot(slot), Bits(bits) {}
+    bool OwnFormat() override { return LogbookDefinition(Slot).LayoutType == 9; }
+    std::string FieldHeading(int32_t field) override {
+        std::string heading;
+        QsoFieldHeading(Slot, field, false, true, false, false, false, heading);
+        return heading;
+    }
+    std::string ReadFieldText(int32_t position, bool& dateFlag, TDayNumber& dayNumber) override {
+        uint8_t flag = 0;
+        std::string text;
+        ReadQsoFieldText(Slot, position, "", Bits, flag, dayNumber, nullptr, text);
+        dateFlag = flag != 0;
+        return text;
+    }
+    std::string FieldValue(int32_t field) override {
+        // A column beyond the field numbers has no value.
+        if (field < 0 || field > 255) return {};
+        std::string value;
+        GetQsoField(Slot, static_cast<TQsoFieldNo>(field), Bits, value);
+        return value;
+    }
+
+private:
+    uint8_t Slot;
+    uint16_t Bits;
+};
+
 } // namespace
 
 std::string ApplyNameCase(const std::string& text) {
@@ -213,4 +265,46 @@ bool QsoConditionsMatch(const std::vector<TQsoFilterCondition>& conditions, bool
         if (!holds) return false;
     }
     return true;
+}
+
+std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const std::string& logCheckText) {
+    const char separator = semicolon ? ';' : ' ';
+    const TLogbookDefinition& definition = LogbookDefinition(slot);
+    const std::string formatName = StoredText(definition.FormatName, 10);
+    const bool own = formatName == "QUORVANTE3";
+    std::string row;
+    for (int32_t column = 1; column <= 52; ++column) {
+        const int32_t f = QsoListColumnField(slot, column, bits);
+        if (f == 0) break;
+        if (f >= 60 && f <= 65 && !LogFieldUsed[f - 60]) continue;
+        if (f >= 51 && f <= 56 && !MemberFieldUsed[f - 51]) continue;
+        std::string value;
+        if (f == 46) {
+            if (logCheckText.empty()) continue;
+            if (own)
+                GetQsoField(slot, 46, bits, value);
+            else
+                value = OlderFormatLogCheckMark();
+        } else if (own) {
+            GetQsoField(slot, static_cast<TQsoFieldNo>(f == 44 ? 28 : f), bits, value);
+            if (f == 18 || f == 41)
+                value = FormatRealPicture("#####," + RepeatChar('#', FrequencyDecimals), StrToReal(value));
+        } else {
+            uint8_t dateFlag = 0;
+            int32_t dayNumber = 0;
+            ReadQsoFieldText(slot, f, "", bits, dateFlag, dayNumber, nullptr, value);
+            if (value.size() > 255) value.resize(255);
+        }
+        if (ShowsSlashedZeros(formatName, slot, f)) value = SlashZeros(value);
+        if (slot == 2 && bits == 0x0002 && separator == ' ' && f == 2) value = PadStr(value, 8);
+        row += value;
+        row += separator;
+    }
+    return row;
+}
+
+bool QsoMatchesFilter(uint8_t slot, const std::vector<TQsoFilterCondition>& conditions, uint16_t bits,
+                      bool byHeading) {
+    TLogbookFilterSource source(slot, bits);
+    return QsoConditionsMatch(conditions, byHeading, source);
 }

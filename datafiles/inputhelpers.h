@@ -41,6 +41,15 @@ static_assert(sizeof(TQsoFilterCondition) == 258);
 
 TQsoFilterCondition MakeQsoFilterCondition(uint8_t op, const std::string& value, uint8_t column);
 
+// The current QSO of the slot as one line of all list columns of the list kinds (bits), each value
+// followed by the separator (';' with semicolon set, else a blank), also the last. The LogCheck
+// column shows only while logCheckText is not empty.
+std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const std::string& logCheckText);
+// The current QSO of the slot against the conditions (see QsoConditionsMatch); bits are passed on
+// to the field reads.
+bool QsoMatchesFilter(uint8_t slot, const std::vector<TQsoFilterCondition>& conditions, uint16_t bits,
+                      bool byHeading);
+
 // What the filter test reads of the current QSO; the logbook access layer answers it.
 class TQsoFilterSource {
 public:
