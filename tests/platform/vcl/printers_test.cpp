@@ -1,0 +1,58 @@
+// The printer's canvas measures in printer dots, pages count up, and the print and font dialogs go
+// through the responder.
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/printers.h"
+#include "tests/support/scripted_responder.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(Printer, PrintsPagesIntoAPdfInPrinterDots) {
+    TTempDir dir;
+    TPrinter printer;
+    printer.SetOutputFileName(dir.File("seiten.pdf"));
+    EXPECT_FALSE(printer.Printing());
+    printer.BeginDoc();
+    EXPECT_TRUE(printer.Printing());
+    EXPECT_EQ(printer.PageNumber(), 1);
+    TCanvas& canvas = printer.Canvas();
+    canvas.Font.SetName("Arial");
+    canvas.Font.SetSize(10);
+    // 10 points at 600 dots per inch are about 83 dots; the screen would give about 13 pixels.
+    EXPECT_GT(canvas.TextHeight("XygW"), 60);
+    EXPECT_EQ(printer.XResolution(), 600);
+    EXPECT_GT(printer.PageHeight(), 6000) << "an A4 page at 600 dpi";
+    canvas.TextOut(100, 100, "erste Seite");
+    printer.NewPage();
+    EXPECT_EQ(printer.PageNumber(), 2);
+    canvas.TextOut(100, 100, "zweite Seite");
+    printer.EndDoc();
+    EXPECT_FALSE(printer.Printing());
+    std::ifstream pdf(dir.File("seiten.pdf"), std::ios::binary);
+    std::string head(4, '\0');
+    pdf.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF");
+}
+
+TEST(Printer, DialogsGoThroughTheResponder) {
+    TScriptedResponder responder;
+    responder.AnswerModal(mrCancel);
+    EXPECT_FALSE(TPrintDialog().Execute());
+    responder.AnswerModal(mrOk);
+    EXPECT_TRUE(TPrintDialog().Execute());
+    TFontDialog fonts;
+    fonts.Font.SetName("Arial");
+    responder.AnswerModal(mrOk, [&] { fonts.Font.SetSize(14); });
+    EXPECT_TRUE(fonts.Execute());
+    EXPECT_EQ(fonts.Font.Size(), 14);
+    ASSERT_EQ(responder.Shown().size(), 3u);
+    EXPECT_EQ(responder.Shown()[0].Caption, "TPrintDialog");
+    EXPECT_EQ(responder.Shown()[2].Caption, "TFontDialog");
+    EXPECT_TRUE(responder.AllAnswered());
+}
+
+} // namespace
