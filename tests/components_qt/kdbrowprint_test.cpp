@@ -2,6 +2,7 @@
 // number range that stops beyond its end, and a print dialog cancelled.
 #include "components/kdbrowprint.h"
 #include "core/responder.h"
+#include "engine/opdate.h"
 #include "tests/components/browfile.h"
 
 #include <cstdio>
@@ -132,6 +133,34 @@ TEST_F(TListendruckTest, NumberRangeStopsBeyondItsEnd) {
     EXPECT_NE(text.find("Nr 10-20"), std::string::npos) << text.substr(0, 400);
     for (int number = 1; number <= 40; ++number)
         EXPECT_EQ(Count(text, NumberedCall(41 - number)), number >= 10 && number <= 20 ? 1u : 0u) << number;
+}
+
+TEST_F(TListendruckTest, DateRangeFromTheEdits) {
+    // The number field holds day numbers here, the second key sorts by them.
+    const TDayNumber days[] = {EncodeDayNumber(31, 12, 1999), EncodeDayNumber(1, 1, 2000),
+                               EncodeDayNumber(15, 6, 2000),  EncodeDayNumber(31, 12, 2000),
+                               EncodeDayNumber(1, 1, 2001),   EncodeDayNumber(1, 1, 2002)};
+    for (int i = 0; i < 6; ++i)
+        Add(NumberedCall(i + 1), days[i]);
+    Open(2);
+    for (bool stop : {true, false}) {
+        TListPrintRange range;
+        range.Kind = 3;
+        range.Caption = "Datum";
+        range.ValuePtr = &Rec.Number;
+        range.StopBeyondTo = stop;
+        TListendruck window(Form.get(), "Daten", *Brow, range);
+        window.eVon.SetText("01.01.2000");
+        window.eBis.SetText("31.12.2000");
+        Responder.AnswerModal(mrOk);
+        window.btndruckClick(&window.btndruck);
+        EXPECT_EQ(window.Range.FromDay, days[1]);
+        EXPECT_EQ(window.Range.ToDay, days[3]);
+        const std::string text = PdfText(Pdf);
+        EXPECT_NE(text.find("Datum 01.01.2000-31.12.2000"), std::string::npos) << text.substr(0, 300);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Count(text, NumberedCall(i + 1)), i >= 1 && i <= 3 ? 1u : 0u) << i << " stop " << stop;
+    }
 }
 
 TEST_F(TListendruckTest, CancelledDialogPrintsNothing) {
