@@ -17,6 +17,7 @@
 #include <cstring>
 
 std::string (*CallListExtraFieldHook)(uint8_t tag) = nullptr;
+bool (*CallListExtraFieldPutHook)(uint8_t tag, const std::string& text) = nullptr;
 
 namespace {
 
@@ -194,20 +195,41 @@ std::string FormatFrequencyInput(const std::string& typed, bool thirtyMetres) {
     return TrimWhite(FormatRealPicture("##########.#####", FrequencyOfInput(thirtyMetres, value)));
 }
 
-std::string CallListFieldOfCall(const std::string& callsign, uint8_t tag) {
-    if (!OpenCallListFile()) return {};
+namespace {
+
+// Brings the home call's record into the call list's buffer; the file must be open.
+bool FindHomeCallRecord(const std::string& callsign) {
     std::string home;
     GetCallsignPart(callsign, CallPartHome, home);
     const std::string key = PadStr(home, 10);
-    bool found = CallListBuffer != nullptr && PadStr(StoredText(CallListBuffer->Callsign, 14), 10) == key;
-    if (!found) {
-        CallListFile->ReadFind(1, key);
-        found = DbShellStatus == 0;
-    }
-    std::string route;
-    if (found && CallListExtraFieldHook != nullptr) route = CallListExtraFieldHook(tag);
+    if (CallListBuffer != nullptr && PadStr(StoredText(CallListBuffer->Callsign, 14), 10) == key) return true;
+    CallListFile->ReadFind(1, key);
+    return DbShellStatus == 0;
+}
+
+} // namespace
+
+std::string CallListFieldOfCall(const std::string& callsign, uint8_t tag) {
+    if (!OpenCallListFile()) return {};
+    std::string value;
+    if (FindHomeCallRecord(callsign) && CallListExtraFieldHook != nullptr)
+        value = CallListExtraFieldHook(tag);
     CloseCallListFile();
-    return route;
+    return value;
+}
+
+bool PutCallListFieldOfCall(const std::string& callsign, uint8_t tag, const std::string& text) {
+    if (CallListExtraFieldPutHook == nullptr || !OpenCallListFile()) return false;
+    bool stored = FindHomeCallRecord(callsign) && CallListExtraFieldPutHook(tag, text);
+    if (stored) {
+        const int32_t used = CallListBuffer->TagUsedLength;
+        CallListFile->SetVarRecLength(
+            static_cast<uint16_t>(CallListFixedLength + std::clamp(used, 0, TagAreaSize)));
+        CallListFile->UpdateRecord();
+        stored = DbShellStatus == 0;
+    }
+    CloseCallListFile();
+    return stored;
 }
 
 std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay startTime, bool callList) {

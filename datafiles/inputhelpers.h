@@ -28,6 +28,11 @@ std::string CallListFieldOfCall(const std::string& callsign, uint8_t tag);
 // above this layer install it (the program and the tests do). While it is missing the call list
 // gives no route.
 extern std::string (*CallListExtraFieldHook)(uint8_t tag);
+// Stores a tagged extra field in the call-list record in the buffer; true when stored.
+extern bool (*CallListExtraFieldPutHook)(uint8_t tag, const std::string& text);
+// Stores the field in the call-list record of the callsign's home call and writes the record; false
+// when the call has no record or the field could not be stored.
+bool PutCallListFieldOfCall(const std::string& callsign, uint8_t tag, const std::string& text);
 
 #pragma pack(push, 1)
 // One condition of a QSO filter as the selection windows store it.

@@ -109,6 +109,99 @@ uint8_t CallListTag(int32_t position) {
     }
 }
 
+void PutText(uint8_t* record, TTextField field, const std::string& text) {
+    const size_t length = std::min<size_t>(text.size(), field.Capacity);
+    record[field.Offset] = static_cast<uint8_t>(length);
+    std::memcpy(record + field.Offset + 1, text.data(), length);
+    std::memset(record + field.Offset + 1 + length, 0, field.Capacity - length);
+}
+
+void PutLong(uint8_t* record, int offset, int32_t value) {
+    std::memcpy(record + offset, &value, 4);
+}
+
+void PutReal(uint8_t* record, int offset, const std::string& text) {
+    double value = 0;
+    int code = 0;
+    ValReal(text, value, code);
+    DoubleToReal48(code == 0 ? value : 0, record + offset);
+}
+
+// The county code of a county written as "state + name" (key 1), else by its name alone (key 2).
+bool CountyCode(const std::string& text, bool byNameToo, std::string& code) {
+    if (!OpenUsCountyFile()) return false;
+    UsCountyFile->ReadFind(1, PadStr(text, 11));
+    if (DbShellStatus != 0 && byNameToo) UsCountyFile->ReadFind(2, PadStr(UpperCaseDe(text), 25));
+    const bool found = DbShellStatus == 0;
+    if (found) code = StoredText(UsCountyBuffer, 33, 6);
+    CloseUsCountyFile();
+    return found;
+}
+
+// What the 293-byte layouts share; oem converts texts to the DOS umlauts (the 99 format).
+bool Write293(uint8_t* record, int32_t position, const std::string& text, bool format99) {
+    const auto dos = [format99](const std::string& t) { return format99 ? AnsiToOemUmlauts(t) : t; };
+    switch (position) {
+    case 2:
+        PutLong(record, 40, ParseDayNumber(DatePictureLong, text));
+        return true;
+    case 3:
+        PutLong(record, 44, ParseTimeSeconds(TimePictureHM, text));
+        return true;
+    case 11:
+        PutLong(record, 48, ParseTimeSeconds(TimePictureHM, text));
+        return true;
+    case 4:
+        PutReal(record, 52, text);
+        return true;
+    case 12:
+        PutReal(record, 58, text);
+        return true;
+    case 22:
+        record[169] = static_cast<uint8_t>(FirstChar(text));
+        return true;
+    case 23:
+        record[168] = static_cast<uint8_t>(FirstChar(text));
+        return true;
+    case 51:
+        record[272] = static_cast<uint8_t>(FirstChar(text));
+        return true;
+    case 52:
+        record[280] = static_cast<uint8_t>(FirstChar(text));
+        return true;
+    case 1:
+    case 24:
+        PutText(record, Zlx2000Texts[position], text);
+        return true;
+    case 18:
+        PutText(record, format99 ? TTextField{19, 6} : Zlx2000Texts[18], dos(text));
+        return true;
+    case 25: {
+        std::string code;
+        if (!CountyCode(text, !format99, code)) return false;
+        PutText(record, Zlx2000Texts[53], code);
+        return true;
+    }
+    case 9:
+    case 44:
+    case 45:
+    case 47:
+    case 48:
+    case 49:
+        return false;
+    default:
+        break;
+    }
+    if (position >= 33 && position <= 43) {
+        if (format99) return false;
+        return PutCallListFieldOfCall(StoredText(record, 4, 14), CallListTag(position), text);
+    }
+    if (position < 1 || position > 53 || (format99 && position == 46)) return false;
+    const TTextField field = Zlx2000Texts[position];
+    if (field.Offset == 0) return false;
+    PutText(record, field, dos(text));
+    return true;
+}
 } // namespace
 
 std::string ReadZlx98Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
@@ -260,4 +353,52 @@ std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std:
         return ApplyFieldSpec(CallListFieldOfCall(callsign, CallListTag(position)), spec);
     const TTextField field = Zlx2000Texts[position];
     return field.Offset != 0 ? ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), spec) : "";
+}
+
+bool WriteZlx98Field(uint8_t* record, int32_t position, const std::string& text) {
+    if (record == nullptr || position < 1 || position > 36) return false;
+    switch (position) {
+    case 2:
+        PutLong(record, 51, ParseDayNumber(DatePictureLong, text));
+        return true;
+    case 3:
+        PutLong(record, 55, ParseTimeSeconds(TimePictureHM, text));
+        return true;
+    case 11:
+        PutLong(record, 59, ParseTimeSeconds(TimePictureHM, text));
+        return true;
+    case 4:
+        PutReal(record, 63, text);
+        return true;
+    case 12:
+        PutReal(record, 69, text);
+        return true;
+    case 22:
+        record[217] = static_cast<uint8_t>(FirstChar(text));
+        return true;
+    case 23:
+        record[216] = static_cast<uint8_t>(FirstChar(text));
+        return true;
+    case 1:
+        PutText(record, Zlx98Texts[1], text);
+        return true;
+    // The county is kept as text, written without the state in front.
+    case 25:
+        PutText(record, Zlx98Texts[25], AnsiToOemUmlauts(text.size() > 2 ? text.substr(2) : ""));
+        return true;
+    default:
+        break;
+    }
+    const TTextField field = Zlx98Texts[position];
+    if (field.Offset == 0) return false;
+    PutText(record, field, AnsiToOemUmlauts(text));
+    return true;
+}
+
+bool WriteZlx99Field(uint8_t* record, int32_t position, const std::string& text) {
+    return record != nullptr && Write293(record, position, text, true);
+}
+
+bool WriteZlx2000Field(uint8_t* record, int32_t position, const std::string& text) {
+    return record != nullptr && Write293(record, position, text, false);
 }

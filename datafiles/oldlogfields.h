@@ -24,3 +24,12 @@ std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::s
 // selector.
 std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
                              TDayNumber& dayNumber, uint16_t selector);
+
+// Writing a position into a record of these formats (the field reader's counterpart): texts cut to
+// their field, dates read as "dd.mm.yyyy", times as "hh:mm", frequencies as decimal numbers, marks
+// as their first character. A county name is stored as its code (98: as text), the call-list
+// positions go to the call's call-list record when it has one. Positions that are derived or found
+// elsewhere are not written; false for those.
+bool WriteZlx98Field(uint8_t* record, int32_t position, const std::string& text);
+bool WriteZlx99Field(uint8_t* record, int32_t position, const std::string& text);
+bool WriteZlx2000Field(uint8_t* record, int32_t position, const std::string& text);

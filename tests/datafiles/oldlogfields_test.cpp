@@ -181,6 +181,76 @@ TEST_F(OldLogFields, RandomRecordsReadInsideTheirBytes) {
     }
 }
 
+TEST_F(OldLogFields, WrittenFieldsReadBack) {
+    FrequencyDecimals = 3;
+    struct TCase {
+        int32_t Position;
+        const char* Text;
+        const char* Expected; // read back
+    };
+    const TCase cases[] = {
+        {1, "DL1ABC", "DL1ABC"},
+        {2, "03.04.2001", "03.04.2001"},
+        {3, "09:45", "09:45"},
+        {4, "14,025", nullptr},
+        {5, "CW", "CW"},
+        {8, "J\xFCrgen", "J\xFCrgen"},
+        {10, "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr", "rrrrrrrrrrrrrrrrrrrrrrrrr"},
+        {21, "K\xF6ln", "K\xF6ln"},
+        {22, "Yes", "Y"},
+        {23, "", ""},
+        {15, "JO40HE", "JO40HE"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Position);
+        TRecordBytes old(Zalix98RecordLength), record99(Zalix2000RecordLength), record(Zalix2000RecordLength);
+        EXPECT_TRUE(WriteZlx98Field(old.Bytes.data(), c.Position, c.Text));
+        EXPECT_TRUE(WriteZlx99Field(record99.Bytes.data(), c.Position, c.Text));
+        EXPECT_TRUE(WriteZlx2000Field(record.Bytes.data(), c.Position, c.Text));
+        if (c.Expected == nullptr) continue;
+        EXPECT_EQ(Read98(old, c.Position).Text, c.Expected);
+        EXPECT_EQ(Read99(record99, c.Position).Text, c.Expected);
+        EXPECT_EQ(Read2000(record, c.Position).Text, c.Expected);
+    }
+}
+
+TEST_F(OldLogFields, WrittenFieldsInTheirStoredForm) {
+    FrequencyDecimals = 3;
+    TRecordBytes old(Zalix98RecordLength), record99(Zalix2000RecordLength), record(Zalix2000RecordLength);
+    // DOS umlauts in the 98 and 99 formats, not in the callsign; texts cut to their field.
+    WriteZlx98Field(old.Bytes.data(), 8, "J\xFCrgen");
+    EXPECT_EQ(old.Bytes[111 + 2], 0x81);
+    WriteZlx99Field(record99.Bytes.data(), 8, "J\xFCrgen");
+    EXPECT_EQ(record99.Bytes[100 + 2], 0x81);
+    WriteZlx2000Field(record.Bytes.data(), 8, "J\xFCrgen");
+    EXPECT_EQ(record.Bytes[100 + 2], 0xFC);
+    WriteZlx2000Field(record.Bytes.data(), 10, std::string(30, 'r'));
+    EXPECT_EQ(record.Bytes[142], 25);
+    EXPECT_EQ(record.Bytes[168], 0) << "the next field stays";
+    // The DOK of the 99 format lies where the 2000 format keeps the LogCheck mark.
+    WriteZlx99Field(record99.Bytes.data(), 18, "B01");
+    EXPECT_EQ(Read99(record99, 18).Text, "B01");
+    EXPECT_EQ(record99.Bytes[19], 3);
+    WriteZlx2000Field(record.Bytes.data(), 18, "B01");
+    EXPECT_EQ(record.Bytes[281], 3);
+    // Frequencies as real numbers.
+    WriteZlx2000Field(record.Bytes.data(), 4, "14.025");
+    EXPECT_NEAR(Real48ToDouble(record.Bytes.data() + 52), 14.025, 1e-9);
+    WriteZlx2000Field(record.Bytes.data(), 12, "junk");
+    EXPECT_EQ(Real48ToDouble(record.Bytes.data() + 58), 0);
+    // The 98 county keeps the text after the state.
+    WriteZlx98Field(old.Bytes.data(), 25, "TXDallas");
+    EXPECT_EQ(Read98(old, 25).Text, "Dallas");
+
+    const int32_t notWritten2000[] = {9, 44, 45, 47, 48, 49, 54, 0};
+    for (int32_t position : notWritten2000)
+        EXPECT_FALSE(WriteZlx2000Field(record.Bytes.data(), position, "x"));
+    const int32_t notWritten99[] = {9, 33, 43, 44, 45, 46, 47, 49};
+    for (int32_t position : notWritten99)
+        EXPECT_FALSE(WriteZlx99Field(record99.Bytes.data(), position, "x"));
+    EXPECT_FALSE(WriteZlx98Field(old.Bytes.data(), 37, "x"));
+}
+
 void PutShort(uint8_t* stored, const std::string& text) {
     stored[0] = static_cast<uint8_t>(text.size());
     std::memcpy(stored + 1, text.data(), text.size());
@@ -190,14 +260,20 @@ std::string TestCallListField(uint8_t tag) {
     return ListExtraField(tag);
 }
 
+bool TestCallListPut(uint8_t tag, const std::string& text) {
+    return ListExtraFieldPut(tag, text) == TExtraFieldStatus::Done;
+}
+
 class OldLogLookups : public TCatalogueTest {
 protected:
     void SetUp() override {
         TCatalogueTest::SetUp();
         CallListExtraFieldHook = TestCallListField;
+        CallListExtraFieldPutHook = TestCallListPut;
     }
     void TearDown() override {
         CallListExtraFieldHook = nullptr;
+        CallListExtraFieldPutHook = nullptr;
         TCatalogueTest::TearDown();
     }
     const TDayNumber Date = EncodeDayNumber(3, 4, 2001);
@@ -208,7 +284,7 @@ TEST_F(OldLogLookups, CountyCallListRouteAndNotes) {
     ASSERT_TRUE(OpenUsCountyFile());
     UsCountyFile->ClearRecord();
     PutShort(UsCountyBuffer + 4, "TX");
-    PutShort(UsCountyBuffer + 7, "Dallas");
+    PutShort(UsCountyBuffer + 7, "DALLAS");
     PutShort(UsCountyBuffer + 33, "TX057");
     UsCountyFile->AddRecord();
     ASSERT_EQ(DbShellStatus, 0);
@@ -247,9 +323,9 @@ TEST_F(OldLogLookups, CountyCallListRouteAndNotes) {
 
     TRecordBytes record(Zalix2000RecordLength);
     record.Text(4, "W1AW").Long(40, Date).Long(44, Start).Text(258, "TX057");
-    EXPECT_EQ(Read2000(record, 25).Text, "Dallas");
-    EXPECT_EQ(Read2000(record, 25, "-2").Text, "allas");
-    EXPECT_EQ(Read99(record, 25).Text, "Dallas");
+    EXPECT_EQ(Read2000(record, 25).Text, "DALLAS");
+    EXPECT_EQ(Read2000(record, 25, "-2").Text, "ALLAS");
+    EXPECT_EQ(Read99(record, 25).Text, "DALLAS");
     EXPECT_EQ(Read2000(record, 33).Text, "1234");
     EXPECT_EQ(Read2000(record, 38).Text, "member1");
     EXPECT_EQ(Read2000(record, 43).Text, "member6");
@@ -260,6 +336,22 @@ TEST_F(OldLogLookups, CountyCallListRouteAndNotes) {
     EXPECT_EQ(Read99(record, 44).Text, "good op");
     EXPECT_EQ(Read2000(record, 48).Text, "L");
     EXPECT_EQ(Read2000(record, 49).Text, "");
+
+    // Writing the county stores its code; the call-list positions go to the call's record.
+    TRecordBytes written(Zalix2000RecordLength);
+    written.Text(4, "W1AW");
+    EXPECT_TRUE(WriteZlx2000Field(written.Bytes.data(), 25, "TXDALLAS"));
+    EXPECT_EQ(Read2000(written, 53).Text, "TX057");
+    written.Text(258, "");
+    EXPECT_TRUE(WriteZlx2000Field(written.Bytes.data(), 25, "dallas"));
+    EXPECT_EQ(Read2000(written, 53).Text, "TX057");
+    EXPECT_FALSE(WriteZlx99Field(written.Bytes.data(), 25, "dallas"));
+    EXPECT_FALSE(WriteZlx2000Field(written.Bytes.data(), 25, "Nowhere"));
+    EXPECT_TRUE(WriteZlx2000Field(written.Bytes.data(), 34, "DIG42"));
+    EXPECT_EQ(Read2000(written, 34).Text, "DIG42");
+    EXPECT_EQ(Read2000(written, 33).Text, "1234");
+    written.Text(4, "K1ABC");
+    EXPECT_FALSE(WriteZlx2000Field(written.Bytes.data(), 34, "DIG42"));
 
     record.Text(258, "XX999");
     EXPECT_EQ(Read2000(record, 25).Text, "");
