@@ -1,0 +1,149 @@
+#include "datafiles/oldlogfiles.h"
+
+#include "datafiles/keybuild.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/oldlogfields.h"
+#include "tests/datafiles/catalog_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+void PutShort(uint8_t* stored, const std::string& text) {
+    stored[0] = static_cast<uint8_t>(text.size());
+    std::memcpy(stored + 1, text.data(), text.size());
+}
+
+class OlderFormatFiles : public TCatalogueTest {
+protected:
+    void SetUp() override {
+        TCatalogueTest::SetUp();
+        ASSERT_TRUE(OpenProjectFile());
+        ProjectFile->ClearRecord();
+        InstallOlderFormatQsoFiles();
+    }
+    void TearDown() override {
+        Zalix98QsoFiles = {};
+        Zalix99QsoFiles = {};
+        Zalix2000QsoFiles = {};
+        TCatalogueTest::TearDown();
+    }
+
+    void UseLogbook(const std::string& fileName, const std::string& format) {
+        PutShort(CurrentProject->Logbook.FileName, fileName);
+        PutShort(CurrentProject->Logbook.FormatName, format);
+        CurrentProject->Logbook.LayoutType = 5;
+    }
+
+    // A 2000-format logbook with one QSO, made the way the earlier product left it.
+    void MakeZalix2000Logbook(const std::string& fileName, const std::string& call) {
+        const TCatalogueFile entry{"",
+                                   false,
+                                   293,
+                                   293,
+                                   {{8, true},
+                                    {22, false},
+                                    {18, true},
+                                    {16, true},
+                                    {1, true},
+                                    {16, true},
+                                    {4, true},
+                                    {8, true},
+                                    {8, true},
+                                    {4, true},
+                                    {4, true},
+                                    {13, true},
+                                    {13, true},
+                                    {18, true},
+                                    {15, true},
+                                    {8, true}},
+                                   0,
+                                   false,
+                                   Zalix2000QsoKeyBuilder};
+        TDbFile* file = nullptr;
+        void* buffer = nullptr;
+        ASSERT_TRUE(OpenCatalogueFile(entry, file, buffer, OlderLogbookLogicalName(fileName), fileName));
+        file->ClearRecord();
+        PutShort(static_cast<uint8_t*>(buffer) + 4, call);
+        const int32_t date = EncodeDayNumber(1, 2, 2000);
+        std::memcpy(static_cast<uint8_t*>(buffer) + 40, &date, 4);
+        file->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        ReleaseDataFile(file, buffer, 293);
+    }
+};
+
+TEST_F(OlderFormatFiles, LogbooksAreOpenedInPlaceAndNeverCreated) {
+    EXPECT_EQ(OlderLogbookLogicalName("ZLX23002.DAT"), "ZLX23002");
+    UseLogbook("ZLX23002.DAT", "ZALIX2000");
+    EXPECT_FALSE(OpenQsoFile(1, 1));
+    EXPECT_FALSE(Exists("ZLX23002.DAT"));
+    EXPECT_EQ(Zalix2000LogbookFile, nullptr);
+
+    MakeZalix2000Logbook("ZLX23002.DAT", "DL1ABC");
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    ASSERT_TRUE(OpenZalix2000QsoFile());
+    EXPECT_EQ(QsoFileHandle(1, 1), Zalix2000LogbookFile);
+    EXPECT_EQ(QsoCount(1, 1), 1);
+    Zalix2000LogbookFile->ReadFirst(1);
+    ASSERT_EQ(DbShellStatus, 0);
+    bool dateFlag = false;
+    TDayNumber day = 0;
+    EXPECT_EQ(ReadZlx2000Field(Zalix2000LogbookBuffer, 1, "", dateFlag, day, 0), "DL1ABC");
+    CloseQsoFile(1, 1);
+    EXPECT_NE(Zalix2000LogbookFile, nullptr) << "one user is left";
+    CloseZalix2000QsoFile();
+    EXPECT_EQ(Zalix2000LogbookFile, nullptr);
+
+    // The selected QSOs live in a fixed file that is made when missing.
+    ASSERT_TRUE(OpenQsoFile(1, 2));
+    Zalix2000SelectedQsoFile->ReadFirst(1);
+    EXPECT_EQ(DbShellStatus, 1);
+    EXPECT_TRUE(Exists("VQSO2000.DAT"));
+    EXPECT_EQ(QsoCount(1, 2), 0);
+    CloseQsoFile(1, 2);
+    EXPECT_EQ(Zalix2000SelectedQsoFile, nullptr);
+}
+
+TEST_F(OlderFormatFiles, OnlyBareNamesOfTheProductsForm) {
+    MakeZalix2000Logbook("ZLX23002.DAT", "DL1ABC");
+    const char* const names[] = {"../ZLX23002.DAT", "/tmp/ZLX23002.DAT", "sub/ZLX23002.DAT", "ZLX23002", "",
+                                 "TOOLONGNAME.DAT"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        UseLogbook(name, "ZALIX99");
+        EXPECT_FALSE(OpenZalix99QsoFile());
+        UseLogbook(name, "ZALIX98");
+        EXPECT_FALSE(OpenZalix98QsoFile());
+        UseLogbook(name, "ZALIX2000");
+        EXPECT_FALSE(OpenZalix2000QsoFile());
+    }
+    UseLogbook("ZLX99001.DAT", "ZALIX99");
+    EXPECT_FALSE(OpenZalix99QsoFile());
+    EXPECT_FALSE(Exists("ZLX99001.DAT"));
+    UseLogbook("ZLX98001.DAT", "ZALIX98");
+    EXPECT_FALSE(OpenZalix98QsoFile());
+    EXPECT_FALSE(Exists("ZLX98001.DAT"));
+}
+
+TEST_F(OlderFormatFiles, SelectedQsoFilesOfEveryFormat) {
+    UseLogbook("ZLX98001.DAT", "ZALIX98");
+    ASSERT_TRUE(OpenQsoFile(1, 2));
+    EXPECT_EQ(QsoFileHandle(1, 2), Zalix98SelectedQsoFile);
+    EXPECT_EQ(Zalix98SelectedQsoFile->KeyCountDefined(), 12);
+    Zalix98SelectedQsoFile->ReadFirst(1);
+    CloseQsoFile(1, 2);
+    UseLogbook("ZLX99001.DAT", "ZALIX99");
+    ASSERT_TRUE(OpenQsoFile(1, 2));
+    EXPECT_EQ(Zalix99SelectedQsoFile->KeyCountDefined(), 14);
+    Zalix99SelectedQsoFile->ReadFirst(1);
+    CloseQsoFile(1, 2);
+    UseLogbook("ZLX00001.DAT", "QUORVANTE");
+    ASSERT_TRUE(OpenQsoFile(1, 2));
+    EXPECT_EQ(Zalix2000SelectedQsoFile->KeyCountDefined(), 19);
+    CloseQsoFile(1, 2);
+    EXPECT_TRUE(Exists("LTPRQSO8.DAT"));
+    EXPECT_TRUE(Exists("LTPRQSO9.DAT"));
+}
+
+} // namespace
