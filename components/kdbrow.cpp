@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "engine/globrout.h"
+#include "platform/vcl/screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ TkdBrow::TkdBrow(TWinControl* parent) : TPanel(parent) {
     TCanvas& canvas = Grid.Canvas();
     canvas.Font.Assign(Font());
     CharHeight = std::max(canvas.TextHeight("X"), 1);
-    CharWidth = std::max(canvas.TextWidth("X"), 1);
+    CharWidth = std::max(canvas.TextWidth("X") - (ScreenWidth() == 640 ? 1 : 0), 1);
     Grid.SetDefaultRowHeight(static_cast<int>(std::nearbyint(CharHeight * 1.2)));
     Grid.OnDrawCell = [this](TObject*, int col, int row, const TRect& rect, TGridDrawState state) {
         DrawCell(col, row, rect, state);

@@ -144,9 +144,9 @@ public:
     TBrowPrintInfo PrintInfo;
     std::string Header, Footer;
     uint16_t VisibleRows = 1;
-    int CharWidth = 8, CharHeight = 16;
+    int CharWidth = 8, CharHeight = 16; // of "X"; the width one less on a screen 640 pixels wide
     uint16_t LastCommand = 0;
-    bool NoDrag = false;
+    bool NoDrag = false; // a click on a row starts no drag
     bool Active = false;
     bool Bound = false;
     bool SearchLock = false;

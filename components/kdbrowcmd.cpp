@@ -353,6 +353,8 @@ void TkdBrow::GridMouseDown(TMouseButton button, TShiftState shift, int x, int y
     if (OnAddSelectRow) OnAddSelectRow(how);
     if (button == mbRight && OnGetSelectRow) OnGetSelectRow();
     AfterMove();
+    // The drag waits for the mouse to move, so a plain click stays a click.
+    if (button != mbRight && !NoDrag) Grid.BeginDrag(false);
 }
 
 void TkdBrow::GridMouseMove(int x, int y) {

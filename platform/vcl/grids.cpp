@@ -2,8 +2,11 @@
 
 #include "platform/vcl/qtext.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
 #include <QEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -22,6 +25,23 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers) {
 
 TMouseButton ButtonOf(Qt::MouseButton button) {
     return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
+
+TControl* CurrentDragSource = nullptr;
+
+void RunDrag(TControl& source) {
+    if (DragStartHook != nullptr) {
+        DragStartHook(source);
+        return;
+    }
+    // Qt deletes the drag object once it is over.
+    auto* drag = new QDrag(source.Handle());
+    auto* data = new QMimeData;
+    data->setData(ControlDragMimeType, QByteArray());
+    drag->setMimeData(data);
+    CurrentDragSource = &source;
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+    CurrentDragSource = nullptr;
 }
 
 class TResizeWatcher final : public QObject {
@@ -53,16 +73,28 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         setFocus(Qt::MouseFocusReason);
         const QPoint p = event->position().toPoint();
+        PressedAt = p;
+        Grid->FDragPending = false;
         if (Grid->OnMouseDown)
             Grid->OnMouseDown(Grid, ButtonOf(event->button()), ShiftOf(event->modifiers()), p.x(), p.y());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
+        Grid->FDragPending = false;
         const QPoint p = event->position().toPoint();
         if (Grid->OnMouseUp)
             Grid->OnMouseUp(Grid, ButtonOf(event->button()), ShiftOf(event->modifiers()), p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
+        if (Grid->FDragPending) {
+            if (event->buttons() == Qt::NoButton) {
+                Grid->FDragPending = false;
+            } else if ((p - PressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+                Grid->FDragPending = false;
+                RunDrag(*Grid);
+                return;
+            }
+        }
         if (Grid->OnMouseMove) Grid->OnMouseMove(Grid, ShiftOf(event->modifiers()), p.x(), p.y());
     }
     void mouseDoubleClickEvent(QMouseEvent*) override {
@@ -77,6 +109,7 @@ protected:
 
 private:
     TStringGrid* Grid;
+    QPoint PressedAt;
 };
 
 TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new TGridWidget(this)) {
@@ -212,6 +245,19 @@ void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
 void TStringGrid::SetHandCursor(bool hand) {
     Handle()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
+
+void TStringGrid::BeginDrag(bool immediate) {
+    FDragPending = !immediate;
+    if (immediate) RunDrag(*this);
+}
+
+TControl* DragSourceControl() {
+    return CurrentDragSource;
+}
+
+const char* const ControlDragMimeType = "application/x-quorvante-control";
+
+void (*DragStartHook)(TControl& source) = nullptr;
 
 TCanvas& TStringGrid::Canvas() {
     return FBuffer.Canvas(Width(), Height());

@@ -68,6 +68,12 @@ public:
     void MouseToCell(int x, int y, int& col, int& row) const;
     // The hand-point cursor, or the default one.
     void SetHandCursor(bool hand);
+    // Drag and drop between the program's controls, called from OnMouseDown: the drag starts once
+    // the mouse, still held, has moved the platform's drag distance (so clicks and double clicks
+    // stay clicks), or at once when immediate. Drop targets find the source with DragSourceControl.
+    void BeginDrag(bool immediate);
+    // A drag was asked for and waits for the mouse to move.
+    bool DragPending() const { return FDragPending; }
     // Valid while a cell is drawn (and for measuring text outside painting).
     TCanvas& Canvas();
 
@@ -94,7 +100,15 @@ private:
     bool FDefaultDrawing = true;
     TColor FFixedColor = clBtnFace;
     TPaintBuffer FBuffer;
+    bool FDragPending = false;
 };
+
+// The control whose drag is running, else nullptr.
+TControl* DragSourceControl();
+// The MIME type of the program's own drags; its data is empty, the source is DragSourceControl.
+extern const char* const ControlDragMimeType;
+// Tests: runs in place of the drag itself, which would block in an event loop of its own.
+extern void (*DragStartHook)(TControl& source);
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TScrollCode {

@@ -2,11 +2,13 @@
 // moves, scroll range, quick search and deleting.
 #include "components/kdbrow.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/screen.h"
 #include "tests/components/browfile.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 
@@ -323,6 +325,70 @@ TEST_F(TkdBrowTest, OwnerDrawnCellsUseTheListColours) {
     const TRect other = Brow->Grid.CellRect(0, 2);
     EXPECT_EQ(shot.pixelColor(current.Right - 1, current.Bottom - 1), ColorToQColor(ListCursorColour));
     EXPECT_EQ(shot.pixelColor(other.Right - 1, other.Bottom - 1), ColorToQColor(ListRowColour));
+}
+
+TEST_F(TkdBrowTest, ClickOnARowAsksForADragUnlessRightOrNoDrag) {
+    AddNumbered(10);
+    Open();
+    Brow->FirstPage();
+    Show();
+    static std::vector<TControl*> started;
+    DragStartHook = [](TControl& source) { started.push_back(&source); };
+    QWidget* grid = Brow->Grid.Handle();
+    const int far = QApplication::startDragDistance() + 1;
+    auto pressAndPull = [&](Qt::MouseButton button, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        const QPoint to = at + QPoint(far, far);
+        QMouseEvent move(QEvent::MouseMove, to, grid->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(grid, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, grid->mapToGlobal(to), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(grid, &release);
+    };
+    const TRect row = Brow->Grid.CellRect(0, 2);
+    const TRect title = Brow->Grid.CellRect(0, 0);
+    struct Case {
+        Qt::MouseButton button;
+        bool noDrag;
+        bool onTitle;
+        bool drags;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, false, false, true},   {Qt::MiddleButton, false, false, true},
+        {Qt::RightButton, false, false, false}, {Qt::LeftButton, true, false, false},
+        {Qt::MiddleButton, true, false, false}, {Qt::LeftButton, false, true, false},
+    };
+    for (const Case& c : cases) {
+        started.clear();
+        Brow->NoDrag = c.noDrag;
+        const TRect& cell = c.onTitle ? title : row;
+        pressAndPull(c.button, QPoint(cell.Left + 2, cell.Top + 2));
+        EXPECT_EQ(started, c.drags ? std::vector<TControl*>{&Brow->Grid} : std::vector<TControl*>{})
+            << "button " << c.button << " NoDrag " << c.noDrag << " title " << c.onTitle;
+    }
+    EXPECT_EQ(Brow->GetCurrentKey(), NumberedCall(2)) << "the row was still selected";
+    DragStartHook = nullptr;
+}
+
+TEST(TkdBrowScreen, CharWidthIsOneLessOnAScreen640Wide) {
+    struct Case {
+        int width, height, less;
+    };
+    const Case cases[] = {{640, 480, 1}, {800, 600, 0}, {1024, 768, 0}};
+    for (const Case& c : cases) {
+        SetScreenSize(c.width, c.height);
+        TForm form;
+        TkdBrow brow(&form);
+        const int x = brow.Grid.Canvas().TextWidth("X");
+        EXPECT_EQ(brow.CharWidth, x - c.less) << c.width;
+        // Titles without an owner width are sized by it.
+        std::array<uint8_t, 50> none{};
+        brow.SetHeaderFooter("Call;Name;Ort", "", none, none);
+        EXPECT_EQ(brow.Grid.ColWidths(0), 5 * (x - c.less)) << c.width;
+    }
+    SetScreenSize(0, 0);
 }
 
 } // namespace
