@@ -11,6 +11,7 @@ PACKAGES=(
     xvfb xauth
     poppler-utils fonts-dejavu-core fonts-liberation
     binutils
+    hamradio-files
 )
 
 missing=()
