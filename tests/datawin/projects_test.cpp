@@ -1,0 +1,335 @@
+#include "datawin/logbuchwahl.h"
+#include "datawin/projecteingabe.h"
+#include "datawin/projects.h"
+
+#include "components/kdbrow.h"
+#include "tests/datawin/datawin_fixture.h"
+
+#include <memory>
+
+namespace {
+
+class TProjectsTest : public TDataWinTest {
+protected:
+    void SetUp() override {
+        TDataWinTest::SetUp();
+        // A setup record to hold the current logbook number and the choice's sort.
+        ASSERT_TRUE(OpenSetupFile());
+        SetupFile->ClearRecord();
+        SetupFile->AddRecord();
+        CloseSetupFile();
+        ASSERT_TRUE(OpenSetup2File());
+        Setup2File->ClearRecord();
+        Setup2File->AddRecord();
+        CloseSetup2File();
+        ASSERT_TRUE(OpenStatisticsFile());
+        Host = std::make_unique<TForm>();
+        Host->SetClientSize(700, 400);
+        Brow = std::make_unique<TkdBrow>(Host.get());
+        Brow->SetBounds(0, 0, 700, 400);
+    }
+
+    void TearDown() override {
+        Brow.reset();
+        Host.reset();
+        ShowCurrentLogbookHook = nullptr;
+        TDataWinTest::TearDown();
+    }
+
+    void AddTwoMore() {
+        EXPECT_EQ(AddProject("Zwei", "LB300002.DAT"), 2);
+        EXPECT_EQ(AddProject("Drei", "LB300003.DAT"), 3);
+        ASSERT_TRUE(ReadProject(1));
+    }
+
+    // Moves the list to the project of that number.
+    void GoToRow(int32_t number) {
+        ASSERT_TRUE(ReadProject(number));
+        std::string key;
+        ProjectFile->BuildKey(Brow->GetKeyNr(), key);
+        const int32_t ref = ProjectFile->CurrentRef();
+        ASSERT_TRUE(ReadCurrentProjectBack());
+        Brow->GotoKey(key, ref);
+    }
+
+    static int32_t StoredCurrentNumber() {
+        EXPECT_TRUE(OpenSetupFile());
+        SetupFile->ReadFirst(1);
+        const int32_t n = SetupBuffer->CurrentLogbookNumber;
+        CloseSetupFile();
+        return n;
+    }
+
+    // Fills the logbook of that number with QSOs; the current logbook stays as it was.
+    void FillLogbook(int32_t number, int qsos) {
+        const int32_t current = CurrentLogbookNumber;
+        CurrentLogbookNumber = number;
+        ASSERT_TRUE(ReadProject(number));
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        for (int i = 0; i < qsos; ++i)
+            AddQsoToLogbook("DL" + std::to_string(i) + "X", "01.02.2024", "10:0" + std::to_string(i) + ":00");
+        CloseLogbookQsoFile();
+        CurrentLogbookNumber = current;
+        ASSERT_TRUE(ReadCurrentProjectBack());
+    }
+
+    std::unique_ptr<TForm> Host;
+    std::unique_ptr<TkdBrow> Brow;
+};
+
+TEST_F(TProjectsTest, RowsNamesAndQuestions) {
+    TProjectSummary p{7, "Portabel", "LB300007.DAT", "Urlaub"};
+    EXPECT_EQ(ProjectRowText(p, 7), "   +;Portabel;LB300007.DAT;Urlaub");
+    EXPECT_EQ(ProjectRowText(p, 1), " ;Portabel;LB300007.DAT;Urlaub");
+    EXPECT_EQ(ProjectEntryText(p), "Portabel  (LB300007.DAT)");
+    EXPECT_EQ(NewLogbookFileName(7), "LB300007.DAT");
+    EXPECT_EQ(SetAsideLogbookFileName(7), "LBQV3007.DAT");
+    EXPECT_EQ(SetAsideLogbookFileName(1000), "");
+    EXPECT_EQ(DeleteProjectQuestion("Test"), "Project Test l\xF6schen?");
+    EXPECT_EQ(DeleteProjectQuestion("ABCDEFGHIJKLMNOPQRST"), "Project ABCDEFGHIJKLMNOPQRST l\xF6schen?");
+    EXPECT_EQ(DeleteProjectQuestion(std::string(40, 'X')),
+              "Project " + std::string(20, 'X') + " l\xF6schen?");
+    std::string lo, hi;
+    EXPECT_EQ(ProjectSortToKey(0, lo, hi), 2);
+    EXPECT_EQ(ProjectSortToKey(2, lo, hi), 4);
+    EXPECT_EQ(StoredProjectName(std::string(30, 'N')), std::string(20, 'N'));
+    EXPECT_EQ(StoredProjectRemark(std::string(255, 'R')), std::string(200, 'R'));
+}
+
+TEST_F(TProjectsTest, BrowsingTheListLeavesTheCurrentProjectInItsBuffer) {
+    AddTwoMore();
+    InitProjectBrowser(*Brow);
+    Brow->LastPage();
+    Brow->FirstPage();
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+    // A counter written back now lands in the current project.
+    CurrentProject->Logbook.QsoCount = 42;
+    ASSERT_TRUE(WriteCurrentProject());
+    ASSERT_TRUE(ReadProject(3));
+    EXPECT_EQ(int32_t{CurrentProject->Logbook.QsoCount}, 0);
+    EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Drei");
+    ASSERT_TRUE(ReadProject(1));
+    EXPECT_EQ(int32_t{CurrentProject->Logbook.QsoCount}, 42);
+    EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Neues Log");
+}
+
+TEST_F(TProjectsTest, NewProjectIsStoredCutAndBecomesCurrent) {
+    InitProjectBrowser(*Brow);
+    Responder.AnswerModal(mrOk, [] {
+        TProjectEingabe* d = TProjectEingabe::Active;
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->lCaption2.Caption(), "neuer Eintrag");
+        d->eName.SetValue(std::string("Kurzwelle und UKW Portabel"));
+        d->eBem.SetText(std::string(255, 'b'));
+    });
+    ASSERT_TRUE(NewProject(*Brow));
+    EXPECT_EQ(CurrentLogbookNumber, 2);
+    EXPECT_EQ(StoredCurrentNumber(), 2);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 2);
+    EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Kurzwelle und UKW Po");
+    EXPECT_EQ(GetShortStr(CurrentProject->Remark, 200), std::string(200, 'b'));
+    EXPECT_EQ(GetShortStr(CurrentProject->Logbook.FileName, 12), "LB300002.DAT");
+    EXPECT_EQ(LogbookFormatName(CurrentProject->Logbook), "QUORVANTE3");
+    EXPECT_EQ(CurrentProject->Logbook.LayoutType, 9);
+    EXPECT_EQ(int32_t{CurrentProject->Logbook.LogKeyCount}, 30);
+    ASSERT_NE(StatisticsFile, nullptr);
+    EXPECT_EQ(StatisticsFile->LogicalName(), "QVST0002");
+}
+
+TEST_F(TProjectsTest, NewProjectNeverTakesAnOldFileWithoutConsent) {
+    InitProjectBrowser(*Brow);
+    for (const bool takeOver : {false, true}) {
+        const int32_t number = takeOver ? 3 : 2;
+        const std::string old = "LB30000" + std::to_string(number);
+        WriteFile(old + ".DAT", "old logbook");
+        WriteFile(old + ".IX", "old index");
+        Responder.AnswerModal(mrOk, [] { TProjectEingabe::Active->eName.SetValue(std::string("Neu")); });
+        Responder.AnswerButton(takeOver ? "&Ja" : "&Nein");
+        if (!takeOver) Responder.AnswerButton("OK");
+        ASSERT_TRUE(NewProject(*Brow));
+        EXPECT_EQ(CurrentLogbookNumber, number);
+        EXPECT_EQ(GetShortStr(CurrentProject->Logbook.FileName, 12), old + ".DAT")
+            << "the file the layer opens";
+        if (takeOver) {
+            EXPECT_EQ(ReadFile(old + ".DAT"), "old logbook");
+        } else {
+            EXPECT_FALSE(Exists(old + ".DAT"));
+            EXPECT_EQ(ReadFile("LBQV3002.DAT"), "old logbook");
+            EXPECT_EQ(ReadFile("LBQV3002.IX"), "old index");
+        }
+    }
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Die Logbuchdatei LB300002.DAT ist bereits vorhanden. Sollen ihre QSOs in das neue "
+                        "Logbuch \xFC"
+                        "bernommen werden?");
+    EXPECT_EQ(texts[1], "Die bisherige Logbuchdatei wurde als LBQV3002.DAT aufbewahrt.");
+}
+
+TEST_F(TProjectsTest, CancelledNewProjectAddsNothing) {
+    InitProjectBrowser(*Brow);
+    Responder.AnswerModal(mrCancel);
+    EXPECT_FALSE(NewProject(*Brow));
+    EXPECT_EQ(ReadProjectEntries(1).size(), 1u);
+}
+
+TEST_F(TProjectsTest, EditChangesTheChosenProjectOnly) {
+    AddTwoMore();
+    InitProjectBrowser(*Brow);
+    GoToRow(2);
+    int shown = 0;
+    static int* counter = nullptr;
+    counter = &shown;
+    ShowCurrentLogbookHook = [] { ++*counter; };
+    Responder.AnswerModal(mrOk, [] {
+        TProjectEingabe* d = TProjectEingabe::Active;
+        EXPECT_EQ(d->lCaption2.Caption(), "Eintrag \xE4ndern");
+        EXPECT_EQ(d->eNr.Text(), "2");
+        EXPECT_FALSE(d->eNr.Enabled());
+        std::string name;
+        d->eName.GetValue(name);
+        EXPECT_EQ(name, "Zwei");
+        d->eName.SetValue(std::string("Zweites Logbuch mit langem Namen"));
+        d->eBem.SetText("Bemerkung");
+    });
+    ASSERT_TRUE(EditProject(*Brow));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+    ASSERT_TRUE(ReadProject(2));
+    EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Zweites Logbuch mit ");
+    EXPECT_EQ(GetShortStr(CurrentProject->Remark, 200), "Bemerkung");
+    ASSERT_TRUE(ReadProject(1));
+    EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Neues Log");
+}
+
+TEST_F(TProjectsTest, DeleteRemovesTheLogbookAndKeepsTheCurrentOne) {
+    AddTwoMore();
+    FillLogbook(2, 3);
+    FillLogbook(1, 2);
+    ASSERT_TRUE(Exists("LB300002.DAT"));
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    InitProjectBrowser(*Brow);
+    GoToRow(2);
+    Responder.AnswerButton("&Ja");
+    ASSERT_TRUE(DeleteProject(*Brow));
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"Project Zwei l\xF6schen?"});
+    EXPECT_FALSE(Exists("LB300002.DAT"));
+    EXPECT_FALSE(ReadProject(2));
+    ASSERT_TRUE(ReadCurrentProjectBack());
+    EXPECT_EQ(CurrentLogbookNumber, 1);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+    ASSERT_NE(LogbookFile, nullptr);
+    EXPECT_EQ(LogbookFile->LogicalName(), "LB300001");
+    EXPECT_EQ(QsoCount(1, 1), 2);
+    EXPECT_TRUE(Exists("LB300001.DAT"));
+}
+
+TEST_F(TProjectsTest, DeleteRefusesTheCurrentLogbookAndAsksFirst) {
+    AddTwoMore();
+    InitProjectBrowser(*Brow);
+    GoToRow(1);
+    Responder.AnswerButton("OK");
+    EXPECT_FALSE(DeleteProject(*Brow));
+    EXPECT_EQ(Responder.Texts()[0],
+              "Das aktuelle Logbuch kann nicht gel\xF6scht werden. Aktivieren Sie vorher ein "
+              "anderes Logbuch.");
+    EXPECT_TRUE(ReadProject(1));
+    GoToRow(3);
+    Responder.AnswerButton("&Nein");
+    EXPECT_FALSE(DeleteProject(*Brow));
+    EXPECT_TRUE(ReadProject(3));
+}
+
+TEST_F(TProjectsTest, ActivateSwitchesFilesAndStoresTheNumber) {
+    AddTwoMore();
+    FillLogbook(3, 4);
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    InitProjectBrowser(*Brow);
+    GoToRow(3);
+    ASSERT_TRUE(ActivateProject(*Brow));
+    EXPECT_EQ(CurrentLogbookNumber, 3);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 3);
+    EXPECT_EQ(StoredCurrentNumber(), 3);
+    ASSERT_NE(LogbookFile, nullptr);
+    EXPECT_EQ(LogbookFile->LogicalName(), "LB300003");
+    EXPECT_EQ(QsoCount(1, 1), 4);
+    ASSERT_NE(StatisticsFile, nullptr);
+    EXPECT_EQ(StatisticsFile->LogicalName(), "QVST0003");
+}
+
+TEST_F(TProjectsTest, ChoosingWithOneProjectShowsNoWindow) {
+    ChooseCurrentLogbook();
+    EXPECT_EQ(CurrentLogbookNumber, 1);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+    EXPECT_TRUE(Responder.Shown().empty());
+    EXPECT_NE(StatisticsFile, nullptr);
+}
+
+TEST_F(TProjectsTest, ChoiceTakesTheChosenOfTwoEqualEntries) {
+    EXPECT_EQ(AddProject("Neues Log", "LB300001.DAT"), 2);
+    ASSERT_TRUE(ReadProject(1));
+    Responder.AnswerModal(mrOk, [] {
+        TLogbuchwahl* w = TLogbuchwahl::Active;
+        ASSERT_EQ(w->ListBox1.Items().size(), 2u);
+        EXPECT_EQ(w->ListBox1.Items()[0], w->ListBox1.Items()[1]);
+        EXPECT_EQ(w->ListBox1.ItemIndex(), 0) << "the current logbook is selected";
+        w->ListBox1.SetItemIndex(1);
+        w->btnok.Click();
+    });
+    ChooseCurrentLogbook();
+    EXPECT_EQ(CurrentLogbookNumber, 2);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 2);
+    EXPECT_EQ(StoredCurrentNumber(), 2);
+    ASSERT_NE(StatisticsFile, nullptr);
+    EXPECT_EQ(StatisticsFile->LogicalName(), "QVST0002");
+}
+
+TEST_F(TProjectsTest, ChoiceSortsAndKeepsTheCurrentSelected) {
+    EXPECT_EQ(AddProject("Alpha", "LB300002.DAT"), 2);
+    EXPECT_EQ(AddProject("Mitte", "LB300003.DAT"), 3);
+    ASSERT_TRUE(ReadProject(1));
+    TLogbuchwahl w;
+    EXPECT_EQ(w.Sort, 1);
+    EXPECT_EQ(w.ListBox1.Items()[0], "Neues Log  (LB300001.DAT)");
+    EXPECT_EQ(w.ListBox1.ItemIndex(), 0);
+    w.btnName.Click();
+    EXPECT_EQ(w.ListBox1.Items(), (std::vector<std::string>{"Alpha  (LB300002.DAT)", "Mitte  (LB300003.DAT)",
+                                                            "Neues Log  (LB300001.DAT)"}));
+    EXPECT_EQ(w.ListBox1.ItemIndex(), 2);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+    w.btnok.Click();
+    EXPECT_EQ(w.ModalResult(), mrOk);
+    EXPECT_EQ(CurrentLogbookNumber, 1);
+    TLogbuchwahl again;
+    EXPECT_EQ(again.Sort, 2) << "the sort is kept";
+}
+
+TEST_F(TProjectsTest, CopySourceChoiceGivesTheChosenNumber) {
+    AddTwoMore();
+    {
+        TLogbuchwahl2 w;
+        EXPECT_EQ(w.Result, -1);
+        EXPECT_EQ(w.ComboBox1.Items().size(), 3u);
+        w.BitBtn1.Click();
+        EXPECT_EQ(w.Result, -1) << "nothing chosen";
+    }
+    TLogbuchwahl2 w;
+    w.ComboBox1.SetItemIndex(2);
+    w.BitBtn1.Click();
+    EXPECT_EQ(w.Result, 3);
+    EXPECT_EQ(w.ModalResult(), mrOk);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+}
+
+TEST_F(TProjectsTest, EntryDialogClosesWithEscapeAndLimitsItsTexts) {
+    TProjectEingabe d;
+    EXPECT_EQ(d.Caption(), "Logbuchzuordnung");
+    EXPECT_EQ(d.eName.MaxLength(), 255);
+    d.eBem.SetText(std::string(300, 'x'));
+    EXPECT_EQ(d.eBem.Text().size(), 255u);
+    uint16_t key = VK_ESCAPE;
+    d.FormKeyDown(&d, key, 0);
+    EXPECT_EQ(d.ModalResult(), mrCancel);
+}
+
+} // namespace
