@@ -1,0 +1,203 @@
+#include "tools/mapgen/mapdata.h"
+
+#include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "platform/os/osfile.h"
+#include "tools/mapgen/entities.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct TSetFile {
+    const char* Name;
+    uint16_t FixedPart;
+    bool (*Open)();
+    void (*Close)();
+    TDbFile** File;
+    uint8_t** Buffer;
+};
+
+TSetFile FileOf(TMapSet set) {
+    switch (set) {
+    case TMapSet::Political:
+        return {"QVP", 256, OpenMapPFile, CloseMapPFile, &MapPFile, &MapPBuffer};
+    case TMapSet::Physical:
+        return {"QVPP", 192, OpenMapPpFile, CloseMapPpFile, &MapPpFile, &MapPpBuffer};
+    case TMapSet::Dl:
+    default:
+        return {"QVPD", 192, OpenMapPdFile, CloseMapPdFile, &MapPdFile, &MapPdBuffer};
+    }
+}
+
+void PutInt32(uint8_t* p, int32_t v) {
+    std::memcpy(p, &v, 4);
+}
+void PutSingle(uint8_t* p, double v) {
+    const float f = static_cast<float>(v);
+    std::memcpy(p, &f, 4);
+}
+
+// Polygons in drawing order: larger boxes first, so that enclaves and islands in lakes come on top.
+void SortForDrawing(std::vector<TMapPolygon>& polygons) {
+    auto boxArea = [](const TMapPolygon& p) {
+        double x0, y0, x1, y1;
+        RingBounds(p.Points, x0, y0, x1, y1);
+        return (x1 - x0) * (y1 - y0);
+    };
+    std::vector<std::pair<double, size_t>> order;
+    order.reserve(polygons.size());
+    for (size_t i = 0; i < polygons.size(); ++i)
+        order.emplace_back(boxArea(polygons[i]), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<TMapPolygon> sorted;
+    sorted.reserve(polygons.size());
+    for (const auto& o : order)
+        sorted.push_back(std::move(polygons[o.second]));
+    polygons = std::move(sorted);
+}
+
+void AddPieces(std::vector<TMapPolygon>& out, const TRing& fractionRing, uint8_t type, int32_t entity) {
+    for (TRing& piece : SplitLargeRing(fractionRing, MapMaxPoints)) {
+        TMapPolygon p;
+        p.Points = std::move(piece);
+        p.Type = type;
+        p.Entity = entity;
+        out.push_back(std::move(p));
+    }
+}
+
+void DeleteSetFiles(const std::string& name) {
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) {
+        const std::string path = OsResolveFileName(DataDirectory + name + ext);
+        if (OsFileExists(path)) OsDeleteFile(path);
+    }
+}
+
+} // namespace
+
+size_t MapSetDataCapacity(TMapSet set) {
+    return set == TMapSet::Political ? 900000 : set == TMapSet::Physical ? 8500000 : 1300000;
+}
+
+size_t MapSetIndexCapacity(TMapSet set) {
+    return set == TMapSet::Political ? 70000 : set == TMapSet::Physical ? 750000 : 130000;
+}
+
+size_t MapSetDataBytes(TMapSet set, const std::vector<TMapPolygon>& polygons) {
+    const size_t fixed = set == TMapSet::Political ? 29 : 25;
+    size_t total = 0;
+    for (const TMapPolygon& p : polygons)
+        total += fixed + 8 * p.Points.size();
+    return total;
+}
+
+std::vector<TMapPolygon> BuildPoliticalSet(const std::vector<TTopoFeature>& countries) {
+    std::vector<TMapPolygon> out;
+    for (const TTopoFeature& f : countries) {
+        int axis = 0;
+        double cut = 0;
+        const bool hasCut = EntityCutLine(f.Name, axis, cut);
+        for (const TPolygonRings& polygon : f.Polygons) {
+            if (polygon.empty()) continue;
+            // Holes are other countries (drawn later, being smaller) or water the map does not show.
+            std::vector<TRing> parts;
+            if (hasCut) {
+                parts.push_back(TidyRing(ClipRing(polygon[0], axis, cut, -1)));
+                parts.push_back(TidyRing(ClipRing(polygon[0], axis, cut, 1)));
+            } else {
+                parts.push_back(polygon[0]);
+            }
+            for (const TRing& part : parts) {
+                if (part.size() < 3) continue;
+                const TPoint c = RingCentroid(part);
+                const int32_t entity = EntityOfCountry(f.Name, c.X, c.Y);
+                for (const TRing& r : WorldFractionRings(part))
+                    AddPieces(out, r, MapTypeCountry, entity);
+            }
+        }
+    }
+    SortForDrawing(out);
+    return out;
+}
+
+std::vector<TMapPolygon> BuildPhysicalSet(const std::vector<TTopoFeature>& land) {
+    std::vector<TMapPolygon> out;
+    for (const TTopoFeature& f : land) {
+        for (const TPolygonRings& polygon : f.Polygons) {
+            for (size_t k = 0; k < polygon.size(); ++k) {
+                uint8_t type = MapTypeLake;
+                if (k == 0) type = RingCentroid(polygon[0]).Y < -60 ? MapTypeGlacier : MapTypePlains;
+                for (const TRing& r : WorldFractionRings(polygon[k]))
+                    AddPieces(out, r, type, 0);
+            }
+        }
+    }
+    SortForDrawing(out);
+    return out;
+}
+
+std::vector<TMapPolygon> BuildDlSet(const std::vector<TTopoFeature>& countries) {
+    std::vector<TMapPolygon> out;
+    for (const TTopoFeature& f : countries) {
+        if (f.Name != "Germany") continue;
+        for (const TPolygonRings& polygon : f.Polygons) {
+            if (polygon.empty()) continue;
+            const TRing r = DlFractionRing(polygon[0]);
+            if (!r.empty()) AddPieces(out, r, MapTypeDlLand, 0);
+        }
+    }
+    SortForDrawing(out);
+    return out;
+}
+
+std::vector<uint8_t> MapRecordImage(TMapSet set, const TMapPolygon& polygon, int32_t number) {
+    const TSetFile file = FileOf(set);
+    const size_t n = std::min(polygon.Points.size(), MapMaxPoints);
+    std::vector<uint8_t> rec(std::max<size_t>(file.FixedPart, 49 + 8 * n), 0);
+    double x0, y0, x1, y1;
+    RingBounds(polygon.Points, x0, y0, x1, y1);
+    PutInt32(&rec[4], static_cast<int32_t>(n));
+    PutInt32(&rec[8], number);
+    rec[12] = polygon.Type;
+    if (set == TMapSet::Political) PutInt32(&rec[13], polygon.Entity);
+    PutSingle(&rec[17], x1);
+    PutSingle(&rec[21], y1);
+    PutSingle(&rec[25], x0);
+    PutSingle(&rec[29], y0);
+    for (size_t i = 0; i < n; ++i) {
+        PutSingle(&rec[49 + 8 * i], polygon.Points[i].X);
+        PutSingle(&rec[53 + 8 * i], polygon.Points[i].Y);
+    }
+    return rec;
+}
+
+bool WriteMapSet(TMapSet set, const std::vector<TMapPolygon>& polygons, std::string& error) {
+    const TSetFile file = FileOf(set);
+    DeleteSetFiles(file.Name);
+    if (!file.Open()) {
+        error = std::string("cannot open ") + file.Name;
+        return false;
+    }
+    TDbFile* f = *file.File;
+    int32_t number = 0;
+    for (const TMapPolygon& p : polygons) {
+        const std::vector<uint8_t> rec = MapRecordImage(set, p, ++number);
+        f->ClearRecord();
+        std::memcpy(*file.Buffer, rec.data(), rec.size());
+        f->SetVarRecLength(static_cast<uint16_t>(rec.size()));
+        if (DbShellStatus == 0) f->AddRecord();
+        if (DbShellStatus != 0) {
+            error = std::string("cannot add polygon ") + std::to_string(number) + " to " + file.Name +
+                    " (status " + std::to_string(DbShellStatus) + ")";
+            file.Close();
+            return false;
+        }
+    }
+    file.Close();
+    return true;
+}
