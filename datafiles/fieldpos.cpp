@@ -2,13 +2,12 @@
 
 #include "core/settings.h"
 #include "datafiles/bands.h"
+#include "datafiles/logbuch.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 
 #include <climits>
 #include <cmath>
-
-TQrbDistanceFunction QrbDistanceHook = nullptr;
 
 namespace {
 
@@ -70,8 +69,8 @@ std::string ApplyFieldSpec(const std::string& value, const std::string& spec) {
     if (qrb != std::string::npos) {
         const std::string locator = spec.substr(qrb + 3, 6);
         double km = 0;
-        if (QrbDistanceHook != nullptr && TrimWhite(locator).size() == 6 && result.size() == 6 &&
-            QrbDistanceHook(locator, result, km))
+        if (LogbookLocatorDistanceHook != nullptr && TrimWhite(locator).size() == 6 && result.size() == 6 &&
+            LogbookLocatorDistanceHook(locator, result, km))
             return FormatRealPicture("######", km);
         return {};
     }

@@ -12,7 +12,8 @@
 // A field spec as the readers of the non-own layouts apply it to a value read from a record:
 //   ""            the value trimmed of blanks and tabs
 //   "BAND"        the band text of the value read as MHz
-//   "QRB<loc>"    the distance in km from the 6-character locator <loc> to the value (a locator)
+//   "QRB<loc>"    the distance in km from the 6-character locator <loc> to the value (a locator),
+//                 through LogbookLocatorDistanceHook (empty while it is not installed)
 //   "-n"          from character n on;  "a-n" the first n characters;  "-n-" the n-th character
 //   with blanks   a mask: a blank inserts a blank, any other character takes the next one
 //   "9", ",", "." only: the value as a number through that picture ('9' a digit place)
@@ -26,13 +27,6 @@ std::string ApplyFieldSpec(const std::string& value, const std::string& spec);
 // of the own formats asked for with "9999999.9999" gets FrequencyDecimals decimals instead.
 std::string FormatFieldNumber(const std::string& mask, long double value, std::string& spec, int position,
                               const std::string& formatName);
-
-// The great-circle distance between two locators for the "QRB" spec; the locator arithmetic lives
-// above this layer and installs itself here (the program and the tests do). Without it the
-// distance cannot be computed and the spec gives the empty text.
-using TQrbDistanceFunction = bool (*)(const std::string& fromLocator, const std::string& toLocator,
-                                      double& distanceKm);
-extern TQrbDistanceFunction QrbDistanceHook;
 
 // ---- field positions of the older, imported and foreign layouts ----
 

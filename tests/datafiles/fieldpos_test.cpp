@@ -2,6 +2,7 @@
 
 #include "components/locator.h"
 #include "datafiles/bands.h"
+#include "datafiles/logbuch.h"
 #include "engine/opstring.h"
 #include "core/settings.h"
 
@@ -16,8 +17,8 @@ bool TestQrbDistance(const std::string& from, const std::string& to, double& km)
 
 class FieldSpec : public ::testing::Test {
 protected:
-    void SetUp() override { QrbDistanceHook = TestQrbDistance; }
-    void TearDown() override { QrbDistanceHook = nullptr; }
+    void SetUp() override { LogbookLocatorDistanceHook = TestQrbDistance; }
+    void TearDown() override { LogbookLocatorDistanceHook = nullptr; }
 };
 
 TEST_F(FieldSpec, CutsPicksAndMasks) {
@@ -52,7 +53,7 @@ TEST_F(FieldSpec, BandAndDistance) {
     EXPECT_EQ(ApplyFieldSpec("JN58", "QRBJO40HE"), "");
     EXPECT_EQ(ApplyFieldSpec("XX99ZZ", "QRBJO40HE"), "");
 
-    QrbDistanceHook = nullptr;
+    LogbookLocatorDistanceHook = nullptr;
     EXPECT_EQ(ApplyFieldSpec("JN58TD", "QRBJO40HE"), "");
 }
 
