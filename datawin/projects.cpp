@@ -145,6 +145,7 @@ void InitProjectBrowser(TkdBrow& brow) {
     brow.OnInitSortList = [&brow] { InitProjectSortList(brow); };
     brow.OnSortList2Key = ProjectSortToKey;
     brow.OnBrowDoppelKlick = [&brow] { EditProject(brow); };
+    brow.OnBrowEnter = [&brow] { EditProject(brow); };
     brow.OpenOnFile(ProjectFile, 2, 0, 0, "", "");
     brow.NoDrag = true;
     brow.FirstPage();

@@ -186,7 +186,14 @@ void RepairDataGroup(int group, const TRepairStatus& status) {
     // The index is built anew from the data in any case. One damaged in a way the open does not
     // recognise would end the program at the open, so while nobody has the file open it goes first.
     const std::string name = g.Name();
-    if (!name.empty() && FindOpenDbFile(name) == nullptr) {
+    // Only regular files are repaired: a data file that is a link (or anything else) is left alone.
+    struct stat dataInfo {};
+    const std::string data = DataDirectory + name + ".DAT";
+    if (name.empty() || (lstat(data.c_str(), &dataInfo) == 0 && !S_ISREG(dataInfo.st_mode))) {
+        if (status) status(group, RepairEndedText);
+        return;
+    }
+    if (FindOpenDbFile(name) == nullptr) {
         const std::string index = DataDirectory + name + ".IX";
         struct stat info {};
         if (IsRegularFile(index, info)) (void)unlink(index.c_str());

@@ -48,7 +48,7 @@ TReparatur::TReparatur() {
     panelBild.SetBevelOuter(bvNone);
     lHersteller.SetName("lHersteller");
     lHersteller.SetBounds(8, 505, 110, 16);
-    lHersteller.SetCaption("Quorvante im Web");
+    lHersteller.SetCaption("Quorvante");
     lHersteller.OnClick = BindEvent(this, &TReparatur::lHerstellerClick);
 
     panelLogCheckTitel.SetName("panelLogCheckTitel");

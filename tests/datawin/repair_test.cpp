@@ -193,3 +193,18 @@ TEST_F(TRepairTest, AllDataRunsEveryGroupAndTheBackupWithTheFilesClosed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TRepairTest, AGroupWhoseDataFileIsALinkIsLeftAlone) {
+    TTempDir outside;
+    std::ofstream(outside.File("QVCNOTE.DAT")) << "not ours";
+    ASSERT_EQ(symlink(outside.File("QVCNOTE.DAT").c_str(), Dir.File("QVCNOTE.DAT").c_str()), 0);
+    RepairDataGroup(3, Status);
+    EXPECT_EQ(States, (std::vector<std::string>{"3:Reparatur gestartet", "3:Reparatur beendet"}));
+    EXPECT_EQ(CallNoteFile, nullptr);
+    std::ifstream in(outside.File("QVCNOTE.DAT"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "not ours");
+}
+
+} // namespace
