@@ -67,3 +67,23 @@ TEST_F(TReparaturTest, TheWholeRepairEndsWithItsInformation) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TReparaturTest, TheMainWindowIsHiddenMeanwhileAndTakesTheRepairWindowsPlace) {
+    TForm main;
+    main.SetBounds(40, 30, 900, 650);
+    main.Show();
+    static TForm* mainWindow = nullptr;
+    mainWindow = &main;
+    Responder.AnswerModal(mrOk, [] { EXPECT_FALSE(mainWindow->Visible()); });
+    OpenRepairWindow(main);
+    EXPECT_TRUE(main.Visible());
+    EXPECT_EQ(main.Width(), 900);
+    EXPECT_EQ(main.Height(), 650);
+    ASSERT_EQ(Responder.Shown().size(), 1u);
+    EXPECT_EQ(Responder.Shown()[0].Caption, "TReparatur");
+    main.Hide();
+}
+
+} // namespace
