@@ -1,0 +1,330 @@
+#include "datafiles/prefixdate.h"
+
+#include "datafiles/callparts.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/prefixlookup.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/opdate.h"
+
+#include <cctype>
+
+int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call, const std::string& name,
+                                     const std::string& dxccPrefix, const std::string& qth) = nullptr;
+
+namespace {
+
+constexpr int MaxDepth = 5;
+
+struct TResolve {
+    std::string Callsign;
+    int32_t Date = 0;
+    int AskKind = 0;
+    int Depth = 0;
+    int Answered = 0;
+};
+
+bool IsWildcard(char c) {
+    return c == '#' || c == '?' || c == '~';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string CurrentPrefix() {
+    return GetShortStr(PrefixBuffer->Prefix, 6);
+}
+void SetCurrentPrefix(const std::string& prefix) {
+    PutShortStr(PrefixBuffer->Prefix, 6, prefix.substr(0, 6));
+}
+
+// Looks the text up in an exception list, dropping characters from its end.
+bool FindInExceptionList(TDbFile* file, const TPrefixRecord* buffer, const std::string& text) {
+    for (std::string t = text; !t.empty(); t.pop_back()) {
+        file->ReadFind(1, PadStr(t, 6));
+        if (DbShellStatus == 0 && (buffer->PrefixFlag == 'J' || t == text)) return true;
+    }
+    return false;
+}
+
+bool FindException(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecord*& buffer,
+                   const std::string& text) {
+    if (!open()) return false;
+    const bool found = FindInExceptionList(file, buffer, text);
+    if (found) *PrefixBuffer = *buffer;
+    close();
+    return found;
+}
+
+bool MatchPrefixEntry(std::string t, char& wildcard, bool successor) {
+    wildcard = 0;
+    if (successor) {
+        std::string u = t.substr(0, 6);
+        if (!u.empty() && u.back() == '-') u.pop_back();
+        if (t.rfind("FT5", 0) == 0) t[2] = '?';
+        PrefixFile->ReadFind(2, PadStr(u, 6) + PadStr(t, 6));
+        return DbShellStatus == 0;
+    }
+    const size_t dash = t.find('-');
+    if (dash != std::string::npos && dash + 1 < t.size() && IsDigit(t[dash + 1])) {
+        PrefixFile->ReadFind(3, PadStr(t.substr(0, dash), 6) + PadStr(t.substr(dash + 1, 3), 3));
+        if (DbShellStatus != 0) return false;
+        PrefixBuffer->MenuVariant[0] = 0;
+        return true;
+    }
+    PrefixFile->ReadSearch(1, PadStr(t, 6));
+    if (DbShellStatus != 0) return false;
+    const std::string e = CurrentPrefix();
+    if (e == t) return true;
+    const size_t n = t.size();
+    if (n == e.size() && n > 0 && e.compare(0, n - 1, t, 0, n - 1) == 0 &&
+        static_cast<uint8_t>(t[n - 1]) <= static_cast<uint8_t>(e[n - 1])) {
+        const char start = static_cast<char>(PrefixBuffer->RangeStart);
+        if (IsDigit(start) || (start >= 'A' && start <= 'Z')) {
+            if (static_cast<uint8_t>(t[n - 1]) < static_cast<uint8_t>(start)) return false;
+            std::string ranged = e;
+            ranged[n - 1] = t[n - 1];
+            SetCurrentPrefix(ranged);
+            return true;
+        }
+        if (!IsWildcard(e[n - 1])) return false;
+        wildcard = e[n - 1];
+        return true;
+    }
+    if (n > 0 && n < e.size() && IsWildcard(e[n - 1]) && e.compare(0, n - 1, t, 0, n - 1) == 0) {
+        wildcard = e[n - 1];
+        return true;
+    }
+    return false;
+}
+
+int ResolveByDate(TResolve& r, const std::string& text, int32_t date, bool follow);
+
+int ResolveRecursive(TResolve& r, const std::string& text, int32_t date) {
+    if (++r.Depth > MaxDepth) return 1;
+    // A wildcard found again where the text already holds it would send the search round in a
+    // circle: such a match counts as none.
+    std::string work = text.substr(0, 20);
+    std::string t = work;
+    while (!t.empty()) {
+        char wildcard = 0;
+        const bool match = MatchPrefixEntry(t, wildcard, false);
+        if (match && wildcard == 0) return ResolveByDate(r, text, date, false);
+        const size_t n = t.size();
+        if (match && work[n - 1] != wildcard) {
+            work[n - 1] = wildcard;
+            t = work;
+        } else {
+            t.pop_back();
+        }
+    }
+    return 1;
+}
+
+// The entry that replaced the current one at an earlier date; the original prefix stays.
+int FollowReplacement(TResolve& r, const std::string& t, int32_t date) {
+    const std::string kept = CurrentPrefix();
+    char wildcard = 0;
+    if (!MatchPrefixEntry(t, wildcard, t.find("RA") == std::string::npos)) return 1;
+    if (ResolveByDate(r, t, date, true) != 0) return 1;
+    SetCurrentPrefix(kept);
+    return 0;
+}
+
+// The alias behaves like the entry of its prefix; the found prefix keeps the own prefix's start.
+int ResolveAlias(TResolve& r, const std::string& text, int32_t date, const std::string& alias, bool follow) {
+    const std::string own = CurrentPrefix();
+    const size_t hash = alias.find('#');
+    if (alias.size() == own.size() && hash == std::string::npos) {
+        const std::string newText = alias + (text.size() > own.size() ? text.substr(own.size()) : "");
+        if (ResolveRecursive(r, newText, date) != 0) return 1;
+        const std::string found = CurrentPrefix();
+        if (found.rfind(alias, 0) == 0) SetCurrentPrefix(own + found.substr(alias.size()));
+        return 0;
+    }
+    if (!alias.empty() && alias.back() == '#') {
+        const std::string begin = alias.substr(0, hash);
+        size_t split = own.find('?');
+        if (split == std::string::npos) split = own.find('#');
+        if (split == std::string::npos) split = own.find('~');
+        if (split == std::string::npos) split = own.size();
+        const std::string newText = begin + (text.size() > split ? text.substr(split) : "");
+        if (ResolveRecursive(r, newText, date) != 0) return 1;
+        const std::string found = CurrentPrefix();
+        if (found.rfind(begin, 0) == 0) SetCurrentPrefix(own.substr(0, split) + found.substr(begin.size()));
+        return 0;
+    }
+    std::string t = alias;
+    const size_t nt = t.find("-NT");
+    if (nt != std::string::npos) t.resize(nt);
+    char wildcard = 0;
+    if (!MatchPrefixEntry(t, wildcard, false)) return 1;
+    const int result =
+        ResolveByDate(r, t, (nt != std::string::npos || follow) ? UtcTodayDayNumber() : date, false);
+    SetCurrentPrefix(own);
+    return result;
+}
+
+int ResolveByDate(TResolve& r, const std::string& text, int32_t date, bool follow) {
+    if (++r.Depth > MaxDepth) return 1;
+    if (PrefixBuffer->MenuVariant[0] != 0 && AskDxccForAmbiguousPrefixHook != nullptr && r.AskKind >= 0 &&
+        r.AskKind <= 2) {
+        std::string call, name, dxcc, qth;
+        if (r.AskKind != 0) {
+            const uint16_t kind = r.AskKind == 1 ? 1 : 2;
+            GetQsoField(1, 2, kind, call);
+            GetQsoField(1, 19, kind, name);
+            GetQsoField(1, 3, kind, dxcc);
+            GetQsoField(1, 20, kind, qth);
+        }
+        r.Answered = AskDxccForAmbiguousPrefixHook(r.AskKind, call, name, dxcc, qth);
+    }
+    const TPrefixRecord& e = *PrefixBuffer;
+    if (!follow) {
+        const std::string second = GetShortStr(e.SecondPreviousDxcc, 6);
+        const std::string previous = GetShortStr(e.PreviousDxcc, 6);
+        if (date <= e.SecondPreviousUntil && !second.empty()) return FollowReplacement(r, second, date);
+        if (date <= e.PreviousDxccUntil && !previous.empty()) {
+            std::string t = previous;
+            if (t == "RA" && r.Callsign.size() > 2 && IsDigit(r.Callsign[2])) t += r.Callsign[2];
+            return FollowReplacement(r, t, date);
+        }
+        if ((date > 0 && date < e.ValidFrom) || (e.ValidUntil > 0 && date > e.ValidUntil)) return 2;
+    }
+    const std::string alias = GetShortStr(e.Alias, 6);
+    if (alias.empty()) return 0;
+    return ResolveAlias(r, text, date, alias, follow);
+}
+
+// The area digit of the call joins a prefix of one or two letters.
+void AppendAreaDigit(std::string& prefix, const std::string& text) {
+    const bool letters = (prefix.size() == 2 && IsLetter(prefix[0]) && IsLetter(prefix[1])) ||
+                         (prefix.size() == 1 && IsLetter(prefix[0]));
+    if (!letters || text.size() <= 2) return;
+    if (IsLetter(text[0]) && IsLetter(text[1]) && IsDigit(text[2]))
+        prefix += text[2];
+    else if (IsLetter(text[0]) && IsDigit(text[1]))
+        prefix += text[1];
+    else if (IsDigit(text[0]) && IsLetter(text[1]) && IsDigit(text[2]))
+        prefix += text[2];
+    prefix = prefix.substr(0, 6);
+}
+
+} // namespace
+
+int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKind, int& answered) {
+    answered = 0;
+    if (!OpenPrefixFile()) return 1;
+    int result = 1;
+    if (FindException(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer, callText) ||
+        FindException(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile, SpecialPrefixBuffer,
+                      callText)) {
+        ClosePrefixFile();
+        return 0;
+    }
+    TResolve r;
+    r.Callsign = callText;
+    r.AskKind = askKind;
+    r.Date = dayNumber > 0 ? dayNumber : UtcTodayDayNumber();
+    std::string text = callText;
+    if (size_t slash = text.find('/'); slash != std::string::npos) {
+        const std::string part = text.substr(slash + 1);
+        int length = 0;
+        if (SpecialEntitySuffix(text, part, length))
+            text = text.substr(0, static_cast<size_t>(length)) + "/" + part;
+    }
+    const int found = ResolveRecursive(r, text, r.Date);
+    if (found != 0) {
+        result = found == 2 ? 2 : 1;
+    } else {
+        std::string prefix = CurrentPrefix();
+        if (!prefix.empty() && prefix.back() == '-') prefix.pop_back();
+        size_t p = prefix.find('?');
+        if (p == std::string::npos) p = prefix.find('#');
+        if (p == std::string::npos) p = prefix.find('~');
+        if (p != std::string::npos && text.size() > p) prefix[p] = text[p];
+        AppendAreaDigit(prefix, text);
+        SetCurrentPrefix(prefix);
+        answered = r.Answered;
+        result = 0;
+    }
+    ClosePrefixFile();
+    return result;
+}
+
+namespace {
+
+// The replacement text of the current entry at a date; empty when it stands for itself.
+bool EntryForDate(int32_t date, TPrefixRecord& found) {
+    const TPrefixRecord kept = *PrefixBuffer;
+    if (date < kept.ValidFrom) return false;
+    std::string t;
+    bool viaCallResolution = false;
+    const std::string second = GetShortStr(kept.SecondPreviousDxcc, 6);
+    const std::string previous = GetShortStr(kept.PreviousDxcc, 6);
+    if (!second.empty() && date <= kept.SecondPreviousUntil) {
+        t = second;
+    } else if (!previous.empty() && date <= kept.PreviousDxccUntil) {
+        t = previous;
+    } else {
+        t = GetShortStr(kept.Alias, 6);
+        if (t.empty()) return false;
+        viaCallResolution = true;
+    }
+    bool ok;
+    if (viaCallResolution || t.find("RA") != std::string::npos) {
+        int answered = 0;
+        ok = ResolveCallPrefix(t, date, 3, answered) == 0;
+        if (ok) found = *PrefixBuffer;
+    } else {
+        ok = FindPrefixEntry(t, &found) == 0;
+    }
+    PrefixFile->ReadFind(3, PadStr(GetShortStr(kept.Prefix, 6), 6) +
+                                PadStr(GetShortStr(kept.MenuVariant, 3), 3));
+    return ok;
+}
+
+} // namespace
+
+void DxccPrefixForDate(int32_t dayNumber, std::string& dxccPrefix) {
+    dxccPrefix.clear();
+    if (PrefixBuffer == nullptr) return;
+    dxccPrefix = GetShortStr(PrefixBuffer->DxccPrefix, 6);
+    TPrefixRecord found{};
+    if (EntryForDate(dayNumber, found)) dxccPrefix = GetShortStr(found.DxccPrefix, 6);
+}
+
+void DxccEntryForDate(TPrefixRecord& entry, int32_t dayNumber) {
+    if (PrefixBuffer == nullptr) return;
+    entry = *PrefixBuffer;
+    if (dayNumber < entry.ValidFrom) {
+        PutShortStr(entry.CountryName, 30, "not current");
+        return;
+    }
+    TPrefixRecord found{};
+    if (EntryForDate(dayNumber, found)) entry = found;
+}
+
+bool FindWaeEntry(const std::string& prefix) {
+    if (!OpenPrefixFile()) return false;
+    bool result = false;
+    PrefixFile->ReadFind(1, PadStr(prefix, 6));
+    if (DbShellStatus != 0) PrefixFile->ReadFind(9, PadStr(prefix, 6));
+    if (DbShellStatus == 0 && !GetShortStr(PrefixBuffer->CountryName, 30).empty()) {
+        result = true;
+    } else if (DbShellStatus == 0 && !GetShortStr(PrefixBuffer->Alias, 6).empty()) {
+        PrefixFile->ReadFind(1, PadStr(GetShortStr(PrefixBuffer->Alias, 6), 6));
+        result = DbShellStatus == 0 && !GetShortStr(PrefixBuffer->CountryName, 30).empty();
+    } else {
+        int answered = 0;
+        if (ResolveCallPrefix(prefix, 0, 0, answered) == 0)
+            result = !GetShortStr(PrefixBuffer->WaePrefix, 6).empty();
+    }
+    ClosePrefixFile();
+    return result;
+}

@@ -1,0 +1,23 @@
+// The prefix-table entry valid for a callsign at a QSO date: the own and the special exception
+// lists first, then the prefix table with wildcard and range entries, validity dates, successor and
+// alias entities. The entry found is left in the current prefix record (PrefixBuffer), whose file
+// the caller keeps open.
+#pragma once
+
+#include "datafiles/records.h"
+
+#include <cstdint>
+#include <string>
+
+// The question for a prefix that several entities share (the reference-data windows install it):
+// the ask kind (0 without QSO data, 1 the logbook's current QSO, 2 the work logbook's) and that QSO's
+// call, name, DXCC prefix and QTH; returns 1 when an entity was chosen. Without it nobody is asked.
+extern int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call, const std::string& name,
+                                            const std::string& dxccPrefix, const std::string& qth);
+
+// 0 found and valid, 1 not found, 2 found but not valid at the date (0 or less: today, UTC).
+int ResolveCallPrefix(const std::string& text, int32_t dayNumber, int askKind, int& answered);
+// The DXCC prefix, or the whole entry, that the current prefix record stands for at a date.
+void DxccPrefixForDate(int32_t dayNumber, std::string& dxccPrefix);
+void DxccEntryForDate(TPrefixRecord& entry, int32_t dayNumber);
+bool FindWaeEntry(const std::string& prefix);
