@@ -146,6 +146,12 @@ void InitProjectBrowser(TkdBrow& brow) {
     brow.OnSortList2Key = ProjectSortToKey;
     brow.OnBrowDoppelKlick = [&brow] { EditProject(brow); };
     brow.OnBrowEnter = [&brow] { EditProject(brow); };
+    // The list's own delete would remove the record in the buffer, which is the current project's by
+    // then: deleting always goes through DeleteProject.
+    brow.OnBefore_Loesch = [&brow] {
+        DeleteProject(brow);
+        return false;
+    };
     brow.OpenOnFile(ProjectFile, 2, 0, 0, "", "");
     brow.NoDrag = true;
     brow.FirstPage();

@@ -333,3 +333,20 @@ TEST_F(TProjectsTest, EntryDialogClosesWithEscapeAndLimitsItsTexts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TProjectsTest, TheListsOwnDeleteGoesThroughDeleteProject) {
+    AddTwoMore();
+    InitProjectBrowser(*Brow);
+    GoToRow(2);
+    Responder.AnswerButton("&Ja");
+    EXPECT_FALSE(Brow->DeleteCurrent());
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"Project Zwei l\xF6schen?"});
+    EXPECT_FALSE(ReadProject(2));
+    EXPECT_TRUE(ReadProject(3));
+    EXPECT_TRUE(ReadCurrentProjectBack());
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+}
+
+} // namespace
