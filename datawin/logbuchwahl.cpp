@@ -172,7 +172,7 @@ TLogbuchwahl2::TLogbuchwahl2() {
 
 void TLogbuchwahl2::FormCreate(TObject*) {
     Result = -1;
-    if (ReadCurrentProjectBack()) WriteCurrentProject();
+    WriteBackCurrentProject();
     ComboBox1.ClearItems();
     Numbers.clear();
     for (const TProjectListEntry& entry : ReadProjectEntries(1)) {

@@ -96,6 +96,15 @@ bool ReadCurrentProjectBack() {
     return ReadProject(CurrentLogbookNumber);
 }
 
+void WriteBackCurrentProject() {
+    if (CurrentProject == nullptr) return;
+    if (CurrentProject->ProjectNumber == CurrentLogbookNumber && ProjectFile->CurrentRef() > 0) {
+        WriteCurrentProject();
+        if (DbShellStatus == 0) return;
+    }
+    ReadCurrentProjectBack();
+}
+
 void StoreCurrentLogbookNumber(int32_t number) {
     if (!OpenSetupFile()) return;
     SetupFile->ReadFirst(1);
@@ -344,7 +353,7 @@ std::vector<TProjectListEntry> ReadProjectEntries(uint16_t keyNr) {
 void ChooseCurrentLogbook() {
     if (ProjectFile == nullptr) return;
     const int statisticsUsers = CloseStatisticsCompletely();
-    if (ReadCurrentProjectBack()) WriteCurrentProject();
+    WriteBackCurrentProject();
     const std::vector<TProjectListEntry> entries = ReadProjectEntries(1);
     if (entries.size() < 2) {
         // The only project is the current one.

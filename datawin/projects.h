@@ -30,6 +30,8 @@ struct TProjectSummary {
 TProjectSummary CurrentProjectSummary();
 // Reads the current logbook's record into CurrentProject (key 1, CurrentLogbookNumber).
 bool ReadCurrentProjectBack();
+// Writes CurrentProject back when it holds the current logbook's record, else reads that record back.
+void WriteBackCurrentProject();
 // Writes the number into the main setup record (when the setup file opens and its record reads).
 void StoreCurrentLogbookNumber(int32_t number);
 

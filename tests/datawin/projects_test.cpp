@@ -350,3 +350,18 @@ TEST_F(TProjectsTest, TheListsOwnDeleteGoesThroughDeleteProject) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TProjectsTest, ChoosingWritesPendingChangesOfTheCurrentProjectFirst) {
+    AddTwoMore();
+    CurrentProject->TopStatusPage = 5;
+    Responder.AnswerModal(mrCancel);
+    ChooseCurrentLogbook();
+    EXPECT_EQ(CurrentLogbookNumber, 1);
+    ASSERT_TRUE(ReadProject(3));
+    ASSERT_TRUE(ReadProject(1));
+    EXPECT_EQ(CurrentProject->TopStatusPage, 5);
+}
+
+} // namespace
