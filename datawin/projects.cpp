@@ -214,15 +214,16 @@ bool NewProject(TkdBrow& brow) {
         const std::string base = DataDirectory + fileName.substr(0, 8);
         const std::string asideBase = DataDirectory + aside.substr(0, 8);
         if (!takeOver) {
-            if (aside.empty() || !OsRenameFile(base + ".DAT", asideBase + ".DAT")) {
+            if (aside.empty() || !OsRenameFile(OsResolveFileName(base + ".DAT"), asideBase + ".DAT")) {
                 ProjectFile->DeleteRecord(DmStay);
                 ReadCurrentProjectBack();
                 ShowInfo("Die Logbuchdatei " + fileName +
                          " konnte nicht umbenannt werden. Das Logbuch wurde " + "nicht angelegt.");
                 return false;
             }
-            if (OsFileExists(base + ".IX") && !OsRenameFile(base + ".IX", asideBase + ".IX"))
-                OsDeleteFile(base + ".IX");
+            // The old index goes with its data; one that cannot follow is rebuilt from them later.
+            const std::string index = OsResolveFileName(base + ".IX");
+            if (OsFileExists(index) && !OsRenameFile(index, asideBase + ".IX")) OsDeleteFile(index);
             ShowInfo("Die bisherige Logbuchdatei wurde als " + aside + " aufbewahrt.");
         }
     }
