@@ -13,6 +13,7 @@
 #include "datawin/projecteingabe.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
+#include "engine/isamfile.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
 #include "platform/os/osfile.h"
@@ -125,8 +126,16 @@ std::string ProjectRowText(const TProjectSummary& project, int32_t currentNumber
 void BuildProjectRow(RowRec& row) {
     if (row.Strings.empty()) row.Strings.resize(1);
     row.Strings[0] = ProjectRowText(CurrentProjectSummary(), CurrentLogbookNumber);
-    // The row engine has just read this row's record into CurrentProject.
-    if (FetchDepth == 0) ReadCurrentProjectBack();
+    // The row engine has just read this row's record into CurrentProject. It goes on with the
+    // statuses of its own read, so the read back leaves them as they were.
+    if (FetchDepth == 0) {
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        const int32_t shellStatus = DbShellStatus;
+        ReadCurrentProjectBack();
+        DbShellStatus = shellStatus;
+        RestoreDbStatus(saved);
+    }
 }
 
 void SetProjectListHeader(TkdBrow& brow) {

@@ -365,3 +365,16 @@ TEST_F(TProjectsTest, ChoosingWritesPendingChangesOfTheCurrentProjectFirst) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TProjectsTest, TheListFillsAlsoWithoutACurrentLogbook) {
+    AddTwoMore();
+    CurrentLogbookNumber = -1;
+    InitProjectBrowser(*Brow);
+    Brow->LastPage();
+    ASSERT_TRUE(Brow->ReadCurrent());
+    EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Zwei") << "the last by name";
+}
+
+} // namespace
