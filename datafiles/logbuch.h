@@ -140,6 +140,11 @@ void ClearQsoRecord(uint8_t slot, uint16_t kind);
 bool CopyQsoToWorkLogbook(uint8_t slot, bool add);
 bool CopyWorkQsoToLogbook(uint8_t slot, bool add);
 void AddSecondLogbookQsoToLogbook();
+// The QSL-sent mark of the label logbook's current QSO as one character, "NOVAL" for formats that
+// keep none; marking it 'S' rewrites the QSO.
+void LabelQsoQslSentState(std::string& state);
+bool MarkLabelQsoQslSent();
+bool MarkLabelWorkQsoQslSent();
 void TempSaveQsoRecord(uint16_t kind);
 void TempRestoreQsoRecord(uint16_t kind);
 void SaveQsoRecordCopy(uint16_t kind);

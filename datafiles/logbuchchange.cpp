@@ -5,6 +5,7 @@
 #include "engine/dbfile.h"
 
 #include <cstring>
+#include <string>
 #include <memory>
 
 namespace {
@@ -49,8 +50,24 @@ bool CopyBetween(uint8_t slot, bool add, bool toWork) {
     TQsoRecord* from = toWork ? LogbookQso : SelectedQso;
     TQsoRecord* to = toWork ? SelectedQso : LogbookQso;
     const TLogbookDefinition& d = LogbookDefinition(slot);
-    if (d.LayoutType == 5 || target == nullptr || from == nullptr || to == nullptr) {
-        // The earlier formats copy their own records with their layouts.
+    if (d.LayoutType == 5) {
+        // The earlier formats copy their whole record between their own buffers.
+        TDbFile* source = QsoFileHandle(slot, toWork ? 1 : 2);
+        if (target == nullptr || source == nullptr) {
+            DbShellStatus = 1;
+            return false;
+        }
+        target->ClearRecord();
+        std::memcpy(target->RecordBuffer(), source->RecordBuffer(),
+                    LogFormatOf(d) == TLogFormat::Zalix98 ? 721 : 293);
+        if (add)
+            target->AddRecord();
+        else
+            target->UpdateRecord();
+        if (add && DbShellStatus == 0) CountChange(slot, toWork ? 2 : 1, 1);
+        return DbShellStatus == 0;
+    }
+    if (target == nullptr || from == nullptr || to == nullptr) {
         DbShellStatus = 1;
         return false;
     }
@@ -212,6 +229,47 @@ void RestoreQsoBackup(uint16_t kind) {
     if (buffer == nullptr) return;
     file->ClearRecord();
     *buffer = QsoBackupBuffer;
+}
+
+void LabelQsoQslSentState(std::string& state) {
+    state = "NOVAL";
+    const TLogbookDefinition& d = LogbookDefinition(2);
+    const std::string name = LogbookFormatName(d);
+    if (LogFormatOf(d) == TLogFormat::Zalix2000) {
+        TDbFile* file = QsoFileHandle(2, 1);
+        if (file != nullptr) state = std::string(1, static_cast<const char*>(file->RecordBuffer())[168]);
+    } else if (name == OwnFormatName) {
+        std::string sent;
+        GetQsoField(2, 13, 1, sent);
+        state = std::string(1, sent.empty() ? '\0' : sent[0]);
+    }
+}
+
+namespace {
+
+bool MarkLabelSent(uint16_t kind) {
+    DbShellStatus = 0;
+    const TLogbookDefinition& d = LogbookDefinition(2);
+    TDbFile* file = QsoFileHandle(2, kind);
+    if (file == nullptr) return false;
+    if (LogFormatOf(d) == TLogFormat::Zalix2000) {
+        static_cast<char*>(file->RecordBuffer())[168] = 'S';
+        file->UpdateRecord();
+    } else if (LogbookFormatName(d) == OwnFormatName) {
+        SetQsoField(2, 13, kind, "S");
+        file->SetVarRecLength(QsoRecordLength(*OwnBuffer(kind)));
+        file->UpdateRecord();
+    }
+    return DbShellStatus == 0;
+}
+
+} // namespace
+
+bool MarkLabelQsoQslSent() {
+    return MarkLabelSent(1);
+}
+bool MarkLabelWorkQsoQslSent() {
+    return MarkLabelSent(2);
 }
 
 void ClearQsoBackup() {

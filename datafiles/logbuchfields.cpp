@@ -4,6 +4,7 @@
 #include "datafiles/callparts.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/keyparts.h"
+#include "datafiles/oldlogfields.h"
 #include "datafiles/fieldpos.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/placeholders.h"
@@ -15,6 +16,7 @@
 #include "engine/opstring.h"
 
 #include <cmath>
+#include <cstring>
 
 bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::string& to, double& km) = nullptr;
 std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag) = nullptr;
@@ -206,7 +208,31 @@ void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture
     const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector);
     if (d.LayoutType == LayoutOwnFormat) {
         ReadOwnPosition(position, picture, selector, dateFlag, dayNumber, r, out);
-    } else if (d.LayoutType != LayoutOlderFormat && r != nullptr) {
+    } else if (d.LayoutType == LayoutOlderFormat) {
+        // The earlier formats are read from the chosen file's buffer, never from a passed record.
+        TDbFile* file = QsoFileHandle(slot, (selector & WorkLogbookBits) != 0 ? 2 : 1);
+        const auto* bytes = file != nullptr ? static_cast<const uint8_t*>(file->RecordBuffer()) : nullptr;
+        if (bytes == nullptr) return;
+        bool flag = false;
+        TDayNumber day = 0;
+        switch (LogFormatOf(d)) {
+        case TLogFormat::Zalix98:
+            out = ReadZlx98Field(bytes, position, picture, flag, day);
+            break;
+        case TLogFormat::Zalix99:
+            out = ReadZlx99Field(bytes, position, picture, flag, day, selector);
+            break;
+        case TLogFormat::Zalix2000:
+            out = ReadZlx2000Field(bytes, position, picture, flag, day, selector);
+            break;
+        default:
+            break;
+        }
+        if (flag) {
+            dateFlag = 1;
+            dayNumber = day;
+        }
+    } else if (r != nullptr) {
         std::string spec = picture;
         bool flag = false;
         TDayNumber day = 0;
@@ -228,7 +254,24 @@ void WriteQsoFieldText(uint8_t slot, int32_t position, uint16_t kind, const std:
     const TLogbookDefinition& d = LogbookDefinition(slot);
     if (d.LayoutType == LayoutOwnFormat) {
         WriteOwnPosition(position, kind, t);
-    } else if (d.LayoutType != LayoutOlderFormat) {
+    } else if (d.LayoutType == LayoutOlderFormat) {
+        TDbFile* file = QsoFileHandle(slot, (kind & WorkLogbookBits) != 0 ? 2 : 1);
+        auto* bytes = file != nullptr ? static_cast<uint8_t*>(file->RecordBuffer()) : nullptr;
+        if (bytes == nullptr) return;
+        switch (LogFormatOf(d)) {
+        case TLogFormat::Zalix98:
+            WriteZlx98Field(bytes, position, t);
+            break;
+        case TLogFormat::Zalix99:
+            WriteZlx99Field(bytes, position, t);
+            break;
+        case TLogFormat::Zalix2000:
+            WriteZlx2000Field(bytes, position, t);
+            break;
+        default:
+            break;
+        }
+    } else {
         if (TQsoRecord* buffer = WriteBuffer(kind))
             WriteImportedLayoutField(d, reinterpret_cast<uint8_t*>(buffer), QsoBufferSize, position, t);
     }
@@ -249,6 +292,20 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
     if (IsImportedLayout(d)) {
         if (const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector))
             out = DeriveImportedField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, f, out);
+    }
+    const TLogFormat format = LogFormatOf(d);
+    if (format != TLogFormat::OwnFiles) {
+        if (f == 40 && TrimWhite(out).empty() && LogbookFormatName(d) == "QUORVANTE")
+            out = BandTextOfFrequencyText(ReadPosition(slot, 12, selector, record));
+        if (f == 44) {
+            // The start time in seconds of the file's own record.
+            TDbFile* file = QsoFileHandle(slot, selector == 1 ? 1 : 2);
+            const void* bytes = file != nullptr ? file->RecordBuffer() : nullptr;
+            if (bytes != nullptr)
+                out =
+                    FormatTimePicture("hh:mm:ss", TKeyRecord(bytes, format == TLogFormat::Zalix98 ? 721 : 293)
+                                                      .Long(format == TLogFormat::Zalix98 ? 55 : 44));
+        }
     }
 
     const std::string name = LogbookFormatName(d);
@@ -331,9 +388,22 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
             p = 9;
         }
     }
+    const TLogFormat format = LogFormatOf(d);
+    if (p == 0 && f == 17 && format == TLogFormat::Zalix2000) {
+        // These formats keep no band: the band's frequency stands in the frequency position.
+        p = Zlx2000DefaultFieldPosition(18);
+        t = BandTextToFrequencyText(t);
+    }
     const bool always = LogbookFormatName(d) == "QUORVANTE" && f == 36;
     if (always || ReadPosition(slot, p, kind, nullptr) != t) WriteQsoFieldText(slot, p, kind, t);
 
+    if (f == 44 && format != TLogFormat::OwnFiles) {
+        TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
+        if (auto* bytes = file != nullptr ? static_cast<uint8_t*>(file->RecordBuffer()) : nullptr) {
+            const int32_t seconds = ParseTimeSeconds("hh:mm:ss", t);
+            std::memcpy(bytes + (format == TLogFormat::Zalix98 ? 55 : 44), &seconds, 4);
+        }
+    }
     if (!own) return;
     if (f == 6 || f == 49) {
         if (f == 49) {

@@ -1,8 +1,12 @@
 // Sort orders of a logbook by meaning, the key reads, and the reference key that finds a QSO again.
+#include "datafiles/callparts.h"
+#include "datafiles/keyparts.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
+#include "engine/globrout.h"
 #include "engine/numkeys.h"
+#include "engine/opdate.h"
 
 #include <cstring>
 
@@ -162,7 +166,19 @@ bool PrevQsoByKey(uint8_t slot, uint8_t keyNr, uint16_t kind) {
 
 void QsoRefKey(uint8_t slot, uint16_t kind, std::string& key) {
     key.clear();
-    if (LogFormatOf(LogbookDefinition(slot)) != TLogFormat::OwnFiles) return; // keyed by their own layouts
+    const TLogFormat format = LogFormatOf(LogbookDefinition(slot));
+    if (format != TLogFormat::OwnFiles) {
+        // Home call, date and start time of the record, as key 2 of these files has them.
+        TDbFile* file = QsoFileHandle(slot, (kind & 1) != 0 ? 1 : 2);
+        const void* bytes = file != nullptr ? file->RecordBuffer() : nullptr;
+        if (bytes == nullptr) return;
+        const bool z98 = format == TLogFormat::Zalix98;
+        const TKeyRecord r(bytes, z98 ? 721 : 293);
+        std::string home;
+        GetCallsignPart(r.Text(z98 ? 8 : 4), CallPartHome, home);
+        key = PadStr(home, 14) + DayNumberKey(r.Long(z98 ? 51 : 40)) + SecondsKey(r.Long(z98 ? 55 : 44));
+        return;
+    }
     const TQsoRecord* buffer = (kind & 1) != 0 ? LogbookQso : SelectedQso;
     if (buffer != nullptr) key = LongToKey5(buffer->QsoNumber);
 }

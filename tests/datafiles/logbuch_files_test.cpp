@@ -2,6 +2,7 @@
 // QSO counters, copies, and a round trip of many QSOs through every key.
 #include "tests/datafiles/logbuch_fixture.h"
 
+#include "datafiles/logbuchapi.h"
 #include "engine/numkeys.h"
 #include "datafiles/bands.h"
 #include "engine/opdate.h"
@@ -366,6 +367,45 @@ TEST_F(TQsoFileTest, RoundTripThroughEveryKey) {
             ++seen;
         EXPECT_EQ(seen, expected) << "key " << int(k);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TQsoFileTest, LabelLogbookQslSentMark) {
+    std::string state;
+    LabelQsoQslSentState(state);
+    EXPECT_EQ(state, "NOVAL") << "no label design loaded";
+    std::vector<uint8_t> label(3317, 0);
+    CurrentLabelRecord = label.data();
+    auto* d = reinterpret_cast<TLogbookDefinition*>(label.data() + LabelLogbookDefinitionOffset);
+    PutShortStr(d->FormatName, 10, "ZALIX99");
+    LabelQsoQslSentState(state);
+    EXPECT_EQ(state, "NOVAL");
+    PutShortStr(d->FormatName, 10, OwnFormatName);
+    d->LayoutType = 9;
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    NewQso("DL1ABC", "01.02.2024", "10:00:00");
+    AddQso(1, 1);
+    LabelQsoQslSentState(state);
+    EXPECT_EQ(state, std::string(1, '\0'));
+    EXPECT_TRUE(MarkLabelQsoQslSent());
+    LogbookFile->ReadFirst(1);
+    LabelQsoQslSentState(state);
+    EXPECT_EQ(state, "S");
+    EXPECT_EQ(Field(13), "S");
+    EXPECT_EQ(QsoCount(2, 1), 0) << "slot 2 counts in the label design's definition";
+    CurrentLabelRecord = nullptr;
+}
+
+TEST_F(TQsoFileTest, ApiReadWithoutALogbookFails) {
+    ApiLogbookHandle = nullptr;
+    ApiQsoRecord.Comment = static_cast<char*>(std::malloc(8));
+    EXPECT_FALSE(ReadApiQsoByNr(1));
+    char* comment = ApiQsoRecord.Comment;
+    EXPECT_EQ(comment, nullptr) << "the texts of the previous read are released";
+    ReleaseApiQsoTexts();
 }
 
 } // namespace
