@@ -73,6 +73,8 @@ TEST(CountryFile, ReadsEntitiesPrefixesAndTheirOverrides) {
     EXPECT_EQ(cty.Resolve("Q1AA").Entity, -1);
 
     TCtyTable bad;
+    EXPECT_FALSE(bad.Load("/nonexistent/cty.dat", "/nonexistent/cty.csv", error));
+    EXPECT_EQ(error, "cannot read /nonexistent/cty.dat");
     EXPECT_FALSE(bad.LoadText("Nowhere: 1: 2: EU: 0: 0: 0: QQ:\n    QQ;\n", SmallCsv, error));
     EXPECT_NE(error.find("QQ"), std::string::npos);
     EXPECT_FALSE(bad.LoadText("Germany: 14: 28: EU: 51: -10: -1: DL:\n    DL(x);\n", SmallCsv, error));
