@@ -1,0 +1,280 @@
+// The logbook access layer against SQLite on the same QSOs: a default own-format logbook (30 keys)
+// filled with realistic QSOs, lookups by call, a walk by date, updates, and the file sizes. SQLite
+// holds the same fields in one table with the equivalent indexes. Prints both figures and their
+// ratio (ours / SQLite; above 1 means we are slower or bigger).
+//
+//   logbook [directory] [qsos]
+#include "core/fatal.h"
+#include "core/settings.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+#include "engine/filemanager.h"
+#include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+int32_t Qsos = 100000;
+constexpr int Lookups = 1000;
+constexpr int Updates = 1000;
+
+// The fields of one QSO, by field number.
+struct TBenchQso {
+    std::vector<std::pair<uint8_t, std::string>> Fields;
+};
+
+const char* const Modes[] = {"CW", "SSB", "FT8", "RTTY", "FM"};
+const char* const Frequencies[] = {"3.525", "7.030", "14.205", "21.074", "28.450", "144.300"};
+const char* const Prefixes[] = {"DL", "G", "F", "I", "EA", "K", "JA", "VK", "OH", "SP"};
+const char* const Names[] = {"Hans", "Peter", "John", "Pierre", "Giuseppe", "J\xFCrgen", "Tom\xE1\x9A"};
+
+std::string CallOf(int32_t i) {
+    return std::string(Prefixes[i % 10]) + std::to_string(1 + i % 9) + std::string(1, char('A' + i % 26)) +
+           std::string(1, char('A' + (i / 26) % 26)) + std::string(1, char('A' + (i / 676) % 26));
+}
+
+TBenchQso MakeQso(int32_t i, std::mt19937& rng) {
+    TBenchQso q;
+    const int32_t day = EncodeDayNumber(1, 1, 2000) + static_cast<int32_t>(rng() % 9000);
+    q.Fields = {{2, CallOf(i)},
+                {1, FormatDatePicture("dd.mm.yyyy", day)},
+                {44, FormatTimePicture("hh:mm:ss", static_cast<int32_t>(rng() % 86400))},
+                {16, Modes[rng() % 5]},
+                {18, Frequencies[rng() % 6]},
+                {30, "599"},
+                {31, "579"},
+                {19, Names[rng() % 7]},
+                {20, "Musterstadt"},
+                {3, Prefixes[i % 10]},
+                {6, "JO62QM"},
+                {4, "14"},
+                {5, "EU"}};
+    if (i % 3 == 0) q.Fields.push_back({7, "B01"});
+    if (i % 5 == 0) q.Fields.push_back({12, "J"});
+    return q;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int64_t SizeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+struct TFigures {
+    double Insert = 0, Lookup = 0, WalkDate = 0, Update = 0;
+    int64_t DataBytes = 0, IndexBytes = 0;
+    int64_t Check = 0;
+};
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "%s failed: status %d\n", what, DbShellStatus);
+    std::exit(1);
+}
+
+TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups) {
+    TFigures f;
+    DataDirectory = dir + "/";
+    std::remove((DataDirectory + "QV3PRO.DAT").c_str());
+    std::remove((DataDirectory + "QV3PRO.IX").c_str());
+    std::remove((DataDirectory + "LB300001.DAT").c_str());
+    std::remove((DataDirectory + "LB300001.IX").c_str());
+    if (!StartFileManager() || !OpenProjectFile()) Fail("start");
+    ProjectFile->ClearRecord();
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+    CurrentProject->Logbook.LayoutType = 9;
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ProjectFile->SetVarRecLength(ProjectFixedLength);
+    ProjectFile->AddRecord();
+    CurrentLogbookNumber = CurrentProject->ProjectNumber;
+    if (!OpenLogbookQsoFile()) Fail("open");
+
+    std::mt19937 rng(7);
+    auto t = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < Qsos; ++i) {
+        ClearQsoRecord(1, 1);
+        for (auto& [field, text] : MakeQso(i, rng).Fields)
+            SetQsoField(1, field, 1, text);
+        AddQso(1, 1);
+        if (DbShellStatus != 0) Fail("add");
+    }
+    f.Insert = Seconds(t);
+
+    const uint16_t callKey = KeyNumberForSort(1, 1u << 2, 1);
+    t = std::chrono::steady_clock::now();
+    for (int32_t i : lookups) {
+        std::string home = CallOf(i);
+        LogbookFile->ReadSearch(callKey, PadStr(home, 14));
+        if (DbShellStatus != 0) Fail("lookup");
+        std::string call;
+        GetQsoField(1, 2, 1, call);
+        f.Check += call == home;
+    }
+    f.Lookup = Seconds(t);
+
+    t = std::chrono::steady_clock::now();
+    int64_t n = 0;
+    for (FirstQsoBySort(1, 1u << 1, 1); DbShellStatus == 0; NextQsoBySort(1, 1u << 1, 1)) {
+        std::string mode;
+        GetQsoField(1, 16, 1, mode);
+        n += mode.size() & 1;
+    }
+    f.Check += n;
+    f.WalkDate = Seconds(t);
+
+    t = std::chrono::steady_clock::now();
+    for (int i = 0; i < Updates; ++i) {
+        LogbookFile->ReadFind(1, LongToKey5(1 + static_cast<int32_t>(rng() % Qsos)));
+        if (DbShellStatus != 0) Fail("update find");
+        SetQsoField(1, 19, 1, "Name " + std::to_string(i));
+        SetQsoField(1, 12, 1, "J");
+        UpdateQso(1, 1);
+        if (DbShellStatus != 0) Fail("update");
+    }
+    f.Update = Seconds(t);
+    CloseLogbookQsoFile();
+    CloseProjectFile();
+    StopFileManager();
+    f.DataBytes = SizeOf(DataDirectory + "LB300001.DAT");
+    f.IndexBytes = SizeOf(DataDirectory + "LB300001.IX");
+    return f;
+}
+
+void Sql(sqlite3* db, const std::string& text) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", text.c_str(), error);
+        std::exit(1);
+    }
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* text) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) != SQLITE_OK) std::exit(1);
+    return s;
+}
+
+TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) {
+    TFigures f;
+    std::string path = dir + "/logbook.sqlite";
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
+    Sql(db, "PRAGMA journal_mode=WAL");
+    // One column per field of the catalogue; the QSO number is the row id.
+    std::string create = "CREATE TABLE qso (nr INTEGER PRIMARY KEY";
+    for (int fno = 1; fno <= 69; ++fno)
+        create += ", f" + std::to_string(fno) + " TEXT";
+    Sql(db, create + ")");
+    // The equivalents of keys 2 to 4 and of the 26 keyed catalogue columns (column, date, time).
+    Sql(db, "CREATE INDEX k2 ON qso(f3, f12, f15, f16, f1)");
+    Sql(db, "CREATE INDEX k3 ON qso(f3, f12, f16, f15, f1)");
+    Sql(db, "CREATE INDEX k4 ON qso(f7, f12, f15, f16, f1)");
+    const int keyed[] = {2,  1,  6,  3,  7,  10, 4,  21, 5,  8,  9,  11, 35,
+                         36, 59, 45, 38, 60, 61, 62, 63, 64, 65, 69, 68, 46};
+    for (int fno : keyed)
+        Sql(db, "CREATE INDEX c" + std::to_string(fno) + " ON qso(f" + std::to_string(fno) + ", f1, f44)");
+
+    std::mt19937 rng(7);
+    auto t = std::chrono::steady_clock::now();
+    Sql(db, "BEGIN");
+    for (int32_t i = 0; i < Qsos; ++i) {
+        TBenchQso q = MakeQso(i, rng);
+        std::string cols = "INSERT INTO qso (", values = ") VALUES (";
+        for (size_t k = 0; k < q.Fields.size(); ++k) {
+            cols += (k ? ", f" : "f") + std::to_string(q.Fields[k].first);
+            values += k ? ", ?" : "?";
+        }
+        sqlite3_stmt* ins = Prepare(db, (cols + values + ")").c_str());
+        for (size_t k = 0; k < q.Fields.size(); ++k)
+            sqlite3_bind_text(ins, static_cast<int>(k + 1), q.Fields[k].second.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(ins) != SQLITE_DONE) std::exit(1);
+        sqlite3_finalize(ins);
+    }
+    Sql(db, "COMMIT");
+    f.Insert = Seconds(t);
+
+    t = std::chrono::steady_clock::now();
+    sqlite3_stmt* sel = Prepare(db, "SELECT f2 FROM qso WHERE f2 >= ? ORDER BY f2, f1, f44 LIMIT 1");
+    for (int32_t i : lookups) {
+        std::string call = CallOf(i);
+        sqlite3_bind_text(sel, 1, call.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(sel) != SQLITE_ROW) std::exit(1);
+        f.Check += call == reinterpret_cast<const char*>(sqlite3_column_text(sel, 0));
+        sqlite3_reset(sel);
+    }
+    sqlite3_finalize(sel);
+    f.Lookup = Seconds(t);
+
+    t = std::chrono::steady_clock::now();
+    sqlite3_stmt* w = Prepare(db, "SELECT f16 FROM qso ORDER BY f1, f44");
+    int64_t n = 0;
+    while (sqlite3_step(w) == SQLITE_ROW)
+        n += std::string(reinterpret_cast<const char*>(sqlite3_column_text(w, 0))).size() & 1;
+    sqlite3_finalize(w);
+    f.Check += n;
+    f.WalkDate = Seconds(t);
+
+    t = std::chrono::steady_clock::now();
+    sqlite3_stmt* up = Prepare(db, "UPDATE qso SET f19 = ?, f12 = 'J' WHERE nr = ?");
+    for (int i = 0; i < Updates; ++i) {
+        std::string name = "Name " + std::to_string(i);
+        sqlite3_bind_text(up, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(up, 2, 1 + static_cast<int32_t>(rng() % Qsos));
+        if (sqlite3_step(up) != SQLITE_DONE) std::exit(1);
+        sqlite3_reset(up);
+    }
+    sqlite3_finalize(up);
+    f.Update = Seconds(t);
+    sqlite3_close(db);
+    f.DataBytes = SizeOf(path) + SizeOf(path + "-wal");
+    return f;
+}
+
+void Line(const char* what, double ours, double theirs, const char* unit) {
+    std::printf("%-28s %12.3f %12.3f %8.2f  %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0,
+                unit);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : ".";
+    if (argc > 2) Qsos = std::atoi(argv[2]);
+    SetProgramTerminator([](int code) { std::exit(code); });
+    std::mt19937 rng(1);
+    std::vector<int32_t> lookups(Lookups);
+    for (auto& v : lookups)
+        v = static_cast<int32_t>(rng() % Qsos);
+    TFigures ours = RunLogbook(dir, lookups);
+    TFigures theirs = RunSqlite(dir, lookups);
+    std::printf("%d QSOs, %d lookups by call, %d updates\n", Qsos, Lookups, Updates);
+    std::printf("%-28s %12s %12s %8s\n", "", "logbook", "sqlite", "ratio");
+    Line("add QSOs", ours.Insert, theirs.Insert, "s");
+    Line("lookups by call", ours.Lookup, theirs.Lookup, "s");
+    Line("walk by date", ours.WalkDate, theirs.WalkDate, "s");
+    Line("updates", ours.Update, theirs.Update, "s");
+    Line("files (.DAT + .IX)", (ours.DataBytes + ours.IndexBytes) / 1048576.0, theirs.DataBytes / 1048576.0,
+         "MiB");
+    std::printf("%-28s %12.3f %12.3f\n", ".DAT / .IX", ours.DataBytes / 1048576.0,
+                ours.IndexBytes / 1048576.0);
+    if (ours.Check != theirs.Check)
+        std::printf("results differ: %lld against %lld\n", static_cast<long long>(ours.Check),
+                    static_cast<long long>(theirs.Check));
+    return 0;
+}
