@@ -157,6 +157,46 @@ TEST(MapGeometry, RingAcrossTheWestEdgeComesBackAtBothEdges) {
     EXPECT_NEAR(x1, 1, 1e-12);
 }
 
+TEST(MapGeometry, ConcaveRingsFallApartWhereTheyAreCut) {
+    // A U standing on its base, cut through both arms.
+    const TRing u = {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    const std::vector<TRing> arms = ClipRing(u, 1, 2.0, 1);
+    ASSERT_EQ(arms.size(), 2u);
+    for (const TRing& arm : arms) {
+        EXPECT_DOUBLE_EQ(RingArea(arm), 1.0);
+        double x0, y0, x1, y1;
+        RingBounds(arm, x0, y0, x1, y1);
+        EXPECT_EQ(x1 - x0, 1.0); // no bridge over the gap
+    }
+    const std::vector<TRing> base = ClipRing(u, 1, 2.0, -1);
+    ASSERT_EQ(base.size(), 1u);
+    EXPECT_DOUBLE_EQ(RingArea(base[0]), 5.0);
+    EXPECT_EQ(ClipRing(u, 0, 5.0, 1).size(), 0u);
+    ASSERT_EQ(ClipRing(u, 0, 5.0, -1).size(), 1u);
+    EXPECT_EQ(ClipRingToBox(u, 0.5, 2.5, 2.5, 4).size(), 2u);
+}
+
+TEST(MapGeometry, RingsOverTheDateLineAndRoundThePole) {
+    // Stitched across 180 degrees: one shape east of the date line's west side.
+    const std::vector<TRing> fiji = WorldFractionRings({{170, -16}, {-170, -16}, {-170, -17}, {170, -17}});
+    ASSERT_EQ(fiji.size(), 1u);
+    double x0, y0, x1, y1;
+    RingBounds(fiji[0], x0, y0, x1, y1);
+    EXPECT_NEAR(x0, (170 + 168.75) / 360, 1e-12);
+    EXPECT_NEAR(x1, (190 + 168.75) / 360, 1e-12);
+
+    // Round the south pole: everything south of 70 degrees, over the whole width.
+    const std::vector<TRing> south =
+        WorldFractionRings({{-180, -70}, {-90, -70}, {0, -70}, {90, -70}, {180, -70}, {-180, -70}});
+    double area = 0;
+    for (const TRing& r : south) {
+        RingBounds(r, x0, y0, x1, y1);
+        EXPECT_TRUE(x0 >= 0 && x1 <= 1 && y0 >= 0 && y1 <= 1);
+        area += RingArea(r);
+    }
+    EXPECT_NEAR(area, 20.0 / 180, 1e-12);
+}
+
 TEST(MapGeometry, LargeRingsAreCutIntoPiecesThatFitARecord) {
     TRing circle;
     const int n = 20000;
@@ -172,6 +212,12 @@ TEST(MapGeometry, LargeRingsAreCutIntoPiecesThatFitARecord) {
         area += RingArea(p);
     }
     EXPECT_NEAR(area, RingArea(circle), 1e-9);
+    // With an overlap the pieces cover a little more, never less.
+    double overlapping = 0;
+    for (const TRing& p : SplitLargeRing(circle, MapMaxPoints, 0.001))
+        overlapping += RingArea(p);
+    EXPECT_GT(overlapping, area);
+    EXPECT_LT(overlapping, area * 1.05);
     EXPECT_EQ(SplitLargeRing(TRing{{0, 0}, {1, 0}, {0, 1}}, MapMaxPoints).size(), 1u);
 }
 

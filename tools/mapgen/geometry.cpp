@@ -167,32 +167,102 @@ bool ReadTopoJson(const TJsonValue& topology, const std::string& objectName,
     return true;
 }
 
-TRing ClipRing(const TRing& ring, int axis, double value, int side) {
-    TRing out;
+std::vector<TRing> ClipRing(const TRing& ring, int axis, double value, int side) {
+    std::vector<TRing> out;
     const size_t n = ring.size();
-    if (n == 0) return out;
-    out.reserve(n + 8);
+    if (n < 3) return out;
+    std::vector<bool> in(n);
+    size_t inside = 0, start = n;
     for (size_t i = 0; i < n; ++i) {
-        const TPoint& cur = ring[i];
-        const TPoint& prev = ring[(i + n - 1) % n];
-        const bool curIn = Inside(cur, axis, value, side);
-        const bool prevIn = Inside(prev, axis, value, side);
-        if (curIn) {
-            if (!prevIn) out.push_back(Cross(prev, cur, axis, value));
-            out.push_back(cur);
-        } else if (prevIn) {
-            out.push_back(Cross(prev, cur, axis, value));
+        in[i] = Inside(ring[i], axis, value, side);
+        if (in[i])
+            ++inside;
+        else if (start == n)
+            start = i;
+    }
+    if (inside == n) {
+        out.push_back(ring);
+        return out;
+    }
+    if (inside == 0) return out;
+
+    // The runs of the ring on the kept side, each from where it enters to where it leaves; the walk
+    // starts outside, so every run is whole.
+    struct TRun {
+        TRing Points;
+        double Entry = 0, Exit = 0; // positions along the line
+    };
+    std::vector<TRun> runs;
+    const int along = 1 - axis;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (start + k) % n, j = (i + 1) % n;
+        if (!in[i] && in[j]) {
+            runs.emplace_back();
+            const TPoint c = Cross(ring[i], ring[j], axis, value);
+            runs.back().Points.push_back(c);
+            runs.back().Entry = Coord(c, along);
+            runs.back().Points.push_back(ring[j]);
+        } else if (in[i] && in[j]) {
+            runs.back().Points.push_back(ring[j]);
+        } else if (in[i] && !in[j]) {
+            const TPoint c = Cross(ring[i], ring[j], axis, value);
+            runs.back().Points.push_back(c);
+            runs.back().Exit = Coord(c, along);
         }
+    }
+
+    // Along the line the kept side lies between the first and second crossing, the third and
+    // fourth, and so on: each exit continues at the entry it pairs with.
+    struct TCrossing {
+        double Pos;
+        size_t Run;
+        bool Entry;
+    };
+    std::vector<TCrossing> crossings;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        crossings.push_back({runs[r].Entry, r, true});
+        crossings.push_back({runs[r].Exit, r, false});
+    }
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const TCrossing& a, const TCrossing& b) { return a.Pos < b.Pos; });
+    std::vector<size_t> nextRun(runs.size(), runs.size());
+    for (size_t c = 0; c + 1 < crossings.size(); c += 2) {
+        const TCrossing& a = crossings[c];
+        const TCrossing& b = crossings[c + 1];
+        if (!a.Entry && b.Entry)
+            nextRun[a.Run] = b.Run;
+        else if (a.Entry && !b.Entry)
+            nextRun[b.Run] = a.Run;
+    }
+    std::vector<bool> used(runs.size(), false);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (used[r]) continue;
+        TRing piece;
+        for (size_t cur = r; cur < runs.size() && !used[cur]; cur = nextRun[cur]) {
+            used[cur] = true;
+            piece.insert(piece.end(), runs[cur].Points.begin(), runs[cur].Points.end());
+        }
+        piece = TidyRing(piece);
+        if (!piece.empty()) out.push_back(std::move(piece));
     }
     return out;
 }
 
-TRing ClipRingToBox(const TRing& ring, double xMin, double yMin, double xMax, double yMax) {
-    TRing r = ClipRing(ring, 0, xMin, 1);
-    r = ClipRing(r, 0, xMax, -1);
-    r = ClipRing(r, 1, yMin, 1);
-    r = ClipRing(r, 1, yMax, -1);
-    return TidyRing(r);
+std::vector<TRing> ClipRingToBox(const TRing& ring, double xMin, double yMin, double xMax, double yMax) {
+    std::vector<TRing> pieces{ring};
+    const struct {
+        int Axis;
+        double Value;
+        int Side;
+    } edges[] = {{0, xMin, 1}, {0, xMax, -1}, {1, yMin, 1}, {1, yMax, -1}};
+    for (const auto& e : edges) {
+        std::vector<TRing> next;
+        for (const TRing& p : pieces)
+            for (TRing& q : ClipRing(p, e.Axis, e.Value, e.Side))
+                next.push_back(std::move(q));
+        pieces = std::move(next);
+    }
+    return pieces;
 }
 
 double RingArea(const TRing& ring) {
@@ -243,7 +313,7 @@ TRing TidyRing(const TRing& ring) {
     return out;
 }
 
-std::vector<TRing> SplitLargeRing(const TRing& ring, size_t maxPoints) {
+std::vector<TRing> SplitLargeRing(const TRing& ring, size_t maxPoints, double overlap) {
     std::vector<TRing> out;
     std::vector<std::pair<TRing, int>> work{{ring, 0}};
     while (!work.empty()) {
@@ -259,11 +329,13 @@ std::vector<TRing> SplitLargeRing(const TRing& ring, size_t maxPoints) {
         RingBounds(r, x0, y0, x1, y1);
         const int axis = (x1 - x0) >= (y1 - y0) ? 0 : 1;
         const double mid = axis == 0 ? (x0 + x1) / 2 : (y0 + y1) / 2;
-        TRing high = TidyRing(ClipRing(r, axis, mid, 1));
-        TRing low = TidyRing(ClipRing(r, axis, mid, -1));
-        // Pushed high first so that the low half comes out first.
-        if (!high.empty()) work.push_back({std::move(high), depth + 1});
-        if (!low.empty()) work.push_back({std::move(low), depth + 1});
+        std::vector<TRing> high = ClipRing(r, axis, mid - overlap, 1);
+        std::vector<TRing> low = ClipRing(r, axis, mid + overlap, -1);
+        // Pushed in reverse so that the pieces come out low half first, in their order.
+        for (auto it = high.rbegin(); it != high.rend(); ++it)
+            work.push_back({std::move(*it), depth + 1});
+        for (auto it = low.rbegin(); it != low.rend(); ++it)
+            work.push_back({std::move(*it), depth + 1});
     }
     return out;
 }
@@ -274,33 +346,92 @@ TPoint WorldFraction(double lon, double lat) {
     return {x, (90.0 - lat) / 180.0};
 }
 
+namespace {
+
+// The longitude step from a to b the short way round.
+double LonStep(double a, double b) {
+    double d = b - a;
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+}
+
+double LonTurn(const TRing& lonLat) {
+    double turn = 0;
+    for (size_t i = 0; i < lonLat.size(); ++i)
+        turn += LonStep(lonLat[i].X, lonLat[(i + 1) % lonLat.size()].X);
+    return turn;
+}
+
+} // namespace
+
+TRing UnwrapRing(const TRing& lonLat) {
+    TRing out;
+    if (lonLat.empty()) return out;
+    out.reserve(lonLat.size());
+    double lon = lonLat[0].X;
+    double sum = 0;
+    for (size_t i = 0; i < lonLat.size(); ++i) {
+        if (i > 0) lon += LonStep(lonLat[i - 1].X, lonLat[i].X);
+        out.push_back({lon, lonLat[i].Y});
+        sum += lon;
+    }
+    const double shift = 360.0 * std::floor((sum / static_cast<double>(out.size()) + 180.0) / 360.0);
+    for (TPoint& p : out)
+        p.X -= shift;
+    return out;
+}
+
+bool RingRoundsPole(const TRing& lonLat) {
+    return std::fabs(LonTurn(lonLat)) > 180;
+}
+
+bool RingIsPoleLine(const TRing& lonLat) {
+    double x0, y0, x1, y1;
+    RingBounds(lonLat, x0, y0, x1, y1);
+    return y1 - y0 < 0.01 && (y0 > 89.9 || y1 < -89.9);
+}
+
+void SortPolygonRings(const TPolygonRings& polygon, std::vector<TRing>& outer, std::vector<TRing>& holes) {
+    outer.clear();
+    holes.clear();
+    for (size_t k = 0; k < polygon.size(); ++k) {
+        if (polygon[k].size() < 3 || RingIsPoleLine(polygon[k])) continue;
+        // On the sphere a coast round a pole may stand as the hole of a ring along the pole.
+        if (k == 0 || RingRoundsPole(polygon[k]))
+            outer.push_back(UnwrapRing(polygon[k]));
+        else
+            holes.push_back(UnwrapRing(polygon[k]));
+    }
+}
+
 std::vector<TRing> WorldFractionRings(const TRing& lonLat) {
-    TRing raw;
-    raw.reserve(lonLat.size());
-    bool west = false, east = false;
-    for (const TPoint& p : lonLat) {
-        const TPoint f{(p.X + 168.75) / 360.0, (90.0 - p.Y) / 180.0};
-        if (f.X < 0) west = true;
-        if (f.X > 0) east = true;
-        raw.push_back(f);
-    }
-    std::vector<TRing> parts;
-    if (west) {
-        // The part west of the map edge belongs at its east end.
-        TRing w = east ? ClipRing(raw, 0, 0.0, -1) : raw;
-        for (TPoint& p : w)
-            p.X += 1.0;
-        parts.push_back(std::move(w));
-    }
-    if (east) parts.push_back(west ? ClipRing(raw, 0, 0.0, 1) : raw);
     std::vector<TRing> out;
-    for (TRing& r : parts) {
-        for (TPoint& p : r) {
-            p.X = std::clamp(p.X, 0.0, 1.0);
-            p.Y = std::clamp(p.Y, 0.0, 1.0);
+    if (lonLat.empty()) return out;
+    // Followed on over the date line, so that the ring stays one shape, and cut into the map's
+    // width afterwards.
+    const TRing ring = UnwrapRing(lonLat);
+    TRing raw;
+    raw.reserve(ring.size() + 2);
+    for (const TPoint& p : ring)
+        raw.push_back({(p.X + 168.75) / 360.0, (90.0 - p.Y) / 180.0});
+    // A ring round a pole (Antarctica) ends a whole turn away from its start: close it over the pole.
+    if (RingRoundsPole(lonLat)) {
+        const double poleY = RingCentroid(lonLat).Y < 0 ? 1.0 : 0.0;
+        raw.push_back({raw.back().X, poleY});
+        raw.push_back({raw.front().X, poleY});
+    }
+    double x0, y0, x1, y1;
+    RingBounds(raw, x0, y0, x1, y1);
+    for (double k = std::floor(x0); k < x1; k += 1) {
+        for (TRing& r : ClipRingToBox(raw, k, -1.0, k + 1, 2.0)) {
+            for (TPoint& p : r) {
+                p.X = std::clamp(p.X - k, 0.0, 1.0);
+                p.Y = std::clamp(p.Y, 0.0, 1.0);
+            }
+            TRing t = TidyRing(r);
+            if (!t.empty()) out.push_back(std::move(t));
         }
-        TRing t = TidyRing(r);
-        if (!t.empty()) out.push_back(std::move(t));
     }
     return out;
 }
@@ -311,7 +442,7 @@ TPoint DlFraction(double lon, double lat) {
     return {((lon - 6.0) * 783.0 + 300.0) / (10200.0 * 0.73), ((55.0 - lat) * 1306.0 - 10.0) / 10200.0};
 }
 
-TRing DlFractionRing(const TRing& lonLat) {
+std::vector<TRing> DlFractionRings(const TRing& lonLat) {
     TRing r;
     r.reserve(lonLat.size());
     for (const TPoint& p : lonLat)

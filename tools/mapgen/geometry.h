@@ -28,13 +28,15 @@ struct TTopoFeature {
 bool ReadTopoJson(const TJsonValue& topology, const std::string& objectName,
                   std::vector<TTopoFeature>& features, std::string& error);
 
-// The part of a ring on one side of the line X = value (axis 0) or Y = value (axis 1), side < 0
-// keeping the smaller coordinates. Concave rings stay one ring, joined along the line.
-TRing ClipRing(const TRing& ring, int axis, double value, int side);
-// Clipped to the box; empty when nothing is left.
-TRing ClipRingToBox(const TRing& ring, double xMin, double yMin, double xMax, double yMax);
-// Pieces of at most maxPoints points, cut in halves across the longer side of the box.
-std::vector<TRing> SplitLargeRing(const TRing& ring, size_t maxPoints);
+// The parts of a ring on one side of the line X = value (axis 0) or Y = value (axis 1), side < 0
+// keeping the smaller coordinates: a concave ring may fall into several rings, each closed along
+// the line (no zero-width bridges between them, which an outline would show).
+std::vector<TRing> ClipRing(const TRing& ring, int axis, double value, int side);
+// The parts inside the box.
+std::vector<TRing> ClipRingToBox(const TRing& ring, double xMin, double yMin, double xMax, double yMax);
+// Pieces of at most maxPoints points, cut in halves across the longer side of the box; neighbouring
+// pieces overlap by twice overlap, so that no gap shows between them when filled.
+std::vector<TRing> SplitLargeRing(const TRing& ring, size_t maxPoints, double overlap = 0);
 // Consecutive duplicates and a repeated closing point removed; empty when fewer than 3 points or no
 // area remain.
 TRing TidyRing(const TRing& ring);
@@ -42,10 +44,23 @@ double RingArea(const TRing& ring);
 TPoint RingCentroid(const TRing& ring); // the mean of the points
 void RingBounds(const TRing& ring, double& xMin, double& yMin, double& xMax, double& yMax);
 
+// Longitudes made continuous along the ring (no jumps over the date line), shifted by whole turns
+// so that their mean lies in -180..180.
+TRing UnwrapRing(const TRing& lonLat);
+// The ring runs once round a pole.
+bool RingRoundsPole(const TRing& lonLat);
+// A ring along a pole itself, without area on the map.
+bool RingIsPoleLine(const TRing& lonLat);
+// The rings of a polygon as outlines and holes, unwrapped: the first ring and any ring round a pole
+// are outlines (a polygon holding a pole keeps its coast as a hole of a ring along the pole),
+// rings along a pole are left out.
+void SortPolygonRings(const TPolygonRings& polygon, std::vector<TRing>& outer, std::vector<TRing>& holes);
+
 // World map fractions: x from 168.75 degrees west eastwards, y from the north pole. A ring that
-// crosses the map's west edge comes back as two rings, one at each edge.
+// crosses the map's west edge comes back as two rings, one at each edge; a ring stitched across the
+// date line stays whole, and one that runs round a pole is closed over it.
 std::vector<TRing> WorldFractionRings(const TRing& lonLat);
 TPoint WorldFraction(double lon, double lat);
 // DL map fractions (the DL picture), cut to the picture.
-TRing DlFractionRing(const TRing& lonLat);
+std::vector<TRing> DlFractionRings(const TRing& lonLat);
 TPoint DlFraction(double lon, double lat);

@@ -61,8 +61,11 @@ void SortForDrawing(std::vector<TMapPolygon>& polygons) {
     polygons = std::move(sorted);
 }
 
+// About a pixel of the world map at zoom 1.
+constexpr double PieceOverlap = 0.00005;
+
 void AddPieces(std::vector<TMapPolygon>& out, const TRing& fractionRing, uint8_t type, int32_t entity) {
-    for (TRing& piece : SplitLargeRing(fractionRing, MapMaxPoints)) {
+    for (TRing& piece : SplitLargeRing(fractionRing, MapMaxPoints, PieceOverlap)) {
         TMapPolygon p;
         p.Points = std::move(piece);
         p.Type = type;
@@ -102,22 +105,26 @@ std::vector<TMapPolygon> BuildPoliticalSet(const std::vector<TTopoFeature>& coun
         int axis = 0;
         double cut = 0;
         const bool hasCut = EntityCutLine(f.Name, axis, cut);
+        std::vector<TRing> outer, holes;
         for (const TPolygonRings& polygon : f.Polygons) {
-            if (polygon.empty()) continue;
             // Holes are other countries (drawn later, being smaller) or water the map does not show.
-            std::vector<TRing> parts;
-            if (hasCut) {
-                parts.push_back(TidyRing(ClipRing(polygon[0], axis, cut, -1)));
-                parts.push_back(TidyRing(ClipRing(polygon[0], axis, cut, 1)));
-            } else {
-                parts.push_back(polygon[0]);
-            }
-            for (const TRing& part : parts) {
-                if (part.size() < 3) continue;
-                const TPoint c = RingCentroid(part);
-                const int32_t entity = EntityOfCountry(f.Name, c.X, c.Y);
-                for (const TRing& r : WorldFractionRings(part))
-                    AddPieces(out, r, MapTypeCountry, entity);
+            SortPolygonRings(polygon, outer, holes);
+            for (const TRing& ring : outer) {
+                std::vector<TRing> parts;
+                if (hasCut) {
+                    parts = ClipRing(ring, axis, cut, -1);
+                    for (TRing& r : ClipRing(ring, axis, cut, 1))
+                        parts.push_back(std::move(r));
+                } else {
+                    parts.push_back(ring);
+                }
+                for (const TRing& part : parts) {
+                    if (part.size() < 3) continue;
+                    const TPoint c = RingCentroid(part);
+                    const int32_t entity = EntityOfCountry(f.Name, c.X, c.Y);
+                    for (const TRing& r : WorldFractionRings(part))
+                        AddPieces(out, r, MapTypeCountry, entity);
+                }
             }
         }
     }
@@ -127,14 +134,18 @@ std::vector<TMapPolygon> BuildPoliticalSet(const std::vector<TTopoFeature>& coun
 
 std::vector<TMapPolygon> BuildPhysicalSet(const std::vector<TTopoFeature>& land) {
     std::vector<TMapPolygon> out;
+    std::vector<TRing> outer, holes;
     for (const TTopoFeature& f : land) {
         for (const TPolygonRings& polygon : f.Polygons) {
-            for (size_t k = 0; k < polygon.size(); ++k) {
-                uint8_t type = MapTypeLake;
-                if (k == 0) type = RingCentroid(polygon[0]).Y < -60 ? MapTypeGlacier : MapTypePlains;
-                for (const TRing& r : WorldFractionRings(polygon[k]))
+            SortPolygonRings(polygon, outer, holes);
+            for (const TRing& ring : outer) {
+                const uint8_t type = RingCentroid(ring).Y < -60 ? MapTypeGlacier : MapTypePlains;
+                for (const TRing& r : WorldFractionRings(ring))
                     AddPieces(out, r, type, 0);
             }
+            for (const TRing& ring : holes)
+                for (const TRing& r : WorldFractionRings(ring))
+                    AddPieces(out, r, MapTypeLake, 0);
         }
     }
     SortForDrawing(out);
@@ -145,10 +156,13 @@ std::vector<TMapPolygon> BuildDlSet(const std::vector<TTopoFeature>& countries) 
     std::vector<TMapPolygon> out;
     for (const TTopoFeature& f : countries) {
         if (f.Name != "Germany") continue;
+        std::vector<TRing> outer, holes;
         for (const TPolygonRings& polygon : f.Polygons) {
-            if (polygon.empty()) continue;
-            const TRing r = DlFractionRing(polygon[0]);
-            if (!r.empty()) AddPieces(out, r, MapTypeDlLand, 0);
+            SortPolygonRings(polygon, outer, holes);
+            for (const TRing& ring : outer) {
+                for (const TRing& r : DlFractionRings(ring))
+                    AddPieces(out, r, MapTypeDlLand, 0);
+            }
         }
     }
     SortForDrawing(out);
