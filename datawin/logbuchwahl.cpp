@@ -23,6 +23,7 @@ TLogbuchwahl::TLogbuchwahl() {
     SetName("Logbuchwahl");
     SetCaption("Logbuch w\xE4hlen");
     SetClientSize(420, 380);
+    SetPosition(poDesktopCenter);
     SetKeyPreview(true);
 
     panelCaption1.SetName("panelCaption1");

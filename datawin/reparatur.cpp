@@ -42,6 +42,7 @@ TReparatur::TReparatur() {
     SetName("Reparatur");
     SetCaption("Quorvante - Datenreparatur");
     SetClientSize(780, 560);
+    SetPosition(poDesktopCenter);
 
     panelBild.SetName("panelBild");
     panelBild.SetBounds(0, 0, 120, 500);
@@ -50,6 +51,9 @@ TReparatur::TReparatur() {
     lHersteller.SetBounds(8, 505, 110, 16);
     lHersteller.SetCaption("Quorvante");
     lHersteller.OnClick = BindEvent(this, &TReparatur::lHerstellerClick);
+    lHersteller.OnMouseEnter = BindEvent(this, &TReparatur::lHerstellerMouseEnter);
+    lHersteller.OnMouseLeave = BindEvent(this, &TReparatur::lHerstellerMouseLeave);
+    panelBild.OnMouseEnter = BindEvent(this, &TReparatur::lHerstellerMouseLeave);
 
     panelLogCheckTitel.SetName("panelLogCheckTitel");
     panelLogCheckTitel.SetBounds(120, 0, 660, 70);
@@ -65,7 +69,11 @@ TReparatur::TReparatur() {
     MenueBeenden.SetBounds(560, 44, 90, 18);
     MenueBeenden.SetCaption("    zur\xFC"
                             "ck");
+    MenueBeenden.SetColor(clBtnHighlight);
+    MenueBeenden.SetTransparent(true);
     MenueBeenden.OnClick = BindEvent(this, &TReparatur::MenueBeendenClick);
+    MenueBeenden.OnMouseEnter = BindEvent(this, &TReparatur::MenueBeendenMouseEnter);
+    MenueBeenden.OnMouseLeave = BindEvent(this, &TReparatur::MenueBeendenMouseLeave);
 
     const char* const lines[4] = {
         "Sollten einige Daten nicht wie gew\xFCnscht angezeigt werden, kann man hier die",
@@ -123,18 +131,21 @@ TReparatur::TReparatur() {
         button->SetCaption(">");
         button->SetTag(i + 1);
         button->OnClick = BindEvent(this, &TReparatur::GroupClick);
+        button->OnMouseEnter = BindEvent(this, &TReparatur::GroupMouseEnter);
+        button->OnMouseLeave = BindEvent(this, &TReparatur::GroupMouseLeave);
         auto& label = ColouredLabels[static_cast<size_t>(i)];
         label = std::make_unique<TLabel>(&panelAuswahlQv3);
         label->SetBounds(40, top + 3, 270, 18);
         label->SetCaption(all ? "alle Daten reparieren" : RepairGroup(i).ColouredCaption);
         label->SetTag(i + 1);
         label->OnClick = BindEvent(this, &TReparatur::GroupClick);
+        label->OnMouseEnter = BindEvent(this, &TReparatur::GroupMouseEnter);
+        label->OnMouseLeave = BindEvent(this, &TReparatur::GroupMouseLeave);
         auto& state = ColouredStates[static_cast<size_t>(i)];
         state = std::make_unique<TLabel>(&panelErgebnis);
         state->SetBounds(8, top + 3, 260, 18);
     }
     panelSchalter.SetName("panelSchalter");
-    panelSchalter.SetBounds(0, 296, 600, 44);
     panelSchalter.SetBevelOuter(bvNone);
     Bevel1.SetShape(bsTopLine);
     Bevel2.SetShape(bsBottomLine);
@@ -144,7 +155,8 @@ TReparatur::TReparatur() {
     btnSchliessen2.OnClick = BindEvent(this, &TReparatur::SchliessenClick);
     btnHilfe2.SetName("btnHilfe2");
     btnHilfe2.SetCaption("Hilfe");
-    panelSchalterResize();
+    panelSchalter.OnResize = BindEvent(this, &TReparatur::panelSchalterResize);
+    panelSchalter.SetBounds(0, 296, 600, 44);
 
     panelStatus.SetName("panelStatus");
     panelStatus.SetBounds(120, 530, 660, 30);
@@ -209,7 +221,7 @@ void TReparatur::ArrangeColouredLayout() {
         panelAuswahlQv3.SetLeft(stripRight + 4);
 }
 
-void TReparatur::panelSchalterResize() {
+void TReparatur::panelSchalterResize(TObject*) {
     const int width = panelSchalter.Width();
     Bevel1.SetBounds(0, 0, width, 2);
     Bevel2.SetBounds(0, panelSchalter.Height() - 2, width, 2);
@@ -247,6 +259,47 @@ void TReparatur::MenueBeendenClick(TObject*) {
 
 void TReparatur::lHerstellerClick(TObject*) {
     ShellOpen(MakerWebAddress);
+}
+
+void TReparatur::HighlightGroupLabel(int tag) {
+    for (const auto& label : ColouredLabels) {
+        const TFontStyles style = label->Font().Style();
+        const TFontStyles wanted =
+            label->Tag() == tag ? style | fsBold | fsUnderline : style & ~(fsBold | fsUnderline);
+        // Only a label that changes leaves its parent's font.
+        if (wanted != style) label->Font().SetStyle(wanted);
+    }
+}
+
+void TReparatur::GroupMouseEnter(TObject* Sender) {
+    if (const auto* control = dynamic_cast<const TComponent*>(Sender)) HighlightGroupLabel(control->Tag());
+}
+
+void TReparatur::GroupMouseLeave(TObject*) {
+    HighlightGroupLabel(0);
+}
+
+void TReparatur::MenueBeendenMouseEnter(TObject*) {
+    if (MenueBeenden.Tag() != 98) MenueBeenden.SetTransparent(false);
+    // Menu labels (Tags 100, 200, ...) that another hover left opaque.
+    for (TControl* control : Components()) {
+        auto* label = dynamic_cast<TLabel*>(control);
+        if (label != nullptr && label != &MenueBeenden && label->Tag() != 0 && label->Tag() % 100 == 0)
+            label->SetTransparent(true);
+    }
+}
+
+void TReparatur::MenueBeendenMouseLeave(TObject*) {
+    MenueBeenden.SetTransparent(true);
+}
+
+void TReparatur::lHerstellerMouseEnter(TObject*) {
+    lHersteller.Font().SetStyle(lHersteller.Font().Style() | fsUnderline);
+}
+
+void TReparatur::lHerstellerMouseLeave(TObject*) {
+    const TFontStyles style = lHersteller.Font().Style();
+    if ((style & fsUnderline) != 0) lHersteller.Font().SetStyle(style & ~fsUnderline);
 }
 
 void OpenRepairWindow(TForm& mainWindow) {

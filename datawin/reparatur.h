@@ -63,14 +63,24 @@ public:
     void SchliessenClick(TObject* Sender);
     void MenueBeendenClick(TObject* Sender);
     void lHerstellerClick(TObject* Sender);
+    // Hover effects: the group's label of the coloured layout bold and underlined, the back label
+    // opaque, the maker's label underlined; each ends when the mouse leaves.
+    void GroupMouseEnter(TObject* Sender);
+    void GroupMouseLeave(TObject* Sender);
+    void MenueBeendenMouseEnter(TObject* Sender);
+    void MenueBeendenMouseLeave(TObject* Sender);
+    void lHerstellerMouseEnter(TObject* Sender);
+    void lHerstellerMouseLeave(TObject* Sender);
     // Places the explanation and the command panel for the client size (coloured layout).
     void ArrangeColouredLayout();
     // Keeps the bevels and buttons of panelSchalter at its width.
-    void panelSchalterResize();
+    void panelSchalterResize(TObject* Sender);
     // The state text of a group in both layouts, drawn at once.
     void ShowGroupState(int group, const std::string& text);
 
 private:
+    // Marks the coloured layout's label of the group Tag (0 = none) bold and underlined.
+    void HighlightGroupLabel(int tag);
     class TBarAdapter;
     class TLabelAdapter;
     std::unique_ptr<TBarAdapter> FBar;

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -46,6 +47,10 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
             return Mouse(static_cast<QMouseEvent*>(event));
+        case QEvent::Enter:
+        case QEvent::Leave:
+            EnterLeave(watched, event->type() == QEvent::Enter);
+            return false;
         default:
             return false;
         }
@@ -116,6 +121,14 @@ private:
             Control->Handle()->rect().contains(event->position().toPoint()))
             Control->Click();
         return true;
+    }
+
+    // An inner widget (the edit field of a combo box) lies within the control: entering it is no
+    // new entering of the control.
+    void EnterLeave(QObject* watched, bool enter) {
+        if (watched != Control->Handle()) return;
+        const TNotifyEvent& handler = enter ? Control->OnMouseEnter : Control->OnMouseLeave;
+        if (handler) handler(Control);
     }
 
     TControl* Control;
@@ -267,31 +280,39 @@ TForm* GetParentForm(const TControl* control) {
     return dynamic_cast<TForm*>(const_cast<TControl*>(control));
 }
 
-namespace {
-
 class TPanelWidget final : public QFrame {
 public:
-    explicit TPanelWidget(const TPanel* panel) : Panel(panel) {
-        setFrameStyle(QFrame::Panel | QFrame::Raised);
-    }
+    TPanelWidget() { setFrameStyle(QFrame::Panel | QFrame::Raised); }
+    // Set once the panel is constructed: the widget may get events while the panel is still being built.
+    TPanel* Panel = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QFrame::paintEvent(event);
-        if (Panel->Caption().empty()) return;
+        if (!Panel || Panel->Caption().empty()) return;
         QPainter painter(this);
         painter.drawText(contentsRect(), Qt::AlignCenter, CaptionToQt(Panel->Caption()));
     }
-
-private:
-    const TPanel* Panel;
+    void resizeEvent(QResizeEvent* event) override {
+        QFrame::resizeEvent(event);
+        if (Panel) Panel->Resized();
+    }
 };
-
-} // namespace
 
 TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel) {
     Label()->setTextFormat(Qt::PlainText);
     SetMouseClicks(true);
+}
+
+void TLabel::SetTransparent(bool transparent) {
+    if (transparent == FTransparent) return;
+    FTransparent = transparent;
+    ApplyColours();
+}
+
+void TLabel::ApplyColours() {
+    TControl::ApplyColours();
+    if (FTransparent && Handle()) Handle()->setAutoFillBackground(false);
 }
 
 QLabel* TLabel::Label() const {
@@ -388,8 +409,25 @@ void TCheckBox::SetChecked(bool checked) {
     Box()->setChecked(checked);
 }
 
-TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new TPanelWidget(this)) {
+TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new TPanelWidget) {
+    static_cast<TPanelWidget*>(Handle())->Panel = this;
     SetMouseClicks(true);
+    FReportedWidth = Width();
+    FReportedHeight = Height();
+}
+
+// Qt holds back the resize event of a widget not on screen until it is shown; the panel's owner
+// lays out its controls at once.
+void TPanel::SetBounds(int left, int top, int width, int height) {
+    TWinControl::SetBounds(left, top, width, height);
+    Resized();
+}
+
+void TPanel::Resized() {
+    if (!Handle() || (Width() == FReportedWidth && Height() == FReportedHeight)) return;
+    FReportedWidth = Width();
+    FReportedHeight = Height();
+    if (OnResize) OnResize(this);
 }
 
 void TPanel::SetBevelOuter(TBevelCut bevel) {

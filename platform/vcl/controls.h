@@ -132,6 +132,9 @@ public:
     TNotifyEvent OnExit;
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
+    // The mouse comes over the control, or leaves it (not when it only moves on to a child).
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
 
     // Runs the click: what a mouse click on the control does.
     virtual void Click();
@@ -185,10 +188,18 @@ public:
     explicit TLabel(TWinControl* parent);
     std::string Caption() const { return FCaption; }
     void SetCaption(const std::string& caption);
+    // A transparent label lets its parent show through behind the text. An opaque one (the default)
+    // fills with its Color once it has a colour of its own; with its parent's it looks the same.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool transparent);
+
+protected:
+    void ApplyColours() override;
 
 private:
     QLabel* Label() const;
     std::string FCaption;
+    bool FTransparent = false;
 };
 
 class TEdit : public TControl {
@@ -256,10 +267,18 @@ public:
     // The outer border; bvNone leaves the panel flat.
     TBevelCut BevelOuter() const { return FBevelOuter; }
     void SetBevelOuter(TBevelCut bevel);
+    void SetBounds(int left, int top, int width, int height) override;
+    // Runs when the panel's size changes, at once, also while the panel is not on screen.
+    TNotifyEvent OnResize;
 
 private:
+    friend class TPanelWidget;
+    // Runs OnResize when the size differs from the one last reported.
+    void Resized();
     std::string FCaption;
     TBevelCut FBevelOuter = bvRaised;
+    int FReportedWidth = -1;
+    int FReportedHeight = -1;
 };
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };

@@ -2,6 +2,7 @@
 
 #include "core/responder.h"
 #include "platform/vcl/qtext.h"
+#include "platform/vcl/screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -95,7 +96,20 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::SetVisible(bool visible) {
     if (visible) DoCreate();
+    if (visible && !Handle()->isVisible()) PlaceByPosition();
     TWinControl::SetVisible(visible);
+}
+
+void TForm::PlaceByPosition() {
+    if (FPosition == poDesigned || Handle()->isMaximized()) return;
+    const bool desktop = FPosition == poDesktopCenter;
+    const int areaLeft = desktop ? DesktopLeft() : 0;
+    const int areaTop = desktop ? DesktopTop() : 0;
+    const int areaWidth = desktop ? DesktopWidth() : ScreenWidth();
+    const int areaHeight = desktop ? DesktopHeight() : ScreenHeight();
+    const int left = std::max(areaLeft, areaLeft + (areaWidth - Width()) / 2);
+    const int top = std::max(areaTop, areaTop + (areaHeight - Height()) / 2);
+    Handle()->move(left, top);
 }
 
 void TForm::DoCreate() {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// Where a window appears when shown: where its Left/Top put it, or centred on the primary screen or on
+// the whole desktop (screen.h).
+enum TPosition { poDesigned, poScreenCenter, poDesktopCenter };
+
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -37,6 +41,11 @@ public:
     void SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
     void SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
     void SetClientSize(int width, int height);
+
+    // A centred window is centred each time it is shown, with its size at that moment, unless it is
+    // maximised; it keeps its frame's top left corner on the desktop when it is larger.
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition position) { FPosition = position; }
 
     // Shows or hides the window (not modal); showing runs OnShow.
     void SetVisible(bool visible) override;
@@ -76,6 +85,8 @@ private:
     std::vector<TControl*> FComponents;
     int ExecuteModal();
     void Shown();
+    void PlaceByPosition();
+    TPosition FPosition = poDesigned;
     int FModalResult = 0;
     bool FModal = false;
     bool FKeyPreview = false;

@@ -1,6 +1,7 @@
 #include "platform/vcl/screen.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 namespace {
@@ -13,6 +14,15 @@ QSize RealScreenSize() {
     return screen != nullptr ? screen->size() : QSize(0, 0);
 }
 
+QRect RealDesktop() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->virtualGeometry() : QRect();
+}
+
+bool Fixed() {
+    return FixedWidth > 0;
+}
+
 } // namespace
 
 int ScreenWidth() {
@@ -21,6 +31,22 @@ int ScreenWidth() {
 
 int ScreenHeight() {
     return FixedHeight > 0 ? FixedHeight : RealScreenSize().height();
+}
+
+int DesktopLeft() {
+    return Fixed() ? 0 : RealDesktop().x();
+}
+
+int DesktopTop() {
+    return Fixed() ? 0 : RealDesktop().y();
+}
+
+int DesktopWidth() {
+    return Fixed() ? FixedWidth : RealDesktop().width();
+}
+
+int DesktopHeight() {
+    return Fixed() ? FixedHeight : RealDesktop().height();
 }
 
 void SetScreenSize(int width, int height) {

@@ -1,6 +1,13 @@
 #include "datawin/reparatur.h"
 
+#include "datawin/logbuchwahl.h"
+#include "platform/vcl/screen.h"
 #include "tests/datawin/datawin_fixture.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -84,6 +91,125 @@ TEST_F(TReparaturTest, TheMainWindowIsHiddenMeanwhileAndTakesTheRepairWindowsPla
     ASSERT_EQ(Responder.Shown().size(), 1u);
     EXPECT_EQ(Responder.Shown()[0].Caption, "TReparatur");
     main.Hide();
+}
+
+} // namespace
+
+namespace {
+
+void MouseEnter(const TControl& control) {
+    QEnterEvent event(QPointF(2, 2), QPointF(2, 2), control.Handle()->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(control.Handle(), &event);
+}
+
+void MouseLeave(const TControl& control) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(control.Handle(), &event);
+}
+
+bool BoldUnderlined(const TLabel& label) {
+    return label.Font().Style() == (fsBold | fsUnderline);
+}
+
+TEST_F(TReparaturTest, HoveringAGroupMarksItsLabelAlone) {
+    TReparatur window;
+    auto& labels = window.ColouredLabels;
+    MouseEnter(*window.ColouredButtons[2]);
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(BoldUnderlined(*labels[i]), i == 2) << i;
+    MouseEnter(*labels[RepairGroupCount]);
+    EXPECT_FALSE(BoldUnderlined(*labels[2])) << "the others are reset";
+    EXPECT_TRUE(BoldUnderlined(*labels[RepairGroupCount]));
+    MouseLeave(*labels[RepairGroupCount]);
+    for (const auto& label : labels)
+        EXPECT_EQ(label->Font().Style(), 0u);
+}
+
+TEST_F(TReparaturTest, TheBackLabelTurnsOpaqueAndMenuLabelsTransparentAgain) {
+    TReparatur window;
+    TLabel menu200(&window.panelLogCheckTitel);
+    TLabel menu150(&window.panelLogCheckTitel);
+    TLabel plain(&window.panelLogCheckTitel);
+    menu200.SetTag(200);
+    menu150.SetTag(150);
+    EXPECT_TRUE(window.MenueBeenden.Transparent());
+    MouseEnter(window.MenueBeenden);
+    EXPECT_FALSE(window.MenueBeenden.Transparent());
+    EXPECT_TRUE(menu200.Transparent());
+    EXPECT_FALSE(menu150.Transparent());
+    EXPECT_FALSE(plain.Transparent());
+    MouseLeave(window.MenueBeenden);
+    EXPECT_TRUE(window.MenueBeenden.Transparent());
+
+    window.MenueBeenden.SetTag(98);
+    menu200.SetTransparent(false);
+    MouseEnter(window.MenueBeenden);
+    EXPECT_TRUE(window.MenueBeenden.Transparent()) << "Tag 98 keeps it transparent";
+    EXPECT_TRUE(menu200.Transparent());
+}
+
+TEST_F(TReparaturTest, TheMakersLabelIsUnderlinedUntilTheMouseIsOverThePicture) {
+    TReparatur window;
+    MouseEnter(window.lHersteller);
+    EXPECT_EQ(window.lHersteller.Font().Style(), fsUnderline);
+    MouseEnter(window.panelBild);
+    EXPECT_EQ(window.lHersteller.Font().Style(), 0u);
+    MouseEnter(window.lHersteller);
+    MouseLeave(window.lHersteller);
+    EXPECT_EQ(window.lHersteller.Font().Style(), 0u);
+}
+
+TEST_F(TReparaturTest, TheButtonsKeepToTheRightEdgeOfTheirPanel) {
+    TReparatur window;
+    for (const int width : {600, 420, 910}) {
+        window.panelSchalter.SetWidth(width);
+        EXPECT_EQ(window.Bevel1.Width(), width);
+        EXPECT_EQ(window.Bevel2.Width(), width);
+        EXPECT_EQ(window.btnHilfe2.Left() + window.btnHilfe2.Width(), width);
+        EXPECT_EQ(window.btnSchliessen2.Left() + window.btnSchliessen2.Width() + 10, window.btnHilfe2.Left());
+    }
+}
+
+class TCentredWindowTest : public TReparaturTest {
+protected:
+    void TearDown() override {
+        SetScreenSize(0, 0);
+        TReparaturTest::TearDown();
+    }
+};
+
+TEST_F(TCentredWindowTest, RepairWindowOpensCentredAndTheMainWindowTakesItsPlace) {
+    SetScreenSize(1280, 1024);
+    TForm main;
+    main.SetBounds(40, 30, 900, 650);
+    main.Show();
+    static QPoint seen;
+    seen = QPoint(-1, -1);
+    Responder.RunModal();
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == "Quorvante - Datenreparatur") {
+                seen = widget->pos();
+                widget->close();
+            }
+    });
+    OpenRepairWindow(main);
+    const QPoint centre((1280 - 900) / 2, (1024 - 650) / 2);
+    EXPECT_EQ(seen, centre);
+    EXPECT_EQ(main.Left(), centre.x());
+    EXPECT_EQ(main.Top(), centre.y());
+    EXPECT_EQ(main.Width(), 900);
+    EXPECT_EQ(main.Height(), 650);
+    main.Hide();
+}
+
+TEST_F(TCentredWindowTest, TheLogbookChoiceIsCentredToo) {
+    SetScreenSize(1000, 800);
+    TLogbuchwahl window;
+    window.Show();
+    EXPECT_EQ(window.Left(), (1000 - window.Width()) / 2);
+    EXPECT_EQ(window.Top(), (800 - window.Height()) / 2);
+    window.Hide();
 }
 
 } // namespace
