@@ -1,0 +1,883 @@
+#include "shell/hauptwin.h"
+
+#include "components/globrout.h"
+#include "components/lookhelpers.h"
+#include "components/mainaccess.h"
+#include "components/morse.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "datafiles/setupfiles.h"
+#include "datawin/projects.h"
+#include "datawin/repair.h"
+#include "datawin/reparatur.h"
+#include "engine/filemanager.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "platform/sound/sound.h"
+#include "platform/vcl/screen.h"
+#include "shell/menucolours.h"
+#include "shell/startfenster.h"
+#include "shell/startup.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+
+TqvHauptWin* qvHauptWin = nullptr;
+
+namespace {
+
+const char* const ProgramRelease = "0";
+const char* const ProductAddress = "https://www.belvon.de/quorvante";
+const char* const MakerAddress = "https://www.belvon.de";
+
+// Main entries in the order of the arrow keys.
+constexpr int MainOrder[] = {100, 1000, 1100, 200, 500, 900, 400, 600, 700, 800};
+
+bool HasSubMenu(int tag) {
+    return tag == 100 || tag == 200 || tag == 600 || tag == 700;
+}
+
+void ShowMainCurrentLogbook() {
+    if (qvHauptWin != nullptr) qvHauptWin->ShowCurrentLogbook();
+}
+
+void PaintMainMenuForm() {
+    if (qvHauptWin != nullptr) ApplyMenuFormColours(*qvHauptWin, qvHauptWin->Image2, qvHauptWin->lCopyright);
+}
+
+int TextWidthOf(const TLabel& label, const std::string& text) {
+    return QFontMetrics(label.Font().ToQFont()).horizontalAdvance(QString::fromLatin1(text.c_str()));
+}
+
+} // namespace
+
+TqvHauptWin::TqvHauptWin(bool withStart) {
+    qvHauptWin = this;
+    SetName("qvHauptWin");
+    SetCaption("Belvon  Quorvante  V ");
+    SetClientSize(916, 641);
+    SetKeyPreview(true);
+    OnKeyDown = BindEvent(this, &TqvHauptWin::FormKeyDown);
+    OnShow = BindEvent(this, &TqvHauptWin::FormShow);
+    OnClose = BindEvent(this, &TqvHauptWin::MenuClosed);
+    BuildControls();
+
+    zeittimer.SetInterval(30000);
+    zeittimer.OnTimer = BindEvent(this, &TqvHauptWin::zeittimerTimer);
+    globustimer.SetEnabled(false);
+    globustimer.SetInterval(60000);
+    startfenstertimer.SetEnabled(false);
+    startfenstertimer.OnTimer = BindEvent(this, &TqvHauptWin::startfenstertimerTimer);
+    for (TTimer* timer : {&timermenupoints, &timermenupointszu}) {
+        timer->SetEnabled(false);
+        timer->SetInterval(5);
+    }
+    timermenupoints.OnTimer = BindEvent(this, &TqvHauptWin::timermenupointsTimer);
+    timermenupointszu.OnTimer = BindEvent(this, &TqvHauptWin::timermenupointszuTimer);
+
+    RegisterMainWindow({this, &eFortschritt, &eFortschrittlabel, &lCall});
+    ShowCurrentLogbookHook = ShowMainCurrentLogbook;
+    ApplyMenuFormColoursHook = ApplyMenuFormColours;
+    SetupMenuColoursHook = PaintMainMenuForm;
+
+    if (withStart) {
+        FormCreate(this);
+    } else {
+        CurrentMenuLabel = &menueQSOEingabe;
+        RefreshMenuLabels();
+    }
+}
+
+TqvHauptWin::~TqvHauptWin() {
+    FormDestroy(this);
+    SetupMenuColoursHook = nullptr;
+    ApplyMenuFormColoursHook = nullptr;
+    ShowCurrentLogbookHook = nullptr;
+    UnregisterMainWindow();
+    if (qvHauptWin == this) qvHauptWin = nullptr;
+}
+
+void TqvHauptWin::SetMenuLabel(TLabel& label, const std::string& name, int tag, const std::string& caption,
+                               bool main) {
+    label.SetName(name);
+    label.SetTag(tag);
+    label.SetCaption(caption);
+    label.Font().SetName("Arial");
+    label.Font().SetColor(clWhite);
+    if (main) {
+        label.Font().SetSize(11);
+        label.Font().SetStyle(fsBold | fsItalic);
+        label.SetBounds(10, 0, 155, 22);
+        label.OnClick = HasSubMenu(tag) ? BindEvent(this, &TqvHauptWin::MenueHauptClick)
+                                        : TNotifyEvent([this, &label](TObject*) { RunMenuEntry(label); });
+    } else {
+        label.Font().SetSize(10);
+        label.SetBounds(10, 0, 155, 18);
+        label.SetColor(clNavy);
+        label.Hide();
+        label.OnClick = [this, &label](TObject*) { RunMenuEntry(label); };
+    }
+}
+
+void TqvHauptWin::BuildControls() {
+    StatusPanel.SetName("StatusPanel");
+    StatusPanel.SetBounds(0, ClientHeight() - 21, ClientWidth(), 21);
+    eFortschrittlabel.SetName("eFortschrittlabel");
+    eFortschrittlabel.SetBounds(4, 3, 300, 15);
+    eFortschrittlabel.SetCaption("");
+    eFortschritt.SetName("eFortschritt");
+    eFortschritt.SetBounds(310, 3, 200, 15);
+    eFortschritt.SetMin(0);
+    eFortschritt.SetMax(100);
+    eFortschritt.Hide();
+    Label2.SetName("Label2");
+    Label2.SetBounds(ClientWidth() - 304, 3, 300, 15);
+    Label2.SetCaption("Updates und Informationen: www.belvon.de");
+    Label2.OnClick = [](TObject*) { ShellOpen(ProductAddress); };
+
+    Image2.SetName("Image2");
+    Image2.SetBounds(0, 0, 170, ClientHeight() - 21);
+    menueGradient.SetName("menueGradient");
+    menueGradient.Hide();
+    panelglobus2.SetName("panelglobus2");
+    panelglobus2.SetTag(98);
+    panelglobus2.SetBounds(170, 60, 230, 130);
+    lCall.SetName("lCall");
+    lCall.SetTag(98);
+    lCall.SetBounds(190, 8, 300, 24);
+    lCall.SetCaption(OwnCall);
+    lAktLogbuch.SetName("lAktLogbuch");
+    lAktLogbuch.SetTag(98);
+    lAktLogbuch.SetBounds(190, 36, 260, 18);
+    lUTC.SetName("lUTC");
+    lUTC.SetTag(98);
+    lUTC.SetBounds(700, 8, 90, 18);
+    lLocal.SetName("lLocal");
+    lLocal.SetTag(98);
+    lLocal.SetBounds(590, 8, 100, 18);
+    lCopyright.SetName("lCopyright");
+    lCopyright.SetTag(98);
+    lCopyright.SetBounds(10, ClientHeight() - 45, 110, 15);
+    lCopyright.SetCaption(MenuFooterText);
+    lCopyright.OnClick = [](TObject*) { ShellOpen(MakerAddress); };
+
+    SetMenuLabel(MenueLogbuch, "MenueLogbuch", 100, "    Logbuch", true);
+    SetMenuLabel(menueQSOEingabe, "menueQSOEingabe", 1000, "    QSO && QSL", true);
+    SetMenuLabel(menueLogCheck, "menueLogCheck", 1100, "    LogCheck", true);
+    SetMenuLabel(MenueStatistik, "MenueStatistik", 200, "    Statistik", true);
+    SetMenuLabel(MenueKarten, "MenueKarten", 500, "    Karten", true);
+    SetMenuLabel(MenueDXCluster, "MenueDXCluster", 900, "    DX-Cluster", true);
+    SetMenuLabel(menueSAT, "menueSAT", 400, "    SAT", true);
+    SetMenuLabel(MenueExtras, "MenueExtras", 600, "    Extras", true);
+    SetMenuLabel(MenueHilfe, "MenueHilfe", 700, "    Hilfe", true);
+    SetMenuLabel(MenueBeenden, "MenueBeenden", 800, "    Beenden", true);
+    int top = 70;
+    for (TLabel* main : {&MenueLogbuch, &menueQSOEingabe, &menueLogCheck, &MenueStatistik, &MenueKarten,
+                         &MenueDXCluster, &menueSAT, &MenueExtras, &MenueHilfe, &MenueBeenden}) {
+        main->SetTop(top);
+        top += 30;
+    }
+
+    SetMenuLabel(menueLogQSOEingabe, "menueLogQSOEingabe", 101, "  QSO-Eingabe", false);
+    SetMenuLabel(MenueLogOeffnen, "MenueLogOeffnen", 102, "  Logbuch als Liste", false);
+    SetMenuLabel(menueLogEingang, "menueLogEingang", 103, "  QSL-Eingang", false);
+    SetMenuLabel(menueLogDatenabgleich, "menueLogDatenabgleich", 104, "  Datenabgleich", false);
+    SetMenuLabel(menueLogImport, "menueLogImport", 105, "  Logbuchimport", false);
+    SetMenuLabel(menueLogExport, "menueLogExport", 106, "  Logbuchexport", false);
+    SetMenuLabel(MenueLogListe, "MenueLogListe", 107, "  Liste der Logb\xFC" "cher", false);
+    SetMenuLabel(menueLogWechseln, "menueLogWechseln", 108, "  Logbuch wechseln", false);
+    SetMenuLabel(MenueLogKopieren, "MenueLogKopieren", 109, "  Logbuch kopieren", false);
+    SetMenuLabel(menuecontest, "menuecontest", 110, "  Contestlogs", false);
+    SetMenuLabel(Label10, "Label10", 113, "", false);
+
+    SetMenuLabel(MenueLabelStatAll, "MenueLabelStatAll", 201, "  \xDC" "bersicht", false);
+    SetMenuLabel(MenueLabelStatDXCC, "MenueLabelStatDXCC", 202, "  DXCC", false);
+    SetMenuLabel(MenueLabelStatDOK, "MenueLabelStatDOK", 203, "  DOK", false);
+    SetMenuLabel(MenueLabelStatWAE, "MenueLabelStatWAE", 204, "  WAE", false);
+    SetMenuLabel(MenueLabelStatCQZ, "MenueLabelStatCQZ", 205, "  CQ-Zonen", false);
+    SetMenuLabel(MenueLabelStatIOTA, "MenueLabelStatIOTA", 206, "  IOTA", false);
+    SetMenuLabel(MenueLabelStatUSStaat, "MenueLabelStatUSStaat", 207, "  US-Staaten", false);
+    SetMenuLabel(MenueLabelStatCounty, "MenueLabelStatCounty", 208, "  US-Counties", false);
+    SetMenuLabel(MenueLabelStatKontinente, "MenueLabelStatKontinente", 209, "  Kontinente", false);
+    SetMenuLabel(MenueLabelStatLocator, "MenueLabelStatLocator", 210, "  Locator", false);
+    SetMenuLabel(MenueLabelStatSpecial, "MenueLabelStatSpecial", 211, "  Special-Eintrag", false);
+    SetMenuLabel(MenueLabelStatLDK, "MenueLabelStatLDK", 212, "  LDK / Gebiet2", false);
+    SetMenuLabel(MenueLabelStatITU, "MenueLabelStatITU", 213, "  ITU-Zonen", false);
+    for (int i = 0; i < 6; ++i)
+        SetMenuLabel(MenueLabelStatLog[i], "MenueLabelStatLog" + std::to_string(i + 1), 214 + i,
+                     "  L" + std::to_string(i + 1), false);
+    SetMenuLabel(MenueLabelStatWin, "MenueLabelStatWin", 220, "  Top-Status", false);
+    SetMenuLabel(Label5, "Label5", 221, "", false);
+
+    SetMenuLabel(menueExtrasOptionen, "menueExtrasOptionen", 601, "  Programm-Optionen", false);
+    SetMenuLabel(menueExtrasDateneditoren, "menueExtrasDateneditoren", 602, "  Dateneditoren", false);
+    SetMenuLabel(MenueExtraLocator, "MenueExtraLocator", 603, "  Locator-Berechnung", false);
+    SetMenuLabel(menueExtrasBackup, "menueExtrasBackup", 604, "  Datensicherung", false);
+    SetMenuLabel(menueExtrasLabel, "menueExtrasLabel", 605, "  QSL-Label", false);
+    SetMenuLabel(MenueExtrasReparatur, "MenueExtrasReparatur", 606, "  Datenreparatur", false);
+    SetMenuLabel(Label1, "Label1", 607, "  Updateverwaltung", false);
+    SetMenuLabel(menueExtrasDownload, "menueExtrasDownload", 608, "  Quorvante im Internet", false);
+    SetMenuLabel(menueExtrasLeer, "menueExtrasLeer", 609, "", false);
+
+    SetMenuLabel(MenueHilfeInhalt, "MenueHilfeInhalt", 701, "  Inhalt", false);
+    SetMenuLabel(MenueHilfeEinfuehrung, "MenueHilfeEinfuehrung", 702, "  Einf\xFChrung", false);
+    SetMenuLabel(MenueHilfeSchritte, "MenueHilfeSchritte", 703, "  Erste Schritte", false);
+    SetMenuLabel(MenueHilfeBestellungen, "MenueHilfeBestellungen", 705, "  Hotline, Bestellungen", false);
+    SetMenuLabel(MenueHilfeInfo, "MenueHilfeInfo", 706, "  Info", false);
+    SetMenuLabel(Label20, "Label20", 707, "  Belvon im Internet", false);
+    SetMenuLabel(menueHilfeleer, "menueHilfeleer", 708, "", false);
+}
+
+std::vector<TLabel*> TqvHauptWin::MenuLabels() const {
+    std::vector<TLabel*> labels;
+    for (TControl* control : Components()) {
+        auto* label = dynamic_cast<TLabel*>(control);
+        if (label == nullptr) continue;
+        const int tag = label->Tag();
+        if (tag >= 100 && tag % 100 <= 30) labels.push_back(label);
+    }
+    return labels;
+}
+
+TLabel* TqvHauptWin::LabelWithTag(int tag) const {
+    for (TLabel* label : MenuLabels())
+        if (label->Tag() == tag) return label;
+    return nullptr;
+}
+
+bool TqvHauptWin::IsMainEntry(const TLabel* label) const {
+    return label != nullptr && label->Tag() >= 100 && label->Tag() % 100 == 0;
+}
+
+bool TqvHauptWin::Opaque(const TLabel* label) const {
+    return std::find(FOpaque.begin(), FOpaque.end(), label) != FOpaque.end();
+}
+
+void TqvHauptWin::SetOpaque(TLabel& label, bool opaque) {
+    const auto it = std::find(FOpaque.begin(), FOpaque.end(), &label);
+    if (opaque) {
+        if (it == FOpaque.end()) FOpaque.push_back(&label);
+        label.SetColor(clRed);
+    } else {
+        if (it != FOpaque.end()) FOpaque.erase(it);
+        label.SetParentColor(true);
+    }
+}
+
+bool TqvHauptWin::ColouredHighlight() const {
+    return ColouredLayoutOption && ColouredSubmenuOption;
+}
+
+int TqvHauptWin::RowHeight() const {
+    return menueHilfeleer.Height();
+}
+
+int TqvHauptWin::LastSlot() const {
+    for (int slot = 30; slot >= 1; --slot)
+        if (SubMenuSlots[slot] != nullptr) return slot;
+    return 0;
+}
+
+void TqvHauptWin::ClearSlots() {
+    SubMenuSlots.fill(nullptr);
+}
+
+void TqvHauptWin::NormalSubLook(TLabel& label) {
+    TFontStyles style = label.Font().Style() & ~fsUnderline;
+    if (ColouredHighlight()) {
+        const TColor back = ShadeColor(MenuColour, 90);
+        label.SetColor(back);
+        label.Font().SetColor(ContrastTextColor(back));
+    } else {
+        label.SetColor(clNavy);
+        if (label.Font().Color() == clYellow) label.Font().SetColor(clWhite);
+    }
+    label.Font().SetStyle(style);
+}
+
+void TqvHauptWin::RestoreMainGeometry(TLabel& label) {
+    const int width = std::max(label.Width(), MenueBeenden.Width());
+    const int left = std::min(label.Left(), MenueBeenden.Left());
+    label.SetBounds(left, label.Top(), width, label.Height());
+}
+
+TLabel* TqvHauptWin::GroupMain(const TLabel& label) const {
+    return LabelWithTag(label.Tag() / 100 * 100);
+}
+
+void TqvHauptWin::MakeCurrent(TLabel& label) {
+    if (IsMainEntry(&label)) {
+        MenueHauptMouseMove(&label);
+    } else {
+        CurrentMenuLabel = &label;
+        MenueUnterMouseMove(&label);
+    }
+}
+
+// ---- Mouse and clicks ----
+
+void TqvHauptWin::MenueHauptMouseMove(TObject* Sender) {
+    auto* entry = dynamic_cast<TLabel*>(Sender);
+    if (entry == nullptr) return;
+    TLabel* previous = CurrentMenuLabel;
+    if (entry->Tag() != 98) {
+        SetOpaque(*entry, true);
+        CurrentMenuLabel = entry;
+    }
+    const int group = entry->Tag() / 100;
+    for (TLabel* label : MenuLabels()) {
+        if (label == entry) continue;
+        if (!IsMainEntry(label)) {
+            if (label->Visible() && label->Tag() / 100 != group) label->Hide();
+        } else if (label == previous) {
+            RestoreMainGeometry(*label);
+            if (label != CurrentMenuLabel) SetOpaque(*label, false);
+        } else {
+            SetOpaque(*label, false);
+        }
+    }
+    menueGradient.Hide();
+}
+
+void TqvHauptWin::MenueUnterMouseMove(TObject* Sender) {
+    auto* entry = dynamic_cast<TLabel*>(Sender);
+    if (entry == nullptr || entry->Font().Color() == clSilver) return;
+    if (ColouredHighlight()) {
+        entry->SetColor(EntryCaptionColour);
+        entry->Font().SetColor(ContrastTextColor(EntryCaptionColour));
+    } else {
+        entry->Font().SetColor(clYellow);
+        entry->Font().SetStyle(entry->Font().Style() | fsUnderline);
+    }
+    const int group = entry->Tag() / 100;
+    for (TLabel* label : MenuLabels()) {
+        if (label == entry) continue;
+        if (IsMainEntry(label))
+            SetOpaque(*label, label->Tag() / 100 == group);
+        else if (label->Visible())
+            NormalSubLook(*label);
+    }
+}
+
+void TqvHauptWin::MenueHauptClick(TObject* Sender) {
+    if (SubMenuSlots[1] != nullptr) {
+        timermenupoints.SetEnabled(false);
+        timermenupointszu.SetTag(1);
+        timermenupointszu.SetEnabled(true);
+        return;
+    }
+    auto* clicked = dynamic_cast<TLabel*>(Sender);
+    if (clicked == nullptr) return;
+    if (clicked->Tag() != 98) SetOpaque(*clicked, true);
+    const int group = clicked->Tag() / 100;
+    for (TLabel* label : MenuLabels()) {
+        if (label == clicked) continue;
+        if (IsMainEntry(label)) {
+            SetOpaque(*label, false);
+            continue;
+        }
+        if (label->Tag() / 100 != group) {
+            if (label->Visible()) label->Hide();
+            continue;
+        }
+        NormalSubLook(*label);
+        if (label->Visible()) continue;
+        if (ColouredHighlight()) {
+            label->SetLeft(14);
+            if (clicked->Width() == MenueBeenden.Width() && clicked->Left() == MenueBeenden.Left())
+                clicked->SetBounds(14, clicked->Top(), 146, clicked->Height());
+            if (TrimBlanks(label->Caption()).empty()) continue;
+        } else {
+            label->SetLeft(clicked->Left());
+        }
+        label->SetTop(clicked->Top() + clicked->Height());
+        const int slot = label->Tag() % 100;
+        SubMenuSlots[slot] = label;
+        if (timermenupoints.Tag() < slot) timermenupoints.SetTag(slot);
+    }
+    if (SubMenuSlots[1] != nullptr) timermenupoints.SetEnabled(true);
+}
+
+void TqvHauptWin::timermenupointsTimer(TObject*) {
+    if (FOpening) return;
+    FOpening = true;
+    if (timermenupoints.Tag() == 0) {
+        timermenupoints.SetEnabled(false);
+        FOpening = false;
+        return;
+    }
+    const int last = LastSlot();
+    const int row = RowHeight();
+    if (MenuAnimationOff != 0) {
+        TLabel* previous = nullptr;
+        for (int slot = 1; slot <= last; ++slot) {
+            TLabel* label = SubMenuSlots[slot];
+            if (label == nullptr) continue;
+            if (previous != nullptr) label->SetTop(previous->Top() + row);
+            label->Show();
+            previous = label;
+        }
+        timermenupoints.SetTag(0);
+    } else {
+        int tag = timermenupoints.Tag();
+        for (int slot = last; slot >= tag && slot >= 1; --slot) {
+            TLabel* label = SubMenuSlots[slot];
+            if (label == nullptr) continue;
+            if (slot != tag) label->SetTop(label->Top() + row);
+            label->Show();
+        }
+        --tag;
+        while (tag > 0 && SubMenuSlots[tag] == nullptr)
+            --tag;
+        timermenupoints.SetTag(tag);
+    }
+    if (timermenupoints.Tag() == 0) {
+        timermenupoints.SetEnabled(false);
+        if (ColouredHighlight() && SubMenuSlots[1] != nullptr) {
+            int count = 0;
+            for (int slot = 1; slot <= 30; ++slot)
+                if (SubMenuSlots[slot] != nullptr) ++count;
+            const TLabel& first = *SubMenuSlots[1];
+            menueGradient.SetBounds(first.Left() - 4, first.Top() - row - 4, menueHilfeleer.Width() + 9,
+                                    count * row + row + 8);
+            menueGradient.SetColor(ShadeColor(MenuColour, 70));
+            if (CurrentMenuLabel != nullptr && IsMainEntry(CurrentMenuLabel))
+                CurrentMenuLabel->SetBounds(14, CurrentMenuLabel->Top(), 146, CurrentMenuLabel->Height());
+            menueGradient.Show();
+        }
+    }
+    FOpening = false;
+}
+
+void TqvHauptWin::timermenupointszuTimer(TObject*) {
+    if (FClosing) return;
+    FClosing = true;
+    const int last = LastSlot();
+    const int row = RowHeight();
+    bool done = false;
+    if (MenuAnimationOff != 0 || last == 0) {
+        for (int slot = 1; slot <= last; ++slot)
+            if (SubMenuSlots[slot] != nullptr) SubMenuSlots[slot]->Hide();
+        timermenupoints.SetTag(last);
+        done = true;
+        menueGradient.Hide();
+    } else {
+        menueGradient.Hide();
+        const int tag = std::max(timermenupointszu.Tag(), 1);
+        for (int slot = tag; slot <= last; ++slot) {
+            TLabel* label = SubMenuSlots[slot];
+            if (label == nullptr) continue;
+            if (slot == tag)
+                label->Hide();
+            else
+                label->SetTop(label->Top() - row);
+        }
+        if (tag < last)
+            timermenupointszu.SetTag(tag + 1);
+        else
+            done = true;
+    }
+    if (done) {
+        timermenupointszu.SetEnabled(false);
+        ClearSlots();
+    }
+    if (CurrentMenuLabel != nullptr && IsMainEntry(CurrentMenuLabel)) RestoreMainGeometry(*CurrentMenuLabel);
+    FClosing = false;
+}
+
+void TqvHauptWin::Image1MouseMove(TObject*) {
+    lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
+    Label2.Font().SetStyle(Label2.Font().Style() & ~fsUnderline);
+    CloseSubMenu();
+}
+
+void TqvHauptWin::CloseSubMenu() {
+    menueGradient.Hide();
+    timermenupoints.SetEnabled(false);
+    timermenupointszu.SetEnabled(false);
+    if (CurrentMenuLabel != nullptr && !IsMainEntry(CurrentMenuLabel)) {
+        if (TLabel* main = GroupMain(*CurrentMenuLabel)) CurrentMenuLabel = main;
+    }
+    for (TLabel* label : MenuLabels()) {
+        if (IsMainEntry(label)) {
+            if (label != CurrentMenuLabel) SetOpaque(*label, false);
+        } else if (label->Visible()) {
+            label->Hide();
+        }
+    }
+    if (CurrentMenuLabel != nullptr) RestoreMainGeometry(*CurrentMenuLabel);
+    ClearSlots();
+}
+
+void TqvHauptWin::RefreshMenuLabels() {
+    CloseSubMenu();
+    menueGradient.Hide();
+    menueGradient.SetColor(MenuColour);
+    for (TLabel* label : MenuLabels()) {
+        if (IsMainEntry(label)) {
+            RestoreMainGeometry(*label);
+        } else if (ColouredHighlight()) {
+            label->SetBounds(14, label->Top(), 146, label->Height());
+            label->Font().SetStyle(0);
+        } else {
+            label->SetBounds(MenueBeenden.Left(), label->Top(), MenueBeenden.Width(), label->Height());
+            label->SetColor(clNavy);
+        }
+    }
+    NumberStatisticsMenu();
+}
+
+void TqvHauptWin::NumberStatisticsMenu() {
+    const TProjectRecord& project = ProjectRecord();
+    auto flag = [&](int byte) { return project.StatSwitches[byte - 10881] != 0; };
+    bool any = flag(10923);
+    for (int byte = 10925; byte <= 10941; ++byte)
+        any = any || flag(byte);
+    if (any) {
+        struct TEntry {
+            TLabel* Label;
+            int Byte;
+            int UserList; // 0: none, else 1..6
+        };
+        const TEntry entries[] = {
+            {&MenueLabelStatDXCC, 10923, 0},       {&MenueLabelStatDOK, 10925, 0},
+            {&MenueLabelStatWAE, 10933, 0},        {&MenueLabelStatCQZ, 10926, 0},
+            {&MenueLabelStatIOTA, 10927, 0},       {&MenueLabelStatUSStaat, 10934, 0},
+            {&MenueLabelStatCounty, 10935, 0},     {&MenueLabelStatKontinente, 10928, 0},
+            {&MenueLabelStatLocator, 10932, 0},    {&MenueLabelStatSpecial, 10931, 0},
+            {&MenueLabelStatLDK, 10929, 0},        {&MenueLabelStatITU, 10930, 0},
+            {&MenueLabelStatLog[0], 10936, 1},     {&MenueLabelStatLog[1], 10937, 2},
+            {&MenueLabelStatLog[2], 10938, 3},     {&MenueLabelStatLog[3], 10939, 4},
+            {&MenueLabelStatLog[4], 10940, 5},     {&MenueLabelStatLog[5], 10941, 6},
+        };
+        MenueLabelStatAll.SetTag(201);
+        int tag = 201;
+        for (const TEntry& entry : entries) {
+            const bool shown = flag(entry.Byte) && (entry.UserList == 0 || LogFieldVisible[entry.UserList - 1]);
+            entry.Label->SetTag(shown ? ++tag : 0);
+            if (!shown) entry.Label->Hide();
+        }
+        MenueLabelStatWin.SetTag(++tag);
+    }
+    MenueLabelStatDOK.SetCaption("  " + Area1Caption);
+    MenueLabelStatLDK.SetCaption("  " + Area2Caption);
+    for (int i = 0; i < 6; ++i)
+        MenueLabelStatLog[i].SetCaption(("  " + LogFieldNames[i]).substr(0, 12));
+}
+
+// ---- Keys ----
+
+void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    TLabel* current = CurrentMenuLabel;
+    if (current == nullptr) return;
+    const int tag = current->Tag();
+    const bool main = IsMainEntry(current);
+    auto mainIndex = [&](int t) {
+        for (int i = 0; i < 10; ++i)
+            if (MainOrder[i] == t) return i;
+        return 0;
+    };
+    switch (Key) {
+    case VK_RETURN: {
+        if (HasSubMenu(tag) && main)
+            MenueHauptClick(current);
+        else
+            RunMenuEntry(*current);
+        if (CurrentMenuLabel == nullptr || FDestroyed) return;
+        current = CurrentMenuLabel;
+        MenueHauptMouseMove(current);
+        TLabel* next = LabelWithTag(current->Tag() + 1);
+        if (next != nullptr && !next->Visible()) {
+            CurrentMenuLabel = next;
+            MenueUnterMouseMove(next);
+        }
+        break;
+    }
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (main) {
+            TLabel* sub = HasSubMenu(tag) ? LabelWithTag(tag + 1) : nullptr;
+            if (sub != nullptr && sub->Visible())
+                MakeCurrent(*sub);
+            else if (TLabel* next = LabelWithTag(MainOrder[(mainIndex(tag) + 1) % 10]))
+                MakeCurrent(*next);
+        } else {
+            TLabel* next = nullptr;
+            for (int slot = tag % 100 + 1; slot <= 20 && next == nullptr; ++slot)
+                if (SubMenuSlots[slot] != nullptr && SubMenuSlots[slot]->Tag() == tag + 1) next = SubMenuSlots[slot];
+            if (next != nullptr) {
+                MakeCurrent(*next);
+            } else if (TLabel* group = GroupMain(*current)) {
+                CurrentMenuLabel = group;
+                CloseSubMenu();
+                MakeCurrent(*group);
+            }
+        }
+        break;
+    case VK_LEFT:
+    case VK_UP:
+        if (main) {
+            if (TLabel* previous = LabelWithTag(MainOrder[(mainIndex(tag) + 9) % 10])) MakeCurrent(*previous);
+        } else {
+            TLabel* previous = nullptr;
+            for (int slot = tag % 100 - 1; slot >= 1 && previous == nullptr; --slot)
+                if (SubMenuSlots[slot] != nullptr && SubMenuSlots[slot]->Tag() == tag - 1)
+                    previous = SubMenuSlots[slot];
+            if (previous != nullptr) {
+                MakeCurrent(*previous);
+            } else if (TLabel* group = GroupMain(*current)) {
+                CurrentMenuLabel = group;
+                CloseSubMenu();
+                MakeCurrent(*group);
+            }
+        }
+        break;
+    case VK_ESCAPE:
+        if (main) {
+            MakeCurrent(MenueBeenden);
+        } else if (TLabel* group = GroupMain(*current)) {
+            CurrentMenuLabel = group;
+            CloseSubMenu();
+            MakeCurrent(*group);
+        }
+        if (SubMenuSlots[1] != nullptr) MenueHauptClick(CurrentMenuLabel);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Commands ----
+
+void TqvHauptWin::ShowStartPage() {
+    // The start page is all there is until the lists of the main window come.
+}
+
+void TqvHauptWin::RunMenuEntry(TLabel& label) {
+    TLabel* entry = &label;
+    if (entry == &MenueBeenden) {
+        Close();
+        return;
+    }
+    if (entry == &menueLogWechseln) {
+        ChooseCurrentLogbook();
+        ShowCurrentLogbook();
+        return;
+    }
+    if (entry == &menueExtrasDownload) {
+        ShellOpen(ProductAddress);
+        return;
+    }
+    if (entry == &Label20) {
+        ShellOpen(MakerAddress);
+        return;
+    }
+    if (entry == &MenueExtrasReparatur) {
+        ShowStartPage();
+        OpenRepairWindow(*this);
+        RefreshMenuLabels();
+        return;
+    }
+    // The windows of the other commands are wired as their subsystems arrive; until then a command
+    // only returns to the start page and refreshes the menu.
+    ShowStartPage();
+    RefreshMenuLabels();
+}
+
+// ---- Start ----
+
+void TqvHauptWin::FormCreate(TObject*) {
+    DatabasesOpen = false;
+    panelglobus2.SetBounds(Image2.Width(), 60, 230, 130);
+    CurrentMenuLabel = &menueQSOEingabe;
+    FOpening = FClosing = false;
+    ShownOnce = false;
+    SetColor(DesktopColour);
+
+    StartFenster = std::make_unique<TStartFenster>();
+    StartFenster->Show();
+    StartFenster->Zeile2.SetCaption("");
+    Application.ProcessMessages();
+
+    if (!StartFileManager()) std::exit(1);
+    FStarted = true;
+    if (!CheckSetupRecord()) StartSucceeded = false;
+
+    SetBounds(0, 0, Width(), Height());
+    StartFenster->Zeile1.SetCaption("\xD6" "ffne Datenbanken...");
+    StartFenster->Repaint();
+    Application.ProcessMessages();
+    OpenDatabases();
+
+    StartFenster->Zeile1.SetCaption("Initialisiere Hauptfenster...");
+    ShowCurrentLogbook();
+    SetCaption(Caption() + "3" + "." + ProgramRelease + " ");
+
+    UpdateMainPrefixMarks();
+    ShowStartPage();
+
+    MenueLabelStatDOK.SetCaption("  " + Area1Caption);
+    MenueLabelStatLDK.SetCaption("  " + Area2Caption);
+    MenueLabelStatLDK.SetTag(212);
+    MenueLabelStatITU.SetTag(213);
+    int tag = 213;
+    for (int i = 0; i < 6; ++i) {
+        if (LogFieldVisible[i]) {
+            MenueLabelStatLog[i].SetTag(++tag);
+            MenueLabelStatLog[i].SetCaption(("  " + LogFieldNames[i]).substr(0, 12));
+        } else {
+            MenueLabelStatLog[i].SetTag(0);
+        }
+    }
+    MenueLabelStatWin.SetTag(++tag);
+    Label5.SetTag(++tag);
+
+    RefreshMenuLabels();
+    MenueHauptMouseMove(CurrentMenuLabel);
+    CountQsos();
+}
+
+void TqvHauptWin::CountQsos() {
+    if (ProjectFile == nullptr) return;
+    bool shown = false;
+    CountCurrentLogbookQsos([&](int32_t count, int32_t maximum) {
+        if (!StartFenster) return;
+        if (!shown) {
+            StartFenster->Zeile1.SetCaption("Lade Logbuch...");
+            StartFenster->progress.SetMax(std::max(maximum, 1));
+            StartFenster->progress.Show();
+            shown = true;
+        }
+        StartFenster->progress.SetPosition(std::min(count, StartFenster->progress.Max()));
+        StartFenster->Repaint();
+        Application.ProcessMessages();
+    });
+    if (StartFenster) {
+        StartFenster->progress.Hide();
+        StartFenster->Zeile1.SetCaption("Initialisiere Hauptfenster...");
+    }
+}
+
+void TqvHauptWin::OpenDatabases() {
+    const TOpenResult result = OpenAllDatabases();
+    if (!result.ProjectOpen || !result.SetupOpen) StartSucceeded = false;
+    DatabasesOpen = true;
+    const TMainWindowBounds& b = MainWindowBounds;
+    if (b.NormalState != 0 && ScreenWidth() + 50 >= b.Left + b.Width && ScreenHeight() + 50 >= b.Top + b.Height) {
+        FStartMaximised = false;
+        SetBounds(b.Left, b.Top, b.Width, b.Height);
+    } else {
+        FStartMaximised = true;
+        SetBounds(0, 0, Width(), Height());
+    }
+}
+
+void TqvHauptWin::ShowCurrentLogbook() {
+    const TProjectRecord& project = ProjectRecord();
+    const std::string name = GetShortStr(project.Name, 20);
+    std::string text = "akt.Log:" + (name.empty() ? GetShortStr(project.Logbook.FileName, 12) : name);
+    if (text.size() > 28) text.resize(28);
+    if (lAktLogbuch.Width() < TextWidthOf(lAktLogbuch, text) + 10) {
+        text = name;
+        if (lAktLogbuch.Width() < TextWidthOf(lAktLogbuch, text) + 10) text.clear();
+    }
+    lAktLogbuch.SetCaption(text);
+}
+
+void TqvHauptWin::FormShow(TObject*) {
+    zeittimerTimer(this);
+    if (ShownOnce) return;
+    ShownOnce = true;
+    if (FStartMaximised && Handle() != nullptr) Handle()->setWindowState(Qt::WindowMaximized);
+    globustimer.SetEnabled(GraylineUpdateOption);
+    startfenstertimer.SetEnabled(true);
+}
+
+void TqvHauptWin::startfenstertimerTimer(TObject*) {
+    startfenstertimer.SetEnabled(false);
+    if (StartCwOption && !StartSoundPlayed) {
+        PlayTextSounds(OwnCall);
+        StartSoundPlayed = true;
+    }
+    if (StartSoundOption && !StartSoundPlayed) {
+        if (!ResolveSoundFile("Programmstart.wav").empty()) PlaySoundFile("Programmstart.wav", false);
+        StartSoundPlayed = true;
+    }
+    if (StartFenster) {
+        StartFenster.reset();
+        if (StartWithEntryOption) RunMenuEntry(menueQSOEingabe);
+    }
+}
+
+// ---- Clocks ----
+
+void TqvHauptWin::zeittimerTimer(TObject*) {
+    lUTC.SetCaption("UTC: " + FormatUtcNowTime("hh:mm"));
+    lLocal.SetCaption("Local: " + FormatZone2NowTime("hh:mm"));
+    const int localRight = lLocal.Left() + lLocal.Width();
+    if (lUTC.Left() - localRight < 10) lUTC.SetLeft(localRight + 10);
+}
+
+// ---- Shutdown ----
+
+void TqvHauptWin::MenuClosed(TObject* Sender, TCloseAction& Action) {
+    bool canClose = true;
+    FormCloseQuery(Sender, canClose);
+    if (!canClose) Action = caNone;
+}
+
+void TqvHauptWin::FormCloseQuery(TObject*, bool& CanClose) {
+    ShowStartPage();
+    CanClose = AskYesNo("Quorvante beenden?");
+    Repaint();
+    if (!CanClose) return;
+    const bool maximised = Handle() != nullptr && Handle()->isMaximized();
+    MainWindowBounds.Top = Top();
+    MainWindowBounds.Left = Left();
+    MainWindowBounds.Width = Width();
+    MainWindowBounds.Height = Height();
+    MainWindowBounds.NormalState = maximised ? 0 : 1;
+    if (AutobackupOption) {
+        if (CallListFile != nullptr) CloseCallListFile();
+        if (CallNoteFile != nullptr) CloseCallNoteFile();
+        if (LogbookFile != nullptr) CloseQsoFile(1, 1);
+        if (RunAutobackupHook) RunAutobackupHook(AutobackupNoQuestionOption, 0);
+    }
+    if (StartSoundOption && !ResolveSoundFile("Programmende.wav").empty()) PlaySoundFile("Programmende.wav", true);
+    if (StartCwOption) {
+        if (!ResolveSoundFile("73.wav").empty())
+            PlaySoundFile("73.wav", true);
+        else
+            PlayTextSounds("73");
+    }
+}
+
+void TqvHauptWin::StopTimers() {
+    for (TTimer* timer : {&zeittimer, &globustimer, &startfenstertimer, &timermenupoints, &timermenupointszu})
+        if (timer->Enabled()) timer->SetEnabled(false);
+}
+
+void TqvHauptWin::FormDestroy(TObject*) {
+    if (FDestroyed) return;
+    FDestroyed = true;
+    timermenupoints.SetEnabled(false);
+    timermenupointszu.SetEnabled(false);
+    StopTimers();
+    StopSoundFile();
+    if (!FStarted) return;
+    EraseClusterLineFile();
+    CloseDatabases();
+    StopFileManager();
+}
+
+void TqvHauptWin::CloseDatabases() {
+    DatabasesOpen = false;
+    CloseAllDatabases();
+}

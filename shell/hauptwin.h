@@ -1,0 +1,176 @@
+// The main window: the label menu on the left with its sliding sub-menus, the clocks, the current
+// logbook's label and the status bar with the program-wide progress display; its creation opens
+// all data files and its destruction closes them again.
+#pragma once
+
+#include "platform/vcl/controls.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls2.h"
+#include "platform/vcl/timers.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class TStartFenster;
+
+class TqvHauptWin : public TForm {
+public:
+    // withStart: run the whole start (data files, settings, QSO count); without it only the window
+    // and its menu are built (for the menu on its own).
+    explicit TqvHauptWin(bool withStart = true);
+    ~TqvHauptWin() override;
+
+    TPanel StatusPanel{this};
+    TLabel eFortschrittlabel{&StatusPanel};
+    TProgressBar eFortschritt{&StatusPanel};
+    TLabel Label2{&StatusPanel};
+    TPaintBox Image2{this};
+    TPanel menueGradient{this};
+    TPanel panelglobus2{this};
+    TLabel lCall{this};
+    TLabel lAktLogbuch{this};
+    TLabel lUTC{this};
+    TLabel lLocal{this};
+    TLabel lCopyright{this};
+
+    // Main entries, top to bottom.
+    TLabel MenueLogbuch{this};
+    TLabel menueQSOEingabe{this};
+    TLabel menueLogCheck{this};
+    TLabel MenueStatistik{this};
+    TLabel MenueKarten{this};
+    TLabel MenueDXCluster{this};
+    TLabel menueSAT{this};
+    TLabel MenueExtras{this};
+    TLabel MenueHilfe{this};
+    TLabel MenueBeenden{this};
+
+    // Logbook sub-menu.
+    TLabel menueLogQSOEingabe{this};
+    TLabel MenueLogOeffnen{this};
+    TLabel menueLogEingang{this};
+    TLabel menueLogDatenabgleich{this};
+    TLabel menueLogImport{this};
+    TLabel menueLogExport{this};
+    TLabel MenueLogListe{this};
+    TLabel menueLogWechseln{this};
+    TLabel MenueLogKopieren{this};
+    TLabel menuecontest{this};
+    TLabel Label10{this};
+    // Statistics sub-menu.
+    TLabel MenueLabelStatAll{this};
+    TLabel MenueLabelStatDXCC{this};
+    TLabel MenueLabelStatDOK{this};
+    TLabel MenueLabelStatWAE{this};
+    TLabel MenueLabelStatCQZ{this};
+    TLabel MenueLabelStatIOTA{this};
+    TLabel MenueLabelStatUSStaat{this};
+    TLabel MenueLabelStatCounty{this};
+    TLabel MenueLabelStatKontinente{this};
+    TLabel MenueLabelStatLocator{this};
+    TLabel MenueLabelStatSpecial{this};
+    TLabel MenueLabelStatLDK{this};
+    TLabel MenueLabelStatITU{this};
+    std::array<TLabel, 6> MenueLabelStatLog{TLabel{this}, TLabel{this}, TLabel{this},
+                                            TLabel{this}, TLabel{this}, TLabel{this}};
+    TLabel MenueLabelStatWin{this};
+    TLabel Label5{this};
+    // Extras sub-menu.
+    TLabel menueExtrasOptionen{this};
+    TLabel menueExtrasDateneditoren{this};
+    TLabel MenueExtraLocator{this};
+    TLabel menueExtrasBackup{this};
+    TLabel menueExtrasLabel{this};
+    TLabel MenueExtrasReparatur{this};
+    TLabel Label1{this};
+    TLabel menueExtrasDownload{this};
+    TLabel menueExtrasLeer{this};
+    // Help sub-menu.
+    TLabel MenueHilfeInhalt{this};
+    TLabel MenueHilfeEinfuehrung{this};
+    TLabel MenueHilfeSchritte{this};
+    TLabel MenueHilfeBestellungen{this};
+    TLabel MenueHilfeInfo{this};
+    TLabel Label20{this};
+    TLabel menueHilfeleer{this};
+
+    TTimer zeittimer;
+    TTimer globustimer;
+    TTimer startfenstertimer;
+    TTimer timermenupoints;
+    TTimer timermenupointszu;
+
+    // Menu state.
+    TLabel* CurrentMenuLabel = nullptr;
+    std::array<TLabel*, 31> SubMenuSlots{}; // index 1..30
+    bool DatabasesOpen = false;
+    bool StartSoundPlayed = false;
+    bool ShownOnce = false;
+    // False when the start found no project file or setup file: the window closes after start-up.
+    bool StartSucceeded = true;
+
+    // Start.
+    void FormCreate(TObject* Sender);
+    void OpenDatabases();
+    void ShowCurrentLogbook();
+    void FormShow(TObject* Sender);
+    void startfenstertimerTimer(TObject* Sender);
+
+    // Menu.
+    void MenueHauptClick(TObject* Sender);
+    void MenueHauptMouseMove(TObject* Sender);
+    void MenueUnterMouseMove(TObject* Sender);
+    void timermenupointsTimer(TObject* Sender);
+    void timermenupointszuTimer(TObject* Sender);
+    void Image1MouseMove(TObject* Sender);
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void RefreshMenuLabels();
+    void CloseSubMenu();
+    // The statistics sub-menu's Tags and captions from the current project.
+    void NumberStatisticsMenu();
+    // Back to the start page (the lists of the main window come with their own panels).
+    void ShowStartPage();
+
+    // Clocks.
+    void zeittimerTimer(TObject* Sender);
+
+    // Shutdown.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormDestroy(TObject* Sender);
+    void CloseDatabases();
+    // Disables every enabled timer of the window.
+    void StopTimers();
+
+    // Every menu label, main entries and sub-entries.
+    std::vector<TLabel*> MenuLabels() const;
+    // The label of that Tag (visible or not), or nullptr.
+    TLabel* LabelWithTag(int tag) const;
+    bool IsMainEntry(const TLabel* label) const;
+    bool Opaque(const TLabel* label) const;
+
+private:
+    void BuildControls();
+    void SetMenuLabel(TLabel& label, const std::string& name, int tag, const std::string& caption, bool main);
+    void SetOpaque(TLabel& label, bool opaque);
+    void NormalSubLook(TLabel& label);
+    void RestoreMainGeometry(TLabel& label);
+    bool ColouredHighlight() const;
+    int RowHeight() const;
+    int LastSlot() const;
+    void ClearSlots();
+    void MakeCurrent(TLabel& label);
+    TLabel* GroupMain(const TLabel& label) const;
+    void RunMenuEntry(TLabel& label);
+    void MenuClosed(TObject* Sender, TCloseAction& Action);
+    void CountQsos();
+
+    std::unique_ptr<TStartFenster> StartFenster;
+    std::vector<TLabel*> FOpaque;
+    bool FOpening = false;
+    bool FClosing = false;
+    bool FDestroyed = false;
+    bool FStarted = false;
+    bool FStartMaximised = false;
+};

@@ -1,0 +1,378 @@
+#include "shell/startup.h"
+
+#include "components/locator.h"
+#include "components/logbookservices.h"
+#include "components/lookhelpers.h"
+#include "components/tagfields.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/fieldtable.h"
+#include "datafiles/inputhelpers.h"
+#include "datafiles/keybuild.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/prefixdate.h"
+#include "datafiles/projectdefaults.h"
+#include "datafiles/setupfiles.h"
+#include "datafiles/setuprec.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "platform/os/osfile.h"
+#include "platform/vcl/screen.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+const char* const WrongDirectoryText =
+    "Falsches Programmverzeichnis! Kopieren Sie die Updatedateien in das Quorvante-Verzeichnis oder "
+    "\xFC"
+    "berpr\xFC"
+    "fen Sie das Arbeitsverzeichnis der Verkn\xFCpfung.";
+
+const char* const ForeignLogbookText =
+    "In der Liste der Logb\xFC"
+    "cher befindet sich ein fehlerhaftes Log, das wahrscheinlich von einem mi\xDF"
+    "gl\xFC"
+    "ckten Importversuch stammt. Dieses Log mu\xDF manuell gel\xF6scht werden.\r\n"
+    "Quorvante startet jetzt mit einem anderen Log.";
+
+namespace {
+
+const char* const MissingArchiveText =
+    "Falsches Verzeichnis! Kopieren Sie die Dateien in das Quorvante 3 -Verzeichnis.\r\n"
+    "Neu bei Version 3: CAT,Runden,Telnet,QSL-Karten- u.Call-Verwaltung,verschied.Layouts,AutoQSL u.v.m ...";
+
+bool ResolveOwnPrefix(const std::string& callsign, std::string& dxccPrefix) {
+    if (TrimBlanks(callsign).empty() || !OpenPrefixFile()) return false;
+    int answered = 0;
+    const bool found = ResolveCallPrefix(callsign, 0, 0, answered) == 0;
+    if (found) DxccPrefixForDate(0, dxccPrefix);
+    ClosePrefixFile();
+    return found && !dxccPrefix.empty();
+}
+
+TColor ShadeHook(TColor colour, int32_t percent) {
+    return ShadeColor(colour, percent);
+}
+
+bool TaggedPut(TCallListRecord& record, uint8_t tag, const std::string& text) {
+    const TExtraFieldStatus status = TaggedFieldPut(record, tag, text);
+    return status == TExtraFieldStatus::Done || status == TExtraFieldStatus::TextCut;
+}
+
+bool ListPut(uint8_t tag, const std::string& text) {
+    const TExtraFieldStatus status = ListExtraFieldPut(tag, text);
+    return status == TExtraFieldStatus::Done || status == TExtraFieldStatus::TextCut;
+}
+
+const TSetup2Record* ColumnOrderSetup() {
+    return Setup2Buffer;
+}
+
+int32_t ScreenHeightHook() {
+    return ScreenHeight();
+}
+
+bool IsOwnFormat() {
+    return GetShortStr(CurrentProject->Logbook.FormatName, 10) == OwnFormatName;
+}
+
+// Reads the setup record into the buffer of the open setup file, adding an empty one when missing.
+void ReadOrCreateSetupRecord() {
+    SetupFile->ReadFirst(1);
+    if (DbShellStatus != 0) {
+        SetupFile->ClearRecord();
+        SetupFile->AddRecord();
+    }
+}
+
+void ReadOrCreateSetup2Record() {
+    Setup2File->ReadFirst(1);
+    if (DbShellStatus != 0) {
+        Setup2File->ClearRecord();
+        Setup2File->AddRecord();
+    }
+}
+
+template <typename F> void CloseForGood(TDbFile*& file, F close) {
+    while (file != nullptr)
+        close();
+}
+
+} // namespace
+
+bool ArchiveSupportPresent() {
+    return true;
+}
+
+bool CheckProgramDirectory(const std::string& directory) {
+    if (!OsFileExists(OsResolveFileName(directory + "qvpp.dat"))) {
+        ShowInfo(WrongDirectoryText);
+        return false;
+    }
+    if (!ArchiveSupportPresent()) {
+        ShowInfo(MissingArchiveText);
+        return false;
+    }
+    return true;
+}
+
+std::string WorkingDirectoryWithSlash() {
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "./";
+    std::string dir(buffer.data());
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+void InstallLowerLayerHooks() {
+    SetupShadeColorHook = ShadeHook;
+    SetupOwnLocatorHook = InitOwnCoords;
+    SetupResolveOwnPrefixHook = ResolveOwnPrefix;
+    TaggedFieldGetHook = TaggedFieldGet;
+    TaggedFieldPutHook = TaggedPut;
+    CallListExtraFieldHook = ListExtraField;
+    CallListExtraFieldPutHook = ListPut;
+    ColumnOrderSetupHook = ColumnOrderSetup;
+    ProjectScreenHeightHook = ScreenHeightHook;
+    InstallLogbookServices();
+}
+
+bool CheckSetupRecord() {
+    if (!OpenSetupFile()) return false;
+    ReadOrCreateSetupRecord();
+    CloseSetupFile();
+    return true;
+}
+
+void CreateDefaultProject() {
+    ProjectFile->ClearRecord();
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
+    CurrentProject->Logbook.LayoutType = 9;
+    PutShortStr(CurrentProject->Name, 20, "Neues Log");
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ProjectFile->SetVarRecLength(static_cast<uint16_t>(ProjectFixedLength + CurrentProject->Logbook.VariableLength));
+    ProjectFile->AddRecord();
+}
+
+void FindCurrentLogbook() {
+    if (CurrentLogbookNumber > 0) {
+        ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+        if (DbShellStatus != 0) {
+            CurrentLogbookNumber = -1;
+        } else {
+            while (!IsOwnFormat()) {
+                CurrentLogbookNumber = -1;
+                ShowInfo(ForeignLogbookText);
+                ProjectFile->ReadNext(1);
+                if (DbShellStatus != 0) break;
+                CurrentLogbookNumber = CurrentProject->ProjectNumber;
+            }
+        }
+    }
+    if (CurrentLogbookNumber != -1) return;
+
+    ProjectFile->ReadFirst(1);
+    if (DbShellStatus != 0) {
+        CreateDefaultProject();
+    } else {
+        // The first logbook of the own format; a list of foreign ones only keeps its first.
+        const int32_t first = CurrentProject->ProjectNumber;
+        while (DbShellStatus == 0 && !IsOwnFormat())
+            ProjectFile->ReadNext(1);
+        if (DbShellStatus != 0) ProjectFile->ReadFind(1, LongToKey5(first));
+    }
+    CurrentLogbookNumber = CurrentProject->ProjectNumber;
+}
+
+void CleanOwnPrefixFile() {
+    OwnPrefixFile->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        if (GetShortStr(OwnPrefixBuffer->DxccPrefix, 6).empty() &&
+            GetShortStr(OwnPrefixBuffer->CountryName, 30).empty()) {
+            OwnPrefixFile->DeleteRecord(DmNext);
+        } else {
+            OwnPrefixFile->ReadNext(1);
+        }
+    }
+}
+
+TOpenResult OpenAllDatabases() {
+    TOpenResult result;
+    result.SetupOpen = OpenSetupFile();
+    if (result.SetupOpen) {
+        ReadOrCreateSetupRecord();
+        if (SetupBuffer->CurrentLogbookNumber > 0) CurrentLogbookNumber = SetupBuffer->CurrentLogbookNumber;
+    }
+    result.ProjectOpen = OpenProjectFile();
+    if (result.ProjectOpen) {
+        FindCurrentLogbook();
+        if (result.SetupOpen) {
+            SetupBuffer->CurrentLogbookNumber = CurrentLogbookNumber;
+            SetupFile->UpdateRecord();
+        }
+    }
+    if (OpenSetup2File()) ReadOrCreateSetup2Record();
+
+    OpenPrefixFile();
+    OpenStatisticsFile();
+    OpenDokFile();
+    OpenLdkFile();
+    if (OpenOwnPrefixFile()) CleanOwnPrefixFile();
+    OpenSpecialPrefixFile();
+    OpenStatListFile();
+    OpenUsStateFile();
+    OpenUsCountyFile();
+    OpenIotaFile();
+    OpenCallDataFile();
+    OpenQslManagerFile();
+    OpenQslManager2File();
+    if (OpenCallListFile()) {
+        CallListFile->ReadFirst(1);
+        CallListFile->ClearRecord();
+    }
+    OpenDxSpotFile();
+    OpenWwvSpotFile();
+    OpenClusterSpotFile();
+    OpenCallNoteFile();
+    OpenStationFile();
+    OpenMapPFile();
+    OpenMapPcFile();
+    OpenMapPiFile();
+    OpenMapPpFile();
+    OpenMapPdFile();
+    OpenMapAFile();
+    if (OpenFlagFile()) FlagFile->ClearRecord();
+    if (OpenSmallFlagFile()) SmallFlagFile->ClearRecord();
+    OpenPrefixPositionFile();
+    OpenZoneFile();
+    OpenLighthouseFile();
+    OpenFlagDFile();
+    OpenSatelliteFile();
+    OpenRoundFile();
+    OpenCountryInfoFile();
+
+    LoadSetup();
+    return result;
+}
+
+int32_t CountCurrentLogbookQsos(const std::function<void(int32_t, int32_t)>& progress) {
+    if (!OpenQsoFile(1, 1)) return -1;
+    const int32_t maximum = CurrentProject->Logbook.QsoCount;
+    if (progress) progress(0, maximum);
+    int32_t count = 0;
+    FirstQsoBySort(1, 1, 1);
+    while (DbShellStatus == 0) {
+        ++count;
+        if (count % 100 == 0 && progress) progress(count, maximum);
+        NextQsoBySort(1, 1, 1);
+    }
+    CurrentProject->Logbook.QsoCount = count;
+    WriteCurrentProject();
+    CloseQsoFile(1, 1);
+    return count;
+}
+
+void UpdateMainPrefixMarks() {
+    if (PrefixFile == nullptr) return;
+    // Pass 1: locators without surrounding blanks and tabs.
+    PrefixFile->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        const std::string locator = GetShortStr(PrefixBuffer->Locator, 6);
+        const std::string trimmed = TrimWhite(locator);
+        if (trimmed != locator) {
+            PutShortStr(PrefixBuffer->Locator, 6, trimmed);
+            PrefixFile->UpdateRecord();
+        }
+        PrefixFile->ReadNext(1);
+    }
+
+    // Pass 2: the main record of every entity carries "H" while it is current.
+    const TDayNumber today = TodayDayNumber();
+    PrefixFile->ReadFirst(3);
+    while (DbShellStatus == 0) {
+        const TPrefixRecord visited = *PrefixBuffer;
+        TDbFilePosition position;
+        PrefixFile->SavePosition(3, position);
+        const std::string prefix = GetShortStr(visited.Prefix, 6);
+        const std::string dxcc = GetShortStr(visited.DxccPrefix, 6);
+        const bool skip = (!prefix.empty() && prefix.front() == 'K' && prefix.back() == '_') || dxcc.empty();
+        if (!skip) {
+            const std::string key = PadRight(dxcc, 6);
+            PrefixFile->ReadFind(2, key + key);
+            if (DbShellStatus != 0) PrefixFile->ReadSearch(2, key);
+            if (DbShellStatus == 0 && GetShortStr(PrefixBuffer->DxccPrefix, 6) == dxcc) {
+                const bool outOfDate = (PrefixBuffer->ValidUntil > 0 && PrefixBuffer->ValidUntil < today) ||
+                                       today < PrefixBuffer->ValidFrom ||
+                                       !GetShortStr(PrefixBuffer->Alias, 6).empty();
+                bool changed = false;
+                if (outOfDate && PrefixBuffer->ClassMark == 'H') {
+                    PrefixBuffer->ClassMark = 0;
+                    changed = true;
+                } else if (!outOfDate && PrefixBuffer->ClassMark != 'H') {
+                    PrefixBuffer->ClassMark = 'H';
+                    changed = true;
+                }
+                if (changed) PrefixFile->UpdateRecord();
+            }
+        }
+        // Back to the record of pass 2, then on in key-3 order.
+        PrefixFile->RestorePosition(position, DmStay);
+        if (DbShellStatus != 0) break;
+        PrefixFile->ReadNext(3);
+    }
+}
+
+void EraseClusterLineFile() {
+    if (ClusterSpotFile != nullptr) ClusterSpotFile->Erase();
+}
+
+void CloseAllDatabases() {
+    CloseForGood(CountryInfoFile, CloseCountryInfoFile);
+    CloseForGood(RoundFile, CloseRoundFile);
+    CloseForGood(SatelliteFile, CloseSatelliteFile);
+    CloseForGood(FlagDFile, CloseFlagDFile);
+    CloseForGood(LighthouseFile, CloseLighthouseFile);
+    CloseForGood(ZoneFile, CloseZoneFile);
+    CloseForGood(PrefixPositionFile, ClosePrefixPositionFile);
+    CloseForGood(SmallFlagFile, CloseSmallFlagFile);
+    CloseForGood(FlagFile, CloseFlagFile);
+    CloseForGood(MapAFile, CloseMapAFile);
+    CloseForGood(MapPdFile, CloseMapPdFile);
+    CloseForGood(MapPpFile, CloseMapPpFile);
+    CloseForGood(MapPiFile, CloseMapPiFile);
+    CloseForGood(MapPcFile, CloseMapPcFile);
+    CloseForGood(MapPFile, CloseMapPFile);
+    CloseForGood(StationFile, CloseStationFile);
+    CloseForGood(CallNoteFile, CloseCallNoteFile);
+    CloseForGood(ClusterSpotFile, CloseClusterSpotFile);
+    CloseForGood(DxSpotFile, CloseDxSpotFile);
+    CloseForGood(WwvSpotFile, CloseWwvSpotFile);
+    CloseForGood(CallListFile, CloseCallListFile);
+    CloseForGood(QslManagerFile, CloseQslManagerFile);
+    CloseForGood(QslManager2File, CloseQslManager2File);
+    CloseForGood(IotaFile, CloseIotaFile);
+    CloseForGood(UsCountyFile, CloseUsCountyFile);
+    CloseForGood(UsStateFile, CloseUsStateFile);
+    CloseForGood(StatisticsFile, CloseStatisticsFile);
+    CloseForGood(LdkFile, CloseLdkFile);
+    CloseForGood(DokFile, CloseDokFile);
+    CloseForGood(PrefixFile, ClosePrefixFile);
+    CloseForGood(SpecialPrefixFile, CloseSpecialPrefixFile);
+    CloseForGood(OwnPrefixFile, CloseOwnPrefixFile);
+    CloseForGood(StatListFile, CloseStatListFile);
+    CloseForGood(CallDataFile, CloseCallDataFile);
+    CloseForGood(SetupFile, CloseSetupFile);
+    CloseForGood(Setup2File, CloseSetup2File);
+    SaveSetup(false);
+    CloseForGood(ProjectFile, CloseProjectFile);
+}

@@ -1,0 +1,69 @@
+#include "shell/hauptwin.h"
+#include "tests/shell/shell_fixture.h"
+
+#include "platform/sound/sound.h"
+
+#include <memory>
+
+namespace {
+
+class TShutdownTest : public TShellTest {
+protected:
+    void SetUp() override {
+        TShellTest::SetUp();
+        Previous = InstallSoundSink(&Sounds);
+    }
+    void TearDown() override {
+        InstallSoundSink(Previous);
+        StartSoundOption = true;
+        StartCwOption = false;
+        TShellTest::TearDown();
+    }
+    TRecordingSoundSink Sounds;
+    TSoundSink* Previous = nullptr;
+};
+
+TEST_F(TShutdownTest, NoKeepsTheProgramRunning) {
+    TqvHauptWin window;
+    bool canClose = true;
+    Responder.AnswerButton("&Nein");
+    window.FormCloseQuery(&window, canClose);
+    EXPECT_FALSE(canClose);
+    ASSERT_EQ(Responder.Shown().size(), 1u);
+    EXPECT_EQ(Responder.Shown()[0].Text, "Quorvante beenden?");
+    EXPECT_TRUE(window.DatabasesOpen);
+    EXPECT_NE(ProjectFile, nullptr);
+    EXPECT_TRUE(Sounds.Names().empty());
+}
+
+TEST_F(TShutdownTest, YesStoresTheBoundsPlaysBothEndSoundsAndClosesEverything) {
+    WriteFile("Programmende.wav", "RIFF");
+    WriteFile("73.wav", "RIFF");
+    {
+        TqvHauptWin window;
+        // As the settings dialog would leave them.
+        StartSoundOption = true;
+        StartCwOption = true;
+        window.SetBounds(20, 30, 700, 500);
+        bool canClose = false;
+        Responder.AnswerButton("&Ja");
+        window.FormCloseQuery(&window, canClose);
+        EXPECT_TRUE(canClose);
+        EXPECT_EQ(Sounds.Names(), (std::vector<std::string>{"Programmende.wav", "73.wav"}));
+        EXPECT_EQ(MainWindowBounds.Left, 20);
+        EXPECT_EQ(MainWindowBounds.Width, 700);
+        EXPECT_EQ(MainWindowBounds.NormalState, 1);
+    }
+    EXPECT_EQ(ProjectFile, nullptr);
+    EXPECT_FALSE(DbEngineRunning());
+    EXPECT_FALSE(Exists("QVCI.DAT"));
+
+    // The settings reached the setup file: the next start puts the window where it was.
+    MainWindowBounds = TMainWindowBounds{};
+    TqvHauptWin again;
+    EXPECT_EQ(MainWindowBounds.Left, 20);
+    EXPECT_EQ(again.Left(), 20);
+    EXPECT_EQ(again.Width(), 700);
+}
+
+} // namespace
