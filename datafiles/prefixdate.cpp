@@ -43,11 +43,15 @@ void SetCurrentPrefix(const std::string& prefix) {
     PutShortStr(PrefixBuffer->Prefix, 6, prefix.substr(0, 6));
 }
 
-// Looks the text up in an exception list, dropping characters from its end.
+// Looks the text up in an exception list, dropping characters from its end. A whole-call entry counts
+// only when it is the whole text: the key holds 6 characters, so a longer call would otherwise match
+// every stored call it begins with.
 bool FindInExceptionList(TDbFile* file, const TPrefixRecord* buffer, const std::string& text) {
     for (std::string t = text; !t.empty(); t.pop_back()) {
         file->ReadFind(1, PadStr(t, 6));
-        if (DbShellStatus == 0 && (buffer->PrefixFlag == 'J' || t == text)) return true;
+        if (DbShellStatus != 0) continue;
+        if (buffer->PrefixFlag == 'J') return true;
+        if (t == text && GetShortStr(buffer->Prefix, 6) == t) return true;
     }
     return false;
 }

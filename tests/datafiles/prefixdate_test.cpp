@@ -120,6 +120,7 @@ TEST_F(TPrefixDateTest, ExceptionListsComeFirst) {
     CloseOwnPrefixFile();
     EXPECT_EQ(Resolve("DL0XYZ"), "0 DL0XYZ 4U1I") << "a whole call";
     EXPECT_EQ(Resolve("DL9ABC"), "0 DL9 DL") << "a prefix entry without its flag is a whole call";
+    EXPECT_EQ(Resolve("DL0XYZA"), "0 DL0 DL") << "a longer call is not the whole call it begins with";
     ASSERT_TRUE(OpenOwnPrefixFile());
     Add({"DL8", "DL8X"}, OwnPrefixFile, OwnPrefixBuffer, 'J');
     CloseOwnPrefixFile();
