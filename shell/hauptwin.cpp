@@ -115,6 +115,9 @@ void TqvHauptWin::SetMenuLabel(TLabel& label, const std::string& name, int tag, 
         label.Font().SetSize(11);
         label.Font().SetStyle(fsBold | fsItalic);
         label.SetBounds(10, 0, 155, 22);
+        label.SetColor(clRed);
+        label.SetTransparent(true);
+        label.OnMouseEnter = BindEvent(this, &TqvHauptWin::MenueHauptMouseMove);
         label.OnClick = HasSubMenu(tag) ? BindEvent(this, &TqvHauptWin::MenueHauptClick)
                                         : TNotifyEvent([this, &label](TObject*) { RunMenuEntry(label); });
     } else {
@@ -122,6 +125,7 @@ void TqvHauptWin::SetMenuLabel(TLabel& label, const std::string& name, int tag, 
         label.SetBounds(10, 0, 155, 18);
         label.SetColor(clNavy);
         label.Hide();
+        label.OnMouseEnter = BindEvent(this, &TqvHauptWin::MenueUnterMouseMove);
         label.OnClick = [this, &label](TObject*) { RunMenuEntry(label); };
     }
 }
@@ -141,9 +145,14 @@ void TqvHauptWin::BuildControls() {
     Label2.SetBounds(ClientWidth() - 304, 3, 300, 15);
     Label2.SetCaption("Updates und Informationen: www.belvon.de");
     Label2.OnClick = [](TObject*) { ShellOpen(ProductAddress); };
+    for (TLabel* link : {&Label2, &lCopyright}) {
+        link->OnMouseEnter = [link](TObject*) { link->Font().SetStyle(link->Font().Style() | fsUnderline); };
+        link->OnMouseLeave = [link](TObject*) { link->Font().SetStyle(link->Font().Style() & ~fsUnderline); };
+    }
 
     Image2.SetName("Image2");
     Image2.SetBounds(0, 0, 170, ClientHeight() - 21);
+    Image2.OnMouseEnter = BindEvent(this, &TqvHauptWin::Image1MouseMove);
     menueGradient.SetName("menueGradient");
     menueGradient.Hide();
     panelglobus2.SetName("panelglobus2");
@@ -257,18 +266,11 @@ bool TqvHauptWin::IsMainEntry(const TLabel* label) const {
 }
 
 bool TqvHauptWin::Opaque(const TLabel* label) const {
-    return std::find(FOpaque.begin(), FOpaque.end(), label) != FOpaque.end();
+    return label != nullptr && !label->Transparent();
 }
 
 void TqvHauptWin::SetOpaque(TLabel& label, bool opaque) {
-    const auto it = std::find(FOpaque.begin(), FOpaque.end(), &label);
-    if (opaque) {
-        if (it == FOpaque.end()) FOpaque.push_back(&label);
-        label.SetColor(clRed);
-    } else {
-        if (it != FOpaque.end()) FOpaque.erase(it);
-        label.SetParentColor(true);
-    }
+    if (label.Transparent() == opaque) label.SetTransparent(!opaque);
 }
 
 bool TqvHauptWin::ColouredHighlight() const {

@@ -167,7 +167,6 @@ private:
     void CountQsos();
 
     std::unique_ptr<TStartFenster> StartFenster;
-    std::vector<TLabel*> FOpaque;
     bool FOpening = false;
     bool FClosing = false;
     bool FDestroyed = false;
