@@ -11,6 +11,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "datafiles/setupfiles.h"
+#include "datawin/logbuchwahl.h"
 #include "datawin/projects.h"
 #include "datawin/repair.h"
 #include "datawin/reparatur.h"
@@ -177,6 +178,8 @@ void TqvHauptWin::BuildControls() {
     lCopyright.SetCaption(MenuFooterText);
     lCopyright.OnClick = [](TObject*) { ShellOpen(MakerAddress); };
 
+    BuildProjectPanel();
+
     SetMenuLabel(MenueLogbuch, "MenueLogbuch", 100, "    Logbuch", true);
     SetMenuLabel(menueQSOEingabe, "menueQSOEingabe", 1000, "    QSO && QSL", true);
     SetMenuLabel(menueLogCheck, "menueLogCheck", 1100, "    LogCheck", true);
@@ -242,6 +245,98 @@ void TqvHauptWin::BuildControls() {
     SetMenuLabel(MenueHilfeInfo, "MenueHilfeInfo", 706, "  Info", false);
     SetMenuLabel(Label20, "Label20", 707, "  Belvon im Internet", false);
     SetMenuLabel(menueHilfeleer, "menueHilfeleer", 708, "", false);
+}
+
+void TqvHauptWin::BuildProjectPanel() {
+    panelProject.SetName("panelProject");
+    panelProject.SetTag(1);
+    panelProject.SetBounds(170, 0, ClientWidth() - 170, ClientHeight() - 21);
+    panelProject.Hide();
+    panelProjectOben.SetName("panelProjectOben");
+    panelProjectOben.SetBounds(0, 0, panelProject.Width(), 30);
+    lProjectCaption.SetName("lProjectCaption");
+    lProjectCaption.SetBounds(8, 6, 300, 18);
+    lProjectCaption.Font().SetSize(11);
+    lProjectCaption.Font().SetStyle(fsBold);
+    const int bottom = ColouredLayoutOption ? 80 : 55;
+    panelProjectUnten.SetName("panelProjectUnten");
+    panelProjectUnten.SetTag(99);
+    panelProjectUnten.SetBounds(0, panelProject.Height() - bottom, panelProject.Width(), bottom);
+    panelProjectUnten.OnResize = BindEvent(this, &TqvHauptWin::PanelProjectuntenResize);
+    BrowProject = std::make_unique<TkdBrow>(&panelProject);
+    BrowProject->SetBounds(0, 30, panelProject.Width(), panelProject.Height() - 30 - bottom);
+
+    struct TButtonDef {
+        TButton* Button;
+        const char* Name;
+        const char* Caption;
+    };
+    const TButtonDef buttons[] = {
+        {&btnProjectNeu, "btnProjectNeu", "Neu"},
+        {&btnProjectAendern, "btnProjectAendern", "\xC4ndern"},
+        {&btnProjectLoeschen, "btnProjectLoeschen", "L\xF6schen"},
+        {&btnProjectAktivieren, "btnProjectAktivieren", "Aktivieren"},
+        {&btnProjectOeffnen, "btnProjectOeffnen", "\xD6" "ffnen"},
+        {&btnProjectAktualisieren, "btnProjectAktualisieren", "Datenabgleich"},
+        {&btnProjectEnde, "btnProjectEnde", "Schlie\xDF" "en"},
+        {&btnProjectHilfe, "btnProjectHilfe", "Hilfe"},
+    };
+    int left = 10;
+    const int top = ColouredLayoutOption ? 20 : 0;
+    for (const TButtonDef& def : buttons) {
+        def.Button->SetName(def.Name);
+        def.Button->SetCaption(def.Caption);
+        def.Button->SetBounds(left, top, 90, 25);
+        left += 92;
+    }
+    btnProjectNeu.OnClick = [this](TObject*) { NewProject(*BrowProject); };
+    btnProjectAendern.OnClick = [this](TObject*) { EditProject(*BrowProject); };
+    btnProjectLoeschen.OnClick = [this](TObject*) { DeleteProject(*BrowProject); };
+    btnProjectAktivieren.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
+    // The logbook list and the data reconciliation come with their own subsystems.
+    btnProjectOeffnen.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
+    btnProjectAktualisieren.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
+    btnProjectEnde.OnClick = BindEvent(this, &TqvHauptWin::btnProjectEndeClick);
+    btnProjectHilfe.OnClick = [](TObject*) {
+        if (ShowHelpTopicHook) ShowHelpTopicHook(310090005);
+    };
+}
+
+void TqvHauptWin::PanelProjectuntenResize(TObject*) {
+    const int width = panelProjectUnten.Width();
+    btnProjectHilfe.SetLeft(width - 10 - btnProjectHilfe.Width());
+    btnProjectEnde.SetLeft(btnProjectHilfe.Left() - 10 - btnProjectEnde.Width());
+}
+
+bool TqvHauptWin::ListShown() const {
+    return panelProject.Visible();
+}
+
+void TqvHauptWin::MenueLogListeClick(TObject*) {
+    ShowStartPage();
+    if (!ColouredLayoutOption) {
+        panelProject.SetColor(PanelColour);
+        panelProjectUnten.SetColor(PanelColour);
+    } else {
+        panelProject.SetColor(DesktopColour);
+        panelProjectUnten.SetColor(DesktopColour);
+        panelProjectOben.SetColor(DesktopColour);
+    }
+    lProjectCaption.Font().SetColor(HeadingColour);
+    panelProject.Show();
+    try {
+        InitProjectBrowser(*BrowProject);
+    } catch (const std::exception&) {
+        // The browser has told the operator; the panel stays empty.
+    }
+    lProjectCaption.SetCaption("Logbuch-Liste");
+    ShowCurrentLogbook();
+    RefreshMenuLabels();
+}
+
+void TqvHauptWin::btnProjectEndeClick(TObject*) {
+    panelProject.Hide();
+    ShowStartPage();
 }
 
 std::vector<TLabel*> TqvHauptWin::MenuLabels() const {
@@ -577,6 +672,11 @@ void TqvHauptWin::NumberStatisticsMenu() {
 // ---- Keys ----
 
 void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    if (ListShown()) {
+        // No menu key while a list is shown.
+        if (Key == VK_ESCAPE && AskYesNo("Liste schlie\xDF" "en?")) btnProjectEndeClick(this);
+        return;
+    }
     TLabel* current = CurrentMenuLabel;
     if (current == nullptr) return;
     const int tag = current->Tag();
@@ -659,13 +759,18 @@ void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 // ---- Commands ----
 
 void TqvHauptWin::ShowStartPage() {
-    // The start page is all there is until the lists of the main window come.
+    // The project list's browser stays bound; only its panel goes.
+    if (panelProject.Visible()) panelProject.Hide();
 }
 
 void TqvHauptWin::RunMenuEntry(TLabel& label) {
     TLabel* entry = &label;
     if (entry == &MenueBeenden) {
         Close();
+        return;
+    }
+    if (entry == &MenueLogListe) {
+        MenueLogListeClick(entry);
         return;
     }
     if (entry == &menueLogWechseln) {
@@ -873,6 +978,7 @@ void TqvHauptWin::FormDestroy(TObject*) {
     timermenupointszu.SetEnabled(false);
     StopTimers();
     StopSoundFile();
+    BrowProject.reset();
     if (!FStarted) return;
     EraseClusterLineFile();
     CloseDatabases();

@@ -3,6 +3,7 @@
 // all data files and its destruction closes them again.
 #pragma once
 
+#include "components/kdbrow.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
@@ -34,6 +35,22 @@ public:
     TLabel lUTC{this};
     TLabel lLocal{this};
     TLabel lCopyright{this};
+
+    // The project list (logbook list of all logbooks).
+    TPanel panelProject{this};
+    TPanel panelProjectOben{&panelProject};
+    TLabel lProjectCaption{&panelProjectOben};
+    // Freed before the data files close, since it reads the project file.
+    std::unique_ptr<TkdBrow> BrowProject;
+    TPanel panelProjectUnten{&panelProject};
+    TButton btnProjectNeu{&panelProjectUnten};
+    TButton btnProjectAendern{&panelProjectUnten};
+    TButton btnProjectLoeschen{&panelProjectUnten};
+    TButton btnProjectAktivieren{&panelProjectUnten};
+    TButton btnProjectOeffnen{&panelProjectUnten};
+    TButton btnProjectAktualisieren{&panelProjectUnten};
+    TButton btnProjectEnde{&panelProjectUnten};
+    TButton btnProjectHilfe{&panelProjectUnten};
 
     // Main entries, top to bottom.
     TLabel MenueLogbuch{this};
@@ -130,8 +147,14 @@ public:
     void CloseSubMenu();
     // The statistics sub-menu's Tags and captions from the current project.
     void NumberStatisticsMenu();
-    // Back to the start page (the lists of the main window come with their own panels).
+    // Back to the start page: an open list is hidden.
     void ShowStartPage();
+
+    // Project list.
+    void MenueLogListeClick(TObject* Sender);
+    void btnProjectEndeClick(TObject* Sender);
+    void PanelProjectuntenResize(TObject* Sender);
+    bool ListShown() const;
 
     // Clocks.
     void zeittimerTimer(TObject* Sender);
@@ -152,6 +175,7 @@ public:
 
 private:
     void BuildControls();
+    void BuildProjectPanel();
     void SetMenuLabel(TLabel& label, const std::string& name, int tag, const std::string& caption, bool main);
     void SetOpaque(TLabel& label, bool opaque);
     void NormalSubLook(TLabel& label);

@@ -228,3 +228,33 @@ TEST_F(TMenuTest, ClocksShowTheOffsetsOfTheSettings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TMenuTest, ProjectListOpensFromTheMenuAndEscapeAsksBeforeClosing) {
+    Window->MenueHauptMouseMove(&Window->MenueLogbuch);
+    Window->MenueHauptClick(&Window->MenueLogbuch);
+    Unroll();
+    Window->MenueLogListe.Click();
+    EXPECT_TRUE(Window->panelProject.Visible());
+    EXPECT_EQ(Window->lProjectCaption.Caption(), "Logbuch-Liste");
+    EXPECT_TRUE(OpenEntries().empty());
+
+    // Menu keys do nothing while the list is shown.
+    const std::string before = Current();
+    Key(VK_DOWN);
+    EXPECT_EQ(Current(), before);
+
+    Responder.AnswerButton("&Nein");
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(Window->panelProject.Visible());
+    Responder.AnswerButton("&Ja");
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Window->panelProject.Visible());
+    ASSERT_EQ(Responder.Shown().size(), 2u);
+    EXPECT_EQ(Responder.Shown()[0].Text, "Liste schlie\xDF" "en?");
+    // The window goes with its browser still bound to the project file.
+    Window.reset();
+}
+
+} // namespace
