@@ -827,6 +827,7 @@ void TqvHauptWin::FormCreate(TObject*) {
     ShowCurrentLogbook();
     SetCaption(Caption() + "3" + "." + ProgramRelease + " ");
 
+    MapLoadReport = LoadMapData(MapData);
     UpdateMainPrefixMarks();
     ShowStartPage();
 
@@ -979,6 +980,7 @@ void TqvHauptWin::FormDestroy(TObject*) {
     StopTimers();
     StopSoundFile();
     BrowProject.reset();
+    MapData = TMapData{};
     if (!FStarted) return;
     EraseClusterLineFile();
     CloseDatabases();

@@ -9,6 +9,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls2.h"
 #include "platform/vcl/timers.h"
+#include "shell/mapdata.h"
 
 #include <array>
 #include <memory>
@@ -123,6 +124,9 @@ public:
     TLabel* CurrentMenuLabel = nullptr;
     std::array<TLabel*, 31> SubMenuSlots{}; // index 1..30
     bool DatabasesOpen = false;
+    // The map data of every map window, loaded at start.
+    TMapData MapData;
+    TMapLoadReport MapLoadReport;
     bool StartSoundPlayed = false;
     bool ShownOnce = false;
     // False when the start found no project file or setup file: the window closes after start-up.

@@ -1,4 +1,4 @@
-// Fixture of the main program's tests: a fresh data directory holding the map data marker, the
+// Fixture of the main program's tests: a fresh data directory holding the outline file qvpp.dat, the
 // lower layers' hooks installed, and a terminator that records a severe end instead of ending the test.
 #pragma once
 
@@ -35,7 +35,12 @@ protected:
         CurrentLogbookNumber = -1;
         SetProgramTerminator([this](int code) { Ends.push_back(code); });
         InstallLowerLayerHooks();
-        WriteFile("qvpp.dat", "x");
+        // The outline file "qvpp.dat" marks the program directory; an empty one will do.
+        ASSERT_TRUE(StartFileManager());
+        ASSERT_TRUE(OpenMapPpFile());
+        MapPpFile->ReadFirst(1); // the files are made on first use
+        CloseMapPpFile();
+        StopFileManager();
     }
 
     void TearDown() override {
