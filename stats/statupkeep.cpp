@@ -1,0 +1,358 @@
+#include "stats/statupkeep.h"
+
+#include "core/messages.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "datafiles/callparts.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/prefixlookup.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+
+#include <cstring>
+#include <iterator>
+
+bool ImportCancelFlag = false;
+TStatisticsRebuildDisplay* (*StatisticsRebuildDisplayHook)() = nullptr;
+
+namespace {
+
+constexpr int NoCounter = -1;
+
+enum class TEntityRule {
+    Ordinary, // not empty and not below "0       "
+    NotEmpty,
+};
+
+// One category of the upkeep, in the order the upkeep walks them.
+struct TUpkeepCategory {
+    char Letter;
+    uint8_t FlagBit; // 0: counted whatever the call's flag byte
+    int Counter;     // new-entity counter of its total record
+    TEntityRule Rule;
+};
+
+constexpr TUpkeepCategory UpkeepCategories[] = {
+    {'X', 0x80, NewDxccCount, TEntityRule::Ordinary},
+    {'E', 0x04, NewWaeCount, TEntityRule::Ordinary},
+    {'O', 0x40, NewDokCount, TEntityRule::Ordinary},
+    {'I', 0, NewIotaCount, TEntityRule::Ordinary},
+    {'W', 0x20, NewCqZoneCount, TEntityRule::Ordinary},
+    {'C', 0x10, NewContinentCount, TEntityRule::Ordinary},
+    {'M', 0x08, NewLocatorCount, TEntityRule::Ordinary},
+    {'K', 0x08, NoCounter, TEntityRule::NotEmpty},
+    {'G', 0x08, NoCounter, TEntityRule::NotEmpty},
+    {'S', 0x02, NewUsStateCount, TEntityRule::Ordinary},
+    {'Y', 0x01, NewUsCountyCount, TEntityRule::Ordinary},
+    {'Z', 0, NoCounter, TEntityRule::NotEmpty},
+    {'U', 0, NoCounter, TEntityRule::NotEmpty},
+    {'L', 0, NewLdkCount, TEntityRule::NotEmpty},
+    {'A', 0, NoCounter, TEntityRule::NotEmpty},
+    {'B', 0, NoCounter, TEntityRule::NotEmpty},
+    {'D', 0, NoCounter, TEntityRule::NotEmpty},
+    {'F', 0, NoCounter, TEntityRule::NotEmpty},
+    {'H', 0, NoCounter, TEntityRule::NotEmpty},
+    {'J', 0, NoCounter, TEntityRule::NotEmpty},
+};
+constexpr size_t UpkeepCategoryCount = std::size(UpkeepCategories);
+
+// What one QSO contributes: its entity per category (empty: not counted) and its marks.
+struct TQsoContribution {
+    uint8_t Flag = 255;
+    std::array<std::string, UpkeepCategoryCount> Entities;
+    std::string DxccPrefix; // of the QSO, trimmed
+    bool OwnFormat = false;
+    bool Confirmed = false;
+    bool European = false;
+    char ModeClass = ' ';
+    char Band = ' ';
+};
+
+std::string Field(TQsoFieldNo field, uint16_t selector) {
+    std::string text;
+    GetQsoField(1, field, selector, text);
+    return TrimWhite(text);
+}
+
+std::string Cut(const std::string& text, size_t n) {
+    return text.size() > n ? text.substr(0, n) : text;
+}
+
+bool IsConfirmed(const std::string& qslReceived) {
+    if (qslReceived.empty()) return false;
+    const auto c = static_cast<uint8_t>(qslReceived[0]);
+    return c == 'J' || c == 'Y' || c == 'j' || c == 'y' || c == 0xFB;
+}
+
+// The logbook's DOK rule while the first area field is the DOK: 1 German home calls only, 2 DL only.
+bool DokCounts(const std::string& call, const std::string& dxccPrefix) {
+    if (Area1Label != "DOK" || CurrentProject == nullptr) return true;
+    const uint8_t rule = reinterpret_cast<const uint8_t*>(CurrentProject)[ProjectDokCheckModeOffset];
+    if (rule == 1) {
+        std::string home;
+        GetCallsignPart(call, CallPartHome, home);
+        return !home.empty() && (home[0] == 'D' || home[0] == 'Y');
+    }
+    if (rule == 2) return dxccPrefix == "DL" || dxccPrefix == "DLDM";
+    return true;
+}
+
+std::string WithoutBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
+std::string ZoneOrContinent(const std::string& text) {
+    const std::string two = Cut(text, 2);
+    return two == "--" ? std::string() : two;
+}
+
+bool MeetsRule(const std::string& entity, TEntityRule rule) {
+    if (entity.empty()) return false;
+    // Entities that begin below the digit zero (a hyphen, a slash, a point) are placeholders.
+    return rule == TEntityRule::NotEmpty || PadStr(entity, 8) >= std::string("0       ");
+}
+
+// Reads the QSO's fields from the record buffer of the kind's file.
+TQsoContribution ReadContribution(uint8_t kind) {
+    const uint16_t selector = kind == 1 ? 2 : 1;
+    TQsoContribution q;
+    const std::string call = Field(2, selector);
+    q.DxccPrefix = Field(3, selector);
+    std::string dok = WithoutBlanks(Field(7, selector));
+    if (!DokCounts(call, q.DxccPrefix)) dok.clear();
+    const std::string locator = Field(6, selector);
+    q.Confirmed = IsConfirmed(Field(12, selector));
+    q.European = Field(5, selector) == "EU";
+    const std::string mode = Field(14, selector), band = Field(15, selector);
+    q.ModeClass = mode.empty() ? ' ' : mode[0];
+    q.Band = band.empty() ? ' ' : band[0];
+    q.OwnFormat = GetShortStr(LogbookDefinition(1).FormatName, 10) == OwnFormatName;
+    q.Flag = GetCallsignSuffixFlag(call);
+
+    const std::string iota = Cut(Field(10, selector), 8);
+    std::array<std::string, UpkeepCategoryCount> e;
+    e[0] = Cut(q.DxccPrefix, 8);
+    e[1] = Cut(Field(11, selector), 8);
+    e[2] = Cut(dok, 8);
+    e[3] = !iota.empty() && iota[0] == 'L' ? std::string() : iota;
+    e[4] = ZoneOrContinent(Field(4, selector));
+    e[5] = ZoneOrContinent(Field(5, selector));
+    e[6] = locator.size() >= 4 ? locator.substr(0, 4) : std::string();
+    e[7] = locator.size() >= 6 ? locator.substr(0, 6) : std::string();
+    e[8] = Cut(locator, 2);
+    e[9] = Cut(Field(8, selector), 2);
+    e[10] = Cut(Field(50, selector), 8);
+    e[11] = Cut(Field(38, selector), 8);
+    e[12] = Cut(Field(21, selector), 8);
+    e[13] = Cut(Field(69, selector), 8);
+    for (size_t i = 0; i < 6; ++i)
+        e[14 + i] = Cut(Field(static_cast<TQsoFieldNo>(60 + i), selector), 8);
+    for (size_t i = 0; i < UpkeepCategoryCount; ++i) {
+        const TUpkeepCategory& c = UpkeepCategories[i];
+        const bool flagged = c.FlagBit == 0 || (q.Flag & c.FlagBit) != 0;
+        if (flagged && MeetsRule(e[i], c.Rule)) q.Entities[i] = e[i];
+    }
+    return q;
+}
+
+// Own-format DOK and LDK records carry the QSO's DXCC prefix (a DOK's "DLDM" as "DL").
+bool CarriesDxcc(const TQsoContribution& q, char letter) {
+    return q.OwnFormat && (letter == 'O' || letter == 'L');
+}
+
+std::string RecordDxcc(const TQsoContribution& q, char letter) {
+    if (letter == 'O' && q.DxccPrefix == "DLDM") return "DL";
+    return Cut(q.DxccPrefix, 6);
+}
+
+// Reads the record of the category and entity, total (true) or of the QSO's mode class and band.
+// 0 found, 1 absent, anything else a failed read.
+int FindStatRecord(const TQsoContribution& q, char letter, const std::string& entity, bool total) {
+    const std::string tail = total ? std::string("zz") : std::string{q.ModeClass, q.Band};
+    if (CarriesDxcc(q, letter))
+        StatisticsFile->ReadFind(4, std::string(1, letter) + PadStr(RecordDxcc(q, letter), 6) +
+                                        PadStr(entity, 8) + tail);
+    else
+        StatisticsFile->ReadFind(1, std::string(1, letter) + PadStr(entity, 8) + tail);
+    return DbShellStatus;
+}
+
+bool DxccCurrentToday(const std::string& dxccPrefix) {
+    TPrefixRecord entry{};
+    if (FindPrefixEntry(dxccPrefix, &entry) != 0) return false;
+    const TDayNumber today = UtcTodayDayNumber();
+    return (entry.ValidFrom <= 0 || entry.ValidFrom <= today) &&
+           (entry.ValidUntil <= 0 || today <= entry.ValidUntil);
+}
+
+void RaiseNewEntityCounter(const TQsoContribution& q, const TUpkeepCategory& c,
+                           TNewEntityCounters& counters) {
+    if (c.Counter == NoCounter) return;
+    bool raise = true;
+    if (c.Letter == 'X') raise = DxccCurrentToday(q.DxccPrefix);
+    if (c.Letter == 'O') raise = !q.OwnFormat || RecordDxcc(q, 'O') == OwnDxccPrefix;
+    if (c.Letter == 'L') raise = q.OwnFormat && RecordDxcc(q, 'L') == OwnDxccPrefix;
+    if (raise) ++counters[static_cast<size_t>(c.Counter)];
+}
+
+// Counts the QSO into one record; false after a failed read or write.
+bool AddToRecord(const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity, bool total,
+                 TNewEntityCounters& counters) {
+    const int found = FindStatRecord(q, c.Letter, entity, total);
+    TStatRecord& r = *StatisticsBuffer;
+    if (found == 0) {
+        ++r.Worked;
+        if (q.Confirmed) ++r.Confirmed;
+        if (q.European) {
+            ++r.WorkedEu;
+            if (q.Confirmed) ++r.ConfirmedEu;
+        }
+        StatisticsFile->UpdateRecord();
+        return DbShellStatus == 0;
+    }
+    if (found != 1) return false;
+    if (total) RaiseNewEntityCounter(q, c, counters);
+    StatisticsFile->ClearRecord();
+    PutShortStr(r.Entity, 8, entity);
+    r.Category = c.Letter;
+    if (CarriesDxcc(q, c.Letter)) PutShortStr(r.DxccPrefix, 6, RecordDxcc(q, c.Letter));
+    r.ModeClass = total ? 'z' : q.ModeClass;
+    r.Band = total ? 'z' : q.Band;
+    r.Worked = 1;
+    r.Confirmed = q.Confirmed ? 1 : 0;
+    r.WorkedEu = q.European ? 1 : 0;
+    r.ConfirmedEu = q.European && q.Confirmed ? 1 : 0;
+    StatisticsFile->AddRecord();
+    return DbShellStatus == 0;
+}
+
+// Takes the QSO out of one record; false after a failed read or write.
+bool RemoveFromRecord(const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity,
+                      bool total) {
+    const int found = FindStatRecord(q, c.Letter, entity, total);
+    if (found == 1) return true;
+    if (found != 0) return false;
+    TStatRecord& r = *StatisticsBuffer;
+    if (r.Worked > 0) --r.Worked;
+    if (q.Confirmed && r.Confirmed > 0) --r.Confirmed;
+    if (q.European) {
+        if (r.WorkedEu > 0) --r.WorkedEu;
+        if (q.Confirmed && r.ConfirmedEu > 0) --r.ConfirmedEu;
+    }
+    StatisticsFile->UpdateRecord();
+    if (DbShellStatus != 0) return false;
+    // A record nobody is counted in any more goes (the engine deletes only what it last wrote).
+    if (r.Worked == 0) StatisticsFile->DeleteRecord(DmStay);
+    return DbShellStatus == 0;
+}
+
+bool OpenUpkeepFiles() {
+    if (!OpenStatisticsFile()) return false;
+    if (!OpenPrefixFile()) {
+        CloseStatisticsFile();
+        return false;
+    }
+    return true;
+}
+
+void CloseUpkeepFiles() {
+    ClosePrefixFile();
+    CloseStatisticsFile();
+}
+
+void ReportUpkeepFailure() {
+    ShowInfo(LangStr("Statistik konnte nicht aktualisiert werden!", "Cannot update statistics!"));
+}
+
+// Runs step on both records of every counted category until one fails.
+template <typename F> bool ForEachRecord(const TQsoContribution& q, F step) {
+    for (size_t i = 0; i < UpkeepCategoryCount; ++i) {
+        if (q.Entities[i].empty()) continue;
+        if (!step(UpkeepCategories[i], q.Entities[i], true)) return false;
+        if (!step(UpkeepCategories[i], q.Entities[i], false)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void StatisticsAddQso(uint8_t kind, TNewEntityCounters& counters) {
+    const TQsoContribution q = ReadContribution(kind);
+    if (q.Flag == 0) return;
+    if (!OpenUpkeepFiles()) {
+        ReportUpkeepFailure();
+        return;
+    }
+    const bool ok = ForEachRecord(q, [&](const TUpkeepCategory& c, const std::string& entity, bool total) {
+        return AddToRecord(q, c, entity, total, counters);
+    });
+    CloseUpkeepFiles();
+    if (!ok) ReportUpkeepFailure();
+}
+
+void StatisticsRemoveQso(uint8_t kind) {
+    const TQsoContribution q = ReadContribution(kind);
+    if (q.Flag == 0) return;
+    if (!OpenUpkeepFiles()) {
+        ReportUpkeepFailure();
+        return;
+    }
+    const bool ok = ForEachRecord(q, [&](const TUpkeepCategory& c, const std::string& entity, bool total) {
+        return RemoveFromRecord(q, c, entity, total);
+    });
+    CloseUpkeepFiles();
+    if (!ok) ReportUpkeepFailure();
+}
+
+void RebuildStatistics() {
+    if (!OpenUpkeepFiles()) return;
+    if (!OpenQsoFileChecked(1, 1)) {
+        CloseUpkeepFiles();
+        return;
+    }
+    StatisticsFile->Erase();
+
+    const int32_t qsoCount = QsoCount(1, 1);
+    TProgressLabelControl* label = GetProgressLabel != nullptr ? GetProgressLabel() : nullptr;
+    TProgressBarControl* bar = GetProgressBar != nullptr ? GetProgressBar() : nullptr;
+    if (label != nullptr) {
+        label->SetCaption("Aktualisiere Statistik");
+        label->SetVisible(true);
+        label->Repaint();
+    }
+    if (bar != nullptr) {
+        bar->SetMin(0);
+        bar->SetMax(qsoCount);
+        bar->SetPosition(0);
+        bar->SetVisible(true);
+    }
+    TStatisticsRebuildDisplay* display =
+        StatisticsRebuildDisplayHook != nullptr ? StatisticsRebuildDisplayHook() : nullptr;
+    const bool stopsOnCancel = display == nullptr || display->StopsOnCancel();
+    if (display != nullptr) display->Start(qsoCount);
+
+    TNewEntityCounters counters{};
+    int32_t count = 0;
+    FirstQsoBySort(1, 2, 1);
+    while (DbShellStatus == 0) {
+        if (stopsOnCancel && ImportCancelFlag) break;
+        StatisticsAddQso(0, counters);
+        ++count;
+        if (display != nullptr && count % 10 == 0) display->Progress(count, counters);
+        NextQsoBySort(1, 2, 1);
+    }
+    if (display != nullptr) display->Finish(count, counters);
+    if (bar != nullptr) bar->SetVisible(false);
+    if (label != nullptr) label->SetVisible(false);
+
+    CloseQsoFileChecked(1, 1);
+    CloseUpkeepFiles();
+}

@@ -1,0 +1,377 @@
+// Upkeep of the statistics file over a real own-format logbook.
+#include "stats/statupkeep.h"
+
+#include "datafiles/catalogreference.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/globrout.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "platform/os/osfile.h"
+#include "tests/datafiles/logbuch_fixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <tuple>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// A statistics record as the tests compare it: key-1 text, counts, stored DXCC prefix.
+struct TStatRow {
+    std::string Category, Entity, DxccPrefix;
+    char ModeClass, Band;
+    int32_t Worked, Confirmed, WorkedEu, ConfirmedEu;
+    bool operator==(const TStatRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TStatRow& r) {
+    return out << r.Category << " '" << r.Entity << "' " << r.DxccPrefix << " " << r.ModeClass << r.Band
+               << " " << r.Worked << "/" << r.Confirmed << "/" << r.WorkedEu << "/" << r.ConfirmedEu;
+}
+
+class TStatUpkeepTest : public TLogbookTest {
+protected:
+    void SetUp() override {
+        TLogbookTest::SetUp();
+        SavedArea1 = Area1Name;
+        SavedOwnDxcc = OwnDxccPrefix;
+        Area1Name = "DOK";
+        OwnDxccPrefix = "DL";
+        ASSERT_TRUE(OpenLogbookQsoFile());
+    }
+    void TearDown() override {
+        while (StatisticsFile != nullptr)
+            CloseStatisticsFile();
+        while (PrefixFile != nullptr)
+            ClosePrefixFile();
+        Area1Name = SavedArea1;
+        OwnDxccPrefix = SavedOwnDxcc;
+        ImportCancelFlag = false;
+        TLogbookTest::TearDown();
+    }
+
+    struct TQso {
+        std::string Call = "DL1ABC", Date = "01.02.2024", Time = "12:00:00", Prefix = "DL", Continent = "EU",
+                    Cq = "14", Locator, Dok, Qsl, Mode = "SSB", Frequency = "14.200", Iota, Wae, Itu, Ldk,
+                    UserLog1;
+    };
+
+    // The QSO in the logbook file's buffer and stored.
+    static void Store(const TQso& q) {
+        NewQso(q.Call, q.Date, q.Time);
+        const std::pair<uint8_t, std::string> fields[] = {
+            {3, q.Prefix}, {4, q.Cq},   {5, q.Continent}, {6, q.Locator}, {7, q.Dok},
+            {10, q.Iota},  {11, q.Wae}, {12, q.Qsl},      {16, q.Mode},   {18, q.Frequency},
+            {21, q.Itu},   {69, q.Ldk}, {60, q.UserLog1}};
+        for (const auto& [field, text] : fields)
+            if (!text.empty()) SetQsoField(1, field, 1, text);
+        AddQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+
+    static TNewEntityCounters AddCounted(const TQso& q) {
+        Store(q);
+        TNewEntityCounters counters{};
+        StatisticsAddQso(0, counters);
+        return counters;
+    }
+
+    static std::vector<TStatRow> Rows(char category = '\0') {
+        std::vector<TStatRow> rows;
+        EXPECT_TRUE(OpenStatisticsFile());
+        for (StatisticsFile->ReadFirst(1); DbShellStatus == 0; StatisticsFile->ReadNext(1)) {
+            const TStatRecord& r = *StatisticsBuffer;
+            if (category != '\0' && r.Category != category) continue;
+            rows.push_back({std::string(1, r.Category), GetShortStr(r.Entity, 8),
+                            GetShortStr(r.DxccPrefix, 6), r.ModeClass, r.Band, r.Worked, r.Confirmed,
+                            r.WorkedEu, r.ConfirmedEu});
+        }
+        CloseStatisticsFile();
+        return rows;
+    }
+
+    static std::vector<TStatRow> SortedRows() {
+        std::vector<TStatRow> rows = Rows();
+        std::sort(rows.begin(), rows.end(), [](const TStatRow& a, const TStatRow& b) {
+            return std::tie(a.Category, a.Entity, a.ModeClass, a.Band, a.DxccPrefix) <
+                   std::tie(b.Category, b.Entity, b.ModeClass, b.Band, b.DxccPrefix);
+        });
+        return rows;
+    }
+
+    std::string FileBytes(const std::string& name) const {
+        std::ifstream in(Dir.Path() + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string SavedArea1, SavedOwnDxcc;
+};
+
+TEST_F(TStatUpkeepTest, FirstQsoOfAnEntityCreatesItsTotalAndModeBandRecords) {
+    CurrentLogbookNumber = 12;
+    TQso q;
+    q.Qsl = "J";
+    const TNewEntityCounters counters = AddCounted(q);
+    EXPECT_TRUE(OsFileExists(Dir.Path() + "QVST0012.DAT"));
+    EXPECT_FALSE(OsFileExists(Dir.Path() + "QVST0001.DAT")) << "another logbook's file stays untouched";
+
+    const std::vector<TStatRow> dxcc = Rows('X');
+    ASSERT_EQ(dxcc.size(), 2u);
+    EXPECT_EQ(dxcc[0], (TStatRow{"X", "DL", "", 'b', 'e', 1, 1, 1, 1})) << "SSB on 20 m";
+    EXPECT_EQ(dxcc[1], (TStatRow{"X", "DL", "", 'z', 'z', 1, 1, 1, 1}));
+    EXPECT_EQ(Rows('C').size(), 2u);
+    EXPECT_EQ(Rows('W').size(), 2u);
+    EXPECT_EQ(counters[NewContinentCount], 1);
+    EXPECT_EQ(counters[NewCqZoneCount], 1);
+    EXPECT_EQ(counters[NewDxccCount], 0) << "DL is not in this empty prefix table";
+
+    TQso again = q;
+    again.Time = "12:05:00";
+    again.Qsl = "N";
+    const TNewEntityCounters second = AddCounted(again);
+    EXPECT_EQ(second, TNewEntityCounters{}) << "nothing new the second time";
+    EXPECT_EQ(Rows('X')[1], (TStatRow{"X", "DL", "", 'z', 'z', 2, 1, 2, 1}));
+}
+
+TEST_F(TStatUpkeepTest, LocatorCountsInItsThreeCategories) {
+    TQso q;
+    q.Locator = "JN48QR";
+    AddCounted(q);
+    EXPECT_EQ(Rows('M')[0].Entity, "JN48");
+    EXPECT_EQ(Rows('K')[0].Entity, "JN48QR");
+    EXPECT_EQ(Rows('G')[0].Entity, "JN");
+
+    q.Call = "DL2XYZ";
+    q.Locator = "JO4";
+    AddCounted(q);
+    EXPECT_EQ(Rows('M').size(), 2u) << "a locator of three characters counts only as a field";
+    EXPECT_EQ(Rows('K').size(), 2u);
+    EXPECT_EQ(Rows('G').size(), 4u);
+}
+
+TEST_F(TStatUpkeepTest, ConfirmedAndEuropeanMarks) {
+    const struct {
+        const char* Qsl;
+        const char* Continent;
+        int32_t Confirmed, WorkedEu, ConfirmedEu;
+    } cases[] = {
+        {"j", "EU", 1, 1, 1}, {"Y", "EU", 1, 1, 1}, {"\xFB", "AS", 1, 0, 0},
+        {"N", "EU", 0, 1, 0}, {"", "EU", 0, 1, 0},  {" ", "NA", 0, 0, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TQso q;
+        q.Prefix = "P" + std::to_string(n++);
+        q.Qsl = c.Qsl;
+        q.Continent = c.Continent;
+        AddCounted(q);
+        const std::vector<TStatRow> rows = Rows('X');
+        auto it = std::find_if(rows.begin(), rows.end(),
+                               [&](const TStatRow& r) { return r.Entity == q.Prefix && r.Band == 'z'; });
+        ASSERT_NE(it, rows.end()) << q.Prefix;
+        EXPECT_EQ(it->Confirmed, c.Confirmed) << "QSL '" << c.Qsl << "'";
+        EXPECT_EQ(it->WorkedEu, c.WorkedEu) << c.Continent;
+        EXPECT_EQ(it->ConfirmedEu, c.ConfirmedEu) << c.Qsl << " " << c.Continent;
+    }
+}
+
+TEST_F(TStatUpkeepTest, EntitiesThatAreNotCounted) {
+    TQso q;
+    q.Prefix = "-";
+    q.Cq = "--";
+    q.Continent = "--";
+    q.Iota = "LA-001";
+    AddCounted(q);
+    EXPECT_TRUE(Rows('X').empty()) << "a prefix beginning below the digit zero";
+    EXPECT_TRUE(Rows('W').empty());
+    EXPECT_TRUE(Rows('C').empty());
+    EXPECT_TRUE(Rows('I').empty());
+
+    q.Call = "DL1ABC/MM";
+    q.Prefix = "DL";
+    q.Iota = "EU-042";
+    Store(q);
+    ASSERT_EQ(StatisticsFile, nullptr);
+    TNewEntityCounters counters{};
+    StatisticsAddQso(0, counters);
+    EXPECT_EQ(StatisticsFile, nullptr) << "a suffix with flag 0 opens no file";
+    EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(TStatUpkeepTest, OwnFormatDokCarriesTheDxccPrefixAndFollowsTheDokRule) {
+    TQso q;
+    q.Dok = "A 01";
+    q.Ldk = "HH";
+    const TNewEntityCounters counters = AddCounted(q);
+    const std::vector<TStatRow> dok = Rows('O');
+    ASSERT_EQ(dok.size(), 2u);
+    EXPECT_EQ(dok[1], (TStatRow{"O", "A01", "DL", 'z', 'z', 1, 0, 1, 0}));
+    EXPECT_EQ(counters[NewDokCount], 1);
+    EXPECT_EQ(counters[NewLdkCount], 1);
+    ASSERT_TRUE(OpenStatisticsFile());
+    StatisticsFile->ReadFind(4, "ODL    A01     zz");
+    EXPECT_EQ(DbShellStatus, 0) << "found by key 4";
+    CloseStatisticsFile();
+
+    reinterpret_cast<uint8_t*>(CurrentProject)[ProjectDokCheckModeOffset] = 2;
+    q.Call = "F1ABC";
+    q.Prefix = "F";
+    q.Dok = "B02";
+    AddCounted(q);
+    EXPECT_EQ(Rows('O').size(), 2u) << "rule 2: a French QSO counts no DOK";
+    q.Call = "DL2ABC";
+    q.Prefix = "DLDM";
+    AddCounted(q);
+    EXPECT_EQ(Rows('O')[2].DxccPrefix, "DL") << "DLDM is kept as DL";
+}
+
+TEST_F(TStatUpkeepTest, AddThenRemoveRestoresTheFile) {
+    TQso base;
+    base.Locator = "JN48QR";
+    base.Dok = "A01";
+    base.Qsl = "J";
+    base.Iota = "EU-001";
+    base.UserLog1 = "X1";
+    AddCounted(base);
+    const std::vector<TStatRow> before = Rows();
+    ASSERT_TRUE(OpenStatisticsFile());
+    CloseStatisticsFile();
+    const std::string bytes = FileBytes("QVST0001.DAT");
+
+    // The same entities once more: only counts change, and change back.
+    TQso same = base;
+    same.Time = "13:00:00";
+    AddCounted(same);
+    EXPECT_NE(Rows(), before);
+    StatisticsRemoveQso(0);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(FileBytes("QVST0001.DAT"), bytes) << "byte for byte";
+
+    // New entities everywhere: their records go again.
+    TQso other;
+    other.Call = "JA1XYZ";
+    other.Prefix = "JA";
+    other.Continent = "AS";
+    other.Cq = "25";
+    other.Locator = "PM95";
+    other.Mode = "CW";
+    other.Frequency = "7.010";
+    other.Qsl = "Y";
+    AddCounted(other);
+    StatisticsRemoveQso(0);
+    EXPECT_EQ(Rows(), before);
+
+    // A record that is missing is passed over.
+    StatisticsRemoveQso(0);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_TRUE(Responder.Texts().empty());
+}
+
+TEST_F(TStatUpkeepTest, FilesThatCannotBeOpenedAreReported) {
+    Store(TQso{});
+    CurrentLogbookNumber = -1;
+    Responder.AnswerButton("OK");
+    Responder.AnswerButton("OK");
+    TNewEntityCounters counters{};
+    StatisticsAddQso(0, counters);
+    StatisticsRemoveQso(0);
+    ASSERT_EQ(Responder.Texts().size(), 2u);
+    EXPECT_EQ(Responder.Texts()[0], "Statistik konnte nicht aktualisiert werden!");
+    EXPECT_EQ(counters, TNewEntityCounters{});
+    RebuildStatistics();
+    EXPECT_EQ(Responder.Texts().size(), 2u) << "the rebuild stops silently";
+}
+
+struct TRecordingDisplay : TStatisticsRebuildDisplay {
+    bool StopsOnCancel() const override { return true; }
+    void Start(int32_t qsoCount) override { Started = qsoCount; }
+    void Progress(int32_t count, const TNewEntityCounters&) override {
+        ++Steps;
+        EXPECT_EQ(count % 10, 0);
+    }
+    void Finish(int32_t count, const TNewEntityCounters& counters) override {
+        Finished = count;
+        Counters = counters;
+    }
+    int32_t Started = -1, Finished = -1, Steps = 0;
+    TNewEntityCounters Counters{};
+};
+TRecordingDisplay* Display = nullptr;
+
+// A few hundred generated QSOs, some changed and some deleted along the way, counted QSO by QSO,
+// give the same file as a rebuild.
+TEST_F(TStatUpkeepTest, RebuildEqualsUpkeepQsoByQso) {
+    std::mt19937 random(4711);
+    auto pick = [&](std::initializer_list<const char*> list) {
+        return std::string(*(list.begin() + random() % list.size()));
+    };
+    auto make = [&](int i) {
+        TQso q;
+        q.Call = pick({"DL", "F", "G", "JA", "W", "OE"}) + std::to_string(random() % 9) + "AB" +
+                 std::string(1, static_cast<char>('A' + random() % 26)) +
+                 pick({"", "", "", "/P", "/MM", "/AM"});
+        q.Prefix = pick({"DL", "F", "G", "JA", "K", "OE", "DLDM", ""});
+        q.Continent = pick({"EU", "EU", "AS", "NA", "--", ""});
+        q.Cq = pick({"14", "25", "05", "--", ""});
+        q.Locator = pick({"JN48QR", "JO62MM", "JN48", "IO91", "JN4", "", "PM95VQ"});
+        q.Dok = pick({"A01", "B 02", "", "", "Z99"});
+        q.Qsl = pick({"J", "N", "", "y", "\xFB"});
+        q.Mode = pick({"SSB", "CW", "RTTY", "FM", "PSK31"});
+        q.Frequency = pick({"14.200", "7.010", "3.600", "145.500", "28.400", "99.000"});
+        q.Iota = pick({"", "", "EU-001", "AS-007", "LX-000"});
+        q.Ldk = pick({"", "HH", "B"});
+        q.UserLog1 = pick({"", "", "X1", "X2"});
+        q.Date =
+            FormatDatePicture("dd.mm.yyyy", EncodeDayNumber(1, 1, 2020) + static_cast<int>(random() % 900));
+        q.Time = FormatLongPicture("@@", i / 60 % 24) + ":" + FormatLongPicture("@@", i % 60) + ":00";
+        return q;
+    };
+    TNewEntityCounters counters{};
+    for (int i = 0; i < 300; ++i) {
+        Store(make(i));
+        StatisticsAddQso(0, counters);
+        if (i % 7 == 3) {
+            // A change: old state out, write, new state in.
+            StatisticsRemoveQso(0);
+            SetQsoField(1, 12, 1, pick({"J", "N"}));
+            SetQsoField(1, 6, 1, pick({"JO40", "KP20LE", ""}));
+            UpdateQso(1, 1);
+            ASSERT_EQ(DbShellStatus, 0);
+            StatisticsAddQso(0, counters);
+        } else if (i % 11 == 5) {
+            StatisticsRemoveQso(0);
+            DeleteQso(1, 1, false);
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+    }
+    // Records of one key-1 text (DOK and LDK of several DXCC prefixes) stand in the order they came.
+    const std::vector<TStatRow> upkept = SortedRows();
+    ASSERT_GT(upkept.size(), 100u);
+    EXPECT_GT(counters[NewDokCount], 0);
+
+    TRecordingDisplay display;
+    Display = &display;
+    StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+    RebuildStatistics();
+    StatisticsRebuildDisplayHook = nullptr;
+    EXPECT_EQ(display.Started, QsoCount(1, 1));
+    EXPECT_EQ(display.Finished, QsoCount(1, 1));
+    EXPECT_EQ(display.Steps, display.Finished / 10);
+    EXPECT_EQ(SortedRows(), upkept);
+    EXPECT_EQ(LogbookFile != nullptr, true) << "the logbook file stays open for its owner";
+    EXPECT_TRUE(Responder.Texts().empty());
+}
+
+TEST_F(TStatUpkeepTest, RebuildOfAnEmptyLogbookLeavesAnEmptyFile) {
+    AddCounted(TQso{});
+    DeleteQso(1, 1, false);
+    ASSERT_FALSE(Rows().empty());
+    RebuildStatistics();
+    EXPECT_TRUE(Rows().empty());
+}
+
+} // namespace
