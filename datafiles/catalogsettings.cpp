@@ -1,9 +1,11 @@
 #include "datafiles/catalogsettings.h"
 
+#include "core/settings.h"
 #include "datafiles/keybuild.h"
 #include "datafiles/keyparts.h"
 #include "engine/dberror.h"
 #include "engine/opstring.h"
+#include "platform/os/osfile.h"
 
 TDbFile* SetupFile = nullptr;
 TSetupRecord* SetupBuffer = nullptr;
@@ -272,6 +274,8 @@ bool OpenZalix98LogbookFile(const std::string& fileName) {
     if (!IsZalixLogbookFileName(fileName)) return false;
     const std::string logical = fileName.substr(0, fileName.size() - 4);
     const bool fresh = Zalix98LogbookFile == nullptr;
+    // A missing logbook is reported, never made: the engine keeps the data in base name + ".DAT".
+    if (fresh && !OsFileExists(OsResolveFileName(DataDirectory + logical + ".DAT"))) return false;
     if (!OpenCataloguePair(Zalix98LogbookEntry, Zalix98LogbookFile, Zalix98LogbookBuffer, logical, fileName))
         return false;
     if (fresh && DbShellStatus == 0) Zalix98LogbookFile->ReadFirst(1);

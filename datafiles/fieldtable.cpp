@@ -198,7 +198,7 @@ std::array<int32_t, 101> FormatDefault(const TLogbookDefinition& d, uint16_t kin
         for (int32_t v : values)
             row[n++] = v;
     };
-    if (name == "WIN-ZALIX32") {
+    if (LogbookFormatNameIs(d, "WIN-ZALIX32")) {
         fill({1, 2, 3, 10, 12, 6, 7, 13, 16, 15, 17, 9, 22, 4, 5, 8, 11, 14, 18, 19, 20, 21});
     } else if (d.LayoutType == 5) {
         fill({2, 3, 1, 5, 47, 23, 22, 8,  21, 18, 15, 27, 24, 10,
@@ -226,6 +226,101 @@ std::array<int32_t, 101> FormatDefault(const TLogbookDefinition& d, uint16_t kin
     return row;
 }
 
+// A position of the earlier formats' records: its heading (the second one is the 2000 edition's
+// heading without export names), width and picture ('c' letters, "D" date, "T" time, "F" frequency).
+struct TOlderPosition {
+    const char* Heading;
+    const char* Heading2000;
+    int Width;
+    const char* Picture;
+};
+
+const TOlderPosition OlderPositions1To26[26] = {
+    {"CALL", "Call", 14, "c14"},       {"QSO_DATE", "Datum", 8, "D"},
+    {"TIME_ON", "UTC", 8, "T"},        {"FREQ", "Freq1", 12, "F"},
+    {"MODE", "Mode", 6, "c6"},         {"RST_SENT", "RSTs", 10, "c10"},
+    {"RST_RCVD", "RSTr", 10, "c10"},   {"NAME", "Name", 20, "c20"},
+    {"QSL_VIA", "QSLvia", 10, "c10"},  {"COMMENT", "Remarks", 25, "c25"},
+    {"TIME_OFF", "ZEnde", 8, "T"},     {"FREQ_RX", "Freq2", 12, "F"},
+    {"SAT_NAME", "SAT", 6, "c6"},      {"TX_PWR", "Pow", 10, "c10"},
+    {"GRIDSQUARE", "Loc", 6, "c6"},    {"OWN_ANT", "Ant", 10, "c10"},
+    {"OWN_TRX", "TRX", 10, "c10"},     {"DOK", "DOK", 6, "c6"},
+    {"SPECIAL", "Special", 10, "c10"}, {"OWN_GRIDSQUARE", "EigLoc", 6, "c6"},
+    {"QTH", "QTH", 20, "c20"},         {"QSL_RCVD", "Qr", 3, "c1"},
+    {"QSL_SENT", "Qs", 3, "c1"},       {"DXCC_PFX", "DXCC", 6, "c6"},
+    {"CNTY", "USCounty", 25, "c25"},   {"STATE", "USState", 5, "c5"},
+};
+
+const TOlderPosition Zalix98Positions27To37[11] = {
+    {"AGCW", nullptr, 6, "c6"},     {"DIG", nullptr, 6, "c6"},       {"IOTA", nullptr, 6, "c6"},
+    {"RSTWKD", nullptr, 7, "c7"},   {"CQZ", nullptr, 3, "c3"},       {"ITUZ", nullptr, 4, "c4"},
+    {"CONT", nullptr, 4, "c4"},     {"WAE", nullptr, 6, "c6"},       {"MF", nullptr, 4, "c4"},
+    {"EXCALL", nullptr, 10, "c10"}, {"LOGNOTE", nullptr, 50, "c50"},
+};
+
+// 99 has 27 to 45, 2000 and "QUORVANTE" to 49; 38-43 are the memberships.
+const TOlderPosition LaterPositions27To49[23] = {
+    {"IOTA", "IOTA", 6, "c6"},
+    {"RSTWKD", "RSTWKD", 7, "c7"},
+    {"CQZ", "CQ", 3, "c3"},
+    {"ITUZ", "ITU", 4, "c4"},
+    {"CONT", "Kont", 4, "c4"},
+    {"WAE", "WAE", 6, "c6"},
+    {"AGCW", "AGCW", 6, "c6"},
+    {"DIG", "DIG", 6, "c6"},
+    {"EXCALL", "ExCall", 10, "c10"},
+    {"MF", "MF", 4, "c4"},
+    {"CALL_COMMENT", "Call-Bem", 120, "c120"},
+    {nullptr, nullptr, 10, "c10"},
+    {nullptr, nullptr, 10, "c10"},
+    {nullptr, nullptr, 10, "c10"},
+    {nullptr, nullptr, 10, "c10"},
+    {nullptr, nullptr, 10, "c10"},
+    {nullptr, nullptr, 10, "c10"},
+    {"LOGNOTE", "LOGNOTE", 50, "c50"},
+    {"CALLNOTE", "CALLNOTE", 50, "c50"},
+    {"LogCheck", "LogCheck", 6, "c6"},
+    {"Band", "Band", 4, "c4"},
+    {"Lognote_exists", "Lognotiz vorh.", 14, "c1"},
+    {"Callnote_exists", "Callnotiz vorh.", 15, "c1"},
+};
+
+enum class TOlderFormat { None, Z98, Z99, Z2000 };
+
+TOlderFormat OlderFormatOf(const TLogbookDefinition& d) {
+    const std::string name = LogbookFormatName(d);
+    if (name == "ZALIX98") return TOlderFormat::Z98;
+    if (name == "ZALIX99") return TOlderFormat::Z99;
+    if (name == "ZALIX2000" || name == "QUORVANTE") return TOlderFormat::Z2000;
+    return TOlderFormat::None;
+}
+
+// The entry of a position in the format's list; false outside the list. label is set for the
+// membership positions, whose heading is no constant.
+bool OlderPosition(TOlderFormat format, int32_t p, TOlderPosition& entry, std::string& label) {
+    label.clear();
+    if (format == TOlderFormat::None || p < 1) return false;
+    if (p <= 26) {
+        entry = OlderPositions1To26[p - 1];
+        if (format == TOlderFormat::Z98 && p == 20) entry.Heading = "OWN_GRIDSQARE";
+        if (format == TOlderFormat::Z2000 && p == 18) {
+            entry.Width = 8;
+            entry.Picture = "c8";
+        }
+        return true;
+    }
+    if (format == TOlderFormat::Z98) {
+        if (p > 37) return false;
+        entry = Zalix98Positions27To37[p - 27];
+        return true;
+    }
+    if (p > (format == TOlderFormat::Z99 ? 45 : 49)) return false;
+    entry = LaterPositions27To49[p - 27];
+    if (p >= 38 && p <= 43)
+        label = format == TOlderFormat::Z99 ? "M" + std::to_string(p - 37) : MemberFieldLabel[p - 38];
+    return true;
+}
+
 } // namespace
 
 void QsoFieldHeading(uint8_t slot, int32_t field, bool dotted, bool capitalise, bool adifNames, bool logCheck,
@@ -237,7 +332,23 @@ void QsoFieldHeading(uint8_t slot, int32_t field, bool dotted, bool capitalise, 
         OwnHeading(field, dotted, capitalise, adifNames, logCheck, noteMarks, out);
         return;
     }
-    if (d.LayoutType == 5) return; // the earlier formats name their positions in their own lists
+    if (d.LayoutType == 5) {
+        const TOlderFormat format = OlderFormatOf(d);
+        TOlderPosition entry{};
+        std::string label;
+        if (!OlderPosition(format, field, entry, label)) return;
+        const bool listener = reinterpret_cast<const uint8_t*>(&ProjectRecord())[3855] != 0;
+        if (!label.empty())
+            out = label;
+        else if (format == TOlderFormat::Z2000 && field == 6 && listener)
+            out = "WKD";
+        else if (format == TOlderFormat::Z2000 && !adifNames)
+            out = entry.Heading2000;
+        else
+            out = entry.Heading;
+        out = OemToAnsiUmlauts(ToWidth(out, entry.Width, dotted, capitalise));
+        return;
+    }
     if (field < 1 || field > 52) return;
     const TLogFieldTableEntry& e = d.FieldTable[field - 1];
     out = GetShortStr(e.FieldName, 11);
@@ -253,6 +364,21 @@ void QsoFieldPicture(uint8_t slot, int32_t field, std::string& out) {
     const TLogbookDefinition& d = LogbookDefinition(slot);
     if (d.LayoutType == 6) return;
     if (d.LayoutType == 5 || d.LayoutType == 9) {
+        if (const TOlderFormat format = OlderFormatOf(d); format != TOlderFormat::None) {
+            TOlderPosition entry{};
+            std::string label;
+            if (!OlderPosition(format, field, entry, label)) return;
+            const std::string p = entry.Picture;
+            if (p == "D")
+                out = DatePictureLong;
+            else if (p == "T")
+                out = TimePictureHM;
+            else if (p == "F")
+                out = "9999999.9999";
+            else
+                out = std::string(static_cast<size_t>(std::stoi(p.substr(1))), 'c');
+            return;
+        }
         if (LogbookFormatName(d) != OwnFormatName || field < 0 || field > 68) return;
         const char* p = FieldTable[field].Picture;
         if (p == nullptr) return;

@@ -8,6 +8,7 @@
 #include "datafiles/fieldpos.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/placeholders.h"
+#include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
 #include "engine/dberror.h"
@@ -94,7 +95,7 @@ int32_t PositionOf(const TLogbookDefinition& d, uint8_t f) {
     int32_t p = FieldMapValue(d, f);
     const std::string name = LogbookFormatName(d);
     if (p == 0 && (name == "QUORVANTE" || name == "ZALIX2000")) p = Zlx2000DefaultFieldPosition(f);
-    if (name == "WIN-ZALIX32") {
+    if (LogbookFormatNameIs(d, "WIN-ZALIX32")) {
         if (int32_t w = WinZalix32FieldPosition(f); w != 0) p = w;
     } else if (IsImportedLayout(d)) {
         if (int32_t c = ImportedColumnPosition(d, f); c != 0) p = c;
@@ -403,6 +404,12 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
             const int32_t seconds = ParseTimeSeconds("hh:mm:ss", t);
             std::memcpy(bytes + (format == TLogFormat::Zalix98 ? 55 : 44), &seconds, 4);
         }
+    }
+    if (f == 3 && LogbookFormatNameIs(d, "WIN-ZALIX32")) {
+        // These logbooks keep the DXCC number beside the prefix.
+        std::string number;
+        DxccPrefixToNumberText(t, number);
+        if (ReadPosition(slot, 39, kind, nullptr) != number) WriteQsoFieldText(slot, 39, kind, number);
     }
     if (!own) return;
     if (f == 6 || f == 49) {

@@ -3,8 +3,10 @@
 #include "datafiles/bands.h"
 #include "datafiles/callparts.h"
 #include "datafiles/catalog.h"
+#include "datafiles/foreignlog.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/real48.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
@@ -141,6 +143,225 @@ std::string NthShortStr(const uint8_t* bytes, int b) {
     return CharArrayToStr(reinterpret_cast<const char*>(bytes + pos + 1), n);
 }
 
+// ---- keys of other loggers' records (layout 4) ----
+
+enum class TForeignKeyFormat { None, Qw, Swisslog, Winlog, Dxlog };
+
+TForeignKeyFormat ForeignKeyFormatOf(const TLogbookDefinition& d) {
+    if (LogbookFormatNameIs(d, "QW")) return TForeignKeyFormat::Qw;
+    if (LogbookFormatNameIs(d, "SWISSLOG (DOS)")) return TForeignKeyFormat::Swisslog;
+    if (LogbookFormatNameIs(d, "WINLOG 2")) return TForeignKeyFormat::Winlog;
+    if (LogbookFormatNameIs(d, "DXLOG 6.8")) return TForeignKeyFormat::Dxlog;
+    return TForeignKeyFormat::None;
+}
+
+// Key length of column b; 0 where the layout keys nothing. The numbers of "QW" columns 1, 7 and 8
+// are keyed with LongToKey5 and so take 5 characters.
+uint8_t ForeignKeyLength(TForeignKeyFormat format, int b) {
+    static const uint8_t qw[] = {5, 3, 4, 4, 4, 12, 5, 5, 6, 12, 3, 6, 6};
+    static const uint8_t swisslog[] = {13, 4, 4, 4, 5, 25, 7, 7, 5, 5, 1, 1, 6, 4, 30};
+    static const uint8_t winlog[] = {20, 12, 6, 3, 3, 3, 3};
+    static const uint8_t dxlog[] = {4, 4, 4, 13, 10, 6, 1, 6, 6, 6, 15};
+    const auto pick = [b](const auto& table) -> uint8_t {
+        return b >= 1 && b <= static_cast<int>(std::size(table)) ? table[b - 1] : 0;
+    };
+    switch (format) {
+    case TForeignKeyFormat::Qw:
+        return pick(qw);
+    case TForeignKeyFormat::Swisslog:
+        return pick(swisslog);
+    case TForeignKeyFormat::Winlog:
+        return pick(winlog);
+    case TForeignKeyFormat::Dxlog:
+        return pick(dxlog);
+    case TForeignKeyFormat::None:
+        break;
+    }
+    return 0;
+}
+
+// The foreign record from offset 23 of the record buffer (its records are at most 128 bytes).
+class TForeignBytes {
+public:
+    explicit TForeignBytes(const void* record) : At(static_cast<const uint8_t*>(record) + QsoFixedLength) {}
+    uint8_t Byte(int o) const { return At[o]; }
+    uint16_t Word(int o) const { return static_cast<uint16_t>(At[o] | At[o + 1] << 8); }
+    int32_t Long(int o) const {
+        uint32_t v = 0;
+        std::memcpy(&v, At + o, 4);
+        return static_cast<int32_t>(v);
+    }
+    // A length-prefixed text of at most n characters, in the program's code page.
+    std::string Text(int o, int n) const {
+        return OemToAnsiUmlauts(
+            std::string(reinterpret_cast<const char*>(At + o + 1), std::min<int>(At[o], n)));
+    }
+    std::string Chars(int o, int n) const {
+        return OemToAnsiUmlauts(CharArrayToStr(reinterpret_cast<const char*>(At + o), n));
+    }
+    std::string Raw(int o, int n) const { return std::string(reinterpret_cast<const char*>(At + o), n); }
+    double Real(int o) const { return Real48ToDouble(At + o); }
+
+private:
+    const uint8_t* At;
+};
+
+std::string DateKey(const std::string& decoded) {
+    return DayNumberKey(ParseDayNumber(DatePictureLong, decoded));
+}
+std::string TimeKey(const std::string& decoded) {
+    return SecondsKey(ParseTimeSeconds(TimePictureHM, decoded));
+}
+
+// The key text of column b of a foreign record; false where the layout keys nothing.
+bool ForeignLayoutKey(TForeignKeyFormat format, const void* record, int b, std::string& key) {
+    const TForeignBytes r(record);
+    switch (format) {
+    case TForeignKeyFormat::Qw:
+        switch (b) {
+        case 1:
+            key = LongToKey5(r.Long(0));
+            return true;
+        case 2:
+            key = FormatLongPicture("###", r.Byte(4));
+            return true;
+        case 3:
+            key = DateKey(DecodeYmdDate(r.Long(5)));
+            return true;
+        case 4:
+        case 5:
+            key = TimeKey(DecodeHhmmTime(r.Word(b == 4 ? 9 : 11)));
+            return true;
+        case 6:
+            key = PadStr(r.Text(13, 12), 12);
+            return true;
+        case 7:
+        case 8:
+            key = LongToKey5(r.Word(b == 7 ? 26 : 28));
+            return true;
+        case 9:
+            key = PadStr(DecodeModeCode1(r.Byte(30)), 6);
+            return true;
+        case 10:
+            key = FormatRealPicture("########.###", r.Real(31));
+            return true;
+        case 11:
+            key = FormatLongPicture("###", r.Byte(37));
+            return true;
+        case 12:
+        case 13:
+            key = FormatLongPicture("######", r.Long(b == 12 ? 38 : 42));
+            return true;
+        default:
+            return false;
+        }
+    case TForeignKeyFormat::Swisslog:
+        switch (b) {
+        case 1:
+            key = PadStr(r.Text(0, 13), 13);
+            return true;
+        case 2:
+            key = DateKey(DecodePackedDate1(r.Word(14)));
+            return true;
+        case 3:
+        case 4:
+            key = TimeKey(DecodePackedTime1(r.Word(b == 3 ? 16 : 18)));
+            return true;
+        case 5:
+            key = FormatLongPicture("#####", static_cast<int16_t>(r.Word(20)));
+            return true;
+        case 6:
+            key = PadStr(UpperCaseDe(r.Text(22, 25)), 25);
+            return true;
+        case 7:
+        case 8:
+            key = PadStr(r.Text(b == 7 ? 48 : 56, 7), 7);
+            return true;
+        case 9:
+        case 10:
+            key = PadStr(r.Text(b == 9 ? 64 : 70, 5), 5);
+            return true;
+        case 11:
+        case 12:
+            key = r.Raw(b == 11 ? 76 : 77, 1);
+            return true;
+        case 13:
+            key = PadStr(r.Text(78, 6), 6);
+            return true;
+        case 14:
+            key = r.Raw(85, 4);
+            return true;
+        case 15:
+            key = PadStr(UpperCaseDe(r.Text(89, 38)), 30);
+            return true;
+        default:
+            return false;
+        }
+    case TForeignKeyFormat::Winlog:
+        switch (b) {
+        case 1:
+            key = PadStr("", 20); // the stored number is never shown, so it keys as blanks
+            return true;
+        case 2:
+            key = PadStr(r.Text(4, 12), 12);
+            return true;
+        case 3:
+            key = PadStr(DecodeModeCode2(r.Byte(17)), 6);
+            return true;
+        case 4:
+        case 7:
+            key = FormatLongPicture("###", r.Byte(b == 4 ? 18 : 27));
+            return true;
+        case 5:
+        case 6:
+            key = PadStr(r.Text(b == 5 ? 19 : 23, 3), 3);
+            return true;
+        default:
+            return false;
+        }
+    case TForeignKeyFormat::Dxlog:
+        switch (b) {
+        case 1:
+            key = DateKey(DecodePackedDate2(r.Word(1)));
+            return true;
+        case 2:
+        case 3:
+            key = TimeKey(DecodePackedTime2(r.Word(b == 2 ? 3 : 5)));
+            return true;
+        case 4:
+            key = PadStr(r.Chars(7, 13), 13);
+            return true;
+        case 5:
+            key = PadStr(DecodeFrequencyBytes(r.Byte(20), r.Byte(21), r.Byte(22)), 10);
+            return true;
+        case 6:
+            key = PadStr(DecodeModeCode3(r.Byte(23)), 6);
+            return true;
+        case 7: {
+            static const char letters[16] = {0, 'R', 'S', 'B', 'N', 0, '-', 0, 0, 0, 0, 0, 0, 0, 0, 'X'};
+            const char c = letters[r.Byte(23) >> 4];
+            key = c == 0 ? std::string(" ") : std::string(1, c);
+            return true;
+        }
+        case 8:
+        case 9:
+            key = PadStr(DecodeRst(r.Word(b == 8 ? 24 : 26)), 6);
+            return true;
+        case 10:
+            key = PadStr(r.Chars(28, 6), 6);
+            return true;
+        case 11:
+            key = PadStr(UpperCaseDe(r.Chars(34, 15)), 15);
+            return true;
+        default:
+            return false;
+        }
+    case TForeignKeyFormat::None:
+        break;
+    }
+    return false;
+}
+
 void ImportedLayoutKey(const void* record, uint16_t keyNr, const uint8_t* keyFields, std::string& key) {
     const auto* bytes = static_cast<const uint8_t*>(record);
     if (keyNr == 1) {
@@ -151,6 +372,10 @@ void ImportedLayoutKey(const void* record, uint16_t keyNr, const uint8_t* keyFie
     const TLogbookDefinition& d = ProjectRecord().Logbook;
     const int b = keyFields[keyNr - 2];
     if (b < 1 || b > 52) return;
+    if (d.LayoutType == 4) {
+        ForeignLayoutKey(ForeignKeyFormatOf(d), record, b, key);
+        return;
+    }
     const int w = ClampedWidth(d.FieldTable[b - 1]);
     std::string value;
     switch (d.LayoutType) {
@@ -192,6 +417,11 @@ uint8_t ImportedKeyLength(const TLogbookDefinition& d, const uint8_t* keyFields,
     if (d.LayoutType == 6) return 20;
     int b = keyFields[keyNr - 2];
     if (b < 1 || b > 52) return 1;
+    if (d.LayoutType == 4) {
+        // A column the layout keys nothing on keeps a one-character key.
+        const uint8_t length = ForeignKeyLength(ForeignKeyFormatOf(d), b);
+        return length == 0 ? 1 : length;
+    }
     return static_cast<uint8_t>(ClampedWidth(d.FieldTable[b - 1]));
 }
 

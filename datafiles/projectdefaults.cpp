@@ -157,6 +157,10 @@ std::string LogbookFormatName(const TLogbookDefinition& definition) {
     return GetShortStr(definition.FormatName, 10);
 }
 
+bool LogbookFormatNameIs(const TLogbookDefinition& definition, const std::string& name) {
+    return LogbookFormatName(definition) == name.substr(0, 10);
+}
+
 TFieldMapSlot FieldMapSlotOf(uint8_t field) {
     for (const TSlotEntry& s : SlotTable)
         if (s.Field == field) return {s.ProjectOffset - DefinitionStart, WideSlot(s.ProjectOffset)};
@@ -233,7 +237,46 @@ void SetLogFormatFieldMap(TLogbookDefinition& definition) {
         keys = 30;
     definition.LogKeyCount = keys;
     definition.WorkKeyCount = keys;
-    if (name != OwnFormatName) return; // the earlier formats' positions come with their layouts
+    if (name == "ZALIX98" || name == "ZALIX99" || name == "ZALIX2000" || name == "QUORVANTE") {
+        // The earlier formats' own positions; the lists differ from IOTA on.
+        const bool z98 = name == "ZALIX98";
+        struct TPosition {
+            uint8_t Field;
+            uint8_t Position;
+        };
+        const auto from27 = [z98](int p98, int p99) { return static_cast<uint8_t>(z98 ? p98 : p99); };
+        const TPosition positions[] = {
+            {2, 1},
+            {1, 2},
+            {28, 3},
+            {18, 4},
+            {16, 5},
+            {17, 0},
+            {30, 6},
+            {31, 7},
+            {19, 8},
+            {36, 9},
+            {35, 13},
+            {6, 15},
+            {7, 18},
+            {20, 21},
+            {12, 22},
+            {13, 23},
+            {3, 24},
+            {9, 25},
+            {8, 26},
+            {10, from27(29, 27)},
+            {4, from27(31, 29)},
+            {21, from27(32, 30)},
+            {5, from27(33, 31)},
+            {11, from27(34, 32)},
+        };
+        for (const TPosition& p : positions)
+            if (TFieldMapSlot slot = FieldMapSlotOf(p.Field); slot.Offset >= 0)
+                PutSlot(definition, slot.Offset + DefinitionStart, p.Position);
+        return;
+    }
+    if (name != OwnFormatName) return; // other layouts keep the positions they have
     for (const TSlotEntry& s : SlotTable) {
         int32_t value = s.Field;
         if (s.Field == 14 || s.Field == 16) value = 16;

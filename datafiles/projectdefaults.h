@@ -35,6 +35,9 @@ inline const char* const OwnFormatName = "QUORVANTE3";
 void PutShortStr(uint8_t* field, int max, const std::string& text);
 std::string GetShortStr(const uint8_t* field, int max);
 std::string LogbookFormatName(const TLogbookDefinition& definition);
+// Compares the stored name with a format's name in the ten characters the definition keeps, so
+// "SWISSLOG (DOS)" and "WIN-ZALIX32" are found as "SWISSLOG (" and "WIN-ZALIX3".
+bool LogbookFormatNameIs(const TLogbookDefinition& definition, const std::string& name);
 
 // The field-map slot of a QSO field: its offset inside the definition and whether it is 32-bit.
 struct TFieldMapSlot {

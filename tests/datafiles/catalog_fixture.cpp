@@ -1,5 +1,8 @@
 #include "tests/datafiles/catalog_fixture.h"
 
+#include "datafiles/catalog.h"
+#include "datafiles/keybuild.h"
+
 const std::vector<TCataloguePair>& AllCataloguePairs() {
     static const std::vector<TCataloguePair> pairs = {
         {"Setup", OpenSetupFile, CloseSetupFile, &SetupFile},
@@ -19,8 +22,12 @@ const std::vector<TCataloguePair>& AllCataloguePairs() {
          &ZlxContestLogFile},
         {"ContestCall", OpenContestCallFile, CloseContestCallFile, &ContestCallFile},
         {"ZlxLogbookList", OpenZlxLogbookListFile, CloseZlxLogbookListFile, &ZlxLogbookListFile},
-        {"Zalix98Logbook", [] { return OpenZalix98LogbookFile("ZLX23002.DAT"); }, CloseZalix98QsoFile,
-         &Zalix98LogbookFile},
+        {"Zalix98Logbook",
+         [] {
+             MakeZalix98Logbook("ZLX23002.DAT");
+             return OpenZalix98LogbookFile("ZLX23002.DAT");
+         },
+         CloseZalix98QsoFile, &Zalix98LogbookFile},
         {"Lexicon", OpenLexiconFile, CloseLexiconFile, &LexiconFile},
         {"StatTemp", OpenStatTempFile, CloseStatTempFile, &StatTempFile},
         {"LogPreset", OpenLogPresetFile, CloseLogPresetFile, &LogPresetFile},
@@ -103,6 +110,38 @@ const std::vector<TCataloguePair>& AllCataloguePairs() {
         {"QsoSelection", OpenQsoSelectionFile, CloseQsoSelectionFile, &QsoSelectionFile},
     };
     return pairs;
+}
+
+void MakeZalix98Logbook(const std::string& fileName) {
+    if (Zalix98LogbookFile != nullptr) return;
+    const TCatalogueFile entry{"",
+                               false,
+                               721,
+                               721,
+                               {{8, true},
+                                {22, false},
+                                {8, true},
+                                {8, true},
+                                {16, true},
+                                {4, true},
+                                {4, true},
+                                {1, true},
+                                {1, true},
+                                {16, true},
+                                {4, true},
+                                {8, true}},
+                               0,
+                               false,
+                               Zalix98QsoKeyBuilder};
+    TDbFile* file = nullptr;
+    void* buffer = nullptr;
+    const std::string logical = fileName.substr(0, fileName.size() - 4);
+    if (!OpenCatalogueFile(entry, file, buffer, logical, fileName)) return;
+    // The engine writes the file with its first record; the logbook is left empty.
+    file->ClearRecord();
+    file->AddRecord();
+    file->DeleteRecord(0);
+    ReleaseDataFile(file, buffer, 721);
 }
 
 void TCatalogueTest::CloseEverything() {

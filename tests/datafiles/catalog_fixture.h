@@ -32,6 +32,10 @@ struct TCataloguePair {
 
 const std::vector<TCataloguePair>& AllCataloguePairs();
 
+// An empty 98-format logbook of that name in the data directory, as the earlier product left one;
+// an existing one is kept.
+void MakeZalix98Logbook(const std::string& fileName);
+
 class TCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -284,10 +284,16 @@ TEST_F(TCatalogueTest, NinetyEightFormatLogbookOnlyUnderABareNameAndNeverCreated
         EXPECT_FALSE(OpenZalix98LogbookFile(bad)) << bad;
         EXPECT_EQ(Zalix98LogbookFile, nullptr);
     }
+    // A missing logbook is reported, not made.
+    EXPECT_FALSE(OpenZalix98LogbookFile("ZLX23002.DAT"));
+    EXPECT_EQ(Zalix98LogbookFile, nullptr);
+    EXPECT_FALSE(Exists("ZLX23002.DAT"));
+    EXPECT_TRUE(Ends.empty());
+
+    MakeZalix98Logbook("ZLX23002.DAT");
     ASSERT_TRUE(OpenZalix98LogbookFile("ZLX23002.DAT"));
     EXPECT_EQ(Zalix98LogbookFile->LogicalName(), "ZLX23002");
     EXPECT_NE(DbShellStatus, 0); // nothing to read
-    EXPECT_FALSE(Exists("ZLX23002.DAT"));
     // Already open under that name: only the user count grows.
     ASSERT_TRUE(OpenZalix98LogbookFile("ZLX23002.DAT"));
     EXPECT_EQ(Zalix98LogbookFile->UserCount, 1);

@@ -42,35 +42,89 @@ void WriteAll(const std::string& path, const std::vector<char>& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class DamagedOlderLogbooks : public TCatalogueTest {};
+// One earlier format: its logbook and selected-QSO files, record length and field reader.
+struct TOlderFormat {
+    const char* FormatName;
+    const char* LogbookName;
+    const char* SelectedName;
+    int RecordLength;
+    bool (*OpenSelected)();
+    void (*CloseSelected)();
+    TDbFile** SelectedFile;
+    uint8_t** SelectedBuffer;
+    bool (*OpenLogbook)();
+    void (*CloseLogbook)();
+    TDbFile** LogbookFile;
+    uint8_t** LogbookBuffer;
+    bool (*Write)(uint8_t*, int32_t, const std::string&);
+    std::string (*Read)(const uint8_t*, int32_t);
+};
 
-TEST_F(DamagedOlderLogbooks, EveryReadEndsInAStatus) {
+const TOlderFormat OlderFormats[] = {
+    {"ZALIX98", "ZLX98001", "LTPRQSO8", Zalix98RecordLength, OpenZalix98SelectedQsoFile,
+     CloseZalix98SelectedQsoFile, &Zalix98SelectedQsoFile, &Zalix98SelectedQsoBuffer, OpenZalix98QsoFile,
+     CloseZalix98QsoFile, &Zalix98LogbookFile, &Zalix98LogbookBuffer, WriteZlx98Field,
+     [](const uint8_t* record, int32_t position) {
+         bool flag = false;
+         TDayNumber day = 0;
+         return ReadZlx98Field(record, position, "", flag, day);
+     }},
+    {"ZALIX99", "ZLX99001", "LTPRQSO9", Zalix2000RecordLength, OpenZalix99SelectedQsoFile,
+     CloseZalix99SelectedQsoFile, &Zalix99SelectedQsoFile, &Zalix99SelectedQsoBuffer, OpenZalix99QsoFile,
+     CloseZalix99QsoFile, &Zalix99LogbookFile, &Zalix99LogbookBuffer, WriteZlx99Field,
+     [](const uint8_t* record, int32_t position) {
+         bool flag = false;
+         TDayNumber day = 0;
+         return ReadZlx99Field(record, position, "", flag, day, 0);
+     }},
+    {"ZALIX2000", "ZLX00001", "VQSO2000", Zalix2000RecordLength, OpenZalix2000SelectedQsoFile,
+     CloseZalix2000SelectedQsoFile, &Zalix2000SelectedQsoFile, &Zalix2000SelectedQsoBuffer,
+     OpenZalix2000QsoFile, CloseZalix2000QsoFile, &Zalix2000LogbookFile, &Zalix2000LogbookBuffer,
+     WriteZlx2000Field,
+     [](const uint8_t* record, int32_t position) {
+         bool flag = false;
+         TDayNumber day = 0;
+         return ReadZlx2000Field(record, position, "", flag, day, 0);
+     }},
+};
+
+// Positions whose values are looked up in other files (county, QSL route, call list, notes).
+bool LookedUpElsewhere(int32_t position) {
+    return position == 9 || position == 25 || (position >= 33 && position <= 45) || position == 48 ||
+           position == 49;
+}
+
+class DamagedOlderLogbooks : public TCatalogueTest, public ::testing::WithParamInterface<TOlderFormat> {};
+
+TEST_P(DamagedOlderLogbooks, EveryReadEndsInAStatus) {
+    const TOlderFormat& f = GetParam();
+    const std::string logbook = f.LogbookName;
     ASSERT_TRUE(OpenProjectFile());
     ProjectFile->ClearRecord();
-    PutShort(CurrentProject->Logbook.FileName, "ZLX99001.DAT");
-    PutShort(CurrentProject->Logbook.FormatName, "ZALIX99");
+    PutShort(CurrentProject->Logbook.FileName, logbook + ".DAT");
+    PutShort(CurrentProject->Logbook.FormatName, f.FormatName);
     CurrentProject->Logbook.LayoutType = 5;
 
     // A sound logbook: the selected-QSO file has the logbook's layout and keys.
-    ASSERT_TRUE(OpenZalix99SelectedQsoFile());
+    ASSERT_TRUE(f.OpenSelected());
     for (int i = 0; i < 40; ++i) {
-        Zalix99SelectedQsoFile->ClearRecord();
-        PutShort(Zalix99SelectedQsoBuffer + 4, "DL" + std::to_string(i) + "ABC");
-        const int32_t date = EncodeDayNumber(1 + i % 28, 1 + i % 12, 1999);
-        std::memcpy(Zalix99SelectedQsoBuffer + 40, &date, 4);
-        PutShort(Zalix99SelectedQsoBuffer + 71, i % 2 == 0 ? "CW" : "SSB");
-        Zalix99SelectedQsoFile->AddRecord();
+        (*f.SelectedFile)->ClearRecord();
+        uint8_t* record = *f.SelectedBuffer;
+        f.Write(record, 1, "DL" + std::to_string(i) + "ABC");
+        f.Write(record, 2, FormatDatePicture(DatePictureLong, EncodeDayNumber(1 + i % 28, 1 + i % 12, 1999)));
+        f.Write(record, 5, i % 2 == 0 ? "CW" : "SSB");
+        (*f.SelectedFile)->AddRecord();
         ASSERT_EQ(DbShellStatus, 0);
     }
-    CloseZalix99SelectedQsoFile();
-    const std::vector<char> data = ReadAll(Dir.File("LTPRQSO9.DAT"));
-    const std::vector<char> index = ReadAll(Dir.File("LTPRQSO9.IX"));
-    ASSERT_GT(data.size(), 40u * 293);
+    f.CloseSelected();
+    const std::vector<char> data = ReadAll(Dir.File(std::string(f.SelectedName) + ".DAT"));
+    const std::vector<char> index = ReadAll(Dir.File(std::string(f.SelectedName) + ".IX"));
+    ASSERT_GT(data.size(), 40u * f.RecordLength);
 
     std::mt19937 random(2000);
     TAnyAnswer answers;
     int severe = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         std::vector<char> d = data, x = index;
         switch (round % 5) {
@@ -93,33 +147,34 @@ TEST_F(DamagedOlderLogbooks, EveryReadEndsInAStatus) {
                 c = random() % 3 == 0 ? static_cast<char>(random()) : c;
             break;
         }
-        WriteAll(Dir.File("ZLX99001.DAT"), d);
-        WriteAll(Dir.File("ZLX99001.IX"), x);
+        WriteAll(Dir.File(logbook + ".DAT"), d);
+        WriteAll(Dir.File(logbook + ".IX"), x);
 
-        if (OpenZalix99QsoFile()) {
+        if (f.OpenLogbook()) {
             for (uint16_t key : {1, 2, 12}) {
-                Zalix99LogbookFile->ReadFirst(key);
+                (*f.LogbookFile)->ReadFirst(key);
                 for (int n = 0; n < 60 && DbShellStatus == 0; ++n) {
-                    for (int32_t position = 1; position <= 53; ++position) {
-                        if (position == 25 || position == 44 || position == 45) continue;
-                        bool flag = false;
-                        TDayNumber day = 0;
-                        ReadZlx99Field(Zalix99LogbookBuffer, position, "", flag, day, 0);
-                    }
-                    Zalix99LogbookFile->ReadNext(key);
+                    for (int32_t position = 1; position <= 53; ++position)
+                        if (!LookedUpElsewhere(position)) f.Read(*f.LogbookBuffer, position);
+                    (*f.LogbookFile)->ReadNext(key);
                 }
                 EXPECT_TRUE((DbShellStatus >= 0 && DbShellStatus <= 2) || !Ends.empty()) << DbShellStatus;
             }
-            while (Zalix99LogbookFile != nullptr)
-                CloseZalix99QsoFile();
+            while (*f.LogbookFile != nullptr)
+                f.CloseLogbook();
         }
         if (!Ends.empty()) ++severe;
         Ends.clear();
         DbErrorHandler()->ClearEntries();
     }
     // Most damage is survived as a status; what is not ends the program in order.
-    EXPECT_LT(severe, 400);
+    EXPECT_LT(severe, 300);
     RecordProperty("SevereEnds", severe);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, DamagedOlderLogbooks, ::testing::ValuesIn(OlderFormats),
+                         [](const ::testing::TestParamInfo<TOlderFormat>& info) {
+                             return std::string(info.param.FormatName);
+                         });
 
 } // namespace

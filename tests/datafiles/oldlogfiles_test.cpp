@@ -3,6 +3,7 @@
 #include "datafiles/keybuild.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/oldlogfields.h"
+#include "datafiles/projectdefaults.h"
 #include "tests/datafiles/catalog_fixture.h"
 
 #include <cstring>
@@ -103,6 +104,42 @@ TEST_F(OlderFormatFiles, LogbooksAreOpenedInPlaceAndNeverCreated) {
     EXPECT_EQ(QsoCount(1, 2), 0);
     CloseQsoFile(1, 2);
     EXPECT_EQ(Zalix2000SelectedQsoFile, nullptr);
+}
+
+TEST_F(OlderFormatFiles, FieldsByNumberGoThroughTheFormatsReaders) {
+    MakeZalix2000Logbook("ZLX23002.DAT", "DL1ABC");
+    UseLogbook("ZLX23002.DAT", "QUORVANTE");
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    Zalix2000LogbookFile->ReadFirst(1);
+    ASSERT_EQ(DbShellStatus, 0);
+    const auto field = [](uint8_t f) {
+        std::string v;
+        GetQsoField(1, f, 1, v);
+        return v;
+    };
+    EXPECT_EQ(field(2), "DL1ABC");
+    EXPECT_EQ(field(1), "01.02.2000");
+    // The start time is kept in seconds in the record.
+    SetQsoField(1, 44, 1, "12:34:56");
+    int32_t seconds = 0;
+    std::memcpy(&seconds, Zalix2000LogbookBuffer + 44, 4);
+    EXPECT_EQ(seconds, 12 * 3600 + 34 * 60 + 56);
+    EXPECT_EQ(field(44), "12:34:56");
+    // No band position: the band's frequency goes to the frequency position.
+    SetQsoField(1, 17, 1, "20m");
+    EXPECT_EQ(field(15), "e");
+    EXPECT_FALSE(field(18).empty());
+    // The second band shares the second frequency's position.
+    EXPECT_EQ(field(40), "");
+    SetQsoField(1, 41, 1, "7,050");
+    EXPECT_FALSE(field(41).empty());
+    EXPECT_EQ(field(40), field(41));
+    // Mode letters through the 293-byte reader.
+    SetQsoField(1, 16, 1, "USB");
+    EXPECT_EQ(field(16), "USB");
+    EXPECT_EQ(field(14), "b");
+    CloseQsoFile(1, 1);
 }
 
 TEST_F(OlderFormatFiles, OnlyBareNamesOfTheProductsForm) {
