@@ -275,7 +275,7 @@ bool OpenZalix98LogbookFile(const std::string& fileName) {
     const std::string logical = fileName.substr(0, fileName.size() - 4);
     const bool fresh = Zalix98LogbookFile == nullptr;
     // A missing logbook is reported, never made: the engine keeps the data in base name + ".DAT".
-    if (fresh && !OsFileExists(OsResolveFileName(DataDirectory + logical + ".DAT"))) return false;
+    if (!OsFileExists(OsResolveFileName(DataDirectory + logical + ".DAT"))) return false;
     if (!OpenCataloguePair(Zalix98LogbookEntry, Zalix98LogbookFile, Zalix98LogbookBuffer, logical, fileName))
         return false;
     if (fresh && DbShellStatus == 0) Zalix98LogbookFile->ReadFirst(1);
