@@ -12,6 +12,8 @@
 char32_t Cp1252ToUnicode(uint8_t byte);
 // The Windows-1252 byte of a code point, or '?' when it has none.
 uint8_t UnicodeToCp1252(char32_t codePoint);
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 byte become '?'; malformed UTF-8 bytes become '?' too.

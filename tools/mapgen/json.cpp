@@ -1,5 +1,7 @@
 #include "tools/mapgen/json.h"
 
+#include "platform/os/codepage.h"
+
 #include <cstdlib>
 
 const TJsonValue* TJsonValue::Find(std::string_view name) const {
@@ -138,24 +140,6 @@ private:
         }
     }
 
-    static void AppendUtf8(std::string& out, unsigned long cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool Hex4(unsigned long& cp) {
         if (FPos + 4 > FText.size()) return Fail("short \\u escape");
         cp = 0;
@@ -225,7 +209,7 @@ private:
                 } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                     return Fail("lone surrogate");
                 }
-                AppendUtf8(out, cp);
+                AppendUtf8(out, static_cast<char32_t>(cp));
                 break;
             }
             default:
