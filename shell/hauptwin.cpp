@@ -16,6 +16,7 @@
 #include "datawin/repair.h"
 #include "datawin/reparatur.h"
 #include "engine/filemanager.h"
+#include "engine/numkeys.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "platform/sound/sound.h"
@@ -28,6 +29,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdlib>
 
 TqvHauptWin* qvHauptWin = nullptr;
@@ -172,6 +174,18 @@ void TqvHauptWin::BuildControls() {
     lLocal.SetName("lLocal");
     lLocal.SetTag(98);
     lLocal.SetBounds(590, 8, 100, 18);
+    imageblaurechts.SetName("imageblaurechts");
+    imageblaurechts.SetTag(98);
+    imageblaurechts.SetBevelOuter(bvNone);
+    imageorangerechts.SetName("imageorangerechts");
+    imageorangerechts.SetTag(98);
+    imageorangerechts.SetBevelOuter(bvNone);
+    lCallmitte1.SetName("lCallmitte1");
+    lCallmitte1.SetTag(98);
+    lCallmitte1.Font().SetName("Arial");
+    lCallmitte1.Font().SetSize(20);
+    lCallmitte1.Font().SetStyle(fsBold);
+    lCallmitte1.SetHeight(32);
     lCopyright.SetName("lCopyright");
     lCopyright.SetTag(98);
     lCopyright.SetBounds(10, ClientHeight() - 45, 110, 15);
@@ -759,8 +773,92 @@ void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 // ---- Commands ----
 
 void TqvHauptWin::ShowStartPage() {
+    CloseSubMenu();
     // The project list's browser stays bound; only its panel goes.
-    if (panelProject.Visible()) panelProject.Hide();
+    for (TControl* control : Components()) {
+        auto* panel = dynamic_cast<TPanel*>(control);
+        if (panel == nullptr || panel->Parent() != this) continue;
+        const int tag = panel->Tag();
+        if (tag != 0 && tag != 98 && tag != 99 && panel->Visible()) panel->Hide();
+    }
+    // Another window may have changed the current logbook.
+    if (ProjectFile != nullptr && CurrentProject != nullptr && CurrentProject->ProjectNumber != CurrentLogbookNumber) {
+        ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+        if (DbShellStatus != 0) ProjectFile->ReadFirst(1);
+        if (DbShellStatus == 0) CurrentLogbookNumber = CurrentProject->ProjectNumber;
+        ShowCurrentLogbook();
+    }
+    FormResize(this);
+    for (TControl* shown : std::initializer_list<TControl*>{&lCallmitte1, &imageblaurechts, &imageorangerechts, &lUTC,
+                                                            &lLocal})
+        shown->Show();
+    lAktLogbuch.SetVisible(ShowLogbookNameOption);
+}
+
+void TqvHauptWin::FormResize(TObject*) {
+    if (ShownOnce || FLayoutWidth == 0) {
+        if (Width() != FLayoutWidth || Height() != FLayoutHeight) {
+            FLayoutWidth = Width();
+            FLayoutHeight = Height();
+            LayoutStartPage();
+        }
+    }
+    const int left = Image2.Width();
+    for (TControl* control : Components()) {
+        auto* panel = dynamic_cast<TPanel*>(control);
+        if (panel == nullptr || panel->Parent() != this) continue;
+        const int tag = panel->Tag();
+        if (tag == 0 || tag == 98 || tag == 99) continue;
+        const int width = std::min(ClientWidth() - left - 15, Width() - left - 15);
+        const int height = std::min(ClientHeight() - 40 - 30, Height() - 40 - 30);
+        panel->SetBounds(left, 40, std::max(width, 0), std::max(height, 0));
+    }
+    RefreshMenuLabels();
+}
+
+void TqvHauptWin::LayoutStartPage() {
+    const int wide = Width();
+    const int high = Height();
+    const int logoLeft = wide >= 1100 ? 660 : wide >= 900 ? 533 : 433;
+    int bandTop = 365, bandHeight = 75;
+    if (high >= 700) {
+        bandTop += 50;
+        bandHeight += 50;
+    }
+    if (high >= 900) {
+        bandTop += 230;
+        bandHeight += 70;
+    }
+    const int bandWidth = std::max(ClientWidth() - 157, 0);
+    imageblaurechts.SetBounds(157, bandTop, bandWidth, bandHeight);
+    imageblaurechts.SetColor(ColouredLayoutOption && LayoutPreset != 0 ? ShadeColor(MenuColour, 40) : MenuColour);
+    const int lowerHeight = std::max(high >= 700 ? 36 : 28, 2 * lLocal.Height());
+    imageorangerechts.SetBounds(157, bandTop + bandHeight, bandWidth, lowerHeight);
+    imageorangerechts.SetColor(0x0040A0FF);
+    panelglobus2.SetBounds(Image2.Width(), high >= 900 ? 115 : 60, 230, 130);
+
+    const TColor textColour =
+        ColouredLayoutOption && (LayoutPreset == 1 || LayoutPreset == 2) ? ShadeColor(DesktopColour, 60) : DesktopColour;
+    lCallmitte1.Font().SetColor(textColour);
+    lAktLogbuch.Font().SetColor(textColour);
+    lCallmitte1.SetCaption(OwnCall);
+    const int labelWidth = std::max(logoLeft - 157 - (wide >= 900 ? 100 : 0), 0);
+    const int callHeight = lCallmitte1.Height();
+    if (ShowLogbookNameOption) {
+        const int both = callHeight + lAktLogbuch.Height();
+        lCallmitte1.SetBounds(157, bandTop + (bandHeight - both) / 2, labelWidth, callHeight);
+        lAktLogbuch.SetBounds(157, lCallmitte1.Top() + callHeight, labelWidth, lAktLogbuch.Height());
+    } else {
+        lCallmitte1.SetBounds(157, bandTop + (bandHeight - callHeight) / 2, labelWidth, callHeight);
+        lAktLogbuch.SetBounds(157, lCallmitte1.Top() + callHeight, labelWidth, lAktLogbuch.Height());
+    }
+    ShowCurrentLogbook();
+
+    const int clockTop = imageorangerechts.Top() + (lowerHeight - lUTC.Height()) / 2;
+    const int utcRight = logoLeft - 10 - (wide >= 900 ? 100 : 0);
+    lUTC.SetBounds(utcRight - lUTC.Width(), clockTop, lUTC.Width(), lUTC.Height());
+    lLocal.SetBounds(Image2.Width(), clockTop, lLocal.Width(), lLocal.Height());
+    zeittimerTimer(this);
 }
 
 void TqvHauptWin::RunMenuEntry(TLabel& label) {

@@ -29,6 +29,9 @@ public:
     TProgressBar eFortschritt{&StatusPanel};
     TLabel Label2{&StatusPanel};
     TPaintBox Image2{this};
+    // Start page: the two bands under the own callsign and the clocks.
+    TPanel imageblaurechts{this};
+    TPanel imageorangerechts{this};
     TPanel menueGradient{this};
     TPanel panelglobus2{this};
     TLabel lCall{this};
@@ -36,6 +39,7 @@ public:
     TLabel lUTC{this};
     TLabel lLocal{this};
     TLabel lCopyright{this};
+    TLabel lCallmitte1{this};
 
     // The project list (logbook list of all logbooks).
     TPanel panelProject{this};
@@ -160,6 +164,10 @@ public:
     void PanelProjectuntenResize(TObject* Sender);
     bool ListShown() const;
 
+    // Start page layout by the window's size.
+    void LayoutStartPage();
+    void FormResize(TObject* Sender);
+
     // Clocks.
     void zeittimerTimer(TObject* Sender);
 
@@ -200,4 +208,6 @@ private:
     bool FDestroyed = false;
     bool FStarted = false;
     bool FStartMaximised = false;
+    int FLayoutWidth = 0;
+    int FLayoutHeight = 0;
 };

@@ -174,6 +174,34 @@ TEST_F(TStartTest, OwnPrefixListLosesEmptyRecordsAndTheQsoCounterIsRepaired) {
     EXPECT_EQ(int32_t{CurrentProject->Logbook.QsoCount}, 250);
 }
 
+TEST_F(TStartTest, StartPageFollowsALogbookChangedElsewhere) {
+    Prepare([&] {
+        ASSERT_TRUE(OpenProjectFile());
+        EXPECT_EQ(AddProject("Eins", "LB300001.DAT"), 1);
+        EXPECT_EQ(AddProject("Zwei", "LB300002.DAT"), 2);
+        CloseProjectFile();
+        StoreCurrentNumber(1);
+    });
+    TqvHauptWin window;
+    EXPECT_EQ(window.lAktLogbuch.Caption(), "akt.Log:Eins");
+    // A window changed the current logbook and left the project record on it.
+    CurrentLogbookNumber = 2;
+    window.ShowStartPage();
+    EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Zwei");
+    EXPECT_EQ(window.lAktLogbuch.Caption(), "akt.Log:Zwei");
+    // A logbook that is gone: the first of the list.
+    CurrentLogbookNumber = 7;
+    window.ShowStartPage();
+    EXPECT_EQ(CurrentLogbookNumber, 1);
+    EXPECT_EQ(window.lAktLogbuch.Caption(), "akt.Log:Eins");
+    // The clocks sit in the lower band, the own call in the upper one.
+    const TPanel& lower = window.imageorangerechts;
+    EXPECT_GE(window.lUTC.Top(), lower.Top());
+    EXPECT_LE(window.lUTC.Top() + window.lUTC.Height(), lower.Top() + lower.Height());
+    EXPECT_EQ(window.lLocal.Left(), window.Image2.Width());
+    EXPECT_EQ(lower.Top(), window.imageblaurechts.Top() + window.imageblaurechts.Height());
+}
+
 TEST_F(TStartTest, MainPrefixMarksFollowTheValidity) {
     Prepare([&] {
         ASSERT_TRUE(OpenPrefixFile());
