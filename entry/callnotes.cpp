@@ -2,6 +2,8 @@
 
 #include "datafiles/callparts.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -12,6 +14,19 @@
 namespace {
 
 constexpr uint8_t NoteEnd = 26;
+constexpr int32_t FontRed = 0x0000FF;
+constexpr int32_t FontBlack = 0x000000;
+// The button font of the logbook's entry presets in the project record.
+constexpr size_t ProjectButtonFontSizeOffset = 3813;
+constexpr size_t ProjectButtonFontColourOffset = 3817;
+
+// The note the entry last looked at, by base call.
+struct TNoteCache {
+    bool Valid = false;
+    std::string BaseCall;
+    std::string Text;
+};
+TNoteCache NoteCache;
 
 std::string BaseCall(const std::string& call) {
     std::string base;
@@ -56,6 +71,34 @@ void WriteCallNote(const std::string& call, const std::string& text) {
             CallNoteFile->UpdateRecord();
         else
             CallNoteFile->AddRecord();
+        if (DbShellStatus == 0 && NoteCache.Valid && NoteCache.BaseCall == base)
+            NoteCache.Text = text.substr(0, CallNoteMaxLength);
     }
     CloseCallNoteFile();
+}
+
+std::string EntryCallNoteMark(const std::string& call) {
+    const std::string base = BaseCall(call);
+    if (!NoteCache.Valid || NoteCache.BaseCall != base) {
+        NoteCache.Text = ReadCallNote(call);
+        NoteCache.BaseCall = base;
+        NoteCache.Valid = true;
+    }
+    return NoteCache.Text.empty() ? std::string() : std::string("C");
+}
+
+std::string EntryLogNoteMark(uint16_t kind) {
+    std::string note;
+    GetQsoField(1, 66, kind, note);
+    return note.empty() ? std::string() : std::string("L");
+}
+
+int32_t NoteButtonFontColour(const std::string& callNoteMark, const std::string& logNoteMark) {
+    if (!callNoteMark.empty() || !logNoteMark.empty()) return FontRed;
+    if (CurrentProject == nullptr) return FontBlack;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(CurrentProject);
+    int32_t size = 0, colour = 0;
+    std::memcpy(&size, bytes + ProjectButtonFontSizeOffset, sizeof size);
+    std::memcpy(&colour, bytes + ProjectButtonFontColourOffset, sizeof colour);
+    return size > 0 ? colour : FontBlack;
 }
