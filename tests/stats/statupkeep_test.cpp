@@ -1,6 +1,7 @@
 // Upkeep of the statistics file over a real own-format logbook.
 #include "stats/statupkeep.h"
 
+#include "core/progress.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/globrout.h"
@@ -372,6 +373,84 @@ TEST_F(TStatUpkeepTest, RebuildOfAnEmptyLogbookLeavesAnEmptyFile) {
     ASSERT_FALSE(Rows().empty());
     RebuildStatistics();
     EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(TStatUpkeepTest, NewDxccCountsOnlyEntitiesCurrentToday) {
+    ASSERT_TRUE(OpenPrefixFile());
+    const struct {
+        const char* Prefix;
+        int32_t From, Until;
+    } entries[] = {{"DL", 0, 0}, {"Y2", 0, EncodeDayNumber(2, 10, 1990)}, {"Z8", UtcTodayDayNumber() + 5, 0}};
+    for (const auto& e : entries) {
+        PrefixFile->ClearRecord();
+        PutShortStr(PrefixBuffer->Prefix, 6, e.Prefix);
+        PutShortStr(PrefixBuffer->DxccPrefix, 6, e.Prefix);
+        PrefixBuffer->ValidFrom = e.From;
+        PrefixBuffer->ValidUntil = e.Until;
+        PrefixFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    ClosePrefixFile();
+
+    TNewEntityCounters counters{};
+    TQso q;
+    for (const char* prefix : {"DL", "Y2", "Z8", "DL"}) {
+        q.Prefix = prefix;
+        Store(q);
+        q.Call += "X";
+        StatisticsAddQso(0, counters);
+    }
+    EXPECT_EQ(counters[NewDxccCount], 1) << "DL once; Y2 is deleted, Z8 not yet valid";
+    EXPECT_EQ(Rows('X').size(), 6u) << "all of them are counted";
+}
+
+struct TRecordingLabel : TProgressLabelControl {
+    void SetCaption(const std::string& caption) override { Caption = caption; }
+    void SetVisible(bool visible) override { Visible = visible; }
+    void Repaint() override {}
+    std::string Caption;
+    bool Visible = false;
+};
+struct TRecordingBar : TProgressBarControl {
+    void SetMin(int32_t) override {}
+    void SetMax(int32_t value) override { Max = value; }
+    void SetPosition(int32_t) override {}
+    void SetVisible(bool visible) override { Visible = visible; }
+    int32_t Max = -1;
+    bool Visible = false;
+};
+TRecordingLabel Label;
+TRecordingBar Bar;
+
+TEST_F(TStatUpkeepTest, RebuildShowsItsProgressAndStopsOnCancel) {
+    TQso q;
+    for (int i = 0; i < 3; ++i) {
+        q.Call = "DL" + std::to_string(i) + "AA";
+        AddCounted(q);
+    }
+    const std::vector<TStatRow> counted = Rows();
+    GetProgressLabel = [] { return static_cast<TProgressLabelControl*>(&Label); };
+    GetProgressBar = [] { return static_cast<TProgressBarControl*>(&Bar); };
+    ImportCancelFlag = true;
+    RebuildStatistics();
+    EXPECT_TRUE(Rows().empty()) << "the walk stops before the first QSO";
+    EXPECT_EQ(Label.Caption, "Aktualisiere Statistik");
+    EXPECT_EQ(Bar.Max, 3);
+    EXPECT_FALSE(Label.Visible);
+    EXPECT_FALSE(Bar.Visible);
+
+    // The statistics window's progress does not look at the flag.
+    struct TStatisticsWindowDisplay : TRecordingDisplay {
+        bool StopsOnCancel() const override { return false; }
+    } display;
+    Display = &display;
+    StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+    RebuildStatistics();
+    StatisticsRebuildDisplayHook = nullptr;
+    GetProgressLabel = nullptr;
+    GetProgressBar = nullptr;
+    EXPECT_EQ(display.Finished, 3);
+    EXPECT_EQ(Rows(), counted);
 }
 
 } // namespace
