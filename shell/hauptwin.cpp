@@ -21,6 +21,7 @@
 #include "engine/opstring.h"
 #include "platform/sound/sound.h"
 #include "platform/vcl/screen.h"
+#include "shell/info.h"
 #include "shell/menucolours.h"
 #include "shell/startfenster.h"
 #include "shell/startup.h"
@@ -882,6 +883,10 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
     }
     if (entry == &Label20) {
         ShellOpen(MakerAddress);
+        return;
+    }
+    if (entry == &MenueHilfeInfo) {
+        ShowInfoDialog();
         return;
     }
     if (entry == &MenueExtrasReparatur) {
