@@ -3,21 +3,16 @@
 // started. Header-only, shared by the row-engine and the panel tests.
 #pragma once
 
-#include "core/fatal.h"
-#include "core/settings.h"
 #include "engine/dbfile.h"
-#include "engine/filemanager.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
-#include "tests/support/scripted_responder.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #pragma pack(push, 1)
 struct TBrowTestRec {
@@ -45,14 +40,11 @@ inline std::string NumberedCall(int i) {
     return buf;
 }
 
-class TBrowFileFixture : public ::testing::Test {
+class TBrowFileFixture : public TEngineTest {
 protected:
     void SetUp() override {
-        DataDirectory = Dir.Path();
-        ProgLanguage = 1;
-        DbRetryBaseDelay = 1;
-        SetProgramTerminator([this](int code) { Ends.push_back(code); });
-        ASSERT_TRUE(StartFileManager());
+        TEngineTest::SetUp();
+        if (HasFatalFailure()) return;
         File = TDbFile::ConstructInDataDir("BROWTEST", "BROWTEST", 0, 0, 0, 1, sizeof(TBrowTestRec), 2, &Rec,
                                            sizeof(TBrowTestRec), BrowTestKeys, 32);
         ASSERT_NE(File, nullptr);
@@ -65,15 +57,7 @@ protected:
         if (File != nullptr && IsValidDbFile(File)) File->Destroy();
         delete File;
         File = nullptr;
-        if (DbEngineRunning()) StopFileManager();
-        EXPECT_TRUE(Responder.AllAnswered());
-        EXPECT_TRUE(Ends.empty()) << "the program would have ended";
-        SetDbErrorHandler(nullptr);
-        SetDbRetryCallback(nullptr);
-        SetProgramTerminator(nullptr);
-        DbErrorHandler()->ClearEntries();
-        DbRetryBaseDelay = 30;
-        DataDirectory.clear();
+        TEngineTest::TearDown();
     }
 
     int32_t Add(const std::string& call, int32_t number) {
@@ -112,9 +96,6 @@ protected:
         std::fclose(f);
     }
 
-    TTempDir Dir;
-    TScriptedResponder Responder;
-    std::vector<int> Ends;
     TDbFile* File = nullptr;
     TBrowTestRec Rec{};
 };

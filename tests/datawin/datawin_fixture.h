@@ -1,9 +1,7 @@
-// Fixture of the data window tests: a fresh data directory with the file manager started, the
-// project file open with one own-format project as the current logbook, and a terminator that
-// records a severe end instead of ending the test.
+// Fixture of the data window tests: the engine fixture with the project file open and one
+// own-format project as the current logbook.
 #pragma once
 
-#include "core/fatal.h"
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
@@ -12,11 +10,9 @@
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
-#include "engine/filemanager.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
-#include "tests/support/scripted_responder.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +20,12 @@
 
 #include <fstream>
 #include <string>
-#include <vector>
 
-class TDataWinTest : public ::testing::Test {
+class TDataWinTest : public TEngineTest {
 protected:
     void SetUp() override {
-        DataDirectory = Dir.Path();
-        ProgLanguage = 1;
-        DbRetryBaseDelay = 1;
-        SetProgramTerminator([this](int code) { Ends.push_back(code); });
-        ASSERT_TRUE(StartFileManager());
+        TEngineTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(OpenProjectFile());
         CurrentLogbookNumber = AddProject("Neues Log", "LB300001.DAT");
         ASSERT_EQ(CurrentLogbookNumber, 1);
@@ -55,15 +47,9 @@ protected:
         CloseAll(ProjectFile, CloseProjectFile);
         FreeQsoRecordCopies();
         ClearQsoBackup();
-        if (DbEngineRunning()) StopFileManager();
-        SetProgramTerminator(nullptr);
-        EXPECT_TRUE(Ends.empty()) << "the program would have ended";
-        EXPECT_TRUE(Responder.AllAnswered());
-        DbErrorHandler()->ClearEntries();
-        DbRetryBaseDelay = 30;
+        TEngineTest::TearDown();
         CurrentLogbookNumber = -1;
         AutobackupOption = true;
-        DataDirectory.clear();
     }
 
     template <typename F> static void CloseAll(TDbFile*& file, F close) {
@@ -116,7 +102,4 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    TTempDir Dir;
-    TScriptedResponder Responder;
-    std::vector<int> Ends;
 };

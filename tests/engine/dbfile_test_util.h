@@ -1,18 +1,13 @@
-// Fixture of the data-file object tests: a fresh data directory, the file manager started, a
-// scripted responder, a terminator that records the program's end instead of ending the test, and
-// a small record layout with three keys.
+// Fixture of the data-file object tests: the engine fixture with a small record layout of three
+// keys. Its tests look at the program's ends themselves.
 #pragma once
 
-#include "core/fatal.h"
-#include "core/settings.h"
 #include "engine/dbfile.h"
-#include "engine/filemanager.h"
 #include "engine/numkeys.h"
 #include "engine/globrout.h"
 #include "platform/os/osclock.h"
 #include "platform/os/osfile.h"
-#include "tests/support/scripted_responder.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +62,9 @@ inline void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-class TDbFileTest : public ::testing::Test {
+class TDbFileTest : public TEngineTest {
 protected:
-    void SetUp() override {
-        DataDirectory = Dir.Path();
-        ProgLanguage = 1;
-        DbRetryBaseDelay = 1;
-        SetProgramTerminator([this](int code) { Ends.push_back(code); });
-        if (StartEngine) {
-            ASSERT_TRUE(StartFileManager());
-        }
-    }
+    TDbFileTest() { EndsChecked = true; }
 
     void TearDown() override {
         OsSetFaultHook(nullptr);
@@ -87,16 +74,7 @@ protected:
             delete f;
         }
         Files.clear();
-        if (DbEngineRunning()) StopFileManager();
-        EXPECT_TRUE(Responder.AllAnswered());
-        SetDbErrorHandler(nullptr);
-        SetDbRetryCallback(nullptr);
-        SetProgramTerminator(nullptr);
-        DbErrorHandler()->KeyInconsistency = false;
-        DbErrorHandler()->ClearEntries();
-        DbRetryBaseDelay = 30;
-        ProgLanguage = 1;
-        DataDirectory.clear();
+        TEngineTest::TearDown();
     }
 
     // The test file: three keys (1 auto-numbered), fixed records.
@@ -140,10 +118,6 @@ protected:
     std::string Name() const { return std::string(Rec.Name, strnlen(Rec.Name, sizeof Rec.Name)); }
     std::string Call() const { return std::string(Rec.Call, strnlen(Rec.Call, sizeof Rec.Call)); }
 
-    bool StartEngine = true;
-    TTempDir Dir;
-    TScriptedResponder Responder;
-    std::vector<int> Ends;
     std::vector<TDbFile*> Files;
     TTestRec Rec{};
 };
