@@ -253,7 +253,8 @@ int TKBrowser::LastPageCore() {
 
 // ---- page down and up ----
 
-int TKBrowser::PageDown(int n, int cursorMode, bool build, int& moved) {
+// A page found invalid is read again first; a move whose refresh fails stops there.
+int TKBrowser::Paged(PageCore core, int n, int cursorMode, bool build, int& moved) {
     moved = 0;
     bool rebuilt = false;
     if (!Valid) {
@@ -264,11 +265,15 @@ int TKBrowser::PageDown(int n, int cursorMode, bool build, int& moved) {
         }
     }
     BeginLock();
-    int result = PageDownCore(n, cursorMode, build, moved);
+    int result = (this->*core)(n, cursorMode, build, moved);
     EndLock();
     Finish(result);
     PageRebuilt = rebuilt;
     return result;
+}
+
+int TKBrowser::PageDown(int n, int cursorMode, bool build, int& moved) {
+    return Paged(&TKBrowser::PageDownCore, n, cursorMode, build, moved);
 }
 
 int TKBrowser::PageDownCore(int n, int cursorMode, bool build, int& moved) {
@@ -307,21 +312,7 @@ int TKBrowser::PageDownCore(int n, int cursorMode, bool build, int& moved) {
 }
 
 int TKBrowser::PageUp(int n, int cursorMode, bool build, int& moved) {
-    moved = 0;
-    bool rebuilt = false;
-    if (!Valid) {
-        rebuilt = true;
-        if (RefreshPage() != 0) {
-            PageRebuilt = true;
-            return 1;
-        }
-    }
-    BeginLock();
-    int result = PageUpCore(n, cursorMode, build, moved);
-    EndLock();
-    Finish(result);
-    PageRebuilt = rebuilt;
-    return result;
+    return Paged(&TKBrowser::PageUpCore, n, cursorMode, build, moved);
 }
 
 int TKBrowser::PageUpCore(int n, int cursorMode, bool build, int& moved) {

@@ -108,6 +108,8 @@ public:
     bool PageRebuilt = false;
 
 private:
+    using PageCore = int (TKBrowser::*)(int n, int cursorMode, bool build, int& moved);
+    int Paged(PageCore core, int n, int cursorMode, bool build, int& moved);
     int PageDownCore(int n, int cursorMode, bool build, int& moved);
     int PageUpCore(int n, int cursorMode, bool build, int& moved);
     int RefreshCore();
