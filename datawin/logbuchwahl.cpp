@@ -6,6 +6,7 @@
 #include "datafiles/catalogsettings.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/projects.h"
+#include "datawin/windowparts.h"
 #include "engine/dbfile.h"
 
 void (*ShowHelpTopicHook)(int32_t topic) = nullptr;
@@ -26,21 +27,10 @@ TLogbuchwahl::TLogbuchwahl() {
     SetPosition(poDesktopCenter);
     SetKeyPreview(true);
 
-    panelCaption1.SetName("panelCaption1");
-    panelCaption1.SetBounds(0, 0, 420, 52);
-    panelCaption1.SetBevelOuter(bvNone);
-    lCaption1.SetName("lCaption1");
-    lCaption1.SetBounds(12, 6, 300, 22);
-    lCaption1.SetCaption("Logbuchliste");
-    lCaption1.Font().SetSize(12);
-    lCaption1.Font().SetStyle(fsBold);
-    lCaption2.SetName("lCaption2");
-    lCaption2.SetBounds(12, 30, 400, 18);
-    lCaption2.SetCaption("W\xE4hlen Sie ein Logbuch als aktuelles Logbuch aus:");
+    SetUpCaptionBand(panelCaption1, lCaption1, lCaption2, 420, "Logbuchliste", 400,
+                     "W\xE4hlen Sie ein Logbuch als aktuelles Logbuch aus:");
 
-    panelAllgemein.SetName("panelAllgemein");
-    panelAllgemein.SetBounds(0, 52, 420, 280);
-    panelAllgemein.SetBevelOuter(bvNone);
+    SetUpPlainPanel(panelAllgemein, "panelAllgemein", 52, 420, 280);
     lSortierung.SetBounds(12, 12, 70, 16);
     lSortierung.SetCaption("Sortierung:");
     btnnummer.SetName("btnnummer");
@@ -57,9 +47,7 @@ TLogbuchwahl::TLogbuchwahl() {
     ListBox1.SetBounds(12, 38, 396, 232);
     ListBox1.OnDblClick = BindEvent(this, &TLogbuchwahl::ListBox1DblClick);
 
-    panelButtons.SetName("panelButtons");
-    panelButtons.SetBounds(0, 332, 420, 48);
-    panelButtons.SetBevelOuter(bvNone);
+    SetUpPlainPanel(panelButtons, "panelButtons", 332, 420, 48);
     btnok.SetName("btnok");
     btnok.SetBounds(124, 10, 88, 27);
     btnok.SetCaption("OK");

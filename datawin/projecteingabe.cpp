@@ -2,6 +2,7 @@
 
 #include "components/lookhelpers.h"
 #include "core/responder.h"
+#include "datawin/windowparts.h"
 
 TProjectEingabe* TProjectEingabe::Active = nullptr;
 
@@ -12,21 +13,9 @@ TProjectEingabe::TProjectEingabe() {
     SetClientSize(420, 290);
     SetKeyPreview(true);
 
-    panelCaption1.SetName("panelCaption1");
-    panelCaption1.SetBounds(0, 0, 420, 52);
-    panelCaption1.SetBevelOuter(bvNone);
-    lCaption1.SetName("lCaption1");
-    lCaption1.SetBounds(12, 6, 300, 22);
-    lCaption1.SetCaption("Logbuchdatei");
-    lCaption1.Font().SetSize(12);
-    lCaption1.Font().SetStyle(fsBold);
-    lCaption2.SetName("lCaption2");
-    lCaption2.SetBounds(12, 30, 300, 18);
-    lCaption2.SetCaption("neuer Eintrag");
+    SetUpCaptionBand(panelCaption1, lCaption1, lCaption2, 420, "Logbuchdatei", 300, "neuer Eintrag");
 
-    panelAllgemein.SetName("panelAllgemein");
-    panelAllgemein.SetBounds(0, 52, 420, 190);
-    panelAllgemein.SetBevelOuter(bvNone);
+    SetUpPlainPanel(panelAllgemein, "panelAllgemein", 52, 420, 190);
     lNr.SetBounds(12, 14, 80, 16);
     lNr.SetCaption("Nummer");
     eNr.SetName("eNr");
@@ -45,9 +34,7 @@ TProjectEingabe::TProjectEingabe() {
     eBem.SetMaxLength(255);
     eBem.SetScrollBars(ssBoth);
 
-    panelButtons.SetName("panelButtons");
-    panelButtons.SetBounds(0, 242, 420, 48);
-    panelButtons.SetBevelOuter(bvNone);
+    SetUpPlainPanel(panelButtons, "panelButtons", 242, 420, 48);
     BitBtn4.SetName("BitBtn4");
     BitBtn4.SetBounds(216, 10, 88, 27);
     BitBtn4.SetCaption("OK");
