@@ -1,10 +1,13 @@
 #include "entry/calllist.h"
 
 #include "components/tagfields.h"
+#include "datafiles/callparts.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
+#include "engine/opstring.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,6 +27,20 @@ constexpr TTagPair CallDataPairs[] = {
 
 std::string ListKey(const std::string& baseCall) {
     return PadStr(baseCall, 10);
+}
+
+std::string QsoField(TQsoFieldNo field, uint16_t kind) {
+    std::string text;
+    GetQsoField(1, field, kind, text);
+    return text;
+}
+
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 } // namespace
@@ -70,4 +87,33 @@ bool WriteCallListRecord(const std::string& baseCall) {
     else
         CallListFile->AddRecord();
     return DbShellStatus == 0;
+}
+
+bool CallListRecordFor(const std::string& baseCall) {
+    if (CallListFile != nullptr && CallListBufferHolds(baseCall)) return true;
+    return ReadOrAddCallListRecord(baseCall);
+}
+
+void PutQsoIntoCallList(uint16_t kind) {
+    if (CallListBuffer == nullptr) return;
+    const std::string call = TrimWhite(QsoField(2, kind));
+    const std::string name = QsoField(19, kind);
+    if (StartsWith(call, "DL0") || StartsWith(call, "DK0") || StartsWith(call, "DN"))
+        ListExtraFieldPut(4, "");
+    else if (!name.empty())
+        ListExtraFieldPut(4, name);
+    ListExtraFieldPut(6, QsoField(7, kind));
+    ListExtraFieldPut(14, QsoField(69, kind));
+
+    // Where a station works from is only its home QTH when it signs its plain home call.
+    std::string home, prefixPart;
+    GetCallsignPart(call, CallPartHome, home);
+    GetCallsignPart(call, CallPartPrefix, prefixPart);
+    const bool away = EndsWith(call, "/M") || EndsWith(call, "/MM") || EndsWith(call, "/P");
+    if (TrimWhite(home) == TrimWhite(prefixPart) && !away) {
+        const std::string locator = QsoField(6, kind), qth = QsoField(20, kind);
+        if (!locator.empty()) ListExtraFieldPut(7, locator);
+        if (!qth.empty()) ListExtraFieldPut(15, qth);
+    }
+    ListExtraFieldPut(16, QsoField(36, kind));
 }

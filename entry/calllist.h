@@ -5,6 +5,7 @@
 // to the save.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Reads the call-list record of the base call into the buffer, adding an empty one at once when
@@ -22,3 +23,12 @@ bool CallListBufferHolds(const std::string& baseCall);
 // Writes the buffer back as the record of the base call. Refuses (false, nothing written) when the
 // buffer holds another call's record, so a stale lookup never lands on the wrong call.
 bool WriteCallListRecord(const std::string& baseCall);
+
+// Makes sure the buffer holds the record of the base call before a save puts anything into it: the
+// record that the last lookup read when it is that call's, else the call's record read or added.
+bool CallListRecordFor(const std::string& baseCall);
+
+// What a saved QSO (the current record of the kind's file) leaves in the call-list buffer: the name,
+// emptied for club and training calls ("DL0", "DK0", "DN"); DOK and LDK as they are; locator and QTH
+// only from the station's home call that is not mobile or portable; the QSL route.
+void PutQsoIntoCallList(uint16_t kind);
