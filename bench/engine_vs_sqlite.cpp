@@ -5,6 +5,8 @@
 //   engine_vs_sqlite [directory] [records]
 #include "engine/isam.h"
 
+#include "bench/bench_util.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -52,15 +53,6 @@ TBenchRecord MakeRecord(int32_t i) {
     r.Number = i % Numbers;
     std::snprintf(r.Text, sizeof r.Text, "record %d of the benchmark, some text to fill the record", i);
     return r;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-int64_t SizeOf(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 struct TFigures {
@@ -141,23 +133,6 @@ TFigures RunEngine(const std::string& dir, const std::vector<int32_t>& lookups, 
     return f;
 }
 
-void Sql(sqlite3* db, const char* text) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, text, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s: %s\n", text, err ? err : "?");
-        std::exit(1);
-    }
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const char* text) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite prepare: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    return s;
-}
-
 TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups, const std::vector<int32_t>& deletes) {
     TFigures f;
     std::string path = dir + "/bench.sqlite";
@@ -229,10 +204,6 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups, 
     return f;
 }
 
-void Line(const char* what, double ours, double theirs, const char* unit) {
-    std::printf("%-28s %12.3f %12.3f %8.2f  %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, unit);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -252,15 +223,13 @@ int main(int argc, char** argv) {
     TFigures theirs = RunSqlite(dir, lookups, deletes);
     std::printf("%d records of %zu bytes, %zu lookups, %zu deletes\n", Records, sizeof(TBenchRecord), lookups.size(),
                 deletes.size());
-    std::printf("%-28s %12s %12s %8s\n", "", "engine", "sqlite", "ratio");
+    Heads("engine");
     Line("bulk insert", ours.Insert, theirs.Insert, "s");
     Line("point lookups", ours.Lookup, theirs.Lookup, "s");
     Line("ordered walk, text key", ours.WalkCall, theirs.WalkCall, "s");
     Line("ordered walk, number key", ours.WalkNumber, theirs.WalkNumber, "s");
     Line("delete 10 %", ours.Delete, theirs.Delete, "s");
     Line("file size", ours.Bytes / 1048576.0, theirs.Bytes / 1048576.0, "MiB");
-    if (ours.Check != theirs.Check)
-        std::printf("results differ: %lld against %lld\n", static_cast<long long>(ours.Check),
-                    static_cast<long long>(theirs.Check));
+    CompareChecks(ours.Check, theirs.Check);
     return 0;
 }

@@ -15,13 +15,14 @@
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
 
+#include "bench/bench_util.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -64,15 +65,6 @@ TBenchQso MakeQso(int32_t i, std::mt19937& rng) {
     if (i % 3 == 0) q.Fields.push_back({7, "B01"});
     if (i % 5 == 0) q.Fields.push_back({12, "J"});
     return q;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-int64_t SizeOf(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 struct TFigures {
@@ -155,20 +147,6 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     return f;
 }
 
-void Sql(sqlite3* db, const std::string& text) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", text.c_str(), error);
-        std::exit(1);
-    }
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const char* text) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) != SQLITE_OK) std::exit(1);
-    return s;
-}
-
 TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) {
     TFigures f;
     std::string path = dir + "/logbook.sqlite";
@@ -246,11 +224,6 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     return f;
 }
 
-void Line(const char* what, double ours, double theirs, const char* unit) {
-    std::printf("%-28s %12.3f %12.3f %8.2f  %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0,
-                unit);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -264,7 +237,7 @@ int main(int argc, char** argv) {
     TFigures ours = RunLogbook(dir, lookups);
     TFigures theirs = RunSqlite(dir, lookups);
     std::printf("%d QSOs, %d lookups by call, %d updates\n", Qsos, Lookups, Updates);
-    std::printf("%-28s %12s %12s %8s\n", "", "logbook", "sqlite", "ratio");
+    Heads("logbook");
     Line("add QSOs", ours.Insert, theirs.Insert, "s");
     Line("lookups by call", ours.Lookup, theirs.Lookup, "s");
     Line("walk by date", ours.WalkDate, theirs.WalkDate, "s");
@@ -273,8 +246,6 @@ int main(int argc, char** argv) {
          "MiB");
     std::printf("%-28s %12.3f %12.3f\n", ".DAT / .IX", ours.DataBytes / 1048576.0,
                 ours.IndexBytes / 1048576.0);
-    if (ours.Check != theirs.Check)
-        std::printf("results differ: %lld against %lld\n", static_cast<long long>(ours.Check),
-                    static_cast<long long>(theirs.Check));
+    CompareChecks(ours.Check, theirs.Check);
     return 0;
 }

@@ -1,0 +1,53 @@
+// Timing, file sizes, SQLite calls and the result lines shared by the benchmark programs.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+inline double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline int64_t SizeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+inline void Sql(sqlite3* db, const std::string& text) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s: %s\n", text.c_str(), err ? err : "?");
+        std::exit(1);
+    }
+}
+
+inline sqlite3_stmt* Prepare(sqlite3* db, const char* text) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite prepare: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return s;
+}
+
+// The column heads: ours, SQLite and their ratio.
+inline void Heads(const char* ours) { std::printf("%-28s %12s %12s %8s\n", "", ours, "sqlite", "ratio"); }
+
+// One figure for both and their ratio (ours / SQLite).
+inline void Line(const char* what, double ours, double theirs, const char* unit) {
+    std::printf("%-28s %12.3f %12.3f %8.2f  %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, unit);
+}
+
+// The check sums of both runs must agree, or the two did different work.
+inline void CompareChecks(int64_t ours, int64_t theirs) {
+    if (ours != theirs)
+        std::printf("results differ: %lld against %lld\n", static_cast<long long>(ours),
+                    static_cast<long long>(theirs));
+}
