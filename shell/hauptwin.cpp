@@ -21,6 +21,7 @@
 #include "engine/opstring.h"
 #include "platform/sound/sound.h"
 #include "platform/vcl/screen.h"
+#include "shell/colourtables.h"
 #include "shell/info.h"
 #include "shell/menucolours.h"
 #include "shell/startfenster.h"
@@ -910,6 +911,7 @@ void TqvHauptWin::FormCreate(TObject*) {
     FOpening = FClosing = false;
     ShownOnce = false;
     SetColor(DesktopColour);
+    LoadDefaultPalettes();
 
     StartFenster = std::make_unique<TStartFenster>();
     StartFenster->Show();
