@@ -253,26 +253,15 @@ int TDbFileBase::ReadRecordStep(int32_t ref) {
 }
 
 int TDbFileBase::AddRecordStep() {
-    int cls;
-    if (FVariable) {
-        if (FSetLength == 0) {
-            DbOk = false;
-            DbError = DsVarLengthNotSet;
-            return DbErrorClass();
-        }
-        uint16_t length = FSetLength;
-        cls = RetryLoop(0, [&] { EngineAddVarRecord(FFileBlock, FCurrentRef, FUserBuffer, length); });
-        FReadLength = length;
-    } else {
-        cls = RetryLoop(0, [&] { EngineAddRecord(FFileBlock, FCurrentRef, FUserBuffer); });
-    }
-    if (cls > 0) FCurrentRef = -1;
-    FSetLength = 0;
-    FReadLimit = DbDefaultReadLimit;
-    return cls;
+    return WriteRecordStep(true);
 }
 
 int TDbFileBase::PutRecordStep() {
+    return WriteRecordStep(false);
+}
+
+// Adds the buffer as a new record or writes it over the current one.
+int TDbFileBase::WriteRecordStep(bool add) {
     int cls;
     if (FVariable) {
         if (FSetLength == 0) {
@@ -281,11 +270,22 @@ int TDbFileBase::PutRecordStep() {
             return DbErrorClass();
         }
         uint16_t length = FSetLength;
-        cls = RetryLoop(0, [&] { EnginePutVarRecord(FFileBlock, FCurrentRef, FUserBuffer, length); });
+        cls = RetryLoop(0, [&] {
+            if (add)
+                EngineAddVarRecord(FFileBlock, FCurrentRef, FUserBuffer, length);
+            else
+                EnginePutVarRecord(FFileBlock, FCurrentRef, FUserBuffer, length);
+        });
         FReadLength = length;
     } else {
-        cls = RetryLoop(0, [&] { EnginePutRecord(FFileBlock, FCurrentRef, FUserBuffer); });
+        cls = RetryLoop(0, [&] {
+            if (add)
+                EngineAddRecord(FFileBlock, FCurrentRef, FUserBuffer);
+            else
+                EnginePutRecord(FFileBlock, FCurrentRef, FUserBuffer);
+        });
     }
+    if (add && cls > 0) FCurrentRef = -1;
     FSetLength = 0;
     FReadLimit = DbDefaultReadLimit;
     return cls;

@@ -106,6 +106,7 @@ protected:
     int ReadRecordStep(int32_t ref);
     int AddRecordStep();
     int PutRecordStep();
+    int WriteRecordStep(bool add);
     int DeleteRecordDataStep();
     // Key of the user buffer with the current reference.
     int DeleteRecordKeyStep(uint16_t keyNr);
