@@ -20,6 +20,13 @@ struct TInconsistent {
     std::string FileName;
 };
 
+// The key of a QSO in the index of the given kind.
+std::string IndexKey(int kind, const TQSO& qso) {
+    if (kind == KeyDate) return DateKey(qso);
+    if (kind == KeyCall || kind == KeyAllCalls) return CallKey(qso);
+    ZalixFail("Index nicht unterst\xFCtzt");
+}
+
 } // namespace
 
 std::vector<uint8_t> BuildRecordImage(const TQSO& qso, uint16_t logNr) {
@@ -340,13 +347,7 @@ void TLogBuch::MarkChanged(bool changed) {
 }
 
 void TLogBuch::AddKey(int kind, int32_t h, const TQSO& qso, TIndexStream& index, TRecNrListe* list) {
-    std::string key;
-    if (kind == KeyDate)
-        key = DateKey(qso);
-    else if (kind == KeyCall || kind == KeyAllCalls)
-        key = CallKey(qso);
-    else
-        ZalixFail("Index nicht unterst\xFCtzt");
+    const std::string key = IndexKey(kind, qso);
     index.Insert(key, h);
     if (kind == KeyAllCalls) return;
 
@@ -365,13 +366,7 @@ void TLogBuch::AddKey(int kind, int32_t h, const TQSO& qso, TIndexStream& index,
 }
 
 void TLogBuch::DeleteKey(int kind, int32_t h, const TQSO& qso, TIndexStream& index, TRecNrListe* list) {
-    std::string key;
-    if (kind == KeyDate)
-        key = DateKey(qso);
-    else if (kind == KeyCall || kind == KeyAllCalls)
-        key = CallKey(qso);
-    else
-        ZalixFail("Index nicht unterst\xFCtzt");
+    const std::string key = IndexKey(kind, qso);
     index.Delete(key, h);
     if (kind != KeyAllCalls) list->DeleteEintrag(h);
 }
