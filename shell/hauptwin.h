@@ -133,6 +133,8 @@ public:
     TMapLoadReport MapLoadReport;
     bool StartSoundPlayed = false;
     bool ShownOnce = false;
+    // The saved bounds did not fit the screen (or the window was maximised): it starts maximised.
+    bool StartMaximised() const { return FStartMaximised; }
     // False when the start found no project file or setup file: the window closes after start-up.
     bool StartSucceeded = true;
 

@@ -2,6 +2,7 @@
 #include "tests/shell/shell_fixture.h"
 
 #include "platform/sound/sound.h"
+#include "platform/vcl/screen.h"
 
 #include <memory>
 
@@ -64,6 +65,64 @@ TEST_F(TShutdownTest, YesStoresTheBoundsPlaysBothEndSoundsAndClosesEverything) {
     EXPECT_EQ(MainWindowBounds.Left, 20);
     EXPECT_EQ(again.Left(), 20);
     EXPECT_EQ(again.Width(), 700);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TShutdownTest, BothStartOptionsPlayOnlyTheMorseCall) {
+    for (const char* name : {"D.WAV", "L.WAV", "1.WAV", "A.WAV", "Programmstart.wav"})
+        WriteFile(name, "RIFF");
+    TqvHauptWin window;
+    const std::string call = OwnCall;
+    OwnCall = "DL1A";
+    StartSoundOption = true;
+    StartCwOption = true;
+    window.startfenstertimerTimer(&window);
+    EXPECT_EQ(Sounds.Names(), (std::vector<std::string>{"D.WAV", "L.WAV", "1.WAV", "A.WAV"}));
+    EXPECT_TRUE(window.StartSoundPlayed);
+    EXPECT_FALSE(window.startfenstertimer.Enabled());
+    OwnCall = call;
+}
+
+TEST_F(TShutdownTest, StartSoundAloneDoesNotWait) {
+    WriteFile("Programmstart.wav", "RIFF");
+    TqvHauptWin window;
+    StartSoundOption = true;
+    StartCwOption = false;
+    window.startfenstertimerTimer(&window);
+    ASSERT_EQ(Sounds.Played.size(), 1u);
+    EXPECT_EQ(Sounds.Names()[0], "Programmstart.wav");
+    EXPECT_FALSE(Sounds.Played[0].Wait);
+}
+
+TEST_F(TShutdownTest, BoundsWiderThanTheScreenStartMaximised) {
+    SetScreenSize(1024, 768);
+    {
+        TqvHauptWin window;
+        EXPECT_TRUE(window.StartMaximised()); // nothing stored yet
+        MainWindowBounds = {10, 20, 1, 1100, 700};
+        bool canClose = true;
+        Responder.AnswerButton("&Ja");
+        window.FormCloseQuery(&window, canClose);
+        // Closing took the window's own bounds; put the wide ones in their place.
+        MainWindowBounds = {10, 20, 1, 1100, 700};
+    }
+    {
+        TqvHauptWin window;
+        EXPECT_TRUE(window.StartMaximised()); // 20 + 1100 > 1024 + 50
+        EXPECT_EQ(window.Left(), 0);
+        EXPECT_EQ(window.Top(), 0);
+        MainWindowBounds = {10, 20, 1, 1000, 700};
+    }
+    {
+        TqvHauptWin window;
+        EXPECT_FALSE(window.StartMaximised());
+        EXPECT_EQ(window.Left(), 20);
+        EXPECT_EQ(window.Width(), 1000);
+    }
+    SetScreenSize(0, 0);
 }
 
 } // namespace
