@@ -22,6 +22,7 @@
 #include "platform/sound/sound.h"
 #include "platform/vcl/screen.h"
 #include "shell/colourtables.h"
+#include "shell/help.h"
 #include "shell/info.h"
 #include "shell/menucolours.h"
 #include "shell/startfenster.h"
@@ -884,6 +885,14 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
     }
     if (entry == &Label20) {
         ShellOpen(MakerAddress);
+        return;
+    }
+    if (entry == &MenueHilfeInhalt) {
+        ShowHelpContents();
+        return;
+    }
+    if (entry == &MenueHilfeEinfuehrung || entry == &MenueHilfeSchritte || entry == &MenueHilfeBestellungen) {
+        ShowHelpTopic(entry == &MenueHilfeEinfuehrung ? 300000001 : entry == &MenueHilfeSchritte ? 200010001 : 300000004);
         return;
     }
     if (entry == &MenueHilfeInfo) {

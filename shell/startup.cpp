@@ -23,7 +23,9 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "platform/os/osfile.h"
+#include "datawin/logbuchwahl.h"
 #include "platform/vcl/screen.h"
+#include "shell/help.h"
 
 #include <unistd.h>
 
@@ -143,6 +145,7 @@ void InstallLowerLayerHooks() {
     ColumnOrderSetupHook = ColumnOrderSetup;
     ProjectScreenHeightHook = ScreenHeightHook;
     InstallLogbookServices();
+    ShowHelpTopicHook = ShowHelpTopic;
 }
 
 bool CheckSetupRecord() {

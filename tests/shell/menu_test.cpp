@@ -258,3 +258,20 @@ TEST_F(TMenuTest, ProjectListOpensFromTheMenuAndEscapeAsksBeforeClosing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TMenuTest, HelpEntriesSayThatHelpIsNotAvailable) {
+    Responder.AnswerButton("OK");
+    Window->MenueHilfeSchritte.Click();
+    Responder.AnswerButton("OK");
+    Window->MenueHilfeInhalt.Click();
+    ASSERT_EQ(Responder.Shown().size(), 2u);
+    EXPECT_EQ(Responder.Shown()[0].Text, "Die Hilfe ist auf diesem System nicht verf\xFCgbar.");
+    // The info entry opens its dialog without returning to the start page.
+    Responder.AnswerModal(mrOk);
+    Window->MenueHilfeInfo.Click();
+    EXPECT_EQ(Responder.Shown()[2].Kind, "modal");
+}
+
+} // namespace
