@@ -5,6 +5,10 @@
 #include "components/morse.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/catalogsettings.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
 #include "engine/globrout.h"
 
 namespace {
@@ -40,6 +44,12 @@ bool InRange(const TPlanRange& r, double mhz) {
 
 void PlayErrorSign(const char* sign) {
     if (CwToneOption) PlayTextSounds(sign);
+}
+
+// A length-prefixed text of a record buffer, cut at its field size.
+std::string RecordText(const uint8_t* record, int offset, int maxChars) {
+    const int length = record[offset] < maxChars ? record[offset] : maxChars;
+    return std::string(reinterpret_cast<const char*>(record) + offset + 1, length);
 }
 
 } // namespace
@@ -171,4 +181,22 @@ std::string NormaliseEntryCall(const std::string& call) {
     for (char& c : result)
         if (c == '-' || c == ' ') c = '/';
     return result;
+}
+
+std::string CountyForState(const std::string& state, const std::string& county) {
+    if (state.empty()) return std::string();
+    if (UsCountyFile == nullptr) return county;
+    UsCountyFile->ReadFind(1, PadStr(state, 2) + PadStr(county, 9));
+    return DbShellStatus == 0 ? county : std::string();
+}
+
+bool ReadStationData(const std::string& stationCode, TStationData& station) {
+    if (stationCode.empty() || StationFile == nullptr) return false;
+    StationFile->ReadFind(1, PadStr(stationCode, 2));
+    if (DbShellStatus != 0) return false;
+    station.Power = RecordText(StationBuffer, 7, 255);
+    station.Antenna = RecordText(StationBuffer, 263, 255);
+    station.Transceiver = RecordText(StationBuffer, 519, 255);
+    station.Remark = RecordText(StationBuffer, 775, 255);
+    return true;
 }

@@ -76,5 +76,21 @@ bool GreetBirthdayQso(const std::string& baseCall, const std::string& birthDate,
 std::string BirthDateDisplay(const std::string& listBirthDate, const std::string& listBirthYear,
                              const std::string& dataBirthDate, const std::string& dataBirthYear);
 
+// Leaving the US state field: the county to keep. It stays when the county file ("QVCTY", open) holds
+// it for the state, and is emptied for an empty state or a county the file does not know there.
+// With the county file closed the county is left as it is.
+std::string CountyForState(const std::string& state, const std::string& county);
+
+// A station of the station list ("QV3STN") as the entry takes it over.
+struct TStationData {
+    std::string Transceiver;
+    std::string Antenna;
+    std::string Power;
+    std::string Remark;
+};
+// Leaving the station field: the station of that code; false (nothing read) for an empty code, an
+// unknown one or a closed station list.
+bool ReadStationData(const std::string& stationCode, TStationData& station);
+
 // The callsign as stored from the entry: every '-' and blank becomes '/'.
 std::string NormaliseEntryCall(const std::string& call);

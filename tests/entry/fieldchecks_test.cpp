@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fatal.h"
 #include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/keyparts.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "engine/filemanager.h"
 #include "engine/globrout.h"
 #include "platform/os/osclock.h"
 #include "tests/support/scripted_responder.h"
+#include "tests/support/temp_dir.h"
+
+#include <vector>
 
 namespace {
 
@@ -284,3 +294,77 @@ TEST(EntryCall, DashesAndBlanksBecomeSlashes) {
 }
 
 } // namespace
+
+// The state and station checks over real data files.
+class TEntryListFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataDirectory = Dir.Path();
+        SetProgramTerminator([this](int code) { Ends.push_back(code); });
+        ASSERT_TRUE(StartFileManager());
+        ASSERT_TRUE(OpenUsCountyFile());
+        ASSERT_TRUE(OpenStationFile());
+    }
+    void TearDown() override {
+        while (UsCountyFile != nullptr)
+            CloseUsCountyFile();
+        while (StationFile != nullptr)
+            CloseStationFile();
+        StopFileManager();
+        SetProgramTerminator(nullptr);
+        EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+        DataDirectory.clear();
+    }
+    static void AddCounty(const std::string& state, const std::string& name) {
+        UsCountyFile->ClearRecord();
+        PutRecordText(UsCountyBuffer, 40, 4, 2, state);
+        PutRecordText(UsCountyBuffer, 40, 7, 25, name);
+        PutRecordText(UsCountyBuffer, 40, 33, 6, state + name.substr(0, 3));
+        UsCountyFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    static void AddStation(const std::string& code, const std::string& power, const std::string& antenna,
+                           const std::string& trx, const std::string& remark) {
+        StationFile->ClearRecord();
+        PutRecordText(StationBuffer, 1286, 4, 2, code);
+        PutRecordText(StationBuffer, 1286, 7, 255, power);
+        PutRecordText(StationBuffer, 1286, 263, 255, antenna);
+        PutRecordText(StationBuffer, 1286, 519, 255, trx);
+        PutRecordText(StationBuffer, 1286, 775, 255, remark);
+        StationFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    TTempDir Dir;
+    TScriptedResponder Responder;
+    std::vector<int> Ends;
+};
+
+TEST_F(TEntryListFiles, CountyKeptOnlyWhenKnownInTheState) {
+    AddCounty("TX", "DALLAS");
+    AddCounty("GA", "FULTON");
+    EXPECT_EQ(CountyForState("TX", "DALLAS"), "DALLAS");
+    EXPECT_EQ(CountyForState("GA", "DALLAS"), ""); // another state's county
+    EXPECT_EQ(CountyForState("TX", "NOWHERE"), "");
+    EXPECT_EQ(CountyForState("", "DALLAS"), "");
+    CloseUsCountyFile();
+    EXPECT_EQ(CountyForState("GA", "DALLAS"), "DALLAS"); // nothing to decide by
+}
+
+TEST_F(TEntryListFiles, StationTakenFromTheList) {
+    AddStation("1", "100 W", "Dipol", "IC-7300", "Keller");
+    AddStation("2", "5 W", "Vertikal", "FT-817", "");
+    TStationData s;
+    ASSERT_TRUE(ReadStationData("1", s));
+    EXPECT_EQ(s.Power, "100 W");
+    EXPECT_EQ(s.Antenna, "Dipol");
+    EXPECT_EQ(s.Transceiver, "IC-7300");
+    EXPECT_EQ(s.Remark, "Keller");
+    ASSERT_TRUE(ReadStationData("2", s));
+    EXPECT_EQ(s.Transceiver, "FT-817");
+    EXPECT_EQ(s.Remark, "");
+
+    TStationData untouched{"x", "y", "z", "r"};
+    EXPECT_FALSE(ReadStationData("3", untouched));
+    EXPECT_FALSE(ReadStationData("", untouched));
+    EXPECT_EQ(untouched.Transceiver, "x");
+}
