@@ -82,7 +82,10 @@ void ApplyMenuFormColours(TForm& form, TControl& menuImage, TLabel& footerLabel)
                 ShortenMenuCaption(*label);
             }
         } else if (auto* panel = dynamic_cast<TPanel*>(control)) {
-            if (panel->Name() == "StatusPanel" || panel->Name() == "panelglobus2") continue;
+            // The status bar, the globe and the start page's bands (pictures) keep their colours.
+            if (panel->Name() == "StatusPanel" || panel->Name() == "panelglobus2" ||
+                panel->Name().rfind("image", 0) == 0)
+                continue;
             panel->SetColor(PanelColour);
             for (TControl* inner : form.Components())
                 if (inner->Parent() == panel && inner->Tag() == 99 && dynamic_cast<TPanel*>(inner))
