@@ -1,12 +1,15 @@
 #include "entry/fieldchecks.h"
 
 #include <cctype>
+#include <cstddef>
 
 #include "components/morse.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/catalogsettings.h"
+#include "datafiles/inputhelpers.h"
+#include "datafiles/prefixlookup.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -198,5 +201,24 @@ bool ReadStationData(const std::string& stationCode, TStationData& station) {
     station.Antenna = RecordText(StationBuffer, 263, 255);
     station.Transceiver = RecordText(StationBuffer, 519, 255);
     station.Remark = RecordText(StationBuffer, 775, 255);
+    return true;
+}
+
+bool TakeDxccByHand(const std::string& dxccPrefix, TDxccFields& fields) {
+    TPrefixRecord entry{};
+    if (FindPrefixEntry(dxccPrefix, &entry) != 0) {
+        PlayErrorSign("?");
+        ShowInfo(LangStr("DXCC nicht in Pr\xE4"
+                         "fixdatei!",
+                         "DXCC not found!"));
+        return false;
+    }
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(&entry);
+    fields.CountryName = ApplyNameCase(RecordText(r, offsetof(TPrefixRecord, CountryName), 30));
+    fields.CqZone = RecordText(r, offsetof(TPrefixRecord, CqZone), 2);
+    fields.ItuZone = RecordText(r, offsetof(TPrefixRecord, ItuZone), 2);
+    fields.Locator = RecordText(r, offsetof(TPrefixRecord, Locator), 6);
+    fields.Wae = RecordText(r, offsetof(TPrefixRecord, WaePrefix), 6);
+    fields.Continent = RecordText(r, offsetof(TPrefixRecord, Continent), 2);
     return true;
 }

@@ -92,5 +92,19 @@ struct TStationData {
 // unknown one or a closed station list.
 bool ReadStationData(const std::string& stationCode, TStationData& station);
 
+// The entity data a DXCC prefix typed or picked by hand puts into the entry.
+struct TDxccFields {
+    std::string CountryName; // in the configured name case
+    std::string CqZone;
+    std::string ItuZone;
+    std::string Locator;
+    std::string Wae;
+    std::string Continent;
+};
+// Leaving the DXCC field: the entity's entry in the prefix tables (own exceptions, special list, then
+// the table; it becomes the current prefix record) fills fields. When no table knows the prefix:
+// false, the Morse "?" with CwToneOption and "DXCC nicht in Präfixdatei!" ("DXCC not found!").
+bool TakeDxccByHand(const std::string& dxccPrefix, TDxccFields& fields);
+
 // The callsign as stored from the entry: every '-' and blank becomes '/'.
 std::string NormaliseEntryCall(const std::string& call);

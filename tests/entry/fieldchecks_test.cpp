@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/catalogsettings.h"
+#include "datafiles/inputhelpers.h"
 #include "datafiles/keyparts.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
@@ -300,6 +301,7 @@ class TEntryListFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         DataDirectory = Dir.Path();
+        SavedLanguage = ProgLanguage;
         SetProgramTerminator([this](int code) { Ends.push_back(code); });
         ASSERT_TRUE(StartFileManager());
         ASSERT_TRUE(OpenUsCountyFile());
@@ -313,7 +315,9 @@ protected:
         StopFileManager();
         SetProgramTerminator(nullptr);
         EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+        EXPECT_TRUE(Responder.AllAnswered());
         DataDirectory.clear();
+        ProgLanguage = SavedLanguage;
     }
     static void AddCounty(const std::string& state, const std::string& name) {
         UsCountyFile->ClearRecord();
@@ -337,6 +341,7 @@ protected:
     TTempDir Dir;
     TScriptedResponder Responder;
     std::vector<int> Ends;
+    uint8_t SavedLanguage = 0;
 };
 
 TEST_F(TEntryListFiles, CountyKeptOnlyWhenKnownInTheState) {
@@ -367,4 +372,52 @@ TEST_F(TEntryListFiles, StationTakenFromTheList) {
     EXPECT_FALSE(ReadStationData("3", untouched));
     EXPECT_FALSE(ReadStationData("", untouched));
     EXPECT_EQ(untouched.Transceiver, "x");
+}
+
+// A prefix entry with its entity data.
+void AddPrefix(TDbFile* file, TPrefixRecord* buffer, const std::string& prefix, const std::string& dxcc,
+               const std::string& country, const std::string& cq) {
+    file->ClearRecord();
+    PutRecordText(buffer, 181, 4, 6, prefix);
+    PutRecordText(buffer, 181, 11, 6, dxcc);
+    PutRecordText(buffer, 181, 22, 2, cq);
+    PutRecordText(buffer, 181, 25, 2, "28");
+    PutRecordText(buffer, 181, 28, 2, "EU");
+    PutRecordText(buffer, 181, 31, 30, country);
+    PutRecordText(buffer, 181, 71, 6, "JO51");
+    PutRecordText(buffer, 181, 172, 6, dxcc);
+    file->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+}
+
+TEST_F(TEntryListFiles, DxccByHandFromThePrefixTables) {
+    ASSERT_TRUE(OpenPrefixFile());
+    AddPrefix(PrefixFile, PrefixBuffer, "DL", "DL", "Germany", "14");
+    AddPrefix(PrefixFile, PrefixBuffer, "F", "F", "France", "14");
+    ASSERT_TRUE(OpenOwnPrefixFile());
+    AddPrefix(OwnPrefixFile, OwnPrefixBuffer, "QQ1ABC", "QQ", "Own land", "40");
+    CloseOwnPrefixFile();
+
+    TDxccFields f;
+    ASSERT_TRUE(TakeDxccByHand("DL", f));
+    EXPECT_EQ(f.CqZone, "14");
+    EXPECT_EQ(f.ItuZone, "28");
+    EXPECT_EQ(f.Continent, "EU");
+    EXPECT_EQ(f.Locator, "JO51");
+    EXPECT_EQ(f.Wae, "DL");
+    EXPECT_EQ(f.CountryName, ApplyNameCase("Germany"));
+
+    // known only in the own exceptions
+    ASSERT_TRUE(TakeDxccByHand("QQ", f));
+    EXPECT_EQ(f.CqZone, "40");
+    EXPECT_EQ(f.CountryName, ApplyNameCase("Own land"));
+
+    ProgLanguage = 1;
+    Responder.AnswerButton("OK");
+    TDxccFields untouched{"x", "1", "2", "l", "w", "c"};
+    EXPECT_FALSE(TakeDxccByHand("ZZ9", untouched));
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"DXCC nicht in Pr\xE4"
+                                                          "fixdatei!"});
+    EXPECT_EQ(untouched.CqZone, "1");
+    ClosePrefixFile();
 }
