@@ -214,7 +214,7 @@ TEST_F(TStartTest, MainPrefixMarksFollowTheValidity) {
         };
         for (const TRow& row : {TRow{"DL", "DL", 0, 0, " JO62\t"}, TRow{"DA", "DL", 0, 0, "JO40"},
                                 TRow{"Y2", "Y2", 1000, 'H', "JO60"}, TRow{"Y3", "Y2", 0, 0, ""},
-                                TRow{"DB", "DL", 0, 0, ""}}) {
+                                TRow{"DB", "DL", 0, 0, ""}, TRow{"DB", "DL", 0, 0, " JO50"}}) {
             PrefixFile->ClearRecord();
             PutShortStr(PrefixBuffer->Prefix, 6, row.Prefix);
             PutShortStr(PrefixBuffer->DxccPrefix, 6, row.Dxcc);
@@ -239,6 +239,10 @@ TEST_F(TStartTest, MainPrefixMarksFollowTheValidity) {
     EXPECT_EQ(read("DA").ClassMark, 0);
     EXPECT_EQ(read("Y2").ClassMark, 0); // out of date: loses its mark
     EXPECT_EQ(read("DB").ClassMark, 0);
+    // Two records of the same prefix and menu code: the upkeep ends, and both are looked after.
+    PrefixFile->ReadFind(1, "DB    ");
+    PrefixFile->ReadNext(1);
+    EXPECT_EQ(GetShortStr(PrefixBuffer->Locator, 6), "JO50");
 }
 
 } // namespace
