@@ -3,9 +3,10 @@
 // label logbook) and the QSO file kind (1 the logbook file, 2 its work logbook; the counting
 // operations read it as a bit set). Nothing raises; engine outcomes stay in DbShellStatus.
 //
-// Own-format files are "LB3" + five-digit logbook number and "QSO" + the same number, variable
-// records of a 23-byte fixed part and up to 8000 bytes of tagged entries [L][field][text], L = text
-// length + 2. Texts are Windows-1252 and read back as stored.
+// Own-format files are "LB3" + five-digit logbook number (or the project's "LBQV3" name, see
+// LogbookQsoFileName) and "QSO" + the same number, variable records of a 23-byte fixed part and up
+// to 8000 bytes of tagged entries [L][field][text], L = text length + 2. Texts
+// are Windows-1252 and read back as stored.
 #pragma once
 
 #include "datafiles/records.h"
@@ -53,7 +54,9 @@ extern TDbFile* SecondLogbookFile;
 extern TQsoRecord* SecondLogbookQso;
 extern TQsoRecord QsoBackupBuffer;
 
-// "LB3" or "QSO" + CurrentLogbookNumber as five digits.
+// "LB3" or "QSO" + CurrentLogbookNumber as five digits; the logical and stored name of the current
+// logbook's file. For "LB3" a logbook created as "LBQV3" + three digits of its number (its name in
+// CurrentProject, when that holds the record of CurrentLogbookNumber) gets that name instead.
 std::string LogbookQsoFileName(const char* prefix);
 bool OpenLogbookQsoFile();
 void CloseLogbookQsoFile();

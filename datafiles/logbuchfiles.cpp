@@ -498,10 +498,29 @@ bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
     return true;
 }
 
+// A new logbook whose "LB3" name was taken by a file left from before is named "LBQV3" + three
+// digits; its project record holds that name. Only that name of this very number is taken from the
+// record: any other stored text (a path, another logbook's file, the placeholder LB300000) would
+// open a file that is not this logbook's, and deleting the logbook would erase it.
+bool StoredAlternativeName(std::string& base) {
+    if (CurrentProject == nullptr || CurrentProject->ProjectNumber != CurrentLogbookNumber) return false;
+    if (CurrentLogbookNumber < 0 || CurrentLogbookNumber > 999) return false;
+    std::string stored = UpperCaseDe(GetShortStr(CurrentProject->Logbook.FileName, 12));
+    if (stored.size() > 4 && stored.compare(stored.size() - 4, 4, ".DAT") == 0)
+        stored.resize(stored.size() - 4);
+    const std::string alternative = "LBQV3" + FormatLongPicture("@@@", CurrentLogbookNumber);
+    if (stored != alternative) return false;
+    base = alternative;
+    return true;
+}
+
 } // namespace
 
 std::string LogbookQsoFileName(const char* prefix) {
-    return std::string(prefix) + FormatLongPicture("@@@@@", CurrentLogbookNumber);
+    const std::string name(prefix);
+    std::string base;
+    if (name == "LB3" && StoredAlternativeName(base)) return base;
+    return name + FormatLongPicture("@@@@@", CurrentLogbookNumber);
 }
 
 void LogbookQsoKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {

@@ -181,7 +181,7 @@ std::string NewLogbookFileName(int32_t number) {
     return "LB3" + FormatLongPicture("@@@@@", number) + ".DAT";
 }
 
-std::string SetAsideLogbookFileName(int32_t number) {
+std::string AlternativeLogbookFileName(int32_t number) {
     if (number < 0 || number > 999) return std::string();
     return "LBQV3" + FormatLongPicture("@@@", number) + ".DAT";
 }
@@ -210,31 +210,21 @@ bool NewProject(TkdBrow& brow) {
     }
     const int32_t number = CurrentProject->ProjectNumber;
 
-    // The access layer opens "LB3" + the number, so that is the name stored. A file of that name
-    // left from before becomes the new logbook only when the operator says so; otherwise it is
-    // kept under another name.
-    const std::string fileName = NewLogbookFileName(number);
+    // A file left from before under the logbook's name is never taken over: the logbook gets the
+    // other name, which the access layer opens. When that one is taken too, none is created.
+    std::string fileName = NewLogbookFileName(number);
     if (OsFileExists(DataDirectory + fileName)) {
-        const bool takeOver = AskYesNo("Die Logbuchdatei " + fileName +
-                                       " ist bereits vorhanden. Sollen ihre QSOs in das neue Logbuch "
-                                       "\xFC"
-                                       "bernommen werden?");
-        const std::string aside = SetAsideLogbookFileName(number);
-        const std::string base = DataDirectory + fileName.substr(0, 8);
-        const std::string asideBase = DataDirectory + aside.substr(0, 8);
-        if (!takeOver) {
-            if (aside.empty() || !OsRenameFile(OsResolveFileName(base + ".DAT"), asideBase + ".DAT")) {
-                ProjectFile->DeleteRecord(DmStay);
-                ReadCurrentProjectBack();
-                ShowInfo("Die Logbuchdatei " + fileName +
-                         " konnte nicht umbenannt werden. Das Logbuch wurde " + "nicht angelegt.");
-                return false;
-            }
-            // The old index goes with its data; one that cannot follow is rebuilt from them later.
-            const std::string index = OsResolveFileName(base + ".IX");
-            if (OsFileExists(index) && !OsRenameFile(index, asideBase + ".IX")) OsDeleteFile(index);
-            ShowInfo("Die bisherige Logbuchdatei wurde als " + aside + " aufbewahrt.");
+        const std::string alternative = AlternativeLogbookFileName(number);
+        if (alternative.empty() || OsFileExists(DataDirectory + alternative)) {
+            const std::string taken = alternative.empty() ? fileName : alternative;
+            ProjectFile->DeleteRecord(DmStay);
+            ReadCurrentProjectBack();
+            ShowInfo(LangStr("Die Logbuchdatei " + taken +
+                                 " ist bereits vorhanden. Das Logbuch wurde nicht angelegt.",
+                             "The logbook file " + taken + " exists already. The logbook was not created."));
+            return false;
         }
+        fileName = alternative;
     }
     PutShortStr(CurrentProject->Logbook.FileName, 12, fileName);
     PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);

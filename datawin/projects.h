@@ -47,9 +47,9 @@ void InitProjectBrowser(TkdBrow& brow);
 // ---- operations on the list's current row ----
 // The name of a new logbook's file: "LB3" + five digits + ".DAT".
 std::string NewLogbookFileName(int32_t number);
-// The name an existing file of that name is kept under when the operator does not take it over:
-// "LBQV3" + three digits + ".DAT"; empty for numbers above 999.
-std::string SetAsideLogbookFileName(int32_t number);
+// The name a new logbook gets when a file of its "LB3" name is left from before: "LBQV3" + three
+// digits + ".DAT"; empty for numbers above 999.
+std::string AlternativeLogbookFileName(int32_t number);
 // "Project " + name, cut to 28, + " löschen?", cut to 37.
 std::string DeleteProjectQuestion(const std::string& name);
 

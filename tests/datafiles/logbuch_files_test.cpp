@@ -8,6 +8,8 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
+#include <cstdio>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -69,6 +71,48 @@ TEST_F(TQsoFileTest, OpensAreSharedByName) {
     EXPECT_NE(SelectedQsoFile, nullptr);
     EXPECT_EQ(int32_t{CurrentProject->Logbook.WorkKeyCount}, 30);
     EXPECT_EQ(LogbookQsoFileName("QSO"), "QSO00001");
+}
+
+TEST_F(TQsoFileTest, TheLogbookFileIsTheStoredAlternativeNameOfItsOwnNumberOnly) {
+    struct TCase {
+        const char* Stored;
+        int32_t Number; // CurrentLogbookNumber while opening
+        const char* Opened;
+    };
+    for (TCase t : {TCase{"LBQV3001.DAT", 1, "LBQV3001"}, TCase{"lbqv3001.dat", 1, "LBQV3001"},
+                    TCase{"LBQV3001", 1, "LBQV3001"}, TCase{"LB300001.DAT", 1, "LB300001"},
+                    TCase{"../X", 1, "LB300001"}, TCase{"FOO.DAT", 1, "LB300001"},
+                    TCase{"LBQV3002.DAT", 1, "LB300001"}, TCase{"LB300002.DAT", 1, "LB300001"},
+                    TCase{"LB300000.DAT", 1, "LB300001"}, TCase{"", 1, "LB300001"},
+                    TCase{"LBQV3001.D", 1, "LB300001"}, TCase{"LBQV3001.DAT", 2, "LB300002"}}) {
+        SCOPED_TRACE(std::string(t.Stored) + " as logbook " + std::to_string(t.Number));
+        PutShortStr(CurrentProject->Logbook.FileName, 12, t.Stored);
+        CurrentLogbookNumber = t.Number;
+        EXPECT_EQ(LogbookQsoFileName("LB3"), t.Opened);
+        EXPECT_EQ(LogbookQsoFileName("QSO"), "QSO0000" + std::to_string(t.Number)) << "the work logbook";
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        EXPECT_EQ(LogbookFile->LogicalName(), t.Opened);
+        CloseLogbookQsoFile();
+        ASSERT_TRUE(OpenCopyViewQsoFile());
+        EXPECT_EQ(SecondLogbookFile->LogicalName(), t.Opened);
+        CloseCopyViewQsoFile();
+        EXPECT_TRUE(std::ifstream(DataDirectory + t.Opened + ".DAT").good());
+        CurrentLogbookNumber = 1;
+    }
+    // The QSOs of the logbook go into its stored file; a file of its number's "LB3" name stays as it
+    // was.
+    std::remove((DataDirectory + "LB300001.DAT").c_str());
+    std::remove((DataDirectory + "LB300001.IX").c_str());
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "LBQV3001.DAT");
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    NewQso("DL1ABC", "01.02.2024", "10:00:00");
+    AddQso(1, 1);
+    ASSERT_EQ(DbShellStatus, 0);
+    CloseQsoFile(1, 1);
+    EXPECT_FALSE(std::ifstream(DataDirectory + "LB300001.DAT").good());
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    EXPECT_EQ(LogbookFile->KeyCount(1), 1);
+    EXPECT_EQ(Field(2), "DL1ABC");
 }
 
 TEST_F(TQsoFileTest, FormatNamesAreComparedExactly) {

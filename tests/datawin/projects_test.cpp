@@ -83,8 +83,8 @@ TEST_F(TProjectsTest, RowsNamesAndQuestions) {
     EXPECT_EQ(ProjectRowText(p, 1), " ;Portabel;LB300007.DAT;Urlaub");
     EXPECT_EQ(ProjectEntryText(p), "Portabel  (LB300007.DAT)");
     EXPECT_EQ(NewLogbookFileName(7), "LB300007.DAT");
-    EXPECT_EQ(SetAsideLogbookFileName(7), "LBQV3007.DAT");
-    EXPECT_EQ(SetAsideLogbookFileName(1000), "");
+    EXPECT_EQ(AlternativeLogbookFileName(7), "LBQV3007.DAT");
+    EXPECT_EQ(AlternativeLogbookFileName(1000), "");
     EXPECT_EQ(DeleteProjectQuestion("Test"), "Project Test l\xF6schen?");
     EXPECT_EQ(DeleteProjectQuestion("ABCDEFGHIJKLMNOPQRST"), "Project ABCDEFGHIJKLMNOPQRST l\xF6schen?");
     EXPECT_EQ(DeleteProjectQuestion(std::string(40, 'X')),
@@ -136,34 +136,62 @@ TEST_F(TProjectsTest, NewProjectIsStoredCutAndBecomesCurrent) {
     EXPECT_EQ(StatisticsFile->LogicalName(), "QVST0002");
 }
 
-TEST_F(TProjectsTest, NewProjectNeverTakesAnOldFileWithoutConsent) {
+TEST_F(TProjectsTest, NewProjectBesideAnOldFileGetsTheOtherNameAndKeepsItsQsosThere) {
+    for (int32_t n = 2; n <= 6; ++n)
+        ASSERT_EQ(AddProject("Log", NewLogbookFileName(n)), n);
+    ASSERT_TRUE(ReadCurrentProjectBack());
+    WriteFile("LB300007.DAT", "old logbook");
+    WriteFile("LB300007.IX", "old index");
     InitProjectBrowser(*Brow);
-    for (const bool takeOver : {false, true}) {
-        const int32_t number = takeOver ? 3 : 2;
-        const std::string old = "LB30000" + std::to_string(number);
-        WriteFile(old + ".DAT", "old logbook");
-        WriteFile(old + ".IX", "old index");
-        Responder.AnswerModal(mrOk, [] { TProjectEingabe::Active->eName.SetValue(std::string("Neu")); });
-        Responder.AnswerButton(takeOver ? "&Ja" : "&Nein");
-        if (!takeOver) Responder.AnswerButton("OK");
-        ASSERT_TRUE(NewProject(*Brow));
-        EXPECT_EQ(CurrentLogbookNumber, number);
-        EXPECT_EQ(GetShortStr(CurrentProject->Logbook.FileName, 12), old + ".DAT")
-            << "the file the layer opens";
-        if (takeOver) {
-            EXPECT_EQ(ReadFile(old + ".DAT"), "old logbook");
-        } else {
-            EXPECT_FALSE(Exists(old + ".DAT"));
-            EXPECT_EQ(ReadFile("LBQV3002.DAT"), "old logbook");
-            EXPECT_EQ(ReadFile("LBQV3002.IX"), "old index");
-        }
-    }
-    const std::vector<std::string> texts = Responder.Texts();
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], "Die Logbuchdatei LB300002.DAT ist bereits vorhanden. Sollen ihre QSOs in das neue "
-                        "Logbuch \xFC"
-                        "bernommen werden?");
-    EXPECT_EQ(texts[1], "Die bisherige Logbuchdatei wurde als LBQV3002.DAT aufbewahrt.");
+    Responder.AnswerModal(mrOk, [] { TProjectEingabe::Active->eName.SetValue(std::string("Neu")); });
+    ASSERT_TRUE(NewProject(*Brow));
+    EXPECT_EQ(CurrentLogbookNumber, 7);
+    EXPECT_EQ(GetShortStr(CurrentProject->Logbook.FileName, 12), "LBQV3007.DAT");
+    EXPECT_EQ(Responder.Texts().size(), 0u) << "nothing to ask: the old file is not touched";
+
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    EXPECT_EQ(LogbookFile->LogicalName(), "LBQV3007");
+    AddQsoToLogbook("DL1NEU", "01.02.2024", "10:00:00");
+    CloseQsoFile(1, 1);
+    EXPECT_TRUE(Exists("LBQV3007.DAT"));
+    EXPECT_EQ(ReadFile("LB300007.DAT"), "old logbook");
+    EXPECT_EQ(ReadFile("LB300007.IX"), "old index");
+
+    // Away and back again: the logbook opens its own file with its QSO.
+    ASSERT_TRUE(MakeCurrentLogbook(1));
+    ASSERT_TRUE(MakeCurrentLogbook(7));
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    EXPECT_EQ(LogbookFile->LogicalName(), "LBQV3007");
+    EXPECT_EQ(LogbookFile->KeyCount(1), 1);
+    std::string call;
+    GetQsoField(1, 2, 1, call);
+    EXPECT_EQ(call, "DL1NEU");
+    CloseQsoFile(1, 1);
+
+    // Deleting it erases its own file only.
+    ASSERT_TRUE(MakeCurrentLogbook(1));
+    GoToRow(7);
+    Responder.AnswerButton("&Ja");
+    ASSERT_TRUE(DeleteProject(*Brow));
+    EXPECT_FALSE(Exists("LBQV3007.DAT"));
+    EXPECT_EQ(ReadFile("LB300007.DAT"), "old logbook");
+}
+
+TEST_F(TProjectsTest, NewProjectIsRefusedWhenBothNamesAreTaken) {
+    WriteFile("LB300002.DAT", "old logbook");
+    WriteFile("LBQV3002.DAT", "older logbook");
+    InitProjectBrowser(*Brow);
+    Responder.AnswerModal(mrOk, [] { TProjectEingabe::Active->eName.SetValue(std::string("Neu")); });
+    Responder.AnswerButton("OK");
+    EXPECT_FALSE(NewProject(*Brow));
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], "Die Logbuchdatei LBQV3002.DAT ist bereits vorhanden. Das Logbuch wurde "
+                                    "nicht angelegt.");
+    EXPECT_EQ(ReadProjectEntries(1).size(), 1u);
+    EXPECT_EQ(CurrentLogbookNumber, 1);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+    EXPECT_EQ(ReadFile("LB300002.DAT"), "old logbook");
+    EXPECT_EQ(ReadFile("LBQV3002.DAT"), "older logbook");
 }
 
 TEST_F(TProjectsTest, CancelledNewProjectAddsNothing) {

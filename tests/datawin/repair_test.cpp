@@ -169,6 +169,27 @@ TEST_F(TRepairTest, LogbookWithLostOrDamagedIndexGetsEveryQsoAndKeyBack) {
     }
 }
 
+TEST_F(TRepairTest, ALogbookUnderItsOtherNameIsRepairedInItsOwnFile) {
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "LBQV3001.DAT");
+    ASSERT_TRUE(WriteCurrentProject());
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    for (int i = 0; i < 5; ++i)
+        AddQsoToLogbook("DL" + std::to_string(i) + "AB", "01.03.2024", "12:1" + std::to_string(i) + ":00");
+    CloseLogbookQsoFile();
+    WriteFile("LBQV3001.IX", std::string(600, '\x5A'));
+    WriteFile("LB300001.DAT", "old logbook");
+    WriteFile("LB300001.IX", "old index");
+    RepairDataGroup(0, Status);
+    ASSERT_TRUE(Ends.empty()) << "repair ended the program";
+    EXPECT_EQ(ReadFile("LB300001.DAT"), "old logbook");
+    EXPECT_EQ(ReadFile("LB300001.IX"), "old index");
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    EXPECT_EQ(LogbookFile->LogicalName(), "LBQV3001");
+    EXPECT_EQ(LogbookFile->KeyCount(1), 5);
+    EXPECT_EQ(LogbookFile->KeyCount(5), 5);
+    CloseLogbookQsoFile();
+}
+
 TEST_F(TRepairTest, AllDataRunsEveryGroupAndTheBackupWithTheFilesClosed) {
     AutobackupOption = true;
     ASSERT_TRUE(OpenCallListFile());
