@@ -26,6 +26,7 @@
 #include "datawin/logbuchwahl.h"
 #include "platform/vcl/screen.h"
 #include "shell/help.h"
+#include "stats/statfile.h"
 
 #include <unistd.h>
 
@@ -145,6 +146,7 @@ void InstallLowerLayerHooks() {
     ColumnOrderSetupHook = ColumnOrderSetup;
     ProjectScreenHeightHook = ScreenHeightHook;
     InstallLogbookServices();
+    InstallStatisticsHooks();
     ShowHelpTopicHook = ShowHelpTopic;
 }
 
