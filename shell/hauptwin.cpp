@@ -29,6 +29,7 @@
 #include "shell/startup.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QWidget>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ TqvHauptWin::TqvHauptWin(bool withStart) {
     OnShow = BindEvent(this, &TqvHauptWin::FormShow);
     OnClose = BindEvent(this, &TqvHauptWin::MenuClosed);
     BuildControls();
+    OnResize = BindEvent(this, &TqvHauptWin::FormResize);
 
     zeittimer.SetInterval(30000);
     zeittimer.OnTimer = BindEvent(this, &TqvHauptWin::zeittimerTimer);
@@ -194,6 +196,30 @@ void TqvHauptWin::BuildControls() {
     lCopyright.SetBounds(10, ClientHeight() - 45, 110, 15);
     lCopyright.SetCaption(MenuFooterText);
     lCopyright.OnClick = [](TObject*) { ShellOpen(MakerAddress); };
+    imagelogo.SetName("imagelogo");
+    imagelogo.SetTag(98);
+    imagelogo.SetBounds(433, 65, 330, 89);
+    imagelogo.OnPaint = BindEvent(this, &TqvHauptWin::PaintLogo);
+    imagefotos2.SetName("imagefotos2");
+    imagefotos2.SetTag(98);
+    imagefotos2.OnPaint = BindEvent(this, &TqvHauptWin::PaintPhoto);
+    imagefotos2.Hide();
+    for (TLabel* label : {&lFotoTitel, &lFotoAutor}) {
+        label->SetTag(98);
+        label->SetHeight(15);
+        label->SetCaption("");
+        label->Hide();
+    }
+    lFotoTitel.SetName("lFotoTitel");
+    lFotoAutor.SetName("lFotoAutor");
+    btndorvel.SetName("btndorvel");
+    btndorvel.SetTag(98);
+    btndorvel.SetCaption("Lexikon");
+    btndorvel.SetBounds(20, 300, 120, 25);
+    btndorvel.OnClick = [this](TObject*) {
+        if (ShowLexiconHook != nullptr) ShowLexiconHook(*this);
+    };
+    btndorvel.Hide();
 
     BuildProjectPanel();
 
@@ -792,10 +818,15 @@ void TqvHauptWin::ShowStartPage() {
         ShowCurrentLogbook();
     }
     FormResize(this);
-    for (TControl* shown : std::initializer_list<TControl*>{&lCallmitte1, &imageblaurechts, &imageorangerechts, &lUTC,
-                                                            &lLocal})
+    for (TControl* shown : std::initializer_list<TControl*>{&lCallmitte1, &imagelogo, &imageblaurechts,
+                                                            &imageorangerechts, &lUTC, &lLocal})
         shown->Show();
     lAktLogbuch.SetVisible(ShowLogbookNameOption);
+    const bool photo = Photo() != nullptr;
+    imagefotos2.SetVisible(photo);
+    lFotoTitel.SetVisible(photo && !lFotoTitel.Caption().empty());
+    lFotoAutor.SetVisible(photo && !lFotoAutor.Caption().empty());
+    panelglobus2.SetVisible(GlobeFits);
 }
 
 void TqvHauptWin::FormResize(TObject*) {
@@ -806,6 +837,11 @@ void TqvHauptWin::FormResize(TObject*) {
             LayoutStartPage();
         }
     }
+    // The status bar, the menu column's picture and the lower menu entries follow the client size.
+    StatusPanel.SetBounds(0, ClientHeight() - StatusPanel.Height(), ClientWidth(), StatusPanel.Height());
+    Label2.SetLeft(ClientWidth() - 304);
+    Image2.SetHeight(std::max(ClientHeight() - StatusPanel.Height(), 0));
+    PlaceMenuColumn();
     const int left = Image2.Width();
     for (TControl* control : Components()) {
         auto* panel = dynamic_cast<TPanel*>(control);
@@ -862,6 +898,21 @@ void TqvHauptWin::LayoutStartPage() {
     lUTC.SetBounds(utcRight - lUTC.Width(), clockTop, lUTC.Width(), lUTC.Height());
     lLocal.SetBounds(Image2.Width(), clockTop, lLocal.Width(), lLocal.Height());
     zeittimerTimer(this);
+    imagelogo.SetBounds(logoLeft, high >= 900 ? 120 : 65, imagelogo.Width(), imagelogo.Height());
+
+    ShowStartPagePhoto();
+    if (imagefotos2.Visible()) {
+        const int photoLeft = imagefotos2.Left();
+        if (lUTC.Left() + lUTC.Width() + 10 > photoLeft) lUTC.SetLeft(photoLeft - 10 - lUTC.Width());
+        if (lUTC.Left() < lLocal.Left() + lLocal.Width() + 10) lUTC.SetLeft(lLocal.Left() + lLocal.Width() + 10);
+        if (lCallmitte1.Left() + lCallmitte1.Width() > photoLeft) {
+            const int width = std::max(photoLeft - lCallmitte1.Left(), 0);
+            lCallmitte1.SetWidth(width);
+            lAktLogbuch.SetWidth(width);
+            ShowCurrentLogbook();
+        }
+    }
+    panelglobus2.SetVisible(GlobeFits);
 }
 
 void TqvHauptWin::RunMenuEntry(TLabel& label) {

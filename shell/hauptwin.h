@@ -13,8 +13,10 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
+class QImage;
 class TStartFenster;
 
 class TqvHauptWin : public TForm {
@@ -40,6 +42,18 @@ public:
     TLabel lLocal{this};
     TLabel lCopyright{this};
     TLabel lCallmitte1{this};
+    // The logo, the photograph with its title and credit, and the lexicon button.
+    TPaintBox imagelogo{this};
+    TPaintBox imagefotos2{this};
+    TLabel lFotoTitel{this};
+    TLabel lFotoAutor{this};
+    TButton btndorvel{this};
+    // The globe panel lies left of the photo.
+    bool GlobeFits = true;
+    // The photo's picture as loaded (before scaling); null when there is none.
+    const QImage* Photo() const { return FPhoto.get(); }
+    // Opens the lexicon window once it exists; until then the button does nothing.
+    static inline void (*ShowLexiconHook)(TqvHauptWin& owner) = nullptr;
 
     // The project list (logbook list of all logbooks).
     TPanel panelProject{this};
@@ -169,6 +183,8 @@ public:
     // Start page layout by the window's size.
     void LayoutStartPage();
     void FormResize(TObject* Sender);
+    // Loads the photo once per run (own picture or the picture of the day) and places it.
+    void ShowStartPagePhoto();
 
     // Clocks.
     void zeittimerTimer(TObject* Sender);
@@ -203,6 +219,11 @@ private:
     void RunMenuEntry(TLabel& label);
     void MenuClosed(TObject* Sender, TCloseAction& Action);
     void CountQsos();
+    void PlaceMenuColumn();
+    void PlacePhoto();
+    void PaintLogo(TObject* Sender);
+    void PaintPhoto(TObject* Sender);
+    bool LoadPictureOfDay(std::string& picturePath);
 
     std::unique_ptr<TStartFenster> StartFenster;
     bool FOpening = false;
@@ -212,4 +233,7 @@ private:
     bool FStartMaximised = false;
     int FLayoutWidth = 0;
     int FLayoutHeight = 0;
+    bool FPhotoLoaded = false;
+    std::unique_ptr<QImage> FPhoto;
+    std::unique_ptr<QImage> FPhotoScaled;
 };

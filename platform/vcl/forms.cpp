@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QWidget>
 
@@ -21,6 +22,10 @@ protected:
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
         if (!event->spontaneous()) Form->Shown();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Form->Resized();
     }
     // The window manager's close button: the form decides, as with Close().
     void closeEvent(QCloseEvent* event) override {
@@ -92,6 +97,14 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::SetClientSize(int width, int height) {
     Handle()->resize(std::max(width, 0), std::max(height, 0));
+    Resized();
+}
+
+void TForm::Resized() {
+    if (ClientWidth() == FReportedWidth && ClientHeight() == FReportedHeight) return;
+    FReportedWidth = ClientWidth();
+    FReportedHeight = ClientHeight();
+    if (OnResize) OnResize(this);
 }
 
 void TForm::SetVisible(bool visible) {

@@ -78,9 +78,15 @@ public:
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
+    // Runs when the client size changes, at once (also while the window is not on screen) or when
+    // the window manager resizes it.
+    TNotifyEvent OnResize;
 
 private:
     friend class TFormWidget;
+    void Resized();
+    int FReportedWidth = -1;
+    int FReportedHeight = -1;
     friend class TControl;
     std::vector<TControl*> FComponents;
     int ExecuteModal();
