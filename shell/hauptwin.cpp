@@ -237,7 +237,7 @@ void TqvHauptWin::BuildControls() {
     for (TLabel* main : {&MenueLogbuch, &menueQSOEingabe, &menueLogCheck, &MenueStatistik, &MenueKarten,
                          &MenueDXCluster, &menueSAT, &MenueExtras, &MenueHilfe, &MenueBeenden}) {
         main->SetTop(top);
-        top += 30;
+        top += 26;
     }
 
     SetMenuLabel(menueLogQSOEingabe, "menueLogQSOEingabe", 101, "  QSO-Eingabe", false);
