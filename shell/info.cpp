@@ -67,7 +67,7 @@ Tsoftware::Tsoftware() {
     PageControl1.SetBounds(8, 8, ClientWidth() - 16, ClientHeight() - 50);
     TabSheet1.SetCaption("Softwareservice");
     lKontakt.SetBounds(8, 8, 440, 180);
-    lKontakt.SetCaption("Belvon Software\nInternet: www.belvon.de\nE-Mail: service@belvon.de");
+    lKontakt.SetCaption("Belvon Software");
     BitBtn1.SetBounds(ClientWidth() - 83, ClientHeight() - 33, 75, 25);
     BitBtn1.SetCaption("OK");
     BitBtn1.SetModalResult(mrOk);
