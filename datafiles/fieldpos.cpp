@@ -40,9 +40,9 @@ double ValueOf(const std::string& text) {
     return code == 0 ? value : 0;
 }
 
-bool IsNumberSpec(const std::string& spec) {
-    if (spec.empty()) return false;
-    for (char c : spec)
+bool IsNumberSpec(const std::string& fieldSpec) {
+    if (fieldSpec.empty()) return false;
+    for (char c : fieldSpec)
         if (c != '9' && c != ',' && c != '.') return false;
     return true;
 }
@@ -60,14 +60,14 @@ bool HasSeparator(const std::string& mask) {
 
 } // namespace
 
-std::string ApplyFieldSpec(const std::string& value, const std::string& spec) {
+std::string ApplyFieldSpec(const std::string& value, const std::string& fieldSpec) {
     std::string result = TrimWhite(value);
-    if (spec.empty()) return result;
-    if (spec == "BAND") return BandTextOfValue(ValueOf(result));
+    if (fieldSpec.empty()) return result;
+    if (fieldSpec == "BAND") return BandTextOfValue(ValueOf(result));
 
-    const size_t qrb = spec.find("QRB");
+    const size_t qrb = fieldSpec.find("QRB");
     if (qrb != std::string::npos) {
-        const std::string locator = spec.substr(qrb + 3, 6);
+        const std::string locator = fieldSpec.substr(qrb + 3, 6);
         double km = 0;
         if (LogbookLocatorDistanceHook != nullptr && TrimWhite(locator).size() == 6 && result.size() == 6 &&
             LogbookLocatorDistanceHook(locator, result, km))
@@ -75,23 +75,23 @@ std::string ApplyFieldSpec(const std::string& value, const std::string& spec) {
         return {};
     }
 
-    if (IsNumberSpec(spec)) {
-        std::string picture = spec;
+    if (IsNumberSpec(fieldSpec)) {
+        std::string picture = fieldSpec;
         for (char& c : picture)
             c = c == '9' ? '#' : ',';
         result = TrimWhite(FormatRealPicture(picture, StrToReal(result)));
     }
 
-    if (spec[0] == '-') {
-        const std::string rest = spec.substr(1);
+    if (fieldSpec[0] == '-') {
+        const std::string rest = fieldSpec.substr(1);
         const long n = TextValue(rest);
         if (rest.find('-') == std::string::npos && InByteRange(n))
             return n <= static_cast<long>(result.size()) ? result.substr(n - 1) : std::string();
     }
 
-    const size_t dash = spec.find('-');
+    const size_t dash = fieldSpec.find('-');
     if (dash != std::string::npos) {
-        const std::string rest = spec.substr(dash + 1);
+        const std::string rest = fieldSpec.substr(dash + 1);
         const size_t second = rest.find('-');
         if (second != std::string::npos) {
             const long n = TextValue(rest.substr(0, second));
@@ -102,32 +102,32 @@ std::string ApplyFieldSpec(const std::string& value, const std::string& spec) {
         if (InByteRange(n)) return result.substr(0, n);
     }
 
-    if (spec.find(' ') != std::string::npos) {
+    if (fieldSpec.find(' ') != std::string::npos) {
         std::string masked;
         size_t taken = 0;
-        for (char c : spec) {
+        for (char c : fieldSpec) {
             if (taken >= result.size()) break;
             masked += c == ' ' ? ' ' : result[taken++];
         }
         return masked;
     }
 
-    if (spec == "hhmm") {
+    if (fieldSpec == "hhmm") {
         const size_t colon = result.find(':');
         if (colon != std::string::npos) result.erase(colon, 1);
     }
-    return result.substr(0, spec.size());
+    return result.substr(0, fieldSpec.size());
 }
 
-std::string FormatFieldNumber(const std::string& mask, long double value, std::string& spec, int position,
+std::string FormatFieldNumber(const std::string& mask, long double value, std::string& fieldSpec, int position,
                               const std::string& formatName) {
-    if (spec.empty())
+    if (fieldSpec.empty())
         return HasSeparator(mask) ? FormatRealPicture(mask, value)
                                   : FormatLongPicture(mask, RoundedLong(value));
-    if (spec == "BAND") return BandTextOfValue(static_cast<double>(value));
-    for (char& c : spec)
+    if (fieldSpec == "BAND") return BandTextOfValue(static_cast<double>(value));
+    for (char& c : fieldSpec)
         if (c == '9') c = '#';
-    std::string picture = spec;
+    std::string picture = fieldSpec;
     if (picture == "#######.####" && position == 4 &&
         (formatName == "QUORVANTE" || formatName == "QUORVANTE3") && FrequencyDecimals != 4)
         picture = "#####." + RepeatChar('#', FrequencyDecimals);

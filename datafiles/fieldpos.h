@@ -1,4 +1,4 @@
-// Field values of the older, imported and foreign logbook layouts: the field spec that every reader
+// Field values of the older, imported and foreign logbook layouts: the field format that every reader
 // of such a layout applies to a value (cut, pick, mask, band, distance, number picture) and the
 // number formatting of numeric columns. Texts are Windows-1252 bytes.
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-// A field spec as the readers of the non-own layouts apply it to a value read from a record:
+// A field format as the readers of the non-own layouts apply it to a value read from a record:
 //   ""            the value trimmed of blanks and tabs
 //   "BAND"        the band text of the value read as MHz
 //   "QRB<loc>"    the distance in km from the 6-character locator <loc> to the value (a locator),
@@ -18,14 +18,14 @@
 //   with blanks   a mask: a blank inserts a blank, any other character takes the next one
 //   "9", ",", "." only: the value as a number through that picture ('9' a digit place)
 //   "hhmm"        the first ':' removed, then cut to 4
-//   anything else the first (length of the spec) characters
-std::string ApplyFieldSpec(const std::string& value, const std::string& spec);
+//   anything else the first (length of the fieldSpec) characters
+std::string ApplyFieldSpec(const std::string& value, const std::string& fieldSpec);
 
-// A number of a numeric column: through the mask while the spec is empty, the band text for "BAND",
-// otherwise through the spec as the mask, where every '9' becomes '#' (in the caller's spec too, for
+// A number of a numeric column: through the mask while the fieldSpec is empty, the band text for "BAND",
+// otherwise through the fieldSpec as the mask, where every '9' becomes '#' (in the caller's fieldSpec too, for
 // the rest of its read). formatName is the current project's format name; a frequency (position 4)
 // of the own formats asked for with "9999999.9999" gets FrequencyDecimals decimals instead.
-std::string FormatFieldNumber(const std::string& mask, long double value, std::string& spec, int position,
+std::string FormatFieldNumber(const std::string& mask, long double value, std::string& fieldSpec, int position,
                               const std::string& formatName);
 
 // ---- field positions of the older, imported and foreign layouts ----
@@ -71,10 +71,10 @@ std::string CommentMarkerValue(int32_t field, const std::string& comment);
 std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
                             int32_t position);
 // A position of an imported or foreign layout (layouts 1 to 4 and 6 to 8) as the field reader gives
-// it: the column's date and time conversion with the spec, then the DOS umlauts. Date columns set
+// it: the column's date and time conversion with the fieldSpec, then the DOS umlauts. Date columns set
 // dateFlag and dayNumber. Other layouts give the empty text.
 std::string ReadImportedLayoutField(const TLogbookDefinition& definition, const uint8_t* record,
-                                    int recordLength, int32_t position, std::string& spec, bool& dateFlag,
+                                    int recordLength, int32_t position, std::string& fieldSpec, bool& dateFlag,
                                     TDayNumber& dayNumber);
 // What the field reader derives for an imported layout when the read value is empty (times from
 // hour and minute columns, values behind comment markers) and the callsign with the prefix and

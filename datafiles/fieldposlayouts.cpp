@@ -89,14 +89,14 @@ bool IsImported(uint8_t layout) {
     return layout >= 1 && layout <= 8 && layout != LayoutOlderFormat;
 }
 
-// A column read as the field reader reads it, without a spec.
+// A column read as the field reader reads it, without a fieldSpec.
 std::string ColumnValue(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
                         int32_t column) {
     if (column == 0) return {};
-    std::string spec;
+    std::string fieldSpec;
     bool dateFlag = false;
     TDayNumber day = BadDayNumber;
-    return ReadImportedLayoutField(definition, record, recordLength, column, spec, dateFlag, day);
+    return ReadImportedLayoutField(definition, record, recordLength, column, fieldSpec, dateFlag, day);
 }
 
 std::string TwoDigits(const std::string& part) {
@@ -338,14 +338,14 @@ std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t*
 }
 
 std::string ReadImportedLayoutField(const TLogbookDefinition& definition, const uint8_t* record,
-                                    int recordLength, int32_t position, std::string& spec, bool& dateFlag,
+                                    int recordLength, int32_t position, std::string& fieldSpec, bool& dateFlag,
                                     TDayNumber& dayNumber) {
     if (position == 0 || !IsImported(definition.LayoutType)) return {};
     if (definition.LayoutType == LayoutForeignLogger)
-        return ReadForeignLogField(definition, record, recordLength, position, spec, dateFlag, dayNumber);
+        return ReadForeignLogField(definition, record, recordLength, position, fieldSpec, dateFlag, dayNumber);
     const std::string stored = ImportedRowText(definition, record, recordLength, position);
     return OemToAnsiUmlauts(
-        ForeignLogConvertDateTime(EntryOf(definition, position), spec, stored, dateFlag, dayNumber));
+        ForeignLogConvertDateTime(EntryOf(definition, position), fieldSpec, stored, dateFlag, dayNumber));
 }
 
 std::string DeriveImportedField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,

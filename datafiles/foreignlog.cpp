@@ -167,13 +167,13 @@ std::string TimeReadingPicture(const std::string& example) {
     return {};
 }
 
-std::string ReadDate(const std::string& picture, const std::string& text, std::string& spec, bool& dateFlag,
+std::string ReadDate(const std::string& picture, const std::string& text, std::string& fieldSpec, bool& dateFlag,
                      TDayNumber& dayNumber) {
     const TDayNumber day = ParseDayNumber(picture, text);
-    if (spec.empty()) spec = DatePictureLong;
+    if (fieldSpec.empty()) fieldSpec = DatePictureLong;
     dateFlag = true;
     dayNumber = day;
-    return FormatDatePicture(spec, day);
+    return FormatDatePicture(fieldSpec, day);
 }
 
 } // namespace
@@ -233,15 +233,15 @@ std::string DecodeFrequencyBytes(uint8_t b0, uint8_t b1, uint8_t b2) {
     return FormatRealPicture("######.###", b0 * 10000 + b1 * 100 + b2);
 }
 
-std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::string& spec,
+std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::string& fieldSpec,
                                       const std::string& text, bool& dateFlag, TDayNumber& dayNumber) {
-    std::string result = ApplyFieldSpec(text, spec);
+    std::string result = ApplyFieldSpec(text, fieldSpec);
     std::string picture = ShortText(entry.Picture, 13);
 
     if (entry.FieldType == 'D') {
         if (entry.FieldLength == 6 || text.size() == 6 || text.size() == 8)
             result =
-                ReadDate(entry.FieldLength == 6 ? "YYMMDD" : "YYYYMMDD", text, spec, dateFlag, dayNumber);
+                ReadDate(entry.FieldLength == 6 ? "YYMMDD" : "YYYYMMDD", text, fieldSpec, dateFlag, dayNumber);
         dateFlag = true;
         return result;
     }
@@ -249,11 +249,11 @@ std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::str
         // Trimmed before the blanks go in, or the leading one would be lost again.
         std::string value = TrimWhite(text);
         const std::string reading = DateReadingPicture(picture, value);
-        return ReadDate(reading, value, spec, dateFlag, dayNumber);
+        return ReadDate(reading, value, fieldSpec, dateFlag, dayNumber);
     }
 
-    if ((entry.FieldType == 'T' || entry.FieldType == 't') && spec.empty()) spec = TimePictureHM;
-    if (spec.empty() && picture.empty()) return result;
+    if ((entry.FieldType == 'T' || entry.FieldType == 't') && fieldSpec.empty()) fieldSpec = TimePictureHM;
+    if (fieldSpec.empty() && picture.empty()) return result;
     if (text.size() == 5 && text[2] == ':') picture = "hh:mm";
     if (picture.empty()) return result;
 
@@ -266,15 +266,15 @@ std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::str
         // A one-digit hour lost its leading blank to the trim.
         const TTimeOfDay seconds =
             ParseTimeSeconds(reading, PadLeft(TrimWhite(text), static_cast<int>(reading.size())));
-        if (spec.empty()) spec = TimePictureHM;
-        return FormatTimePicture(spec, seconds);
+        if (fieldSpec.empty()) fieldSpec = TimePictureHM;
+        return FormatTimePicture(fieldSpec, seconds);
     }
     // A column with a date picture that is no time.
-    return ReadDate(picture, TrimWhite(text), spec, dateFlag, dayNumber);
+    return ReadDate(picture, TrimWhite(text), fieldSpec, dateFlag, dayNumber);
 }
 
 std::string ReadForeignLogField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
-                                int fieldNo, std::string& spec, bool& dateFlag, TDayNumber& dayNumber) {
+                                int fieldNo, std::string& fieldSpec, bool& dateFlag, TDayNumber& dayNumber) {
     const std::string formatName = ShortText(definition.FormatName, 10);
     const TForeignFormat format = ForeignFormatOf(formatName);
     if (format == TForeignFormat::None) return {};
@@ -283,14 +283,14 @@ std::string ReadForeignLogField(const TLogbookDefinition& definition, const uint
     const TLogFieldTableEntry& entry =
         fieldNo >= 1 && fieldNo <= 52 ? definition.FieldTable[fieldNo - 1] : noEntry;
 
-    const auto text = [&spec](const std::string& value) { return ApplyFieldSpec(value, spec); };
+    const auto text = [&fieldSpec](const std::string& value) { return ApplyFieldSpec(value, fieldSpec); };
     const auto number = [&](const char* mask, long double value) {
-        return FormatFieldNumber(mask, value, spec, fieldNo, formatName);
+        return FormatFieldNumber(mask, value, fieldSpec, fieldNo, formatName);
     };
     const auto converted = [&](const std::string& value) {
-        return ForeignLogConvertDateTime(entry, spec, value, dateFlag, dayNumber);
+        return ForeignLogConvertDateTime(entry, fieldSpec, value, dateFlag, dayNumber);
     };
-    const auto single = [&](const std::string& value) { return spec.empty() ? value : text(value); };
+    const auto single = [&](const std::string& value) { return fieldSpec.empty() ? value : text(value); };
     // The date columns store the day number of the decoded date.
     const auto date = [&](const std::string& decoded) {
         dateFlag = true;

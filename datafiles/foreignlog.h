@@ -14,15 +14,15 @@ constexpr int ForeignRecordOffset = 23;
 
 // Field N (1-based) of the foreign record in the record buffer (recordLength bytes; bytes beyond it
 // read as 0), decoded by the layout the definition's format name names; empty for a field outside the
-// layout and for any other format. spec is the caller's field spec (changed as the number formatting
+// layout and for any other format. fieldSpec is the caller's field format (changed as the number formatting
 // changes it). The date columns set dateFlag and dayNumber; the caller clears them first.
 std::string ReadForeignLogField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
-                                int fieldNo, std::string& spec, bool& dateFlag, TDayNumber& dayNumber);
+                                int fieldNo, std::string& fieldSpec, bool& dateFlag, TDayNumber& dayNumber);
 
 // A date or time text of a column brought into the program's pictures by the column's field table
-// entry (type letter, length, picture); spec is the running read's field spec, filled in with the
+// entry (type letter, length, picture); fieldSpec is the running read's field format, filled in with the
 // default picture where it is empty. Date columns set dateFlag and dayNumber.
-std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::string& spec,
+std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::string& fieldSpec,
                                       const std::string& text, bool& dateFlag, TDayNumber& dayNumber);
 
 // The decoders of the foreign layouts; dates through DatePictureLong, times through TimePictureHM.

@@ -234,10 +234,10 @@ void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture
             dayNumber = day;
         }
     } else if (r != nullptr) {
-        std::string spec = picture;
+        std::string fieldSpec = picture;
         bool flag = false;
         TDayNumber day = 0;
-        out = ReadImportedLayoutField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, position, spec,
+        out = ReadImportedLayoutField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, position, fieldSpec,
                                       flag, day);
         if (flag) {
             dateFlag = 1;

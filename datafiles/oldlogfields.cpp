@@ -32,20 +32,20 @@ int32_t StoredLong(const uint8_t* record, int offset) {
     return value;
 }
 
-std::string OutputPicture(const std::string& spec, const char* fallback) {
-    return spec.empty() ? std::string(fallback) : spec.substr(0, 40);
+std::string OutputPicture(const std::string& fieldSpec, const char* fallback) {
+    return fieldSpec.empty() ? std::string(fallback) : fieldSpec.substr(0, 40);
 }
 
-std::string DateField(const uint8_t* record, int offset, const std::string& spec, bool& dateFlag,
+std::string DateField(const uint8_t* record, int offset, const std::string& fieldSpec, bool& dateFlag,
                       TDayNumber& dayNumber) {
     const TDayNumber stored = StoredLong(record, offset);
     dateFlag = true;
     dayNumber = stored;
-    return FormatDatePicture(OutputPicture(spec, DatePictureLong), stored);
+    return FormatDatePicture(OutputPicture(fieldSpec, DatePictureLong), stored);
 }
 
-std::string TimeField(const uint8_t* record, int offset, const std::string& spec) {
-    return FormatTimePicture(OutputPicture(spec, TimePictureHM), StoredLong(record, offset));
+std::string TimeField(const uint8_t* record, int offset, const std::string& fieldSpec) {
+    return FormatTimePicture(OutputPicture(fieldSpec, TimePictureHM), StoredLong(record, offset));
 }
 
 std::string FrequencyMask() {
@@ -54,20 +54,20 @@ std::string FrequencyMask() {
 
 // The frequency with the given mask; blanks of the given count when none is stored.
 std::string FrequencyField(const uint8_t* record, int offset, const std::string& mask,
-                           const std::string& spec, int32_t position, const std::string& formatName,
+                           const std::string& fieldSpec, int32_t position, const std::string& formatName,
                            int blanks) {
     const double value = Real48ToDouble(record + offset);
     if (!(value > 0)) return std::string(blanks, ' ');
-    std::string s = spec;
+    std::string s = fieldSpec;
     return FormatFieldNumber(mask, value, s, position, formatName);
 }
 
 // The county name of a county code (padded to 6) from the US county file; empty when unknown.
-std::string CountyName(const std::string& code, const std::string& spec) {
+std::string CountyName(const std::string& code, const std::string& fieldSpec) {
     if (!OpenUsCountyFile()) return {};
     UsCountyFile->ReadFind(3, PadStr(code, 6));
     const std::string name =
-        DbShellStatus == 0 ? ApplyFieldSpec(StoredText(UsCountyBuffer, 7, 25), spec) : "";
+        DbShellStatus == 0 ? ApplyFieldSpec(StoredText(UsCountyBuffer, 7, 25), fieldSpec) : "";
     CloseUsCountyFile();
     return name;
 }
@@ -204,23 +204,23 @@ bool Write293(uint8_t* record, int32_t position, const std::string& text, bool f
 }
 } // namespace
 
-std::string ReadZlx98Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+std::string ReadZlx98Field(const uint8_t* record, int32_t position, const std::string& fieldSpec, bool& dateFlag,
                            TDayNumber& dayNumber) {
     if (record == nullptr || position < 1 || position > 37) return {};
     std::string result;
     switch (position) {
     case 2:
-        result = DateField(record, 51, spec, dateFlag, dayNumber);
+        result = DateField(record, 51, fieldSpec, dateFlag, dayNumber);
         break;
     case 3:
-        result = TimeField(record, 55, spec);
+        result = TimeField(record, 55, fieldSpec);
         break;
     case 11:
-        result = TimeField(record, 59, spec);
+        result = TimeField(record, 59, fieldSpec);
         break;
     case 4:
     case 12:
-        result = FrequencyField(record, position == 4 ? 63 : 69, FrequencyMask(), spec, position, "ZALIX98",
+        result = FrequencyField(record, position == 4 ? 63 : 69, FrequencyMask(), fieldSpec, position, "ZALIX98",
                                 6 + FrequencyDecimals);
         break;
     case 22:
@@ -232,33 +232,33 @@ std::string ReadZlx98Field(const uint8_t* record, int32_t position, const std::s
     default: {
         const TTextField field = Zlx98Texts[position];
         if (field.Offset != 0)
-            result = ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), spec);
+            result = ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), fieldSpec);
         break;
     }
     }
     return OemToAnsiUmlauts(result);
 }
 
-std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::string& fieldSpec, bool& dateFlag,
                            TDayNumber& dayNumber, uint16_t options) {
     if (record == nullptr || position < 1 || position > 53) return {};
     std::string result;
     switch (position) {
     case 2:
-        result = DateField(record, 40, spec, dateFlag, dayNumber);
+        result = DateField(record, 40, fieldSpec, dateFlag, dayNumber);
         break;
     case 3:
-        result = TimeField(record, 44, spec);
+        result = TimeField(record, 44, fieldSpec);
         break;
     case 11:
-        result = TimeField(record, 48, spec);
+        result = TimeField(record, 48, fieldSpec);
         break;
     case 4:
     case 12:
-        result = FrequencyField(record, position == 4 ? 52 : 58, "#####,###", spec, position, "ZALIX99", 10);
+        result = FrequencyField(record, position == 4 ? 52 : 58, "#####,###", fieldSpec, position, "ZALIX99", 10);
         break;
     case 18:
-        result = ApplyFieldSpec(StoredText(record, 19, 6), spec);
+        result = ApplyFieldSpec(StoredText(record, 19, 6), fieldSpec);
         break;
     case 22:
         result = CharToStr(static_cast<char>(record[169]));
@@ -278,7 +278,7 @@ std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::s
         result = StoredText(record, Zlx2000Texts[position].Offset, Zlx2000Texts[position].Capacity);
         break;
     case 25:
-        result = CountyName(StoredText(record, 258, 6), spec);
+        result = CountyName(StoredText(record, 258, 6), fieldSpec);
         break;
     case 44:
         result = Zlx99LogNoteText(StoredText(record, 4, 14), StoredLong(record, 40), StoredLong(record, 44),
@@ -294,14 +294,14 @@ std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::s
         if (position >= 33 && position <= 49) break;
         const TTextField field = Zlx2000Texts[position];
         if (field.Offset != 0)
-            result = ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), spec);
+            result = ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), fieldSpec);
         break;
     }
     }
     return OemToAnsiUmlauts(result);
 }
 
-std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std::string& fieldSpec, bool& dateFlag,
                              TDayNumber& dayNumber, uint16_t selector) {
     if (record == nullptr || position < 1 || position > 53) return {};
     const std::string callsign = StoredText(record, 4, 14);
@@ -309,19 +309,19 @@ std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std:
     const TTimeOfDay startTime = StoredLong(record, 44);
     switch (position) {
     case 2:
-        return DateField(record, 40, spec, dateFlag, dayNumber);
+        return DateField(record, 40, fieldSpec, dateFlag, dayNumber);
     case 3:
-        return TimeField(record, 44, spec);
+        return TimeField(record, 44, fieldSpec);
     case 11: {
-        const std::string end = TimeField(record, 48, spec);
+        const std::string end = TimeField(record, 48, fieldSpec);
         return end == "00:00" ? "" : end;
     }
     case 4:
     case 12:
-        return FrequencyField(record, position == 4 ? 52 : 58, FrequencyMask(), spec, position, "ZALIX2000",
+        return FrequencyField(record, position == 4 ? 52 : 58, FrequencyMask(), fieldSpec, position, "ZALIX2000",
                               6 + FrequencyDecimals);
     case 9:
-        return ApplyFieldSpec(QslViaOfQso(callsign, date, startTime, true), spec);
+        return ApplyFieldSpec(QslViaOfQso(callsign, date, startTime, true), fieldSpec);
     case 22:
         return CharToStr(static_cast<char>(record[169]));
     case 23:
@@ -335,7 +335,7 @@ std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std:
     case 53:
         return StoredText(record, Zlx2000Texts[position].Offset, Zlx2000Texts[position].Capacity);
     case 25:
-        return CountyName(StoredText(record, 258, 6), spec);
+        return CountyName(StoredText(record, 258, 6), fieldSpec);
     case 44:
         return QsoLogNoteText(callsign, date, startTime, selector);
     case 45:
@@ -350,9 +350,9 @@ std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std:
         break;
     }
     if (position >= 33 && position <= 43)
-        return ApplyFieldSpec(CallListFieldOfCall(callsign, CallListTag(position)), spec);
+        return ApplyFieldSpec(CallListFieldOfCall(callsign, CallListTag(position)), fieldSpec);
     const TTextField field = Zlx2000Texts[position];
-    return field.Offset != 0 ? ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), spec) : "";
+    return field.Offset != 0 ? ApplyFieldSpec(StoredText(record, field.Offset, field.Capacity), fieldSpec) : "";
 }
 
 bool WriteZlx98Field(uint8_t* record, int32_t position, const std::string& text) {

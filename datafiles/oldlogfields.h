@@ -11,18 +11,18 @@
 constexpr int Zalix98RecordLength = 721;
 constexpr int Zalix2000RecordLength = 293;
 
-// The field at a position of a 98 record; the spec as with ApplyFieldSpec (for dates and times the
+// The field at a position of a 98 record; the fieldSpec as with ApplyFieldSpec (for dates and times the
 // output picture). Position 2 sets dateFlag and dayNumber.
-std::string ReadZlx98Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+std::string ReadZlx98Field(const uint8_t* record, int32_t position, const std::string& fieldSpec, bool& dateFlag,
                            TDayNumber& dayNumber);
 // The same for a 99 record; options are the read options (a note read for a list keeps 50
 // characters).
-std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::string& fieldSpec, bool& dateFlag,
                            TDayNumber& dayNumber, uint16_t options);
 // The same for a 2000 or "QUORVANTE" record, with the values found elsewhere: QSL route, county
 // name, call-list fields, log and call notes and the band of the frequency. selector is the read
 // selector.
-std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std::string& spec, bool& dateFlag,
+std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std::string& fieldSpec, bool& dateFlag,
                              TDayNumber& dayNumber, uint16_t selector);
 
 // Writing a position into a record of these formats (the field reader's counterpart): texts cut to

@@ -24,7 +24,7 @@ protected:
 TEST_F(FieldSpec, CutsPicksAndMasks) {
     struct TCase {
         const char* Value;
-        const char* Spec;
+        const char* FieldSpec;
         const char* Expected;
     };
     const TCase cases[] = {
@@ -35,8 +35,8 @@ TEST_F(FieldSpec, CutsPicksAndMasks) {
         {"14.2", "999.99", "14,20"},  {"14200", "99999", "14200"}, {"ABCDEF", "X X X X", "A B C D"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(c.Value) + " / " + c.Spec);
-        EXPECT_EQ(ApplyFieldSpec(c.Value, c.Spec), c.Expected);
+        SCOPED_TRACE(std::string(c.Value) + " / " + c.FieldSpec);
+        EXPECT_EQ(ApplyFieldSpec(c.Value, c.FieldSpec), c.Expected);
     }
 }
 
@@ -59,25 +59,25 @@ TEST_F(FieldSpec, BandAndDistance) {
 
 TEST(FieldNumber, MaskSpecAndFrequencyDecimals) {
     const uint8_t savedDecimals = FrequencyDecimals;
-    std::string spec;
-    EXPECT_EQ(FormatFieldNumber("###", 42.5, spec, 1, "QW"), " 42");
-    EXPECT_EQ(FormatFieldNumber("###", 43.5, spec, 1, "QW"), " 44");
-    EXPECT_EQ(FormatFieldNumber("#####.###", 14.025, spec, 1, "QW"), "   14.025");
+    std::string fieldSpec;
+    EXPECT_EQ(FormatFieldNumber("###", 42.5, fieldSpec, 1, "QW"), " 42");
+    EXPECT_EQ(FormatFieldNumber("###", 43.5, fieldSpec, 1, "QW"), " 44");
+    EXPECT_EQ(FormatFieldNumber("#####.###", 14.025, fieldSpec, 1, "QW"), "   14.025");
 
-    spec = "9999";
-    EXPECT_EQ(FormatFieldNumber("######", 12, spec, 1, "QW"), "12");
-    EXPECT_EQ(spec, "####");
+    fieldSpec = "9999";
+    EXPECT_EQ(FormatFieldNumber("######", 12, fieldSpec, 1, "QW"), "12");
+    EXPECT_EQ(fieldSpec, "####");
 
-    spec = "BAND";
-    EXPECT_EQ(FormatFieldNumber("##", 7.05, spec, 1, "QW"), BandMetresToText(false, 40));
+    fieldSpec = "BAND";
+    EXPECT_EQ(FormatFieldNumber("##", 7.05, fieldSpec, 1, "QW"), BandMetresToText(false, 40));
 
     FrequencyDecimals = 3;
-    spec = "9999999.9999";
-    EXPECT_EQ(FormatFieldNumber("#", 14.025, spec, 4, "QUORVANTE"), "14.025");
-    spec = "9999999.9999";
-    EXPECT_EQ(FormatFieldNumber("#", 14.025, spec, 4, "ZALIX2000"), "14.0250");
-    spec = "9999999.9999";
-    EXPECT_EQ(FormatFieldNumber("#", 14.025, spec, 12, "QUORVANTE"), "14.0250");
+    fieldSpec = "9999999.9999";
+    EXPECT_EQ(FormatFieldNumber("#", 14.025, fieldSpec, 4, "QUORVANTE"), "14.025");
+    fieldSpec = "9999999.9999";
+    EXPECT_EQ(FormatFieldNumber("#", 14.025, fieldSpec, 4, "ZALIX2000"), "14.0250");
+    fieldSpec = "9999999.9999";
+    EXPECT_EQ(FormatFieldNumber("#", 14.025, fieldSpec, 12, "QUORVANTE"), "14.0250");
     FrequencyDecimals = savedDecimals;
 }
 

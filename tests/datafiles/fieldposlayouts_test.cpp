@@ -59,11 +59,11 @@ std::string LengthPrefixed(const std::vector<std::string>& texts) {
 }
 
 std::string Read(const TLogbookDefinition& definition, const TRecordBytes& record, int32_t position,
-                 std::string spec = "") {
+                 std::string fieldSpec = "") {
     bool dateFlag = false;
     TDayNumber day = BadDayNumber;
     return ReadImportedLayoutField(definition, record.Bytes.data(), static_cast<int>(record.Bytes.size()),
-                                   position, spec, dateFlag, day);
+                                   position, fieldSpec, dateFlag, day);
 }
 
 TEST(FieldPositions, DefaultsAndSpecialFormats) {
@@ -183,9 +183,9 @@ TEST(ImportedRows, ColumnConversionAndUmlauts) {
     TRecordBytes record = RowRecord(LengthPrefixed({"19990201", "0945", "J\x81rgen", "1.2.99"}));
     bool dateFlag = false;
     TDayNumber day = BadDayNumber;
-    std::string spec;
+    std::string fieldSpec;
     EXPECT_EQ(ReadImportedLayoutField(*definition, record.Bytes.data(), static_cast<int>(record.Bytes.size()),
-                                      1, spec, dateFlag, day),
+                                      1, fieldSpec, dateFlag, day),
               "01.02.1999");
     EXPECT_TRUE(dateFlag);
     EXPECT_EQ(day, EncodeDayNumber(1, 2, 1999));

@@ -44,16 +44,16 @@ struct TRead {
 };
 
 TRead Read(const TLogbookDefinition& definition, const TRecordBytes& record, int field,
-           std::string spec = "") {
+           std::string fieldSpec = "") {
     TRead read;
     read.Text = ReadForeignLogField(definition, record.Bytes.data(), static_cast<int>(record.Bytes.size()),
-                                    field, spec, read.DateFlag, read.Day);
+                                    field, fieldSpec, read.DateFlag, read.Day);
     return read;
 }
 
-TRead Convert(const TLogFieldTableEntry& entry, const std::string& text, std::string spec = "") {
+TRead Convert(const TLogFieldTableEntry& entry, const std::string& text, std::string fieldSpec = "") {
     TRead read;
-    read.Text = ForeignLogConvertDateTime(entry, spec, text, read.DateFlag, read.Day);
+    read.Text = ForeignLogConvertDateTime(entry, fieldSpec, text, read.DateFlag, read.Day);
     return read;
 }
 
@@ -114,7 +114,7 @@ TEST(ForeignLogConvert, FixedAndExampleDates) {
     EXPECT_EQ(read.Text, "  .  .    ");
     EXPECT_TRUE(read.DateFlag);
     EXPECT_EQ(read.Day, BadDayNumber);
-    // A text of another length is only cut by the spec.
+    // A text of another length is only cut by the fieldSpec.
     read = Convert(Entry('D', 10, ""), " 1.2.1999 ");
     EXPECT_EQ(read.Text, "1.2.1999");
     EXPECT_TRUE(read.DateFlag);
@@ -149,7 +149,7 @@ TEST(ForeignLogConvert, Times) {
         char Type;
         const char* Picture;
         const char* Text;
-        const char* Spec;
+        const char* FieldSpec;
         const char* Expected;
     };
     const TCase cases[] = {
@@ -157,14 +157,14 @@ TEST(ForeignLogConvert, Times) {
         {'T', "1:23", " 9:45", "", "09:45"}, {'T', "hhmmss", "094510", "hh:mm:ss", "09:45:10"},
         {'T', "", "09:45", "", "09:45"},    // a time with a colon is read as one
         {'T', "", "0945", "", "0945"},      // nothing to read it with
-        {0, "", "09:45", "", "09:45"},      // no type, no picture, no spec: the text as it is
-        {0, "", "09:45", "hhmm", "0945"},   // only the spec applies
+        {0, "", "09:45", "", "09:45"},      // no type, no picture, no fieldSpec: the text as it is
+        {0, "", "09:45", "hhmm", "0945"},   // only the fieldSpec applies
         {'T', "0123", "2561", "", "  :  "}, // a bad time
         {'T', "0123", "945", "", "09:45"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Picture) + " / " + c.Text);
-        const TRead read = Convert(Entry(c.Type, 5, c.Picture), c.Text, c.Spec);
+        const TRead read = Convert(Entry(c.Type, 5, c.Picture), c.Text, c.FieldSpec);
         EXPECT_EQ(read.Text, c.Expected);
         EXPECT_FALSE(read.DateFlag);
     }
@@ -204,7 +204,7 @@ TEST(ForeignLogRecords, Qw) {
                   {13, "999999"},
                   {14, ""}});
     TRead read = Read(*definition, record, 3, "yyyy");
-    EXPECT_EQ(read.Text, "01.02.1999"); // the date column ignores the spec
+    EXPECT_EQ(read.Text, "01.02.1999"); // the date column ignores the fieldSpec
     EXPECT_TRUE(read.DateFlag);
     EXPECT_EQ(read.Day, EncodeDayNumber(1, 2, 1999));
     EXPECT_FALSE(Read(*definition, record, 4).DateFlag);
@@ -286,7 +286,7 @@ TEST(ForeignLogRecords, Dxlog) {
     TRead read = Read(*definition, record, 1);
     EXPECT_TRUE(read.DateFlag);
     EXPECT_EQ(read.Day, EncodeDayNumber(1, 2, 1999));
-    // Without a type letter the column is only cut by the spec; the day number is the stored one.
+    // Without a type letter the column is only cut by the fieldSpec; the day number is the stored one.
     read = Read(*definition, record, 1, "yyyymmdd");
     EXPECT_EQ(read.Text, "01.02.19");
     EXPECT_EQ(read.Day, EncodeDayNumber(1, 2, 1999));
@@ -333,13 +333,13 @@ TEST(ForeignLogRecords, RandomRecordsNeverReadOutside) {
             for (uint8_t& b : record.Bytes)
                 b = static_cast<uint8_t>(random());
             for (int field = -1; field <= 54; ++field) {
-                std::string spec =
+                std::string fieldSpec =
                     round % 3 == 0 ? "" : std::string(1 + random() % 5, "9-. hQRB"[random() % 8]);
                 bool flag = false;
                 TDayNumber day = 0;
                 const std::string text =
                     ReadForeignLogField(*definition, record.Bytes.data(),
-                                        static_cast<int>(record.Bytes.size()), field, spec, flag, day);
+                                        static_cast<int>(record.Bytes.size()), field, fieldSpec, flag, day);
                 EXPECT_LE(text.size(), 255u);
             }
         }

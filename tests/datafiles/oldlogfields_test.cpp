@@ -26,23 +26,23 @@ TRecordBytes& Real(TRecordBytes& record, size_t offset, double value) {
     return record.Raw(offset, bytes, 6);
 }
 
-TRead Read98(const TRecordBytes& record, int32_t position, const std::string& spec = "") {
+TRead Read98(const TRecordBytes& record, int32_t position, const std::string& fieldSpec = "") {
     TRead read;
-    read.Text = ReadZlx98Field(record.Bytes.data(), position, spec, read.DateFlag, read.Day);
+    read.Text = ReadZlx98Field(record.Bytes.data(), position, fieldSpec, read.DateFlag, read.Day);
     return read;
 }
 
-TRead Read99(const TRecordBytes& record, int32_t position, const std::string& spec = "",
+TRead Read99(const TRecordBytes& record, int32_t position, const std::string& fieldSpec = "",
              uint16_t options = 0) {
     TRead read;
-    read.Text = ReadZlx99Field(record.Bytes.data(), position, spec, read.DateFlag, read.Day, options);
+    read.Text = ReadZlx99Field(record.Bytes.data(), position, fieldSpec, read.DateFlag, read.Day, options);
     return read;
 }
 
-TRead Read2000(const TRecordBytes& record, int32_t position, const std::string& spec = "",
+TRead Read2000(const TRecordBytes& record, int32_t position, const std::string& fieldSpec = "",
                uint16_t selector = 0) {
     TRead read;
-    read.Text = ReadZlx2000Field(record.Bytes.data(), position, spec, read.DateFlag, read.Day, selector);
+    read.Text = ReadZlx2000Field(record.Bytes.data(), position, fieldSpec, read.DateFlag, read.Day, selector);
     return read;
 }
 
@@ -132,7 +132,7 @@ TEST_F(OldLogFields, Format99) {
     }
     Real(record, 52, 7.05);
     EXPECT_EQ(Read99(record, 4).Text, FormatRealPicture("#####,###", 7.05));
-    // The stored texts of 24, 50 and 53 ignore the spec.
+    // The stored texts of 24, 50 and 53 ignore the fieldSpec.
     EXPECT_EQ(Read99(record, 24, "-2").Text, "EA8");
     EXPECT_EQ(Read99(record, 5, "-2").Text, "SB");
 }
@@ -168,15 +168,15 @@ TEST_F(OldLogFields, RandomRecordsReadInsideTheirBytes) {
             b = static_cast<uint8_t>(random());
         for (uint8_t& b : record.Bytes)
             b = static_cast<uint8_t>(random());
-        const std::string spec = round % 2 == 0 ? "" : "99999.99";
+        const std::string fieldSpec = round % 2 == 0 ? "" : "99999.99";
         for (int32_t position = 0; position <= 54; ++position) {
-            EXPECT_LE(Read98(old, position, spec).Text.size(), 255u);
+            EXPECT_LE(Read98(old, position, fieldSpec).Text.size(), 255u);
             // The positions found in other files need them open.
             if (position == 25 || position == 44 || position == 45) continue;
-            EXPECT_LE(Read99(record, position, spec).Text.size(), 255u);
+            EXPECT_LE(Read99(record, position, fieldSpec).Text.size(), 255u);
             if (position == 9 || (position >= 33 && position <= 49 && position != 46 && position != 47))
                 continue;
-            EXPECT_LE(Read2000(record, position, spec).Text.size(), 255u);
+            EXPECT_LE(Read2000(record, position, fieldSpec).Text.size(), 255u);
         }
     }
 }
