@@ -837,11 +837,14 @@ void TqvHauptWin::FormResize(TObject*) {
             LayoutStartPage();
         }
     }
+    ScaleFormToScreen(*this, FScaled, FScaleFactor);
     // The status bar, the menu column's picture and the lower menu entries follow the client size.
     StatusPanel.SetBounds(0, ClientHeight() - StatusPanel.Height(), ClientWidth(), StatusPanel.Height());
     Label2.SetLeft(ClientWidth() - 304);
     Image2.SetHeight(std::max(ClientHeight() - StatusPanel.Height(), 0));
     PlaceMenuColumn();
+    for (TPanel* band : {&imageblaurechts, &imageorangerechts})
+        band->SetWidth(std::max(ClientWidth() - band->Left(), 0));
     const int left = Image2.Width();
     for (TControl* control : Components()) {
         auto* panel = dynamic_cast<TPanel*>(control);

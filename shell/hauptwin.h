@@ -234,6 +234,8 @@ private:
     int FLayoutWidth = 0;
     int FLayoutHeight = 0;
     bool FPhotoLoaded = false;
+    bool FScaled = false;
+    double FScaleFactor = 1.0;
     std::unique_ptr<QImage> FPhoto;
     std::unique_ptr<QImage> FPhotoScaled;
 };

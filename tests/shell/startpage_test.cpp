@@ -52,6 +52,7 @@ protected:
         OwnPictureOption = false;
         OwnPicturePath.clear();
         LexiconButtonOption = false;
+        ScreenScalingOption = false;
         PictureOfDayIndex = 255;
         TqvHauptWin::ShowLexiconHook = nullptr;
         TShellTest::TearDown();
@@ -233,6 +234,24 @@ TEST_F(TStartPageTest, AnEmptyPictureFileShowsNoPhoto) {
     Open();
     EXPECT_EQ(Window->Photo(), nullptr);
     EXPECT_FALSE(Window->imagefotos2.Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TStartPageTest, ScreenScalingScalesOnceAndTheBandsStillReachTheRightEdge) {
+    Open();
+    const int size = Window->lCallmitte1.Font().Size();
+    ScreenScalingOption = true;
+    Window->SetClientSize(1264, 985);
+    const int scaled = Window->lCallmitte1.Font().Size();
+    EXPECT_GT(scaled, size);
+    Window->SetClientSize(1504, 985);
+    EXPECT_EQ(Window->lCallmitte1.Font().Size(), scaled);
+    for (const TPanel* band : {&Window->imageblaurechts, &Window->imageorangerechts})
+        EXPECT_EQ(band->Left() + band->Width(), 1504);
+    EXPECT_EQ(Window->StatusPanel.Top() + Window->StatusPanel.Height(), 985);
 }
 
 } // namespace
