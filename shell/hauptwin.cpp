@@ -41,8 +41,9 @@ TqvHauptWin* qvHauptWin = nullptr;
 namespace {
 
 const char* const ProgramRelease = "0";
-const char* const ProductAddress = "https://www.belvon.de/quorvante";
-const char* const MakerAddress = "https://www.belvon.de";
+// The product has no web pages of its own yet; an empty address opens nothing.
+const char* const ProductAddress = "";
+const char* const MakerAddress = "";
 
 // Main entries in the order of the arrow keys.
 constexpr int MainOrder[] = {100, 1000, 1100, 200, 500, 900, 400, 600, 700, 800};
@@ -151,7 +152,7 @@ void TqvHauptWin::BuildControls() {
     eFortschritt.Hide();
     Label2.SetName("Label2");
     Label2.SetBounds(ClientWidth() - 304, 3, 300, 15);
-    Label2.SetCaption("Updates und Informationen: www.belvon.de");
+    Label2.SetCaption("Updates und Informationen");
     Label2.OnClick = [](TObject*) { ShellOpen(ProductAddress); };
     for (TLabel* link : {&Label2, &lCopyright}) {
         link->OnMouseEnter = [link](TObject*) { link->Font().SetStyle(link->Font().Style() | fsUnderline); };
