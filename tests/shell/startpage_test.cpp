@@ -41,6 +41,12 @@ class TStartPageTest : public TShellTest {
 protected:
     void SetUp() override {
         TShellTest::SetUp();
+        // Start-page options as the tests expect them, whatever an earlier test or the defaults left.
+        OwnPictureOption = false;
+        OwnPicturePath.clear();
+        LexiconButtonOption = false;
+        ScreenScalingOption = false;
+        PictureOfDayIndex = 255;
         ASSERT_TRUE(StartFileManager());
         ASSERT_TRUE(OpenProjectFile());
         CurrentLogbookNumber = AddProject("Neues Log", "LB300001.DAT");
