@@ -25,6 +25,7 @@
 #include "platform/os/osfile.h"
 #include "datawin/logbuchwahl.h"
 #include "platform/vcl/screen.h"
+#include "refdata/dxccchoice.h"
 #include "shell/help.h"
 #include "stats/statfile.h"
 
@@ -147,6 +148,7 @@ void InstallLowerLayerHooks() {
     ProjectScreenHeightHook = ScreenHeightHook;
     InstallLogbookServices();
     InstallStatisticsHooks();
+    InstallDxccChoice();
     ShowHelpTopicHook = ShowHelpTopic;
 }
 
