@@ -12,7 +12,8 @@
 #include <cctype>
 
 int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call, const std::string& name,
-                                     const std::string& dxccPrefix, const std::string& qth) = nullptr;
+                                     const std::string& dxccPrefix, const std::string& qth,
+                                     int32_t dayNumber) = nullptr;
 
 namespace {
 
@@ -186,7 +187,7 @@ int ResolveByDate(TResolve& r, const std::string& text, int32_t date, bool follo
             GetQsoField(1, 3, kind, dxcc);
             GetQsoField(1, 20, kind, qth);
         }
-        r.Answered = AskDxccForAmbiguousPrefixHook(r.AskKind, call, name, dxcc, qth);
+        r.Answered = AskDxccForAmbiguousPrefixHook(r.AskKind, call, name, dxcc, qth, date);
     }
     const TPrefixRecord& e = *PrefixBuffer;
     if (!follow) {

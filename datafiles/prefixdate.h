@@ -11,9 +11,11 @@
 
 // The question for a prefix that several entities share (the reference-data windows install it):
 // the ask kind (0 without QSO data, 1 the logbook's current QSO, 2 the work logbook's) and that QSO's
-// call, name, DXCC prefix and QTH; returns 1 when an entity was chosen. Without it nobody is asked.
+// call, name, DXCC prefix and QTH, and the QSO date (a day number; 0 or less: today); returns 1 when an
+// entity was chosen. Without it nobody is asked.
 extern int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call, const std::string& name,
-                                            const std::string& dxccPrefix, const std::string& qth);
+                                            const std::string& dxccPrefix, const std::string& qth,
+                                            int32_t dayNumber);
 
 // 0 found and valid, 1 not found, 2 found but not valid at the date (0 or less: today, UTC).
 int ResolveCallPrefix(const std::string& text, int32_t dayNumber, int askKind, int& answered);

@@ -129,10 +129,9 @@ bool AskDxccForAmbiguousPrefix(const std::string& prefix, const std::string& cal
 namespace {
 
 int AskHook(int, const std::string& call, const std::string& name, const std::string& dxccPrefix,
-            const std::string& qth) {
-    // The resolution does not pass the QSO date: the list shows the entities valid today.
+            const std::string& qth, int32_t dayNumber) {
     const std::string prefix = GetShortStr(PrefixBuffer->Prefix, 6);
-    return AskDxccForAmbiguousPrefix(prefix, call, name, qth, dxccPrefix, 0) ? 1 : 0;
+    return AskDxccForAmbiguousPrefix(prefix, call, name, qth, dxccPrefix, dayNumber) ? 1 : 0;
 }
 
 } // namespace

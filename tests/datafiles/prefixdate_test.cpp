@@ -131,7 +131,7 @@ TEST_F(TPrefixDateTest, AmbiguousPrefixAsksWithTheQso) {
     Add({"KG4", "KG4", 0, 0, "", 0, "", 0, "1"});
     static std::string asked;
     AskDxccForAmbiguousPrefixHook = [](int kind, const std::string& call, const std::string&,
-                                       const std::string&, const std::string&) {
+                                       const std::string&, const std::string&, int32_t) {
         asked = std::to_string(kind) + call;
         return 1;
     };
