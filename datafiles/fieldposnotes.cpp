@@ -4,6 +4,7 @@
 #include "datafiles/callparts.h"
 #include "datafiles/callrec.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -22,10 +23,6 @@ constexpr int LogNoteTextOffset = 31;
 constexpr int LogNoteMax = 282;
 constexpr int CallNoteMax = 283;
 constexpr int ListNoteMax = 50;
-
-std::string StoredText(const uint8_t* stored, int capacity) {
-    return std::string(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], capacity));
-}
 
 int32_t StoredLong(const uint8_t* stored) {
     int32_t value = 0;
@@ -48,7 +45,7 @@ std::string ForList(const std::string& note, uint16_t selector) {
 // Finds the QSO's note in the log-note buffer; false when it has none. The file must be open.
 bool FindLogNote(const std::string& callsign, TDayNumber date, TTimeOfDay startTime) {
     const uint8_t* record = LogNoteBuffer;
-    if (StoredText(record + LogNoteCallOffset, 14) == callsign &&
+    if (GetShortStr(record + LogNoteCallOffset, 14) == callsign &&
         StoredLong(record + LogNoteDateOffset) == date && StoredLong(record + LogNoteTimeOffset) == startTime)
         return true;
     LogNoteFile->ReadFind(2, PadStr(callsign, 14) + DayNumberKey(date) + SecondsKey(startTime));
@@ -61,7 +58,7 @@ std::string HomeCallNote(const std::string& callsign) {
     std::string home;
     GetCallsignPart(callsign, CallPartHome, home);
     const std::string key = PadStr(home, 10);
-    bool found = PadStr(StoredText(CallNoteBuffer->Callsign, 10), 10) == key;
+    bool found = PadStr(GetShortStr(CallNoteBuffer->Callsign, 10), 10) == key;
     if (!found) {
         CallNoteFile->ReadFind(1, key);
         found = DbShellStatus == 0;

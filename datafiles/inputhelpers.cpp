@@ -8,6 +8,7 @@
 #include "datafiles/catalogreference.h"
 #include "datafiles/fieldtable.h"
 #include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -29,10 +30,6 @@ constexpr int QslViaRouteOffset = 27;
 constexpr int QslViaRecordLength = 63;
 // Tag of the QSL route in a call-list record.
 constexpr uint8_t CallListQslViaTag = 16;
-
-std::string StoredText(const uint8_t* stored, int capacity) {
-    return std::string(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], capacity));
-}
 
 int32_t StoredLong(const uint8_t* stored) {
     int32_t value = 0;
@@ -134,7 +131,7 @@ std::string OlderFormatLogCheckMark() {
     if (Zalix2000QsoFiles.SelectedFile == nullptr) return {};
     TDbFile* file = Zalix2000QsoFiles.SelectedFile();
     if (file == nullptr || file->RecordBuffer() == nullptr) return {};
-    return StoredText(static_cast<const uint8_t*>(file->RecordBuffer()) + 19, 6);
+    return GetShortStr(static_cast<const uint8_t*>(file->RecordBuffer()) + 19, 6);
 }
 
 class TLogbookFilterSource : public TQsoFilterSource {
@@ -202,7 +199,7 @@ bool FindHomeCallRecord(const std::string& callsign) {
     std::string home;
     GetCallsignPart(callsign, CallPartHome, home);
     const std::string key = PadStr(home, 10);
-    if (CallListBuffer != nullptr && PadStr(StoredText(CallListBuffer->Callsign, 14), 10) == key) return true;
+    if (CallListBuffer != nullptr && PadStr(GetShortStr(CallListBuffer->Callsign, 14), 10) == key) return true;
     CallListFile->ReadFind(1, key);
     return DbShellStatus == 0;
 }
@@ -235,7 +232,7 @@ bool PutCallListFieldOfCall(const std::string& callsign, uint8_t tag, const std:
 std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay startTime, bool callList) {
     if (!OpenQslViaFile()) return {};
     const uint8_t* record = QslViaBuffer;
-    bool found = StoredText(record + QslViaCallOffset, 14) == callsign &&
+    bool found = GetShortStr(record + QslViaCallOffset, 14) == callsign &&
                  StoredLong(record + QslViaDateOffset) == date &&
                  StoredLong(record + QslViaTimeOffset) == startTime;
     if (!found) {
@@ -244,7 +241,7 @@ std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay
     }
     std::string route;
     if (found)
-        route = StoredText(record + QslViaRouteOffset, QslViaRecordLength - QslViaRouteOffset - 1);
+        route = GetShortStr(record + QslViaRouteOffset, QslViaRecordLength - QslViaRouteOffset - 1);
     else if (callList)
         route = CallListFieldOfCall(callsign, CallListQslViaTag);
     CloseQslViaFile();
@@ -292,7 +289,7 @@ bool QsoConditionsMatch(const std::vector<TQsoFilterCondition>& conditions, bool
 std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const std::string& logCheckText) {
     const char separator = semicolon ? ';' : ' ';
     const TLogbookDefinition& definition = LogbookDefinition(slot);
-    const std::string formatName = StoredText(definition.FormatName, 10);
+    const std::string formatName = GetShortStr(definition.FormatName, 10);
     const bool own = formatName == "QUORVANTE3";
     std::string row;
     for (int32_t column = 1; column <= 52; ++column) {
