@@ -24,12 +24,6 @@ constexpr int LogNoteMax = 282;
 constexpr int CallNoteMax = 283;
 constexpr int ListNoteMax = 50;
 
-int32_t StoredLong(const uint8_t* stored) {
-    int32_t value = 0;
-    std::memcpy(&value, stored, 4);
-    return value;
-}
-
 // Characters up to the first NUL or Ctrl-Z, at most max.
 std::string NoteText(const uint8_t* text, int max) {
     int length = 0;
@@ -46,7 +40,7 @@ std::string ForList(const std::string& note, uint16_t selector) {
 bool FindLogNote(const std::string& callsign, TDayNumber date, TTimeOfDay startTime) {
     const uint8_t* record = LogNoteBuffer;
     if (GetShortStr(record + LogNoteCallOffset, 14) == callsign &&
-        StoredLong(record + LogNoteDateOffset) == date && StoredLong(record + LogNoteTimeOffset) == startTime)
+        GetStoredLong(record + LogNoteDateOffset) == date && GetStoredLong(record + LogNoteTimeOffset) == startTime)
         return true;
     LogNoteFile->ReadFind(2, PadStr(callsign, 14) + DayNumberKey(date) + SecondsKey(startTime));
     return DbShellStatus == 0;

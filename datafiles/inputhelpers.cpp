@@ -31,12 +31,6 @@ constexpr int QslViaRecordLength = 63;
 // Tag of the QSL route in a call-list record.
 constexpr uint8_t CallListQslViaTag = 16;
 
-int32_t StoredLong(const uint8_t* stored) {
-    int32_t value = 0;
-    std::memcpy(&value, stored, 4);
-    return value;
-}
-
 char UpperChar(char c) {
     return UpperCaseDe(std::string(1, c))[0];
 }
@@ -233,8 +227,8 @@ std::string QslViaOfQso(const std::string& callsign, TDayNumber date, TTimeOfDay
     if (!OpenQslViaFile()) return {};
     const uint8_t* record = QslViaBuffer;
     bool found = GetShortStr(record + QslViaCallOffset, 14) == callsign &&
-                 StoredLong(record + QslViaDateOffset) == date &&
-                 StoredLong(record + QslViaTimeOffset) == startTime;
+                 GetStoredLong(record + QslViaDateOffset) == date &&
+                 GetStoredLong(record + QslViaTimeOffset) == startTime;
     if (!found) {
         QslViaFile->ReadFind(1, PadStr(callsign, 14) + DayNumberKey(date) + SecondsKey(startTime));
         found = DbShellStatus == 0;

@@ -6,6 +6,7 @@
 #include "datafiles/fieldpos.h"
 #include "datafiles/inputhelpers.h"
 #include "datafiles/real48.h"
+#include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -26,26 +27,20 @@ std::string StoredText(const uint8_t* record, int offset, int capacity) {
                        std::min<int>(record[offset], capacity));
 }
 
-int32_t StoredLong(const uint8_t* record, int offset) {
-    int32_t value = 0;
-    std::memcpy(&value, record + offset, 4);
-    return value;
-}
-
 std::string OutputPicture(const std::string& fieldSpec, const char* fallback) {
     return fieldSpec.empty() ? std::string(fallback) : fieldSpec.substr(0, 40);
 }
 
 std::string DateField(const uint8_t* record, int offset, const std::string& fieldSpec, bool& dateFlag,
                       TDayNumber& dayNumber) {
-    const TDayNumber stored = StoredLong(record, offset);
+    const TDayNumber stored = GetStoredLong(record + offset);
     dateFlag = true;
     dayNumber = stored;
     return FormatDatePicture(OutputPicture(fieldSpec, DatePictureLong), stored);
 }
 
 std::string TimeField(const uint8_t* record, int offset, const std::string& fieldSpec) {
-    return FormatTimePicture(OutputPicture(fieldSpec, TimePictureHM), StoredLong(record, offset));
+    return FormatTimePicture(OutputPicture(fieldSpec, TimePictureHM), GetStoredLong(record + offset));
 }
 
 std::string FrequencyMask() {
@@ -281,7 +276,7 @@ std::string ReadZlx99Field(const uint8_t* record, int32_t position, const std::s
         result = CountyName(StoredText(record, 258, 6), fieldSpec);
         break;
     case 44:
-        result = Zlx99LogNoteText(StoredText(record, 4, 14), StoredLong(record, 40), StoredLong(record, 44),
+        result = Zlx99LogNoteText(StoredText(record, 4, 14), GetStoredLong(record + 40), GetStoredLong(record + 44),
                                   options);
         break;
     case 45:
@@ -305,8 +300,8 @@ std::string ReadZlx2000Field(const uint8_t* record, int32_t position, const std:
                              TDayNumber& dayNumber, uint16_t selector) {
     if (record == nullptr || position < 1 || position > 53) return {};
     const std::string callsign = StoredText(record, 4, 14);
-    const TDayNumber date = StoredLong(record, 40);
-    const TTimeOfDay startTime = StoredLong(record, 44);
+    const TDayNumber date = GetStoredLong(record + 40);
+    const TTimeOfDay startTime = GetStoredLong(record + 44);
     switch (position) {
     case 2:
         return DateField(record, 40, fieldSpec, dateFlag, dayNumber);

@@ -153,6 +153,12 @@ std::string GetShortStr(const uint8_t* field, int max) {
     return std::string(reinterpret_cast<const char*>(field + 1), n);
 }
 
+int32_t GetStoredLong(const uint8_t* field) {
+    int32_t value = 0;
+    std::memcpy(&value, field, 4);
+    return value;
+}
+
 std::string LogbookFormatName(const TLogbookDefinition& definition) {
     return GetShortStr(definition.FormatName, 10);
 }

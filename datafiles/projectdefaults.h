@@ -34,6 +34,8 @@ inline const char* const OwnFormatName = "QUORVANTE3";
 // A length-prefixed text of at most `max` characters; the bytes behind it keep their values.
 void PutShortStr(uint8_t* field, int max, const std::string& text);
 std::string GetShortStr(const uint8_t* field, int max);
+// The 32-bit number stored at a record field (fields of packed records need not be aligned).
+int32_t GetStoredLong(const uint8_t* field);
 std::string LogbookFormatName(const TLogbookDefinition& definition);
 // Compares the stored name with a format's name in the ten characters the definition keeps, so
 // "SWISSLOG (DOS)" and "WIN-ZALIX32" are found as "SWISSLOG (" and "WIN-ZALIX3".
