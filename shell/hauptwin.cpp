@@ -20,6 +20,7 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "platform/sound/sound.h"
+#include "platform/vcl/cursors.h"
 #include "platform/vcl/screen.h"
 #include "shell/colourtables.h"
 #include "shell/help.h"
@@ -667,9 +668,11 @@ void TqvHauptWin::RefreshMenuLabels() {
         } else if (ColouredHighlight()) {
             label->SetBounds(14, label->Top(), 146, label->Height());
             label->Font().SetStyle(0);
+            SetControlCursor(*label, crHandPoint);
         } else {
             label->SetBounds(MenueBeenden.Left(), label->Top(), MenueBeenden.Width(), label->Height());
             label->SetColor(clNavy);
+            SetControlCursor(*label, crDefault);
         }
     }
     NumberStatisticsMenu();

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/qtresponder.h"
+#include "shell/cursors.h"
 #include "shell/hauptwin.h"
 #include "shell/startup.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         InstallResponder(nullptr);
         return 0;
     }
+    RegisterProgramCursors();
     DataDirectory = directory;
     InstallLowerLayerHooks();
 
