@@ -1,0 +1,783 @@
+// The QSO entry window: creation, loading an entry, the clock and caption, destruction, and the
+// operations the lookup and save routines reach through TEntryHost.
+#include "entry/logeingabe.h"
+
+#include "components/locator.h"
+#include "core/messages.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/callparts.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/opdate.h"
+#include "entry/calllist.h"
+#include "entry/calllookup.h"
+#include "entry/fieldchecks.h"
+#include "stats/qsolistbrow.h"
+
+#include <algorithm>
+#include <cstring>
+
+TLogEingabeZX* LogEingabeZX = nullptr;
+
+namespace {
+
+// Byte offsets of the project record that the window reads and writes.
+constexpr size_t ProjSortKeyLogbook = 2370;
+constexpr size_t ProjSortKeySelected = 2371;
+constexpr size_t ProjPresetLocator = 3418;
+constexpr size_t ProjPresetToday = 3533;
+constexpr size_t ProjPresetNow = 3534;
+constexpr size_t ProjDuration = 3535;
+constexpr size_t ProjSatellite = 3822;
+constexpr size_t ProjPagesLowerRight = 3853;
+constexpr size_t ProjSmallMapGlobe = 3854;
+constexpr size_t ProjSwlMode = 3855;
+constexpr size_t ProjSwlNoCarry = 3856;
+constexpr size_t ProjWindowColour = 3857;
+constexpr size_t ProjNoLocatorOffer = 3861;
+constexpr size_t ProjStationPreset = 3864;
+constexpr size_t ProjActivePage = 3867;
+constexpr size_t ProjLayoutVariant = 4226;
+constexpr size_t ProjListColour = 4227;
+constexpr size_t ProjStatTab = 4237;
+constexpr size_t ProjStatOnPage = 4238;
+constexpr size_t ProjLowerChoice = 4836;
+constexpr size_t ProjSmallPanel = 4838;
+constexpr size_t ProjButtonFontSize = 3813;
+constexpr size_t ProjButtonFontColour = 3817;
+
+uint8_t* ProjectBytes() {
+    return reinterpret_cast<uint8_t*>(&ProjectRecord());
+}
+uint8_t ProjByte(size_t offset) {
+    return ProjectBytes()[offset];
+}
+void SetProjByte(size_t offset, uint8_t value) {
+    ProjectBytes()[offset] = value;
+}
+int32_t ProjLong(size_t offset) {
+    return GetStoredLong(ProjectBytes() + offset);
+}
+std::string ProjString(size_t offset, int max) {
+    return GetShortStr(ProjectBytes() + offset, max);
+}
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string UtcNowHHMM() {
+    return FormatUtcNowTime("hh:mm");
+}
+
+// The field numbers the net list keeps between QSOs, in the order of RoundKeep.
+constexpr TQsoFieldNo RoundKeepFields[9] = {30, 29, 38, 42, 33, 34, 32, 18, 16};
+
+} // namespace
+
+TLogEingabeZX::TLogEingabeZX(TForm* owner, uint8_t listKind, bool updateMode, const std::string& listText,
+                             bool changeWindow) {
+    State.ListKind = listKind;
+    State.UpdateMode = updateMode;
+    State.ChangeWindow = changeWindow;
+    State.SelectedListFlag = listKind == QsoListSelected ? 1 : 0;
+    State.FileKind = listKind == QsoListSelected ? 2 : 1;
+    ListText = listText.substr(0, 255);
+    OwnerForm = owner;
+    State.LayoutVariant = std::min<uint8_t>(ProjByte(ProjLayoutVariant), 2);
+    State.StationCode.clear();
+    BuildControls();
+    BindHandlers();
+    DoCreate();
+}
+
+TLogEingabeZX::~TLogEingabeZX() {
+    FormDestroy();
+    if (LogEingabeZX == this) LogEingabeZX = nullptr;
+}
+
+bool TLogEingabeZX::EnterSaves() const {
+    return ProjByte(4233) != 0;
+}
+
+void TLogEingabeZX::CaptionSaveButtons() {
+    btnSpeichern.SetCaption(EnterSaves() ? "Enter" : "F10");
+    btnLEClear.SetCaption(EnterSaves() ? "ESC" : "F12");
+}
+
+std::string TLogEingabeZX::EntryCaption() const {
+    const std::string title = State.ChangeWindow ? "Quorvante  QSO \xE4ndern" : "Quorvante  QSO-Eingabe";
+    return PadStr(title, 60) + FormatUtcToday("dd.mm.yyyy") + "      " + UtcNowHHMM() + " UTC";
+}
+
+void TLogEingabeZX::FormCreate(TObject*) {
+    // 1
+    State.Loading = true;
+    lLocal.SetCaption("");
+    CaptionSaveButtons();
+
+    // 2: pages
+    eMyStnBem.SetVisible(true);
+    estn.SetMaxLength(2);
+    estn.SetDataType(dtString);
+    TLabel* memberLabels[] = {&lM1, &lM2, &lM3, &lM4, &lM5, &lM6};
+    TkdEdit* members[] = {&eM1, &eM2, &eM3, &eM4, &eM5, &eM6};
+    TLabel* logLabels[] = {&lL1, &lL2, &lL3, &lL4, &lL5, &lL6};
+    TkdEdit* logs[] = {&eL1, &eL2, &eL3, &eL4, &eL5, &eL6};
+    for (int i = 0; i < 6; ++i) {
+        memberLabels[i]->SetVisible(MemberFieldVisible[i]);
+        members[i]->SetVisible(MemberFieldVisible[i]);
+        logLabels[i]->SetVisible(LogFieldVisible[i]);
+        logs[i]->SetVisible(LogFieldVisible[i]);
+    }
+    ldok.SetCaption(Area1Caption);
+    lLDK.SetCaption(Area2Caption);
+    tabWeitere.SetTabVisible(true);
+    tabWeitereRAC.SetCaption("CB-F8");
+    switch (ProjByte(ProjActivePage)) {
+    case 0:
+    case 1: pControlWeitere.SetActivePage(&tabCall); break;
+    case 2: pControlWeitere.SetActivePage(&tabNotiz); break;
+    case 3: pControlWeitere.SetActivePage(&tabStn); break;
+    case 4: pControlWeitere.SetActivePage(&tabWeitereRAC); break;
+    case 5: pControlWeitere.SetActivePage(&tabWeitere); break;
+    default: break; // the designed page, "Stat"
+    }
+
+    // 3: own locator
+    if (Trim(OwnLocator).empty()) {
+        if (AskYesNo("In den Programm-Optionen ist kein Locator angegeben. Wollen Sie jetzt diese Einstellungen "
+                     "\xE4ndern?") &&
+            OpenSettingsDialogHook != nullptr)
+            OpenSettingsDialogHook(*this);
+    }
+    const std::string settingsLocator = OwnLocator.substr(0, 6);
+    if (ProjString(ProjPresetLocator, 6).empty()) PutShortStr(ProjectBytes() + ProjPresetLocator, 6, settingsLocator);
+    if (ProjString(ProjPresetLocator, 6) != settingsLocator && State.ListKind == QsoListLogbook &&
+        ProjByte(ProjNoLocatorOffer) == 0 &&
+        AskYesNo("In den Programm-Optionen ist ein anderer Locator angegeben als in der Logvorgabe. Soll die "
+                 "Logvorgabe angepa\xDFt werden?"))
+        PutShortStr(ProjectBytes() + ProjPresetLocator, 6, settingsLocator);
+
+    // 4
+    State.DxLocalTimeOffset = 100;
+    State.DxCountryKey.clear();
+
+    // 5: the owner's place
+    if (OwnerForm != nullptr)
+        SetBounds(OwnerForm->Left(), OwnerForm->Top(), OwnerForm->Width(), OwnerForm->Height());
+
+    // 6: colours
+    WindowColour = Color();
+    if (ColouredLayoutOption && LayoutPreset == 1) WindowColour = PanelColour;
+    if (ProjLong(ProjWindowColour) > 0) WindowColour = static_cast<TColor>(ProjLong(ProjWindowColour));
+    SetColor(WindowColour);
+    LowerListColour = RGB(0xFB, 0xFC, 0xD0);
+    if (ProjLong(ProjListColour) > 0) LowerListColour = static_cast<TColor>(ProjLong(ProjListColour));
+
+    // 7
+    btndefault.SetBounds(0, 0, 1, 1);
+    ClearQsoBackup();
+
+    // 8: frequency pictures
+    const std::string freqPicture = "#####," + std::string(std::min<int>(FreqDecimals, 9), '#');
+    efreq1.SetPictureMask(freqPicture);
+    efreq2.SetPictureMask(freqPicture);
+
+    // 9: own call title
+    for (TLabel* label : {&lCall, &lcall2, &lcall3})
+        label->SetCaption(SlashZeros(OwnCall));
+
+    // 10: slashed zeros and user field names
+    for (TkdEdit* edit : {&ecall, &eqslvia, &eremarks, &eexcall, &edok, &eLDK, &eL1, &eL2, &eL3, &eL4, &eL5, &eL6,
+                          &eM1, &eM2, &eM3, &eM4, &eM5, &eM6, &eloc, &emf, &edig, &eagcw})
+        edit->SlashedZero = SlashedZeroOption;
+    for (int i = 0; i < 6; ++i) {
+        logLabels[i]->SetCaption(LogFieldNames[i]);
+        memberLabels[i]->SetCaption(MemberFieldNames[i]);
+    }
+
+    // 11: SWL logging
+    if (ProjByte(ProjSwlMode) != 0) {
+        lRSTs.SetCaption("WKD");
+        ersts.SlashedZero = SlashedZeroOption;
+        erstr.SetWidth(41);
+        eRSTwkd.SetVisible(true);
+        eRSTwkd.SetEnabled(true);
+        lRSTwkd.SetVisible(true);
+        eutct.SetVisible(false);
+        eutct.SetEnabled(false);
+        lutct.SetVisible(false);
+        lutct.SetEnabled(false);
+    }
+
+    // 12
+    SetCaption(EntryCaption());
+
+    // 13
+    State.FileKind = State.ListKind == QsoListSelected ? 2 : 1;
+    OpenQsoFileChecked(1, State.FileKind);
+
+    // 14: the lower list
+    const TQsoListKind kind = State.ListKind;
+    BrowLogbuch.OnBuildRow = [kind](RowRec& row) { QsoListBrowBuildRow(row, kind, ""); };
+    BrowLogbuch.OnSetHeaderFooter = [this, kind] { QsoListBrowSetHeaderFooter(BrowLogbuch, kind, ""); };
+    BrowLogbuch.OnInitSortList = [this, kind] { QsoListBrowInitSortList(BrowLogbuch, kind); };
+    BrowLogbuch.OnSortList2Key = [this, kind](int i, std::string& lo, std::string& hi) {
+        return QsoListBrowSortList2Key(i, lo, hi, BrowLogbuch, kind);
+    };
+    BrowLogbuch.OnBrowColWidths = [kind](int n) { return static_cast<int>(QsoListBrowColWidth(n, kind, "")); };
+    try {
+        std::string caption, count;
+        LowerListOpen = QsoListBrowOpen(BrowLogbuch, caption, count, kind, false);
+        KeptListCaption = caption;
+        lLogbuchCaption.SetCaption(caption);
+        lLogbucheintraege.SetCaption(count);
+    } catch (const std::exception&) {
+        // The list reported its failure; the entry works without it.
+        LowerListOpen = false;
+    }
+    BrowLogbuch.Grid.SetColor(LowerListColour);
+
+    // 15
+    const std::string satellite = ProjString(ProjSatellite, 30);
+    if (!satellite.empty() && satellite != " ") CurrentSatelliteName = satellite;
+
+    // 16
+    btnLENotiz.SetVisible(!pControlWeitere.Visible());
+    btnLECallbook.SetVisible(!pControlWeitere.Visible());
+    BrowLogbuch.TitlePanel.SetVisible(false);
+    BrowLogbuch.CloseButton2.SetVisible(false);
+
+    // 17: the compact and reduced layouts are not built yet; every logbook gets the standard one.
+
+    // 19
+    lLogEintraege.SetCaption("Log-Eintr\xE4ge:");
+    btnLexikon.SetVisible(true);
+
+    // 20
+    LoadEntry(State.UpdateMode, false);
+
+    // 21
+    if (State.LayoutVariant == 2) SetProjByte(ProjPagesLowerRight, 255);
+
+    // 22: lower area
+    if (State.ListKind == QsoListSelected) {
+        comboUnten.SetItemIndex(0);
+        comboUnten.SetEnabled(false);
+    } else if (State.ChangeWindow) {
+        comboUnten.SetItemIndex(5);
+        comboUnten.SetEnabled(false);
+        panelUntenDarstellen.SetVisible(false);
+    } else {
+        int choice = 0;
+        if (RememberWindowSettingsOption && ProjByte(ProjLowerChoice) > 0) {
+            choice = ProjByte(ProjLowerChoice) - 1;
+            if (choice == 5) choice = 0;
+            if (choice == 7 && ProjByte(ProjPagesLowerRight) == 0) choice = 0;
+            if (choice > 7) choice = 0;
+        }
+        if (State.LayoutVariant == 1) choice = 3;
+        comboUnten.SetItemIndex(std::min<int>(choice, static_cast<int>(comboUnten.Items().size()) - 1));
+    }
+    ApplyLowerChoice(comboUnten.ItemIndex());
+
+    // 23
+    if (!State.UpdateMode) ClearQsoRecord(1, State.FileKind);
+
+    // 24
+    tabWeitereRAC.SetTabVisible(!CallbookPath.empty());
+
+    // 25: the map switches come with the map panels.
+    if (!RememberWindowSettingsOption) SetProjByte(ProjSmallMapGlobe, 0);
+
+    // 26
+    InitStatisticsPanel();
+    Created = true;
+
+    // 27
+    if (State.ChangeWindow) {
+        btnLEClear.SetVisible(false);
+        btnLog.SetVisible(false);
+    }
+
+    // 29
+    panelCAT.SetVisible(!State.UpdateMode && State.ListKind == QsoListLogbook);
+
+    // 30
+    ModeList.assign(ModePickList.begin(), ModePickList.end());
+    eMode.CompletionList = &ModeList;
+    eCounty.CompletionList = &CountyList;
+
+    LayoutButtonBar();
+}
+
+void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
+    // 1..4: common start
+    panelCAT.SetVisible(!changeMode && State.ListKind == QsoListLogbook);
+    State.SpotTaken = false;
+    if (State.ListKind != QsoListSelected) {
+        const std::string count = Trim(std::to_string(QsoCount(1, 1)));
+        lLogbucheintraege.SetCaption(count);
+        if (!lLogbucheintraege.Visible()) lLogbuchCaption.SetCaption(KeptListCaption + "   " + count + " QSO");
+    }
+    if (CallListFile != nullptr) CallListFile->ClearRecord();
+    if (CallDataFile != nullptr) CallDataFile->ClearRecord();
+    State.DxLocalTimeOffset = 100;
+    State.DxCountryKey.clear();
+    State.DxDistance = State.DxBearing = State.DxThird = 0;
+    State.CountryName.clear();
+    State.AreaPrefix.clear();
+    State.IotaName.clear();
+    State.DokName.clear();
+    State.LdkName.clear();
+    State.BandText.clear();
+    btnLENotiz.Font().SetColor(ProjLong(ProjButtonFontSize) > 0 ? static_cast<TColor>(ProjLong(ProjButtonFontColour))
+                                                                 : clBlack);
+
+    const uint16_t kind = State.FileKind;
+    if (!changeMode) {
+        State.UpdateMode = false;
+        if (!keepListPosition && LowerListOpen) {
+            BrowLogbuch.SortCombo.SetItemIndex(LowerSortIndex - 1);
+            ApplyBrowSort(BrowLogbuch);
+            BrowLogbuch.LastPage();
+        }
+        ClearQsoRecord(1, kind);
+        SetEntryField(1, FormatDatePicture("dd.mm.yyyy", -1));
+        SetEntryField(13, " ");
+        SetEntryField(12, " ");
+        SetEntryField(28, FormatTimePicture("hh:mm", -1));
+        SetEntryField(37, FormatTimePicture("hh:mm", -1));
+        if (CallListFile != nullptr) CallListFile->ClearRecord();
+
+        // Presets of the logbook.
+        if (ProjByte(ProjPresetToday) != 0) SetEntryField(1, FormatUtcToday("dd.mm.yyyy"));
+        if (ProjByte(ProjPresetNow) != 0) {
+            const std::string start = UtcNowHHMM();
+            SetEntryField(28, start);
+            const int duration = ProjByte(ProjDuration);
+            if (!NetListMode() && duration >= 1 && duration <= 98) {
+                const TTimeOfDay end = AddHoursMinutes(ParseTimeSeconds("hh:mm", start), 0, duration);
+                SetEntryField(37, FormatTimePicture("hh:mm", end));
+            }
+        }
+
+        // Station preset.
+        State.StationCode.clear();
+        eMyStnBem.SetText("");
+        const std::string stationPreset = ProjString(ProjStationPreset, 2);
+        if (!stationPreset.empty()) {
+            State.StationCode = PadStr(stationPreset, 2);
+            TStationData station;
+            if (ReadStationData(State.StationCode, station)) {
+                SetEntryField(34, station.Transceiver);
+                SetEntryField(33, station.Antenna);
+                SetEntryField(32, station.Power);
+                eMyStnBem.SetText(station.Remark);
+            }
+        }
+
+        if (NetListMode())
+            for (int i = 0; i < 9; ++i)
+                SetEntryField(RoundKeepFields[i], State.RoundKeep[i]);
+
+        // SWL logging: the reverse direction of the last QSO.
+        const TSwlCarry& carry = State.SwlCarry;
+        if (ProjByte(ProjSwlMode) != 0 && !carry.PartnerCall.empty() && ProjByte(ProjSwlNoCarry) == 0) {
+            SetEntryField(2, carry.PartnerCall);
+            SetEntryField(45, carry.Call);
+            SetEntryField(1, FormatDatePicture("dd.mm.yyyy", carry.Date));
+            SetEntryField(44, FormatTimePicture("hh:mm:ss", carry.Start));
+            SetEntryField(31, carry.RstWorked);
+            SetEntryField(48, carry.RstReceived);
+            SetEntryField(18, RealToStr(carry.Frequency));
+            SetEntryField(41, RealToStr(carry.RxFrequency));
+            SetEntryField(16, carry.Mode);
+            SetEntryField(35, carry.Satellite);
+            SetEntryField(29, carry.Comment);
+            SetEntryField(38, carry.Special);
+            SetEntryField(42, carry.OwnLocator);
+            SetEntryField(33, carry.Antenna);
+            SetEntryField(34, carry.Transceiver);
+            SetEntryField(32, carry.Power);
+            LookUpCallData(*this, LookupLoading, false, true);
+        }
+
+        State.LastLookedUpCall.clear();
+        State.RememberedDate = 0;
+        if (PrefixFile != nullptr) PrefixFile->ClearRecord();
+        SetMainPrefixRecord(TPrefixRecord{});
+    } else {
+        State.UpdateMode = true;
+        QsoRefKey(1, kind, State.CurrentRefKey);
+        std::string homeCall;
+        GetCallsignPart(GetEntryField(2), CallPartHome, homeCall);
+        State.BaseCallKey = PadStr(homeCall, 14);
+        if (!homeCall.empty() && !ReadOrAddCallListRecord(homeCall) && CallListFile != nullptr)
+            CallListFile->ClearRecord();
+        LookUpCallData(*this, LookupLoading, false, false);
+        State.LastLookedUpCall = GetEntryField(2);
+
+        // Distance and bearing from the own locator.
+        std::string locator = GetEntryField(6);
+        if (locator.empty()) locator = GetEntryField(49);
+        locator = Trim(locator.substr(0, 6));
+        State.DxDistance = State.DxBearing = State.DxThird = 0;
+        if (!locator.empty() && locator != "JO51") {
+            std::string own = Trim(GetEntryField(42));
+            if (own.empty()) own = ProjString(ProjPresetLocator, 6);
+            if (own.empty()) own = OwnLocator;
+            LocatorDistance(own, locator, State.DxDistance, State.DxBearing, State.DxThird);
+        }
+
+        // The station whose equipment the QSO names.
+        if (StationFile != nullptr) {
+            const std::string trx = GetEntryField(34), ant = GetEntryField(33), pwr = GetEntryField(32);
+            StationFile->ReadFirst(1);
+            while (DbShellStatus == 0) {
+                TStationData station;
+                const std::string code = GetShortStr(StationBuffer + 4, 2);
+                if (ReadStationData(code, station) && station.Transceiver == trx && station.Antenna == ant &&
+                    station.Power == pwr) {
+                    if (!Trim(code).empty()) State.StationCode = code;
+                    break;
+                }
+                StationFile->ReadNext(1);
+            }
+        }
+    }
+
+    // Common end.
+    SaveQsoRecordCopy(kind);
+    State.LoadedCall = GetEntryField(2);
+    State.LoadedDate = ParseDayNumber("dd.mm.yyyy", GetEntryField(1));
+    State.LoadedTime = ParseTimeSeconds("hh:mm:ss", GetEntryField(44));
+    QsoRefKey(1, kind, State.LoadedRefKey);
+    State.NewLdkMark.clear();
+    State.NewDxccMark.clear();
+    State.NewDokMark.clear();
+    State.NewIotaMark.clear();
+    State.LocatorNew = State.StateNew = State.CountyNew = false;
+    lLocNeu.SetVisible(false);
+    lStateNeu.SetVisible(false);
+    lCountyNeu.SetVisible(false);
+    ShowRecordInFields();
+    // The callbook page is emptied here once the callbook lookup exists.
+    if (changeMode && State.ListKind != QsoListSelected) {
+        CallbookLookupForEntry();
+        ShowRecordInFields();
+    }
+    State.Loading = false;
+    UpdateSidePanels(true);
+    if (ecall.Enabled() && ecall.Visible()) ecall.SetFocus();
+}
+
+void TLogEingabeZX::FormShow(TObject*) {
+    if (!FirstShowDone) {
+        FirstShowDone = true;
+        if (State.ListKind == QsoListSelected && (ProjByte(ProjSmallPanel) == 2 || ProjByte(ProjSmallPanel) == 3)) {
+            SetProjByte(ProjSmallPanel, 0);
+            btnKleinSat.SetVisible(false);
+            btnKleinCluster.SetVisible(false);
+        }
+        if (!RememberWindowSettingsOption) SetProjByte(ProjSmallPanel, 0);
+    }
+    if (OwnerForm != nullptr && !State.ChangeWindow) OwnerForm->SetVisible(false);
+    if (State.ChangeWindow) SetClientHeight(panelOben.Height());
+    if (ecall.Enabled() && ecall.Visible()) ecall.SetFocus();
+}
+
+void TLogEingabeZX::FormClose(TObject*, TCloseAction& Action) {
+    State.Closing = true;
+    TimerCAT.SetEnabled(false);
+    if (CatStopHook != nullptr) CatStopHook(*this);
+    Action = caFree;
+}
+
+void TLogEingabeZX::FormDestroy() {
+    // 1
+    eMode.CompletionList = nullptr;
+    eCounty.CompletionList = nullptr;
+    ModeList.clear();
+    CountyList.clear();
+    // 2
+    infosattimer.SetEnabled(false);
+    UTCTimer.SetEnabled(false);
+    TimerCAT.SetEnabled(false);
+    // 3: asked once per installation, whatever the answer
+    if (!RememberAskedOption && !RememberWindowSettingsOption) {
+        RememberWindowSettingsOption =
+            AskYesNo("Sollen die Einstellungen des QSO-Eingabefensters und der Kartenanzeige\r\n"
+                     "zuk\xFCnftig gespeichert werden?\r\n"
+                     "(bei langsamen Rechnern nicht zu empfehlen)");
+        RememberAskedOption = true;
+    }
+    // 4
+    if (!CurrentSatelliteName.empty() && !ProjString(ProjSatellite, 30).empty())
+        PutShortStr(ProjectBytes() + ProjSatellite, 30, CurrentSatelliteName.substr(0, 30));
+    // 6: the owner takes the window's place back
+    if (OwnerForm != nullptr && panelUnten.Visible() && State.ListKind != QsoListSelected) {
+        OwnerForm->SetBounds(Left(), Top(), Width(), Height());
+        OwnerForm->SetVisible(true);
+    }
+    // 8: sort key and column widths of the lower list
+    if (LowerListOpen) {
+        QsoListBrowClose(BrowLogbuch, State.ListKind, false, "");
+        LowerListOpen = false;
+    }
+    (void)ProjSortKeyLogbook;
+    (void)ProjSortKeySelected;
+    // 9: pages and small panel
+    SetProjByte(ProjStatOnPage, 0);
+    TTabSheet* page = pControlWeitere.ActivePage();
+    uint8_t pageNumber = 0;
+    if (page == &tabCall) pageNumber = 1;
+    else if (page == &tabNotiz) pageNumber = 2;
+    else if (page == &tabStn) pageNumber = 3;
+    else if (page == &tabWeitereRAC) pageNumber = 4;
+    else if (page == &tabWeitere) pageNumber = 5;
+    if (tabStat.TabVisible() && page == &tabStat) {
+        pageNumber = 5;
+        SetProjByte(ProjStatOnPage, 255);
+    }
+    SetProjByte(ProjActivePage, pageNumber);
+    SetProjByte(ProjStatTab, 1); // the statistics panel comes later; DXCC is its first tab
+    uint8_t small = 0;
+    if (btnKleinKarte.Down()) small = 1;
+    if (btnKleinSat.Down()) small = 2;
+    if (btnKleinCluster.Down()) small = 3;
+    SetProjByte(ProjSmallPanel, small);
+    // 10
+    WriteCurrentProject();
+    CloseQsoFileChecked(1, State.FileKind);
+}
+
+void TLogEingabeZX::UTCTimerTimer(TObject*) {
+    const std::string own = SlashZeros(OwnCall);
+    for (TLabel* label : {&lCall, &lcall2, &lcall3})
+        if (label->Caption() != own) label->SetCaption(own);
+    SetCaption(EntryCaption());
+    if (State.DxLocalTimeOffset < 100) {
+        const TTimeOfDay local = AddHoursMinutes(UtcNowSeconds(), State.DxLocalTimeOffset, 0);
+        lLocal.SetCaption(FormatTimePicture("hh:mm", local));
+    }
+}
+
+void TLogEingabeZX::comboUntenChange(TObject*) {
+    ApplyLowerChoice(comboUnten.ItemIndex());
+}
+
+void TLogEingabeZX::ApplyLowerChoice(int index) {
+    if (index < 0) return;
+    if (State.ListKind == QsoListSelected && (index == 2 || index == 4 || index == 6 || index == 7)) {
+        ShowInfo("gew\xFCnschte Aufteilung im LogCheck-Modul nicht verf\xFCgbar.");
+        index = 0;
+        comboUnten.SetItemIndex(0);
+    }
+    btnLEStats.SetVisible(true);
+    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT, &paneluntenrechtscluster,
+                      &paneluntenrechtsRunde})
+        p->SetVisible(false);
+    bool store = true;
+    switch (index) {
+    case 0:
+        if (RememberedLowerHeight > 0) {
+            SetClientHeight(RememberedLowerHeight);
+            RememberedLowerHeight = 0;
+        }
+        panelUnten.SetVisible(true);
+        paneluntenlinks.SetVisible(true);
+        paneluntenrechts.SetVisible(false);
+        SplitterUnten.SetVisible(false);
+        break;
+    case 5:
+        if (paneluntenlinks.Visible() && panelUnten.Visible()) {
+            RememberedLowerHeight = ClientHeight();
+            panelUnten.SetVisible(false);
+            paneluntenlinks.SetVisible(false);
+            paneluntenrechts.SetVisible(false);
+            SplitterUnten.SetVisible(false);
+            SetClientHeight(panelOben.Height());
+        } else {
+            store = false;
+        }
+        break;
+    default: {
+        // The side panels are empty containers until their parts are built.
+        panelUnten.SetVisible(true);
+        paneluntenlinks.SetVisible(true);
+        paneluntenrechts.SetVisible(true);
+        SplitterUnten.SetVisible(true);
+        TPanel* panels[] = {nullptr, &paneluntenrechtsstat, &paneluntenrechtscluster, &panelUntenrechtsKarte,
+                            &panelUntenrechtsSAT, nullptr, &paneluntenrechtsRunde, nullptr};
+        if (index == 1) btnLEStats.SetVisible(false);
+        if (index < 8 && panels[index] != nullptr) panels[index]->SetVisible(true);
+        break;
+    }
+    }
+    if (store && !State.ChangeWindow && State.ListKind != QsoListSelected)
+        SetProjByte(ProjLowerChoice, static_cast<uint8_t>(index + 1));
+    LayoutLowerArea();
+}
+
+void TLogEingabeZX::LayoutLowerArea() {
+    const int width = ClientWidth();
+    const int height = std::max(0, ClientHeight() - panelOben.Height());
+    panelUnten.SetBounds(0, panelOben.Height(), width, height);
+    int rightWidth = 0;
+    if (paneluntenrechts.Visible()) {
+        const int half = width / 2;
+        const int splitter = GetStoredLong(ProjectBytes() + 11229) & 0xFFFF;
+        if (splitter > 100 && splitter < width - 100) rightWidth = width - splitter;
+        else if (half > 565) rightWidth = half;
+        else if (half >= 425) rightWidth = width - 566;
+        else rightWidth = width - 425;
+    }
+    paneluntenlinks.SetBounds(0, 0, width - rightWidth, height);
+    panelLogbuch.SetBounds(0, 0, width - rightWidth, height);
+    panelLogbuchOben.SetBounds(0, 0, width - rightWidth, 20);
+    BrowLogbuch.SetBounds(0, 20, width - rightWidth, std::max(0, height - 60));
+    panelLogbuchUnten.SetBounds(0, std::max(0, height - 40), width - rightWidth, 40);
+    SplitterUnten.SetBounds(width - rightWidth, 0, rightWidth > 0 ? 3 : 0, height);
+    paneluntenrechts.SetBounds(width - rightWidth + 3, 0, std::max(0, rightWidth - 3), height);
+    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT, &paneluntenrechtscluster,
+                      &paneluntenrechtsRunde})
+        p->SetBounds(0, 0, paneluntenrechts.Width(), height);
+}
+
+void TLogEingabeZX::LayoutButtonBar() {
+    const bool pages = pControlWeitere.Visible();
+    btnLENotiz.SetVisible(!pages);
+    btnLECallbook.SetVisible(!pages);
+    int left = 0;
+    for (TSpeedButton* button : {&btnLEHilfe, &btnDatum, &btnLEKarte, &btnLESat, &btnLENotiz, &btnLECallbook,
+                                 &btnLELabel, &btnLEStats, &btnSpeichern, &btnLog, &btnLEClear, &btnLogVorgabe,
+                                 &btnLEEnde}) {
+        if (!button->Visible()) continue;
+        button->SetLeft(left);
+        left += button->Width();
+    }
+    const int end = btnLEEnde.Left() + btnLEEnde.Width();
+    const int barWidth = panelButtons.Width();
+    const int labelWidth = lCall.Width();
+    const int labelLeft = pages ? end + (barWidth - end - labelWidth) / 2 : barWidth - 10 - labelWidth;
+    int shift = 2;
+    for (TLabel* label : {&lcall3, &lcall2, &lCall}) {
+        label->SetLeft(labelLeft + shift);
+        label->SetVisible(labelLeft + shift > end);
+        --shift;
+    }
+}
+
+TEntryFieldInfo* TLogEingabeZX::FieldInfoOf(const TObject* control) {
+    for (TEntryFieldInfo& info : EntryFields)
+        if (info.Edit == control) return &info;
+    return nullptr;
+}
+
+TEntryFieldInfo* TLogEingabeZX::FieldInfoByTag(int tag) {
+    for (TEntryFieldInfo& info : EntryFields)
+        if (info.Edit->Tag() == tag) return &info;
+    return nullptr;
+}
+
+TLabel* TLogEingabeZX::LabelOf(const TControl* control) {
+    for (TEntryFieldInfo& info : EntryFields)
+        if (info.Edit == control) return info.Label;
+    const std::pair<const TControl*, TLabel*> others[] = {
+        {&eEigLoc, &lEigLoc}, {&eMyAnt, &lMyAnt}, {&eMyTRX, &lMyTRX}, {&eMyPWR, &lMyPWR}, {&eLDK, &lLDK},
+        {&eL1, &lL1},         {&eL2, &lL2},       {&eL3, &lL3},       {&eL4, &lL4},       {&eL5, &lL5},
+        {&eL6, &lL6},         {&eM1, &lM1},       {&eM2, &lM2},       {&eM3, &lM3},       {&eM4, &lM4},
+        {&eM5, &lM5},         {&eM6, &lM6},       {&eDXCC, &lDXCC},   {&eWAZ, &lWAZ},     {&eITU, &lITU},
+        {&eContinent, &lContinent}};
+    for (const auto& [edit, label] : others)
+        if (edit == control) return label;
+    return nullptr;
+}
+
+TControl* TLogEingabeZX::FocusControlOf(const TLabel* label) {
+    for (TEntryFieldInfo& info : EntryFields)
+        if (info.Label == label) return info.Edit;
+    return nullptr;
+}
+
+// ---- TEntryHost ----
+
+void TLogEingabeZX::PostEditFocused() {
+    if (TkdEdit* field = FocusedEntryField()) Post_Edit(field);
+}
+
+void TLogEingabeZX::FocusEntryField(int tag) {
+    TEntryFieldInfo* info = FieldInfoByTag(tag);
+    if (info != nullptr && info->Edit->Visible() && info->Edit->Enabled()) info->Edit->SetFocus();
+}
+
+bool TLogEingabeZX::EntryFieldUsable(int tag) const {
+    for (const TEntryFieldInfo& info : EntryFields)
+        if (info.Edit->Tag() == tag) return info.Edit->Visible() && info.Edit->Enabled();
+    return false;
+}
+
+bool TLogEingabeZX::NetListMode() const {
+    return comboUnten.ItemIndex() == 6 && State.ListKind == QsoListLogbook && !State.UpdateMode;
+}
+
+void TLogEingabeZX::RestrictLowerList(const std::string&) {
+    // The restriction of the lower list to one call comes with the lower-list commands.
+}
+
+void TLogEingabeZX::PositionLowerListOnCurrent() {
+    if (LowerListOpen) BrowLogbuch.LastPage();
+}
+
+void TLogEingabeZX::ShowPreviousQsoCount(int32_t count) {
+    if (State.ListKind == QsoListSelected) btnLog.SetCaption(std::to_string(count));
+    else lLogbucheintraege.SetCaption(std::to_string(count));
+}
+
+std::string TLogEingabeZX::LogNoteText() const {
+    return memoLogNotiz.Text();
+}
+
+std::string TLogEingabeZX::CallNoteText() const {
+    return memoCallNotiz.Text();
+}
+
+bool TLogEingabeZX::IsMaximised() const {
+    return false; // the platform has no maximised state yet
+}
+
+void TLogEingabeZX::CloseEntryWindow() {
+    Close();
+}
+
+void TLogEingabeZX::ReportSaveFailure() {
+    ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden!", "The QSO could not be saved!"));
+}
+
+void RunQsoEntry(TForm& owner, uint8_t listKind, bool updateMode, bool changeWindow) {
+    // The window's own list moves the logbook; the QSO to change is found again by its key.
+    std::string refKey;
+    const uint16_t kind = listKind == QsoListSelected ? 2 : 1;
+    if (updateMode) {
+        TempSaveQsoRecord(kind);
+        QsoRefKey(1, kind, refKey);
+    }
+    auto* window = new TLogEingabeZX(&owner, listKind, updateMode, "", changeWindow);
+    LogEingabeZX = window;
+    if (updateMode) {
+        if (!FindQsoByRefKey(1, kind, refKey)) TempRestoreQsoRecord(kind);
+        window->LoadEntry(true, false);
+    }
+    window->ShowModal();
+    delete window;
+    LogEingabeZX = nullptr;
+}

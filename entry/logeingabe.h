@@ -1,0 +1,429 @@
+// The QSO entry window: the operator logs new QSOs and changes existing ones. The window keeps no QSO
+// of its own; the values live in the QSO record buffer of the logbook access layer (slot 1,
+// State.FileKind). The lookup and save routines reach the window through TEntryHost.
+//
+// Files: logeingabe.cpp (creation, loading, clock, destruction, the host operations),
+// logeingabe_layout.cpp (controls and their places), logeingabe_keys.cpp (keys, buttons, focus and
+// label highlighting), logeingabe_fields.cpp (field exits, record <-> controls, presets, fonts).
+#pragma once
+
+#include "components/kdbrow.h"
+#include "components/kdedit.h"
+#include "components/kdeditauto.h"
+#include "entry/entryhost.h"
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/lists.h"
+#include "platform/vcl/timers.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Labels with this tag take no part in the highlighting (markers, own-call labels and the like).
+constexpr int NoHighlightTag = 9999;
+
+// One entry field of the entry area: its control, its label and its place in the tab order.
+struct TEntryFieldInfo {
+    TkdEdit* Edit = nullptr;
+    TLabel* Label = nullptr;
+    int TabOrder = 0;
+    bool UpperCase = false;
+};
+
+class TLogEingabeZX : public TForm, public TEntryHost {
+public:
+    // CreateEntry: owner may be null. listText is handed to the lower list (LogCheck's query).
+    TLogEingabeZX(TForm* owner, uint8_t listKind, bool updateMode, const std::string& listText,
+                  bool changeWindow);
+    ~TLogEingabeZX() override;
+
+    // ================= controls =================
+    // ---- button bar ----
+    TPanel panelOben{this};
+    TPanel panelButtons{&panelOben};
+    TSpeedButton btnLEHilfe{&panelButtons};
+    TSpeedButton btnDatum{&panelButtons};
+    TSpeedButton btnLEKarte{&panelButtons};
+    TSpeedButton btnLESat{&panelButtons};
+    TSpeedButton btnLENotiz{&panelButtons};
+    TSpeedButton btnLECallbook{&panelButtons};
+    TSpeedButton btnLELabel{&panelButtons};
+    TSpeedButton btnLEStats{&panelButtons};
+    TSpeedButton btnSpeichern{&panelButtons};
+    TSpeedButton btnLog{&panelButtons};
+    TSpeedButton btnLEClear{&panelButtons};
+    TSpeedButton btnLogVorgabe{&panelButtons};
+    TSpeedButton btnLEEnde{&panelButtons};
+    TLabel lcall3{&panelButtons};
+    TLabel lcall2{&panelButtons};
+    TLabel lCall{&panelButtons};
+    TButton btndefault{this};
+
+    // ---- entry area ----
+    TPanel panelEditor{&panelOben};
+    TLabel lcall{&panelEditor};
+    TkdEdit ecall{&panelEditor};
+    TLabel ldate{&panelEditor};
+    TkdEdit edate{&panelEditor};
+    TLabel lutcf{&panelEditor};
+    TkdEdit eutcf{&panelEditor};
+    TLabel lRSTs{&panelEditor};
+    TkdEdit ersts{&panelEditor};
+    TLabel lRSTr{&panelEditor};
+    TkdEdit erstr{&panelEditor};
+    TLabel lRSTwkd{&panelEditor};
+    TkdEdit eRSTwkd{&panelEditor};
+    TLabel lname{&panelEditor};
+    TkdEdit ename{&panelEditor};
+    TLabel lqth{&panelEditor};
+    TkdEdit eqth{&panelEditor};
+    TLabel lloc{&panelEditor};
+    TkdEdit eloc{&panelEditor};
+    TLabel lLocNeu{&panelEditor};
+    TSpeedButton btnLocRechner{&panelEditor}; // locator calculator (maps, later)
+    TLabel lfreq1{&panelEditor};
+    TkdEdit efreq1{&panelEditor};
+    TLabel lfreq2{&panelEditor};
+    TkdEdit efreq2{&panelEditor};
+    TLabel lMode{&panelEditor};
+    TkdEditAuto eMode{&panelEditor};
+    TSpeedButton btnHoleMode{&panelEditor};
+    TSpeedButton btnBand{&panelEditor};
+    TLabel lsat{&panelEditor};
+    TkdEdit esat{&panelEditor};
+    TLabel ldok{&panelEditor};
+    TkdEdit edok{&panelEditor};
+    TSpeedButton btnHoleDOK{&panelEditor};
+    TLabel ldig{&panelEditor};
+    TkdEdit edig{&panelEditor};
+    TLabel lagcw{&panelEditor};
+    TkdEdit eagcw{&panelEditor};
+    TLabel lmf{&panelEditor};
+    TkdEdit emf{&panelEditor};
+    TLabel lexcall{&panelEditor};
+    TkdEdit eexcall{&panelEditor};
+    TLabel liotanr{&panelEditor};
+    TkdEdit eiotanr{&panelEditor};
+    TSpeedButton btnHoleIOTA{&panelEditor};
+    TLabel lqslvia{&panelEditor};
+    TkdEdit eqslvia{&panelEditor};
+    TSpeedButton btnHoleQslVia{&panelEditor};
+    TLabel lspecial{&panelEditor};
+    TkdEdit especial{&panelEditor};
+    TLabel lQSLw{&panelEditor};
+    TkdEdit eQSLw{&panelEditor};
+    TLabel lqslr{&panelEditor};
+    TkdEdit eqslr{&panelEditor};
+    TLabel lremarks{&panelEditor};
+    TkdEdit eremarks{&panelEditor};
+    TLabel lcallrem{&panelEditor};
+    TkdEdit ecallrem{&panelEditor};
+    TLabel lstate{&panelEditor};
+    TkdEdit estate{&panelEditor};
+    TSpeedButton btnHolestate{&panelEditor};
+    TLabel lStateNeu{&panelEditor};
+    TLabel lCounty{&panelEditor};
+    TkdEditAuto eCounty{&panelEditor};
+    TSpeedButton btnHoleCounty{&panelEditor};
+    TLabel lCountyNeu{&panelEditor};
+    TLabel lstn{&panelEditor};
+    TkdEdit estn{&panelEditor};
+    TSpeedButton btnHoleStn{&panelEditor};
+    TLabel lpwr{&panelEditor};
+    TkdEdit epwr{&panelEditor};
+    TLabel lutct{&panelEditor};
+    TkdEdit eutct{&panelEditor};
+
+    // ---- data panel ----
+    TPanel panelMitteDaten{&panelEditor};
+    TLabel lLandCaption{&panelMitteDaten};
+    TkdEdit eLand{&panelMitteDaten};
+    TLabel lPrefixCaption{&panelMitteDaten};
+    TkdEdit ePrefix{&panelMitteDaten};
+    TLabel lDXCC{&panelMitteDaten};
+    TkdEdit eDXCC{&panelMitteDaten};
+    TSpeedButton btnHoleDXCC{&panelMitteDaten};
+    TkdEdit eDXCCneu{&panelMitteDaten};
+    TLabel lContinent{&panelMitteDaten};
+    TkdEdit eContinent{&panelMitteDaten};
+    TLabel lWAZ{&panelMitteDaten};
+    TkdEdit eWAZ{&panelMitteDaten};
+    TLabel lITU{&panelMitteDaten};
+    TkdEdit eITU{&panelMitteDaten};
+    TLabel lIOTAName{&panelMitteDaten};
+    TkdEdit eIOTAName{&panelMitteDaten};
+    TkdEdit eIOTAneu{&panelMitteDaten};
+    TLabel lDOKName{&panelMitteDaten};
+    TkdEdit eDOKName{&panelMitteDaten};
+    TkdEdit eDOKNeu{&panelMitteDaten};
+    TLabel lLDKName{&panelMitteDaten};
+    TkdEdit eLDKName{&panelMitteDaten};
+    TkdEdit eLDKNeu{&panelMitteDaten};
+    TLabel lBeam{&panelMitteDaten};
+    TkdEdit eBeam{&panelMitteDaten};
+    TLabel lEntf{&panelMitteDaten};
+    TkdEdit eEntf{&panelMitteDaten};
+    TPanel panelLocal{&panelMitteDaten};
+    TLabel lLocal{&panelLocal};
+    TPanel panelUntenDarstellen{&panelMitteDaten};
+    TLabel lUntenDarstellen{&panelUntenDarstellen};
+    TComboBox comboUnten{&panelUntenDarstellen};
+    TPanel panelCAT{&panelMitteDaten};
+    TSpeedButton btnCATan{&panelCAT};
+    TSpeedButton btnCATaus{&panelCAT};
+    TSpeedButton btnQSLFoto{&panelMitteDaten};
+    TSpeedButton btnQSLFoto2{&panelMitteDaten};
+    // Small right-hand panel: flag, small map, satellites, cluster lines or country information.
+    TPanel panelKlein{&panelMitteDaten};
+    TPanel panelKleinFlagge{&panelKlein};
+    TPanel panelKleinKarte{&panelKlein};
+    TPanel panelKleinSat{&panelKlein};
+    TPanel panelKleinCluster{&panelKlein};
+    TPanel panelKleinLandInfo{&panelKlein};
+    TSpeedButton btnKleinKarte{&panelMitteDaten};
+    TSpeedButton btnKleinSat{&panelMitteDaten};
+    TSpeedButton btnKleinCluster{&panelMitteDaten};
+    TSpeedButton btnKleinLandInfo{&panelMitteDaten};
+    TSpeedButton btnKarteEinstellungen{&panelMitteDaten};
+
+    // ---- further-data pages ----
+    TPageControl pControlWeitere{&panelOben};
+    TTabSheet tabCall{&pControlWeitere};    // "Call-F5"
+    TTabSheet tabNotiz{&pControlWeitere};   // "Notiz-F6"
+    TTabSheet tabStn{&pControlWeitere};     // "Stn-F7"
+    TTabSheet tabWeitereRAC{&pControlWeitere}; // "Callbook-F8"
+    TTabSheet tabWeitere{&pControlWeitere}; // "...-F4"
+    TTabSheet tabStat{&pControlWeitere};    // "Stat"
+    TLabel lM1{&tabCall};
+    TkdEdit eM1{&tabCall};
+    TLabel lM2{&tabCall};
+    TkdEdit eM2{&tabCall};
+    TLabel lM3{&tabCall};
+    TkdEdit eM3{&tabCall};
+    TLabel lM4{&tabCall};
+    TkdEdit eM4{&tabCall};
+    TLabel lM5{&tabCall};
+    TkdEdit eM5{&tabCall};
+    TLabel lM6{&tabCall};
+    TkdEdit eM6{&tabCall};
+    TButton btnSaveCalldaten{&tabCall};
+    TLabel lLogNotiz{&tabNotiz};
+    TMemo memoLogNotiz{&tabNotiz};
+    TLabel lCallNotiz{&tabNotiz};
+    TMemo memoCallNotiz{&tabNotiz};
+    TButton btnSaveNotizen{&tabNotiz};
+    TLabel lEigLoc{&tabStn};
+    TkdEdit eEigLoc{&tabStn};
+    TLabel lMyAnt{&tabStn};
+    TkdEdit eMyAnt{&tabStn};
+    TLabel lMyTRX{&tabStn};
+    TkdEdit eMyTRX{&tabStn};
+    TLabel lMyPWR{&tabStn};
+    TkdEdit eMyPWR{&tabStn};
+    TLabel lMyStnBem{&tabStn};
+    TMemo eMyStnBem{&tabStn};
+    TButton btnSaveEigDaten{&tabStn};
+    TPanel panelCallbook{&tabWeitereRAC}; // callbook CD lookup (its fields come with the lookup)
+    TLabel lLDK{&tabWeitere};
+    TkdEdit eLDK{&tabWeitere};
+    TSpeedButton btnHoleLDK{&tabWeitere};
+    TLabel lL1{&tabWeitere};
+    TkdEdit eL1{&tabWeitere};
+    TLabel lL2{&tabWeitere};
+    TkdEdit eL2{&tabWeitere};
+    TLabel lL3{&tabWeitere};
+    TkdEdit eL3{&tabWeitere};
+    TLabel lL4{&tabWeitere};
+    TkdEdit eL4{&tabWeitere};
+    TLabel lL5{&tabWeitere};
+    TkdEdit eL5{&tabWeitere};
+    TLabel lL6{&tabWeitere};
+    TkdEdit eL6{&tabWeitere};
+    TPanel panelStatSeite{&tabStat}; // statistics when shown on the page
+
+    // ---- lower area ----
+    TPanel panelUnten{this};
+    TPanel paneluntenlinks{&panelUnten};
+    TPanel panelLogbuch{&paneluntenlinks};
+    TPanel panelLogbuchOben{&panelLogbuch};
+    TLabel lLogbuchCaption{&panelLogbuchOben};
+    TLabel lLogbuchLoc{&panelLogbuchOben};
+    TkdBrow BrowLogbuch{&panelLogbuch};
+    TPanel panelLogbuchUnten{&panelLogbuch};
+    TSpeedButton btnLexikon{&panelLogbuchUnten};
+    TLabel lLogEintraege{&panelLogbuchUnten};
+    TLabel lLogbucheintraege{&panelLogbuchUnten};
+    TButton btnLogbuchNeu{&panelLogbuchUnten};
+    TButton btnLogbuchEingang{&panelLogbuchUnten};
+    TButton btnLogbuchAendern{&panelLogbuchUnten};
+    TButton btnLogbuchLoeschen{&panelLogbuchUnten};
+    TButton btnLogbuchSuche{&panelLogbuchUnten};
+    TButton btnLogbuchZoom{&panelLogbuchUnten};
+    TButton btnLogbuchSetup{&panelLogbuchUnten};
+    TPanel SplitterUnten{&panelUnten};
+    TPanel paneluntenrechts{&panelUnten};
+    TPanel paneluntenrechtsstat{&paneluntenrechts};   // statistics panel (its content comes later)
+    TPanel panelUntenrechtsKarte{&paneluntenrechts};  // map panel (later)
+    TPanel panelUntenrechtsSAT{&paneluntenrechts};    // satellite panel (later)
+    TPanel paneluntenrechtscluster{&paneluntenrechts}; // DX cluster panel (later)
+    TPanel panelClusteroben{&paneluntenrechtscluster};
+    TLabel lClustercaption{&panelClusteroben};
+    TPanel paneluntenrechtsRunde{&paneluntenrechts};  // net list panel (later)
+    TLabel lCaptionRunde{&paneluntenrechtsRunde};
+    TPanel panelsatlistkopf{&panelUntenrechtsSAT};
+
+    // ---- timers ----
+    TTimer UTCTimer;
+    TTimer TimerCAT;
+    TTimer infosattimer;
+    TTimer timergrayline;
+
+    // ================= state =================
+    std::string ListText;
+    TForm* OwnerForm = nullptr;
+    uint8_t LowerSortIndex = 1;
+    std::vector<std::string> ModeList;
+    std::vector<std::string> CountyList;
+    // The entry fields of the entry area and the pages, in the order of the field table.
+    std::vector<TEntryFieldInfo> EntryFields;
+    // A field was entered since the last exit (the exit processing reads it).
+    bool FieldEntered = false;
+    bool Created = false;
+    bool FirstShowDone = false;
+    TColor WindowColour = clBtnFace;
+    TColor LowerListColour = 0;
+    std::string KeptListCaption; // the lower list's caption, for the count added when there is no room
+    int RememberedLowerHeight = 0;
+    bool LowerListOpen = false;
+    std::string CurrentSatelliteName;
+
+    // ================= operations =================
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormDestroy();
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    // Prepares the entry: the QSO of the record buffer (change mode) or a new one.
+    void LoadEntry(bool changeMode, bool keepListPosition) override;
+    // "Quorvante  QSO-Eingabe" / "Quorvante  QSO ändern" padded to 60, then UTC date and time.
+    std::string EntryCaption() const;
+    void UTCTimerTimer(TObject* Sender);
+    void comboUntenChange(TObject* Sender);
+    // Enables the save button's "Enter"/"ESC" captions when the logbook lets Enter save.
+    void CaptionSaveButtons();
+    bool EnterSaves() const;
+
+    // The field info of a control (nullptr for a control that is no entry field).
+    TEntryFieldInfo* FieldInfoOf(const TObject* control);
+    TEntryFieldInfo* FieldInfoByTag(int tag);
+    // The label whose field is this control (nullptr when none).
+    TLabel* LabelOf(const TControl* control);
+    TControl* FocusControlOf(const TLabel* label);
+
+    // ---- keys, buttons, focus (logeingabe_keys.cpp) ----
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void ecallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void ecallKeyPress(TObject* Sender, char& Key);
+    void btndefaultClick(TObject* Sender);
+    void ecallEnter(TObject* Sender);
+    void Label1Click(TObject* Sender);
+    void Label1MouseMove(TObject* Sender);
+    void ecallMouseMove(TObject* Sender);
+    void ecallClick(TObject* Sender);
+    void btnLEHilfeClick(TObject* Sender);
+    void btnDatumClick(TObject* Sender);
+    void btnLEKarteClick(TObject* Sender);
+    void btnLESatClick(TObject* Sender);
+    void btnLENotizClick(TObject* Sender);
+    void btnLECallbookClick(TObject* Sender);
+    void btnLELabelClick(TObject* Sender);
+    void btnLEStatsClick(TObject* Sender);
+    void btnSpeichernClick(TObject* Sender);
+    void btnLogClick(TObject* Sender);
+    void btnLEClearClick(TObject* Sender);
+    void btnLECallClick(TObject* Sender);
+    void btnLogVorgabeClick(TObject* Sender);
+    void btnLEEndeClick(TObject* Sender);
+    void btnDatumMouseDown(TObject* Sender);
+    void BrowLogbuchEnter();
+    void btnLogbuchNeuClick(TObject* Sender);
+    void ResetLabelColours();
+    // Moves the focus from the field `from` forward (Down/Enter) or back (Up) in tab order.
+    void MoveFocus(TControl* from, bool forward);
+    // The entry field that has the focus, or nullptr.
+    TkdEdit* FocusedEntryField();
+    void ShowPage(TTabSheet& page);
+    // Opens the list of a field with a list button (F6); false when the field has none.
+    bool OpenFieldList(TControl* field);
+
+    // ---- TEntryHost ----
+    void PostEditFocused() override;
+    void FocusEntryField(int tag) override;
+    bool EntryFieldUsable(int tag) const override;
+    bool NetListMode() const override;
+    void RestrictLowerList(const std::string& baseCall) override;
+    void PositionLowerListOnCurrent() override;
+    void ShowPreviousQsoCount(int32_t count) override;
+    std::string LogNoteText() const override;
+    std::string CallNoteText() const override;
+    bool IsMaximised() const override;
+    void CloseEntryWindow() override;
+    void ReportSaveFailure() override;
+
+    // ---- seams for the parts that come later ----
+    // Settings dialog; open-with-owner hook, installed by the shell.
+    static inline void (*OpenSettingsDialogHook)(TForm& owner) = nullptr;
+    // Log presets dialog (TEingabeLogVorgabe).
+    static inline void (*OpenLogPresetsHook)(TLogEingabeZX& window) = nullptr;
+    // Further-data dialog shown when the page control is hidden.
+    static inline void (*OpenFurtherDataHook)(TLogEingabeZX& window, int page) = nullptr;
+    // Label print (F9), map (F3), satellites (Alt+F3), statistics (Alt+S), date button (F2),
+    // call-list window (Alt+F5): each later window installs its hook.
+    static inline void (*LabelPrintHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*MapHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*SatelliteHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*StatisticsHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*DateButtonHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*CallListWindowHook)(TLogEingabeZX& window) = nullptr;
+    // Reference-list pickers of the list buttons (DOK, IOTA, state, county, station, LDK, QSL via).
+    static inline void (*FieldListHook)(TLogEingabeZX& window, TControl& field) = nullptr;
+    // Net list sign-off when the window ends.
+    static inline void (*NetListSignOffHook)(TLogEingabeZX& window) = nullptr;
+    // Rig control: stop and close the port.
+    static inline void (*CatStopHook)(TLogEingabeZX& window) = nullptr;
+    // Statistics panel set-up, refresh.
+    void InitStatisticsPanel() {} // statistics panel comes later
+    void ApplyLowerChoice(int index);
+    void LayoutButtonBar();
+    void LayoutLowerArea();
+
+    // ---- layout (logeingabe_layout.cpp) ----
+    void BuildControls();
+    void BuildButtonBar();
+    void BuildEntryArea();
+    void BuildDataPanel();
+    void BuildPages();
+    void BuildLowerArea();
+    void BindHandlers();
+
+    // ---- field routines (logeingabe_fields.cpp) ----
+    void Post_Edit(TObject* sender);
+    void TakeFieldsIntoRecord() override;
+    void ShowRecordInFields() override;
+    void UpdateSidePanels(bool highlight) override;
+    void SetEndTimeNow();
+    void ApplyLogPresets();
+    void ApplyEntryFonts();
+    void SetFieldEnabled(TkdEdit* edit, bool enabled);
+    void GetPreviousQsoField(TQsoFieldNo field, std::string& text);
+    void UpdateNoteButtonColour() override;
+};
+
+// The open entry window while one is shown (nullptr otherwise).
+extern TLogEingabeZX* LogEingabeZX;
+
+// What the main window's menu and list run: creates the window, re-reads the current record for a
+// change and loads it, shows it modally and frees it.
+void RunQsoEntry(TForm& owner, uint8_t listKind, bool updateMode, bool changeWindow);

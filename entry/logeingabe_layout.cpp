@@ -1,0 +1,531 @@
+// The controls of the entry window and their places (standard layout). The entry fields carry
+// their entry-field numbers as tags; the labels carry the same number.
+#include "entry/logeingabe.h"
+
+#include "platform/vcl/grids.h"
+
+namespace {
+
+constexpr int EditorWidth = 790;
+constexpr int PagesWidth = 230;
+constexpr int ButtonBarHeight = 34;
+constexpr int EditorHeight = 372;
+constexpr int LowerHeight = 300;
+constexpr int EditHeight = 21;
+constexpr int RowHeight = 40;
+constexpr int ListButtonWidth = 17;
+
+void PlaceLabel(TLabel& label, const std::string& name, const std::string& caption, int tag, int left, int top,
+                int width) {
+    label.SetName(name);
+    label.SetCaption(caption);
+    label.SetTag(tag);
+    label.SetBounds(left, top, width, 14);
+    label.SetTransparent(true);
+}
+
+void PlainPanel(TPanel& panel, const std::string& name, int left, int top, int width, int height) {
+    panel.SetName(name);
+    panel.SetBevelOuter(bvNone);
+    panel.SetBounds(left, top, width, height);
+}
+
+// A read-only display field of the data panel.
+void DisplayField(TkdEdit& edit, const std::string& name, int left, int top, int width) {
+    edit.SetName(name);
+    edit.SetBounds(left, top, width, EditHeight);
+    edit.SetEnabled(true);
+    edit.SetTag(0);
+}
+
+void BarButton(TSpeedButton& button, const std::string& name, const std::string& caption,
+               const std::string& hint) {
+    button.SetName(name);
+    button.SetCaption(caption);
+    SetHint(button, hint);
+}
+
+} // namespace
+
+void TLogEingabeZX::BuildControls() {
+    SetName("LogEingabeZX");
+    SetKeyPreview(true);
+    SetClientSize(EditorWidth + PagesWidth, ButtonBarHeight + EditorHeight + 1 + LowerHeight);
+    PlainPanel(panelOben, "panelOben", 0, 0, EditorWidth + PagesWidth, ButtonBarHeight + EditorHeight + 1);
+    BuildButtonBar();
+    BuildEntryArea();
+    BuildDataPanel();
+    BuildPages();
+    BuildLowerArea();
+
+    btndefault.SetName("btndefault");
+    btndefault.SetBounds(0, 0, 1, 1);
+    btndefault.SetCaption("");
+
+    UTCTimer.SetName("UTCTimer");
+    UTCTimer.SetInterval(10000);
+    TimerCAT.SetName("TimerCAT");
+    TimerCAT.SetEnabled(false);
+    TimerCAT.SetInterval(100);
+    infosattimer.SetName("infosattimer");
+    infosattimer.SetEnabled(false);
+    infosattimer.SetInterval(30000);
+    timergrayline.SetName("timergrayline");
+    timergrayline.SetEnabled(false);
+    timergrayline.SetInterval(60000);
+}
+
+void TLogEingabeZX::BuildButtonBar() {
+    PlainPanel(panelButtons, "panelButtons", 0, 0, EditorWidth + PagesWidth, ButtonBarHeight);
+    BarButton(btnLEHilfe, "btnLEHilfe", "F1", "Hilfe");
+    BarButton(btnDatum, "btnDatum", "F2", "Datum");
+    BarButton(btnLEKarte, "btnLEKarte", "F3", "Karte");
+    BarButton(btnLESat, "btnLESat", "A+F3", "Sat-Modul");
+    BarButton(btnLENotiz, "btnLENotiz", "F4...F7", "Notiz");
+    BarButton(btnLECallbook, "btnLECallbook", "F8", "Callbook");
+    BarButton(btnLELabel, "btnLELabel", "F9", "Label-Druck");
+    BarButton(btnLEStats, "btnLEStats", "Alt+S", "Statistik");
+    BarButton(btnSpeichern, "btnSpeichern", "F10", "Speichern");
+    BarButton(btnLog, "btnLog", "F11", "zum Logbuch");
+    BarButton(btnLEClear, "btnLEClear", "F12", "aktuelle Eingabe l\xF6schen");
+    BarButton(btnLogVorgabe, "btnLogVorgabe", "Optionen", "Optionen");
+    BarButton(btnLEEnde, "btnLEEnde", "Beenden", "Beenden");
+    for (TSpeedButton* button : {&btnLEHilfe, &btnDatum, &btnLEKarte, &btnLESat, &btnLENotiz, &btnLECallbook,
+                                 &btnLELabel, &btnLEStats, &btnSpeichern, &btnLog, &btnLEClear, &btnLogVorgabe,
+                                 &btnLEEnde})
+        button->SetBounds(0, 2, 58, 30);
+    btnLogVorgabe.SetWidth(70);
+    btnLEEnde.SetWidth(70);
+    int shadow = 0;
+    for (TLabel* label : {&lcall3, &lcall2, &lCall}) {
+        label->SetName(label == &lCall ? "lCall" : label == &lcall2 ? "lcall2" : "lcall3");
+        label->SetTag(NoHighlightTag);
+        label->SetTransparent(true);
+        label->Font().SetSize(16);
+        label->Font().SetStyle(fsBold);
+        label->SetBounds(0, 4 + 2 - shadow, 200, 26);
+        ++shadow;
+    }
+    lCall.Font().SetColor(clWhite);
+    lcall2.Font().SetColor(RGB(0xAC, 0xC4, 0xF4));
+    lcall3.Font().SetColor(RGB(0x55, 0x86, 0xEA));
+}
+
+void TLogEingabeZX::BuildEntryArea() {
+    PlainPanel(panelEditor, "panelEditor", 0, ButtonBarHeight, EditorWidth, EditorHeight);
+
+    struct TPlace {
+        TkdEdit* Edit;
+        TLabel* Label;
+        const char* EditName;
+        const char* LabelName;
+        const char* Caption;
+        int Tag;
+        int Width;
+        int MaxLength;
+        bool Upper;
+        int TabOrder;
+        int Row;
+        int Left;
+    };
+    // Field, label, entry-field number, width, maximum length, case and tab order as the window
+    // was designed; row and left are this layout's places.
+    const TPlace places[] = {
+        {&ecall, &lcall, "ecall", "lcall", "C&all", 1, 117, 16, true, 0, 0, 8},
+        {&edate, &ldate, "edate", "ldate", "&Date", 2, 117, 10, false, 1, 0, 133},
+        {&eutcf, &lutcf, "eutcf", "lutcf", "&UTC", 3, 43, 5, false, 2, 0, 258},
+        {&ersts, &lRSTs, "ersts", "lRSTs", "R&ST s", 6, 117, 0, true, 3, 0, 360},
+        {&erstr, &lRSTr, "erstr", "lRSTr", "&RST r", 7, 117, 0, true, 4, 0, 485},
+        {&eRSTwkd, &lRSTwkd, "eRSTwkd", "lRSTwkd", "R w", 28, 41, 10, true, 5, 0, 610},
+        {&ename, &lname, "ename", "lname", "&Name", 8, 213, 0, false, 6, 1, 8},
+        {&eqth, &lqth, "eqth", "lqth", "QTH", 21, 213, 0, false, 7, 1, 229},
+        {&eloc, &lloc, "eloc", "lloc", "&Loc", 15, 73, 6, true, 8, 1, 450},
+        {&efreq1, &lfreq1, "efreq1", "lfreq1", "Freq &1", 4, 73, 0, false, 9, 2, 8},
+        {&efreq2, &lfreq2, "efreq2", "lfreq2", "Freq 2", 12, 73, 0, false, 10, 2, 89},
+        {&eMode, &lMode, "eMode", "lMode", "&Mode", 5, 57, 6, true, 11, 2, 170},
+        {&esat, &lsat, "esat", "lsat", "SAT", 13, 73, 6, true, 12, 2, 255},
+        {&edok, &ldok, "edok", "ldok", "D&OK", 18, 89, 0, true, 13, 2, 336},
+        {&edig, &ldig, "edig", "ldig", "DIG", 34, 105, 6, true, 14, 3, 8},
+        {&eagcw, &lagcw, "eagcw", "lagcw", "AGCW", 33, 105, 6, true, 15, 3, 121},
+        {&emf, &lmf, "emf", "lmf", "MF", 36, 105, 4, true, 16, 3, 234},
+        {&eexcall, &lexcall, "eexcall", "lexcall", "ExCall", 35, 97, 0, true, 17, 3, 347},
+        {&eiotanr, &liotanr, "eiotanr", "liotanr", "&IOTA", 27, 81, 0, true, 18, 3, 452},
+        {&eqslvia, &lqslvia, "eqslvia", "lqslvia", "QSL &via", 9, 81, 0, true, 19, 4, 8},
+        {&especial, &lspecial, "especial", "lspecial", "S&pecial", 19, 97, 0, true, 20, 4, 114},
+        {&eQSLw, &lQSLw, "eQSLw", "lQSLw", "&QSL s", 23, 25, 1, false, 21, 4, 219},
+        {&eqslr, &lqslr, "eqslr", "lqslr", "r", 22, 23, 1, true, 22, 4, 258},
+        {&eremarks, &lremarks, "eremarks", "lremarks", "R&EM", 10, 311, 0, false, 23, 5, 8},
+        {&ecallrem, &lcallrem, "ecallrem", "lcallrem", "Call Rem", 37, 229, 0, false, 24, 5, 327},
+        {&estate, &lstate, "estate", "lstate", "US State", 26, 33, 2, true, 25, 4, 297},
+        {&eCounty, &lCounty, "eCounty", "lCounty", "County", 25, 121, 6, true, 26, 4, 357},
+        {&estn, &lstn, "estn", "lstn", "Stn", 46, 23, 2, true, 27, 4, 504},
+        {&epwr, &lpwr, "epwr", "lpwr", "Pwr", 14, 49, 0, false, 28, 2, 450},
+        {&eutct, &lutct, "eutct", "lutct", "End", 11, 43, 5, false, 29, 0, 309},
+    };
+    EntryFields.clear();
+    for (const TPlace& p : places) {
+        const int top = 4 + p.Row * RowHeight;
+        PlaceLabel(*p.Label, p.LabelName, p.Caption, p.Tag, p.Left, top, std::max(p.Width, 40));
+        p.Edit->SetName(p.EditName);
+        p.Edit->SetTag(p.Tag);
+        p.Edit->SetBounds(p.Left, top + 15, p.Width, EditHeight);
+        p.Edit->SetMaxLength(p.MaxLength);
+        EntryFields.push_back({p.Edit, p.Label, p.TabOrder, p.Upper});
+    }
+    edate.SetPictureMask("DD.MM.YYYY");
+    eutcf.SetPictureMask("HH:MM");
+    eutct.SetPictureMask("HH:MM");
+    efreq1.SetDataType(dtReal);
+    efreq2.SetDataType(dtReal);
+    eQSLw.SetDataType(dtChar);
+    eqslr.SetDataType(dtChar);
+    estn.SetDataType(dtString);
+    eMode.SetUpCaseText(2);
+    eCounty.SetUpCaseText(2);
+    // Only in SWL logging.
+    eRSTwkd.SetVisible(false);
+    eRSTwkd.SetEnabled(false);
+    lRSTwkd.SetVisible(false);
+
+    // List buttons carry their field's number too.
+    struct TListButton {
+        TSpeedButton* Button;
+        const char* Name;
+        TkdEdit* Field;
+    };
+    const TListButton buttons[] = {
+        {&btnHoleDOK, "btnHoleDOK", &edok},         {&btnHoleIOTA, "btnHoleIOTA", &eiotanr},
+        {&btnHoleQslVia, "btnHoleQslVia", &eqslvia}, {&btnHolestate, "btnHolestate", &estate},
+        {&btnHoleCounty, "btnHoleCounty", &eCounty}, {&btnHoleStn, "btnHoleStn", &estn},
+        {&btnHoleMode, "btnHoleMode", &eMode},
+    };
+    for (const TListButton& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetTag(b.Field->Tag());
+        b.Button->SetCaption("...");
+        b.Button->SetBounds(b.Field->Left() + b.Field->Width(), b.Field->Top(), ListButtonWidth, EditHeight);
+    }
+    btnHoleMode.SetVisible(false);
+    btnBand.SetName("btnBand");
+    btnBand.SetVisible(false);
+    btnLocRechner.SetName("btnLocRechner");
+    btnLocRechner.SetCaption("L");
+    btnLocRechner.SetBounds(eloc.Left() + eloc.Width() + 2, eloc.Top(), 21, EditHeight);
+    btnLocRechner.SetTag(NoHighlightTag);
+
+    for (TLabel* mark : {&lLocNeu, &lStateNeu, &lCountyNeu}) {
+        mark->SetTag(NoHighlightTag);
+        mark->SetCaption("neu");
+        mark->Font().SetColor(clRed);
+        mark->SetTransparent(true);
+        mark->SetVisible(false);
+    }
+    lLocNeu.SetName("lLocNeu");
+    lLocNeu.SetBounds(eloc.Left() + 30, eloc.Top() - 15, 30, 14);
+    lStateNeu.SetName("lStateNeu");
+    lStateNeu.SetBounds(estate.Left(), estate.Top() + EditHeight, 30, 14);
+    lCountyNeu.SetName("lCountyNeu");
+    lCountyNeu.SetBounds(eCounty.Left() + 50, eCounty.Top() - 15, 30, 14);
+}
+
+void TLogEingabeZX::BuildDataPanel() {
+    PlainPanel(panelMitteDaten, "panelMitteDaten", 0, 252, EditorWidth, EditorHeight - 252);
+    panelMitteDaten.SetBevelOuter(bvLowered);
+    const int row1 = 6, row2 = 32, row3 = 58, row4 = 84;
+    PlaceLabel(lLandCaption, "lLandCaption", "Region:", NoHighlightTag, 8, row1 + 3, 50);
+    DisplayField(eLand, "eLand", 60, row1, 220);
+    PlaceLabel(lPrefixCaption, "lPrefixCaption", "Pr\xE4" "fix:", NoHighlightTag, 8, row2 + 3, 50);
+    DisplayField(ePrefix, "ePrefix", 60, row2, 220);
+    PlaceLabel(lDXCC, "lDXCC", "DXCC", NoHighlightTag, 290, row1 + 3, 36);
+    DisplayField(eDXCC, "eDXCC", 328, row1, 57);
+    eDXCC.SetMaxLength(6);
+    btnHoleDXCC.SetName("btnHoleDXCC");
+    btnHoleDXCC.SetCaption("...");
+    btnHoleDXCC.SetBounds(386, row1, ListButtonWidth, EditHeight);
+    DisplayField(eDXCCneu, "eDXCCneu", 406, row1, 48);
+    PlaceLabel(lContinent, "lContinent", "Kont.", NoHighlightTag, 290, row2 + 3, 36);
+    DisplayField(eContinent, "eContinent", 328, row2, 30);
+    PlaceLabel(lWAZ, "lWAZ", "WAZ", NoHighlightTag, 362, row2 + 3, 28);
+    DisplayField(eWAZ, "eWAZ", 392, row2, 25);
+    eWAZ.SetMaxLength(2);
+    PlaceLabel(lITU, "lITU", "ITU", NoHighlightTag, 421, row2 + 3, 24);
+    DisplayField(eITU, "eITU", 447, row2, 25);
+    eITU.SetMaxLength(2);
+    PlaceLabel(lIOTAName, "lIOTAName", "IOTA:", NoHighlightTag, 8, row3 + 3, 50);
+    DisplayField(eIOTAName, "eIOTAName", 60, row3, 170);
+    DisplayField(eIOTAneu, "eIOTAneu", 232, row3, 48);
+    PlaceLabel(lDOKName, "lDOKName", "DOK:", NoHighlightTag, 290, row3 + 3, 36);
+    DisplayField(eDOKName, "eDOKName", 328, row3, 126);
+    DisplayField(eDOKNeu, "eDOKNeu", 456, row3, 48);
+    PlaceLabel(lLDKName, "lLDKName", "LDK:", NoHighlightTag, 8, row4 + 3, 50);
+    DisplayField(eLDKName, "eLDKName", 60, row4, 170);
+    DisplayField(eLDKNeu, "eLDKNeu", 232, row4, 48);
+    PlaceLabel(lBeam, "lBeam", "Beam", NoHighlightTag, 290, row4 + 3, 36);
+    DisplayField(eBeam, "eBeam", 328, row4, 40);
+    eBeam.SetDataType(dtInteger);
+    eBeam.SetPictureMask("###");
+    PlaceLabel(lEntf, "lEntf", "km", NoHighlightTag, 372, row4 + 3, 20);
+    DisplayField(eEntf, "eEntf", 394, row4, 60);
+    eEntf.SetDataType(dtInteger);
+    eEntf.SetPictureMask("#####");
+    for (TkdEdit* mark : {&eDXCCneu, &eIOTAneu, &eDOKNeu, &eLDKNeu}) {
+        mark->Font().SetColor(clRed);
+        mark->Font().SetStyle(fsBold);
+    }
+
+    PlainPanel(panelLocal, "panelLocal", 476, row2, 60, EditHeight);
+    lLocal.SetName("lLocal");
+    lLocal.SetTag(NoHighlightTag);
+    lLocal.SetBounds(2, 3, 56, 14);
+
+    PlainPanel(panelUntenDarstellen, "panelUntenDarstellen", 510, row1, 150, 44);
+    PlaceLabel(lUntenDarstellen, "lUntenDarstellen", "unten darstellen", NoHighlightTag, 2, 0, 140);
+    comboUnten.SetName("comboUnten");
+    comboUnten.SetStyle(csDropDownList);
+    comboUnten.SetBounds(2, 16, 144, EditHeight);
+    comboUnten.SetItems({"nur Logbuch", "Log & Statistik", "Log & DXCluster", "Log & Karte", "Log & SAT",
+                         "unten nichts", "Log & Runde"});
+
+    PlainPanel(panelCAT, "panelCAT", 510, row3, 70, EditHeight);
+    btnCATan.SetName("btnCATan");
+    btnCATan.SetCaption("CAT an");
+    btnCATan.SetBounds(0, 0, 35, EditHeight);
+    btnCATaus.SetName("btnCATaus");
+    btnCATaus.SetCaption("aus");
+    btnCATaus.SetBounds(35, 0, 35, EditHeight);
+    btnQSLFoto.SetName("btnQSLFoto");
+    btnQSLFoto.SetCaption("QSL");
+    btnQSLFoto.SetBounds(584, row3, 40, EditHeight);
+    btnQSLFoto2.SetName("btnQSLFoto2");
+    btnQSLFoto2.SetVisible(false);
+
+    PlainPanel(panelKlein, "panelKlein", 664, 4, 120, 108);
+    panelKlein.SetBevelOuter(bvLowered);
+    for (TPanel* small : {&panelKleinFlagge, &panelKleinKarte, &panelKleinSat, &panelKleinCluster,
+                          &panelKleinLandInfo}) {
+        small->SetBevelOuter(bvNone);
+        small->SetBounds(0, 0, 120, 108);
+        small->SetVisible(small == &panelKleinFlagge);
+    }
+    panelKleinFlagge.SetName("panelKleinFlagge");
+    panelKleinKarte.SetName("panelKleinKarte");
+    panelKleinSat.SetName("panelKleinSat");
+    panelKleinCluster.SetName("panelKleinCluster");
+    panelKleinLandInfo.SetName("panelKleinLandInfo");
+    int left = 584;
+    for (TSpeedButton* b : {&btnKleinKarte, &btnKleinSat, &btnKleinCluster}) {
+        b->SetBounds(left, row4, 24, EditHeight);
+        b->SetGroupIndex(1);
+        b->SetAllowAllUp(true);
+        b->SetTag(NoHighlightTag);
+        left += 25;
+    }
+    btnKleinKarte.SetName("btnKleinKarte");
+    btnKleinKarte.SetCaption("K");
+    btnKleinSat.SetName("btnKleinSat");
+    btnKleinSat.SetCaption("S");
+    btnKleinCluster.SetName("btnKleinCluster");
+    btnKleinCluster.SetCaption("C");
+    btnKleinLandInfo.SetName("btnKleinLandInfo");
+    btnKleinLandInfo.SetVisible(false);
+    btnKarteEinstellungen.SetName("btnKarteEinstellungen");
+    btnKarteEinstellungen.SetVisible(false);
+}
+
+void TLogEingabeZX::BuildPages() {
+    pControlWeitere.SetName("pControlWeitere");
+    pControlWeitere.SetBounds(EditorWidth, ButtonBarHeight, PagesWidth, EditorHeight);
+    tabCall.SetCaption("Call-F5");
+    tabNotiz.SetCaption("Notiz-F6");
+    tabStn.SetCaption("Stn-F7");
+    tabWeitereRAC.SetCaption("Callbook-F8");
+    tabWeitere.SetCaption("...-F4");
+    tabStat.SetCaption("Stat");
+    tabCall.SetName("tabCall");
+    tabNotiz.SetName("tabNotiz");
+    tabStn.SetName("tabStn");
+    tabWeitereRAC.SetName("tabWeitereRAC");
+    tabWeitere.SetName("tabWeitere");
+    tabStat.SetName("tabStat");
+
+    TLabel* memberLabels[] = {&lM1, &lM2, &lM3, &lM4, &lM5, &lM6};
+    TkdEdit* members[] = {&eM1, &eM2, &eM3, &eM4, &eM5, &eM6};
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i + 1);
+        PlaceLabel(*memberLabels[i], "lM" + n, "M" + n, 0, 8, 10 + i * 26, 90);
+        members[i]->SetName("eM" + n);
+        members[i]->SetBounds(100, 8 + i * 26, 110, EditHeight);
+    }
+    btnSaveCalldaten.SetName("btnSaveCalldaten");
+    btnSaveCalldaten.SetCaption("Mitgliedschaften speichern");
+    btnSaveCalldaten.SetBounds(8, 170, 202, 25);
+
+    PlaceLabel(lLogNotiz, "lLogNotiz", "Log-Notiz", 0, 8, 4, 200);
+    memoLogNotiz.SetName("memoLogNotiz");
+    memoLogNotiz.SetBounds(8, 20, 206, 90);
+    PlaceLabel(lCallNotiz, "lCallNotiz", "Call-Notiz", 0, 8, 114, 200);
+    memoCallNotiz.SetName("memoCallNotiz");
+    memoCallNotiz.SetBounds(8, 130, 206, 90);
+    memoCallNotiz.SetMaxLength(282);
+    btnSaveNotizen.SetName("btnSaveNotizen");
+    btnSaveNotizen.SetCaption("Notizen speichern");
+    btnSaveNotizen.SetBounds(8, 226, 206, 25);
+
+    struct TOwn {
+        TLabel* Label;
+        TkdEdit* Edit;
+        const char* LabelName;
+        const char* EditName;
+        const char* Caption;
+    };
+    const TOwn own[] = {{&lEigLoc, &eEigLoc, "lEigLoc", "eEigLoc", "eigener Loc"},
+                        {&lMyAnt, &eMyAnt, "lMyAnt", "eMyAnt", "Antenne"},
+                        {&lMyTRX, &eMyTRX, "lMyTRX", "eMyTRX", "TRX"},
+                        {&lMyPWR, &eMyPWR, "lMyPWR", "eMyPWR", "Leistung"}};
+    int top = 8;
+    for (const TOwn& o : own) {
+        PlaceLabel(*o.Label, o.LabelName, o.Caption, 0, 8, top + 3, 80);
+        o.Edit->SetName(o.EditName);
+        o.Edit->SetBounds(90, top, 124, EditHeight);
+        top += 26;
+    }
+    eEigLoc.SetMaxLength(6);
+    PlaceLabel(lMyStnBem, "lMyStnBem", "Stationsbemerkung", 0, 8, top + 2, 200);
+    eMyStnBem.SetName("eMyStnBem");
+    eMyStnBem.SetBounds(8, top + 18, 206, 80);
+    btnSaveEigDaten.SetName("btnSaveEigDaten");
+    btnSaveEigDaten.SetCaption("Eigene Daten speichern");
+    btnSaveEigDaten.SetBounds(8, top + 104, 206, 25);
+
+    PlainPanel(panelCallbook, "panelCallbook", 0, 0, PagesWidth - 8, EditorHeight - 30);
+
+    PlaceLabel(lLDK, "lLDK", "LDK", 0, 8, 11, 80);
+    eLDK.SetName("eLDK");
+    eLDK.SetBounds(90, 8, 100, EditHeight);
+    btnHoleLDK.SetName("btnHoleLDK");
+    btnHoleLDK.SetCaption("...");
+    btnHoleLDK.SetBounds(191, 8, ListButtonWidth, EditHeight);
+    TLabel* logLabels[] = {&lL1, &lL2, &lL3, &lL4, &lL5, &lL6};
+    TkdEdit* logs[] = {&eL1, &eL2, &eL3, &eL4, &eL5, &eL6};
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i + 1);
+        PlaceLabel(*logLabels[i], "lL" + n, "L" + n, 0, 8, 37 + i * 26, 80);
+        logs[i]->SetName("eL" + n);
+        logs[i]->SetBounds(90, 34 + i * 26, 118, EditHeight);
+    }
+    PlainPanel(panelStatSeite, "panelStatSeite", 0, 0, PagesWidth - 8, EditorHeight - 30);
+    pControlWeitere.SetActivePage(&tabStat);
+}
+
+void TLogEingabeZX::BuildLowerArea() {
+    const int top = ButtonBarHeight + EditorHeight + 1;
+    const int width = EditorWidth + PagesWidth;
+    PlainPanel(panelUnten, "panelUnten", 0, top, width, LowerHeight);
+    PlainPanel(paneluntenlinks, "paneluntenlinks", 0, 0, width, LowerHeight);
+    PlainPanel(panelLogbuch, "panelLogbuch", 0, 0, width, LowerHeight);
+    PlainPanel(panelLogbuchOben, "panelLogbuchOben", 0, 0, width, 20);
+    panelLogbuchOben.SetColor(clNavy);
+    lLogbuchCaption.SetName("lLogbuchCaption");
+    lLogbuchCaption.SetTag(NoHighlightTag);
+    lLogbuchCaption.SetTransparent(true);
+    lLogbuchCaption.Font().SetColor(clWhite);
+    lLogbuchCaption.SetBounds(6, 3, 400, 14);
+    lLogbuchLoc.SetName("lLogbuchLoc");
+    lLogbuchLoc.SetTag(NoHighlightTag);
+    lLogbuchLoc.SetTransparent(true);
+    lLogbuchLoc.Font().SetColor(clWhite);
+    lLogbuchLoc.SetBounds(420, 3, 100, 14);
+    BrowLogbuch.SetName("BrowLogbuch");
+    BrowLogbuch.SetBounds(0, 20, width, LowerHeight - 20 - 40);
+    PlainPanel(panelLogbuchUnten, "panelLogbuchUnten", 0, LowerHeight - 40, width, 40);
+    btnLexikon.SetName("btnLexikon");
+    btnLexikon.SetCaption("Lexikon");
+    btnLexikon.SetBounds(0, 7, 57, 26);
+    lLogEintraege.SetName("lLogEintraege");
+    lLogEintraege.SetTag(NoHighlightTag);
+    lLogEintraege.SetBounds(77, 13, 80, 14);
+    lLogbucheintraege.SetName("lLogbucheintraege");
+    lLogbucheintraege.SetTag(NoHighlightTag);
+    lLogbucheintraege.SetBounds(160, 13, 70, 14);
+    struct TListButton {
+        TButton* Button;
+        const char* Name;
+        const char* Caption;
+    };
+    // Placed from the right edge: "Spalten", "Zoom", "Suche", "Löschen", "Ändern", "Eingang", "Neu".
+    const TListButton listButtons[] = {
+        {&btnLogbuchSetup, "btnLogbuchSetup", "Spalten"},  {&btnLogbuchZoom, "btnLogbuchZoom", "Zoom"},
+        {&btnLogbuchSuche, "btnLogbuchSuche", "Suche"},    {&btnLogbuchLoeschen, "btnLogbuchLoeschen", "L\xF6schen"},
+        {&btnLogbuchAendern, "btnLogbuchAendern", "\xC4ndern"}, {&btnLogbuchEingang, "btnLogbuchEingang", "Eingang"},
+        {&btnLogbuchNeu, "btnLogbuchNeu", "Neu"},
+    };
+    int right = width - 5;
+    for (const TListButton& b : listButtons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        right -= 70;
+        b.Button->SetBounds(right, 7, 70, 26);
+        right -= 1;
+    }
+    SplitterUnten.SetName("SplitterUnten");
+    SplitterUnten.SetBevelOuter(bvNone);
+    SplitterUnten.SetVisible(false);
+    PlainPanel(paneluntenrechts, "paneluntenrechts", width, 0, 0, LowerHeight);
+    paneluntenrechts.SetVisible(false);
+    PlainPanel(paneluntenrechtsstat, "paneluntenrechtsstat", 0, 0, 0, LowerHeight);
+    PlainPanel(panelUntenrechtsKarte, "panelUntenrechtsKarte", 0, 0, 0, LowerHeight);
+    PlainPanel(panelUntenrechtsSAT, "panelUntenrechtsSAT", 0, 0, 0, LowerHeight);
+    PlainPanel(paneluntenrechtscluster, "paneluntenrechtscluster", 0, 0, 0, LowerHeight);
+    PlainPanel(paneluntenrechtsRunde, "paneluntenrechtsRunde", 0, 0, 0, LowerHeight);
+    PlainPanel(panelClusteroben, "panelClusteroben", 0, 0, 0, 20);
+    PlainPanel(panelsatlistkopf, "panelsatlistkopf", 0, 0, 0, 14);
+    lClustercaption.SetName("lClustercaption");
+    lClustercaption.SetTag(NoHighlightTag);
+    lCaptionRunde.SetName("lCaptionRunde");
+    lCaptionRunde.SetTag(NoHighlightTag);
+    lCaptionRunde.SetCaption("Runde");
+    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT, &paneluntenrechtscluster,
+                      &paneluntenrechtsRunde})
+        p->SetVisible(false);
+}
+
+void TLogEingabeZX::BindHandlers() {
+    OnKeyDown = BindEvent(this, &TLogEingabeZX::FormKeyDown);
+    OnShow = BindEvent(this, &TLogEingabeZX::FormShow);
+    OnClose = BindEvent(this, &TLogEingabeZX::FormClose);
+    OnCreate = BindEvent(this, &TLogEingabeZX::FormCreate);
+    for (TEntryFieldInfo& field : EntryFields) {
+        field.Edit->OnExit = BindEvent(this, &TLogEingabeZX::Post_Edit);
+        field.Edit->OnEnter = BindEvent(this, &TLogEingabeZX::ecallEnter);
+        field.Edit->OnKeyDown = BindEvent(this, &TLogEingabeZX::ecallKeyDown);
+        field.Edit->OnKeyPress = BindEvent(this, &TLogEingabeZX::ecallKeyPress);
+        field.Edit->OnClick = BindEvent(this, &TLogEingabeZX::ecallClick);
+        field.Edit->OnMouseEnter = BindEvent(this, &TLogEingabeZX::ecallMouseMove);
+        field.Label->OnClick = BindEvent(this, &TLogEingabeZX::Label1Click);
+        field.Label->OnMouseEnter = BindEvent(this, &TLogEingabeZX::Label1MouseMove);
+    }
+    // Fields outside the entry area that are left like entry fields.
+    for (TkdEdit* edit : {&eDXCC, &eWAZ, &eITU, &eContinent, &eEigLoc, &eMyAnt, &eMyTRX, &eMyPWR, &eLDK, &eL1, &eL2,
+                          &eL3, &eL4, &eL5, &eL6, &eM1, &eM2, &eM3, &eM4, &eM5, &eM6}) {
+        edit->OnExit = BindEvent(this, &TLogEingabeZX::Post_Edit);
+        edit->OnKeyDown = BindEvent(this, &TLogEingabeZX::ecallKeyDown);
+    }
+    btndefault.OnClick = BindEvent(this, &TLogEingabeZX::btndefaultClick);
+    btnLEHilfe.OnClick = BindEvent(this, &TLogEingabeZX::btnLEHilfeClick);
+    btnDatum.OnClick = BindEvent(this, &TLogEingabeZX::btnDatumClick);
+    btnLEKarte.OnClick = BindEvent(this, &TLogEingabeZX::btnLEKarteClick);
+    btnLESat.OnClick = BindEvent(this, &TLogEingabeZX::btnLESatClick);
+    btnLENotiz.OnClick = BindEvent(this, &TLogEingabeZX::btnLENotizClick);
+    btnLECallbook.OnClick = BindEvent(this, &TLogEingabeZX::btnLECallbookClick);
+    btnLELabel.OnClick = BindEvent(this, &TLogEingabeZX::btnLELabelClick);
+    btnLEStats.OnClick = BindEvent(this, &TLogEingabeZX::btnLEStatsClick);
+    btnSpeichern.OnClick = BindEvent(this, &TLogEingabeZX::btnSpeichernClick);
+    btnLog.OnClick = BindEvent(this, &TLogEingabeZX::btnLogClick);
+    btnLEClear.OnClick = BindEvent(this, &TLogEingabeZX::btnLEClearClick);
+    btnLogVorgabe.OnClick = BindEvent(this, &TLogEingabeZX::btnLogVorgabeClick);
+    btnLEEnde.OnClick = BindEvent(this, &TLogEingabeZX::btnLEEndeClick);
+    btnLogbuchNeu.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchNeuClick);
+    comboUnten.OnChange = BindEvent(this, &TLogEingabeZX::comboUntenChange);
+    UTCTimer.OnTimer = BindEvent(this, &TLogEingabeZX::UTCTimerTimer);
+    BrowLogbuch.OnBrowEnter = [this] { BrowLogbuchEnter(); };
+}
