@@ -20,7 +20,9 @@
 
 #include <algorithm>
 
-void (*ShowCurrentLogbookHook)() = nullptr;
+// The QSO-list routines of the statistics define the same hook; where both are linked theirs is
+// taken (the one pointer either way).
+__attribute__((weak)) void (*ShowCurrentLogbookHook)() = nullptr;
 
 namespace {
 

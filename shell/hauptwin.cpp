@@ -25,6 +25,7 @@
 #include "shell/colourtables.h"
 #include "shell/help.h"
 #include "shell/info.h"
+#include "shell/loglist.h"
 #include "shell/menucolours.h"
 #include "shell/startfenster.h"
 #include "shell/startup.h"
@@ -223,6 +224,7 @@ void TqvHauptWin::BuildControls() {
     };
     btndorvel.Hide();
 
+    BuildLogbookPanel();
     BuildProjectPanel();
 
     SetMenuLabel(MenueLogbuch, "MenueLogbuch", 100, "    Logbuch", true);
@@ -299,7 +301,14 @@ void TqvHauptWin::BuildProjectPanel() {
     panelProject.Hide();
     panelProjectOben.SetName("panelProjectOben");
     panelProjectOben.SetBounds(0, 0, panelProject.Width(), 30);
+    gradientobenProject.SetName("gradientobenProject");
+    gradientobenProject.SetBounds(0, 0, panelProject.Width(), 15);
+    gradientobenProject.OnPaint = [this](TObject*) { PaintGradient(gradientobenProject, true); };
+    gradientuntenProject.SetName("gradientuntenProject");
+    gradientuntenProject.SetBounds(0, 15, panelProject.Width(), 15);
+    gradientuntenProject.OnPaint = [this](TObject*) { PaintGradient(gradientuntenProject, false); };
     lProjectCaption.SetName("lProjectCaption");
+    lProjectCaption.SetTransparent(true);
     lProjectCaption.SetBounds(8, 6, 300, 18);
     lProjectCaption.Font().SetSize(11);
     lProjectCaption.Font().SetStyle(fsBold);
@@ -338,8 +347,11 @@ void TqvHauptWin::BuildProjectPanel() {
     btnProjectAendern.OnClick = [this](TObject*) { EditProject(*BrowProject); };
     btnProjectLoeschen.OnClick = [this](TObject*) { DeleteProject(*BrowProject); };
     btnProjectAktivieren.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
-    // The logbook list and the data reconciliation come with their own subsystems.
-    btnProjectOeffnen.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
+    btnProjectOeffnen.OnClick = [this](TObject*) {
+        ActivateProject(*BrowProject);
+        MenueLogOeffnenClick(this);
+    };
+    // The data reconciliation comes with its own subsystem.
     btnProjectAktualisieren.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
     btnProjectEnde.OnClick = BindEvent(this, &TqvHauptWin::btnProjectEndeClick);
     btnProjectHilfe.OnClick = [](TObject*) {
@@ -349,12 +361,14 @@ void TqvHauptWin::BuildProjectPanel() {
 
 void TqvHauptWin::PanelProjectuntenResize(TObject*) {
     const int width = panelProjectUnten.Width();
+    bevelprojectunten.SetBounds(0, 15, width, 2);
+    bevelprojectunten2.SetBounds(0, 78, width, 2);
     btnProjectHilfe.SetLeft(width - 10 - btnProjectHilfe.Width());
     btnProjectEnde.SetLeft(btnProjectHilfe.Left() - 10 - btnProjectEnde.Width());
 }
 
 bool TqvHauptWin::ListShown() const {
-    return panelProject.Visible();
+    return panelProject.Visible() || panelLogbuch.Visible();
 }
 
 void TqvHauptWin::MenueLogListeClick(TObject*) {
@@ -718,10 +732,53 @@ void TqvHauptWin::NumberStatisticsMenu() {
 
 // ---- Keys ----
 
-void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    // The QSL-sent keys act on the logbook list's QSO in either of its views; never on a list that
+    // is only kept bound behind the start page.
+    if ((Shift & ssAlt) != 0 && (Key == 'J' || Key == 'S')) {
+        if (panelLogbuch.Visible()) {
+            if (Key == 'J')
+                btnSetQSLsJClick(this);
+            else
+                btnSetQSLsSClick(this);
+            Key = 0;
+        }
+        return;
+    }
     if (ListShown()) {
         // No menu key while a list is shown.
-        if (Key == VK_ESCAPE && AskYesNo("Liste schlie\xDF" "en?")) btnProjectEndeClick(this);
+        const bool logbook = panelLogbuch.Visible();
+        switch (Key) {
+        case VK_F2:
+            if (logbook) {
+                Key = 0;
+                btnLogbuchSucheClick(this);
+            }
+            break;
+        case VK_F4:
+            if (logbook) {
+                Key = 0;
+                btnLogbuchAendernClick(this);
+            }
+            break;
+        case VK_ESCAPE:
+            Key = 0;
+            if (AskYesNo("Liste schlie\xDF" "en?")) {
+                if (logbook)
+                    btnLogbuchEndeClick(this);
+                else
+                    btnProjectEndeClick(this);
+            }
+            break;
+        case VK_RETURN:
+            if (logbook && LogbookListKind == QsoListQslInbox) {
+                Key = 0;
+                btnLogbuchEingangClick(this);
+            }
+            break;
+        default:
+            break;
+        }
         return;
     }
     TLabel* current = CurrentMenuLabel;
@@ -806,6 +863,10 @@ void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 // ---- Commands ----
 
 void TqvHauptWin::ShowStartPage() {
+    if (panelLogbuch.Visible() && FLogbookListOpen && ProjectFile != nullptr && CurrentProject != nullptr &&
+        (LogbookListKind == QsoListLogbook || LogbookListKind == QsoListQslInbox))
+        StoreLogbookListLayout(LogbookListKind, BrowLogbuch->GetKeyNr(), LogbookColumnWidths(),
+                               FlagsInLogListOption);
     CloseSubMenu();
     // The project list's browser stays bound; only its panel goes.
     for (TControl* control : Components()) {
@@ -932,6 +993,22 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         MenueLogListeClick(entry);
         return;
     }
+    if (entry == &menueQSOEingabe || entry == &menueLogQSOEingabe) {
+        menueQSOEingabeClick(entry);
+        return;
+    }
+    if (entry == &MenueLogOeffnen) {
+        MenueLogOeffnenClick(entry);
+        return;
+    }
+    if (entry == &menueLogEingang) {
+        menueLogEingangClick(entry);
+        return;
+    }
+    if (entry == &menueLogExport) {
+        if (LogbookExportHook != nullptr) LogbookExportHook(*this, 6);
+        return;
+    }
     if (entry == &menueLogWechseln) {
         ChooseCurrentLogbook();
         ShowCurrentLogbook();
@@ -1022,6 +1099,14 @@ void TqvHauptWin::FormCreate(TObject*) {
     RefreshMenuLabels();
     MenueHauptMouseMove(CurrentMenuLabel);
     CountQsos();
+
+    bevelLogbuchunten.SetBounds(0, 0, panelLogbuchUnten.Width(), 2);
+    bevelLogbuchunten2.SetBounds(0, 104, panelLogbuchUnten.Width(), 2);
+    bevelprojectunten.SetBounds(0, 15, panelProjectUnten.Width(), 2);
+    bevelprojectunten2.SetBounds(0, 78, panelProjectUnten.Width(), 2);
+    bevelLogbuchunten2.SetVisible(ColouredLayoutOption);
+    bevelprojectunten2.SetVisible(ColouredLayoutOption);
+    ApplyListPanelStyle();
 }
 
 void TqvHauptWin::CountQsos() {
@@ -1152,6 +1237,10 @@ void TqvHauptWin::FormDestroy(TObject*) {
     StopTimers();
     StopSoundFile();
     BrowProject.reset();
+    BrowLogbuch.reset();
+    FFlagPicture.reset();
+    if (FLogbookListOpen && QsoFileHandle(1, 1) != nullptr) CloseQsoFile(1, 1);
+    FLogbookListOpen = false;
     MapData = TMapData{};
     if (!FStarted) return;
     EraseClusterLineFile();

@@ -10,6 +10,7 @@
 #include "platform/vcl/stdctrls2.h"
 #include "platform/vcl/timers.h"
 #include "shell/mapdata.h"
+#include "stats/qsolistbrow.h"
 
 #include <array>
 #include <memory>
@@ -54,10 +55,66 @@ public:
     const QImage* Photo() const { return FPhoto.get(); }
     // Opens the lexicon window once it exists; until then the button does nothing.
     static inline void (*ShowLexiconHook)(TqvHauptWin& owner) = nullptr;
+    // Windows of later subsystems; while a hook is missing its command does nothing.
+    // The QSO entry window for the list kind, created with the main window as owner, shown modally
+    // and freed. With updateMode it loads the QSO in the logbook's record buffer (slot 1) for a
+    // change. The screen pointer shows the busy pointer when it is called; the window sets it back
+    // (SetScreenCursor(crDefault)) before it shows itself.
+    static inline void (*QsoEntryHook)(TqvHauptWin& owner, uint8_t listKind, bool updateMode,
+                                       bool changeWindow) = nullptr;
+    // The statistics of the QSO in the logbook's record buffer in one category (its mask).
+    static inline void (*EntityStatisticsHook)(TqvHauptWin& owner, uint32_t categoryMask) = nullptr;
+    // Exports the current logbook in the order of that key number, with the status bar's progress.
+    static inline void (*LogbookExportHook)(TqvHauptWin& owner, uint16_t keyNr) = nullptr;
+
+    // The logbook list: the current logbook, or its QSL receipt view.
+    TPanel panelLogbuch{this};
+    TPanel panelLogbuchOben{&panelLogbuch};
+    TPaintBox gradientobenLogbuch{&panelLogbuchOben};
+    TPaintBox gradientuntenLogbuch{&panelLogbuchOben};
+    TLabel lLogbuchCaption{&panelLogbuchOben};
+    // Freed before the data files close, since it reads the logbook.
+    std::unique_ptr<TkdBrow> BrowLogbuch;
+    TPanel panelLogbuchUnten{&panelLogbuch};
+    TBevel bevelLogbuchunten{&panelLogbuchUnten};
+    TBevel bevelLogbuchunten2{&panelLogbuchUnten};
+    TLabel labelLogbucheintraege{&panelLogbuchUnten};
+    TLabel lLogbucheintraege{&panelLogbuchUnten};
+    TLabel lLogcheckEintraege{&panelLogbuchUnten};
+    TLabel labelStatistikauswertungen{&panelLogbuchUnten};
+    TButton btnLogbuchEingang{&panelLogbuchUnten};
+    TButton btnSetQSLsJ{&panelLogbuchUnten};
+    TButton btnSetQSLsS{&panelLogbuchUnten};
+    TButton btnLogbuchAendern{&panelLogbuchUnten};
+    TButton btnLogbuchLoeschen{&panelLogbuchUnten};
+    TButton btnLogbuchSuche{&panelLogbuchUnten};
+    TButton btnLogbuchSetup{&panelLogbuchUnten};
+    TButton btnLogbuchExport{&panelLogbuchUnten};
+    TButton btnLogbuchDruck{&panelLogbuchUnten};
+    TButton btnLogbuchEnde{&panelLogbuchUnten};
+    TButton btnLogbuchHilfe{&panelLogbuchUnten};
+    TButton btnStatDXCC{&panelLogbuchUnten};
+    TButton btnStatDOK{&panelLogbuchUnten};
+    TButton btnStatCQ{&panelLogbuchUnten};
+    TButton btnStatLoc{&panelLogbuchUnten};
+    TButton btnStatState{&panelLogbuchUnten};
+    TButton btnStatIOTA{&panelLogbuchUnten};
+    TButton btnStatWAE{&panelLogbuchUnten};
+    TButton btnStatLDK{&panelLogbuchUnten};
+    TButton btnStatITU{&panelLogbuchUnten};
+    TButton btnStatKont{&panelLogbuchUnten};
+    TButton btnStatCounty{&panelLogbuchUnten};
+    std::array<TButton, 6> btnStatL{TButton{&panelLogbuchUnten}, TButton{&panelLogbuchUnten},
+                                    TButton{&panelLogbuchUnten}, TButton{&panelLogbuchUnten},
+                                    TButton{&panelLogbuchUnten}, TButton{&panelLogbuchUnten}};
+    // The list the logbook panel shows (1 logbook, 2 QSL receipt view).
+    TQsoListKind LogbookListKind = QsoListLogbook;
 
     // The project list (logbook list of all logbooks).
     TPanel panelProject{this};
     TPanel panelProjectOben{&panelProject};
+    TPaintBox gradientobenProject{&panelProjectOben};
+    TPaintBox gradientuntenProject{&panelProjectOben};
     TLabel lProjectCaption{&panelProjectOben};
     // Freed before the data files close, since it reads the project file.
     std::unique_ptr<TkdBrow> BrowProject;
@@ -70,6 +127,8 @@ public:
     TButton btnProjectAktualisieren{&panelProjectUnten};
     TButton btnProjectEnde{&panelProjectUnten};
     TButton btnProjectHilfe{&panelProjectUnten};
+    TBevel bevelprojectunten{&panelProjectUnten};
+    TBevel bevelprojectunten2{&panelProjectUnten};
 
     // Main entries, top to bottom.
     TLabel MenueLogbuch{this};
@@ -174,6 +233,36 @@ public:
     // Back to the start page: an open list is hidden.
     void ShowStartPage();
 
+    // The QSO entry window ("    QSO && QSL", "  QSO-Eingabe").
+    void menueQSOEingabeClick(TObject* Sender);
+
+    // Logbook list.
+    void MenueLogOeffnenClick(TObject* Sender);
+    void menueLogEingangClick(TObject* Sender);
+    void btnLogbuchEndeClick(TObject* Sender);
+    void btnLogbuchAendernClick(TObject* Sender);
+    void btnLogbuchLoeschenClick(TObject* Sender);
+    void btnLogbuchEingangClick(TObject* Sender);
+    void btnSetQSLsJClick(TObject* Sender);
+    void btnSetQSLsSClick(TObject* Sender);
+    void btnLogbuchSucheClick(TObject* Sender);
+    void btnLogbuchSetupClick(TObject* Sender);
+    void btnLogbuchExportClick(TObject* Sender);
+    void btnLogbuchDruckClick(TObject* Sender);
+    void BrowLogbuchBuildRow(RowRec& RR);
+    void BrowLogbuchSetHeaderFooter();
+    void BrowLogbuchInitSortList();
+    int BrowLogbuchSortList2Key(int i, std::string& LKey, std::string& HKey);
+    int BrowLogbuchBrowColWidths(int i);
+    std::string BrowLogbuchSuchFeld2KeyStr();
+    void BrowLogbuchBrowDoppelKlick();
+    void PanelLogbuchuntenResize(TObject* Sender);
+    void DrawLogbookCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
+    void ApplyListPanelStyle();
+    bool LogbookListShown() const { return panelLogbuch.Visible(); }
+    // The grid's column widths, left to right.
+    std::vector<int> LogbookColumnWidths() const;
+
     // Project list.
     void MenueLogListeClick(TObject* Sender);
     void btnProjectEndeClick(TObject* Sender);
@@ -206,6 +295,12 @@ public:
 private:
     void BuildControls();
     void BuildProjectPanel();
+    void BuildLogbookPanel();
+    void OpenLogbookList(TQsoListKind kind);
+    void StatisticsButtonClick(uint32_t categoryMask);
+    void HideStartPageElements();
+    void ShowLogbookCount();
+    void PaintGradient(TPaintBox& box, bool down);
     void SetMenuLabel(TLabel& label, const std::string& name, int tag, const std::string& caption, bool main);
     void SetOpaque(TLabel& label, bool opaque);
     void NormalSubLook(TLabel& label);
@@ -238,4 +333,9 @@ private:
     double FScaleFactor = 1.0;
     std::unique_ptr<QImage> FPhoto;
     std::unique_ptr<QImage> FPhotoScaled;
+    // The flag column's last picture and its number.
+    std::unique_ptr<QImage> FFlagPicture;
+    int32_t FFlagNumber = 0;
+    // The logbook browser is bound to the logbook (from opening the list until it is closed).
+    bool FLogbookListOpen = false;
 };

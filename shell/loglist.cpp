@@ -1,13 +1,17 @@
 #include "shell/loglist.h"
 
 #include "core/messages.h"
+#include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "datafiles/records.h"
 #include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "engine/opstring.h"
+#include "stats/statupkeep.h"
 
+#include <algorithm>
 #include <string>
-
-void (*LogListStatisticsRemoveHook)() = nullptr;
-void (*LogListStatisticsAddHook)() = nullptr;
 
 bool ToggleQslReceived() {
     std::string received;
@@ -15,9 +19,10 @@ bool ToggleQslReceived() {
     const char first = received.empty() ? '\0' : received[0];
     const bool confirmed = first == 'J' || first == 'Y' || first == 'j' || first == 'y';
     if (confirmed && !AskYesNo("QSLr auf \"N\" setzen?")) return false;
-    if (LogListStatisticsRemoveHook) LogListStatisticsRemoveHook();
+    StatisticsRemoveQso(0);
     SetQsoField(1, 12, 1, confirmed ? "N" : "J");
-    if (LogListStatisticsAddHook) LogListStatisticsAddHook();
+    TNewEntityCounters counters{};
+    StatisticsAddQso(0, counters);
     UpdateQso(1, 1);
     return DbShellStatus == 0;
 }
@@ -26,4 +31,61 @@ bool SetQslSent(char mark) {
     SetQsoField(1, 13, 1, std::string(1, mark));
     UpdateQso(1, 1);
     return DbShellStatus == 0;
+}
+
+bool DeleteLogbookQso() {
+    if (QsoFileHandle(1, 1) == nullptr) return false;
+    std::string call;
+    GetQsoField(1, 2, 1, call);
+    if (!AskYesNo("QSO " + call + " l\xF6schen?")) return false;
+    StatisticsRemoveQso(0);
+    DeleteQso(1, 1, true);
+    return true;
+}
+
+std::string LogbookCountText() {
+    return std::to_string(QsoCount(1, 1));
+}
+
+namespace {
+
+uint16_t Width(int width) {
+    return static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
+}
+
+} // namespace
+
+void KeepLogbookListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, bool flagColumn) {
+    if (CurrentProject == nullptr) return;
+    TLogbookDefinition& logbook = CurrentProject->Logbook;
+    if (kind == 1) {
+        logbook.LogSort = static_cast<uint8_t>(keyNr);
+        // Without the flag column the first stored width belongs to it and stays.
+        const size_t first = flagColumn ? 0 : 1;
+        for (size_t c = 0; c < widths.size() && c + first < std::size(logbook.LogColumnWidths); ++c)
+            logbook.LogColumnWidths[c + first] = Width(widths[c]);
+    } else if (kind == 2) {
+        for (size_t c = 0; c < widths.size() && c < std::size(logbook.QslInboxColumnWidths); ++c)
+            logbook.QslInboxColumnWidths[c] = Width(widths[c]);
+    } else {
+        return;
+    }
+    WriteCurrentProject();
+}
+
+void StoreLogbookListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, bool flagColumn) {
+    if (CurrentProject == nullptr) return;
+    TLogbookDefinition& logbook = CurrentProject->Logbook;
+    if (kind == 1) {
+        logbook.LogSort = static_cast<uint8_t>(keyNr);
+        if (!flagColumn)
+            for (size_t c = 0; c + 1 < widths.size() && c + 1 < std::size(logbook.LogColumnWidths); ++c)
+                logbook.LogColumnWidths[c + 1] = Width(widths[c]);
+    } else if (kind == 2) {
+        for (size_t c = 0; c < widths.size() && c < std::size(logbook.QslInboxColumnWidths); ++c)
+            logbook.QslInboxColumnWidths[c] = Width(widths[c]);
+    } else {
+        return;
+    }
+    WriteCurrentProject();
 }

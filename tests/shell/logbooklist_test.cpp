@@ -1,0 +1,195 @@
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/keys.h"
+#include "shell/hauptwin.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <memory>
+
+namespace {
+
+struct TEntryCall {
+    uint8_t Kind;
+    bool UpdateMode;
+    bool ChangeWindow;
+    std::string Call; // of the QSO in the record buffer
+    TCursor Pointer;  // the screen pointer while the window would be built
+};
+std::vector<TEntryCall>* EntryCalls = nullptr;
+
+class TLogbookListTest : public TShellTest {
+protected:
+    void SetUp() override {
+        TShellTest::SetUp();
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            CurrentLogbookNumber = AddProject("Funklog", "LB300001.DAT");
+            ASSERT_TRUE(OpenLogbookQsoFile());
+            const char* calls[] = {"DL1AAA", "DL2BBB", "DL3CCC"};
+            for (int i = 0; i < 3; ++i) {
+                ClearQsoRecord(1, 1);
+                SetQsoField(1, 2, 1, calls[i]);
+                SetQsoField(1, 1, 1, "0" + std::to_string(i + 1) + ".02.2024");
+                SetQsoField(1, 44, 1, "10:00:00");
+                SetQsoField(1, 12, 1, "y");
+                AddQso(1, 1);
+                ASSERT_EQ(DbShellStatus, 0);
+            }
+            CloseLogbookQsoFile();
+            CloseProjectFile();
+            StoreCurrentNumber(CurrentLogbookNumber);
+        });
+        EntryCalls = &Calls;
+        TqvHauptWin::QsoEntryHook = [](TqvHauptWin&, uint8_t kind, bool update, bool change) {
+            std::string call;
+            GetQsoField(1, 2, 1, call);
+            EntryCalls->push_back({kind, update, change, call, ScreenCursor()});
+        };
+        Window = std::make_unique<TqvHauptWin>();
+        // After the start, which loads the settings.
+        FlagsInLogListOption = false;
+    }
+    void TearDown() override {
+        Window.reset();
+        TqvHauptWin::QsoEntryHook = nullptr;
+        EntryCalls = nullptr;
+        FlagsInLogListOption = true;
+        TShellTest::TearDown();
+    }
+    void Key(uint16_t key, TShiftState shift = 0) {
+        Window->FormKeyDown(Window.get(), key, shift);
+    }
+    // A field of the list's current QSO, as stored.
+    std::string CurrentField(int field) {
+        EXPECT_TRUE(Window->BrowLogbuch->ReadCurrent());
+        std::string value;
+        GetQsoField(1, static_cast<TQsoFieldNo>(field), 1, value);
+        return value;
+    }
+
+    std::unique_ptr<TqvHauptWin> Window;
+    std::vector<TEntryCall> Calls;
+};
+
+TEST_F(TLogbookListTest, OpensOnTheLogbookAndEscClosesItAfterAsking) {
+    Window->MenueLogOeffnenClick(Window.get());
+    EXPECT_TRUE(Window->panelLogbuch.Visible());
+    EXPECT_FALSE(Window->lCallmitte1.Visible());
+    EXPECT_EQ(Window->lLogbucheintraege.Caption(), "3");
+    EXPECT_NE(Window->lLogbuchCaption.Caption().find("Funklog"), std::string::npos);
+    EXPECT_TRUE(Window->btnSetQSLsJ.Visible());
+    EXPECT_FALSE(Window->btnLogbuchEingang.Visible());
+    EXPECT_EQ(CurrentField(2), "DL3CCC"); // the list opens at its newest QSO
+
+    // A menu key does nothing while the list is shown.
+    TLabel* current = Window->CurrentMenuLabel;
+    Key(VK_DOWN);
+    EXPECT_EQ(Window->CurrentMenuLabel, current);
+
+    Responder.AnswerButton("OK");
+    Window->btnLogbuchDruckClick(nullptr);
+    Responder.AnswerButton("&Nein");
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(Window->panelLogbuch.Visible());
+    Responder.AnswerButton("&Ja");
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Window->panelLogbuch.Visible());
+    EXPECT_TRUE(Window->lCallmitte1.Visible());
+    EXPECT_EQ(QsoFileHandle(1, 1), nullptr);
+    ASSERT_EQ(Responder.Texts().size(), 3u);
+    EXPECT_EQ(Responder.Texts()[0], "Nutzen Sie bitte zum Drucken der QSO das LogCheck-Modul.");
+    EXPECT_EQ(Responder.Texts()[1], "Liste schlie\xDF" "en?");
+}
+
+TEST_F(TLogbookListTest, QslReceiptViewTogglesOnEnterAndAltJMarksTheSameQso) {
+    Window->menueLogEingangClick(Window.get());
+    EXPECT_TRUE(Window->btnLogbuchEingang.Visible());
+    EXPECT_TRUE(Window->btnLogbuchLoeschen.Visible());
+    EXPECT_FALSE(Window->btnSetQSLsJ.Visible());
+    const std::string call = CurrentField(2);
+
+    Responder.AnswerButton("&Ja");
+    Key(VK_RETURN);
+    EXPECT_EQ(Responder.Texts().back(), "QSLr auf \"N\" setzen?");
+    EXPECT_EQ(CurrentField(2), call);
+    EXPECT_EQ(CurrentField(12), "N");
+    // "N" turns into "J" without a question.
+    Key(VK_RETURN);
+    EXPECT_EQ(CurrentField(12), "J");
+    EXPECT_EQ(Responder.Shown().size(), 1u);
+
+    // The hidden QSL-sent buttons still answer their keys in this view.
+    Key('J', ssAlt);
+    EXPECT_EQ(CurrentField(13), "J");
+    Key('S', ssAlt);
+    EXPECT_EQ(CurrentField(13), "S");
+    // Behind the start page the list is kept bound, but its QSO is not touched.
+    Window->ShowStartPage();
+    Key('J', ssAlt);
+    Window->menueLogEingangClick(Window.get());
+    EXPECT_EQ(CurrentField(13), "S");
+}
+
+TEST_F(TLogbookListTest, DeletingAsksForTheCallAndAlwaysRefreshesTheCount) {
+    Window->MenueLogOeffnenClick(Window.get());
+    Window->lLogbucheintraege.SetCaption("?");
+    Responder.AnswerButton("&Nein");
+    Window->btnLogbuchLoeschenClick(nullptr);
+    EXPECT_EQ(Responder.Texts().back(), "QSO DL3CCC l\xF6schen?");
+    EXPECT_EQ(Window->lLogbucheintraege.Caption(), "3");
+
+    Window->BrowLogbuch->PrevRow();
+    Responder.AnswerButton("&Ja");
+    Window->btnLogbuchLoeschenClick(nullptr);
+    EXPECT_EQ(Responder.Texts().back(), "QSO DL2BBB l\xF6schen?");
+    EXPECT_EQ(Window->lLogbucheintraege.Caption(), "2");
+    EXPECT_EQ(QsoCount(1, 1), 2);
+    const int32_t stored = CurrentProject->Logbook.QsoCount;
+    EXPECT_EQ(stored, 2);
+    // The list stands on the QSO that followed.
+    EXPECT_EQ(CurrentField(2), "DL3CCC");
+}
+
+TEST_F(TLogbookListTest, EntryWindowFromTheMenuAndForAChangeFromTheList) {
+    // "    QSO && QSL" is the current entry at start: Enter runs it.
+    ASSERT_EQ(Window->CurrentMenuLabel, &Window->menueQSOEingabe);
+    Key(VK_RETURN);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Kind, 1);
+    EXPECT_FALSE(Calls[0].UpdateMode);
+    EXPECT_FALSE(Calls[0].ChangeWindow);
+    EXPECT_EQ(Calls[0].Pointer, crAppStart);
+    EXPECT_EQ(ScreenCursor(), crDefault);
+
+    Window->menueLogEingangClick(Window.get());
+    Key(VK_F4);
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_EQ(Calls[1].Kind, 2);
+    EXPECT_TRUE(Calls[1].UpdateMode);
+    EXPECT_TRUE(Calls[1].ChangeWindow);
+    EXPECT_EQ(Calls[1].Call, "DL3CCC");
+    EXPECT_EQ(ScreenCursor(), crDefault);
+    // The list stands on the changed QSO again.
+    EXPECT_EQ(CurrentField(2), "DL3CCC");
+}
+
+TEST_F(TLogbookListTest, ReturningToTheStartPageKeepsTheColumnWidths) {
+    Window->MenueLogOeffnenClick(Window.get());
+    TStringGrid& grid = Window->BrowLogbuch->Grid;
+    ASSERT_GE(grid.ColCount(), 3);
+    grid.SetColWidths(0, 77);
+    grid.SetColWidths(1, 55);
+    Window->ShowStartPage();
+    EXPECT_FALSE(Window->panelLogbuch.Visible());
+    // Without the flag column the widths start at the second word.
+    ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+    EXPECT_EQ(CurrentProject->Logbook.LogColumnWidths[1], 77);
+    EXPECT_EQ(CurrentProject->Logbook.LogColumnWidths[2], 55);
+
+    Window->menueLogEingangClick(Window.get());
+    Window->BrowLogbuch->Grid.SetColWidths(0, 66);
+    Window->ShowStartPage();
+    ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+    EXPECT_EQ(CurrentProject->Logbook.QslInboxColumnWidths[0], 66);
+}
+
+} // namespace
