@@ -8,6 +8,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
+#include "datawin/projects.h"
 #include "engine/dbfile.h"
 #include "engine/opstring.h"
 
@@ -17,7 +18,6 @@
 void (*QsoListColumnSetupHook)(TkdBrow& owner, TQsoListKind kind) = nullptr;
 void (*QsoListSearchDialogHook)(TkdBrow& owner, TQsoListKind kind) = nullptr;
 void (*QslInboxSearchDialogHook)(TkdBrow& owner) = nullptr;
-void (*ShowCurrentLogbookHook)() = nullptr;
 
 namespace {
 
@@ -319,7 +319,8 @@ int16_t QsoListBrowColWidth(int column, TQsoListKind kind, const std::string& ex
         return entry < 0 ? 0 : static_cast<int16_t>(WidthTable(kind)[entry]);
     }
     if (kind == QsoListQslInbox)
-        return column < 1 ? 0 : static_cast<int16_t>(CurrentProject->Logbook.QslInboxColumnWidths[column - 1]);
+        return column < 1 ? 0
+                          : static_cast<int16_t>(CurrentProject->Logbook.QslInboxColumnWidths[column - 1]);
     return 0;
 }
 

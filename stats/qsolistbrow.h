@@ -62,5 +62,5 @@ extern void (*QsoListColumnSetupHook)(TkdBrow& owner, TQsoListKind kind);
 extern void (*QsoListSearchDialogHook)(TkdBrow& owner, TQsoListKind kind);
 // Shows the QSL inbox search dialog (owner browser) modally and frees it.
 extern void (*QslInboxSearchDialogHook)(TkdBrow& owner);
-// Refreshes the main window's current-logbook label.
-extern void (*ShowCurrentLogbookHook)();
+// Closing a list refreshes the main window's current-logbook label through ShowCurrentLogbookHook
+// (datawin/projects.h).

@@ -38,8 +38,8 @@ TEST_F(TQsoListRowTest, FlagColumnLeadsTheLogbookRowWithTheEntityOrTheKindOfStat
         const char* Flag;
     };
     const TCase cases[] = {
-        {"DL1ABC/MM", "", "10002"}, {"dl1abc/m", "", "10000"},   {"DL1ABC/P", "", "10000"},
-        {"DL1ABC/AM", "", "10001"}, {"DL1ABC", "", ""},          {"ZB2XY/MM", "ZB", "233"},
+        {"DL1ABC/MM", "", "10002"},     {"dl1abc/m", "", "10000"}, {"DL1ABC/P", "", "10000"},
+        {"DL1ABC/AM", "", "10001"},     {"DL1ABC", "", ""},        {"ZB2XY/MM", "ZB", "233"},
         {"F/DL1ABC/P/MM", "", "10000"}, // portable is tested first
     };
     FlagsInLogListOption = true;
@@ -108,15 +108,23 @@ TEST_F(TQsoListWidthTest, ColumnsMapToTheWidthTableOfTheirList) {
         int Width;
     };
     const TCase cases[] = {
-        {QsoListLogbook, true, "", 1, 100},   // the flag column is entry 0
-        {QsoListLogbook, true, "", 2, 101},   {QsoListLogbook, true, "", 51, 150},
-        {QsoListLogbook, false, "", 1, 101},  {QsoListLogbook, false, "", 51, 151},
-        {QsoListLogbook, true, "", 52, 0},    {QsoListLogbook, false, "", 52, 0},
-        {QsoListLogbook, true, "", 200, 0},   {QsoListSelected, true, "", 1, 201},
-        {QsoListSelected, true, "LC", 1, 200}, {QsoListSelected, false, "LC", 51, 250},
-        {QsoListSelected, false, "", 52, 0},  {QsoListQslInbox, true, "", 1, 300}, // byte 2706
-        {QsoListQslInbox, true, "", 51, 350}, {QsoListQslInbox, true, "", 52, 0},
-        {3, true, "", 1, 0},                   {0, false, "", 5, 0},
+        {QsoListLogbook, true, "", 1, 100}, // the flag column is entry 0
+        {QsoListLogbook, true, "", 2, 101},
+        {QsoListLogbook, true, "", 51, 150},
+        {QsoListLogbook, false, "", 1, 101},
+        {QsoListLogbook, false, "", 51, 151},
+        {QsoListLogbook, true, "", 52, 0},
+        {QsoListLogbook, false, "", 52, 0},
+        {QsoListLogbook, true, "", 200, 0},
+        {QsoListSelected, true, "", 1, 201},
+        {QsoListSelected, true, "LC", 1, 200},
+        {QsoListSelected, false, "LC", 51, 250},
+        {QsoListSelected, false, "", 52, 0},
+        {QsoListQslInbox, true, "", 1, 300}, // byte 2706
+        {QsoListQslInbox, true, "", 51, 350},
+        {QsoListQslInbox, true, "", 52, 0},
+        {3, true, "", 1, 0},
+        {0, false, "", 5, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int{c.Kind} << " flags " << c.Flags << " extra '"

@@ -4,6 +4,7 @@
 #include "stats/qsolistbrow.h"
 
 #include "components/kdbrow.h"
+#include "datawin/projects.h"
 #include "datafiles/fieldtable.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
@@ -187,7 +188,8 @@ TEST_F(TQsoListBrowTest, FreshLogbookPadsTitlesAndStoredWidthsKeepThemPlain) {
     for (bool flags : {true, false}) {
         SCOPED_TRACE(flags);
         FlagsInLogListOption = flags;
-        std::memset(CurrentProject->Logbook.LogColumnWidths, 0, sizeof CurrentProject->Logbook.LogColumnWidths);
+        std::memset(CurrentProject->Logbook.LogColumnWidths, 0,
+                    sizeof CurrentProject->Logbook.LogColumnWidths);
         ASSERT_TRUE(Open(QsoListLogbook, false));
         std::vector<std::string> titles = Split(Brow->Header);
         EXPECT_EQ(Brow->Header.rfind("   ;", 0) == 0, flags);
@@ -212,7 +214,8 @@ TEST_F(TQsoListBrowTest, HeaderTitlesSortByTheirKeyColumn) {
         // The keyed call column: the sort entry that matches the call title.
         int callSort = -1;
         for (size_t p = 0; p < sorts.size(); ++p)
-            if (UpperCaseDe(TrimWhite(sorts[p])) == UpperCaseDe(TrimWhite(CallHeading()))) callSort = static_cast<int>(p);
+            if (UpperCaseDe(TrimWhite(sorts[p])) == UpperCaseDe(TrimWhite(CallHeading())))
+                callSort = static_cast<int>(p);
         ASSERT_GE(callSort, 0);
         std::string lo, hi;
         const int callKey = QsoListBrowSortList2Key(callSort, lo, hi, *Brow, QsoListLogbook);
@@ -315,10 +318,8 @@ TEST_F(TQsoListBrowTest, CloseWritesSortKeyAndWidthsBackToTheProjectFile) {
         int FirstEntry; // the entry grid column 1 lands in
     };
     const TCase cases[] = {
-        {QsoListLogbook, true, "", 0},
-        {QsoListLogbook, false, "", 1},
-        {QsoListSelected, false, "LogCheck", 0},
-        {QsoListSelected, false, "", 1},
+        {QsoListLogbook, true, "", 0},           {QsoListLogbook, false, "", 1},
+        {QsoListSelected, false, "LogCheck", 0}, {QsoListSelected, false, "", 1},
         {QsoListQslInbox, false, "", 0},
     };
     for (const TCase& c : cases) {
