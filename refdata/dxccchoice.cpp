@@ -3,6 +3,7 @@
 #include "core/responder.h"
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
 #include "datafiles/prefixdate.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
@@ -68,7 +69,8 @@ std::vector<TDxccChoice> ReadDxccChoices(const std::string& prefix, TDayNumber q
         c.CqZone = GetShortStr(entry.CqZone, 2);
         c.ItuZone = GetShortStr(entry.ItuZone, 2);
         c.Remark = GetShortStr(entry.Note, 24);
-        if ((entry.ValidUntil > 0 && entry.ValidUntil < qsoDate) || (qsoDate > 0 && qsoDate < entry.ValidFrom))
+        if ((entry.ValidUntil > 0 && entry.ValidUntil < qsoDate) ||
+            (qsoDate > 0 && qsoDate < entry.ValidFrom))
             c.Remark = (c.Remark + "  (deleted)").substr(0, 50);
         choices.push_back(c);
         return true;
@@ -106,6 +108,24 @@ void StoreDxccException(const std::string& rawCall) {
     CloseOwnPrefixFile();
 }
 
+void PlaceDxccChoiceForm(TPrefAuswahl& form) {
+    const TProjectRecord& project = ProjectRecord();
+    const int32_t left = project.AmbiguousPrefixPosition[0];
+    const int32_t top = project.AmbiguousPrefixPosition[1];
+    if (left <= 0) return;
+    form.SetPosition(poDesigned);
+    form.SetBounds(left, top, form.Width(), form.Height());
+}
+
+void StoreDxccChoiceFormPosition(const TPrefAuswahl& form) {
+    TProjectRecord& project = ProjectRecord();
+    project.AmbiguousPrefixPosition[0] = form.Left();
+    project.AmbiguousPrefixPosition[1] = form.Top();
+    // Only the current logbook's own record, never one another list has just read.
+    if (CurrentProject != nullptr && CurrentProject->ProjectNumber == CurrentLogbookNumber)
+        WriteCurrentProject();
+}
+
 bool AskDxccForAmbiguousPrefix(const std::string& prefix, const std::string& call, const std::string& name,
                                const std::string& qth, const std::string& dxccPrefix, TDayNumber qsoDate) {
     if (AcceptQsoDxccPrefix(prefix, dxccPrefix, qsoDate)) return true;
@@ -116,7 +136,9 @@ bool AskDxccForAmbiguousPrefix(const std::string& prefix, const std::string& cal
     int result = 0;
     {
         TPrefAuswahl form(prefix, call, name, qth, qsoDate);
+        PlaceDxccChoiceForm(form);
         result = form.ShowModal();
+        StoreDxccChoiceFormPosition(form);
     }
     if (result != mrOk) {
         PrefixFile->ClearRecord();

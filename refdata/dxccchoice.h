@@ -30,6 +30,12 @@ bool TakeDxccChoice(const std::string& prefix, int number, TDayNumber qsoDate);
 // Remembers the current prefix record as the own exception of a call of 4 to 6 characters.
 void StoreDxccException(const std::string& call);
 
+class TPrefAuswahl;
+// The pick list's place per logbook: at the position kept in the current project record (when one
+// is kept, left above 0); after it closes its position goes back there and into the project file.
+void PlaceDxccChoiceForm(TPrefAuswahl& form);
+void StoreDxccChoiceFormPosition(const TPrefAuswahl& form);
+
 // The whole question; true when a record was accepted or chosen. With the window cancelled the
 // prefix record buffer is empty, with asking off it holds the default record (both false).
 bool AskDxccForAmbiguousPrefix(const std::string& prefix, const std::string& call, const std::string& name,

@@ -1,16 +1,32 @@
 #include "refdata/prefauswahl.h"
 
 #include "core/responder.h"
+#include "core/settings.h"
+#include "engine/opstring.h"
+#include "platform/vcl/extctrls.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
 
 namespace {
 
-std::string Column(const std::string& text, size_t width) {
-    std::string s = text.substr(0, width);
-    s.resize(width, ' ');
-    return s + ' ';
-}
+constexpr int RowHeight = 18;
+constexpr int ButtonWidth = 90;
+constexpr int ButtonHeight = 25;
+
+struct TColumn {
+    const char* Title;
+    int Position; // 1-based character column
+    int Width;    // characters
+};
+constexpr std::array<TColumn, 6> Columns = {{
+    {"Nr", 2, 3},
+    {"DXCC", 6, 7},
+    {"CQ", 14, 3},
+    {"ITU", 17, 3},
+    {"Land", 21, 25},
+    {"Bemerkung", 46, 20},
+}};
 
 } // namespace
 
@@ -21,25 +37,26 @@ TPrefAuswahl::TPrefAuswahl(const std::string& prefix, const std::string& call, c
     SetCaption("Auswahl DXCC");
     SetPosition(poDesktopCenter);
     SetKeyPreview(true);
-    SetClientSize(560, 300);
-    Panel1.SetBounds(0, 0, 560, 70);
+    SetClientSize(449, 205);
+    Panel1.SetBounds(0, 0, 449, 72);
     ltext1.SetBounds(10, 6, 540, 15);
-    ltext1.SetCaption("F\xFCr das aktuelle Rufzeichen stehen mehrere DXCC zur Auswahl. Durch Doppelklick auf");
+    ltext1.SetCaption(
+        "F\xFCr das aktuelle Rufzeichen stehen mehrere DXCC zur Auswahl. Durch Doppelklick auf");
     ltext2.SetBounds(10, 21, 540, 15);
     ltext2.SetCaption("einen der unteren Eintr\xE4ge wird dem QSO ein DXCC zugeordnet.");
     ltext3.SetBounds(10, 6, 540, 15);
-    ltext3.SetCaption("F\xFCr den Pr\xE4\x66ix stehen mehrere DXCC zur Auswahl. Durch Doppelklick auf");
+    ltext3.SetCaption("F\xFCr den Pr\xE4"
+                      "fix stehen mehrere DXCC zur Auswahl. Durch Doppelklick auf");
     ltext4.SetBounds(10, 21, 540, 15);
-    ltext4.SetCaption("einen der unteren Eintr\xE4ge wird dem Pr\xE4\x66ix ein DXCC zugeordnet.");
+    ltext4.SetCaption("einen der unteren Eintr\xE4ge wird dem Pr\xE4"
+                      "fix ein DXCC zugeordnet.");
     Label2.SetBounds(10, 40, 40, 15);
     Label2.SetCaption("QSO:");
-    lQSO1.SetBounds(60, 40, 490, 15);
-    lQSO2.SetBounds(60, 54, 490, 15);
-    lHeader.SetBounds(14, 74, 540, 15);
-    lHeader.SetCaption(Column("Nr", 3) + Column("DXCC", 7) + Column("CQ", 3) + Column("ITU", 3) +
-                       Column("Land", 25) + Column("Bemerkung", 20));
-    ptab.SetBounds(10, 90, 540, 160);
-    btnUebernahme.SetCaption("\xDC\x62\x65rnehmen");
+    lQSO1.SetBounds(60, 40, 480, 15);
+    lQSO2.SetBounds(60, 54, 480, 15);
+    ptab.SetBounds(5, 76, 439, 20);
+    btnUebernahme.SetCaption("\xDC"
+                             "bernehmen");
     btnUebernahme.SetEnabled(false);
     btnUebernahme.SetModalResult(mrOk);
     btnUebernahme.OnClick = BindEvent(this, &TPrefAuswahl::btnUebernahmeClick);
@@ -47,8 +64,14 @@ TPrefAuswahl::TPrefAuswahl(const std::string& prefix, const std::string& call, c
     btnAbbruch.SetModalResult(mrCancel);
     Label1.SetCaption("Sie k\xF6nnen auch die Pfeiltasten ");
     Label3.SetCaption("<hoch> und <runter> nutzen.");
+    Edit1.SetBounds(0, 0, 1, 1);
+    Edit1.OnKeyDown = BindEvent(this, &TPrefAuswahl::Edit1KeyDown);
+    OnCreate = BindEvent(this, &TPrefAuswahl::FormCreate);
     OnKeyDown = BindEvent(this, &TPrefAuswahl::FormKeyDown);
     OnResize = BindEvent(this, &TPrefAuswahl::FormResize);
+    // The arrow keys reach the rows through the one-pixel edit.
+    OnShow = [this](TObject*) { Edit1.SetFocus(); };
+    DoCreate();
 
     if (call.empty()) {
         Label2.SetVisible(false);
@@ -61,54 +84,141 @@ TPrefAuswahl::TPrefAuswahl(const std::string& prefix, const std::string& call, c
         ltext3.SetVisible(false);
         ltext4.SetVisible(false);
     }
+}
 
+void TPrefAuswahl::FormCreate(TObject*) {
+    ptab.SetColor(PanelColour);
     FChoices = ReadDxccChoices(FPrefix, FDate);
-    for (const TDxccChoice& c : FChoices) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%2d", c.Number);
-        ptab.AddItem(Column(number, 3) + Column(c.DxccPrefix, 7) + Column(c.CqZone, 3) + Column(c.ItuZone, 3) +
-                     Column(c.Country, 25) + c.Remark);
+    BuildRows();
+}
+
+TPrefAuswahl::TRow& TPrefAuswahl::AddRow(int tag) {
+    const int row = static_cast<int>(FRows.size()) + 1;
+    TRow& r = FRows.emplace_back();
+    r.Panel = std::make_unique<TPanel>(FRowContainer.get());
+    r.Panel->SetBevelOuter(bvNone);
+    r.Panel->SetBounds(10, row * RowHeight - 8, ptab.Width() - 20, RowHeight);
+    r.Panel->SetTag(tag);
+    for (const TColumn& column : Columns) {
+        auto& label = r.Labels.emplace_back(std::make_unique<TLabel>(r.Panel.get()));
+        label->SetBounds((column.Position - 1) * FCharWidth, 2, column.Width * FCharWidth, RowHeight - 3);
+        label->SetTag(tag);
     }
-    ptab.OnDblClick = [this](TObject*) { ChooseRow(ptab.ItemIndex()); };
+    ptab.SetHeight(ptab.Height() + RowHeight);
+    SetClientHeight(ClientHeight() + RowHeight);
+    return r;
+}
+
+void TPrefAuswahl::BuildRows() {
+    FSelected = 0;
+    FRows.clear();
+    FRowContainer = std::make_unique<TPanel>(&ptab);
+    FRowContainer->SetBevelOuter(bvNone);
+
+    TPaintBuffer measure;
+    TCanvas& canvas = measure.Canvas(1, 1);
+    canvas.Font.Assign(Font());
+    FCharWidth = std::max(canvas.TextWidth("8"), 1);
+    int width = 30 * FCharWidth + 20;
+    for (const TColumn& column : Columns)
+        width += column.Width * FCharWidth;
+    SetClientSize(width, ptab.Top() + ButtonHeight + 60);
+    ptab.SetBounds(ptab.Left(), ptab.Top(), ClientWidth() - 10, 20);
+    FRowContainer->SetBounds(0, 0, ptab.Width(), ptab.Height());
+
+    TRow& header = AddRow(0);
+    for (size_t c = 0; c < Columns.size(); ++c)
+        header.Labels[c]->SetCaption(Columns[c].Title);
+
+    for (const TDxccChoice& choice : FChoices) {
+        if (choice.DxccPrefix.empty()) continue;
+        TRow& r = AddRow(choice.Number);
+        const std::array<std::string, 6> texts = {FormatLongPicture("##", choice.Number),
+                                                  choice.DxccPrefix,
+                                                  choice.CqZone,
+                                                  choice.ItuZone,
+                                                  choice.Country,
+                                                  choice.Remark};
+        r.Panel->OnClick = BindEvent(this, &TPrefAuswahl::RowClick);
+        r.Panel->OnDblClick = BindEvent(this, &TPrefAuswahl::RowDblClick);
+        for (size_t c = 0; c < texts.size(); ++c) {
+            r.Labels[c]->SetCaption(texts[c]);
+            r.Labels[c]->OnClick = BindEvent(this, &TPrefAuswahl::RowClick);
+            r.Labels[c]->OnDblClick = BindEvent(this, &TPrefAuswahl::RowDblClick);
+        }
+    }
+    FRowContainer->SetBounds(0, 0, ptab.Width(), ptab.Height());
     FormResize(this);
 }
 
+int TPrefAuswahl::RowOfSender(TObject* Sender) const {
+    const auto* control = dynamic_cast<const TControl*>(Sender);
+    if (control == nullptr) return 0;
+    for (size_t row = 1; row < FRows.size(); ++row)
+        if (FRows[row].Panel->Tag() == control->Tag()) return static_cast<int>(row);
+    return 0;
+}
+
 void TPrefAuswahl::SelectRow(int row) {
-    if (row < 0 || row >= static_cast<int>(FChoices.size())) return;
-    ptab.SetItemIndex(row);
+    if (row < 1 || row >= RowCount()) return;
+    for (int i = 1; i < RowCount(); ++i) {
+        const bool chosen = i == row;
+        TRow& r = FRows[static_cast<size_t>(i)];
+        if (chosen)
+            r.Panel->SetColor(clNavy);
+        else
+            r.Panel->SetParentColor(true);
+        for (auto& label : r.Labels)
+            label->Font().SetColor(chosen ? clWhite : clBlack);
+    }
+    FSelected = row;
     btnUebernahme.SetEnabled(true);
 }
 
 void TPrefAuswahl::ChooseRow(int row) {
-    if (row < 0 || row >= static_cast<int>(FChoices.size())) return;
+    if (row < 1 || row >= RowCount()) return;
     SelectRow(row);
-    if (TakeDxccChoice(FPrefix, FChoices[row].Number, FDate)) SetModalResult(mrOk);
+    if (TakeDxccChoice(FPrefix, RowPanel(row).Tag(), FDate)) SetModalResult(mrOk);
+}
+
+void TPrefAuswahl::RowClick(TObject* Sender) {
+    SelectRow(RowOfSender(Sender));
+}
+
+void TPrefAuswahl::RowDblClick(TObject* Sender) {
+    ChooseRow(RowOfSender(Sender));
 }
 
 void TPrefAuswahl::btnUebernahmeClick(TObject*) {
-    const int row = ptab.ItemIndex();
-    if (row < 0 || !TakeDxccChoice(FPrefix, FChoices[row].Number, FDate)) SetModalResult(mrNone);
+    if (FSelected == 0 || !TakeDxccChoice(FPrefix, RowPanel(FSelected).Tag(), FDate)) SetModalResult(mrNone);
 }
 
 void TPrefAuswahl::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    const int count = static_cast<int>(FChoices.size());
     if (Key == VK_ESCAPE) {
         SetModalResult(mrCancel);
-    } else if (Key == VK_DOWN && count > 0) {
-        const int row = ptab.ItemIndex();
-        SelectRow(row < 0 || row >= count - 1 ? 0 : row + 1);
         Key = 0;
-    } else if (Key == VK_UP && count > 0) {
-        const int row = ptab.ItemIndex();
-        SelectRow(row <= 0 ? count - 1 : row - 1);
+    } else if (Key == VK_RETURN && btnUebernahme.Enabled()) {
+        // Übernehmen is the default button once a row is highlighted.
+        btnUebernahme.Click();
         Key = 0;
     }
 }
 
+void TPrefAuswahl::Edit1KeyDown(TObject*, uint16_t& Key, TShiftState) {
+    const int last = RowCount() - 1;
+    if (last < 1 || (Key != VK_DOWN && Key != VK_UP)) return;
+    if (Key == VK_DOWN)
+        SelectRow(FSelected == 0 || FSelected >= last ? 1 : FSelected + 1);
+    else
+        SelectRow(FSelected <= 1 ? last : FSelected - 1);
+    Key = 0;
+}
+
 void TPrefAuswahl::FormResize(TObject*) {
-    const int top = ClientHeight() - 10 - 25;
-    btnUebernahme.SetBounds(ClientWidth() - 10 - 90, top, 90, 25);
-    btnAbbruch.SetBounds(btnUebernahme.Left() - 10 - 90, top, 90, 25);
+    Panel1.SetWidth(ClientWidth());
+    const int top = ClientHeight() - 10 - ButtonHeight;
+    btnUebernahme.SetBounds(ClientWidth() - 10 - ButtonWidth, top, ButtonWidth, ButtonHeight);
+    btnAbbruch.SetBounds(btnUebernahme.Left() - 10 - ButtonWidth, top, ButtonWidth, ButtonHeight);
     Label1.SetBounds(10, top, 250, 15);
-    Label3.SetBounds(10, top + 15, 250, 15);
+    Label3.SetBounds(10, Label1.Top() + Label1.Height(), 250, 15);
 }

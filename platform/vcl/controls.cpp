@@ -46,6 +46,7 @@ public:
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
             return Mouse(static_cast<QMouseEvent*>(event));
         case QEvent::Enter:
         case QEvent::Leave:
@@ -117,6 +118,10 @@ private:
 
     bool Mouse(QMouseEvent* event) {
         if (!Control->FMouseClicks || event->button() != Qt::LeftButton) return false;
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            if (Control->OnDblClick) Control->OnDblClick(Control);
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonRelease &&
             Control->Handle()->rect().contains(event->position().toPoint()))
             Control->Click();

@@ -135,6 +135,8 @@ public:
     // The mouse comes over the control, or leaves it (not when it only moves on to a child).
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    // Labels and panels: a double click with the left button (its first click ran OnClick).
+    TNotifyEvent OnDblClick;
 
     // Runs the click: what a mouse click on the control does.
     virtual void Click();
