@@ -2,8 +2,14 @@
 // widths written back when it is freed, and a list that cannot be bound.
 #include "stats/showqsos.h"
 
+#include "datafiles/catalogreference.h"
 #include "engine/numkeys.h"
 #include "tests/datafiles/logbuch_fixture.h"
+
+#include <QBuffer>
+#include <QPixmap>
+#include <QWidget>
+#include <QImage>
 
 #include <cstring>
 
@@ -121,6 +127,58 @@ TEST_F(TShowQsosTest, ListThatCannotBeBoundClosesTheWindowAndKeepsTheStoredLayou
     EXPECT_EQ(CurrentProject->Logbook.SelectedColumnWidths[51], 77);
     EXPECT_EQ(Word(2375), 555);
     EXPECT_EQ(SelectedQsoFile, nullptr);
+}
+
+TEST_F(TShowQsosTest, FlagColumnShowsTheSmallFlagOfTheNumberInFrame) {
+    FlagsInLogListOption = true;
+    ASSERT_TRUE(OpenSmallFlagFile());
+    // A red 12 x 8 picture for entity 233; none for the maritime mobile number.
+    QImage red(12, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QByteArray bmp;
+    QBuffer out(&bmp);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&out, "BMP"));
+    SmallFlagFile->ClearRecord();
+    const int32_t number = 233, length = static_cast<int32_t>(bmp.size());
+    std::memcpy(SmallFlagBuffer + 4, &number, 4);
+    std::memcpy(SmallFlagBuffer + 8, &length, 4);
+    std::memcpy(SmallFlagBuffer + 24, bmp.constData(), bmp.size());
+    SmallFlagFile->SetVarRecLength(static_cast<uint16_t>(24 + length));
+    SmallFlagFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    NewQso("ZB2AA", "01.02.2024", "12:00:00");
+    SetQsoField(1, 3, 1, "ZB");
+    AddQso(1, 1);
+    NewQso("DL1ABC/MM", "02.02.2024", "12:00:00");
+    SetQsoField(1, 3, 1, "");
+    AddQso(1, 1);
+    {
+        auto w = Tshowqsos::CreateForList(nullptr, QsoListLogbook);
+        ASSERT_TRUE(w->ListOpen());
+        w->BrowLog.FirstPage();
+        TStringGrid& grid = w->BrowLog.Grid;
+        int flagRow = -1, emptyRow = -1;
+        for (int r = 1; r <= 2; ++r) {
+            if (grid.Cells(0, r) == "233") flagRow = r;
+            if (grid.Cells(0, r) == "10002") emptyRow = r;
+        }
+        ASSERT_GT(flagRow, 0);
+        ASSERT_GT(emptyRow, 0);
+        const QImage shot = grid.Handle()->grab().toImage();
+        const TRect cell = grid.CellRect(0, flagRow);
+        EXPECT_EQ(shot.pixelColor(cell.Left + 2 + 5, cell.Top + 1 + 4), QColor(255, 0, 0));
+        EXPECT_EQ(shot.pixelColor(cell.Left + 1, cell.Top + 4), QColor(128, 128, 128));
+        EXPECT_EQ(shot.pixelColor(cell.Left + 2 + 12, cell.Top + 4), QColor(128, 128, 128));
+        // No picture for that number: the cell is filled and stays empty.
+        const TRect none = grid.CellRect(0, emptyRow);
+        const QColor back = ColorToQColor(grid.Color());
+        for (int x = none.Left + 1; x < none.Right - 1; ++x)
+            ASSERT_EQ(shot.pixelColor(x, none.Top + 4), back) << x;
+    }
+    CloseSmallFlagFile();
 }
 
 } // namespace
