@@ -354,6 +354,14 @@ void TqvHauptWin::BuildProjectPanel() {
     // The data reconciliation comes with its own subsystem.
     btnProjectAktualisieren.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
     btnProjectEnde.OnClick = BindEvent(this, &TqvHauptWin::btnProjectEndeClick);
+    PopupProject.SetName("PopupProject");
+    PopupProject.Add("Neu", btnProjectNeu.OnClick);
+    PopupProject.Add("Andern", btnProjectAendern.OnClick);
+    PopupProject.Add("L\xF6schen", btnProjectLoeschen.OnClick);
+    PopupProject.Add("Aktivieren", btnProjectAktivieren.OnClick);
+    PopupProject.Add("\xD6" "ffnen", btnProjectOeffnen.OnClick);
+    PopupProject.Add("Datenabgleich", btnProjectAktualisieren.OnClick);
+    PopupProject.Add("Schlie\xDF" "en", btnProjectEnde.OnClick);
     btnProjectHilfe.OnClick = [](TObject*) {
         if (ShowHelpTopicHook) ShowHelpTopicHook(310090005);
     };
@@ -383,6 +391,9 @@ void TqvHauptWin::MenueLogListeClick(TObject*) {
     }
     lProjectCaption.Font().SetColor(HeadingColour);
     panelProject.Show();
+    if (ColouredLayoutOption) BrowProject->Grid.SetDefaultDrawing(false);
+    StylePopupMenu(PopupProject);
+    SetPopupMenu(BrowProject->Grid, &PopupProject);
     try {
         InitProjectBrowser(*BrowProject);
     } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls2.h"
 #include "platform/vcl/timers.h"
 #include "shell/mapdata.h"
@@ -107,6 +108,7 @@ public:
     std::array<TButton, 6> btnStatL{TButton{&panelLogbuchUnten}, TButton{&panelLogbuchUnten},
                                     TButton{&panelLogbuchUnten}, TButton{&panelLogbuchUnten},
                                     TButton{&panelLogbuchUnten}, TButton{&panelLogbuchUnten}};
+    TPopupMenu PopupLogbuch;
     // The list the logbook panel shows (1 logbook, 2 QSL receipt view).
     TQsoListKind LogbookListKind = QsoListLogbook;
 
@@ -129,6 +131,7 @@ public:
     TButton btnProjectHilfe{&panelProjectUnten};
     TBevel bevelprojectunten{&panelProjectUnten};
     TBevel bevelprojectunten2{&panelProjectUnten};
+    TPopupMenu PopupProject;
 
     // Main entries, top to bottom.
     TLabel MenueLogbuch{this};
@@ -301,6 +304,7 @@ private:
     void HideStartPageElements();
     void ShowLogbookCount();
     void PaintGradient(TPaintBox& box, bool down);
+    void StylePopupMenu(TPopupMenu& menu);
     void SetMenuLabel(TLabel& label, const std::string& name, int tag, const std::string& caption, bool main);
     void SetOpaque(TLabel& label, bool opaque);
     void NormalSubLook(TLabel& label);

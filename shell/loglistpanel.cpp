@@ -156,6 +156,16 @@ void TqvHauptWin::BuildLogbookPanel() {
         button.OnClick = [this, mask](TObject*) { StatisticsButtonClick(mask); };
         if (LogFieldVisible[i]) left += 30;
     }
+    PopupLogbuch.SetName("PopupLogbuch");
+    PopupLogbuch.Add("QSL-Eingang", BindEvent(this, &TqvHauptWin::btnLogbuchEingangClick));
+    PopupLogbuch.Add("QSL sent = J", BindEvent(this, &TqvHauptWin::btnSetQSLsJClick));
+    PopupLogbuch.Add("QSL sent = S", BindEvent(this, &TqvHauptWin::btnSetQSLsSClick));
+    PopupLogbuch.Add("\xC4ndern", BindEvent(this, &TqvHauptWin::btnLogbuchAendernClick));
+    PopupLogbuch.Add("L\xF6schen", BindEvent(this, &TqvHauptWin::btnLogbuchLoeschenClick));
+    PopupLogbuch.Add("Suche", BindEvent(this, &TqvHauptWin::btnLogbuchSucheClick));
+    PopupLogbuch.Add("Export", BindEvent(this, &TqvHauptWin::btnLogbuchExportClick));
+    PopupLogbuch.Add("Drucken", BindEvent(this, &TqvHauptWin::btnLogbuchDruckClick));
+    PopupLogbuch.Add("Schlie\xDF" "en", BindEvent(this, &TqvHauptWin::btnLogbuchEndeClick));
     // The statistics row starts below its label.
     labelStatistikauswertungen.SetTop(30);
     panelLogbuchUnten.OnResize = BindEvent(this, &TqvHauptWin::PanelLogbuchuntenResize);
@@ -233,6 +243,8 @@ void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
             inner->SetColor(PanelColour);
     }
     brow.Grid.OnDrawCell = BindEvent(this, &TqvHauptWin::DrawLogbookCell);
+    StylePopupMenu(PopupLogbuch);
+    SetPopupMenu(brow.Grid, &PopupLogbuch);
     if (ColouredLayoutOption) brow.Grid.SetDefaultDrawing(false);
     panelLogbuch.Show();
     // A list still bound from before (the menu only hid it) lets go of the logbook first.
@@ -258,6 +270,10 @@ void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
     btnSetQSLsJ.SetVisible(logbook);
     btnSetQSLsS.SetVisible(logbook);
     if (logbook) brow.NoDrag = true;
+    // The entries of buttons hidden in this view go with them.
+    PopupLogbuch.Find("QSL-Eingang")->Visible = !logbook;
+    PopupLogbuch.Find("QSL sent = J")->Visible = logbook;
+    PopupLogbuch.Find("QSL sent = S")->Visible = logbook;
     if (brow.SearchEdit.Showing()) brow.SearchEdit.SetFocus();
     RefreshMenuLabels();
 }
@@ -406,6 +422,20 @@ void TqvHauptWin::menueQSOEingabeClick(TObject*) {
 }
 
 // ---- painting and styling ----
+
+// The pop-up menus take the coloured entries of the coloured layout.
+void TqvHauptWin::StylePopupMenu(TPopupMenu& menu) {
+    if (!ColouredLayoutOption) {
+        menu.ClearLook();
+        return;
+    }
+    TMenuLook look;
+    look.Background = ShadeColor(ListCursorColour, 70);
+    look.Text = clBlack;
+    look.SelectedBackground = CaptionColour;
+    look.SelectedText = ContrastTextColor(CaptionColour);
+    menu.SetLook(look);
+}
 
 void TqvHauptWin::DrawLogbookCell(TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
     TStringGrid& grid = BrowLogbuch->Grid;

@@ -1,5 +1,6 @@
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/keys.h"
+#include "platform/vcl/menus.h"
 #include "shell/hauptwin.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -106,6 +107,13 @@ TEST_F(TLogbookListTest, QslReceiptViewTogglesOnEnterAndAltJMarksTheSameQso) {
     EXPECT_TRUE(Window->btnLogbuchLoeschen.Visible());
     EXPECT_FALSE(Window->btnSetQSLsJ.Visible());
     const std::string call = CurrentField(2);
+    // The pop-up menu follows the buttons of the view.
+    ASSERT_EQ(PopupMenuOf(Window->BrowLogbuch->Grid), &Window->PopupLogbuch);
+    EXPECT_TRUE(Window->PopupLogbuch.Find("QSL-Eingang")->Visible);
+    EXPECT_FALSE(Window->PopupLogbuch.Find("QSL sent = J")->Visible);
+    Responder.AnswerButton("&Nein");
+    Window->PopupLogbuch.Find("L\xF6schen")->Click();
+    EXPECT_EQ(Responder.Texts().back(), "QSO " + call + " l\xF6schen?");
 
     Responder.AnswerButton("&Ja");
     Key(VK_RETURN);
@@ -115,7 +123,7 @@ TEST_F(TLogbookListTest, QslReceiptViewTogglesOnEnterAndAltJMarksTheSameQso) {
     // "N" turns into "J" without a question.
     Key(VK_RETURN);
     EXPECT_EQ(CurrentField(12), "J");
-    EXPECT_EQ(Responder.Shown().size(), 1u);
+    EXPECT_EQ(Responder.Shown().size(), 2u);
 
     // The hidden QSL-sent buttons still answer their keys in this view.
     Key('J', ssAlt);
