@@ -112,8 +112,8 @@ protected:
         EXPECT_TRUE(OpenStatisticsFile());
         for (StatisticsFile->ReadFirst(1); DbShellStatus == 0; StatisticsFile->ReadNext(1)) {
             const TStatRecord& r = *StatisticsBuffer;
-            rows.push_back({std::string(1, r.Category), GetShortStr(r.Entity, 8), r.ModeClass, r.Band, r.Worked,
-                            r.Confirmed});
+            rows.push_back({std::string(1, r.Category), GetShortStr(r.Entity, 8), r.ModeClass, r.Band,
+                            r.Worked, r.Confirmed});
         }
         CloseStatisticsFile();
         std::sort(rows.begin(), rows.end(), [](const TStatRow& a, const TStatRow& b) {
