@@ -16,7 +16,11 @@ enum TLookupKind : int {
     LookupDateChanged = 4,
 };
 
+// Whether leaving the callsign field has anything to do: false while the call (field 2) is exactly
+// the one looked up last. Then the field exit ends at once, without its closing steps.
+bool CallNeedsLookup(const TEntryHost& host);
 // The call branch of the field exit (after the window's common steps, before its closing steps).
+// Does nothing when CallNeedsLookup is false.
 void CallFieldLeft(TEntryHost& host);
 void LookUpCallData(TEntryHost& host, int kind, bool overwrite, bool baseChanged);
 // Counts the logbook's QSOs with the base call and remembers name, QTH, IOTA, county and state of the
