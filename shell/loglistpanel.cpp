@@ -148,8 +148,9 @@ void TqvHauptWin::BuildLogbookPanel() {
     }
     for (int i = 0; i < 6; ++i) {
         TButton& button = btnStatL[static_cast<size_t>(i)];
-        button.SetName("btnStatL" + std::to_string(i + 1));
-        button.SetCaption("L" + std::to_string(i + 1));
+        const char digit = static_cast<char>('1' + i);
+        button.SetName(std::string("btnStatL") + digit);
+        button.SetCaption(std::string("L") + digit);
         button.SetBounds(left, 48, 30, 22);
         button.SetVisible(LogFieldVisible[i]);
         const uint32_t mask = 0x4000u << i;
