@@ -17,6 +17,7 @@
 #include "entry/calllist.h"
 #include "entry/calllookup.h"
 #include "entry/fieldchecks.h"
+#include "platform/vcl/cursors.h"
 #include "stats/qsolistbrow.h"
 
 #include <algorithm>
@@ -316,7 +317,22 @@ void TLogEingabeZX::FormCreate(TObject*) {
     eMode.CompletionList = &ModeList;
     eCounty.CompletionList = &CountyList;
 
+    FormResize(this);
+}
+
+void TLogEingabeZX::FormResize(TObject*) {
+    if (!Created) return;
+    // The pages stand beside the entry area only on wide windows; otherwise they open as a dialog
+    // or, chosen below, in the lower right.
+    const bool wide = Width() > 1100 || (Width() > 1000 && ProjByte(ProjPagesLowerRight) == 0);
+    if (!wide && comboUnten.Items().size() == 7) comboUnten.AddItem("QSO-Zusatzfenster");
+    pControlWeitere.SetVisible(wide || comboUnten.ItemIndex() == 7);
+    panelOben.SetWidth(ClientWidth());
+    panelButtons.SetWidth(ClientWidth());
     LayoutButtonBar();
+    LayoutLowerArea();
+    UpdateSidePanels(false);
+    ApplyEntryFonts();
 }
 
 void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
@@ -348,6 +364,8 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
         if (!keepListPosition && LowerListOpen) {
             BrowLogbuch.SortCombo.SetItemIndex(LowerSortIndex - 1);
             ApplyBrowSort(BrowLogbuch);
+            BrowLogbuch.SetKeyRange("", "");
+            LowerLowKey.clear();
             BrowLogbuch.LastPage();
         }
         ClearQsoRecord(1, kind);
@@ -492,6 +510,7 @@ void TLogEingabeZX::FormShow(TObject*) {
     }
     if (OwnerForm != nullptr && !State.ChangeWindow) OwnerForm->SetVisible(false);
     if (State.ChangeWindow) SetClientHeight(panelOben.Height());
+    SetScreenCursor(crDefault);
     if (ecall.Enabled() && ecall.Visible()) ecall.SetFocus();
 }
 
@@ -730,12 +749,32 @@ bool TLogEingabeZX::NetListMode() const {
     return comboUnten.ItemIndex() == 6 && State.ListKind == QsoListLogbook && !State.UpdateMode;
 }
 
-void TLogEingabeZX::RestrictLowerList(const std::string&) {
-    // The restriction of the lower list to one call comes with the lower-list commands.
+std::string TLogEingabeZX::LowerListLowKey() const {
+    return LowerLowKey;
+}
+
+void TLogEingabeZX::RestrictLowerList(const std::string& baseCall) {
+    LowerLowKey = baseCall;
+    if (!LowerListOpen) return;
+    // Sort choice 1 (by call) over the call's QSOs, or sort choice 2 over the whole logbook.
+    BrowLogbuch.SortCombo.SetItemIndex(baseCall.empty() ? 1 : 0);
+    ApplyBrowSort(BrowLogbuch);
+    if (baseCall.empty()) {
+        BrowLogbuch.SetKeyRange("", "");
+        BrowLogbuch.LastPage();
+    } else {
+        BrowLogbuch.SetKeyRange(baseCall, baseCall + "---");
+        BrowLogbuch.FirstPage();
+    }
 }
 
 void TLogEingabeZX::PositionLowerListOnCurrent() {
-    if (LowerListOpen) BrowLogbuch.LastPage();
+    if (!LowerListOpen || !BrowLogbuch.IsActive()) return;
+    TDbFile* file = BrowLogbuch.Engine->DbFile;
+    if (file == nullptr) return;
+    std::string key;
+    file->BuildKey(BrowLogbuch.GetKeyNr(), key);
+    BrowLogbuch.GotoKey(key.substr(0, 50), file->CurrentRef());
 }
 
 void TLogEingabeZX::ShowPreviousQsoCount(int32_t count) {

@@ -298,6 +298,7 @@ public:
     std::string KeptListCaption; // the lower list's caption, for the count added when there is no room
     int RememberedLowerHeight = 0;
     bool LowerListOpen = false;
+    std::string LowerLowKey; // the base call the lower list is restricted to
     std::string CurrentSatelliteName;
 
     // ================= operations =================
@@ -311,6 +312,7 @@ public:
     std::string EntryCaption() const;
     void UTCTimerTimer(TObject* Sender);
     void comboUntenChange(TObject* Sender);
+    void FormResize(TObject* Sender);
     // Enables the save button's "Enter"/"ESC" captions when the logbook lets Enter save.
     void CaptionSaveButtons();
     bool EnterSaves() const;
@@ -363,6 +365,7 @@ public:
     void FocusEntryField(int tag) override;
     bool EntryFieldUsable(int tag) const override;
     bool NetListMode() const override;
+    std::string LowerListLowKey() const override;
     void RestrictLowerList(const std::string& baseCall) override;
     void PositionLowerListOnCurrent() override;
     void ShowPreviousQsoCount(int32_t count) override;

@@ -2,6 +2,7 @@
 #include "entry/logeingabe.h"
 
 #include "core/messages.h"
+#include "core/settings.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/logbuchwahl.h"
 #include "entry/qsosave.h"
@@ -31,8 +32,23 @@ char UpperCaseChar(char c) {
 } // namespace
 
 void TLogEingabeZX::ShowPage(TTabSheet& page) {
+    if (&page == &tabWeitereRAC) {
+        if (CallbookPath.empty()) {
+            ShowInfo("In den Programmoptionen wurde der Standort des Callbooks nicht angegeben.");
+            return;
+        }
+        TakeFieldsIntoRecord();
+        CallbookLookupForEntry();
+        ShowRecordInFields();
+    }
     if (pControlWeitere.Visible()) {
         pControlWeitere.SetActivePage(&page);
+        TControl* focus = &page == &tabWeitere ? static_cast<TControl*>(&eLDK)
+                          : &page == &tabCall  ? static_cast<TControl*>(&eM1)
+                          : &page == &tabNotiz ? static_cast<TControl*>(&memoLogNotiz)
+                          : &page == &tabStn   ? static_cast<TControl*>(&eEigLoc)
+                                               : nullptr;
+        if (focus != nullptr && focus->Visible() && focus->Enabled()) focus->SetFocus();
         return;
     }
     // Without the page control the pages open as the further-data dialog.

@@ -4,6 +4,8 @@
 
 #include "platform/vcl/grids.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int EditorWidth = 790;
@@ -153,7 +155,7 @@ void TLogEingabeZX::BuildEntryArea() {
         {&eqslvia, &lqslvia, "eqslvia", "lqslvia", "QSL &via", 9, 81, 0, true, 19, 4, 8},
         {&especial, &lspecial, "especial", "lspecial", "S&pecial", 19, 97, 0, true, 20, 4, 114},
         {&eQSLw, &lQSLw, "eQSLw", "lQSLw", "&QSL s", 23, 25, 1, false, 21, 4, 219},
-        {&eqslr, &lqslr, "eqslr", "lqslr", "r", 22, 23, 1, true, 22, 4, 258},
+        {&eqslr, &lqslr, "eqslr", "lqslr", "r", 22, 23, 1, true, 22, 4, 266},
         {&eremarks, &lremarks, "eremarks", "lremarks", "R&EM", 10, 311, 0, false, 23, 5, 8},
         {&ecallrem, &lcallrem, "ecallrem", "lcallrem", "Call Rem", 37, 229, 0, false, 24, 5, 327},
         {&estate, &lstate, "estate", "lstate", "US State", 26, 33, 2, true, 25, 4, 297},
@@ -165,12 +167,19 @@ void TLogEingabeZX::BuildEntryArea() {
     EntryFields.clear();
     for (const TPlace& p : places) {
         const int top = 4 + p.Row * RowHeight;
-        PlaceLabel(*p.Label, p.LabelName, p.Caption, p.Tag, p.Left, top, std::max(p.Width, 40));
+        PlaceLabel(*p.Label, p.LabelName, p.Caption, p.Tag, p.Left, top, p.Width);
         p.Edit->SetName(p.EditName);
         p.Edit->SetTag(p.Tag);
         p.Edit->SetBounds(p.Left, top + 15, p.Width, EditHeight);
         p.Edit->SetMaxLength(p.MaxLength);
         EntryFields.push_back({p.Edit, p.Label, p.TabOrder, p.Upper});
+    }
+    // Each label may use the room up to the next field of its row.
+    for (const TPlace& p : places) {
+        int room = 120;
+        for (const TPlace& q : places)
+            if (q.Row == p.Row && q.Left > p.Left) room = std::min(room, q.Left - p.Left - 4);
+        p.Label->SetWidth(std::max(p.Width, room));
     }
     edate.SetPictureMask("DD.MM.YYYY");
     eutcf.SetPictureMask("HH:MM");
@@ -236,36 +245,36 @@ void TLogEingabeZX::BuildDataPanel() {
     DisplayField(eLand, "eLand", 60, row1, 220);
     PlaceLabel(lPrefixCaption, "lPrefixCaption", "Pr\xE4" "fix:", NoHighlightTag, 8, row2 + 3, 50);
     DisplayField(ePrefix, "ePrefix", 60, row2, 220);
-    PlaceLabel(lDXCC, "lDXCC", "DXCC", NoHighlightTag, 290, row1 + 3, 36);
-    DisplayField(eDXCC, "eDXCC", 328, row1, 57);
+    PlaceLabel(lDXCC, "lDXCC", "DXCC", NoHighlightTag, 290, row1 + 3, 44);
+    DisplayField(eDXCC, "eDXCC", 336, row1, 57);
     eDXCC.SetMaxLength(6);
     btnHoleDXCC.SetName("btnHoleDXCC");
     btnHoleDXCC.SetCaption("...");
-    btnHoleDXCC.SetBounds(386, row1, ListButtonWidth, EditHeight);
-    DisplayField(eDXCCneu, "eDXCCneu", 406, row1, 48);
-    PlaceLabel(lContinent, "lContinent", "Kont.", NoHighlightTag, 290, row2 + 3, 36);
-    DisplayField(eContinent, "eContinent", 328, row2, 30);
-    PlaceLabel(lWAZ, "lWAZ", "WAZ", NoHighlightTag, 362, row2 + 3, 28);
-    DisplayField(eWAZ, "eWAZ", 392, row2, 25);
+    btnHoleDXCC.SetBounds(394, row1, ListButtonWidth, EditHeight);
+    DisplayField(eDXCCneu, "eDXCCneu", 414, row1, 48);
+    PlaceLabel(lContinent, "lContinent", "Kont.", NoHighlightTag, 290, row2 + 3, 44);
+    DisplayField(eContinent, "eContinent", 336, row2, 30);
+    PlaceLabel(lWAZ, "lWAZ", "WAZ", NoHighlightTag, 370, row2 + 3, 34);
+    DisplayField(eWAZ, "eWAZ", 406, row2, 25);
     eWAZ.SetMaxLength(2);
-    PlaceLabel(lITU, "lITU", "ITU", NoHighlightTag, 421, row2 + 3, 24);
-    DisplayField(eITU, "eITU", 447, row2, 25);
+    PlaceLabel(lITU, "lITU", "ITU", NoHighlightTag, 435, row2 + 3, 26);
+    DisplayField(eITU, "eITU", 463, row2, 25);
     eITU.SetMaxLength(2);
     PlaceLabel(lIOTAName, "lIOTAName", "IOTA:", NoHighlightTag, 8, row3 + 3, 50);
     DisplayField(eIOTAName, "eIOTAName", 60, row3, 170);
     DisplayField(eIOTAneu, "eIOTAneu", 232, row3, 48);
-    PlaceLabel(lDOKName, "lDOKName", "DOK:", NoHighlightTag, 290, row3 + 3, 36);
-    DisplayField(eDOKName, "eDOKName", 328, row3, 126);
+    PlaceLabel(lDOKName, "lDOKName", "DOK:", NoHighlightTag, 290, row3 + 3, 44);
+    DisplayField(eDOKName, "eDOKName", 336, row3, 118);
     DisplayField(eDOKNeu, "eDOKNeu", 456, row3, 48);
     PlaceLabel(lLDKName, "lLDKName", "LDK:", NoHighlightTag, 8, row4 + 3, 50);
     DisplayField(eLDKName, "eLDKName", 60, row4, 170);
     DisplayField(eLDKNeu, "eLDKNeu", 232, row4, 48);
-    PlaceLabel(lBeam, "lBeam", "Beam", NoHighlightTag, 290, row4 + 3, 36);
-    DisplayField(eBeam, "eBeam", 328, row4, 40);
+    PlaceLabel(lBeam, "lBeam", "Beam", NoHighlightTag, 290, row4 + 3, 44);
+    DisplayField(eBeam, "eBeam", 336, row4, 40);
     eBeam.SetDataType(dtInteger);
     eBeam.SetPictureMask("###");
-    PlaceLabel(lEntf, "lEntf", "km", NoHighlightTag, 372, row4 + 3, 20);
-    DisplayField(eEntf, "eEntf", 394, row4, 60);
+    PlaceLabel(lEntf, "lEntf", "km", NoHighlightTag, 380, row4 + 3, 22);
+    DisplayField(eEntf, "eEntf", 404, row4, 56);
     eEntf.SetDataType(dtInteger);
     eEntf.SetPictureMask("#####");
     for (TkdEdit* mark : {&eDXCCneu, &eIOTAneu, &eDOKNeu, &eLDKNeu}) {
@@ -273,12 +282,12 @@ void TLogEingabeZX::BuildDataPanel() {
         mark->Font().SetStyle(fsBold);
     }
 
-    PlainPanel(panelLocal, "panelLocal", 476, row2, 60, EditHeight);
+    PlainPanel(panelLocal, "panelLocal", 464, row4, 50, EditHeight);
     lLocal.SetName("lLocal");
     lLocal.SetTag(NoHighlightTag);
-    lLocal.SetBounds(2, 3, 56, 14);
+    lLocal.SetBounds(2, 3, 46, 14);
 
-    PlainPanel(panelUntenDarstellen, "panelUntenDarstellen", 510, row1, 150, 44);
+    PlainPanel(panelUntenDarstellen, "panelUntenDarstellen", 520, row1, 150, 44);
     PlaceLabel(lUntenDarstellen, "lUntenDarstellen", "unten darstellen", NoHighlightTag, 2, 0, 140);
     comboUnten.SetName("comboUnten");
     comboUnten.SetStyle(csDropDownList);
@@ -286,25 +295,25 @@ void TLogEingabeZX::BuildDataPanel() {
     comboUnten.SetItems({"nur Logbuch", "Log & Statistik", "Log & DXCluster", "Log & Karte", "Log & SAT",
                          "unten nichts", "Log & Runde"});
 
-    PlainPanel(panelCAT, "panelCAT", 510, row3, 70, EditHeight);
+    PlainPanel(panelCAT, "panelCAT", 522, row3, 80, EditHeight);
     btnCATan.SetName("btnCATan");
-    btnCATan.SetCaption("CAT an");
-    btnCATan.SetBounds(0, 0, 35, EditHeight);
+    btnCATan.SetCaption("CAT");
+    btnCATan.SetBounds(0, 0, 40, EditHeight);
     btnCATaus.SetName("btnCATaus");
     btnCATaus.SetCaption("aus");
-    btnCATaus.SetBounds(35, 0, 35, EditHeight);
+    btnCATaus.SetBounds(40, 0, 40, EditHeight);
     btnQSLFoto.SetName("btnQSLFoto");
     btnQSLFoto.SetCaption("QSL");
-    btnQSLFoto.SetBounds(584, row3, 40, EditHeight);
+    btnQSLFoto.SetBounds(606, row3, 40, EditHeight);
     btnQSLFoto2.SetName("btnQSLFoto2");
     btnQSLFoto2.SetVisible(false);
 
-    PlainPanel(panelKlein, "panelKlein", 664, 4, 120, 108);
+    PlainPanel(panelKlein, "panelKlein", 680, 4, 104, 108);
     panelKlein.SetBevelOuter(bvLowered);
     for (TPanel* small : {&panelKleinFlagge, &panelKleinKarte, &panelKleinSat, &panelKleinCluster,
                           &panelKleinLandInfo}) {
         small->SetBevelOuter(bvNone);
-        small->SetBounds(0, 0, 120, 108);
+        small->SetBounds(0, 0, 104, 108);
         small->SetVisible(small == &panelKleinFlagge);
     }
     panelKleinFlagge.SetName("panelKleinFlagge");
@@ -312,7 +321,7 @@ void TLogEingabeZX::BuildDataPanel() {
     panelKleinSat.SetName("panelKleinSat");
     panelKleinCluster.SetName("panelKleinCluster");
     panelKleinLandInfo.SetName("panelKleinLandInfo");
-    int left = 584;
+    int left = 522;
     for (TSpeedButton* b : {&btnKleinKarte, &btnKleinSat, &btnKleinCluster}) {
         b->SetBounds(left, row4, 24, EditHeight);
         b->SetGroupIndex(1);
@@ -443,10 +452,10 @@ void TLogEingabeZX::BuildLowerArea() {
     btnLexikon.SetBounds(0, 7, 57, 26);
     lLogEintraege.SetName("lLogEintraege");
     lLogEintraege.SetTag(NoHighlightTag);
-    lLogEintraege.SetBounds(77, 13, 80, 14);
+    lLogEintraege.SetBounds(77, 13, 100, 14);
     lLogbucheintraege.SetName("lLogbucheintraege");
     lLogbucheintraege.SetTag(NoHighlightTag);
-    lLogbucheintraege.SetBounds(160, 13, 70, 14);
+    lLogbucheintraege.SetBounds(180, 13, 70, 14);
     struct TListButton {
         TButton* Button;
         const char* Name;
@@ -494,6 +503,7 @@ void TLogEingabeZX::BindHandlers() {
     OnShow = BindEvent(this, &TLogEingabeZX::FormShow);
     OnClose = BindEvent(this, &TLogEingabeZX::FormClose);
     OnCreate = BindEvent(this, &TLogEingabeZX::FormCreate);
+    OnResize = BindEvent(this, &TLogEingabeZX::FormResize);
     for (TEntryFieldInfo& field : EntryFields) {
         field.Edit->OnExit = BindEvent(this, &TLogEingabeZX::Post_Edit);
         field.Edit->OnEnter = BindEvent(this, &TLogEingabeZX::ecallEnter);

@@ -1,0 +1,156 @@
+// Keys of the entry window: moving through the fields in tab order, Esc, F12 and the Enter-saves
+// switch of the logbook.
+#include "tests/entry_qt/entry_window_fixture.h"
+
+#include "platform/vcl/keys.h"
+
+TEST_F(TEntryWindowTest, DownAndUpWrapBetweenEndTimeAndCall) {
+    Create(1);
+    Show();
+    uint16_t key = VK_DOWN;
+    Window->eutct.SetFocus();
+    Window->ecallKeyDown(&Window->eutct, key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(Window->ecall.Focused());
+    key = VK_UP;
+    Window->ecallKeyDown(&Window->ecall, key, 0);
+    EXPECT_TRUE(Window->eutct.Focused());
+    key = VK_DOWN;
+    Window->ecallKeyDown(&Window->ecall, key, 0);
+    EXPECT_TRUE(Window->edate.Focused());
+    key = VK_RETURN;
+    Window->ecallKeyDown(&Window->edate, key, 0);
+    EXPECT_TRUE(Window->eutcf.Focused());
+}
+
+TEST_F(TEntryWindowTest, HiddenAndDisabledFieldsAreSkipped) {
+    Create(1);
+    Show();
+    Window->eutct.SetEnabled(false);
+    Window->epwr.SetVisible(false);
+    Window->ecall.SetFocus();
+    uint16_t key = VK_UP;
+    Window->ecallKeyDown(&Window->ecall, key, 0);
+    EXPECT_TRUE(Window->estn.Focused());
+    key = VK_DOWN;
+    Window->ecallKeyDown(&Window->estn, key, 0);
+    EXPECT_TRUE(Window->ecall.Focused());
+    // The SWL report field is hidden and disabled in normal logging: RST r goes on to the name.
+    Window->erstr.SetFocus();
+    key = VK_DOWN;
+    Window->ecallKeyDown(&Window->erstr, key, 0);
+    EXPECT_TRUE(Window->ename.Focused());
+}
+
+TEST_F(TEntryWindowTest, CtrlEndAndCtrlHome) {
+    Create(1);
+    Show();
+    Window->ename.SetFocus();
+    uint16_t key = VK_END;
+    Window->ecallKeyDown(&Window->ename, key, ssCtrl);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(Window->eutct.Focused());
+    key = VK_HOME;
+    Window->ecallKeyDown(&Window->eutct, key, ssCtrl);
+    EXPECT_TRUE(Window->ecall.Focused());
+    key = VK_DOWN;
+    Window->ecallKeyDown(&Window->ecall, key, ssShift);
+    EXPECT_EQ(key, VK_DOWN) << "keys with Shift are left alone";
+}
+
+TEST_F(TEntryWindowTest, EscAsksBeforeEnding) {
+    Create(1);
+    Responder.AnswerButton("&Nein");
+    uint16_t key = VK_ESCAPE;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(key, 0);
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], "QSO-Eingabe beenden?");
+    EXPECT_FALSE(Window->State.Closing);
+
+    Responder.AnswerButton("&Ja");
+    key = VK_ESCAPE;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_TRUE(Window->State.Closing);
+}
+
+TEST_F(TEntryWindowTest, EnterSavesSwitchCaptionsTheButtonsAndEscClearsWithoutAsking) {
+    Proj()[4233] = 255;
+    Proj()[3534] = 255;
+    Create(1);
+    EXPECT_EQ(Window->btnSpeichern.Caption(), "Enter");
+    EXPECT_EQ(Window->btnLEClear.Caption(), "ESC");
+    Window->SetEntryField(28, "");
+    uint16_t key = VK_ESCAPE;
+    Window->FormKeyDown(Window.get(), key, 0); // an unscripted question would fail the test
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(Window->GetEntryField(28), "23:58") << "a new entry was loaded";
+    key = VK_F12;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(key, VK_F12) << "F12 passes on";
+}
+
+TEST_F(TEntryWindowTest, F12ClearsTheEntryWithoutTheSwitch) {
+    Proj()[3534] = 255;
+    Create(1);
+    EXPECT_EQ(Window->btnSpeichern.Caption(), "F10");
+    EXPECT_EQ(Window->btnLEClear.Caption(), "F12");
+    Window->SetEntryField(28, "");
+    uint16_t key = VK_F12;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(Window->GetEntryField(28), "23:58");
+}
+
+TEST_F(TEntryWindowTest, F12DoesNothingInAChangeWindow) {
+    AddQso("DL2ABC", "01.12.2026", "10:00:00");
+    Create(1, true, true);
+    Window->LoadEntry(true, false);
+    uint16_t key = VK_F12;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(key, VK_F12);
+    EXPECT_TRUE(Window->State.UpdateMode);
+}
+
+TEST_F(TEntryWindowTest, ButtonBarCaptionsAndHints) {
+    Create(1);
+    const std::pair<TSpeedButton*, const char*> captions[] = {
+        {&Window->btnLEHilfe, "F1"},      {&Window->btnDatum, "F2"},      {&Window->btnLEKarte, "F3"},
+        {&Window->btnLESat, "A+F3"},      {&Window->btnLENotiz, "F4...F7"}, {&Window->btnLECallbook, "F8"},
+        {&Window->btnLELabel, "F9"},      {&Window->btnLEStats, "Alt+S"}, {&Window->btnSpeichern, "F10"},
+        {&Window->btnLog, "F11"},         {&Window->btnLEClear, "F12"},   {&Window->btnLogVorgabe, "Optionen"},
+        {&Window->btnLEEnde, "Beenden"},
+    };
+    for (const auto& [button, caption] : captions)
+        EXPECT_EQ(button->Caption(), caption);
+    EXPECT_EQ(Window->btndefault.Width(), 1);
+    EXPECT_EQ(Window->btndefault.Height(), 1);
+}
+
+TEST_F(TEntryWindowTest, EntryFieldsCarryTheirNumbersWidthsAndTabOrder) {
+    Create(1);
+    struct TField {
+        TkdEdit* Edit;
+        int Tag;
+        int Width;
+        int MaxLength;
+        int TabOrder;
+    };
+    const TField fields[] = {
+        {&Window->ecall, 1, 117, 16, 0},    {&Window->edate, 2, 117, 10, 1},   {&Window->eutcf, 3, 43, 5, 2},
+        {&Window->eloc, 15, 73, 6, 8},      {&Window->eMode, 5, 57, 6, 11},    {&Window->eQSLw, 23, 25, 1, 21},
+        {&Window->eremarks, 10, 311, 0, 23}, {&Window->estn, 46, 23, 2, 27},   {&Window->eutct, 11, 43, 5, 29},
+    };
+    for (const TField& f : fields) {
+        SCOPED_TRACE(f.Edit->Name());
+        EXPECT_EQ(f.Edit->Tag(), f.Tag);
+        EXPECT_EQ(f.Edit->Width(), f.Width);
+        EXPECT_EQ(f.Edit->MaxLength(), f.MaxLength);
+        const TEntryFieldInfo* info = Window->FieldInfoOf(f.Edit);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->TabOrder, f.TabOrder);
+        EXPECT_EQ(info->Label->Tag(), f.Tag);
+    }
+    EXPECT_EQ(Window->EntryFields.size(), 30u);
+    EXPECT_EQ(Window->edate.PictureMask(), "DD.MM.YYYY");
+}

@@ -1,0 +1,179 @@
+// The entry window: creation for the list kinds, caption and clock, loading a new entry with the
+// logbook's presets, loading a QSO to change, and the question on closing.
+#include "tests/entry_qt/entry_window_fixture.h"
+
+#include "engine/globrout.h"
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+TEST_F(TEntryWindowTest, NewEntryWindowOnTheLogbook) {
+    Create(1);
+    EXPECT_EQ(Window->State.FileKind, 1);
+    EXPECT_EQ(Window->State.SelectedListFlag, 0);
+    EXPECT_FALSE(Window->State.UpdateMode);
+    EXPECT_TRUE(Window->comboUnten.Enabled());
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 0);
+    EXPECT_EQ(Window->Caption(), PadStr("Quorvante  QSO-Eingabe", 60) + "13.12.2026      23:58 UTC");
+    EXPECT_TRUE(Window->btnLEClear.Visible());
+    EXPECT_TRUE(Window->btnLog.Visible());
+    EXPECT_TRUE(Window->panelCAT.Visible());
+    EXPECT_EQ(Window->lLogEintraege.Caption(), "Log-Eintr\xE4ge:");
+    EXPECT_FALSE(Window->State.Loading);
+}
+
+TEST_F(TEntryWindowTest, SelectedQsoFileUsesFileKindTwoAndAFixedLowerArea) {
+    ASSERT_TRUE(OpenQsoFileChecked(1, 2));
+    Create(4);
+    EXPECT_EQ(Window->State.FileKind, 2);
+    EXPECT_EQ(Window->State.SelectedListFlag, 1);
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 0);
+    EXPECT_FALSE(Window->comboUnten.Enabled());
+    EXPECT_FALSE(Window->panelCAT.Visible());
+    // The entry's fields are those of the selected-QSO file's record buffer.
+    Window->SetEntryField(2, "DL2ABC");
+    std::string kind1, kind2;
+    GetQsoField(1, 2, 1, kind1);
+    GetQsoField(1, 2, 2, kind2);
+    EXPECT_EQ(kind2, "DL2ABC");
+    EXPECT_NE(kind1, "DL2ABC");
+    EXPECT_EQ(Window->GetEntryField(2), "DL2ABC");
+    Window.reset();
+    CloseQsoFileChecked(1, 2);
+}
+
+TEST_F(TEntryWindowTest, ChangeWindowCaptionAndButtons) {
+    AddQso("DL2ABC", "01.12.2026", "10:00:00");
+    Create(1, true, true);
+    EXPECT_EQ(Window->Caption(), PadStr("Quorvante  QSO \xE4ndern", 60) + "13.12.2026      23:58 UTC");
+    EXPECT_EQ(Window->Caption().substr(0, 60), "Quorvante  QSO \xE4ndern" + std::string(39, ' '));
+    EXPECT_FALSE(Window->btnLEClear.Visible());
+    EXPECT_FALSE(Window->btnLog.Visible());
+    EXPECT_FALSE(Window->comboUnten.Enabled());
+    EXPECT_FALSE(Window->panelUnten.Visible());
+}
+
+TEST_F(TEntryWindowTest, ClockRebuildsTheCaption) {
+    Create(1);
+    SetClock(2026, 12, 14, 0, 1, 0);
+    Window->UTCTimerTimer(&Window->UTCTimer);
+    EXPECT_EQ(Window->Caption(), PadStr("Quorvante  QSO-Eingabe", 60) + "14.12.2026      00:01 UTC");
+    EXPECT_EQ(Window->UTCTimer.Interval(), 10000);
+}
+
+TEST_F(TEntryWindowTest, PresetsGiveDateStartAndEndOverMidnight) {
+    Proj()[3533] = 255;
+    Proj()[3534] = 255;
+    Proj()[3535] = 5;
+    Create(1);
+    Window->LoadEntry(false, false);
+    EXPECT_EQ(Window->GetEntryField(1), "13.12.2026");
+    EXPECT_EQ(Window->GetEntryField(28), "23:58");
+    EXPECT_EQ(Window->GetEntryField(37), "00:03");
+}
+
+TEST_F(TEntryWindowTest, DurationsOutsideOneTo98LeaveTheEndEmpty) {
+    for (uint8_t duration : {0, 99}) {
+        SCOPED_TRACE(static_cast<int>(duration));
+        Proj()[3533] = 0;
+        Proj()[3534] = 255;
+        Proj()[3535] = duration;
+        Create(1);
+        Window->LoadEntry(false, false);
+        EXPECT_EQ(Window->GetEntryField(28), "23:58");
+        EXPECT_EQ(Trim(Window->GetEntryField(37)), "");
+        Window.reset();
+    }
+}
+
+TEST_F(TEntryWindowTest, WithoutPresetsDateAndTimeStayEmpty) {
+    Create(1);
+    Window->LoadEntry(false, false);
+    for (TQsoFieldNo field : {1, 28, 37}) {
+        SCOPED_TRACE(static_cast<int>(field));
+        EXPECT_EQ(Window->GetEntryField(field).find_first_of("123456789"), std::string::npos);
+    }
+}
+
+TEST_F(TEntryWindowTest, ChangeModeAddsAMissingCallListRecordAtOnce) {
+    AddQso("DL2ABC/P", "01.12.2026", "10:00:00");
+    Create(1, true, true);
+    Window->LoadEntry(true, false);
+    EXPECT_TRUE(Window->State.UpdateMode);
+    EXPECT_EQ(Window->State.BaseCallKey, PadStr("DL2ABC", 14));
+    CallListFile->ClearRecord();
+    CallListFile->ReadFind(1, PadStr("DL2ABC", 10));
+    EXPECT_EQ(DbShellStatus, 0) << "the call-list record of the home call exists before any save";
+    EXPECT_EQ(Window->State.LoadedCall, "DL2ABC/P");
+    EXPECT_EQ(Window->State.LoadedTime, 10 * 3600);
+}
+
+TEST_F(TEntryWindowTest, LocatorJo51ShowsNoDistance) {
+    struct TCase {
+        const char* Locator;
+        bool Distance;
+    };
+    for (const TCase& c : {TCase{"JO51", false}, TCase{"JN48QR", true}}) {
+        SCOPED_TRACE(c.Locator);
+        AddQso("DL2ABC", "01.12.2026", "10:00:00", c.Locator);
+        Create(1, true, true);
+        Window->LoadEntry(true, false);
+        EXPECT_EQ(Window->State.DxDistance > 0, c.Distance);
+        EXPECT_EQ(Window->State.DxBearing > 0, c.Distance);
+        Window.reset();
+        DeleteQso(1, 1, false);
+    }
+}
+
+TEST_F(TEntryWindowTest, SettingsQuestionOnClosingIsAskedOnlyOnce) {
+    RememberAskedOption = false;
+    RememberWindowSettingsOption = false;
+    Create(1);
+    Responder.AnswerButton("&Nein");
+    Window.reset();
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], "Sollen die Einstellungen des QSO-Eingabefensters und der Kartenanzeige\r\n"
+                                    "zuk\xFCnftig gespeichert werden?\r\n"
+                                    "(bei langsamen Rechnern nicht zu empfehlen)");
+    EXPECT_TRUE(RememberAskedOption);
+    EXPECT_FALSE(RememberWindowSettingsOption);
+    Create(1);
+    Window.reset(); // an unscripted question would fail the test
+    EXPECT_EQ(Responder.Texts().size(), 1u);
+}
+
+TEST_F(TEntryWindowTest, RunQsoEntryShowsTheWindowModallyAndFreesIt) {
+    TForm owner;
+    bool seen = false;
+    Responder.AnswerModal(mrCancel, [&] {
+        seen = LogEingabeZX != nullptr && !LogEingabeZX->State.UpdateMode;
+    });
+    RunQsoEntry(owner, 1, false, false);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(LogEingabeZX, nullptr);
+}
+
+TEST_F(TEntryWindowTest, RunQsoEntryLoadsTheQsoToChange) {
+    AddQso("DL2ABC", "01.12.2026", "10:00:00");
+    AddQso("DL3XY", "02.12.2026", "11:00:00");
+    ASSERT_TRUE(FindQsoByRefKey(1, 1, [] {
+        std::string key;
+        FirstQsoByKey(1, 1, 1);
+        QsoRefKey(1, 1, key);
+        return key;
+    }()));
+    std::string expected;
+    GetQsoField(1, 2, 1, expected);
+    TForm owner;
+    std::string loaded;
+    Responder.AnswerModal(mrCancel, [&] { loaded = LogEingabeZX->State.LoadedCall; });
+    RunQsoEntry(owner, 1, true, true);
+    EXPECT_EQ(loaded, expected);
+}
