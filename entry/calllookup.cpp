@@ -507,7 +507,8 @@ void LookUpCallData(TEntryHost& host, int kind, bool overwrite, bool baseChanged
     if (kind == LookupDateChanged && CallDataFile != nullptr) {
         CallDataFile->ReadFind(1, PadStr(base, 10));
         if (DbShellStatus == 0) CheckBirthdayQso(host);
-    } else if (kind == LookupLoading || kind == LookupCallChanged) {
+    } else if ((kind == LookupLoading || kind == LookupCallChanged) && !TrimWhite(base).empty()) {
+        // An empty entry (a new one being loaded) has no call to keep a record for.
         ReadOrAddCallListRecord(base);
         if (CallDataFile != nullptr) {
             CallDataFile->ReadFind(1, PadStr(base, 10));

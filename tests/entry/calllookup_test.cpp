@@ -504,6 +504,30 @@ TEST_F(TCallLookupTest, QslRouteFromCallListOrManagerLists) {
     }
 }
 
+TEST_F(TCallLookupTest, LoadingAnEntryNamesItsReferencesAndKeepsItsFields) {
+    IotaFile->ClearRecord();
+    PutRecordText(IotaBuffer, 587, 4, 20, "EU-057");
+    PutRecordText(IotaBuffer, 587, 25, 255, "Fehmarn");
+    IotaFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    AddCallList("DL1ABC", {{4, "Hans"}, {14, "NW"}});
+    Entry("DL1ABC", "15.06.2024", {{3, "DL"}, {4, "14"}, {7, "A01"}, {10, "EU-057"}, {19, "Otto"}});
+    LookUpCallData(Host, LookupLoading, false, true);
+    EXPECT_EQ(Field(19), "Otto");
+    EXPECT_EQ(Field(69), "") << "only a background record brings the list's data in";
+    EXPECT_EQ(Host.State.DokName, "Wuppertal");
+    EXPECT_EQ(Host.State.IotaName, "Fehmarn");
+    EXPECT_EQ(Host.State.CountryName, "Germany");
+    EXPECT_EQ(Host.ShowCount, 1);
+    EXPECT_EQ(Host.NoteColourUpdates, 1);
+
+    // A new, empty entry keeps no call-list record for an empty call.
+    Entry("");
+    LookUpCallData(Host, LookupLoading, false, true);
+    CallListFile->ReadFind(1, PadStr("", 10));
+    EXPECT_NE(DbShellStatus, 0);
+}
+
 TEST_F(TCallLookupTest, AreaPrefixes) {
     const struct {
         const char* Call;
