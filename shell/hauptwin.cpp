@@ -319,6 +319,7 @@ void TqvHauptWin::BuildProjectPanel() {
     panelProjectUnten.OnResize = BindEvent(this, &TqvHauptWin::PanelProjectuntenResize);
     BrowProject = std::make_unique<TkdBrow>(&panelProject);
     BrowProject->SetBounds(0, 30, panelProject.Width(), panelProject.Height() - 30 - bottom);
+    panelProject.OnResize = [this](TObject*) { LayoutListPanels(); };
 
     struct TButtonDef {
         TButton* Button;
@@ -340,8 +341,9 @@ void TqvHauptWin::BuildProjectPanel() {
     for (const TButtonDef& def : buttons) {
         def.Button->SetName(def.Name);
         def.Button->SetCaption(def.Caption);
-        def.Button->SetBounds(left, top, 90, 25);
-        left += 92;
+        const int width = def.Button == &btnProjectAktualisieren ? 100 : 82;
+        def.Button->SetBounds(left, top, width, 25);
+        left += width + 2;
     }
     btnProjectNeu.OnClick = [this](TObject*) { NewProject(*BrowProject); };
     btnProjectAendern.OnClick = [this](TObject*) { EditProject(*BrowProject); };
@@ -381,6 +383,7 @@ bool TqvHauptWin::ListShown() const {
 
 void TqvHauptWin::MenueLogListeClick(TObject*) {
     ShowStartPage();
+    HideStartPageElements();
     if (!ColouredLayoutOption) {
         panelProject.SetColor(PanelColour);
         panelProjectUnten.SetColor(PanelColour);

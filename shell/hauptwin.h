@@ -305,6 +305,7 @@ private:
     void ShowLogbookCount();
     void PaintGradient(TPaintBox& box, bool down);
     void StylePopupMenu(TPopupMenu& menu);
+    void LayoutListPanels();
     void SetMenuLabel(TLabel& label, const std::string& name, int tag, const std::string& caption, bool main);
     void SetOpaque(TLabel& label, bool opaque);
     void NormalSubLook(TLabel& label);

@@ -141,21 +141,22 @@ void TqvHauptWin::BuildLogbookPanel() {
     for (const TStatDef& def : stats) {
         def.Button->SetName(def.Name);
         def.Button->SetCaption(def.Caption);
-        def.Button->SetBounds(left, 48, 48, 22);
+        const int width = def.Button == &btnStatCounty ? 54 : 46;
+        def.Button->SetBounds(left, 48, width, 22);
         const uint32_t mask = def.Mask;
         def.Button->OnClick = [this, mask](TObject*) { StatisticsButtonClick(mask); };
-        left += 48;
+        left += width;
     }
     for (int i = 0; i < 6; ++i) {
         TButton& button = btnStatL[static_cast<size_t>(i)];
         const char digit = static_cast<char>('1' + i);
         button.SetName(std::string("btnStatL") + digit);
         button.SetCaption(std::string("L") + digit);
-        button.SetBounds(left, 48, 30, 22);
+        button.SetBounds(left, 48, 29, 22);
         button.SetVisible(LogFieldVisible[i]);
         const uint32_t mask = 0x4000u << i;
         button.OnClick = [this, mask](TObject*) { StatisticsButtonClick(mask); };
-        if (LogFieldVisible[i]) left += 30;
+        if (LogFieldVisible[i]) left += 29;
     }
     PopupLogbuch.SetName("PopupLogbuch");
     PopupLogbuch.Add("QSL-Eingang", BindEvent(this, &TqvHauptWin::btnLogbuchEingangClick));
@@ -171,6 +172,35 @@ void TqvHauptWin::BuildLogbookPanel() {
     labelStatistikauswertungen.SetTop(30);
     panelLogbuchUnten.OnResize = BindEvent(this, &TqvHauptWin::PanelLogbuchuntenResize);
     PanelLogbuchuntenResize(this);
+    panelLogbuch.OnResize = [this](TObject*) { LayoutListPanels(); };
+}
+
+// The title bar on top, the bottom bar at its height below, the browser between them.
+void TqvHauptWin::LayoutListPanels() {
+    struct TListPanel {
+        TPanel& Panel;
+        TPanel& Title;
+        TPaintBox& Top;
+        TPaintBox& Bottom;
+        TkdBrow* Brow;
+        TPanel& Bar;
+    };
+    const TListPanel panels[] = {
+        {panelLogbuch, panelLogbuchOben, gradientobenLogbuch, gradientuntenLogbuch, BrowLogbuch.get(),
+         panelLogbuchUnten},
+        {panelProject, panelProjectOben, gradientobenProject, gradientuntenProject, BrowProject.get(),
+         panelProjectUnten},
+    };
+    for (const TListPanel& list : panels) {
+        const int width = list.Panel.Width();
+        const int height = list.Panel.Height();
+        const int bar = list.Bar.Height();
+        list.Title.SetBounds(0, 0, width, 30);
+        list.Top.SetBounds(0, 0, width, 15);
+        list.Bottom.SetBounds(0, 15, width, 15);
+        list.Bar.SetBounds(0, std::max(height - bar, 30), width, bar);
+        if (list.Brow != nullptr) list.Brow->SetBounds(0, 30, width, std::max(height - 30 - bar, 0));
+    }
 }
 
 void TqvHauptWin::PanelLogbuchuntenResize(TObject*) {
@@ -512,12 +542,13 @@ void TqvHauptWin::ApplyListPanelStyle() {
     }
     // Bottom bars: heights and the project buttons' row.
     const int projectHeight = coloured ? 80 : 55;
-    panelProjectUnten.SetBounds(0, panelProject.Height() - projectHeight, panelProject.Width(), projectHeight);
+    panelProjectUnten.SetHeight(projectHeight);
     for (TButton* button : {&btnProjectNeu, &btnProjectAendern, &btnProjectLoeschen, &btnProjectAktivieren,
                             &btnProjectOeffnen, &btnProjectAktualisieren, &btnProjectEnde, &btnProjectHilfe})
         button->SetTop(coloured ? 20 : 0);
     const int logbookHeight = coloured ? 106 : 110;
-    panelLogbuchUnten.SetBounds(0, panelLogbuch.Height() - logbookHeight, panelLogbuch.Width(), logbookHeight);
+    panelLogbuchUnten.SetHeight(logbookHeight);
+    LayoutListPanels();
     // Title bars.
     for (TPanel* title : {&panelProjectOben, &panelLogbuchOben}) {
         title->SetBevelOuter(bvNone);
@@ -544,6 +575,9 @@ void TqvHauptWin::ApplyListPanelStyle() {
         grid.Font().SetName("Arial");
         grid.Font().SetSize(9);
         grid.Canvas().Font.Assign(grid.Font());
+        // The sort label is measured in the grid's font.
+        BrowProject->SortLabel.Font().SetName("Arial");
+        BrowProject->SortLabel.Font().SetSize(9);
         grid.SetDefaultRowHeight(static_cast<int>(std::nearbyint(1.2 * grid.Canvas().TextHeight("X"))));
     }
     btnSetQSLsJ.Font().SetColor(btnLogbuchEnde.Font().Color());

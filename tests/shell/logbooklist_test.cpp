@@ -201,3 +201,31 @@ TEST_F(TLogbookListTest, ReturningToTheStartPageKeepsTheColumnWidths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TLogbookListTest, BothListsKeepTheirBarsInsideWhenTheWindowChangesSize) {
+    Window->MenueLogOeffnenClick(Window.get());
+    for (auto size : {std::pair{1200, 900}, std::pair{800, 560}}) {
+        Window->SetClientSize(size.first, size.second);
+        Window->FormResize(Window.get());
+        struct TCase {
+            TPanel& Panel;
+            TkdBrow& Brow;
+            TPanel& Bar;
+        };
+        for (const TCase& c : {TCase{Window->panelLogbuch, *Window->BrowLogbuch, Window->panelLogbuchUnten},
+                               TCase{Window->panelProject, *Window->BrowProject, Window->panelProjectUnten}}) {
+            EXPECT_EQ(c.Panel.Left() + c.Panel.Width(), Window->ClientWidth() - 15);
+            EXPECT_EQ(c.Bar.Top() + c.Bar.Height(), c.Panel.Height()) << c.Panel.Name();
+            EXPECT_EQ(c.Bar.Width(), c.Panel.Width()) << c.Panel.Name();
+            EXPECT_EQ(c.Brow.Top() + c.Brow.Height(), c.Bar.Top()) << c.Panel.Name();
+            EXPECT_EQ(c.Brow.Width(), c.Panel.Width()) << c.Panel.Name();
+        }
+        // The lower buttons end at the bar's right edge.
+        EXPECT_EQ(Window->btnLogbuchHilfe.Left() + Window->btnLogbuchHilfe.Width(),
+                  Window->panelLogbuchUnten.Width() - 4);
+    }
+}
+
+} // namespace
