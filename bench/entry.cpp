@@ -266,6 +266,7 @@ void AddCallDataRecord(const TBenchStation& s) {
 
 struct TFigures {
     std::vector<double> LookupEarlier, LookupNew, Save;
+    std::vector<double> LookupFew, LookupMany; // earlier QSOs: below 100, 100 and more
     int WrongDxcc = 0, WrongCount = 0, NotStored = 0, NameMissing = 0;
     int32_t MostEarlier = 0;
 };
@@ -341,7 +342,9 @@ void Run(const std::string& prefixSource, int32_t qsos, const std::vector<TBench
 
     t = Clock::now();
     fast.emplace(StatisticsFile);
+    OsCalls.clear();
     RebuildStatistics();
+    const int64_t rebuildFlushes = OsCalls[TOsCall::Flush];
     fast.reset();
     const double rebuild = Ms(t) / 1000;
     if (!OpenStatisticsFile()) Fail("statistics");
@@ -351,8 +354,8 @@ void Run(const std::string& prefixSource, int32_t qsos, const std::vector<TBench
     std::printf("\n%d QSOs, %d stations worked (most %d QSOs), %d prefix(es) not resolved\n", qsos, listed,
                 *std::max_element(worked.begin(), worked.end()), unresolved);
     std::printf("  set-up: logbook %.1f s, call list and background data %.1f s, statistics rebuild %.1f s "
-                "(%d records)\n",
-                fill, lists, rebuild, statRecords);
+                "(%d records, %lld flushes)\n",
+                fill, lists, rebuild, statRecords, static_cast<long long>(rebuildFlushes));
 
     // The entries: even ones a station of the logbook (picked as the logbook was), odd ones a new one.
     TBenchHost host;
@@ -404,6 +407,7 @@ void Run(const std::string& prefixSource, int32_t qsos, const std::vector<TBench
 
         if (i < WarmUp) continue;
         (earlier ? f.LookupEarlier : f.LookupNew).push_back(lookup);
+        if (earlier) (host.State.PreviousQsoCount >= 100 ? f.LookupMany : f.LookupFew).push_back(lookup);
         f.Save.push_back(save);
         if (host.State.PreviousQsoCount != worked[k] - 1) ++f.WrongCount;
         f.MostEarlier = std::max(f.MostEarlier, host.State.PreviousQsoCount);
@@ -416,6 +420,8 @@ void Run(const std::string& prefixSource, int32_t qsos, const std::vector<TBench
                 "stored; most earlier QSOs of one call %d\n",
                 f.WrongDxcc, f.NameMissing, f.WrongCount, f.NotStored, f.MostEarlier);
     PrintLine("lookup, earlier QSOs", f.LookupEarlier);
+    PrintLine("  of them below 100 QSOs", f.LookupFew);
+    PrintLine("  of them 100 QSOs or more", f.LookupMany);
     PrintLine("lookup, new station", f.LookupNew);
     std::vector<double> all = f.LookupEarlier;
     all.insert(all.end(), f.LookupNew.begin(), f.LookupNew.end());
