@@ -188,6 +188,12 @@ void TqvHauptWin::BuildControls() {
     imageorangerechts.SetName("imageorangerechts");
     imageorangerechts.SetTag(98);
     imageorangerechts.SetBevelOuter(bvNone);
+    imageblaulinks.SetName("imageblaulinks");
+    imageorangelinks.SetName("imageorangelinks");
+    for (TPanel* piece : {&imageblaulinks, &imageorangelinks}) {
+        piece->SetTag(98);
+        piece->SetBevelOuter(bvNone);
+    }
     lCallmitte1.SetName("lCallmitte1");
     lCallmitte1.SetTag(98);
     lCallmitte1.Font().SetName("Arial");
@@ -353,8 +359,10 @@ void TqvHauptWin::BuildProjectPanel() {
         ActivateProject(*BrowProject);
         MenueLogOeffnenClick(this);
     };
-    // The data reconciliation comes with its own subsystem.
-    btnProjectAktualisieren.OnClick = [this](TObject*) { ActivateProject(*BrowProject); };
+    btnProjectAktualisieren.OnClick = [this](TObject*) {
+        ActivateProject(*BrowProject);
+        if (DataReconciliationHook != nullptr) DataReconciliationHook(*this);
+    };
     btnProjectEnde.OnClick = BindEvent(this, &TqvHauptWin::btnProjectEndeClick);
     PopupProject.SetName("PopupProject");
     PopupProject.Add("Neu", btnProjectNeu.OnClick);
@@ -898,7 +906,8 @@ void TqvHauptWin::ShowStartPage() {
     }
     FormResize(this);
     for (TControl* shown : std::initializer_list<TControl*>{&lCallmitte1, &imagelogo, &imageblaurechts,
-                                                            &imageorangerechts, &lUTC, &lLocal})
+                                                            &imageorangerechts, &imageblaulinks,
+                                                            &imageorangelinks, &lUTC, &lLocal})
         shown->Show();
     lAktLogbuch.SetVisible(ShowLogbookNameOption);
     const bool photo = Photo() != nullptr;
@@ -956,6 +965,10 @@ void TqvHauptWin::LayoutStartPage() {
     const int lowerHeight = std::max(high >= 700 ? 36 : 28, 2 * lLocal.Height());
     imageorangerechts.SetBounds(157, bandTop + bandHeight, bandWidth, lowerHeight);
     imageorangerechts.SetColor(0x0040A0FF);
+    imageblaulinks.SetBounds(0, bandTop, 16, bandHeight);
+    imageblaulinks.SetColor(imageblaurechts.Color());
+    imageorangelinks.SetBounds(0, bandTop + bandHeight, 16, lowerHeight);
+    imageorangelinks.SetColor(imageorangerechts.Color());
     panelglobus2.SetBounds(Image2.Width(), high >= 900 ? 115 : 60, 230, 130);
 
     const TColor textColour =
@@ -1017,6 +1030,12 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
     }
     if (entry == &menueLogEingang) {
         menueLogEingangClick(entry);
+        return;
+    }
+    if (entry == &menueLogDatenabgleich) {
+        ShowStartPage();
+        if (DataReconciliationHook != nullptr) DataReconciliationHook(*this);
+        RefreshMenuLabels();
         return;
     }
     if (entry == &menueLogExport) {
@@ -1109,6 +1128,7 @@ void TqvHauptWin::FormCreate(TObject*) {
     }
     MenueLabelStatWin.SetTag(++tag);
     Label5.SetTag(++tag);
+    PlaceUserListButtons();
 
     RefreshMenuLabels();
     MenueHauptMouseMove(CurrentMenuLabel);

@@ -36,6 +36,9 @@ public:
     // Start page: the two bands under the own callsign and the clocks.
     TPanel imageblaurechts{this};
     TPanel imageorangerechts{this};
+    // Their pieces at the window's left edge, across the menu column.
+    TPanel imageblaulinks{this};
+    TPanel imageorangelinks{this};
     TPanel menueGradient{this};
     TPanel panelglobus2{this};
     TLabel lCall{this};
@@ -65,6 +68,8 @@ public:
                                        bool changeWindow) = nullptr;
     // The statistics of the QSO in the logbook's record buffer in one category (its mask).
     static inline void (*EntityStatisticsHook)(TqvHauptWin& owner, uint32_t categoryMask) = nullptr;
+    // The data reconciliation of the current logbook.
+    static inline void (*DataReconciliationHook)(TqvHauptWin& owner) = nullptr;
     // Exports the current logbook in the order of that key number, with the status bar's progress.
     static inline void (*LogbookExportHook)(TqvHauptWin& owner, uint16_t keyNr) = nullptr;
 
@@ -306,6 +311,8 @@ private:
     void PaintGradient(TPaintBox& box, bool down);
     void StylePopupMenu(TPopupMenu& menu);
     void LayoutListPanels();
+    // The logbook list's buttons of the user lists, as the settings show the lists.
+    void PlaceUserListButtons();
     void SetMenuLabel(TLabel& label, const std::string& name, int tag, const std::string& caption, bool main);
     void SetOpaque(TLabel& label, bool opaque);
     void NormalSubLook(TLabel& label);

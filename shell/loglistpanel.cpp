@@ -153,11 +153,10 @@ void TqvHauptWin::BuildLogbookPanel() {
         button.SetName(std::string("btnStatL") + digit);
         button.SetCaption(std::string("L") + digit);
         button.SetBounds(left, 48, 29, 22);
-        button.SetVisible(LogFieldVisible[i]);
         const uint32_t mask = 0x4000u << i;
         button.OnClick = [this, mask](TObject*) { StatisticsButtonClick(mask); };
-        if (LogFieldVisible[i]) left += 29;
     }
+    PlaceUserListButtons();
     PopupLogbuch.SetName("PopupLogbuch");
     PopupLogbuch.Add("QSL-Eingang", BindEvent(this, &TqvHauptWin::btnLogbuchEingangClick));
     PopupLogbuch.Add("QSL sent = J", BindEvent(this, &TqvHauptWin::btnSetQSLsJClick));
@@ -173,6 +172,16 @@ void TqvHauptWin::BuildLogbookPanel() {
     panelLogbuchUnten.OnResize = BindEvent(this, &TqvHauptWin::PanelLogbuchuntenResize);
     PanelLogbuchuntenResize(this);
     panelLogbuch.OnResize = [this](TObject*) { LayoutListPanels(); };
+}
+
+void TqvHauptWin::PlaceUserListButtons() {
+    int left = btnStatCounty.Left() + btnStatCounty.Width();
+    for (int i = 0; i < 6; ++i) {
+        TButton& button = btnStatL[static_cast<size_t>(i)];
+        button.SetVisible(LogFieldVisible[i]);
+        button.SetLeft(left);
+        if (LogFieldVisible[i]) left += button.Width();
+    }
 }
 
 // The title bar on top, the bottom bar at its height below, the browser between them.
@@ -251,7 +260,8 @@ std::vector<int> TqvHauptWin::LogbookColumnWidths() const {
 
 void TqvHauptWin::HideStartPageElements() {
     for (TControl* element : std::initializer_list<TControl*>{
-             &lCallmitte1, &lAktLogbuch, &imagelogo, &imageblaurechts, &imageorangerechts, &lUTC, &lLocal,
+             &lCallmitte1, &lAktLogbuch, &imagelogo, &imageblaurechts, &imageorangerechts, &imageblaulinks,
+             &imageorangelinks, &lUTC, &lLocal,
              &imagefotos2, &lFotoTitel, &lFotoAutor, &panelglobus2})
         element->Hide();
 }
