@@ -4,6 +4,12 @@
 #include "shell/hauptwin.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -226,6 +232,49 @@ TEST_F(TLogbookListTest, BothListsKeepTheirBarsInsideWhenTheWindowChangesSize) {
         EXPECT_EQ(Window->btnLogbuchHilfe.Left() + Window->btnLogbuchHilfe.Width(),
                   Window->panelLogbuchUnten.Width() - 4);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The flag column draws the small flag of the number in the cell, from QVFK; a number without a
+// record leaves the cell in the grid's colour.
+TEST_F(TLogbookListTest, FlagColumnShowsTheSmallFlagOfItsNumber) {
+    Window.reset();
+    Prepare([&] {
+        QImage flag(12, 8, QImage::Format_RGB32);
+        flag.fill(QColor(255, 0, 0));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(flag.save(&buffer, "BMP"));
+        ASSERT_TRUE(OpenSmallFlagFile());
+        SmallFlagFile->ClearRecord();
+        const int32_t length = static_cast<int32_t>(bytes.size());
+        const int32_t number = 1;
+        std::memcpy(SmallFlagBuffer + 4, &number, 4);
+        std::memcpy(SmallFlagBuffer + 8, &length, 4);
+        std::memcpy(SmallFlagBuffer + 24, bytes.constData(), bytes.size());
+        SmallFlagFile->SetVarRecLength(static_cast<uint16_t>(std::max<int32_t>(1624, 24 + length)));
+        SmallFlagFile->AddRecord();
+        EXPECT_EQ(DbShellStatus, 0);
+        CloseSmallFlagFile();
+    });
+    Window = std::make_unique<TqvHauptWin>();
+    FlagsInLogListOption = true;
+    Window->MenueLogOeffnenClick(Window.get());
+    TStringGrid& grid = Window->BrowLogbuch->Grid;
+    grid.SetColWidths(0, 30);
+    grid.SetCells(0, 1, "1");
+    grid.SetCells(0, 2, "5");
+    grid.SetRow(3);
+    const QImage shot = grid.Handle()->grab().toImage();
+    const TRect first = grid.CellRect(0, 1);
+    const TRect second = grid.CellRect(0, 2);
+    EXPECT_EQ(shot.pixelColor(first.Left + 6, first.Top + 4), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(second.Left + 6, second.Top + 4), ColorToQColor(grid.Color()));
+    EXPECT_TRUE(Exists("flk.bmp"));
 }
 
 } // namespace
