@@ -12,6 +12,7 @@
 #include "engine/dbfile.h"
 #include "entry/logeingabe.h"
 #include "platform/os/osclock.h"
+#include "platform/vcl/beep.h"
 #include "tests/support/engine_fixture.h"
 
 #include <QApplication>
@@ -49,6 +50,21 @@ protected:
         ASSERT_TRUE(OpenStationFile());
         // The main window holds the logbook open while the entry window is used.
         ASSERT_TRUE(OpenQsoFileChecked(1, 1));
+        // The reference files the main window holds open while the entry window is used.
+        ASSERT_TRUE(OpenPrefixFile());
+        ASSERT_TRUE(OpenOwnPrefixFile());
+        ASSERT_TRUE(OpenSpecialPrefixFile());
+        ASSERT_TRUE(OpenDokFile());
+        ASSERT_TRUE(OpenLdkFile());
+        ASSERT_TRUE(OpenIotaFile());
+        ASSERT_TRUE(OpenUsStateFile());
+        ASSERT_TRUE(OpenUsCountyFile());
+        ASSERT_TRUE(OpenQslManagerFile());
+        ASSERT_TRUE(OpenQslManager2File());
+        AddPrefix("DL", "DL", "Germany", "14", "28", "EU", "JO50");
+        AddPrefix("OK", "OK", "Czech Republic", "15", "28", "EU", "JO70");
+        Beeps = 0;
+        MessageBeepHook = [] { ++Beeps; };
     }
 
     void TearDown() override {
@@ -61,10 +77,20 @@ protected:
         CloseAll(CallNoteFile, CloseCallNoteFile);
         CloseAll(StationFile, CloseStationFile);
         CloseAll(PrefixFile, ClosePrefixFile);
+        CloseAll(OwnPrefixFile, CloseOwnPrefixFile);
+        CloseAll(SpecialPrefixFile, CloseSpecialPrefixFile);
+        CloseAll(DokFile, CloseDokFile);
+        CloseAll(LdkFile, CloseLdkFile);
+        CloseAll(IotaFile, CloseIotaFile);
+        CloseAll(UsStateFile, CloseUsStateFile);
+        CloseAll(UsCountyFile, CloseUsCountyFile);
+        CloseAll(QslManagerFile, CloseQslManagerFile);
+        CloseAll(QslManager2File, CloseQslManager2File);
         CloseAll(ProjectFile, CloseProjectFile);
         FreeQsoRecordCopies();
         ClearQsoBackup();
         OsSetClockOverride({});
+        MessageBeepHook = nullptr;
         LogEingabeZX = nullptr;
         TEngineTest::TearDown();
         CurrentLogbookNumber = -1;
@@ -97,6 +123,17 @@ protected:
         LogEingabeZX = Window.get();
     }
 
+    // A change window on this QSO, loaded as its creators load it.
+    void CreateForChange(const std::string& call, const std::string& date, const std::string& time,
+                         const std::string& locator = "") {
+        AddQso(call, date, time, locator);
+        std::string key;
+        QsoRefKey(1, 1, key);
+        Create(1, true, true);
+        ASSERT_TRUE(FindQsoByRefKey(1, 1, key));
+        Window->LoadEntry(true, false);
+    }
+
     // Shows the window (not modally) so that the focus can move between its fields.
     void Show() {
         Window->Show();
@@ -115,5 +152,21 @@ protected:
         EXPECT_EQ(DbShellStatus, 0);
     }
 
+    static void AddPrefix(const std::string& prefix, const std::string& dxcc, const std::string& country,
+                          const std::string& cq, const std::string& itu, const std::string& continent,
+                          const std::string& locator) {
+        PrefixFile->ClearRecord();
+        PutShortStr(PrefixBuffer->Prefix, 6, prefix);
+        PutShortStr(PrefixBuffer->DxccPrefix, 6, dxcc);
+        PutShortStr(PrefixBuffer->CountryName, 30, country);
+        PutShortStr(PrefixBuffer->CqZone, 2, cq);
+        PutShortStr(PrefixBuffer->ItuZone, 2, itu);
+        PutShortStr(PrefixBuffer->Continent, 2, continent);
+        PutShortStr(PrefixBuffer->Locator, 6, locator);
+        PrefixFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0) << prefix;
+    }
+
     std::unique_ptr<TLogEingabeZX> Window;
+    static inline int Beeps = 0;
 };

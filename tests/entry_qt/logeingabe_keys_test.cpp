@@ -103,9 +103,7 @@ TEST_F(TEntryWindowTest, F12ClearsTheEntryWithoutTheSwitch) {
 }
 
 TEST_F(TEntryWindowTest, F12DoesNothingInAChangeWindow) {
-    AddQso("DL2ABC", "01.12.2026", "10:00:00");
-    Create(1, true, true);
-    Window->LoadEntry(true, false);
+    CreateForChange("DL2ABC", "01.12.2026", "10:00:00");
     uint16_t key = VK_F12;
     Window->FormKeyDown(Window.get(), key, 0);
     EXPECT_EQ(key, VK_F12);

@@ -103,9 +103,7 @@ TEST_F(TEntryWindowTest, WithoutPresetsDateAndTimeStayEmpty) {
 }
 
 TEST_F(TEntryWindowTest, ChangeModeAddsAMissingCallListRecordAtOnce) {
-    AddQso("DL2ABC/P", "01.12.2026", "10:00:00");
-    Create(1, true, true);
-    Window->LoadEntry(true, false);
+    CreateForChange("DL2ABC/P", "01.12.2026", "10:00:00");
     EXPECT_TRUE(Window->State.UpdateMode);
     EXPECT_EQ(Window->State.BaseCallKey, PadStr("DL2ABC", 14));
     CallListFile->ClearRecord();
@@ -117,18 +115,16 @@ TEST_F(TEntryWindowTest, ChangeModeAddsAMissingCallListRecordAtOnce) {
 
 TEST_F(TEntryWindowTest, LocatorJo51ShowsNoDistance) {
     struct TCase {
+        const char* Call;
         const char* Locator;
         bool Distance;
     };
-    for (const TCase& c : {TCase{"JO51", false}, TCase{"JN48QR", true}}) {
+    for (const TCase& c : {TCase{"DL2ABC", "JO51", false}, TCase{"DL3ABC", "JN48QR", true}}) {
         SCOPED_TRACE(c.Locator);
-        AddQso("DL2ABC", "01.12.2026", "10:00:00", c.Locator);
-        Create(1, true, true);
-        Window->LoadEntry(true, false);
+        CreateForChange(c.Call, "01.12.2026", "10:00:00", c.Locator);
         EXPECT_EQ(Window->State.DxDistance > 0, c.Distance);
         EXPECT_EQ(Window->State.DxBearing > 0, c.Distance);
         Window.reset();
-        DeleteQso(1, 1, false);
     }
 }
 
