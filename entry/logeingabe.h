@@ -422,6 +422,28 @@ public:
     void SetFieldEnabled(TkdEdit* edit, bool enabled);
     void GetPreviousQsoField(TQsoFieldNo field, std::string& text);
     void UpdateNoteButtonColour() override;
+
+    // Call data of the page "Call-F5", shown only: birth date, former calls, e-mail, further data.
+    TLabel lBirth{&tabCall};
+    TkdEdit eBirth{&tabCall};
+    TLabel lExCall2{&tabCall};
+    TkdEdit eExCall2{&tabCall};
+    TLabel lExCall3{&tabCall};
+    TkdEdit eExCall3{&tabCall};
+    TLabel lEMail{&tabCall};
+    TkdEdit eEMail{&tabCall};
+    TLabel lWeitere{&tabCall};
+    TkdEdit eWeitere{&tabCall};
+    bool PlaceCallDataFields();
+    bool CallDataFieldsPlaced = PlaceCallDataFields();
+    // The call note as last shown and its base call: an edit of the memo not yet stored is kept.
+    std::string ShownCallNoteBase;
+    std::string ShownCallNote;
+    // Side panels that come later install their refresh here.
+    static inline void (*QslPictureButtonHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*FlagPanelHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*MapPanelHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*CountryInfoHook)(TLogEingabeZX& window) = nullptr;
 };
 
 // The open entry window while one is shown (nullptr otherwise).
