@@ -1,3 +1,4 @@
+#include "engine/opdate.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/keys.h"
 #include "platform/vcl/menus.h"
@@ -275,6 +276,24 @@ TEST_F(TLogbookListTest, FlagColumnShowsTheSmallFlagOfItsNumber) {
     EXPECT_EQ(shot.pixelColor(first.Left + 6, first.Top + 4), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(second.Left + 6, second.Top + 4), ColorToQColor(grid.Color()));
     EXPECT_TRUE(Exists("flk.bmp"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TLogbookListTest, QuickSearchCompletesADateOnlyOnTheDateKey) {
+    Window->MenueLogOeffnenClick(Window.get());
+    TkdBrow& brow = *Window->BrowLogbuch;
+    int year = 0, month = 0, day = 0, weekday = 0;
+    TodayDMYW(year, month, day, weekday);
+    brow.SetKeyNr(6);
+    brow.SearchEdit.SetText("0105");
+    EXPECT_EQ(Window->BrowLogbuchSuchFeld2KeyStr(),
+              DayNumberKey(ParseDayNumber("dd.mm.yyyy", "01.05." + std::to_string(year))));
+    brow.SetKeyNr(2);
+    brow.SearchEdit.SetText("dl1\xE4");
+    EXPECT_EQ(Window->BrowLogbuchSuchFeld2KeyStr(), "DL1\xC4");
 }
 
 } // namespace
