@@ -3,6 +3,9 @@
 #include "tests/entry_qt/entry_window_fixture.h"
 
 #include "platform/vcl/keys.h"
+#include "platform/vcl/qtext.h"
+
+#include <QWidget>
 
 TEST_F(TEntryWindowTest, DownAndUpWrapBetweenEndTimeAndCall) {
     Create(1);
@@ -112,15 +115,39 @@ TEST_F(TEntryWindowTest, F12DoesNothingInAChangeWindow) {
 
 TEST_F(TEntryWindowTest, ButtonBarCaptionsAndHints) {
     Create(1);
-    const std::pair<TSpeedButton*, const char*> captions[] = {
-        {&Window->btnLEHilfe, "F1"},      {&Window->btnDatum, "F2"},      {&Window->btnLEKarte, "F3"},
-        {&Window->btnLESat, "A+F3"},      {&Window->btnLENotiz, "F4...F7"}, {&Window->btnLECallbook, "F8"},
-        {&Window->btnLELabel, "F9"},      {&Window->btnLEStats, "Alt+S"}, {&Window->btnSpeichern, "F10"},
-        {&Window->btnLog, "F11"},         {&Window->btnLEClear, "F12"},   {&Window->btnLogVorgabe, "Optionen"},
-        {&Window->btnLEEnde, "Beenden"},
+    struct TBarButton {
+        TSpeedButton* Button;
+        const char* Caption;
+        const char* Hint;
     };
-    for (const auto& [button, caption] : captions)
-        EXPECT_EQ(button->Caption(), caption);
+    const TBarButton buttons[] = {
+        {&Window->btnLEHilfe, "F1", "Hilfe"},
+        {&Window->btnDatum, "F2", "Datum"},
+        {&Window->btnLEKarte, "F3", "Karte"},
+        {&Window->btnLESat, "A+F3", "Sat-Modul"},
+        {&Window->btnLENotiz, "F4...F7", "Notiz"},
+        {&Window->btnLECallbook, "F8", "Callbook"},
+        {&Window->btnLELabel, "F9", "Label-Druck"},
+        {&Window->btnLEStats, "Alt+S", "Statistik"},
+        {&Window->btnSpeichern, "F10", "Speichern"},
+        {&Window->btnLog, "F11", "zum Logbuch"},
+        {&Window->btnLEClear, "F12", "aktuelle Eingabe l\xF6schen"},
+        {&Window->btnLogVorgabe, "Optionen", "Optionen"},
+        {&Window->btnLEEnde, "Beenden", "Beenden"},
+    };
+    int left = -1;
+    for (const TBarButton& b : buttons) {
+        SCOPED_TRACE(b.Caption);
+        EXPECT_EQ(b.Button->Caption(), b.Caption);
+        EXPECT_EQ(FromQt(b.Button->Handle()->toolTip()), b.Hint);
+        if (!b.Button->Visible()) continue;
+        EXPECT_GT(b.Button->Left(), left) << "left to right";
+        left = b.Button->Left();
+    }
+    // The page control is shown on this wide window, so its two page buttons are not.
+    EXPECT_TRUE(Window->pControlWeitere.Visible());
+    EXPECT_FALSE(Window->btnLENotiz.Visible());
+    EXPECT_FALSE(Window->btnLECallbook.Visible());
     EXPECT_EQ(Window->btndefault.Width(), 1);
     EXPECT_EQ(Window->btndefault.Height(), 1);
 }
