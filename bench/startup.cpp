@@ -32,7 +32,8 @@ extern char** environ;
 namespace {
 
 std::string MakeStation(int32_t qsos) {
-    std::string dir = std::filesystem::temp_directory_path().string() + "/qvstart" + std::to_string(qsos) + "/";
+    std::string dir =
+        std::filesystem::temp_directory_path().string() + "/qvstart" + std::to_string(qsos) + "/";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     DataDirectory = dir;

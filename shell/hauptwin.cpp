@@ -256,13 +256,19 @@ void TqvHauptWin::BuildControls() {
     SetMenuLabel(menueLogDatenabgleich, "menueLogDatenabgleich", 104, "  Datenabgleich", false);
     SetMenuLabel(menueLogImport, "menueLogImport", 105, "  Logbuchimport", false);
     SetMenuLabel(menueLogExport, "menueLogExport", 106, "  Logbuchexport", false);
-    SetMenuLabel(MenueLogListe, "MenueLogListe", 107, "  Liste der Logb\xFC" "cher", false);
+    SetMenuLabel(MenueLogListe, "MenueLogListe", 107,
+                 "  Liste der Logb\xFC"
+                 "cher",
+                 false);
     SetMenuLabel(menueLogWechseln, "menueLogWechseln", 108, "  Logbuch wechseln", false);
     SetMenuLabel(MenueLogKopieren, "MenueLogKopieren", 109, "  Logbuch kopieren", false);
     SetMenuLabel(menuecontest, "menuecontest", 110, "  Contestlogs", false);
     SetMenuLabel(Label10, "Label10", 113, "", false);
 
-    SetMenuLabel(MenueLabelStatAll, "MenueLabelStatAll", 201, "  \xDC" "bersicht", false);
+    SetMenuLabel(MenueLabelStatAll, "MenueLabelStatAll", 201,
+                 "  \xDC"
+                 "bersicht",
+                 false);
     SetMenuLabel(MenueLabelStatDXCC, "MenueLabelStatDXCC", 202, "  DXCC", false);
     SetMenuLabel(MenueLabelStatDOK, "MenueLabelStatDOK", 203, "  DOK", false);
     SetMenuLabel(MenueLabelStatWAE, "MenueLabelStatWAE", 204, "  WAE", false);
@@ -337,9 +343,13 @@ void TqvHauptWin::BuildProjectPanel() {
         {&btnProjectAendern, "btnProjectAendern", "\xC4ndern"},
         {&btnProjectLoeschen, "btnProjectLoeschen", "L\xF6schen"},
         {&btnProjectAktivieren, "btnProjectAktivieren", "Aktivieren"},
-        {&btnProjectOeffnen, "btnProjectOeffnen", "\xD6" "ffnen"},
+        {&btnProjectOeffnen, "btnProjectOeffnen",
+         "\xD6"
+         "ffnen"},
         {&btnProjectAktualisieren, "btnProjectAktualisieren", "Datenabgleich"},
-        {&btnProjectEnde, "btnProjectEnde", "Schlie\xDF" "en"},
+        {&btnProjectEnde, "btnProjectEnde",
+         "Schlie\xDF"
+         "en"},
         {&btnProjectHilfe, "btnProjectHilfe", "Hilfe"},
     };
     int left = 10;
@@ -369,9 +379,13 @@ void TqvHauptWin::BuildProjectPanel() {
     PopupProject.Add("Andern", btnProjectAendern.OnClick);
     PopupProject.Add("L\xF6schen", btnProjectLoeschen.OnClick);
     PopupProject.Add("Aktivieren", btnProjectAktivieren.OnClick);
-    PopupProject.Add("\xD6" "ffnen", btnProjectOeffnen.OnClick);
+    PopupProject.Add("\xD6"
+                     "ffnen",
+                     btnProjectOeffnen.OnClick);
     PopupProject.Add("Datenabgleich", btnProjectAktualisieren.OnClick);
-    PopupProject.Add("Schlie\xDF" "en", btnProjectEnde.OnClick);
+    PopupProject.Add("Schlie\xDF"
+                     "en",
+                     btnProjectEnde.OnClick);
     btnProjectHilfe.OnClick = [](TObject*) {
         if (ShowHelpTopicHook) ShowHelpTopicHook(310090005);
     };
@@ -727,20 +741,21 @@ void TqvHauptWin::NumberStatisticsMenu() {
             int UserList; // 0: none, else 1..6
         };
         const TEntry entries[] = {
-            {&MenueLabelStatDXCC, 10923, 0},       {&MenueLabelStatDOK, 10925, 0},
-            {&MenueLabelStatWAE, 10933, 0},        {&MenueLabelStatCQZ, 10926, 0},
-            {&MenueLabelStatIOTA, 10927, 0},       {&MenueLabelStatUSStaat, 10934, 0},
-            {&MenueLabelStatCounty, 10935, 0},     {&MenueLabelStatKontinente, 10928, 0},
-            {&MenueLabelStatLocator, 10932, 0},    {&MenueLabelStatSpecial, 10931, 0},
-            {&MenueLabelStatLDK, 10929, 0},        {&MenueLabelStatITU, 10930, 0},
-            {&MenueLabelStatLog[0], 10936, 1},     {&MenueLabelStatLog[1], 10937, 2},
-            {&MenueLabelStatLog[2], 10938, 3},     {&MenueLabelStatLog[3], 10939, 4},
-            {&MenueLabelStatLog[4], 10940, 5},     {&MenueLabelStatLog[5], 10941, 6},
+            {&MenueLabelStatDXCC, 10923, 0},    {&MenueLabelStatDOK, 10925, 0},
+            {&MenueLabelStatWAE, 10933, 0},     {&MenueLabelStatCQZ, 10926, 0},
+            {&MenueLabelStatIOTA, 10927, 0},    {&MenueLabelStatUSStaat, 10934, 0},
+            {&MenueLabelStatCounty, 10935, 0},  {&MenueLabelStatKontinente, 10928, 0},
+            {&MenueLabelStatLocator, 10932, 0}, {&MenueLabelStatSpecial, 10931, 0},
+            {&MenueLabelStatLDK, 10929, 0},     {&MenueLabelStatITU, 10930, 0},
+            {&MenueLabelStatLog[0], 10936, 1},  {&MenueLabelStatLog[1], 10937, 2},
+            {&MenueLabelStatLog[2], 10938, 3},  {&MenueLabelStatLog[3], 10939, 4},
+            {&MenueLabelStatLog[4], 10940, 5},  {&MenueLabelStatLog[5], 10941, 6},
         };
         MenueLabelStatAll.SetTag(201);
         int tag = 201;
         for (const TEntry& entry : entries) {
-            const bool shown = flag(entry.Byte) && (entry.UserList == 0 || LogFieldVisible[entry.UserList - 1]);
+            const bool shown =
+                flag(entry.Byte) && (entry.UserList == 0 || LogFieldVisible[entry.UserList - 1]);
             entry.Label->SetTag(shown ? ++tag : 0);
             if (!shown) entry.Label->Hide();
         }
@@ -785,7 +800,8 @@ void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
             break;
         case VK_ESCAPE:
             Key = 0;
-            if (AskYesNo("Liste schlie\xDF" "en?")) {
+            if (AskYesNo("Liste schlie\xDF"
+                         "en?")) {
                 if (logbook)
                     btnLogbuchEndeClick(this);
                 else
@@ -839,7 +855,8 @@ void TqvHauptWin::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         } else {
             TLabel* next = nullptr;
             for (int slot = tag % 100 + 1; slot <= 20 && next == nullptr; ++slot)
-                if (SubMenuSlots[slot] != nullptr && SubMenuSlots[slot]->Tag() == tag + 1) next = SubMenuSlots[slot];
+                if (SubMenuSlots[slot] != nullptr && SubMenuSlots[slot]->Tag() == tag + 1)
+                    next = SubMenuSlots[slot];
             if (next != nullptr) {
                 MakeCurrent(*next);
             } else if (TLabel* group = GroupMain(*current)) {
@@ -898,16 +915,17 @@ void TqvHauptWin::ShowStartPage() {
         if (tag != 0 && tag != 98 && tag != 99 && panel->Visible()) panel->Hide();
     }
     // Another window may have changed the current logbook.
-    if (ProjectFile != nullptr && CurrentProject != nullptr && CurrentProject->ProjectNumber != CurrentLogbookNumber) {
+    if (ProjectFile != nullptr && CurrentProject != nullptr &&
+        CurrentProject->ProjectNumber != CurrentLogbookNumber) {
         ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
         if (DbShellStatus != 0) ProjectFile->ReadFirst(1);
         if (DbShellStatus == 0) CurrentLogbookNumber = CurrentProject->ProjectNumber;
         ShowCurrentLogbook();
     }
     FormResize(this);
-    for (TControl* shown : std::initializer_list<TControl*>{&lCallmitte1, &imagelogo, &imageblaurechts,
-                                                            &imageorangerechts, &imageblaulinks,
-                                                            &imageorangelinks, &lUTC, &lLocal})
+    for (TControl* shown :
+         std::initializer_list<TControl*>{&lCallmitte1, &imagelogo, &imageblaurechts, &imageorangerechts,
+                                          &imageblaulinks, &imageorangelinks, &lUTC, &lLocal})
         shown->Show();
     lAktLogbuch.SetVisible(ShowLogbookNameOption);
     const bool photo = Photo() != nullptr;
@@ -961,7 +979,8 @@ void TqvHauptWin::LayoutStartPage() {
     }
     const int bandWidth = std::max(ClientWidth() - 157, 0);
     imageblaurechts.SetBounds(157, bandTop, bandWidth, bandHeight);
-    imageblaurechts.SetColor(ColouredLayoutOption && LayoutPreset != 0 ? ShadeColor(MenuColour, 40) : MenuColour);
+    imageblaurechts.SetColor(ColouredLayoutOption && LayoutPreset != 0 ? ShadeColor(MenuColour, 40)
+                                                                       : MenuColour);
     const int lowerHeight = std::max(high >= 700 ? 36 : 28, 2 * lLocal.Height());
     imageorangerechts.SetBounds(157, bandTop + bandHeight, bandWidth, lowerHeight);
     imageorangerechts.SetColor(0x0040A0FF);
@@ -971,8 +990,9 @@ void TqvHauptWin::LayoutStartPage() {
     imageorangelinks.SetColor(imageorangerechts.Color());
     panelglobus2.SetBounds(Image2.Width(), high >= 900 ? 115 : 60, 230, 130);
 
-    const TColor textColour =
-        ColouredLayoutOption && (LayoutPreset == 1 || LayoutPreset == 2) ? ShadeColor(DesktopColour, 60) : DesktopColour;
+    const TColor textColour = ColouredLayoutOption && (LayoutPreset == 1 || LayoutPreset == 2)
+                                  ? ShadeColor(DesktopColour, 60)
+                                  : DesktopColour;
     lCallmitte1.Font().SetColor(textColour);
     lAktLogbuch.Font().SetColor(textColour);
     lCallmitte1.SetCaption(OwnCall);
@@ -999,7 +1019,8 @@ void TqvHauptWin::LayoutStartPage() {
     if (imagefotos2.Visible()) {
         const int photoLeft = imagefotos2.Left();
         if (lUTC.Left() + lUTC.Width() + 10 > photoLeft) lUTC.SetLeft(photoLeft - 10 - lUTC.Width());
-        if (lUTC.Left() < lLocal.Left() + lLocal.Width() + 10) lUTC.SetLeft(lLocal.Left() + lLocal.Width() + 10);
+        if (lUTC.Left() < lLocal.Left() + lLocal.Width() + 10)
+            lUTC.SetLeft(lLocal.Left() + lLocal.Width() + 10);
         if (lCallmitte1.Left() + lCallmitte1.Width() > photoLeft) {
             const int width = std::max(photoLeft - lCallmitte1.Left(), 0);
             lCallmitte1.SetWidth(width);
@@ -1060,7 +1081,9 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         return;
     }
     if (entry == &MenueHilfeEinfuehrung || entry == &MenueHilfeSchritte || entry == &MenueHilfeBestellungen) {
-        ShowHelpTopic(entry == &MenueHilfeEinfuehrung ? 300000001 : entry == &MenueHilfeSchritte ? 200010001 : 300000004);
+        ShowHelpTopic(entry == &MenueHilfeEinfuehrung ? 300000001
+                      : entry == &MenueHilfeSchritte  ? 200010001
+                                                      : 300000004);
         return;
     }
     if (entry == &MenueHilfeInfo) {
@@ -1100,7 +1123,8 @@ void TqvHauptWin::FormCreate(TObject*) {
     if (!CheckSetupRecord()) StartSucceeded = false;
 
     SetBounds(0, 0, Width(), Height());
-    StartFenster->Zeile1.SetCaption("\xD6" "ffne Datenbanken...");
+    StartFenster->Zeile1.SetCaption("\xD6"
+                                    "ffne Datenbanken...");
     StartFenster->Repaint();
     Application.ProcessMessages();
     OpenDatabases();
@@ -1169,7 +1193,8 @@ void TqvHauptWin::OpenDatabases() {
     if (!result.ProjectOpen || !result.SetupOpen) StartSucceeded = false;
     DatabasesOpen = true;
     const TMainWindowBounds& b = MainWindowBounds;
-    if (b.NormalState != 0 && ScreenWidth() + 50 >= b.Left + b.Width && ScreenHeight() + 50 >= b.Top + b.Height) {
+    if (b.NormalState != 0 && ScreenWidth() + 50 >= b.Left + b.Width &&
+        ScreenHeight() + 50 >= b.Top + b.Height) {
         FStartMaximised = false;
         SetBounds(b.Left, b.Top, b.Width, b.Height);
     } else {
@@ -1249,7 +1274,8 @@ void TqvHauptWin::FormCloseQuery(TObject*, bool& CanClose) {
         if (LogbookFile != nullptr) CloseQsoFile(1, 1);
         if (RunAutobackupHook) RunAutobackupHook(AutobackupNoQuestionOption, 0);
     }
-    if (StartSoundOption && !ResolveSoundFile("Programmende.wav").empty()) PlaySoundFile("Programmende.wav", true);
+    if (StartSoundOption && !ResolveSoundFile("Programmende.wav").empty())
+        PlaySoundFile("Programmende.wav", true);
     if (StartCwOption) {
         if (!ResolveSoundFile("73.wav").empty())
             PlaySoundFile("73.wav", true);

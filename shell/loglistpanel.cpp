@@ -31,7 +31,8 @@ constexpr int SmallFlagChunkOffset = 24;
 constexpr int SmallFlagBufferSize = 32024;
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -102,16 +103,28 @@ void TqvHauptWin::BuildLogbookPanel() {
         TNotifyEvent Click;
     };
     const TButtonDef buttons[] = {
-        {&btnLogbuchEingang, "btnLogbuchEingang", "ET:Eingang", 84, BindEvent(this, &TqvHauptWin::btnLogbuchEingangClick)},
-        {&btnSetQSLsJ, "btnSetQSLsJ", "[Alt+J]  QSLs='J'", 112, BindEvent(this, &TqvHauptWin::btnSetQSLsJClick)},
-        {&btnSetQSLsS, "btnSetQSLsS", "[Alt+S]  QSLs='S'", 112, BindEvent(this, &TqvHauptWin::btnSetQSLsSClick)},
-        {&btnLogbuchAendern, "btnLogbuchAendern", "F4:\xC4ndern", 80, BindEvent(this, &TqvHauptWin::btnLogbuchAendernClick)},
-        {&btnLogbuchLoeschen, "btnLogbuchLoeschen", "L\xF6schen", 72, BindEvent(this, &TqvHauptWin::btnLogbuchLoeschenClick)},
-        {&btnLogbuchSuche, "btnLogbuchSuche", "F2:Suche", 76, BindEvent(this, &TqvHauptWin::btnLogbuchSucheClick)},
-        {&btnLogbuchSetup, "btnLogbuchSetup", "Spalten", 72, BindEvent(this, &TqvHauptWin::btnLogbuchSetupClick)},
-        {&btnLogbuchExport, "btnLogbuchExport", "Export", 72, BindEvent(this, &TqvHauptWin::btnLogbuchExportClick)},
-        {&btnLogbuchDruck, "btnLogbuchDruck", "Drucken", 72, BindEvent(this, &TqvHauptWin::btnLogbuchDruckClick)},
-        {&btnLogbuchEnde, "btnLogbuchEnde", "Schlie\xDF" "en", 76, BindEvent(this, &TqvHauptWin::btnLogbuchEndeClick)},
+        {&btnLogbuchEingang, "btnLogbuchEingang", "ET:Eingang", 84,
+         BindEvent(this, &TqvHauptWin::btnLogbuchEingangClick)},
+        {&btnSetQSLsJ, "btnSetQSLsJ", "[Alt+J]  QSLs='J'", 112,
+         BindEvent(this, &TqvHauptWin::btnSetQSLsJClick)},
+        {&btnSetQSLsS, "btnSetQSLsS", "[Alt+S]  QSLs='S'", 112,
+         BindEvent(this, &TqvHauptWin::btnSetQSLsSClick)},
+        {&btnLogbuchAendern, "btnLogbuchAendern", "F4:\xC4ndern", 80,
+         BindEvent(this, &TqvHauptWin::btnLogbuchAendernClick)},
+        {&btnLogbuchLoeschen, "btnLogbuchLoeschen", "L\xF6schen", 72,
+         BindEvent(this, &TqvHauptWin::btnLogbuchLoeschenClick)},
+        {&btnLogbuchSuche, "btnLogbuchSuche", "F2:Suche", 76,
+         BindEvent(this, &TqvHauptWin::btnLogbuchSucheClick)},
+        {&btnLogbuchSetup, "btnLogbuchSetup", "Spalten", 72,
+         BindEvent(this, &TqvHauptWin::btnLogbuchSetupClick)},
+        {&btnLogbuchExport, "btnLogbuchExport", "Export", 72,
+         BindEvent(this, &TqvHauptWin::btnLogbuchExportClick)},
+        {&btnLogbuchDruck, "btnLogbuchDruck", "Drucken", 72,
+         BindEvent(this, &TqvHauptWin::btnLogbuchDruckClick)},
+        {&btnLogbuchEnde, "btnLogbuchEnde",
+         "Schlie\xDF"
+         "en",
+         76, BindEvent(this, &TqvHauptWin::btnLogbuchEndeClick)},
         {&btnLogbuchHilfe, "btnLogbuchHilfe", "Hilfe", 60, [](TObject*) { ShowHelpTopic(310110010); }},
     };
     for (const TButtonDef& def : buttons) {
@@ -130,11 +143,11 @@ void TqvHauptWin::BuildLogbookPanel() {
         uint32_t Mask;
     };
     const TStatDef stats[] = {
-        {&btnStatDXCC, "btnStatDXCC", "DXCC", 0x1},      {&btnStatDOK, "btnStatDOK", "DOK/1", 0x2},
-        {&btnStatCQ, "btnStatCQ", "CQ", 0x100},          {&btnStatLoc, "btnStatLoc", "Loc", 0x40},
-        {&btnStatState, "btnStatState", "US", 0x8},      {&btnStatIOTA, "btnStatIOTA", "IOTA", 0x10},
-        {&btnStatWAE, "btnStatWAE", "WAE", 0x200},       {&btnStatLDK, "btnStatLDK", "LDK/2", 0x1000},
-        {&btnStatITU, "btnStatITU", "ITU", 0x2000},      {&btnStatKont, "btnStatKont", "Kont.", 0x400},
+        {&btnStatDXCC, "btnStatDXCC", "DXCC", 0x1},       {&btnStatDOK, "btnStatDOK", "DOK/1", 0x2},
+        {&btnStatCQ, "btnStatCQ", "CQ", 0x100},           {&btnStatLoc, "btnStatLoc", "Loc", 0x40},
+        {&btnStatState, "btnStatState", "US", 0x8},       {&btnStatIOTA, "btnStatIOTA", "IOTA", 0x10},
+        {&btnStatWAE, "btnStatWAE", "WAE", 0x200},        {&btnStatLDK, "btnStatLDK", "LDK/2", 0x1000},
+        {&btnStatITU, "btnStatITU", "ITU", 0x2000},       {&btnStatKont, "btnStatKont", "Kont.", 0x400},
         {&btnStatCounty, "btnStatCounty", "County", 0x4},
     };
     int left = 4;
@@ -166,7 +179,9 @@ void TqvHauptWin::BuildLogbookPanel() {
     PopupLogbuch.Add("Suche", BindEvent(this, &TqvHauptWin::btnLogbuchSucheClick));
     PopupLogbuch.Add("Export", BindEvent(this, &TqvHauptWin::btnLogbuchExportClick));
     PopupLogbuch.Add("Drucken", BindEvent(this, &TqvHauptWin::btnLogbuchDruckClick));
-    PopupLogbuch.Add("Schlie\xDF" "en", BindEvent(this, &TqvHauptWin::btnLogbuchEndeClick));
+    PopupLogbuch.Add("Schlie\xDF"
+                     "en",
+                     BindEvent(this, &TqvHauptWin::btnLogbuchEndeClick));
     // The statistics row starts below its label.
     labelStatistikauswertungen.SetTop(30);
     panelLogbuchUnten.OnResize = BindEvent(this, &TqvHauptWin::PanelLogbuchuntenResize);
@@ -214,7 +229,9 @@ void TqvHauptWin::LayoutListPanels() {
 
 void TqvHauptWin::PanelLogbuchuntenResize(TObject*) {
     const int width = panelLogbuchUnten.Width();
-    auto leftOf = [](TButton& button, const TButton& right) { button.SetLeft(right.Left() - button.Width()); };
+    auto leftOf = [](TButton& button, const TButton& right) {
+        button.SetLeft(right.Left() - button.Width());
+    };
     btnLogbuchHilfe.SetLeft(width - btnLogbuchHilfe.Width() - 4);
     leftOf(btnLogbuchEnde, btnLogbuchHilfe);
     leftOf(btnLogbuchDruck, btnLogbuchEnde);
@@ -261,8 +278,7 @@ std::vector<int> TqvHauptWin::LogbookColumnWidths() const {
 void TqvHauptWin::HideStartPageElements() {
     for (TControl* element : std::initializer_list<TControl*>{
              &lCallmitte1, &lAktLogbuch, &imagelogo, &imageblaurechts, &imageorangerechts, &imageblaulinks,
-             &imageorangelinks, &lUTC, &lLocal,
-             &imagefotos2, &lFotoTitel, &lFotoAutor, &panelglobus2})
+             &imageorangelinks, &lUTC, &lLocal, &imagefotos2, &lFotoTitel, &lFotoAutor, &panelglobus2})
         element->Hide();
 }
 
@@ -493,7 +509,8 @@ void TqvHauptWin::DrawLogbookCell(TObject*, int ACol, int ARow, const TRect& Rec
             int32_t length = 0;
             std::memcpy(&length, SmallFlagBuffer + 8, 4);
             length = std::clamp(length, 0, SmallFlagBufferSize - SmallFlagChunkOffset);
-            std::ofstream out(OsResolveFileName(DataDirectory + "flk.bmp"), std::ios::binary | std::ios::trunc);
+            std::ofstream out(OsResolveFileName(DataDirectory + "flk.bmp"),
+                              std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(SmallFlagBuffer + SmallFlagChunkOffset), length);
             out.close();
             FFlagPicture.reset();
@@ -575,7 +592,8 @@ void TqvHauptWin::ApplyListPanelStyle() {
     bevelLogbuchunten2.SetVisible(coloured);
     // Bar labels in the contrasting colour at the left edge.
     const TColor barText = ContrastTextColor(panelColour);
-    for (TLabel* label : {&labelLogbucheintraege, &lLogbucheintraege, &lLogcheckEintraege, &labelStatistikauswertungen}) {
+    for (TLabel* label :
+         {&labelLogbucheintraege, &lLogbucheintraege, &lLogcheckEintraege, &labelStatistikauswertungen}) {
         label->Font().SetColor(barText);
     }
     labelLogbucheintraege.SetLeft(4);

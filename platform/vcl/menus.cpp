@@ -52,7 +52,8 @@ void TPopupMenu::Popup(int x, int y) {
     FMenu = std::make_unique<QMenu>();
     if (FHasLook) {
         FMenu->setStyleSheet(
-            QString("QMenu { background: %1; color: %2; font-family: \"%3\"; font-size: %4pt; border: 1px solid %5; }"
+            QString("QMenu { background: %1; color: %2; font-family: \"%3\"; font-size: %4pt; border: 1px "
+                    "solid %5; }"
                     " QMenu::item { min-height: %6px; min-width: %7px; padding: 1px 8px 1px 5px; }"
                     " QMenu::item:selected { background: %5; color: %8; }")
                 .arg(Rgb(FLook.Background), Rgb(FLook.Text), ToQt(FLook.FontName))

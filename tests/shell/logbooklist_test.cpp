@@ -63,9 +63,7 @@ protected:
         FlagsInLogListOption = true;
         TShellTest::TearDown();
     }
-    void Key(uint16_t key, TShiftState shift = 0) {
-        Window->FormKeyDown(Window.get(), key, shift);
-    }
+    void Key(uint16_t key, TShiftState shift = 0) { Window->FormKeyDown(Window.get(), key, shift); }
     // A field of the list's current QSO, as stored.
     std::string CurrentField(int field) {
         EXPECT_TRUE(Window->BrowLogbuch->ReadCurrent());
@@ -105,7 +103,8 @@ TEST_F(TLogbookListTest, OpensOnTheLogbookAndEscClosesItAfterAsking) {
     EXPECT_EQ(QsoFileHandle(1, 1), nullptr);
     ASSERT_EQ(Responder.Texts().size(), 3u);
     EXPECT_EQ(Responder.Texts()[0], "Nutzen Sie bitte zum Drucken der QSO das LogCheck-Modul.");
-    EXPECT_EQ(Responder.Texts()[1], "Liste schlie\xDF" "en?");
+    EXPECT_EQ(Responder.Texts()[1], "Liste schlie\xDF"
+                                    "en?");
 }
 
 TEST_F(TLogbookListTest, QslReceiptViewTogglesOnEnterAndAltJMarksTheSameQso) {
@@ -221,8 +220,9 @@ TEST_F(TLogbookListTest, BothListsKeepTheirBarsInsideWhenTheWindowChangesSize) {
             TkdBrow& Brow;
             TPanel& Bar;
         };
-        for (const TCase& c : {TCase{Window->panelLogbuch, *Window->BrowLogbuch, Window->panelLogbuchUnten},
-                               TCase{Window->panelProject, *Window->BrowProject, Window->panelProjectUnten}}) {
+        for (const TCase& c :
+             {TCase{Window->panelLogbuch, *Window->BrowLogbuch, Window->panelLogbuchUnten},
+              TCase{Window->panelProject, *Window->BrowProject, Window->panelProjectUnten}}) {
             EXPECT_EQ(c.Panel.Left() + c.Panel.Width(), Window->ClientWidth() - 15);
             EXPECT_EQ(c.Bar.Top() + c.Bar.Height(), c.Panel.Height()) << c.Panel.Name();
             EXPECT_EQ(c.Bar.Width(), c.Panel.Width()) << c.Panel.Name();
