@@ -382,13 +382,12 @@ public:
     static inline void (*OpenLogPresetsHook)(TLogEingabeZX& window) = nullptr;
     // Further-data dialog shown when the page control is hidden.
     static inline void (*OpenFurtherDataHook)(TLogEingabeZX& window, int page) = nullptr;
-    // Label print (F9), map (F3), satellites (Alt+F3), statistics (Alt+S), date button (F2),
+    // Label print (F9), map (F3), satellites (Alt+F3), statistics (Alt+S),
     // call-list window (Alt+F5): each later window installs its hook.
     static inline void (*LabelPrintHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*MapHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*SatelliteHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*StatisticsHook)(TLogEingabeZX& window) = nullptr;
-    static inline void (*DateButtonHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*CallListWindowHook)(TLogEingabeZX& window) = nullptr;
     // Reference-list pickers of the list buttons (DOK, IOTA, state, county, station, LDK, QSL via).
     static inline void (*FieldListHook)(TLogEingabeZX& window, TControl& field) = nullptr;

@@ -237,11 +237,6 @@ void TLogEingabeZX::btnLEHilfeClick(TObject*) {
     if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(EntryHelpTopic);
 }
 
-void TLogEingabeZX::btnDatumClick(TObject* Sender) {
-    btnDatumMouseDown(Sender);
-    if (DateButtonHook != nullptr) DateButtonHook(*this);
-}
-
 void TLogEingabeZX::btnLEKarteClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
     if (MapHook != nullptr) MapHook(*this);

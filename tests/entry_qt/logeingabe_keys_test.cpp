@@ -179,3 +179,24 @@ TEST_F(TEntryWindowTest, EntryFieldsCarryTheirNumbersWidthsAndTabOrder) {
     EXPECT_EQ(Window->EntryFields.size(), 30u);
     EXPECT_EQ(Window->edate.PictureMask(), "DD.MM.YYYY");
 }
+
+TEST_F(TEntryWindowTest, F2StampsDateAndTimeInTheEntryAreaAndStartsANewEntryInTheList) {
+    Proj()[3535] = 5;
+    Create(1);
+    Show();
+    SetClock(2026, 12, 14, 12, 34, 50);
+    Window->ename.SetFocus();
+    uint16_t key = VK_F2;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(Window->GetEntryField(1), "14.12.2026");
+    EXPECT_EQ(Window->GetEntryField(28), "12:34");
+    EXPECT_EQ(Window->GetEntryField(37), "12:39");
+    EXPECT_TRUE(Window->ersts.Focused());
+
+    Window->SetEntryField(2, "DL1ABC");
+    Window->BrowLogbuch.SearchEdit.SetFocus();
+    key = VK_F2;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(Window->GetEntryField(2), "") << "a new entry";
+}
