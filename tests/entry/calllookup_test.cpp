@@ -334,6 +334,30 @@ TEST_F(TCallLookupTest, ADeletedEntityIsReportedAndTheBaseCallDecides) {
     EXPECT_EQ(Field(3), "YU");
 }
 
+TEST_F(TCallLookupTest, TheQsoDateDecidesTheEntity) {
+    Entry("YU1AA", "01.05.1985");
+    CallFieldLeft(Host);
+    ASSERT_EQ(Field(3), "YU");
+    EXPECT_EQ(Host.State.CountryName, "Yugoslavia");
+
+    SetQsoField(1, 1, 1, "01.05.2024");
+    Responder.AnswerButton("OK");
+    LookUpCallData(Host, LookupDateChanged, true, false);
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"DXCC von YU1AA ist \"deleted\""});
+    EXPECT_EQ(Field(3), "");
+    EXPECT_EQ(Field(4), "");
+    EXPECT_EQ(Host.State.CountryName, "");
+}
+
+TEST_F(TCallLookupTest, ADxccFixedByHandStays) {
+    Entry("DL1ABC", "15.06.2024", {{3, "F"}, {4, "14"}, {22, "\x01"}});
+    CallFieldLeft(Host);
+    EXPECT_EQ(Field(3), "F");
+    EXPECT_EQ(Field(49), "JN16") << "the locator of the entity chosen";
+    EXPECT_EQ(Host.State.CountryName, "France");
+    EXPECT_EQ(Host.State.AreaPrefix, "DL1");
+}
+
 TEST_F(TCallLookupTest, ANewEntityIsMarkedWithABeep) {
     AddLogQso("DL1ABC", "01.01.2020", "10:00:00", {{3, "DL"}});
     const struct {
