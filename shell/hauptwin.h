@@ -61,9 +61,11 @@ public:
     static inline void (*ShowLexiconHook)(TqvHauptWin& owner) = nullptr;
     // Windows of later subsystems; while a hook is missing its command does nothing.
     // The QSO entry window for the list kind, created with the main window as owner, shown modally
-    // and freed. With updateMode it loads the QSO in the logbook's record buffer (slot 1) for a
-    // change. The screen pointer shows the busy pointer when it is called; the window sets it back
-    // (SetScreenCursor(crDefault)) before it shows itself.
+    // and freed. With updateMode (a change from the logbook list) the QSO is in the logbook's record
+    // buffer (slot 1) when the hook is called; once the window is created, it reads the list's
+    // current QSO again (owner.BrowLogbuch->ReadCurrent()) and loads it for the change. The screen
+    // shows the busy pointer when the hook is called; the hook sets it back
+    // (SetScreenCursor(crDefault)) before the window shows itself.
     static inline void (*QsoEntryHook)(TqvHauptWin& owner, uint8_t listKind, bool updateMode,
                                        bool changeWindow) = nullptr;
     // The statistics of the QSO in the logbook's record buffer in one category (its mask).
