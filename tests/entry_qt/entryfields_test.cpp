@@ -19,6 +19,17 @@ protected:
     static void SetSwitch(size_t offset, bool on) { Proj()[offset] = on ? 255 : 0; }
     // Leaves a field: the exit handler with the field as sender.
     void Leave(TObject& field) { Window->Post_Edit(&field); }
+    static void AddStation(const std::string& code, const std::string& trx, const std::string& antenna,
+                           const std::string& power, const std::string& remark) {
+        StationFile->ClearRecord();
+        PutShortStr(StationBuffer + 4, 2, code);
+        PutShortStr(StationBuffer + 7, 255, power);
+        PutShortStr(StationBuffer + 263, 255, antenna);
+        PutShortStr(StationBuffer + 519, 255, trx);
+        PutShortStr(StationBuffer + 775, 255, remark);
+        StationFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
     // Sets the mode as the program would, without the field completing it from the pick list.
     void SetMode(const std::string& mode) {
         const auto* list = Window->eMode.CompletionList;
@@ -283,6 +294,110 @@ TEST_F(TEntryFieldsTest, StateFieldOfAnotherEntityStaysUsableWhenItHoldsAValue) 
     W().SetEntryField(3, "K");
     W().ShowRecordInFields();
     EXPECT_FALSE(W().estate.Enabled());
+}
+
+TEST_F(TEntryFieldsTest, StartTimeGivesTheEndTimeOfTheDuration) {
+    Create();
+    W().ecall.SetText("DL1ABC");
+    struct {
+        uint8_t Duration;
+        const char* Start;
+        const char* End;
+    } cases[] = {
+        {5, "23:58", "00:03"}, {98, "10:00", "11:38"}, {5, "00:00", ""}, {99, "10:00", ""}, {0, "10:00", ""},
+    };
+    for (const auto& c : cases) {
+        Proj()[3535] = c.Duration;
+        W().eutct.SetText("");
+        W().eutcf.SetText(c.Start);
+        Leave(W().eutcf);
+        EXPECT_EQ(W().eutct.Text(), c.End) << int(c.Duration) << " " << c.Start;
+    }
+}
+
+TEST_F(TEntryFieldsTest, DateChangeResolvesTheEntityOncePerChange) {
+    Create();
+    W().ecall.SetText("OK1ABC");
+    W().SetEntryField(22, "\x01");
+    W().edate.SetText("01.06.2020");
+    Leave(W().edate);
+    EXPECT_EQ(W().State.RememberedDate, EncodeDayNumber(1, 6, 2020));
+    EXPECT_EQ(Field(22), ""); // no longer fixed by hand
+    // Left again unchanged: nothing is resolved, so a DXCC fixed meanwhile stays fixed.
+    W().SetEntryField(22, "\x01");
+    Leave(W().edate);
+    EXPECT_EQ(Field(22), "\x01");
+}
+
+TEST_F(TEntryFieldsTest, DxccTypedByHandTakesTheEntityOrIsReported) {
+    Create();
+    W().ecall.SetText("OK1ABC");
+    W().eDXCC.SetText("OK");
+    Leave(W().eDXCC);
+    EXPECT_EQ(Field(22), "\x01");
+    EXPECT_EQ(Field(4), "15");
+    EXPECT_EQ(Field(21), "28");
+    EXPECT_EQ(Field(5), "EU");
+    EXPECT_EQ(Field(49), "JO70");
+    EXPECT_FALSE(W().eLand.Text().empty());
+    EXPECT_EQ(W().eWAZ.Text(), "15");
+
+    Responder.AnswerButton("OK");
+    W().eDXCC.SetText("XX");
+    Leave(W().eDXCC);
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"DXCC nicht in Pr\xE4"
+                                                          "fixdatei!"});
+    EXPECT_EQ(Field(22), "");
+    EXPECT_EQ(Field(4), "15"); // the entity fields keep their values
+}
+
+TEST_F(TEntryFieldsTest, StationCodeTakesTheOwnEquipment) {
+    AddStation("A1", "IC-7300", "Dipol", "100", "Heimstation");
+    AddStation("B2", "FT-817", "Vertikal", "5", "portabel");
+    Create();
+    W().ecall.SetText("DL1ABC");
+    W().estn.SetText("B2");
+    Leave(W().estn);
+    EXPECT_EQ(Field(34), "FT-817");
+    EXPECT_EQ(Field(33), "Vertikal");
+    EXPECT_EQ(Field(32), "5");
+    EXPECT_EQ(W().eMyTRX.Text(), "FT-817");
+    EXPECT_EQ(W().epwr.Text(), "5");
+    EXPECT_EQ(W().eMyStnBem.Text(), "portabel");
+    // An unknown code changes nothing.
+    W().estn.SetText("Z9");
+    Leave(W().estn);
+    EXPECT_EQ(Field(34), "FT-817");
+
+    // Without a code, the station whose equipment the entry shows is found.
+    W().estn.SetText("");
+    W().eMyTRX.SetText("IC-7300");
+    W().eMyAnt.SetText("Dipol");
+    W().eMyPWR.SetText("100");
+    Leave(W().ename);
+    EXPECT_EQ(W().State.StationCode, "A1");
+    EXPECT_EQ(W().estn.Text(), "A1");
+    Leave(W().ename); // the station's remark comes with its code
+    EXPECT_EQ(W().eMyStnBem.Text(), "Heimstation");
+}
+
+TEST_F(TEntryFieldsTest, StateKeepsOnlyACountyOfThatState) {
+    Create();
+    UsCountyFile->ClearRecord();
+    PutShortStr(UsCountyBuffer + 4, 2, "AK");
+    PutShortStr(UsCountyBuffer + 7, 25, "NOME");
+    PutShortStr(UsCountyBuffer + 33, 6, "AKNOM");
+    UsCountyFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    W().ecall.SetText("KL7ABC");
+    W().eDXCC.SetText("KL7");
+    W().estate.SetText("AK");
+    W().eCounty.SetText("NOME");
+    Leave(W().estate);
+    EXPECT_EQ(Field(9), "NOME");
+    W().estate.SetText("WA");
+    Leave(W().estate);
+    EXPECT_EQ(Field(9), "");
 }
 
 TEST_F(TEntryFieldsTest, NewEntryStartsWithKeptPresetOrNoMode) {
