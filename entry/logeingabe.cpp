@@ -258,7 +258,9 @@ void TLogEingabeZX::FormCreate(TObject*) {
     BrowLogbuch.TitlePanel.SetVisible(false);
     BrowLogbuch.CloseButton2.SetVisible(false);
 
-    // 17: the compact and reduced layouts are not built yet; every logbook gets the standard one.
+    // 17
+    if (State.LayoutVariant == 1) ApplyCompactLayout();
+    else if (State.LayoutVariant == 2) ApplyReducedLayout();
 
     // 19
     lLogEintraege.SetCaption("Log-Eintr\xE4ge:");

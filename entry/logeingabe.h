@@ -409,6 +409,8 @@ public:
     void BuildPages();
     void BuildLowerArea();
     void BindHandlers();
+    void ApplyCompactLayout();
+    void ApplyReducedLayout();
 
     // ---- field routines (logeingabe_fields.cpp) ----
     void Post_Edit(TObject* sender);

@@ -2,6 +2,7 @@
 // their entry-field numbers as tags; the labels carry the same number.
 #include "entry/logeingabe.h"
 
+#include "datafiles/projectdefaults.h"
 #include "platform/vcl/grids.h"
 
 #include <algorithm>
@@ -538,4 +539,113 @@ void TLogEingabeZX::BindHandlers() {
     comboUnten.OnChange = BindEvent(this, &TLogEingabeZX::comboUntenChange);
     UTCTimer.OnTimer = BindEvent(this, &TLogEingabeZX::UTCTimerTimer);
     BrowLogbuch.OnBrowEnter = [this] { BrowLogbuchEnter(); };
+}
+
+namespace {
+
+void MoveField(TkdEdit& edit, TLabel& label, int left, int top, int width) {
+    edit.SetBounds(left, top + 15, width, edit.Height());
+    label.SetBounds(left, top, std::max(width, 40), label.Height());
+}
+
+} // namespace
+
+// Layout variant 1: fewer fields, the band beside the frequency, the map below.
+void TLogEingabeZX::ApplyCompactLayout() {
+    btnLog.SetVisible(false);
+    btnLESat.SetVisible(false);
+    btnLogbuchSetup.SetVisible(false);
+    btnLogbuchZoom.SetVisible(false);
+    panelUntenDarstellen.SetVisible(false);
+    btnKleinSat.SetVisible(false);
+    btnKleinCluster.SetVisible(false);
+    btnKleinLandInfo.SetVisible(true);
+    for (auto [edit, label] : std::initializer_list<std::pair<TkdEdit*, TLabel*>>{
+             {&edig, &ldig}, {&eagcw, &lagcw}, {&emf, &lmf}, {&ecallrem, &lcallrem}, {&eexcall, &lexcall},
+             {&estate, &lstate}, {&eCounty, &lCounty}, {&estn, &lstn}, {&epwr, &lpwr}, {&esat, &lsat},
+             {&eutct, &lutct}}) {
+        edit->SetVisible(false);
+        label->SetVisible(false);
+    }
+    btnHolestate.SetVisible(false);
+    btnHoleCounty.SetVisible(false);
+    btnHoleStn.SetVisible(false);
+
+    // The second frequency field holds the band.
+    lfreq2.SetCaption("Band");
+    efreq2.SetDataType(dtString);
+    efreq2.SetPictureMask("");
+    const int row2 = 4 + 2 * RowHeight, row3 = 4 + 3 * RowHeight, row4 = 4 + 4 * RowHeight;
+    MoveField(efreq2, lfreq2, 89, row2, 57);
+    btnBand.SetBounds(146, row2 + 15, ListButtonWidth, EditHeight);
+    btnBand.SetCaption("...");
+    btnBand.SetVisible(true);
+    MoveField(eMode, lMode, 168, row2, 57);
+    btnHoleMode.SetBounds(225, row2 + 15, ListButtonWidth, EditHeight);
+    btnHoleMode.SetVisible(true);
+    const int narrow = especial.Width() - 30;
+    MoveField(edok, ldok, 250, row2, narrow);
+    btnHoleDOK.SetBounds(250 + narrow, row2 + 15, ListButtonWidth, EditHeight);
+    MoveField(eremarks, lremarks, 8, row3, ename.Width());
+    MoveField(especial, lspecial, 229, row3, narrow);
+    MoveField(eiotanr, liotanr, 229 + narrow + 6, row3, narrow);
+    btnHoleIOTA.SetBounds(eiotanr.Left() + narrow, row3 + 15, ListButtonWidth, EditHeight);
+    MoveField(eqslvia, lqslvia, eiotanr.Left() + narrow + 23, row3, narrow);
+    btnHoleQslVia.SetBounds(eqslvia.Left() + narrow, row3 + 15, ListButtonWidth, EditHeight);
+    MoveField(eQSLw, lQSLw, 8, row4, eQSLw.Width());
+    MoveField(eqslr, lqslr, 58, row4, eqslr.Width());
+
+    lremarks.SetCaption("B&em.");
+    lloc.SetCaption("&Loc.");
+    lqth.SetCaption("Ort");
+    lfreq1.SetCaption("Freq.");
+    ldate.SetCaption("Datum");
+    lLandCaption.SetCaption("Land:");
+    panelLocal.SetCaption("GSt.:");
+    lPrefixCaption.SetVisible(false);
+    ePrefix.SetVisible(false);
+    lLogbuchLoc.SetCaption(GetShortStr(reinterpret_cast<const uint8_t*>(&ProjectRecord()) + 3418, 6));
+}
+
+// Layout variant 2: the main fields in a short tab order, the rest hidden.
+void TLogEingabeZX::ApplyReducedLayout() {
+    for (auto [edit, label] : std::initializer_list<std::pair<TkdEdit*, TLabel*>>{
+             {&ecallrem, &lcallrem}, {&efreq2, &lfreq2}, {&esat, &lsat}, {&especial, &lspecial},
+             {&eqslvia, &lqslvia}, {&estate, &lstate}, {&eCounty, &lCounty}, {&estn, &lstn}, {&epwr, &lpwr},
+             {&eiotanr, &liotanr}, {&edig, &ldig}, {&eagcw, &lagcw}, {&emf, &lmf}, {&eexcall, &lexcall}}) {
+        edit->SetVisible(false);
+        label->SetVisible(false);
+    }
+    for (TControl* c : std::initializer_list<TControl*>{&btnHoleIOTA, &btnHoleQslVia, &btnHolestate, &btnHoleCounty,
+                                                        &btnHoleStn, &lIOTAName, &eIOTAName, &eIOTAneu, &lWAZ,
+                                                        &eWAZ, &lITU, &eITU, &btnHoleDXCC, &btnKleinKarte,
+                                                        &btnKleinSat, &btnKleinCluster, &btnLocRechner})
+        c->SetVisible(false);
+    panelCAT.SetVisible(true);
+    btnQSLFoto.SetVisible(true);
+
+    // Two columns; the tab order follows them.
+    struct TReduced {
+        TkdEdit* Edit;
+        TLabel* Label;
+        int TabOrder;
+        int Left;
+        int Row;
+    };
+    const TReduced fields[] = {
+        {&ecall, &lcall, 0, 8, 0},      {&ersts, &lRSTs, 1, 133, 0},   {&erstr, &lRSTr, 2, 258, 0},
+        {&edate, &ldate, 3, 8, 1},      {&eutcf, &lutcf, 4, 133, 1},   {&efreq1, &lfreq1, 5, 184, 1},
+        {&eMode, &lMode, 6, 265, 1},    {&eloc, &lloc, 7, 8, 2},       {&edok, &ldok, 8, 89, 2},
+        {&ename, &lname, 9, 8, 3},      {&eqth, &lqth, 10, 229, 3},    {&eremarks, &lremarks, 11, 8, 4},
+        {&eQSLw, &lQSLw, 12, 327, 4},   {&eqslr, &lqslr, 13, 366, 4},  {&eutct, &lutct, 14, 133 + 57, 2},
+    };
+    for (const TReduced& f : fields) {
+        MoveField(*f.Edit, *f.Label, f.Left, 4 + f.Row * RowHeight, f.Edit->Width());
+        if (TEntryFieldInfo* info = FieldInfoOf(f.Edit)) info->TabOrder = f.TabOrder;
+    }
+    btnHoleDOK.SetBounds(edok.Left() + edok.Width(), edok.Top(), ListButtonWidth, EditHeight);
+    // The SWL report field keeps its place behind the others.
+    if (TEntryFieldInfo* info = FieldInfoOf(&eRSTwkd)) info->TabOrder = 15;
+    eutct.SetLeft(eutct.Left() + 40);
+    lutct.SetLeft(eutct.Left());
 }

@@ -5,6 +5,7 @@
 #include "platform/vcl/keys.h"
 #include "platform/vcl/qtext.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 
 TEST_F(TEntryWindowTest, DownAndUpWrapBetweenEndTimeAndCall) {
@@ -199,4 +200,58 @@ TEST_F(TEntryWindowTest, F2StampsDateAndTimeInTheEntryAreaAndStartsANewEntryInTh
     key = VK_F2;
     Window->FormKeyDown(Window.get(), key, 0);
     EXPECT_EQ(Window->GetEntryField(2), "") << "a new entry";
+}
+
+TEST_F(TEntryWindowTest, UpperCaseFieldsTypeCapitals) {
+    Create(1);
+    Show();
+    auto typeInto = [](TkdEdit& edit, const QString& text) {
+        edit.SetFocus();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit.Handle(), &press);
+        }
+    };
+    typeInto(Window->ecall, "dl1abc");
+    typeInto(Window->ename, "Hans");
+    typeInto(Window->eloc, "jo31ab");
+    EXPECT_EQ(Window->ecall.Text(), "DL1ABC");
+    EXPECT_EQ(Window->ename.Text(), "Hans");
+    EXPECT_EQ(Window->eloc.Text(), "JO31AB");
+}
+
+TEST_F(TEntryWindowTest, ReducedLayoutMovesInItsOwnTabOrder) {
+    Proj()[4226] = 2;
+    Create(1);
+    Show();
+    EXPECT_EQ(Proj()[3853], 255);
+    EXPECT_FALSE(Window->especial.Visible());
+    EXPECT_TRUE(Window->panelCAT.Visible());
+    TkdEdit* order[] = {&Window->ecall,  &Window->ersts, &Window->erstr,    &Window->edate, &Window->eutcf,
+                        &Window->efreq1, &Window->eMode, &Window->eloc,     &Window->edok,  &Window->ename,
+                        &Window->eqth,   &Window->eremarks, &Window->eQSLw, &Window->eqslr, &Window->eutct};
+    Window->ecall.SetFocus();
+    for (size_t i = 1; i <= std::size(order); ++i) {
+        TkdEdit* from = order[i - 1];
+        TkdEdit* to = order[i % std::size(order)];
+        SCOPED_TRACE(from->Name());
+        uint16_t key = VK_DOWN;
+        Window->ecallKeyDown(from, key, 0);
+        EXPECT_TRUE(to->Focused()) << to->Name();
+    }
+}
+
+TEST_F(TEntryWindowTest, CompactLayoutShowsTheBandAndTheMap) {
+    Proj()[4226] = 1;
+    Create(1);
+    EXPECT_EQ(Window->lfreq2.Caption(), "Band");
+    EXPECT_EQ(Window->lremarks.Caption(), "B&em.");
+    EXPECT_EQ(Window->lqth.Caption(), "Ort");
+    EXPECT_FALSE(Window->eutct.Visible());
+    EXPECT_FALSE(Window->btnLog.Visible());
+    EXPECT_FALSE(Window->btnLESat.Visible());
+    EXPECT_FALSE(Window->panelUntenDarstellen.Visible());
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 3);
+    EXPECT_EQ(Window->lLogbuchLoc.Caption(), "JO62MM");
+    EXPECT_LT(Window->btnLEKarte.Left(), Window->btnLELabel.Left());
 }
