@@ -400,6 +400,37 @@ TEST_F(TEntryFieldsTest, StateKeepsOnlyACountyOfThatState) {
     EXPECT_EQ(Field(9), "");
 }
 
+TEST_F(TEntryFieldsTest, LeavingTheCallUnchangedEndsAtOnce) {
+    Create();
+    W().State.LastLookedUpCall = "W1AW";
+    W().ecall.SetText("W1AW");
+    W().eDXCC.SetText("VE");
+    W().estate.SetText("NY");
+    Leave(W().ecall);
+    EXPECT_EQ(Field(8), "NY"); // no closing steps either
+    Leave(W().ename);
+    EXPECT_EQ(Field(8), "");
+}
+
+TEST_F(TEntryFieldsTest, LeftFieldLosesItsHighlightAndSidePanelsFollow) {
+    Create();
+    W().lname.Font().SetColor(clRed);
+    Leave(W().ename);
+    EXPECT_EQ(W().lname.Font().Color(), clNavy);
+
+    static int refreshes = 0;
+    refreshes = 0;
+    TLogEingabeZX::FlagPanelHook = [](TLogEingabeZX&) { ++refreshes; };
+    TLogEingabeZX::MapPanelHook = [](TLogEingabeZX&) { ++refreshes; };
+    W().UpdateSidePanels(true);
+    EXPECT_EQ(refreshes, 2);
+    W().State.Closing = true;
+    W().UpdateSidePanels(true);
+    EXPECT_EQ(refreshes, 2);
+    TLogEingabeZX::FlagPanelHook = nullptr;
+    TLogEingabeZX::MapPanelHook = nullptr;
+}
+
 TEST_F(TEntryFieldsTest, NewEntryStartsWithKeptPresetOrNoMode) {
     PutShortStr(Proj() + 3308, 6, "SSB");
     Create();
