@@ -162,7 +162,9 @@ void TLogEingabeZX::FormCreate(TObject*) {
     }
     const std::string settingsLocator = OwnLocator.substr(0, 6);
     if (ProjString(ProjPresetLocator, 6).empty()) PutShortStr(ProjectBytes() + ProjPresetLocator, 6, settingsLocator);
-    if (ProjString(ProjPresetLocator, 6) != settingsLocator && State.ListKind == QsoListLogbook &&
+    // An empty settings locator is never offered: it would wipe the logbook's own.
+    if (!Trim(settingsLocator).empty() && ProjString(ProjPresetLocator, 6) != settingsLocator &&
+        State.ListKind == QsoListLogbook &&
         ProjByte(ProjNoLocatorOffer) == 0 &&
         AskYesNo("In den Programm-Optionen ist ein anderer Locator angegeben als in der Logvorgabe. Soll die "
                  "Logvorgabe angepa\xDFt werden?"))
@@ -847,7 +849,8 @@ void TLogEingabeZX::CloseEntryWindow() {
 }
 
 void TLogEingabeZX::ReportSaveFailure() {
-    ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden!", "The QSO could not be saved!"));
+    // The save has told the operator; the entry stays for another try.
+    if (ecall.Visible() && ecall.Enabled()) ecall.SetFocus();
 }
 
 void RunQsoEntry(TForm& owner, uint8_t listKind, bool updateMode, bool changeWindow) {

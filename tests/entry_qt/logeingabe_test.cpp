@@ -173,3 +173,24 @@ TEST_F(TEntryWindowTest, RunQsoEntryLoadsTheQsoToChange) {
     RunQsoEntry(owner, 1, true, true);
     EXPECT_EQ(loaded, expected);
 }
+
+TEST_F(TEntryWindowTest, OwnLocatorQuestionsAtCreation) {
+    // A logbook locator that differs from the settings' is offered for correction.
+    PutShortStr(Proj() + 3418, 6, "JN48QR");
+    Responder.AnswerButton("&Ja");
+    Create(1);
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], "In den Programm-Optionen ist ein anderer Locator angegeben als in der "
+                                    "Logvorgabe. Soll die Logvorgabe angepa\xDF" "t werden?");
+    EXPECT_EQ(GetShortStr(Proj() + 3418, 6), "JO62MM");
+    Window.reset();
+
+    // Without a settings locator the operator is asked to set one; the logbook's stays.
+    OwnLocator = "";
+    Responder.AnswerButton("&Nein");
+    Create(1);
+    ASSERT_EQ(Responder.Texts().size(), 2u);
+    EXPECT_EQ(Responder.Texts()[1], "In den Programm-Optionen ist kein Locator angegeben. Wollen Sie jetzt diese "
+                                    "Einstellungen \xE4ndern?");
+    EXPECT_EQ(GetShortStr(Proj() + 3418, 6), "JO62MM");
+}
