@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 TLogEingabeZX* LogEingabeZX = nullptr;
 
@@ -231,13 +232,15 @@ void TLogEingabeZX::FormCreate(TObject*) {
 
     // 14: the lower list
     const TQsoListKind kind = State.ListKind;
-    BrowLogbuch.OnBuildRow = [kind](RowRec& row) { QsoListBrowBuildRow(row, kind, ""); };
-    BrowLogbuch.OnSetHeaderFooter = [this, kind] { QsoListBrowSetHeaderFooter(BrowLogbuch, kind, ""); };
+    BrowLogbuch.OnBuildRow = [this, kind](RowRec& row) { QsoListBrowBuildRow(row, kind, ListText); };
+    BrowLogbuch.OnSetHeaderFooter = [this, kind] { QsoListBrowSetHeaderFooter(BrowLogbuch, kind, ListText); };
     BrowLogbuch.OnInitSortList = [this, kind] { QsoListBrowInitSortList(BrowLogbuch, kind); };
     BrowLogbuch.OnSortList2Key = [this, kind](int i, std::string& lo, std::string& hi) {
         return QsoListBrowSortList2Key(i, lo, hi, BrowLogbuch, kind);
     };
-    BrowLogbuch.OnBrowColWidths = [kind](int n) { return static_cast<int>(QsoListBrowColWidth(n, kind, "")); };
+    BrowLogbuch.OnBrowColWidths = [this, kind](int n) {
+        return static_cast<int>(QsoListBrowColWidth(n, kind, ListText));
+    };
     try {
         std::string caption, count;
         LowerListOpen = QsoListBrowOpen(BrowLogbuch, caption, count, kind, false);
@@ -599,7 +602,7 @@ void TLogEingabeZX::FormDestroy() {
     }
     // 8: sort key and column widths of the lower list
     if (LowerListOpen) {
-        QsoListBrowClose(BrowLogbuch, State.ListKind, false, "");
+        QsoListBrowClose(BrowLogbuch, State.ListKind, false, ListText);
         LowerListOpen = false;
     }
     (void)ProjSortKeyLogbook;
@@ -861,13 +864,13 @@ void RunQsoEntry(TForm& owner, uint8_t listKind, bool updateMode, bool changeWin
         TempSaveQsoRecord(kind);
         QsoRefKey(1, kind, refKey);
     }
-    auto* window = new TLogEingabeZX(&owner, listKind, updateMode, "", changeWindow);
-    LogEingabeZX = window;
+    auto window = std::make_unique<TLogEingabeZX>(&owner, listKind, updateMode, "", changeWindow);
+    LogEingabeZX = window.get();
     if (updateMode) {
         if (!FindQsoByRefKey(1, kind, refKey)) TempRestoreQsoRecord(kind);
         window->LoadEntry(true, false);
     }
     window->ShowModal();
-    delete window;
+    window.reset();
     LogEingabeZX = nullptr;
 }
