@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 TLogEingabeZX* LogEingabeZX = nullptr;
 
@@ -761,16 +763,24 @@ TEntryFieldInfo* TLogEingabeZX::FieldInfoByTag(int tag) {
     return nullptr;
 }
 
+namespace {
+
+// The fields outside the entry area that have a label of their own.
+std::vector<std::pair<TControl*, TLabel*>> OtherFieldLabels(TLogEingabeZX& w) {
+    return {{&w.eEigLoc, &w.lEigLoc}, {&w.eMyAnt, &w.lMyAnt}, {&w.eMyTRX, &w.lMyTRX}, {&w.eMyPWR, &w.lMyPWR},
+            {&w.eLDK, &w.lLDK},       {&w.eL1, &w.lL1},       {&w.eL2, &w.lL2},       {&w.eL3, &w.lL3},
+            {&w.eL4, &w.lL4},         {&w.eL5, &w.lL5},       {&w.eL6, &w.lL6},       {&w.eM1, &w.lM1},
+            {&w.eM2, &w.lM2},         {&w.eM3, &w.lM3},       {&w.eM4, &w.lM4},       {&w.eM5, &w.lM5},
+            {&w.eM6, &w.lM6},         {&w.eDXCC, &w.lDXCC},   {&w.eWAZ, &w.lWAZ},     {&w.eITU, &w.lITU},
+            {&w.eContinent, &w.lContinent}};
+}
+
+} // namespace
+
 TLabel* TLogEingabeZX::LabelOf(const TControl* control) {
     for (TEntryFieldInfo& info : EntryFields)
         if (info.Edit == control) return info.Label;
-    const std::pair<const TControl*, TLabel*> others[] = {
-        {&eEigLoc, &lEigLoc}, {&eMyAnt, &lMyAnt}, {&eMyTRX, &lMyTRX}, {&eMyPWR, &lMyPWR}, {&eLDK, &lLDK},
-        {&eL1, &lL1},         {&eL2, &lL2},       {&eL3, &lL3},       {&eL4, &lL4},       {&eL5, &lL5},
-        {&eL6, &lL6},         {&eM1, &lM1},       {&eM2, &lM2},       {&eM3, &lM3},       {&eM4, &lM4},
-        {&eM5, &lM5},         {&eM6, &lM6},       {&eDXCC, &lDXCC},   {&eWAZ, &lWAZ},     {&eITU, &lITU},
-        {&eContinent, &lContinent}};
-    for (const auto& [edit, label] : others)
+    for (const auto& [edit, label] : OtherFieldLabels(*this))
         if (edit == control) return label;
     return nullptr;
 }
@@ -778,6 +788,8 @@ TLabel* TLogEingabeZX::LabelOf(const TControl* control) {
 TControl* TLogEingabeZX::FocusControlOf(const TLabel* label) {
     for (TEntryFieldInfo& info : EntryFields)
         if (info.Label == label) return info.Edit;
+    for (const auto& [edit, other] : OtherFieldLabels(*this))
+        if (other == label) return edit;
     return nullptr;
 }
 

@@ -190,11 +190,14 @@ void TLogEingabeZX::ecallEnter(TObject* Sender) {
 
 void TLogEingabeZX::ResetLabelColours() {
     const TColor normal = NormalLabelColour();
-    for (TEntryFieldInfo& info : EntryFields) {
-        if (info.Label->Tag() >= NoHighlightTag) continue;
-        const TColor colour = info.Label->Font().Color();
-        if (info.Edit->Focused()) continue;
-        if (colour == clMaroon || colour == clRed) info.Label->Font().SetColor(normal);
+    // A red label whose field has lost the focus goes back too, or every field entered stays red.
+    for (TControl* control : Components()) {
+        auto* label = dynamic_cast<TLabel*>(control);
+        if (label == nullptr || label->Tag() >= NoHighlightTag) continue;
+        TControl* field = FocusControlOf(label);
+        if (field == nullptr || field->Focused()) continue;
+        const TColor colour = label->Font().Color();
+        if (colour == clMaroon || colour == clRed) label->Font().SetColor(normal);
     }
 }
 

@@ -519,7 +519,12 @@ void TLogEingabeZX::BindHandlers() {
     for (TkdEdit* edit : {&eDXCC, &eWAZ, &eITU, &eContinent, &eEigLoc, &eMyAnt, &eMyTRX, &eMyPWR, &eLDK, &eL1, &eL2,
                           &eL3, &eL4, &eL5, &eL6, &eM1, &eM2, &eM3, &eM4, &eM5, &eM6}) {
         edit->OnExit = BindEvent(this, &TLogEingabeZX::Post_Edit);
+        edit->OnEnter = BindEvent(this, &TLogEingabeZX::ecallEnter);
         edit->OnKeyDown = BindEvent(this, &TLogEingabeZX::ecallKeyDown);
+        if (TLabel* label = LabelOf(edit)) {
+            label->OnClick = BindEvent(this, &TLogEingabeZX::Label1Click);
+            label->OnMouseEnter = BindEvent(this, &TLogEingabeZX::Label1MouseMove);
+        }
     }
     btndefault.OnClick = BindEvent(this, &TLogEingabeZX::btndefaultClick);
     btnLEHilfe.OnClick = BindEvent(this, &TLogEingabeZX::btnLEHilfeClick);

@@ -255,3 +255,28 @@ TEST_F(TEntryWindowTest, CompactLayoutShowsTheBandAndTheMap) {
     EXPECT_EQ(Window->lLogbuchLoc.Caption(), "JO62MM");
     EXPECT_LT(Window->btnLEKarte.Left(), Window->btnLELabel.Left());
 }
+
+TEST_F(TEntryWindowTest, LabelOfTheFocusedFieldIsRedAndHoveredLabelsMaroon) {
+    Create(1);
+    Show();
+    Window->ename.SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Window->lname.Font().Color(), clRed);
+    Window->eqth.SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Window->lqth.Font().Color(), clRed);
+    EXPECT_EQ(Window->lname.Font().Color(), clNavy);
+
+    Window->Label1MouseMove(&Window->lloc);
+    EXPECT_EQ(Window->lloc.Font().Color(), clMaroon);
+    Window->Label1MouseMove(&Window->lqth); // the focused field's label keeps its red
+    EXPECT_EQ(Window->lqth.Font().Color(), clRed);
+    EXPECT_EQ(Window->lloc.Font().Color(), clNavy);
+
+    Window->Label1Click(&Window->lloc);
+    EXPECT_TRUE(Window->eloc.Focused());
+    Window->eloc.SetEnabled(false);
+    Window->Label1Click(&Window->lloc);
+    Window->Label1Click(&Window->lM1);
+    EXPECT_TRUE(Window->eM1.Focused()) << "page fields have their labels too";
+}
