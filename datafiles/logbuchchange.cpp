@@ -147,8 +147,14 @@ void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext) {
         DbShellStatus = 1;
         return;
     }
+    // Moving on past the last QSO fails after the QSO is gone, so the counter follows the file's
+    // record count, not the status.
+    const int32_t before = file->RecordCount();
     file->DeleteRecord(moveNext ? DmNext : DmStay);
-    if (OwnFiles(slot) && DbShellStatus == 0) CountChange(slot, kind, -1);
+    const int32_t status = DbShellStatus;
+    const bool deleted = file->RecordCount() < before;
+    DbShellStatus = status;
+    if (OwnFiles(slot) && deleted) CountChange(slot, kind, -1);
 }
 
 void EraseQsoFile(uint8_t slot, uint16_t kind) {

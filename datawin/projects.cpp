@@ -20,9 +20,7 @@
 
 #include <algorithm>
 
-// The QSO-list routines of the statistics define the same hook; where both are linked theirs is
-// taken (the one pointer either way).
-__attribute__((weak)) void (*ShowCurrentLogbookHook)() = nullptr;
+void (*ShowCurrentLogbookHook)() = nullptr;
 
 namespace {
 

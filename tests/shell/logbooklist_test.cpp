@@ -161,6 +161,13 @@ TEST_F(TLogbookListTest, DeletingAsksForTheCallAndAlwaysRefreshesTheCount) {
     EXPECT_EQ(stored, 2);
     // The list stands on the QSO that followed.
     EXPECT_EQ(CurrentField(2), "DL3CCC");
+
+    // The last QSO has none after it; the count still follows the delete.
+    Responder.AnswerButton("&Ja");
+    Window->btnLogbuchLoeschenClick(nullptr);
+    EXPECT_EQ(Responder.Texts().back(), "QSO DL3CCC l\xF6schen?");
+    EXPECT_EQ(QsoCount(1, 1), 1);
+    EXPECT_EQ(Window->lLogbucheintraege.Caption(), "1");
 }
 
 TEST_F(TLogbookListTest, EntryWindowFromTheMenuAndForAChangeFromTheList) {
