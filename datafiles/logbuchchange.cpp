@@ -38,10 +38,40 @@ void CountChange(uint8_t slot, uint16_t kind, int delta) {
     }
 }
 
-// The buffer of the logbook file (bit 0 of the kind) or of the work logbook.
-TQsoRecord* BackupSource(uint16_t kind, TDbFile*& file) {
-    file = (kind & 1) != 0 ? LogbookFile : SelectedQsoFile;
-    return (kind & 1) != 0 ? LogbookQso : SelectedQso;
+// The record buffer of the logbook file (bit 0 of the kind) or of the work logbook. The earlier
+// formats keep their records in their own files' buffers, of their own length.
+struct TBackupSource {
+    TDbFile* File = nullptr;
+    void* Data = nullptr;
+    size_t Size = 0;
+};
+
+TBackupSource BackupSource(uint16_t kind) {
+    TBackupSource source;
+    const bool logbook = (kind & 1) != 0;
+    const TLogbookDefinition& d = LogbookDefinition(1);
+    if (d.LayoutType == 5 && LogFormatOf(d) != TLogFormat::OwnFiles) {
+        source.File = QsoFileHandle(1, logbook ? 1 : 2);
+        if (source.File == nullptr) return {};
+        source.Data = source.File->RecordBuffer();
+        source.Size = LogFormatOf(d) == TLogFormat::Zalix98 ? 721 : 293;
+        return source;
+    }
+    source.File = logbook ? LogbookFile : SelectedQsoFile;
+    source.Data = logbook ? LogbookQso : SelectedQso;
+    source.Size = sizeof(TQsoRecord);
+    if (source.File == nullptr || source.Data == nullptr) return {};
+    return source;
+}
+
+void CopyOut(const TBackupSource& source, TQsoRecord& copy) {
+    std::memset(&copy, 0, sizeof copy);
+    std::memcpy(&copy, source.Data, source.Size);
+}
+
+void CopyIn(const TBackupSource& source, const TQsoRecord& copy) {
+    source.File->ClearRecord();
+    std::memcpy(source.Data, &copy, source.Size);
 }
 
 bool CopyBetween(uint8_t slot, bool add, bool toWork) {
@@ -192,49 +222,40 @@ void AddSecondLogbookQsoToLogbook() {
 }
 
 void TempSaveQsoRecord(uint16_t kind) {
-    TDbFile* file;
-    TQsoRecord* buffer = BackupSource(kind, file);
-    if (buffer == nullptr) return;
+    const TBackupSource source = BackupSource(kind);
+    if (source.Data == nullptr) return;
     if (!TempCopy) TempCopy = std::make_unique<TQsoRecord>();
-    *TempCopy = *buffer;
+    CopyOut(source, *TempCopy);
 }
 
 void TempRestoreQsoRecord(uint16_t kind) {
-    TDbFile* file;
-    TQsoRecord* buffer = BackupSource(kind, file);
-    if (!TempCopy || buffer == nullptr) return;
-    file->ClearRecord();
-    *buffer = *TempCopy;
+    const TBackupSource source = BackupSource(kind);
+    if (!TempCopy || source.Data == nullptr) return;
+    CopyIn(source, *TempCopy);
     TempCopy.reset();
 }
 
 void SaveQsoRecordCopy(uint16_t kind) {
-    TDbFile* file;
-    TQsoRecord* buffer = BackupSource(kind, file);
-    if (buffer == nullptr) return;
+    const TBackupSource source = BackupSource(kind);
+    if (source.Data == nullptr) return;
     if (!KeptCopy) KeptCopy = std::make_unique<TQsoRecord>();
-    *KeptCopy = *buffer;
+    CopyOut(source, *KeptCopy);
 }
 
 void RestoreQsoRecordCopy(uint16_t kind) {
-    TDbFile* file;
-    TQsoRecord* buffer = BackupSource(kind, file);
-    if (!KeptCopy || buffer == nullptr) return;
-    file->ClearRecord();
-    *buffer = *KeptCopy;
+    const TBackupSource source = BackupSource(kind);
+    if (!KeptCopy || source.Data == nullptr) return;
+    CopyIn(source, *KeptCopy);
 }
 
 void BackupQsoRecord(uint16_t kind) {
-    TDbFile* file;
-    if (TQsoRecord* buffer = BackupSource(kind, file)) QsoBackupBuffer = *buffer;
+    const TBackupSource source = BackupSource(kind);
+    if (source.Data != nullptr) CopyOut(source, QsoBackupBuffer);
 }
 
 void RestoreQsoBackup(uint16_t kind) {
-    TDbFile* file;
-    TQsoRecord* buffer = BackupSource(kind, file);
-    if (buffer == nullptr) return;
-    file->ClearRecord();
-    *buffer = QsoBackupBuffer;
+    const TBackupSource source = BackupSource(kind);
+    if (source.Data != nullptr) CopyIn(source, QsoBackupBuffer);
 }
 
 void LabelQsoQslSentState(std::string& state) {

@@ -142,6 +142,34 @@ TEST_F(OlderFormatFiles, FieldsByNumberGoThroughTheFormatsReaders) {
     CloseQsoFile(1, 1);
 }
 
+TEST_F(OlderFormatFiles, SavedCopiesHoldTheFormatsOwnRecord) {
+    MakeZalix2000Logbook("ZLX23002.DAT", "DL1ABC");
+    UseLogbook("ZLX23002.DAT", "QUORVANTE");
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    Zalix2000LogbookFile->ReadFirst(1);
+    ASSERT_EQ(DbShellStatus, 0);
+    const auto call = [] {
+        std::string v;
+        GetQsoField(1, 2, 1, v);
+        return v;
+    };
+    // The entry keeps the QSO as loaded, edits it, and the save puts the loaded one back to take
+    // its statistics out before writing the edited one.
+    SaveQsoRecordCopy(1);
+    SetQsoField(1, 2, 1, "K1ABC");
+    BackupQsoRecord(1);
+    RestoreQsoRecordCopy(1);
+    EXPECT_EQ(call(), "DL1ABC");
+    RestoreQsoBackup(1);
+    EXPECT_EQ(call(), "K1ABC");
+    TempSaveQsoRecord(1);
+    Zalix2000LogbookFile->ClearRecord();
+    TempRestoreQsoRecord(1);
+    EXPECT_EQ(call(), "K1ABC");
+    CloseQsoFile(1, 1);
+}
+
 TEST_F(OlderFormatFiles, OnlyBareNamesOfTheProductsForm) {
     MakeZalix2000Logbook("ZLX23002.DAT", "DL1ABC");
     const char* const names[] = {"../ZLX23002.DAT", "/tmp/ZLX23002.DAT", "sub/ZLX23002.DAT", "ZLX23002", "",
