@@ -30,6 +30,18 @@ std::string CompleteDateText(const std::string& typed) {
     auto at = [&](int i) { return std::string(1, s[i - 1]); };
     auto range = [&](int from, int to) { return s.substr(from - 1, to - from + 1); };
 
+    // A full year with a one-digit day or month ("5.3.2024") only needs the zeros; the table below
+    // would take its "20" for a two-digit year.
+    if (const size_t second = dot == std::string::npos ? dot : s.find('.', dot + 1);
+        second != std::string::npos && (s.size() == 8 || s.size() == 9) && s.size() - second - 1 == 4 &&
+        dot >= 1 && dot <= 2 && second - dot - 1 >= 1 && second - dot - 1 <= 2 &&
+        s.find_first_not_of("0123456789.") == std::string::npos) {
+        const std::string day = s.substr(0, dot);
+        const std::string mon = s.substr(dot + 1, second - dot - 1);
+        return (day.size() == 1 ? "0" : "") + day + "." + (mon.size() == 1 ? "0" : "") + mon + "." +
+               s.substr(second + 1);
+    }
+
     switch (s.size()) {
     case 1:
         if (s == "0") return today;
