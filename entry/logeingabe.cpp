@@ -339,6 +339,7 @@ void TLogEingabeZX::FormResize(TObject*) {
     pControlWeitere.SetVisible(wide || comboUnten.ItemIndex() == 7);
     panelOben.SetWidth(ClientWidth());
     panelButtons.SetWidth(ClientWidth());
+    ScaleEntryLayout();
     LayoutButtonBar();
     LayoutLowerArea();
     UpdateSidePanels(false);
@@ -725,6 +726,18 @@ void TLogEingabeZX::LayoutLowerArea() {
     for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT, &paneluntenrechtscluster,
                       &paneluntenrechtsRunde})
         p->SetBounds(0, 0, paneluntenrechts.Width(), height);
+
+    // The list's buttons from the right edge of its bar; no new QSOs on the selected-QSO file.
+    btnLogbuchNeu.SetVisible(State.ListKind != QsoListSelected);
+    btnLogbuchEingang.SetVisible(State.ListKind != QsoListSelected);
+    int right = panelLogbuchUnten.Width() - 5;
+    for (TButton* b : {&btnLogbuchSetup, &btnLogbuchZoom, &btnLogbuchSuche, &btnLogbuchLoeschen, &btnLogbuchAendern,
+                       &btnLogbuchEingang, &btnLogbuchNeu}) {
+        if (!b->Visible()) continue;
+        right -= b->Width();
+        b->SetLeft(right);
+        right -= 1;
+    }
 }
 
 void TLogEingabeZX::LayoutButtonBar() {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Labels with this tag take no part in the highlighting (markers, own-call labels and the like).
@@ -300,6 +301,8 @@ public:
     bool LowerListOpen = false;
     std::string LowerLowKey; // the base call the lower list is restricted to
     std::string CurrentSatelliteName;
+    // Places of the entry area's controls as designed; the scaling starts from them each time.
+    std::vector<std::pair<TControl*, TRect>> DesignBounds;
 
     // ================= operations =================
     void FormCreate(TObject* Sender);
@@ -410,6 +413,8 @@ public:
     void BuildLowerArea();
     void BindHandlers();
     void ApplyCompactLayout();
+    // Widens the entry area and the pages to the window's width (horizontal places only).
+    void ScaleEntryLayout();
     void ApplyReducedLayout();
 
     // ---- field routines (logeingabe_fields.cpp) ----

@@ -654,3 +654,27 @@ void TLogEingabeZX::ApplyReducedLayout() {
     eutct.SetLeft(eutct.Left() + 40);
     lutct.SetLeft(eutct.Left());
 }
+
+void TLogEingabeZX::ScaleEntryLayout() {
+    auto inEntryArea = [this](const TControl* c) {
+        for (const TControl* p = c->Parent(); p != nullptr; p = p->Parent())
+            if (p == &panelEditor) return true;
+        return false;
+    };
+    if (DesignBounds.empty()) {
+        for (TControl* c : Components())
+            if (c == &panelEditor || c == &pControlWeitere || inEntryArea(c))
+                DesignBounds.emplace_back(
+                    c, TRect{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()});
+    }
+    const bool pagesBeside = pControlWeitere.Visible() && comboUnten.ItemIndex() != 7;
+    const int design = EditorWidth + (pagesBeside ? PagesWidth : 0);
+    double factor = static_cast<double>(panelOben.Width()) / design;
+    if (factor <= 0) factor = 1;
+    auto scaled = [factor](int value) { return static_cast<int>(value * factor + 0.5); };
+    for (const auto& [control, r] : DesignBounds) {
+        if (control == &pControlWeitere && !pagesBeside) continue;
+        control->SetBounds(scaled(r.Left), r.Top, scaled(r.Width()), r.Height());
+    }
+    panelOben.SetHeight(panelEditor.Top() + panelEditor.Height() + 1);
+}

@@ -194,3 +194,36 @@ TEST_F(TEntryWindowTest, OwnLocatorQuestionsAtCreation) {
                                     "Einstellungen \xE4ndern?");
     EXPECT_EQ(GetShortStr(Proj() + 3418, 6), "JO62MM");
 }
+
+TEST_F(TEntryWindowTest, EntryAreaWidensWithTheWindow) {
+    Create(1);
+    const int callLeft = Window->ecall.Left(), nameLeft = Window->ename.Left(), qthLeft = Window->eqth.Left();
+    Window->SetClientSize(2040, 707);
+    EXPECT_EQ(Window->ecall.Width(), 234);
+    EXPECT_EQ(Window->ecall.Left(), 2 * callLeft);
+    EXPECT_EQ(Window->eqth.Left(), 2 * qthLeft);
+    EXPECT_EQ(Window->ename.Left(), 2 * nameLeft);
+    EXPECT_EQ(Window->ecall.Top(), 19) << "heights and tops stay";
+    EXPECT_EQ(Window->pControlWeitere.Left(), 1580);
+    EXPECT_EQ(Window->pControlWeitere.Width(), 460);
+    // Back to the designed width: the places as designed, without rounding drift.
+    Window->SetClientSize(1020, 707);
+    EXPECT_EQ(Window->ecall.Width(), 117);
+    EXPECT_EQ(Window->ecall.Left(), callLeft);
+    EXPECT_EQ(Window->pControlWeitere.Left(), 790);
+}
+
+TEST_F(TEntryWindowTest, LowerListButtonsStayAtTheRightEdge) {
+    Create(1);
+    Window->SetClientSize(1400, 760);
+    EXPECT_EQ(Window->btnLogbuchSetup.Left() + Window->btnLogbuchSetup.Width(), 1400 - 5);
+    EXPECT_LT(Window->btnLogbuchNeu.Left(), Window->btnLogbuchEingang.Left());
+    Window.reset();
+
+    ASSERT_TRUE(OpenQsoFileChecked(1, 2));
+    Create(4);
+    EXPECT_FALSE(Window->btnLogbuchNeu.Visible());
+    EXPECT_FALSE(Window->btnLogbuchEingang.Visible());
+    Window.reset();
+    CloseQsoFileChecked(1, 2);
+}
