@@ -227,3 +227,51 @@ TEST_F(TEntryWindowTest, LowerListButtonsStayAtTheRightEdge) {
     Window.reset();
     CloseQsoFileChecked(1, 2);
 }
+
+TEST_F(TEntryWindowTest, ActivePageAndLowerChoiceAreKeptInTheLogbook) {
+    RememberWindowSettingsOption = true;
+    Proj()[3867] = 3;
+    Proj()[4836] = 2; // "Log & Statistik"
+    Create(1);
+    EXPECT_EQ(Window->pControlWeitere.ActivePage(), &Window->tabStn);
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 1);
+    EXPECT_TRUE(Window->paneluntenrechts.Visible());
+    EXPECT_FALSE(Window->btnLEStats.Visible());
+    Window->pControlWeitere.SetActivePage(&Window->tabNotiz);
+    Window->comboUnten.SetItemIndex(3); // as the operator chooses it
+    Window->comboUntenChange(&Window->comboUnten);
+    Window.reset();
+    EXPECT_EQ(Proj()[3867], 2);
+    EXPECT_EQ(Proj()[4836], 4);
+
+    // "unten nichts" is not where a new window starts.
+    Proj()[4836] = 6;
+    Create(1);
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 0);
+}
+
+TEST_F(TEntryWindowTest, SelectedQsoListRefusesTheSidePanelsItCannotShow) {
+    ASSERT_TRUE(OpenQsoFileChecked(1, 2));
+    Create(4);
+    Responder.AnswerIndex(0);
+    Window->ApplyLowerChoice(2);
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], "gew\xFCnschte Aufteilung im LogCheck-Modul nicht verf\xFCgbar.");
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 0);
+    EXPECT_FALSE(Window->paneluntenrechts.Visible());
+    Window.reset();
+    CloseQsoFileChecked(1, 2);
+}
+
+TEST_F(TEntryWindowTest, NothingBelowTwiceKeepsTheFirstHeightAndStoresOnce) {
+    Create(1);
+    const int height = Window->ClientHeight();
+    Window->ApplyLowerChoice(5);
+    EXPECT_EQ(Window->ClientHeight(), Window->panelOben.Height());
+    EXPECT_EQ(Proj()[4836], 6);
+    Proj()[4836] = 0;
+    Window->ApplyLowerChoice(5);
+    EXPECT_EQ(Proj()[4836], 0) << "stored only the first time";
+    Window->ApplyLowerChoice(0);
+    EXPECT_EQ(Window->ClientHeight(), height);
+}
