@@ -375,6 +375,8 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
     const bool own = IsOwnFormat(d);
     uint8_t f = field;
     std::string t = text;
+    // A blank time picture ("  :  ") is no time, not a time of blanks.
+    if ((f == 28 || f == 37 || f == 44) && t.find_first_not_of(" :") == std::string::npos) t.clear();
     if (f == 44 && t.size() == 5) f = 28;
     if (f == 28 && t.size() == 8) f = 44;
     if (own && f == 28) {

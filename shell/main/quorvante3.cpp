@@ -1,6 +1,7 @@
 // The main program: checks its directory, builds the main window (which opens the data files) and
 // runs until the main window closes.
 #include "core/settings.h"
+#include "entry/logeingabe.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/qtresponder.h"
 #include "shell/cursors.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     RegisterProgramCursors();
     DataDirectory = directory;
     InstallLowerLayerHooks();
+    TqvHauptWin::QsoEntryHook = [](TqvHauptWin& owner, uint8_t listKind, bool updateMode, bool changeWindow) {
+        RunQsoEntry(owner, listKind, updateMode, changeWindow);
+    };
 
     int rc = 0;
     {

@@ -105,6 +105,12 @@ TEST_F(TQsoFieldFileTest, StartTimeIsKeptWithSeconds) {
     EXPECT_EQ(Entry(44), "09:05:00");
     SetQsoField(1, 37, 1, "13:45:10");
     EXPECT_EQ(Field(37), "13:45");
+    // The blank time pictures of a fresh entry store no time.
+    SetQsoField(1, 28, 1, "  :  ");
+    EXPECT_EQ(Entry(44), "");
+    SetQsoField(1, 37, 1, "  :  ");
+    EXPECT_EQ(Field(37), "");
+    SetQsoField(1, 44, 1, "09:05");
     uint8_t flag = 7;
     int32_t day = 0;
     std::string v;
