@@ -4,7 +4,10 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "engine/globrout.h"
+#include "platform/vcl/qtext.h"
 #include "platform/vcl/screen.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -322,7 +325,7 @@ void TkdBrow::LayoutBottomBar() {
     }
     ToolBar.Show();
     ToolBar.SetBounds(b - t - 4, 2, t, ToolBarHeight);
-    const int labelWidth = Grid.Canvas().TextWidth(SortLabel.Caption());
+    const int labelWidth = QFontMetrics(SortLabel.Font().ToQFont()).horizontalAdvance(ToQt(SortLabel.Caption())) + 2;
     SortLabel.SetBounds(2, 5, labelWidth, 15);
     SortLabel.SetVisible(SortCombo.Visible());
     SortLabel.SetEnabled(SortCombo.Enabled());
@@ -379,6 +382,16 @@ void TkdBrow::SetHeaderFooter(const std::string& header, const std::string& foot
     Grid.SetColCount(fixed + std::max(static_cast<int>(titles.size()), 1));
     for (int c = fixed; c < Grid.ColCount(); ++c)
         Grid.SetCells(c, 0, "");
+    // Titles are sized in the grid's font as it is now (a window may have changed it since the
+    // browser was built), bold as the title row draws it.
+    {
+        TFont titleFont;
+        titleFont.Assign(Grid.Font());
+        titleFont.SetStyle(fsBold);
+        CharWidth = std::max(QFontMetrics(titleFont.ToQFont()).horizontalAdvance(QStringLiteral("X")) -
+                                 (ScreenWidth() == 640 ? 1 : 0),
+                             1);
+    }
     int total = 5;
     for (int c = 0; c < fixed; ++c)
         total += Grid.ColWidths(c) + Grid.GridLineWidth();

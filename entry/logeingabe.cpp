@@ -254,6 +254,15 @@ void TLogEingabeZX::FormCreate(TObject*) {
         LowerListOpen = false;
     }
     BrowLogbuch.Grid.SetColor(LowerListColour);
+    if (kind == QsoListLogbook) {
+        // The browser keeps painting its cells; the flag goes over column 0.
+        TDrawCellEvent browserDrawing = BrowLogbuch.Grid.OnDrawCell;
+        BrowLogbuch.Grid.OnDrawCell = [this, browserDrawing](TObject* sender, int col, int row,
+                                                              const TRect& rect, TGridDrawState state) {
+            if (browserDrawing) browserDrawing(sender, col, row, rect, state);
+            DrawQsoListFlagCell(BrowLogbuch.Grid, col, row, rect, FlagCache);
+        };
+    }
 
     // 15
     const std::string satellite = ProjString(ProjSatellite, 30);

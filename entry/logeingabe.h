@@ -17,6 +17,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"
 #include "platform/vcl/timers.h"
+#include "stats/flagcell.h"
 
 #include <cstdint>
 #include <string>
@@ -299,6 +300,7 @@ public:
     std::string KeptListCaption; // the lower list's caption, for the count added when there is no room
     int RememberedLowerHeight = 0;
     bool LowerListOpen = false;
+    TFlagCellCache FlagCache; // the flag column of the lower list
     std::string LowerLowKey; // the base call the lower list is restricted to
     std::string CurrentSatelliteName;
     // Places of the entry area's controls as designed; the scaling starts from them each time.

@@ -1298,7 +1298,7 @@ void TqvHauptWin::FormDestroy(TObject*) {
     StopSoundFile();
     BrowProject.reset();
     BrowLogbuch.reset();
-    FFlagPicture.reset();
+    FFlag.Clear();
     if (FLogbookListOpen && QsoFileHandle(1, 1) != nullptr) CloseQsoFile(1, 1);
     FLogbookListOpen = false;
     MapData = TMapData{};

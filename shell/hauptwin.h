@@ -11,6 +11,7 @@
 #include "platform/vcl/stdctrls2.h"
 #include "platform/vcl/timers.h"
 #include "shell/mapdata.h"
+#include "stats/flagcell.h"
 #include "stats/qsolistbrow.h"
 
 #include <array>
@@ -347,9 +348,8 @@ private:
     double FScaleFactor = 1.0;
     std::unique_ptr<QImage> FPhoto;
     std::unique_ptr<QImage> FPhotoScaled;
-    // The flag column's last picture and its number.
-    std::unique_ptr<QImage> FFlagPicture;
-    int32_t FFlagNumber = 0;
+    // The flag column's last picture.
+    TFlagCellCache FFlag;
     // The logbook browser is bound to the logbook (from opening the list until it is closed).
     bool FLogbookListOpen = false;
 };

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int SmallFlagChunkOffset = 24;
-constexpr int SmallFlagBufferSize = 32024;
 
 bool AllDigits(const std::string& text) {
     return !text.empty() &&
@@ -499,34 +497,7 @@ void TqvHauptWin::DrawLogbookCell(TObject*, int ACol, int ARow, const TRect& Rec
     TCanvas& canvas = grid.Canvas();
     const bool flagColumn = FlagsInLogListOption && LogbookListKind == QsoListLogbook && ACol == 0;
     if (ARow >= grid.FixedRows() && flagColumn) {
-        canvas.Brush = TBrush{grid.Color(), bsSolid};
-        canvas.FillRect(Rect);
-        const int32_t number = std::atoi(TrimBlanks(grid.Cells(ACol, ARow)).c_str());
-        if (number <= 0 || SmallFlagFile == nullptr) return;
-        SmallFlagFile->ReadFind(1, LongToKey5(number));
-        if (DbShellStatus != 0) return;
-        if (number != FFlagNumber) {
-            int32_t length = 0;
-            std::memcpy(&length, SmallFlagBuffer + 8, 4);
-            length = std::clamp(length, 0, SmallFlagBufferSize - SmallFlagChunkOffset);
-            std::ofstream out(OsResolveFileName(DataDirectory + "flk.bmp"),
-                              std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(SmallFlagBuffer + SmallFlagChunkOffset), length);
-            out.close();
-            FFlagPicture.reset();
-            FFlagNumber = number;
-        }
-        if (FFlagPicture == nullptr) {
-            auto picture = std::make_unique<QImage>();
-            const std::string path = OsResolveFileName(DataDirectory + "flk.bmp");
-            if (!picture->load(QString::fromLocal8Bit(path.c_str()), "BMP") || picture->isNull()) return;
-            FFlagPicture = std::move(picture);
-        }
-        canvas.DrawImage(Rect.Left + 2, Rect.Top + 1, *FFlagPicture);
-        canvas.Pen.Color = clGray;
-        canvas.Brush.Style = bsClear;
-        canvas.Rectangle(Rect.Left + 1, Rect.Top, Rect.Left + 3 + FFlagPicture->width(),
-                         Rect.Top + 2 + FFlagPicture->height());
+        DrawQsoListFlagCell(grid, ACol, ARow, Rect, FFlag);
         return;
     }
     if (!ColouredLayoutOption) return;

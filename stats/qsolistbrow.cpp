@@ -102,6 +102,7 @@ int DefaultTitleWidth(int32_t field) {
     case 20:
         return 15;
     case 28:
+    case 44: // the own format's time column holds the time with seconds, shown as hh:mm
         return 5;
     case 29:
         return 25;

@@ -1,5 +1,7 @@
 #include "stats/showqsos.h"
 
+#include "stats/flagcell.h"
+
 #include "components/opcmd.h"
 #include "core/messages.h"
 #include "core/responder.h"
@@ -27,10 +29,6 @@ constexpr int PanelHeight = 45;
 
 // The window's bounds in the project record: a maximised flag, then height, width, top and left.
 constexpr size_t BoundsOffset = 2372;
-
-// Picture bytes of a small-flag record: their count at byte 8, the bytes from byte 24.
-constexpr int FlagPictureOffset = 24;
-constexpr int FlagRecordMax = 32024;
 
 uint8_t* ProjectBytes() {
     return reinterpret_cast<uint8_t*>(CurrentProject);
@@ -116,8 +114,7 @@ void Tshowqsos::HideCountLine() {
 }
 
 void Tshowqsos::FormCreate(TObject*) {
-    FFlagPicture.reset();
-    FFlagNumber = 0;
+    FFlag.Clear();
     std::string caption, count;
     try {
         FListOpen = QsoListBrowOpen(BrowLog, caption, count, FKind, true);
@@ -175,7 +172,7 @@ void Tshowqsos::FormDestroy(TObject*) {
         // The open got as far as the file; an unbound list has no widths worth keeping.
         CloseQsoFile(1, 1);
     }
-    FFlagPicture.reset();
+    FFlag.Clear();
     if (CurrentProject == nullptr || !FListOpen) return;
     const bool maximised = Handle()->isMaximized();
     ProjectBytes()[BoundsOffset] = maximised ? 0xFF : 0;
@@ -237,30 +234,5 @@ void Tshowqsos::btnSucheClick(TObject*) {
 }
 
 void Tshowqsos::DrawFlagCell(TObject*, int ACol, int ARow, const TRect& Rect, TGridDrawState) {
-    TStringGrid& grid = BrowLog.Grid;
-    if (ACol != 0 || ARow < grid.FixedRows() || !FlagsInLogListOption) return;
-    TCanvas& canvas = grid.Canvas();
-    canvas.Brush = TBrush{grid.Color(), bsSolid};
-    canvas.FillRect(Rect);
-    const int32_t number = std::atoi(TrimWhite(grid.Cells(ACol, ARow)).c_str());
-    if (number <= 0 || SmallFlagFile == nullptr) return;
-    SmallFlagFile->ReadFind(1, LongToKey5(number));
-    if (DbShellStatus != 0) return; // no picture for that number: the cell stays empty
-    if (number != FFlagNumber) {
-        // The picture is decoded from the record itself rather than through a file on disk.
-        int32_t length = 0;
-        std::memcpy(&length, SmallFlagBuffer + 8, 4);
-        length = std::clamp(length, 0, FlagRecordMax - FlagPictureOffset);
-        auto picture = std::make_unique<QImage>();
-        picture->loadFromData(SmallFlagBuffer + FlagPictureOffset, length, "BMP");
-        FFlagPicture = picture->isNull() ? nullptr : std::move(picture);
-        FFlagNumber = number;
-    }
-    if (FFlagPicture == nullptr) return;
-    canvas.DrawImage(Rect.Left + 2, Rect.Top + 1, *FFlagPicture);
-    canvas.Pen = TPen{clGray, 1, psSolid};
-    canvas.Brush.Style = bsClear;
-    canvas.Rectangle(Rect.Left + 1, Rect.Top, Rect.Left + 3 + FFlagPicture->width(),
-                     Rect.Top + 2 + FFlagPicture->height());
-    canvas.Brush.Style = bsSolid;
+    DrawQsoListFlagCell(BrowLog.Grid, ACol, ARow, Rect, FFlag);
 }

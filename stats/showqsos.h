@@ -12,9 +12,8 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
+#include "stats/flagcell.h"
 #include "stats/qsolistbrow.h"
-
-#include <QImage>
 
 #include <cstdint>
 #include <memory>
@@ -61,7 +60,5 @@ private:
     TQsoListKind FKind;
     bool FListOpen = false;
     bool FDestroyed = false;
-    // The picture of the flag drawn last and its number.
-    std::unique_ptr<QImage> FFlagPicture;
-    int32_t FFlagNumber = 0;
+    TFlagCellCache FFlag;
 };

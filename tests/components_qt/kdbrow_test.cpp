@@ -383,10 +383,15 @@ TEST(TkdBrowScreen, CharWidthIsOneLessOnAScreen640Wide) {
         TkdBrow brow(&form);
         const int x = brow.Grid.Canvas().TextWidth("X");
         EXPECT_EQ(brow.CharWidth, x - c.less) << c.width;
-        // Titles without an owner width are sized by it.
+        // Titles without an owner width are sized by it, measured in the grid's bold font.
+        brow.Grid.Font().SetSize(14);
+        TCanvas& canvas = brow.Grid.Canvas();
+        canvas.Font.Assign(brow.Grid.Font());
+        canvas.Font.SetStyle(fsBold);
+        const int bold = canvas.TextWidth("X");
         std::array<uint8_t, 50> none{};
         brow.SetHeaderFooter("Call;Name;Ort", "", none, none);
-        EXPECT_EQ(brow.Grid.ColWidths(0), 5 * (x - c.less)) << c.width;
+        EXPECT_EQ(brow.Grid.ColWidths(0), 5 * (bold - c.less)) << c.width;
     }
     SetScreenSize(0, 0);
 }

@@ -282,7 +282,6 @@ TEST_F(TLogbookListTest, FlagColumnShowsTheSmallFlagOfItsNumber) {
     const TRect second = grid.CellRect(0, 2);
     EXPECT_EQ(shot.pixelColor(first.Left + 6, first.Top + 4), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(second.Left + 6, second.Top + 4), ColorToQColor(grid.Color()));
-    EXPECT_TRUE(Exists("flk.bmp"));
 }
 
 } // namespace

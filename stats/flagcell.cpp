@@ -1,0 +1,54 @@
+#include "stats/flagcell.h"
+
+#include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "engine/dberror.h"
+#include "engine/numkeys.h"
+#include "engine/opstring.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int FlagPictureOffset = 24;
+constexpr int FlagRecordMax = 32024;
+} // namespace
+
+TFlagCellCache::TFlagCellCache() = default;
+TFlagCellCache::~TFlagCellCache() = default;
+
+void TFlagCellCache::Clear() {
+    Picture.reset();
+    Number = 0;
+}
+
+void DrawQsoListFlagCell(TStringGrid& grid, int col, int row, const TRect& rect, TFlagCellCache& cache) {
+    if (col != 0 || row < grid.FixedRows() || !FlagsInLogListOption) return;
+    TCanvas& canvas = grid.Canvas();
+    canvas.Brush = TBrush{grid.Color(), bsSolid};
+    canvas.FillRect(rect);
+    const int32_t number = std::atoi(TrimWhite(grid.Cells(col, row)).c_str());
+    if (number <= 0 || SmallFlagFile == nullptr) return;
+    SmallFlagFile->ReadFind(1, LongToKey5(number));
+    if (DbShellStatus != 0) return; // no picture for that number: the cell stays empty
+    if (number != cache.Number) {
+        // The picture is decoded from the record itself rather than through a file on disk.
+        int32_t length = 0;
+        std::memcpy(&length, SmallFlagBuffer + 8, 4);
+        length = std::clamp(length, 0, FlagRecordMax - FlagPictureOffset);
+        auto picture = std::make_unique<QImage>();
+        picture->loadFromData(SmallFlagBuffer + FlagPictureOffset, length, "BMP");
+        cache.Picture = picture->isNull() ? nullptr : std::move(picture);
+        cache.Number = number;
+    }
+    if (cache.Picture == nullptr) return;
+    canvas.DrawImage(rect.Left + 2, rect.Top + 1, *cache.Picture);
+    canvas.Pen = TPen{clGray, 1, psSolid};
+    canvas.Brush.Style = bsClear;
+    canvas.Rectangle(rect.Left + 1, rect.Top, rect.Left + 3 + cache.Picture->width(),
+                     rect.Top + 2 + cache.Picture->height());
+    canvas.Brush.Style = bsSolid;
+}
