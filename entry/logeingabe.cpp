@@ -178,8 +178,15 @@ void TLogEingabeZX::FormCreate(TObject*) {
     State.DxCountryKey.clear();
 
     // 5: the owner's place
-    if (OwnerForm != nullptr)
-        SetBounds(OwnerForm->Left(), OwnerForm->Top(), OwnerForm->Width(), OwnerForm->Height());
+    if (OwnerForm != nullptr) {
+        if (OwnerForm->WindowState() == wsMaximized) {
+            SetBounds(0, 0, Width(), Height());
+            SetWindowState(wsMaximized);
+        } else {
+            SetBounds(OwnerForm->Left(), OwnerForm->Top(), OwnerForm->Width(), OwnerForm->Height());
+            SetWindowState(OwnerForm->WindowState());
+        }
+    }
 
     // 6: colours
     WindowColour = Color();
@@ -574,7 +581,10 @@ void TLogEingabeZX::FormShow(TObject*) {
         if (!RememberWindowSettingsOption) SetProjByte(ProjSmallPanel, 0);
     }
     if (OwnerForm != nullptr && !State.ChangeWindow) OwnerForm->SetVisible(false);
-    if (State.ChangeWindow) SetClientHeight(panelOben.Height());
+    if (State.ChangeWindow) {
+        SetWindowState(wsNormal);
+        SetClientHeight(panelOben.Height());
+    }
     SetScreenCursor(crDefault);
     if (ecall.Enabled() && ecall.Visible()) ecall.SetFocus();
 }
@@ -609,7 +619,13 @@ void TLogEingabeZX::FormDestroy() {
         PutShortStr(ProjectBytes() + ProjSatellite, 30, CurrentSatelliteName.substr(0, 30));
     // 6: the owner takes the window's place back
     if (OwnerForm != nullptr && panelUnten.Visible() && State.ListKind != QsoListSelected) {
-        OwnerForm->SetBounds(Left(), Top(), Width(), Height());
+        if (WindowState() == wsMaximized) {
+            OwnerForm->SetBounds(0, 0, OwnerForm->Width(), OwnerForm->Height());
+            OwnerForm->SetWindowState(wsMaximized);
+        } else {
+            OwnerForm->SetWindowState(WindowState());
+            OwnerForm->SetBounds(Left(), Top(), Width(), Height());
+        }
         OwnerForm->SetVisible(true);
     }
     // 8: sort key and column widths of the lower list
@@ -878,7 +894,7 @@ std::string TLogEingabeZX::CallNoteText() const {
 }
 
 bool TLogEingabeZX::IsMaximised() const {
-    return false; // the platform has no maximised state yet
+    return WindowState() == wsMaximized;
 }
 
 void TLogEingabeZX::CloseEntryWindow() {

@@ -279,9 +279,10 @@ void TLogEingabeZX::btnLogClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
     if (!State.ChangeWindow) {
         if (BrowLogbuch.SearchEdit.Visible() && BrowLogbuch.SearchEdit.Enabled()) BrowLogbuch.SearchEdit.SetFocus();
+    } else if (State.ListKind == QsoListSelected) {
+        // A change window of the selected-QSO file shows its list once maximised.
+        SetWindowState(wsMaximized);
     }
-    // A change window of the selected-QSO file would be maximised to show its list; the platform
-    // has no maximised state yet.
 }
 
 void TLogEingabeZX::btnLEClearClick(TObject* Sender) {

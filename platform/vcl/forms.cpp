@@ -100,6 +100,21 @@ void TForm::SetClientSize(int width, int height) {
     Resized();
 }
 
+TWindowState TForm::WindowState() const {
+    const Qt::WindowStates state = Handle()->windowState();
+    if (state & Qt::WindowMaximized) return wsMaximized;
+    if (state & Qt::WindowMinimized) return wsMinimized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    Qt::WindowStates qt = Handle()->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+    if (state == wsMaximized) qt |= Qt::WindowMaximized;
+    if (state == wsMinimized) qt |= Qt::WindowMinimized;
+    Handle()->setWindowState(qt);
+    Resized();
+}
+
 void TForm::Resized() {
     if (ClientWidth() == FReportedWidth && ClientHeight() == FReportedHeight) return;
     FReportedWidth = ClientWidth();

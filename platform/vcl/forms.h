@@ -16,6 +16,7 @@
 enum TPosition { poDesigned, poScreenCenter, poDesktopCenter };
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
 class TForm : public TWinControl {
@@ -41,6 +42,10 @@ public:
     void SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
     void SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
     void SetClientSize(int width, int height);
+
+    // The state applies when the window is shown if it is not shown yet.
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState state);
 
     // A centred window is centred each time it is shown, with its size at that moment, unless it is
     // maximised; it keeps its frame's top left corner on the desktop when it is larger.

@@ -114,6 +114,22 @@ TEST_F(TEntryWindowTest, F12DoesNothingInAChangeWindow) {
     EXPECT_TRUE(Window->State.UpdateMode);
 }
 
+TEST_F(TEntryWindowTest, F11MaximisesOnlyAChangeWindowOfTheSelectedQsos) {
+    CreateForChange("DL2ABC", "01.12.2026", "10:00:00");
+    uint16_t key = VK_F11;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(Window->WindowState(), wsNormal) << "a change window of the logbook stays as it is";
+    EXPECT_FALSE(Window->IsMaximised());
+
+    Window.reset();
+    Create(4, true, true);
+    key = VK_F11;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(Window->WindowState(), wsMaximized);
+    EXPECT_TRUE(Window->IsMaximised()) << "a maximised change window stays open after saving";
+}
+
 TEST_F(TEntryWindowTest, ButtonBarCaptionsAndHints) {
     Create(1);
     struct TBarButton {
