@@ -223,9 +223,9 @@ bool TLogEingabeZX::PlaceCallDataFields() {
         r.Label->SetName(r.LabelName);
         r.Label->SetCaption(r.Caption);
         r.Label->SetTransparent(true);
-        r.Label->SetBounds(8, top + 3, 90, 14);
+        r.Label->SetBounds(8, top + 3, 114, 14);
         r.Edit->SetName(r.EditName);
-        r.Edit->SetBounds(100, top, 110, 21);
+        r.Edit->SetBounds(124, top, 86, 21);
         top += 26;
     }
     return true;
