@@ -180,8 +180,10 @@ void TLogEingabeZX::FormCreate(TObject*) {
     // 5: the owner's place
     if (OwnerForm != nullptr) {
         if (OwnerForm->WindowState() == wsMaximized) {
-            SetBounds(0, 0, Width(), Height());
-            SetWindowState(wsMaximized);
+            SetBounds(0, 0, OwnerForm->Width(), OwnerForm->Height());
+            // A change window shows itself in normal state anyway; maximising it first would leave
+            // the state behind on some desktops and keep it open after saving.
+            if (!State.ChangeWindow) SetWindowState(wsMaximized);
         } else {
             SetBounds(OwnerForm->Left(), OwnerForm->Top(), OwnerForm->Width(), OwnerForm->Height());
             SetWindowState(OwnerForm->WindowState());
