@@ -60,6 +60,20 @@ TEST_F(TEntryWindowTest, ChangeWindowCaptionAndButtons) {
     EXPECT_FALSE(Window->panelUnten.Visible());
 }
 
+TEST_F(TEntryWindowTest, MaximisedOwnerMaximisesANewEntryButNotAChangeWindow) {
+    TForm owner;
+    owner.SetWindowState(wsMaximized);
+    Window = std::make_unique<TLogEingabeZX>(&owner, 1, false, "", false);
+    EXPECT_EQ(Window->WindowState(), wsMaximized);
+    Window.reset();
+
+    AddQso("DL2ABC", "01.12.2026", "10:00:00");
+    Window = std::make_unique<TLogEingabeZX>(&owner, 1, true, "", true);
+    EXPECT_EQ(Window->WindowState(), wsNormal);
+    EXPECT_EQ(Window->Left(), 0);
+    EXPECT_FALSE(Window->IsMaximised()) << "so the save closes it";
+}
+
 TEST_F(TEntryWindowTest, ClockRebuildsTheCaption) {
     Create(1);
     SetClock(2026, 12, 14, 0, 1, 0);
