@@ -159,8 +159,8 @@ void SaveEntryQso(TEntryHost& host) {
     const std::string home = HomeCall(call);
     const std::string ownCall = TrimWhite(OwnCall);
     // Also the whole call: an own call kept with a suffix would otherwise pass here and then not be
-    // written while the save went on as if it had been.
-    if (home == ownCall || call == ownCall) {
+    // written while the save went on as if it had been. No own call set: an empty call is no match.
+    if (!ownCall.empty() && (home == ownCall || call == ownCall)) {
         ShowInfo("QSO mit eigenem Rufzeichen nicht m\xF6glich");
         host.FocusEntryField(EntryCall);
         return;

@@ -161,6 +161,16 @@ TEST_F(TQsoSaveTest, AnEmptyCallIsAskedAbout) {
     EXPECT_EQ(Host.LoadEntryCount, 1);
 }
 
+TEST_F(TQsoSaveTest, WithoutAnOwnCallSetAQsoWithoutCallIsStillSaved) {
+    OwnCall.clear();
+    NewEntry("");
+    Responder.AnswerButton("&Nein");
+    SaveEntryQso(Host);
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{NoCallQuestion}) << "not taken for the own call";
+    EXPECT_EQ(QsoCount(1, 1), 1);
+    EXPECT_EQ(Host.LoadEntryCount, 1);
+}
+
 TEST_F(TQsoSaveTest, TheOwnCallIsRefused) {
     for (const char* call : {"DL9OWN", "DL9OWN/P", "EA8/DL9OWN"}) {
         NewEntry(call);
