@@ -220,7 +220,8 @@ void QsoListBrowSetHeaderFooter(TkdBrow& brow, TQsoListKind kind, const std::str
                 if (TrimWhite(UpperCaseDe(sortList[static_cast<size_t>(p)])) != wanted) continue;
                 std::string low, high;
                 const int key = QsoListBrowSortList2Key(p, low, high, brow, kind);
-                const int column = flag ? i : i - 1;
+                // The grid column this title lands in: titles left empty before it take no column.
+                const int column = titles + (flag ? 1 : 0);
                 if (column < 50) columnKeys[static_cast<size_t>(column)] = static_cast<uint8_t>(key);
                 break;
             }

@@ -233,6 +233,46 @@ TEST_F(TQsoListBrowTest, HeaderTitlesSortByTheirKeyColumn) {
     }
 }
 
+// A click on a column title sorts by that title's own order, also when titles without a heading
+// (the selected list's empty LogCheck column, unused user logs) stand before it.
+TEST_F(TQsoListBrowTest, EveryTitleSortsByItsOwnColumn) {
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    ASSERT_TRUE(OpenSelectedQsoFile());
+    struct TCase {
+        TQsoListKind Kind;
+        bool Flags;
+    };
+    for (const TCase& c :
+         {TCase{QsoListLogbook, true}, TCase{QsoListLogbook, false}, TCase{QsoListSelected, false}}) {
+        SCOPED_TRACE(testing::Message() << int{c.Kind} << " " << c.Flags);
+        FlagsInLogListOption = c.Flags;
+        // Stored widths keep the titles as the sort list names them.
+        for (int e = 0; e < 52; ++e)
+            CurrentProject->Logbook.LogColumnWidths[e] = CurrentProject->Logbook.SelectedColumnWidths[e] = 70;
+        ASSERT_TRUE(Open(c.Kind, false));
+        const std::vector<std::string>& sorts = Brow->SortCombo.Items();
+        const std::vector<std::string> titles = Split(Brow->Header);
+        int keyed = 0;
+        for (size_t t = 0; t < titles.size() && t < 50; ++t) {
+            const int key = Brow->PrintInfo.ColumnKeys[t];
+            if (key == 0) continue;
+            ++keyed;
+            int position = -1;
+            for (size_t p = 0; p < sorts.size(); ++p) {
+                std::string lo, hi;
+                if (QsoListBrowSortList2Key(static_cast<int>(p), lo, hi, *Brow, c.Kind) == key)
+                    position = static_cast<int>(p);
+            }
+            ASSERT_GE(position, 0) << titles[t];
+            EXPECT_EQ(UpperCaseDe(TrimWhite(sorts[static_cast<size_t>(position)])),
+                      UpperCaseDe(TrimWhite(titles[t])))
+                << "title " << t;
+        }
+        EXPECT_GE(keyed, 2) << Brow->Header;
+        QsoListBrowClose(*Brow, c.Kind, false, "");
+    }
+}
+
 TEST_F(TQsoListBrowTest, OlderFormatSortListAndItsKeyMapping) {
     struct TCase {
         const char* Format;
