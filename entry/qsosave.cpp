@@ -183,16 +183,19 @@ void SaveEntryQso(TEntryHost& host) {
         }
     }
 
-    // The QSO as loaded leaves the statistics; a new entry's copy has no call and removes nothing.
-    OnLoadedCopy(kind, [&] { StatisticsRemoveQso(state.SelectedListFlag); });
+    // The QSO as loaded leaves the statistics. A new entry's copy was never counted, although it may
+    // hold a call (the reverse QSO of an SWL pair).
+    if (state.UpdateMode) OnLoadedCopy(kind, [&] { StatisticsRemoveQso(state.SelectedListFlag); });
 
     BackupQsoRecord(kind); // the entry as it is, for a write that fails
     if (!WriteQso(host)) {
         // The stored QSO is unchanged: it goes back into the statistics, and the entry stays as the
         // operator left it (without the seconds the retries added).
-        TNewEntityCounters counters{};
-        RestoreQsoRecordCopy(kind);
-        StatisticsAddQso(state.SelectedListFlag, counters);
+        if (state.UpdateMode) {
+            TNewEntityCounters counters{};
+            RestoreQsoRecordCopy(kind);
+            StatisticsAddQso(state.SelectedListFlag, counters);
+        }
         RestoreQsoBackup(kind);
         host.ReportSaveFailure();
         ShowInfo(LangStr("QSO konnte nicht gespeichert werden!", "QSO could not be saved!"));

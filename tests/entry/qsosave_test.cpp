@@ -411,6 +411,33 @@ TEST_F(TQsoSaveTest, SwlPairsCarryTheReverseQsoOnce) {
     EXPECT_TRUE(Host.State.SwlCarry.Empty()) << "SWL without the partner's carry-over";
 }
 
+TEST_F(TQsoSaveTest, TheReverseSwlQsoIsCountedOnTopOfTheFirst) {
+    reinterpret_cast<uint8_t*>(CurrentProject)[3855] = 1;
+    NewEntry("DL1ABC", "01.02.2024", "12:34");
+    Set(45, "DL2XYZ");
+    Set(12, "J");
+    SaveEntryQso(Host);
+
+    // The next entry as the window prepares it: the carried pair is in the record it keeps as loaded.
+    ClearQsoRecord(1, Kind());
+    Set(2, "DL2XYZ");
+    Set(45, "DL1ABC");
+    Set(1, "01.02.2024");
+    Set(28, "12:34");
+    Set(3, "DL");
+    Set(5, "EU");
+    Set(16, "SSB");
+    Set(18, "14.200");
+    Set(12, "J");
+    SaveQsoRecordCopy(Kind());
+    SaveEntryQso(Host);
+    ASSERT_EQ(QsoCount(1, 1), 2);
+
+    const std::vector<TStatRow> kept = StatRows();
+    RebuildStatistics();
+    EXPECT_EQ(kept, StatRows()) << "a new QSO takes nothing out of the statistics";
+}
+
 TEST_F(TQsoSaveTest, NetListRoundKeepsItsFieldsAndAChangeWindowCloses) {
     Host.NetList = true;
     NewEntry("DL1ABC");
