@@ -184,6 +184,8 @@ bool QsoListBrowOpen(TkdBrow& brow, std::string& caption, std::string& countText
         if (file != nullptr) file->BuildKey(keyNr, key);
         brow.GotoKey(key, 0);
     }
+    // The operator sizes the columns; closing the list keeps the widths.
+    brow.Grid.SetColSizing(true);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -74,18 +75,43 @@ protected:
         setFocus(Qt::MouseFocusReason);
         const QPoint p = event->position().toPoint();
         PressedAt = p;
+        if (event->button() == Qt::LeftButton && Grid->FColSizing) {
+            SizingCol = Grid->ColumnEdgeAt(p.x(), p.y());
+            if (SizingCol >= 0) {
+                SizingStartWidth = Grid->ColWidths(SizingCol);
+                return;
+            }
+        }
         Grid->FDragPending = false;
         if (Grid->OnMouseDown)
             Grid->OnMouseDown(Grid, ButtonOf(event->button()), ShiftOf(event->modifiers()), p.x(), p.y());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         Grid->FDragPending = false;
+        if (SizingCol >= 0) {
+            SizingCol = -1;
+            return;
+        }
         const QPoint p = event->position().toPoint();
         if (Grid->OnMouseUp)
             Grid->OnMouseUp(Grid, ButtonOf(event->button()), ShiftOf(event->modifiers()), p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
+        if (SizingCol >= 0) {
+            Grid->SetColWidths(SizingCol, std::max(SizingStartWidth + p.x() - PressedAt.x(), MinSizedWidth));
+            return;
+        }
+        if (Grid->FColSizing && event->buttons() == Qt::NoButton) {
+            const bool edge = Grid->ColumnEdgeAt(p.x(), p.y()) >= 0;
+            if (edge != OverEdge) {
+                OverEdge = edge;
+                if (edge)
+                    setCursor(Qt::SplitHCursor);
+                else
+                    unsetCursor();
+            }
+        }
         if (Grid->FDragPending) {
             if (event->buttons() == Qt::NoButton) {
                 Grid->FDragPending = false;
@@ -108,8 +134,12 @@ protected:
     }
 
 private:
+    static constexpr int MinSizedWidth = 4;
     TStringGrid* Grid;
     QPoint PressedAt;
+    int SizingCol = -1;
+    int SizingStartWidth = 0;
+    bool OverEdge = false;
 };
 
 TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new TGridWidget(this)) {
@@ -240,6 +270,17 @@ void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
     for (int c = FLeftCol; c < ColCount() && col < 0; ++c)
         if (within(c)) col = c;
     if (row < 0 || col < 0) col = row = -1;
+}
+
+int TStringGrid::ColumnEdgeAt(int x, int y) const {
+    constexpr int Slack = 3;
+    if (FFixedRows == 0 || y < GridBorder || y >= CellRect(0, FFixedRows - 1).Bottom) return -1;
+    for (int c = 0; c < ColCount(); ++c) {
+        const TRect r = CellRect(c, 0);
+        if (r.Right == r.Left && r.Right == 0) continue; // scrolled out of sight
+        if (std::abs(x - r.Right) <= Slack) return c;
+    }
+    return -1;
 }
 
 void TStringGrid::SetHandCursor(bool hand) {

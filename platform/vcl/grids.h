@@ -68,6 +68,11 @@ public:
     void MouseToCell(int x, int y, int& col, int& row) const;
     // The hand-point cursor, or the default one.
     void SetHandCursor(bool hand);
+    // Column sizing by the user: the right edge of a column in the title rows can be dragged.
+    bool ColSizing() const { return FColSizing; }
+    void SetColSizing(bool on) { FColSizing = on; }
+    // The column whose right edge lies at (x, y) in the title rows, else -1.
+    int ColumnEdgeAt(int x, int y) const;
     // Drag and drop between the program's controls, called from OnMouseDown: the drag starts once
     // the mouse, still held, has moved the platform's drag distance (so clicks and double clicks
     // stay clicks), or at once when immediate. Drop targets find the source with DragSourceControl.
@@ -101,6 +106,7 @@ private:
     TColor FFixedColor = clBtnFace;
     TPaintBuffer FBuffer;
     bool FDragPending = false;
+    bool FColSizing = false;
 };
 
 // The control whose drag is running, else nullptr.

@@ -110,6 +110,7 @@ TEST_F(TQsoListBrowTest, LogbookListOpensItsFileAtTheNewestQsoAndClosesIt) {
 
     ASSERT_TRUE(Open(QsoListLogbook, true));
     ASSERT_NE(LogbookFile, nullptr);
+    EXPECT_TRUE(Brow->Grid.ColSizing()) << "the operator sizes the columns";
     EXPECT_EQ(Count, "3");
     EXPECT_EQ(Brow->GetKeyNr(), 2);
     // Positioned on the newest QSO, in the order of the list's key.

@@ -89,4 +89,33 @@ TEST(Screen, SizeCanBeSetAndReturnsToTheRealOne) {
     EXPECT_EQ(ScreenHeight(), real.height());
 }
 
+TEST_F(GridDrag, ColumnEdgesInTheTitleRowSizeTheColumnWhenSwitchedOn) {
+    Asks = false;
+    Grid.SetColCount(3);
+    Grid.SetColWidths(0, 40);
+    Grid.SetColWidths(1, 50);
+    const TRect title = Grid.CellRect(1, 0);
+    const QPoint edge(title.Right, title.Top + 3);
+    EXPECT_EQ(Grid.ColumnEdgeAt(edge.x(), edge.y()), 1);
+    EXPECT_EQ(Grid.ColumnEdgeAt(edge.x(), Grid.CellRect(1, 1).Top + 3), -1) << "data rows size nothing";
+
+    // Off: the edge is an ordinary click.
+    Mouse(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, edge + QPoint(30, 0), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, edge + QPoint(30, 0), Qt::NoButton);
+    EXPECT_EQ(Grid.ColWidths(1), 50);
+
+    Grid.SetColSizing(true);
+    Mouse(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, edge + QPoint(30, 0), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, edge + QPoint(30, 0), Qt::NoButton);
+    EXPECT_EQ(Grid.ColWidths(1), 80);
+    // Never narrower than a few pixels.
+    const QPoint wider(Grid.CellRect(1, 0).Right, title.Top + 3);
+    Mouse(QEvent::MouseButtonPress, wider, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, wider - QPoint(200, 0), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, wider - QPoint(200, 0), Qt::NoButton);
+    EXPECT_EQ(Grid.ColWidths(1), 4);
+}
+
 } // namespace
