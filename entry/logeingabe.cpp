@@ -82,6 +82,18 @@ std::string UtcNowHHMM() {
     return FormatUtcNowTime("hh:mm");
 }
 
+// The small right-hand panel: 0 flag, 1 map, 2 satellites, 3 cluster.
+void SwitchSmallPanel(TLogEingabeZX& w, uint8_t which) {
+    TSpeedButton* buttons[] = {nullptr, &w.btnKleinKarte, &w.btnKleinSat, &w.btnKleinCluster};
+    TPanel* panels[] = {&w.panelKleinFlagge, &w.panelKleinKarte, &w.panelKleinSat, &w.panelKleinCluster};
+    if (which > 3 || (buttons[which] != nullptr && !buttons[which]->Visible())) which = 0;
+    for (int i = 1; i <= 3; ++i)
+        buttons[i]->SetDown(i == which);
+    for (int i = 0; i <= 3; ++i)
+        panels[i]->SetVisible(i == which);
+    w.panelKleinLandInfo.SetVisible(false);
+}
+
 // The field numbers the net list keeps between QSOs, in the order of RoundKeep.
 constexpr TQsoFieldNo RoundKeepFields[9] = {30, 29, 38, 42, 33, 34, 32, 18, 16};
 
@@ -581,7 +593,10 @@ void TLogEingabeZX::FormShow(TObject*) {
             btnKleinCluster.SetVisible(false);
         }
         if (!RememberWindowSettingsOption) SetProjByte(ProjSmallPanel, 0);
+        // The small panel of last time; closing stores whichever button is down.
+        if (State.LayoutVariant != 2) SwitchSmallPanel(*this, ProjByte(ProjSmallPanel));
     }
+    if (ProjByte(ProjActivePage) == 5 && ProjByte(ProjStatOnPage) != 0) pControlWeitere.SetActivePage(&tabStat);
     if (OwnerForm != nullptr && !State.ChangeWindow) OwnerForm->SetVisible(false);
     if (State.ChangeWindow) {
         SetWindowState(wsNormal);

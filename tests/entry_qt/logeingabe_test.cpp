@@ -289,3 +289,38 @@ TEST_F(TEntryWindowTest, NothingBelowTwiceKeepsTheFirstHeightAndStoresOnce) {
     Window->ApplyLowerChoice(0);
     EXPECT_EQ(Window->ClientHeight(), height);
 }
+
+TEST_F(TEntryWindowTest, SmallPanelAndStatisticsPageComeBackOnTheFirstShow) {
+    RememberWindowSettingsOption = true;
+    Proj()[4838] = 1; // the small map
+    Proj()[3867] = 5;
+    Proj()[4238] = 255; // statistics on the page "Stat"
+    Create(1);
+    Show();
+    EXPECT_TRUE(Window->btnKleinKarte.Down());
+    EXPECT_FALSE(Window->btnKleinCluster.Down());
+    EXPECT_TRUE(Window->panelKleinKarte.Visible());
+    EXPECT_FALSE(Window->panelKleinFlagge.Visible());
+    EXPECT_EQ(Window->pControlWeitere.ActivePage(), &Window->tabStat);
+    Window.reset();
+    EXPECT_EQ(Proj()[4838], 1);
+    EXPECT_EQ(Proj()[3867], 5);
+    EXPECT_EQ(Proj()[4238], 255);
+
+    // The reduced layout has no small panel to switch on.
+    Proj()[4226] = 2;
+    Proj()[4838] = 3;
+    Create(1);
+    Show();
+    EXPECT_FALSE(Window->btnKleinCluster.Down());
+
+    // Without the remembering option the flag comes back.
+    Window.reset();
+    RememberWindowSettingsOption = false;
+    Proj()[4226] = 0;
+    Proj()[4838] = 2;
+    Create(1);
+    Show();
+    EXPECT_FALSE(Window->btnKleinSat.Down());
+    EXPECT_TRUE(Window->panelKleinFlagge.Visible());
+}
