@@ -555,7 +555,8 @@ void CountPreviousQsos(TEntryHost& host, const std::string& baseCall) {
     s.PreviousQsoFound = false;
     const std::string base = TrimWhite(HomeCall(TrimWhite(baseCall)));
     // The call key starts with the home call: every QSO of the base call lies in one run of keys.
-    SeekQsoBySort(1, SortCall, PadStr(base, 14), kind);
+    // Sought unpadded, so that a call key shorter than 14 still finds the plain home call.
+    SeekQsoBySort(1, SortCall, base, kind);
     std::string text;
     while (DbShellStatus == 0) {
         GetQsoField(1, 2, kind, text);

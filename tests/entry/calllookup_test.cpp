@@ -241,6 +241,22 @@ TEST_F(TCallLookupTest, EarlierQsosFillEmptyNameAndQthFromTheLastInCallOrder) {
     EXPECT_EQ(Field(19), "Fritz");
 }
 
+TEST_F(TCallLookupTest, EarlierQsosAreFoundWithAShorterCallKey) {
+    // A logbook whose catalogue keys the call with 10 characters.
+    while (LogbookFile != nullptr)
+        CloseLogbookQsoFile();
+    ASSERT_EQ(CurrentProject->FieldCatalogue[0].FieldNo, 2);
+    CurrentProject->FieldCatalogue[0].KeyLength = 10;
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    AddLogQso("DL1ABC", "01.01.2020", "10:00:00", {{19, "Erster"}});
+    AddLogQso("DL1ABC/P", "01.01.2023", "10:00:00", {{19, "Letzter"}});
+    AddLogQso("DL1ABD", "01.01.2024", "10:00:00", {{19, "Anderer"}});
+    Entry("DL1ABC");
+    CountPreviousQsos(Host, "DL1ABC");
+    EXPECT_EQ(Host.State.PreviousQsoCount, 2);
+    EXPECT_EQ(Host.State.PreviousName, "Letzter");
+}
+
 TEST_F(TCallLookupTest, TheListIsFreedAgainForACallWithoutEarlierQsos) {
     AddLogQso("DL1ABC", "01.01.2020", "10:00:00", {{3, "DL"}});
     Entry("DL1ABC");
