@@ -5,6 +5,7 @@
 #include "components/mainaccess.h"
 #include "components/morse.h"
 #include "core/messages.h"
+#include "core/responder.h"
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
@@ -407,8 +408,10 @@ void TqvHauptWin::MenueLogListeClick(TObject*) {
     ShowStartPage();
     HideStartPageElements();
     if (!ColouredLayoutOption) {
-        panelProject.SetColor(PanelColour);
-        panelProjectUnten.SetColor(PanelColour);
+        TkdBrow& brow = *BrowProject;
+        for (TControl* inner : std::initializer_list<TControl*>{&brow.TitlePanel, &brow.BottomPanel,
+                                                                &panelProjectUnten, &panelProject})
+            inner->SetColor(PanelColour);
     } else {
         panelProject.SetColor(DesktopColour);
         panelProjectUnten.SetColor(DesktopColour);
@@ -981,7 +984,7 @@ void TqvHauptWin::LayoutStartPage() {
     imageblaurechts.SetBounds(157, bandTop, bandWidth, bandHeight);
     imageblaurechts.SetColor(ColouredLayoutOption && LayoutPreset != 0 ? ShadeColor(MenuColour, 40)
                                                                        : MenuColour);
-    const int lowerHeight = std::max(high >= 700 ? 36 : 28, 2 * lLocal.Height());
+    const int lowerHeight = std::max(high >= 700 ? 36 : 28, 2 * lFotoAutor.Height());
     imageorangerechts.SetBounds(157, bandTop + bandHeight, bandWidth, lowerHeight);
     imageorangerechts.SetColor(0x0040A0FF);
     imageblaulinks.SetBounds(0, bandTop, 16, bandHeight);
@@ -1063,6 +1066,14 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         if (LogbookExportHook != nullptr) LogbookExportHook(*this, 6);
         return;
     }
+    if (entry == &MenueLogKopieren) {
+        ShowStartPage();
+        TLogbuchwahl2 choice;
+        if (choice.ShowModal() != mrOk || choice.Result < 0 || choice.Result == CurrentLogbookNumber) return;
+        if (LogbookCopyHook != nullptr) LogbookCopyHook(*this, choice.Result);
+        RefreshMenuLabels();
+        return;
+    }
     if (entry == &menueLogWechseln) {
         ChooseCurrentLogbook();
         ShowCurrentLogbook();
@@ -1096,6 +1107,13 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         RefreshMenuLabels();
         return;
     }
+    // The blank closing entries of the sub-menus do nothing.
+    if (entry == &Label10 || entry == &menueExtrasLeer || entry == &menueHilfeleer) return;
+    // These windows open over an open list, without returning to the start page; while they are
+    // missing, their entries leave the window as it is.
+    if (entry == &menueLogImport || entry == &menueExtrasOptionen || entry == &MenueExtraLocator ||
+        entry == &MenueLabelStatWin)
+        return;
     // The windows of the other commands are wired as their subsystems arrive; until then a command
     // only returns to the start page and refreshes the menu.
     ShowStartPage();

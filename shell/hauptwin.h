@@ -75,6 +75,8 @@ public:
     static inline void (*DataReconciliationHook)(TqvHauptWin& owner) = nullptr;
     // Exports the current logbook in the order of that key number, with the status bar's progress.
     static inline void (*LogbookExportHook)(TqvHauptWin& owner, uint16_t keyNr) = nullptr;
+    // The copy window: QSOs of that other logbook into the current one, after its confirmation.
+    static inline void (*LogbookCopyHook)(TqvHauptWin& owner, int32_t sourceNumber) = nullptr;
 
     // The logbook list: the current logbook, or its QSL receipt view.
     TPanel panelLogbuch{this};

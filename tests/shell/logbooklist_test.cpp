@@ -303,3 +303,45 @@ TEST_F(TLogbookListTest, QuickSearchCompletesADateOnlyOnTheDateKey) {
 }
 
 } // namespace
+
+namespace {
+
+// The blank closing entries do nothing, and the windows that open over a list (still missing here)
+// do not take the list away; the other commands return to the start page first.
+TEST_F(TLogbookListTest, BlankEntriesAndWindowsOverTheListLeaveItShown) {
+    Window->MenueLogOeffnenClick(Window.get());
+    for (TLabel* entry :
+         {&Window->Label10, &Window->menueExtrasLeer, &Window->menueHilfeleer, &Window->menueLogImport,
+          &Window->menueExtrasOptionen, &Window->MenueExtraLocator, &Window->MenueLabelStatWin}) {
+        entry->Click();
+        EXPECT_TRUE(Window->panelLogbuch.Visible()) << entry->Name();
+    }
+    Window->menueExtrasDateneditoren.Click();
+    EXPECT_FALSE(Window->panelLogbuch.Visible());
+    EXPECT_TRUE(Window->lCallmitte1.Visible());
+}
+
+} // namespace
+
+namespace {
+
+// "  Logbuch kopieren" asks for the other logbook; cancelled, or closed without a choice, nothing
+// is copied and the start page stays as it is.
+TEST_F(TLogbookListTest, CopyingWithoutAChosenLogbookDoesNothing) {
+    static int copies = 0;
+    copies = 0;
+    TqvHauptWin::LogbookCopyHook = [](TqvHauptWin&, int32_t) { ++copies; };
+    Window->MenueLogOeffnenClick(Window.get());
+    Responder.AnswerModal(mrCancel);
+    Window->MenueLogKopieren.Click();
+    EXPECT_FALSE(Window->panelLogbuch.Visible());
+    Responder.AnswerModal(mrOk);
+    Window->MenueLogKopieren.Click();
+    ASSERT_EQ(Responder.Shown().size(), 2u);
+    EXPECT_EQ(Responder.Shown()[0].Kind, "modal");
+    EXPECT_EQ(Responder.Shown()[0].Caption, "TLogbuchwahl2");
+    EXPECT_EQ(copies, 0);
+    TqvHauptWin::LogbookCopyHook = nullptr;
+}
+
+} // namespace

@@ -275,3 +275,21 @@ TEST_F(TMenuTest, HelpEntriesSayThatHelpIsNotAvailable) {
 }
 
 } // namespace
+
+namespace {
+
+// In the classic layout the project list's browser takes the panel colour inside too.
+TEST_F(TMenuTest, ProjectListInTheClassicLayoutTakesThePanelColour) {
+    ColouredLayoutOption = false;
+    Window->ApplyListPanelStyle(); // the browsers' title bars navy
+    Window->MenueLogListe.Click();
+    ASSERT_TRUE(Window->panelProject.Visible());
+    EXPECT_EQ(Window->panelProject.Color(), PanelColour);
+    EXPECT_EQ(Window->panelProjectUnten.Color(), PanelColour);
+    EXPECT_EQ(Window->BrowProject->TitlePanel.Color(), PanelColour);
+    EXPECT_EQ(Window->BrowProject->BottomPanel.Color(), PanelColour);
+    ColouredLayoutOption = true;
+    Window.reset();
+}
+
+} // namespace

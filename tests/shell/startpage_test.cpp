@@ -99,14 +99,15 @@ protected:
 TEST_F(TStartPageTest, MenuColumnAndCopyrightFollowTheWindowSize) {
     LexiconButtonOption = true;
     struct TCase {
-        int ClientWidth, ClientHeight, UpperTop, UpperHeight, LogoLeft, LogoTop;
+        int ClientWidth, ClientHeight, UpperTop, UpperHeight, LogoLeft, LogoTop, LowerHeight;
     };
-    // Outer sizes 800x600, 1000x800, 1280x1024 and 1920x1080 (the frame adds 16 x 39).
-    const TCase cases[] = {{784, 561, 365, 75, 433, 65},
-                           {984, 761, 415, 125, 533, 65},
-                           {1264, 985, 645, 195, 660, 120},
-                           {1904, 1041, 645, 195, 660, 120},
-                           {784, 561, 365, 75, 433, 65}};
+    // Outer sizes 800x600, 1000x800, 1280x1024 and 1920x1080 (the frame adds 16 x 39). The lower
+    // band holds the photo's credit line twice over: 30 in a low window, not its 28.
+    const TCase cases[] = {{784, 561, 365, 75, 433, 65, 30},
+                           {984, 761, 415, 125, 533, 65, 36},
+                           {1264, 985, 645, 195, 660, 120, 36},
+                           {1904, 1041, 645, 195, 660, 120, 36},
+                           {784, 561, 365, 75, 433, 65, 30}};
     Open(cases[0].ClientWidth, cases[0].ClientHeight);
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.ClientWidth) + "x" + std::to_string(c.ClientHeight));
@@ -117,6 +118,8 @@ TEST_F(TStartPageTest, MenuColumnAndCopyrightFollowTheWindowSize) {
         EXPECT_EQ(upper.Top(), c.UpperTop);
         EXPECT_EQ(upper.Height(), c.UpperHeight);
         EXPECT_EQ(upper.Left() + upper.Width(), c.ClientWidth);
+        EXPECT_EQ(lower.Top(), upper.Top() + upper.Height());
+        EXPECT_EQ(lower.Height(), c.LowerHeight);
         EXPECT_EQ(w.imagelogo.Left(), c.LogoLeft);
         EXPECT_EQ(w.imagelogo.Top(), c.LogoTop);
         EXPECT_EQ(w.StatusPanel.Top() + w.StatusPanel.Height(), c.ClientHeight);
@@ -258,6 +261,28 @@ TEST_F(TStartPageTest, ScreenScalingScalesOnceAndTheBandsStillReachTheRightEdge)
     for (const TPanel* band : {&Window->imageblaurechts, &Window->imageorangerechts})
         EXPECT_EQ(band->Left() + band->Width(), 1504);
     EXPECT_EQ(Window->StatusPanel.Top() + Window->StatusPanel.Height(), 985);
+}
+
+} // namespace
+
+namespace {
+
+// Another window made a different logbook current: the start page finds it and names it.
+TEST_F(TStartPageTest, ReturningAfterALogbookChangeShowsTheNewLogbook) {
+    const bool shown = ShowLogbookNameOption;
+    ShowLogbookNameOption = true;
+    const int32_t first = CurrentLogbookNumber;
+    const int32_t second = AddProject("Urlaub", "LB300002.DAT");
+    ProjectFile->ReadFind(1, LongToKey5(first));
+    CurrentLogbookNumber = first;
+    Open(1184, 761);
+    EXPECT_EQ(Window->lAktLogbuch.Caption(), "akt.Log:Neues Log");
+    CurrentLogbookNumber = second;
+    Window->ShowStartPage();
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, second);
+    EXPECT_EQ(Window->lAktLogbuch.Caption(), "akt.Log:Urlaub");
+    EXPECT_TRUE(Window->lAktLogbuch.Visible());
+    ShowLogbookNameOption = shown;
 }
 
 } // namespace
