@@ -21,6 +21,15 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
+// The date lookups read other records and find their way back by key 3 alone, which lands on the
+// first of two records with the same prefix and variant: the walks return to the exact record.
+template <typename TLookup> void KeepKey3Position(TLookup lookup) {
+    TDbFilePosition position;
+    PrefixFile->SavePosition(3, position);
+    lookup();
+    PrefixFile->RestorePosition(position, DmStay);
+}
+
 // Steps key 3 from variant "1" on over the prefix's records; visit returns false to stop.
 template <typename TVisit> void WalkChoices(const std::string& prefix, TVisit visit) {
     PrefixFile->ReadSearch(3, PadStr(prefix, 6) + "1  ");
@@ -41,7 +50,8 @@ bool AcceptQsoDxccPrefix(const std::string& prefix, const std::string& dxccPrefi
     PrefixFile->ReadSearch(3, padded);
     while (DbShellStatus == 0 && PadStr(GetShortStr(PrefixBuffer->Prefix, 6), 6) == padded) {
         std::string valid;
-        DxccPrefixForDate(qsoDate, valid);
+        KeepKey3Position([&] { DxccPrefixForDate(qsoDate, valid); });
+        if (DbShellStatus != 0) return false;
         if (valid == dxccPrefix) return true;
         PrefixFile->ReadNext(3);
     }
@@ -61,7 +71,8 @@ std::vector<TDxccChoice> ReadDxccChoices(const std::string& prefix, TDayNumber q
     std::vector<TDxccChoice> choices;
     WalkChoices(prefix, [&](int number) {
         TPrefixRecord entry = *PrefixBuffer;
-        DxccEntryForDate(entry, qsoDate);
+        KeepKey3Position([&] { DxccEntryForDate(entry, qsoDate); });
+        if (DbShellStatus != 0) return false;
         TDxccChoice c;
         c.Number = number;
         c.DxccPrefix = GetShortStr(entry.DxccPrefix, 6);
@@ -83,7 +94,7 @@ bool TakeDxccChoice(const std::string& prefix, int number, TDayNumber qsoDate) {
     WalkChoices(prefix, [&](int n) {
         if (n != number) return true;
         TPrefixRecord entry = *PrefixBuffer;
-        DxccEntryForDate(entry, qsoDate);
+        KeepKey3Position([&] { DxccEntryForDate(entry, qsoDate); });
         *PrefixBuffer = entry;
         taken = true;
         return false;

@@ -131,6 +131,49 @@ TEST_F(TDxccChoiceTest, ChoicesWithDatesAndAtMost29Rows) {
     EXPECT_EQ(ReadDxccChoices("WW", 0).size(), static_cast<size_t>(MaxDxccChoices));
 }
 
+// Two records of the same prefix and variant whose entity at the date is looked up elsewhere: the
+// walks over the prefix's records go on behind them instead of returning to the first one.
+TEST_F(TDxccChoiceTest, TwinRecordsWithAnEarlierEntityAreWalkedOnce) {
+    for (const char* dxcc : {"ZZA", "ZZB"}) {
+        Add("ZZ", "1", dxcc);
+        PrefixFile->ReadFind(2, PadStr(dxcc, 6) + PadStr("ZZ", 6));
+        ASSERT_EQ(DbShellStatus, 0);
+        PutShortStr(PrefixBuffer->PreviousDxcc, 6, "ZZP");
+        PrefixBuffer->PreviousDxccUntil = Day(31, 12, 2000);
+        PrefixFile->UpdateRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    Add("ZZ", "2", "ZZC");
+    const auto choices = ReadDxccChoices("ZZ", Day(1, 1, 1995));
+    std::vector<std::string> shown;
+    for (const TDxccChoice& c : choices)
+        shown.push_back(c.DxccPrefix);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ZZA", "ZZB", "ZZC"}));
+    ASSERT_TRUE(TakeDxccChoice("ZZ", 3, Day(1, 1, 1995)));
+    EXPECT_EQ(Current(), "ZZ/2/ZZC");
+
+    AskForAmbiguousDxcc = false;
+    EXPECT_FALSE(AskDxccForAmbiguousPrefix("ZZ", "ZZ1AB", "", "", "QQQ", Day(1, 1, 1995)));
+    EXPECT_EQ(Current(), "ZZ/1/ZZA");
+}
+
+// The QSO's DXCC prefix is the entity that the prefix's record stood for at the QSO date.
+TEST_F(TDxccChoiceTest, EarlierEntityAtTheQsoDateIsAccepted) {
+    Add("ZZP", "", "ZZP");
+    Add("ZP", "1", "ZPA");
+    PrefixFile->ReadFind(2, PadStr("ZPA", 6) + PadStr("ZP", 6));
+    ASSERT_EQ(DbShellStatus, 0);
+    PutShortStr(PrefixBuffer->PreviousDxcc, 6, "ZZP");
+    PrefixBuffer->PreviousDxccUntil = Day(31, 12, 2000);
+    PrefixFile->UpdateRecord();
+    Add("ZP", "2", "ZPB");
+    EXPECT_TRUE(AskDxccForAmbiguousPrefix("ZP", "ZP1AB", "", "", "ZZP", Day(1, 1, 1995)));
+    EXPECT_EQ(Current(), "ZP/1/ZPA");
+    AskForAmbiguousDxcc = false;
+    EXPECT_FALSE(AskDxccForAmbiguousPrefix("ZP", "ZP1AB", "", "", "ZZP", Day(1, 1, 2005)));
+    EXPECT_TRUE(Responder.Shown().empty());
+}
+
 TEST_F(TDxccChoiceTest, ChoiceStoresExceptionFor4To6Characters) {
     Add("ZZ", "1", "ZZA");
     Add("ZZ", "2", "ZZB");
