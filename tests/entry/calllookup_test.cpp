@@ -11,6 +11,7 @@
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "entry/calllist.h"
+#include "entry/fieldchecks.h"
 #include "platform/vcl/beep.h"
 #include "tests/datafiles/logbuch_fixture.h"
 #include "tests/entry/fake_entry_host.h"
@@ -255,6 +256,48 @@ TEST_F(TCallLookupTest, EarlierQsosAreFoundWithAShorterCallKey) {
     CountPreviousQsos(Host, "DL1ABC");
     EXPECT_EQ(Host.State.PreviousQsoCount, 2);
     EXPECT_EQ(Host.State.PreviousName, "Letzter");
+}
+
+TEST_F(TCallLookupTest, ANewCallGetsTodayNowAndTheEndTimeWhereTheLogbookSaysSo) {
+    ProjectBytes()[3533] = 1;
+    ProjectBytes()[3534] = 1;
+    ProjectBytes()[3535] = 10;
+    const struct {
+        bool UpdateMode;
+        bool NetList;
+        bool TimeOption;
+    } cases[] = {{false, false, true}, {false, true, true}, {false, false, false}, {true, false, true}};
+    for (const auto& c : cases) {
+        ProjectBytes()[3534] = c.TimeOption ? 1 : 0;
+        Host.State = {};
+        Host.State.UpdateMode = c.UpdateMode;
+        Host.NetList = c.NetList;
+        Host.Focused.clear();
+        Entry("F5XYZ", "01.01.2000", {{28, "01:02"}, {37, "01:05"}});
+        Host.State.LastLookedUpCall = "F5XYZ";
+        const std::string before = FormatUtcNowTime(TimePictureHM);
+        Leave("DL1ABC");
+        const std::string after = FormatUtcNowTime(TimePictureHM);
+        const std::string where = std::to_string(c.UpdateMode) + std::to_string(c.NetList) +
+                                  std::to_string(c.TimeOption);
+        if (c.UpdateMode) {
+            EXPECT_EQ(Field(1), "01.01.2000") << where;
+            EXPECT_EQ(Field(28), "01:02") << where;
+            EXPECT_TRUE(Host.Focused.empty()) << where;
+            continue;
+        }
+        EXPECT_EQ(Field(1), FormatUtcToday(DatePictureLong)) << where;
+        EXPECT_EQ(Host.Focused, std::vector<int>{c.TimeOption ? EntryRstSent : EntryStart}) << where;
+        if (!c.TimeOption) {
+            EXPECT_EQ(Field(28), "01:02") << where;
+            continue;
+        }
+        const std::string start = Field(28);
+        EXPECT_TRUE(start == before || start == after) << where << " " << start;
+        const std::string end = FormatTimePicture(
+            TimePictureHM, AddHoursMinutes(ParseTimeSeconds(TimePictureHM, start), 0, 10));
+        EXPECT_EQ(Field(37), c.NetList ? "01:05" : end) << where;
+    }
 }
 
 TEST_F(TCallLookupTest, TheListIsFreedAgainForACallWithoutEarlierQsos) {
