@@ -203,6 +203,11 @@ bool InsideBrowser(const TControl* control) {
     return false;
 }
 
+// The layout with a band list puts the band into the second frequency field.
+bool ShowsBandInFreq2(TLogEingabeZX& window) {
+    return window.State.LayoutVariant == 1 && window.lfreq2.Caption() == "Band";
+}
+
 } // namespace
 
 bool TLogEingabeZX::PlaceCallDataFields() {
@@ -399,7 +404,8 @@ void TLogEingabeZX::TakeFieldsIntoRecord() {
     SetEntryField(19, Value(ename));
     SetEntryField(6, Value(eloc));
     SetEntryField(18, RealValueText(efreq1));
-    SetEntryField(41, RealValueText(efreq2));
+    // Where the second field shows the band, the receive frequency is not on screen: it stays as stored.
+    if (!ShowsBandInFreq2(*this)) SetEntryField(41, RealValueText(efreq2));
     std::string dok = Value(edok);
     std::erase(dok, ' ');
     SetEntryField(7, dok);
@@ -481,7 +487,7 @@ void TLogEingabeZX::ShowRecordInFields() {
     ShowReal(efreq2, StrToReal(GetEntryField(41)));
     if (State.LayoutVariant == 1) {
         State.BandText = BandTextOfEntryFrequency(frequency);
-        if (lfreq2.Caption() == "Band") efreq2.SetText(State.BandText);
+        if (ShowsBandInFreq2(*this)) efreq2.SetText(State.BandText);
     }
     if (swl) {
         eRSTwkd.SetValue(GetEntryField(48));

@@ -243,6 +243,21 @@ TEST_F(TEntryFieldsTest, FrequencyOutsideTheBandsIsReportedWithTheCheckSwitch) {
     EXPECT_EQ(Field(41), "7.5000000");
 }
 
+TEST_F(TEntryFieldsTest, BandFieldLayoutKeepsTheReceiveFrequency) {
+    Proj()[4226] = 1; // the layout whose second frequency field holds the band
+    Create();
+    W().SetEntryField(2, "DL1ABC");
+    W().SetEntryField(18, "14.0740000");
+    W().SetEntryField(41, "14.1000000");
+    W().ShowRecordInFields();
+    ASSERT_EQ(W().efreq2.Text(), "20 m");
+    W().TakeFieldsIntoRecord();
+    EXPECT_EQ(Field(41), "14.1000000");
+    Leave(W().ename);
+    EXPECT_EQ(Field(41), "14.1000000");
+    EXPECT_EQ(Field(18), "14.0740000");
+}
+
 TEST_F(TEntryFieldsTest, LocatorCorrectedWhenLeft) {
     Create();
     const std::pair<const char*, const char*> cases[] = {
