@@ -407,7 +407,16 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
             ApplyBrowSort(BrowLogbuch);
             BrowLogbuch.SetKeyRange("", "");
             LowerLowKey.clear();
-            BrowLogbuch.LastPage();
+            // The first sort choice goes to the newest QSO by date; the others stay on their QSO.
+            int status = 0;
+            if (LowerSortIndex == 1) {
+                LastQsoBySort(1, 2, kind);
+                status = DbShellStatus;
+            } else {
+                status = BrowLogbuch.FetchCurrent();
+            }
+            if (status == 0) PositionLowerListOnCurrent();
+            else BrowLogbuch.LastPage();
         }
         ClearQsoRecord(1, kind);
         SetEntryField(1, FormatDatePicture("dd.mm.yyyy", -1));

@@ -324,3 +324,27 @@ TEST_F(TEntryWindowTest, SmallPanelAndStatisticsPageComeBackOnTheFirstShow) {
     EXPECT_FALSE(Window->btnKleinSat.Down());
     EXPECT_TRUE(Window->panelKleinFlagge.Visible());
 }
+
+TEST_F(TEntryWindowTest, NewEntryPutsTheLowerListOnTheNewestQsoOrLeavesItWhereItIs) {
+    // Entered out of date order: the newest QSO by date is not the last one added.
+    AddQso("DL1AAA", "10.12.2026", "10:00:00");
+    AddQso("DL3CCC", "12.12.2026", "09:00:00");
+    AddQso("DL2BBB", "01.12.2026", "08:00:00");
+    Create(1);
+    auto listedCall = [this] {
+        EXPECT_EQ(Window->BrowLogbuch.FetchCurrent(), 0);
+        std::string call;
+        GetQsoField(1, 2, 1, call);
+        return Trim(call);
+    };
+    ASSERT_EQ(Window->LowerSortIndex, 1);
+    EXPECT_EQ(listedCall(), "DL3CCC");
+
+    // Another sort choice keeps the QSO the operator went to.
+    Window->LowerSortIndex = 2;
+    Window->LoadEntry(false, false);
+    Window->BrowLogbuch.FirstPage();
+    const std::string first = listedCall();
+    Window->LoadEntry(false, false);
+    EXPECT_EQ(listedCall(), first);
+}
