@@ -354,4 +354,6 @@ private:
     TFlagCellCache FFlag;
     // The logbook browser is bound to the logbook (from opening the list until it is closed).
     bool FLogbookListOpen = false;
+    // The view it is bound in; the QSO entry sets LogbookListKind meanwhile.
+    TQsoListKind FBoundListKind = QsoListLogbook;
 };

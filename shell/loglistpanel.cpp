@@ -304,10 +304,11 @@ void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
     panelLogbuch.Show();
     // A list still bound from before (the menu only hid it) lets go of the logbook first.
     if (FLogbookListOpen) {
-        QsoListBrowClose(brow, LogbookListKind, true, "");
+        QsoListBrowClose(brow, FBoundListKind, true, "");
         FLogbookListOpen = false;
     }
     LogbookListKind = kind;
+    FBoundListKind = kind;
     std::string caption, count;
     try {
         FLogbookListOpen = QsoListBrowOpen(brow, caption, count, kind, true);
@@ -335,7 +336,7 @@ void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
 
 void TqvHauptWin::btnLogbuchEndeClick(TObject*) {
     if (FLogbookListOpen) {
-        QsoListBrowClose(*BrowLogbuch, LogbookListKind, true, "");
+        QsoListBrowClose(*BrowLogbuch, FBoundListKind, true, "");
         FLogbookListOpen = false;
     }
     panelLogbuch.Hide();

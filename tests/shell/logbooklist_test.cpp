@@ -345,3 +345,30 @@ TEST_F(TLogbookListTest, CopyingWithoutAChosenLogbookDoesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The QSO entry window makes the logbook view the list kind while the QSL receipt view is still
+// bound behind the start page; letting go of that view later keeps the logbook view's layout.
+TEST_F(TLogbookListTest, ReopeningAfterTheEntryWindowKeepsTheLogbookLayout) {
+    Window->MenueLogOeffnenClick(Window.get());
+    Window->ShowStartPage();
+    const TLogbookDefinition before = CurrentProject->Logbook;
+
+    Window->menueLogEingangClick(Window.get());
+    TStringGrid& grid = Window->BrowLogbuch->Grid;
+    for (int c = 0; c < grid.ColCount(); ++c)
+        grid.SetColWidths(c, 66 + c);
+    Window->menueQSOEingabeClick(Window.get());
+    ASSERT_EQ(Calls.size(), 1u);
+    Window->MenueLogOeffnenClick(Window.get());
+
+    ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+    const TLogbookDefinition& after = CurrentProject->Logbook;
+    EXPECT_EQ(int{after.LogSort}, int{before.LogSort});
+    EXPECT_EQ(std::memcmp(after.LogColumnWidths, before.LogColumnWidths, sizeof before.LogColumnWidths), 0);
+    const int qslWidth = after.QslInboxColumnWidths[0];
+    EXPECT_EQ(qslWidth, 66);
+}
+
+} // namespace
