@@ -99,9 +99,14 @@ void TLogEingabeZX::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
         btnLEHilfeClick(&btnLEHilfe);
         return; // F1 passes on
     case VK_F2: {
+        // Any control of the entry area counts (the data panel and its combo too), or F2 there
+        // would throw the typed QSO away for a new one.
         bool inEntryArea = false;
-        for (const TControl* c = FocusedEntryField(); c != nullptr; c = c->Parent())
-            if (c == &panelEditor) inEntryArea = true;
+        for (TControl* focused : Components()) {
+            if (!focused->Focused()) continue;
+            for (const TControl* c = focused; c != nullptr; c = c->Parent())
+                if (c == &panelEditor) inEntryArea = true;
+        }
         if (inEntryArea) btnDatumClick(&btnDatum);
         else btnLogbuchNeuClick(&btnLogbuchNeu);
         break;

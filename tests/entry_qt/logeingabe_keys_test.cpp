@@ -211,7 +211,16 @@ TEST_F(TEntryWindowTest, F2StampsDateAndTimeInTheEntryAreaAndStartsANewEntryInTh
     EXPECT_EQ(Window->GetEntryField(37), "12:39");
     EXPECT_TRUE(Window->ersts.Focused());
 
-    Window->SetEntryField(2, "DL1ABC");
+    // The data panel belongs to the entry area: the typed QSO stays.
+    Window->ecall.SetText("DL1ABC");
+    SetClock(2026, 12, 14, 12, 40, 0);
+    Window->comboUnten.SetFocus();
+    ASSERT_TRUE(Window->comboUnten.Focused());
+    key = VK_F2;
+    Window->FormKeyDown(Window.get(), key, 0);
+    EXPECT_EQ(Window->ecall.Text(), "DL1ABC");
+    EXPECT_EQ(Window->GetEntryField(28), "12:40");
+
     Window->BrowLogbuch.SearchEdit.SetFocus();
     key = VK_F2;
     Window->FormKeyDown(Window.get(), key, 0);
