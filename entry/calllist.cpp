@@ -72,6 +72,11 @@ bool CallListBufferHolds(const std::string& baseCall) {
            ListKey(GetShortStr(CallListBuffer->Callsign, 14)) == ListKey(baseCall);
 }
 
+bool CallDataBufferHolds(const std::string& baseCall) {
+    return CallDataBuffer != nullptr &&
+           ListKey(GetShortStr(CallDataBuffer->Callsign, 14)) == ListKey(baseCall);
+}
+
 bool WriteCallListRecord(const std::string& baseCall) {
     if (CallListFile == nullptr || !CallListBufferHolds(baseCall)) return false;
     // Other reads of the file may have moved its position since the lookup: find the record again

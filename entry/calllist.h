@@ -20,6 +20,9 @@ void CopyCallDataIntoCallList();
 // Whether the call-list buffer holds the record of this base call (the same key).
 bool CallListBufferHolds(const std::string& baseCall);
 
+// Whether the background-data buffer ("QV3CALL") holds the record of this base call.
+bool CallDataBufferHolds(const std::string& baseCall);
+
 // Writes the buffer back as the record of the base call. Refuses (false, nothing written) when the
 // buffer holds another call's record, so a stale lookup never lands on the wrong call.
 bool WriteCallListRecord(const std::string& baseCall);

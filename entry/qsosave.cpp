@@ -68,6 +68,27 @@ private:
     bool Opened;
 };
 
+// The call-list tags that TakeFieldsIntoRecord fills from the entry's own call-data fields.
+constexpr uint8_t EntryCallListTags[] = {1, 2, 5, 3, 17};
+
+// Brings the record of the call into the call-list buffer, after TakeFieldsIntoRecord has put the
+// entry's call data into whatever the buffer held. A read of another call since the lookup (a list
+// column of call data) replaces the lookup's record: then the record is read again and gets the
+// background data and the entry's call data once more, as the lookup and the entry had given them.
+// entryTaken: the buffer was there for TakeFieldsIntoRecord.
+bool TakeCallListRecord(const std::string& home, bool entryTaken) {
+    if (CallListFile != nullptr && CallListBufferHolds(home)) return true;
+    std::array<std::string, std::size(EntryCallListTags)> typed;
+    for (size_t i = 0; i < typed.size(); ++i)
+        typed[i] = ListExtraFieldGet(EntryCallListTags[i]);
+    if (!CallListRecordFor(home)) return false;
+    if (CallDataBufferHolds(home)) CopyCallDataIntoCallList();
+    if (entryTaken)
+        for (size_t i = 0; i < typed.size(); ++i)
+            ListExtraFieldPut(EntryCallListTags[i], typed[i]);
+    return true;
+}
+
 // Runs a statistics step on the QSO as the entry loaded it, then brings the edited record back.
 template <typename F> void OnLoadedCopy(uint16_t kind, F step) {
     BackupQsoRecord(kind);
@@ -176,8 +197,9 @@ void SaveEntryQso(TEntryHost& host) {
     // A QSO saved without a call has no call to keep a note or a call-list record under.
     if (!home.empty()) {
         WriteCallNote(call, host.CallNoteText());
+        const bool entryTaken = CallListBuffer != nullptr;
         TCallListUse callList;
-        if (CallListRecordFor(home)) {
+        if (TakeCallListRecord(home, entryTaken)) {
             PutQsoIntoCallList(kind);
             WriteCallListRecord(home);
         }
@@ -227,9 +249,10 @@ void SaveMemberships(TEntryHost& host, const std::array<std::string, 6>& members
     host.TakeFieldsIntoRecord();
     const std::string home = HomeCall(host.GetEntryField(2));
     if (home.empty()) return;
+    const bool entryTaken = CallListBuffer != nullptr;
     TCallListUse callList;
     // The buffer holds what the last lookup read; when that was another call, this call's record.
-    if (!CallListRecordFor(home)) return;
+    if (!TakeCallListRecord(home, entryTaken)) return;
     for (size_t i = 0; i < members.size(); ++i)
         ListExtraFieldPut(static_cast<uint8_t>(8 + i), members[i]);
     WriteCallListRecord(home);

@@ -61,6 +61,8 @@ protected:
             CloseStationFile();
         while (CallNoteFile != nullptr)
             CloseCallNoteFile();
+        while (CallDataFile != nullptr)
+            CloseCallDataFile();
         TaggedFieldGetHook = nullptr;
         OwnCall = SavedOwnCall;
         TLogbookTest::TearDown();
@@ -240,6 +242,54 @@ TEST_F(TQsoSaveTest, TheCallListRecordWrittenIsTheSavedCallsOwn) {
     EXPECT_EQ(ListTag("DL1ABC", 4), "Hans");
     EXPECT_EQ(ListTag("DL2XYZ", 4), "Fritz");
     EXPECT_EQ(CallListFile->KeyCount(1), 2);
+}
+
+// Takes the entry's per-call fields into whatever record the call-list buffer holds, as the window does.
+class TCallFieldsHost : public TFakeEntryHost {
+public:
+    void TakeFieldsIntoRecord() override {
+        TFakeEntryHost::TakeFieldsIntoRecord();
+        ListExtraFieldPut(1, "4711");
+        ListExtraFieldPut(17, "Bemerkung");
+    }
+};
+
+TEST_F(TQsoSaveTest, CallDataSurviveAnotherCallsRecordReadSinceTheLookup) {
+    ASSERT_TRUE(ReadOrAddCallListRecord("DL2XYZ"));
+    ListExtraFieldPut(4, "Fritz");
+    ASSERT_TRUE(WriteCallListRecord("DL2XYZ"));
+
+    // The lookup of DL1ABC: its record is added and takes the background data.
+    ASSERT_TRUE(OpenCallDataFile());
+    CallDataFile->ClearRecord();
+    PutShortStr(CallDataBuffer->Callsign, 14, "DL1ABC");
+    ExtraFieldPut(11, "01.02.1950");
+    ExtraFieldPut(15, "M1");
+    ASSERT_TRUE(ReadOrAddCallListRecord("DL1ABC"));
+    CopyCallDataIntoCallList();
+    // Then a list column reads the call data of another QSO's call.
+    CallListFile->ReadFind(1, PadStr("DL2XYZ", 10));
+    ASSERT_EQ(DbShellStatus, 0);
+
+    TCallFieldsHost host;
+    host.State = Host.State;
+    ClearQsoRecord(1, Kind());
+    SaveQsoRecordCopy(Kind());
+    host.SetEntryField(2, "DL1ABC");
+    host.SetEntryField(1, "01.02.2024");
+    host.SetEntryField(28, "12:00");
+    host.SetEntryField(19, "Hans");
+    SaveEntryQso(host);
+    ASSERT_EQ(QsoCount(1, 1), 1);
+
+    EXPECT_EQ(ListTag("DL1ABC", 1), "4711") << "the entry's DIG number";
+    EXPECT_EQ(ListTag("DL1ABC", 17), "Bemerkung");
+    EXPECT_EQ(ListTag("DL1ABC", 4), "Hans");
+    EXPECT_EQ(ListTag("DL1ABC", 18), "01.02.1950") << "the background data";
+    EXPECT_EQ(ListTag("DL1ABC", 8), "M1");
+    EXPECT_EQ(ListTag("DL2XYZ", 1), "") << "the other call's record is untouched";
+    EXPECT_EQ(ListTag("DL2XYZ", 17), "");
+    EXPECT_EQ(ListTag("DL2XYZ", 4), "Fritz");
 }
 
 TEST_F(TQsoSaveTest, DurationNinetyNineSetsTheEndTimeAtSaving) {
