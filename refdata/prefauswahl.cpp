@@ -197,6 +197,10 @@ void TPrefAuswahl::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     if (Key == VK_ESCAPE) {
         SetModalResult(mrCancel);
         Key = 0;
+    } else if (Key == VK_RETURN && btnAbbruch.Focused()) {
+        // A focused button answers Enter itself.
+        btnAbbruch.Click();
+        Key = 0;
     } else if (Key == VK_RETURN && btnUebernahme.Enabled()) {
         // Übernehmen is the default button once a row is highlighted.
         btnUebernahme.Click();

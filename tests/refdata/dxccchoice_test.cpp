@@ -350,6 +350,22 @@ TEST_F(TDxccChoiceTest, ArrowKeysWalkRoundTheRows) {
     EXPECT_EQ(form.ModalResult(), mrCancel);
 }
 
+// Enter on the focused "Abbrechen" cancels even while a row is highlighted.
+TEST_F(TDxccChoiceTest, EnterOnAbbrechenCancels) {
+    Add("ZZ", "1", "ZZA");
+    Add("ZZ", "2", "ZZB");
+    TPrefAuswahl form("ZZ", "ZZ1AB", "", "", 0);
+    form.Show();
+    form.Handle()->activateWindow();
+    form.SelectRow(2);
+    form.btnAbbruch.SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.btnAbbruch.Focused());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.btnAbbruch.Handle(), &enter);
+    EXPECT_EQ(form.ModalResult(), mrCancel);
+}
+
 TEST_F(TDxccChoiceTest, UebernehmenTakesTheHighlightedRow) {
     Add("ZZ", "1", "ZZA");
     Add("ZZ", "2", "ZZB");
