@@ -326,6 +326,9 @@ void TLogEingabeZX::FormCreate(TObject*) {
             if (choice > 7) choice = 0;
         }
         if (State.LayoutVariant == 1) choice = 3;
+        // The pages' entry comes with the first resize, later than this; without it the stored
+        // choice would fall onto the net list.
+        if (choice == 7 && comboUnten.Items().size() == 7) comboUnten.AddItem("QSO-Zusatzfenster");
         comboUnten.SetItemIndex(std::min<int>(choice, static_cast<int>(comboUnten.Items().size()) - 1));
     }
     ApplyLowerChoice(comboUnten.ItemIndex());

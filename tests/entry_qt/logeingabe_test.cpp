@@ -348,3 +348,21 @@ TEST_F(TEntryWindowTest, NewEntryPutsTheLowerListOnTheNewestQsoOrLeavesItWhereIt
     Window->LoadEntry(false, false);
     EXPECT_EQ(listedCall(), first);
 }
+
+TEST_F(TEntryWindowTest, StoredPagesBelowStartWithThePagesNotTheNetList) {
+    RememberWindowSettingsOption = true;
+    Proj()[4836] = 8; // "QSO-Zusatzfenster"
+    Proj()[3853] = 255;
+    Create(1);
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 7);
+    EXPECT_FALSE(Window->NetListMode());
+    EXPECT_TRUE(Window->pControlWeitere.Visible());
+    EXPECT_EQ(Window->comboUnten.Items().size(), 8u);
+
+    // Without the logbook's consent to the lower right the list comes back.
+    Window.reset();
+    Proj()[4836] = 8;
+    Proj()[3853] = 0;
+    Create(1);
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 0);
+}
