@@ -42,11 +42,11 @@ std::string CompleteSearchDate(const std::string& text, int currentYear) {
 }
 
 std::string QuickSearchKey(const std::string& text, bool dateKey) {
-    std::string key = text;
     if (dateKey) {
         int year = 0, month = 0, day = 0, weekday = 0;
         TodayDMYW(year, month, day, weekday);
-        key = DayNumberKey(ParseDayNumber("dd.mm.yyyy", CompleteSearchDate(text, year)));
+        // The day-number key is binary: upper case would turn its letter-valued bytes into others.
+        return DayNumberKey(ParseDayNumber("dd.mm.yyyy", CompleteSearchDate(text, year)));
     }
-    return UpperCaseDe(key);
+    return UpperCaseDe(text);
 }

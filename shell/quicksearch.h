@@ -8,5 +8,5 @@
 // currentYear gives the year and the century (e.g. 2026: "2026" and "20").
 std::string CompleteSearchDate(const std::string& text, int currentYear);
 // The search key of a typed text: on the date key the day-number key of the completed date, else the
-// text; in upper case either way.
+// text in upper case.
 std::string QuickSearchKey(const std::string& text, bool dateKey);
