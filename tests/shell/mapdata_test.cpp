@@ -125,6 +125,49 @@ TEST_F(TMapDataTest, PlaceTextFilesSkipCommentsAndEndAtAnEmptyLine) {
     EXPECT_EQ(ReadPlaceTextFile(Dir.File("FEHLT.TXT"), table, 10, 19, 129), 9);
 }
 
+// Lighthouses by their number with a label of four texts; records marked "-" are removed as met.
+TEST_F(TMapDataTest, LighthousesAndTheirRemovedRecords) {
+    struct TLight {
+        const char* Mark;
+        const char* Name;
+    };
+    std::vector<int32_t> numbers;
+    Prepare([&] {
+        ASSERT_TRUE(OpenLighthouseFile());
+        for (const TLight& l : {TLight{"LH1", "Roter Sand"}, TLight{"-", "weg"}, TLight{"LH3", "Kap"}}) {
+            LighthouseFile->ClearRecord();
+            uint8_t* r = LighthouseBuffer;
+            PutShortStr(r + 12, 6, l.Mark);
+            PutShortStr(r + 19, 10, "DL");
+            PutShortStr(r + 30, 50, l.Name);
+            PutShortStr(r + 81, 6, "JO43");
+            const int32_t x = 53, y = 8;
+            std::memcpy(r + 88, &x, 4);
+            std::memcpy(r + 92, &y, 4);
+            LighthouseFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+            int32_t number = 0;
+            std::memcpy(&number, r + 4, 4);
+            numbers.push_back(number);
+        }
+        CloseLighthouseFile();
+    });
+    ASSERT_EQ(numbers.size(), 3u);
+    TqvHauptWin window;
+    const std::vector<TLighthouseEntry>& lights = window.MapData.Lighthouses;
+    ASSERT_EQ(lights.size(), 1501u);
+    const TLighthouseEntry& first = lights[static_cast<size_t>(numbers[0])];
+    EXPECT_EQ(GetShortStr(first.Label, 80), "LH1 Roter Sand DL JO43");
+    EXPECT_EQ(int32_t{first.Number}, numbers[0]);
+    EXPECT_EQ(int32_t{first.Value1}, 53);
+    EXPECT_EQ(int32_t{first.Value2}, 8);
+    EXPECT_EQ(GetShortStr(lights[static_cast<size_t>(numbers[1])].Label, 80), "");
+    EXPECT_EQ(GetShortStr(lights[static_cast<size_t>(numbers[2])].Label, 80), "LH3 Kap DL JO43");
+    ASSERT_TRUE(OpenLighthouseFile());
+    EXPECT_EQ(LighthouseFile->KeyCount(1), 2);
+    CloseLighthouseFile();
+}
+
 TEST_F(TMapDataTest, SmallOutlinesHoldAtMost250Points) {
     Prepare([&] {
         ASSERT_TRUE(OpenMapPiFile());
