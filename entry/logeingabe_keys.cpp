@@ -315,5 +315,8 @@ void TLogEingabeZX::btnLEEndeClick(TObject* Sender) {
 
 void TLogEingabeZX::btnLogbuchNeuClick(TObject*) {
     if (State.ListKind == QsoListSelected) return;
+    // The new entry keeps the order the operator chose for the list.
+    if (BrowLogbuch.SortCombo.ItemIndex() >= 0)
+        LowerSortIndex = static_cast<uint8_t>(BrowLogbuch.SortCombo.ItemIndex() + 1);
     LoadEntry(false, false);
 }

@@ -366,3 +366,20 @@ TEST_F(TEntryWindowTest, StoredPagesBelowStartWithThePagesNotTheNetList) {
     Create(1);
     EXPECT_EQ(Window->comboUnten.ItemIndex(), 0);
 }
+
+TEST_F(TEntryWindowTest, NewFromTheListKeepsItsSortChoice) {
+    AddQso("DL1AAA", "10.12.2026", "10:00:00");
+    AddQso("DL3CCC", "12.12.2026", "09:00:00");
+    AddQso("DL2BBB", "01.12.2026", "08:00:00");
+    Create(1);
+    Window->BrowLogbuch.SortCombo.SetItemIndex(1);
+    ApplyBrowSort(Window->BrowLogbuch);
+    const uint16_t keyNr = Window->BrowLogbuch.GetKeyNr();
+    Window->BrowLogbuch.FirstPage();
+    const std::string key = Window->BrowLogbuch.GetCurrentKey();
+    Window->btnLogbuchNeuClick(&Window->btnLogbuchNeu);
+    EXPECT_EQ(Window->LowerSortIndex, 2);
+    EXPECT_EQ(Window->BrowLogbuch.SortCombo.ItemIndex(), 1);
+    EXPECT_EQ(Window->BrowLogbuch.GetKeyNr(), keyNr);
+    EXPECT_EQ(Window->BrowLogbuch.GetCurrentKey(), key);
+}
