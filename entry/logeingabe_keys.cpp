@@ -188,7 +188,9 @@ void TLogEingabeZX::btndefaultClick(TObject*) {
 
 void TLogEingabeZX::ecallEnter(TObject* Sender) {
     ResetLabelColours();
-    if (TLabel* label = LabelOf(dynamic_cast<TControl*>(Sender))) label->Font().SetColor(clRed);
+    // Labels outside the highlighting would stay red: nothing resets them.
+    TLabel* label = LabelOf(dynamic_cast<TControl*>(Sender));
+    if (label != nullptr && label->Tag() < NoHighlightTag) label->Font().SetColor(clRed);
     FieldEntered = true;
     btnDatumMouseDown(Sender);
 }

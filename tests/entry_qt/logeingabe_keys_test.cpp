@@ -304,4 +304,12 @@ TEST_F(TEntryWindowTest, LabelOfTheFocusedFieldIsRedAndHoveredLabelsMaroon) {
     Window->Label1Click(&Window->lloc);
     Window->Label1Click(&Window->lM1);
     EXPECT_TRUE(Window->eM1.Focused()) << "page fields have their labels too";
+
+    // The data panel's labels take no part: entering their field leaves them as they are.
+    const TColor wazColour = Window->lWAZ.Font().Color();
+    Window->eWAZ.SetFocus();
+    QApplication::processEvents();
+    Window->ename.SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Window->lWAZ.Font().Color(), wazColour);
 }
