@@ -599,8 +599,9 @@ void TLogEingabeZX::btnDatumClick(TObject* Sender) {
 void TLogEingabeZX::FormShow(TObject*) {
     if (!FirstShowDone) {
         FirstShowDone = true;
-        if (State.ListKind == QsoListSelected && (ProjByte(ProjSmallPanel) == 2 || ProjByte(ProjSmallPanel) == 3)) {
-            SetProjByte(ProjSmallPanel, 0);
+        // The selected-QSO list has neither satellites nor cluster, whatever was stored.
+        if (State.ListKind == QsoListSelected) {
+            if (ProjByte(ProjSmallPanel) == 2 || ProjByte(ProjSmallPanel) == 3) SetProjByte(ProjSmallPanel, 0);
             btnKleinSat.SetVisible(false);
             btnKleinCluster.SetVisible(false);
         }

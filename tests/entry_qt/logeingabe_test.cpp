@@ -383,3 +383,20 @@ TEST_F(TEntryWindowTest, NewFromTheListKeepsItsSortChoice) {
     EXPECT_EQ(Window->BrowLogbuch.GetKeyNr(), keyNr);
     EXPECT_EQ(Window->BrowLogbuch.GetCurrentKey(), key);
 }
+
+TEST_F(TEntryWindowTest, SelectedQsoListHasNoSatelliteOrClusterButtons) {
+    RememberWindowSettingsOption = true;
+    ASSERT_TRUE(OpenQsoFileChecked(1, 2));
+    for (const uint8_t stored : {0, 1, 3}) {
+        Proj()[4838] = stored;
+        Create(4);
+        Show();
+        EXPECT_FALSE(Window->btnKleinSat.Visible()) << int(stored);
+        EXPECT_FALSE(Window->btnKleinCluster.Visible()) << int(stored);
+        EXPECT_TRUE(Window->btnKleinKarte.Visible());
+        EXPECT_EQ(Window->btnKleinKarte.Down(), stored == 1);
+        Window.reset();
+        EXPECT_EQ(Proj()[4838], stored == 1 ? 1 : 0);
+    }
+    CloseQsoFileChecked(1, 2);
+}
