@@ -911,7 +911,7 @@ void TLogEingabeZX::PositionLowerListOnCurrent() {
 }
 
 void TLogEingabeZX::ShowPreviousQsoCount(int32_t count) {
-    if (State.ListKind == QsoListSelected) btnLog.SetCaption(std::to_string(count));
+    if (State.ListKind == QsoListSelected) btnLog.SetVisible(count > 0);
     else lLogbucheintraege.SetCaption(std::to_string(count));
 }
 

@@ -348,6 +348,10 @@ public:
     void btnLELabelClick(TObject* Sender);
     void btnLEStatsClick(TObject* Sender);
     void btnSpeichernClick(TObject* Sender);
+    // The partial stores of the pages "Call-F5", "Notiz-F6" and "Stn-F7".
+    void btnSaveCalldatenClick(TObject* Sender);
+    void btnSaveNotizenClick(TObject* Sender);
+    void btnSaveEigDatenClick(TObject* Sender);
     void btnLogClick(TObject* Sender);
     void btnLEClearClick(TObject* Sender);
     void btnLECallClick(TObject* Sender);

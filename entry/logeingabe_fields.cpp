@@ -255,6 +255,9 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
         !Switch(OptKeepMode))
         QueryRigOnce();
 
+    // Tabbing through the DXCC box without typing in it is no DXCC given by hand.
+    const bool dxccTyped = sender == &eDXCC && TrimWhite(Value(eDXCC)) != TrimWhite(GetEntryField(3));
+
     TakeFieldsIntoRecord();
 
     const bool swl = Switch(OptSwlMode);
@@ -350,7 +353,7 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
         UpdateStatisticsPanel(true);
     } else if (sender == &eWAZ || sender == &eMode) {
         UpdateStatisticsPanel(true);
-    } else if (sender == &eDXCC || sender == &btnHoleDXCC) {
+    } else if (dxccTyped || sender == &btnHoleDXCC) {
         SetEntryField(22, "");
         const std::string dxcc = TrimWhite(GetEntryField(3));
         TDxccFields fields;
@@ -431,7 +434,11 @@ void TLogEingabeZX::TakeFieldsIntoRecord() {
     const std::string storedPower = GetEntryField(32);
     const std::string pagePower = Value(eMyPWR);
     const std::string fieldPower = Value(epwr);
-    SetEntryField(32, pagePower == storedPower && fieldPower != storedPower ? fieldPower : pagePower);
+    const std::string power = pagePower == storedPower && fieldPower != storedPower ? fieldPower : pagePower;
+    SetEntryField(32, power);
+    // Both boxes show the power taken, so taking the fields again gives the same result.
+    if (fieldPower != power) epwr.SetValue(power);
+    if (pagePower != power) eMyPWR.SetValue(power);
     SetEntryField(42, Value(eEigLoc));
     SetEntryField(33, Value(eMyAnt));
     SetEntryField(34, Value(eMyTRX));

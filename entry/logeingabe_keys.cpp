@@ -282,6 +282,27 @@ void TLogEingabeZX::btnSpeichernClick(TObject* Sender) {
     SaveEntryQso(*this);
 }
 
+namespace {
+std::string EditValue(TkdEdit& edit) {
+    std::string text;
+    edit.GetValue(text);
+    return text;
+}
+} // namespace
+
+void TLogEingabeZX::btnSaveCalldatenClick(TObject*) {
+    SaveMemberships(*this, {EditValue(eM1), EditValue(eM2), EditValue(eM3), EditValue(eM4), EditValue(eM5),
+                            EditValue(eM6)});
+}
+
+void TLogEingabeZX::btnSaveNotizenClick(TObject*) {
+    SaveNotes(*this);
+}
+
+void TLogEingabeZX::btnSaveEigDatenClick(TObject*) {
+    SaveOwnData(*this, EditValue(eMyAnt), EditValue(eMyTRX), EditValue(eMyPWR), eMyStnBem.Text());
+}
+
 void TLogEingabeZX::btnLogClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
     if (!State.ChangeWindow) {

@@ -536,6 +536,9 @@ void TLogEingabeZX::BindHandlers() {
     btnLELabel.OnClick = BindEvent(this, &TLogEingabeZX::btnLELabelClick);
     btnLEStats.OnClick = BindEvent(this, &TLogEingabeZX::btnLEStatsClick);
     btnSpeichern.OnClick = BindEvent(this, &TLogEingabeZX::btnSpeichernClick);
+    btnSaveCalldaten.OnClick = BindEvent(this, &TLogEingabeZX::btnSaveCalldatenClick);
+    btnSaveNotizen.OnClick = BindEvent(this, &TLogEingabeZX::btnSaveNotizenClick);
+    btnSaveEigDaten.OnClick = BindEvent(this, &TLogEingabeZX::btnSaveEigDatenClick);
     btnLog.OnClick = BindEvent(this, &TLogEingabeZX::btnLogClick);
     btnLEClear.OnClick = BindEvent(this, &TLogEingabeZX::btnLEClearClick);
     btnLogVorgabe.OnClick = BindEvent(this, &TLogEingabeZX::btnLogVorgabeClick);

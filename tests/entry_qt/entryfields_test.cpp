@@ -77,6 +77,9 @@ TEST_F(TEntryFieldsTest, StationPagePowerDecidesAndATypedFieldPowerIsNotLost) {
     W().epwr.SetText("5");
     W().TakeFieldsIntoRecord();
     EXPECT_EQ(Field(32), "5");
+    // Taking the fields twice (a command after a field exit) keeps it.
+    W().TakeFieldsIntoRecord();
+    EXPECT_EQ(Field(32), "5");
     W().ShowRecordInFields();
     EXPECT_EQ(W().eMyPWR.Text(), "5");
 }
@@ -364,6 +367,13 @@ TEST_F(TEntryFieldsTest, DxccTypedByHandTakesTheEntityOrIsReported) {
                                                           "fixdatei!"});
     EXPECT_EQ(Field(22), "");
     EXPECT_EQ(Field(4), "15"); // the entity fields keep their values
+
+    // Passing through the box without typing asks nothing.
+    Leave(W().eDXCC);
+    W().eDXCC.SetText("");
+    W().SetEntryField(3, "");
+    Leave(W().eDXCC);
+    EXPECT_EQ(Responder.Texts().size(), 1u);
 }
 
 TEST_F(TEntryFieldsTest, StationCodeTakesTheOwnEquipment) {

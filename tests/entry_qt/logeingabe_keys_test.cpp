@@ -2,6 +2,7 @@
 // switch of the logbook.
 #include "tests/entry_qt/entry_window_fixture.h"
 
+#include "entry/callnotes.h"
 #include "platform/vcl/keys.h"
 #include "platform/vcl/qtext.h"
 
@@ -128,6 +129,23 @@ TEST_F(TEntryWindowTest, F11MaximisesOnlyAChangeWindowOfTheSelectedQsos) {
     Window->FormKeyDown(Window.get(), key, 0);
     EXPECT_EQ(Window->WindowState(), wsMaximized);
     EXPECT_TRUE(Window->IsMaximised()) << "a maximised change window stays open after saving";
+}
+
+TEST_F(TEntryWindowTest, PageButtonsStoreTheirDataAtOnce) {
+    Create(1);
+    Window->ecall.SetText("DL5XYZ");
+    Window->memoCallNotiz.SetText("Bekannt vom Fieldday");
+    Window->btnSaveNotizen.Click();
+    EXPECT_EQ(ReadCallNote("DL5XYZ"), "Bekannt vom Fieldday");
+}
+
+TEST_F(TEntryWindowTest, EarlierQsosShowTheLogbookButtonOnlyOnTheSelectedQsos) {
+    Create(4);
+    Window->ShowPreviousQsoCount(3);
+    EXPECT_TRUE(Window->btnLog.Visible());
+    EXPECT_EQ(Window->btnLog.Caption(), "F11");
+    Window->ShowPreviousQsoCount(0);
+    EXPECT_FALSE(Window->btnLog.Visible());
 }
 
 TEST_F(TEntryWindowTest, ButtonBarCaptionsAndHints) {
