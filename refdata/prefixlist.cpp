@@ -166,7 +166,7 @@ const std::array<std::pair<const char*, const char*>, 147> CountryPairs = {{
     {"Zanzibar", "Sansibar"},
     {"Zimbabwe", "Simbabwe"},
     {"Foreigners", "Ausl\xE4nder"},
-    {"Spec.Station", "Spezialstation"},
+    {"\x53pec.Station", "Spezialstation"}, // special station
     {"I.", "Insel"},
     {"Is.", "Inseln"},
     {"City", "Stadt"},
