@@ -53,16 +53,14 @@ uint16_t Width(int width) {
     return static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
 }
 
-} // namespace
-
-void KeepLogbookListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, bool flagColumn) {
+// Kind 1: the sort key, and the widths of the grid columns into the logbook's table from entry `first`
+// on, leaving out the last `dropLast` columns; kind 2: every width into the QSL receipt table.
+void PutListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, size_t first, size_t dropLast) {
     if (CurrentProject == nullptr) return;
     TLogbookDefinition& logbook = CurrentProject->Logbook;
     if (kind == 1) {
         logbook.LogSort = static_cast<uint8_t>(keyNr);
-        // Without the flag column the first stored width belongs to it and stays.
-        const size_t first = flagColumn ? 0 : 1;
-        for (size_t c = 0; c < widths.size() && c + first < std::size(logbook.LogColumnWidths); ++c)
+        for (size_t c = 0; c + dropLast < widths.size() && c + first < std::size(logbook.LogColumnWidths); ++c)
             logbook.LogColumnWidths[c + first] = Width(widths[c]);
     } else if (kind == 2) {
         for (size_t c = 0; c < widths.size() && c < std::size(logbook.QslInboxColumnWidths); ++c)
@@ -73,19 +71,13 @@ void KeepLogbookListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>&
     WriteCurrentProject();
 }
 
+} // namespace
+
+void KeepLogbookListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, bool flagColumn) {
+    // Without the flag column the first stored width belongs to it and stays.
+    PutListLayout(kind, keyNr, widths, flagColumn ? 0 : 1, 0);
+}
+
 void StoreLogbookListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, bool flagColumn) {
-    if (CurrentProject == nullptr) return;
-    TLogbookDefinition& logbook = CurrentProject->Logbook;
-    if (kind == 1) {
-        logbook.LogSort = static_cast<uint8_t>(keyNr);
-        if (!flagColumn)
-            for (size_t c = 0; c + 1 < widths.size() && c + 1 < std::size(logbook.LogColumnWidths); ++c)
-                logbook.LogColumnWidths[c + 1] = Width(widths[c]);
-    } else if (kind == 2) {
-        for (size_t c = 0; c < widths.size() && c < std::size(logbook.QslInboxColumnWidths); ++c)
-            logbook.QslInboxColumnWidths[c] = Width(widths[c]);
-    } else {
-        return;
-    }
-    WriteCurrentProject();
+    PutListLayout(kind, keyNr, widths, 1, flagColumn ? widths.size() : 1);
 }
