@@ -7,3 +7,9 @@ if(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+# GCC 12 at -O2/-O3 reports overlaps and overflows inside std::string concatenation that cannot
+# happen (its libstdc++ inlining); the sanitizer builds check the real thing.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-Wno-restrict>
+                        $<$<CONFIG:Release,RelWithDebInfo>:-Wno-stringop-overflow>)
+endif()
