@@ -556,7 +556,6 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
 void TLogEingabeZX::btnDatumClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
     TakeFieldsIntoRecord();
-    const uint16_t kind = State.FileKind;
     const std::string start = UtcNowHHMM();
     SetEntryField(1, FormatUtcToday("dd.mm.yyyy"));
     SetEntryField(28, start);
@@ -564,34 +563,7 @@ void TLogEingabeZX::btnDatumClick(TObject* Sender) {
     if (!NetListMode() && duration >= 1 && duration <= 98)
         SetEntryField(37, FormatTimePicture("hh:mm", AddHoursMinutes(ParseTimeSeconds("hh:mm", start), 0, duration)));
 
-    const std::string before = GetEntryField(3).substr(0, 6);
-    const TDayNumber date = ParseDayNumber("dd.mm.yyyy", GetEntryField(1));
-    const TDayNumber remembered = State.RememberedDate;
-    const TDayNumber today = UtcTodayDayNumber();
-    if (date != remembered && (remembered > 0 || date != today) && (date > 0 || today != remembered)) {
-        LookUpCallData(*this, LookupDateChanged, true, false);
-        const std::string after = GetEntryField(3).substr(0, 6);
-        if (!after.empty() && after != before) {
-            // A new entity when the logbook has no QSO with it yet.
-            TempSaveQsoRecord(kind);
-            SeekQsoBySort(1, 16, PadStr(after, 6), kind);
-            std::string found;
-            if (DbShellStatus == 0) GetQsoField(1, 3, kind, found);
-            if (Trim(found) != Trim(after)) {
-                State.NewDxccMark = State.LayoutVariant == 0 ? LangStr("<NEU>", "<NEW>") : LangStr("NEU", "NEW");
-                MessageBeep();
-            } else {
-                State.NewDxccMark.clear();
-            }
-            if (!State.CurrentRefKey.empty()) FindQsoByRefKey(1, kind, State.CurrentRefKey);
-            ClearQsoRecord(1, kind);
-            TempRestoreQsoRecord(kind);
-        } else if (after.empty() && after != before) {
-            State.NewDxccMark.clear();
-        }
-        if (after != before) ComputeDistanceAndBearing(*this);
-        State.RememberedDate = date;
-    }
+    ResolveEntityForDate(true);
     ShowRecordInFields();
     if (ersts.Enabled() && ersts.Visible()) ersts.SetFocus();
 }

@@ -429,6 +429,10 @@ public:
     void ShowRecordInFields() override;
     void UpdateSidePanels(bool highlight) override;
     void SetEndTimeNow();
+    // The entity again when the QSO date moved away from the one it was resolved for: leaving the
+    // date field (which also ends a DXCC fixed by hand) or the date button (whose new-entity mark is
+    // the short one in both smaller layouts).
+    void ResolveEntityForDate(bool fromDateButton);
     void ApplyLogPresets();
     void ApplyEntryFonts();
     void SetFieldEnabled(TkdEdit* edit, bool enabled);

@@ -4,6 +4,7 @@
 #include "components/autoqsl.h"
 #include "components/globrout.h"
 #include "components/tagfields.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/bands.h"
 #include "datafiles/callparts.h"
@@ -236,6 +237,26 @@ bool TLogEingabeZX::PlaceCallDataFields() {
     return true;
 }
 
+void TLogEingabeZX::ResolveEntityForDate(bool fromDateButton) {
+    const TDayNumber date = ParseDayNumber(DatePictureLong, GetEntryField(1));
+    if (!DateChangeNeedsLookup(date, State.RememberedDate, UtcTodayDayNumber())) return;
+    if (!fromDateButton) SetEntryField(22, "");
+    const std::string old = GetEntryField(3).substr(0, 6);
+    LookUpCallData(*this, LookupDateChanged, true, false);
+    const std::string dxcc = GetEntryField(3).substr(0, 6);
+    if (dxcc != old) {
+        if (!TrimWhite(dxcc).empty())
+            CheckNewDxcc(*this);
+        else
+            State.NewDxccMark.clear();
+        if (fromDateButton && State.LayoutVariant == 2 && !State.NewDxccMark.empty())
+            State.NewDxccMark = LangStr("NEU", "NEW");
+        // The prefix locator may have changed.
+        ComputeDistanceAndBearing(*this);
+    }
+    State.RememberedDate = date;
+}
+
 // ================= field exits =================
 
 void TLogEingabeZX::Post_Edit(TObject* sender) {
@@ -271,22 +292,7 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
     } else if (sender == &erstr) {
         SetEntryField(16, ModeFromReport(GetEntryField(16), GetEntryField(31), Switch(OptTwoCharsSsb)));
     } else if (sender == &edate) {
-        const TDayNumber date = ParseDayNumber(DatePictureLong, GetEntryField(1));
-        if (DateChangeNeedsLookup(date, State.RememberedDate, UtcTodayDayNumber())) {
-            SetEntryField(22, "");
-            const std::string old = GetEntryField(3).substr(0, 6);
-            LookUpCallData(*this, LookupDateChanged, true, false);
-            const std::string dxcc = GetEntryField(3).substr(0, 6);
-            if (dxcc != old) {
-                if (!TrimWhite(dxcc).empty())
-                    CheckNewDxcc(*this);
-                else
-                    State.NewDxccMark.clear();
-                // The prefix locator may have changed.
-                ComputeDistanceAndBearing(*this);
-            }
-            State.RememberedDate = date;
-        }
+        ResolveEntityForDate(false);
         UpdateSidePanels(true);
     } else if (sender == &eiotanr || sender == &btnHoleIOTA) {
         LookUpCallData(*this, LookupIotaLeft, false, false);

@@ -245,6 +245,26 @@ TEST_F(TEntryWindowTest, F2StampsDateAndTimeInTheEntryAreaAndStartsANewEntryInTh
     EXPECT_EQ(Window->GetEntryField(2), "") << "a new entry";
 }
 
+TEST_F(TEntryWindowTest, F2ResolvesTheEntityForTheNewDateAndMarksItNew) {
+    struct {
+        uint8_t Layout;
+        const char* Mark;
+    } cases[] = {{0, "<NEU>"}, {1, "NEU"}, {2, "NEU"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Layout);
+        Proj()[4226] = c.Layout;
+        Create(1);
+        SetClock(2026, 12, 14, 12, 0, 0);
+        Window->State.RememberedDate = EncodeDayNumber(1, 1, 2020);
+        Window->ecall.SetText("OK1ABC");
+        Window->btnDatumClick(&Window->btnDatum);
+        EXPECT_EQ(Window->GetEntryField(3), "OK");
+        EXPECT_EQ(Window->State.NewDxccMark, c.Mark) << "no QSO with OK in the logbook";
+        EXPECT_EQ(Window->State.RememberedDate, EncodeDayNumber(14, 12, 2026));
+        Window.reset();
+    }
+}
+
 TEST_F(TEntryWindowTest, UpperCaseFieldsTypeCapitals) {
     Create(1);
     Show();
