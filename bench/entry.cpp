@@ -128,14 +128,7 @@ void NewEntry(TBenchHost& host, TDayNumber day, int seconds) {
     const uint16_t kind = s.FileKind;
     if (CallListFile != nullptr) CallListFile->ClearRecord();
     if (CallDataFile != nullptr) CallDataFile->ClearRecord();
-    s.DxLocalTimeOffset = 100;
-    s.DxCountryKey.clear();
-    s.DxDistance = s.DxBearing = s.DxThird = 0;
-    s.CountryName.clear();
-    s.AreaPrefix.clear();
-    s.IotaName.clear();
-    s.DokName.clear();
-    s.LdkName.clear();
+    s.ClearLookupNames();
     s.UpdateMode = false;
     ClearQsoRecord(1, kind);
     host.SetEntryField(1, FormatDatePicture("dd.mm.yyyy", day));

@@ -79,6 +79,19 @@ struct TEntryState {
     bool Closing = false;
     bool SpotTaken = false;
     bool CatPolling = false;
+
+    // What every entry, new or loaded, starts without: the names, the distance and the local time
+    // that belonged to the previous one.
+    void ClearLookupNames() {
+        DxLocalTimeOffset = 100;
+        DxCountryKey.clear();
+        DxDistance = DxBearing = DxThird = 0;
+        CountryName.clear();
+        AreaPrefix.clear();
+        IotaName.clear();
+        DokName.clear();
+        LdkName.clear();
+    }
 };
 
 // Entry-field numbers (the tags of the entry controls) that the routines name.

@@ -390,14 +390,7 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
     }
     if (CallListFile != nullptr) CallListFile->ClearRecord();
     if (CallDataFile != nullptr) CallDataFile->ClearRecord();
-    State.DxLocalTimeOffset = 100;
-    State.DxCountryKey.clear();
-    State.DxDistance = State.DxBearing = State.DxThird = 0;
-    State.CountryName.clear();
-    State.AreaPrefix.clear();
-    State.IotaName.clear();
-    State.DokName.clear();
-    State.LdkName.clear();
+    State.ClearLookupNames();
     State.BandText.clear();
     btnLENotiz.Font().SetColor(ProjLong(ProjButtonFontSize) > 0 ? static_cast<TColor>(ProjLong(ProjButtonFontColour))
                                                                  : clBlack);
