@@ -15,6 +15,7 @@
 #include "platform/vcl/beep.h"
 #include "tests/datafiles/logbuch_fixture.h"
 #include "tests/entry/fake_entry_host.h"
+#include "tests/support/prefix_records.h"
 
 #include <cstring>
 
@@ -41,10 +42,10 @@ protected:
         ASSERT_TRUE(OpenDokFile());
         ASSERT_TRUE(OpenLdkFile());
         ASSERT_TRUE(OpenIotaFile());
-        AddPrefix("DL", "DL", "Germany", "14", "28", "EU", "JO50");
-        AddPrefix("F", "F", "France", "14", "27", "EU", "JN16");
-        AddPrefix("EA8", "EA8", "Canary Islands", "33", "36", "AF", "IL18");
-        AddPrefix("YU", "YU", "Yugoslavia", "15", "28", "EU", "KN04", EncodeDayNumber(1, 1, 1950),
+        AddPrefixRecord("DL", "DL", "Germany", "14", "28", "EU", "JO50");
+        AddPrefixRecord("F", "F", "France", "14", "27", "EU", "JN16");
+        AddPrefixRecord("EA8", "EA8", "Canary Islands", "33", "36", "AF", "IL18");
+        AddPrefixRecord("YU", "YU", "Yugoslavia", "15", "28", "EU", "KN04", EncodeDayNumber(1, 1, 1950),
                   EncodeDayNumber(27, 4, 1992));
         AddArea(DokFile, DokBuffer, "A01", "Wuppertal", "DL");
         AddArea(LdkFile, LdkBuffer, "NW", "Nordrhein-Westfalen", "DL");
@@ -70,23 +71,6 @@ protected:
     }
 
     static uint8_t* ProjectBytes() { return reinterpret_cast<uint8_t*>(CurrentProject); }
-
-    static void AddPrefix(const std::string& prefix, const std::string& dxcc, const std::string& country,
-                          const std::string& cq, const std::string& itu, const std::string& continent,
-                          const std::string& locator, int32_t from = 0, int32_t until = 0) {
-        PrefixFile->ClearRecord();
-        PutShortStr(PrefixBuffer->Prefix, 6, prefix);
-        PutShortStr(PrefixBuffer->DxccPrefix, 6, dxcc);
-        PutShortStr(PrefixBuffer->CountryName, 30, country);
-        PutShortStr(PrefixBuffer->CqZone, 2, cq);
-        PutShortStr(PrefixBuffer->ItuZone, 2, itu);
-        PutShortStr(PrefixBuffer->Continent, 2, continent);
-        PutShortStr(PrefixBuffer->Locator, 6, locator);
-        PrefixBuffer->ValidFrom = from;
-        PrefixBuffer->ValidUntil = until;
-        PrefixFile->AddRecord();
-        ASSERT_EQ(DbShellStatus, 0) << prefix;
-    }
 
     static void AddArea(TDbFile* file, uint8_t* buffer, const std::string& number, const std::string& name,
                         const std::string& dxcc) {

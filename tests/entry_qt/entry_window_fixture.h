@@ -14,6 +14,7 @@
 #include "platform/os/osclock.h"
 #include "platform/vcl/beep.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/prefix_records.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -61,8 +62,8 @@ protected:
         ASSERT_TRUE(OpenUsCountyFile());
         ASSERT_TRUE(OpenQslManagerFile());
         ASSERT_TRUE(OpenQslManager2File());
-        AddPrefix("DL", "DL", "Germany", "14", "28", "EU", "JO50");
-        AddPrefix("OK", "OK", "Czech Republic", "15", "28", "EU", "JO70");
+        AddPrefixRecord("DL", "DL", "Germany", "14", "28", "EU", "JO50");
+        AddPrefixRecord("OK", "OK", "Czech Republic", "15", "28", "EU", "JO70");
         Beeps = 0;
         MessageBeepHook = [] { ++Beeps; };
     }
@@ -150,21 +151,6 @@ protected:
         if (!locator.empty()) SetQsoField(1, 6, 1, locator);
         ::AddQso(1, 1);
         EXPECT_EQ(DbShellStatus, 0);
-    }
-
-    static void AddPrefix(const std::string& prefix, const std::string& dxcc, const std::string& country,
-                          const std::string& cq, const std::string& itu, const std::string& continent,
-                          const std::string& locator) {
-        PrefixFile->ClearRecord();
-        PutShortStr(PrefixBuffer->Prefix, 6, prefix);
-        PutShortStr(PrefixBuffer->DxccPrefix, 6, dxcc);
-        PutShortStr(PrefixBuffer->CountryName, 30, country);
-        PutShortStr(PrefixBuffer->CqZone, 2, cq);
-        PutShortStr(PrefixBuffer->ItuZone, 2, itu);
-        PutShortStr(PrefixBuffer->Continent, 2, continent);
-        PutShortStr(PrefixBuffer->Locator, 6, locator);
-        PrefixFile->AddRecord();
-        ASSERT_EQ(DbShellStatus, 0) << prefix;
     }
 
     std::unique_ptr<TLogEingabeZX> Window;
