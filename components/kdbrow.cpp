@@ -325,7 +325,8 @@ void TkdBrow::LayoutBottomBar() {
     }
     ToolBar.Show();
     ToolBar.SetBounds(b - t - 4, 2, t, ToolBarHeight);
-    const int labelWidth = QFontMetrics(SortLabel.Font().ToQFont()).horizontalAdvance(ToQt(SortLabel.Caption())) + 2;
+    const int labelWidth =
+        QFontMetrics(SortLabel.Font().ToQFont()).horizontalAdvance(ToQt(SortLabel.Caption())) + 2;
     SortLabel.SetBounds(2, 5, labelWidth, 15);
     SortLabel.SetVisible(SortCombo.Visible());
     SortLabel.SetEnabled(SortCombo.Enabled());

@@ -237,8 +237,8 @@ void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture
         std::string fieldSpec = picture;
         bool flag = false;
         TDayNumber day = 0;
-        out = ReadImportedLayoutField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, position, fieldSpec,
-                                      flag, day);
+        out = ReadImportedLayoutField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, position,
+                                      fieldSpec, flag, day);
         if (flag) {
             dateFlag = 1;
             dayNumber = day;

@@ -648,7 +648,8 @@ void FillQslVia(TEntryHost& host) {
         if (found) return;
     }
     if (OpenQslManager2File()) {
-        if (FindInManagerList(QslManager2File, call, base)) Set(host, 36, QslManagerFromViaText().substr(0, 10));
+        if (FindInManagerList(QslManager2File, call, base))
+            Set(host, 36, QslManagerFromViaText().substr(0, 10));
         CloseQslManager2File();
     }
 }

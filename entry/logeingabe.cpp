@@ -160,27 +160,39 @@ void TLogEingabeZX::FormCreate(TObject*) {
     tabWeitereRAC.SetCaption("CB-F8");
     switch (ProjByte(ProjActivePage)) {
     case 0:
-    case 1: pControlWeitere.SetActivePage(&tabCall); break;
-    case 2: pControlWeitere.SetActivePage(&tabNotiz); break;
-    case 3: pControlWeitere.SetActivePage(&tabStn); break;
-    case 4: pControlWeitere.SetActivePage(&tabWeitereRAC); break;
-    case 5: pControlWeitere.SetActivePage(&tabWeitere); break;
-    default: break; // the designed page, "Stat"
+    case 1:
+        pControlWeitere.SetActivePage(&tabCall);
+        break;
+    case 2:
+        pControlWeitere.SetActivePage(&tabNotiz);
+        break;
+    case 3:
+        pControlWeitere.SetActivePage(&tabStn);
+        break;
+    case 4:
+        pControlWeitere.SetActivePage(&tabWeitereRAC);
+        break;
+    case 5:
+        pControlWeitere.SetActivePage(&tabWeitere);
+        break;
+    default:
+        break; // the designed page, "Stat"
     }
 
     // 3: own locator
     if (Trim(OwnLocator).empty()) {
-        if (AskYesNo("In den Programm-Optionen ist kein Locator angegeben. Wollen Sie jetzt diese Einstellungen "
-                     "\xE4ndern?") &&
+        if (AskYesNo(
+                "In den Programm-Optionen ist kein Locator angegeben. Wollen Sie jetzt diese Einstellungen "
+                "\xE4ndern?") &&
             OpenSettingsDialogHook != nullptr)
             OpenSettingsDialogHook(*this);
     }
     const std::string settingsLocator = OwnLocator.substr(0, 6);
-    if (ProjString(ProjPresetLocator, 6).empty()) PutShortStr(ProjectBytes() + ProjPresetLocator, 6, settingsLocator);
+    if (ProjString(ProjPresetLocator, 6).empty())
+        PutShortStr(ProjectBytes() + ProjPresetLocator, 6, settingsLocator);
     // An empty settings locator is never offered: it would wipe the logbook's own.
     if (!Trim(settingsLocator).empty() && ProjString(ProjPresetLocator, 6) != settingsLocator &&
-        State.ListKind == QsoListLogbook &&
-        ProjByte(ProjNoLocatorOffer) == 0 &&
+        State.ListKind == QsoListLogbook && ProjByte(ProjNoLocatorOffer) == 0 &&
         AskYesNo("In den Programm-Optionen ist ein anderer Locator angegeben als in der Logvorgabe. Soll die "
                  "Logvorgabe angepa\xDFt werden?"))
         PutShortStr(ProjectBytes() + ProjPresetLocator, 6, settingsLocator);
@@ -224,8 +236,9 @@ void TLogEingabeZX::FormCreate(TObject*) {
         label->SetCaption(SlashZeros(OwnCall));
 
     // 10: slashed zeros and user field names
-    for (TkdEdit* edit : {&ecall, &eqslvia, &eremarks, &eexcall, &edok, &eLDK, &eL1, &eL2, &eL3, &eL4, &eL5, &eL6,
-                          &eM1, &eM2, &eM3, &eM4, &eM5, &eM6, &eloc, &emf, &edig, &eagcw})
+    for (TkdEdit* edit :
+         {&ecall, &eqslvia, &eremarks, &eexcall, &edok, &eLDK, &eL1, &eL2,  &eL3, &eL4,  &eL5,
+          &eL6,   &eM1,     &eM2,      &eM3,     &eM4,  &eM5,  &eM6, &eloc, &emf, &edig, &eagcw})
         edit->SlashedZero = SlashedZeroOption;
     for (int i = 0; i < 6; ++i) {
         logLabels[i]->SetCaption(LogFieldNames[i]);
@@ -279,7 +292,7 @@ void TLogEingabeZX::FormCreate(TObject*) {
         // The browser keeps painting its cells; the flag goes over column 0.
         TDrawCellEvent browserDrawing = BrowLogbuch.Grid.OnDrawCell;
         BrowLogbuch.Grid.OnDrawCell = [this, browserDrawing](TObject* sender, int col, int row,
-                                                              const TRect& rect, TGridDrawState state) {
+                                                             const TRect& rect, TGridDrawState state) {
             if (browserDrawing) browserDrawing(sender, col, row, rect, state);
             DrawQsoListFlagCell(BrowLogbuch.Grid, col, row, rect, FlagCache);
         };
@@ -296,8 +309,10 @@ void TLogEingabeZX::FormCreate(TObject*) {
     BrowLogbuch.CloseButton2.SetVisible(false);
 
     // 17
-    if (State.LayoutVariant == 1) ApplyCompactLayout();
-    else if (State.LayoutVariant == 2) ApplyReducedLayout();
+    if (State.LayoutVariant == 1)
+        ApplyCompactLayout();
+    else if (State.LayoutVariant == 2)
+        ApplyReducedLayout();
 
     // 19
     lLogEintraege.SetCaption("Log-Eintr\xE4ge:");
@@ -386,14 +401,15 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
     if (State.ListKind != QsoListSelected) {
         const std::string count = Trim(std::to_string(QsoCount(1, 1)));
         lLogbucheintraege.SetCaption(count);
-        if (!lLogbucheintraege.Visible()) lLogbuchCaption.SetCaption(KeptListCaption + "   " + count + " QSO");
+        if (!lLogbucheintraege.Visible())
+            lLogbuchCaption.SetCaption(KeptListCaption + "   " + count + " QSO");
     }
     if (CallListFile != nullptr) CallListFile->ClearRecord();
     if (CallDataFile != nullptr) CallDataFile->ClearRecord();
     State.ClearLookupNames();
     State.BandText.clear();
-    btnLENotiz.Font().SetColor(ProjLong(ProjButtonFontSize) > 0 ? static_cast<TColor>(ProjLong(ProjButtonFontColour))
-                                                                 : clBlack);
+    btnLENotiz.Font().SetColor(
+        ProjLong(ProjButtonFontSize) > 0 ? static_cast<TColor>(ProjLong(ProjButtonFontColour)) : clBlack);
 
     const uint16_t kind = State.FileKind;
     if (!changeMode) {
@@ -411,8 +427,10 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
             } else {
                 status = BrowLogbuch.FetchCurrent();
             }
-            if (status == 0) PositionLowerListOnCurrent();
-            else BrowLogbuch.LastPage();
+            if (status == 0)
+                PositionLowerListOnCurrent();
+            else
+                BrowLogbuch.LastPage();
         }
         ClearQsoRecord(1, kind);
         SetEntryField(1, FormatDatePicture("dd.mm.yyyy", -1));
@@ -554,7 +572,8 @@ void TLogEingabeZX::btnDatumClick(TObject* Sender) {
     SetEntryField(28, start);
     const int duration = ProjByte(ProjDuration);
     if (!NetListMode() && duration >= 1 && duration <= 98)
-        SetEntryField(37, FormatTimePicture("hh:mm", AddHoursMinutes(ParseTimeSeconds("hh:mm", start), 0, duration)));
+        SetEntryField(
+            37, FormatTimePicture("hh:mm", AddHoursMinutes(ParseTimeSeconds("hh:mm", start), 0, duration)));
 
     ResolveEntityForDate(true);
     ShowRecordInFields();
@@ -566,7 +585,8 @@ void TLogEingabeZX::FormShow(TObject*) {
         FirstShowDone = true;
         // The selected-QSO list has neither satellites nor cluster, whatever was stored.
         if (State.ListKind == QsoListSelected) {
-            if (ProjByte(ProjSmallPanel) == 2 || ProjByte(ProjSmallPanel) == 3) SetProjByte(ProjSmallPanel, 0);
+            if (ProjByte(ProjSmallPanel) == 2 || ProjByte(ProjSmallPanel) == 3)
+                SetProjByte(ProjSmallPanel, 0);
             btnKleinSat.SetVisible(false);
             btnKleinCluster.SetVisible(false);
         }
@@ -574,7 +594,8 @@ void TLogEingabeZX::FormShow(TObject*) {
         // The small panel of last time; closing stores whichever button is down.
         if (State.LayoutVariant != 2) SwitchSmallPanel(*this, ProjByte(ProjSmallPanel));
     }
-    if (ProjByte(ProjActivePage) == 5 && ProjByte(ProjStatOnPage) != 0) pControlWeitere.SetActivePage(&tabStat);
+    if (ProjByte(ProjActivePage) == 5 && ProjByte(ProjStatOnPage) != 0)
+        pControlWeitere.SetActivePage(&tabStat);
     if (OwnerForm != nullptr && !State.ChangeWindow) OwnerForm->SetVisible(false);
     if (State.ChangeWindow) {
         SetWindowState(wsNormal);
@@ -634,11 +655,16 @@ void TLogEingabeZX::FormDestroy() {
     SetProjByte(ProjStatOnPage, 0);
     TTabSheet* page = pControlWeitere.ActivePage();
     uint8_t pageNumber = 0;
-    if (page == &tabCall) pageNumber = 1;
-    else if (page == &tabNotiz) pageNumber = 2;
-    else if (page == &tabStn) pageNumber = 3;
-    else if (page == &tabWeitereRAC) pageNumber = 4;
-    else if (page == &tabWeitere) pageNumber = 5;
+    if (page == &tabCall)
+        pageNumber = 1;
+    else if (page == &tabNotiz)
+        pageNumber = 2;
+    else if (page == &tabStn)
+        pageNumber = 3;
+    else if (page == &tabWeitereRAC)
+        pageNumber = 4;
+    else if (page == &tabWeitere)
+        pageNumber = 5;
     if (tabStat.TabVisible() && page == &tabStat) {
         pageNumber = 5;
         SetProjByte(ProjStatOnPage, 255);
@@ -678,8 +704,8 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
         comboUnten.SetItemIndex(0);
     }
     btnLEStats.SetVisible(true);
-    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT, &paneluntenrechtscluster,
-                      &paneluntenrechtsRunde})
+    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT,
+                      &paneluntenrechtscluster, &paneluntenrechtsRunde})
         p->SetVisible(false);
     bool store = true;
     switch (index) {
@@ -711,8 +737,14 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
         paneluntenlinks.SetVisible(true);
         paneluntenrechts.SetVisible(true);
         SplitterUnten.SetVisible(true);
-        TPanel* panels[] = {nullptr, &paneluntenrechtsstat, &paneluntenrechtscluster, &panelUntenrechtsKarte,
-                            &panelUntenrechtsSAT, nullptr, &paneluntenrechtsRunde, nullptr};
+        TPanel* panels[] = {nullptr,
+                            &paneluntenrechtsstat,
+                            &paneluntenrechtscluster,
+                            &panelUntenrechtsKarte,
+                            &panelUntenrechtsSAT,
+                            nullptr,
+                            &paneluntenrechtsRunde,
+                            nullptr};
         if (index == 1) btnLEStats.SetVisible(false);
         if (index < 8 && panels[index] != nullptr) panels[index]->SetVisible(true);
         break;
@@ -731,10 +763,14 @@ void TLogEingabeZX::LayoutLowerArea() {
     if (paneluntenrechts.Visible()) {
         const int half = width / 2;
         const int splitter = GetStoredLong(ProjectBytes() + 11229) & 0xFFFF;
-        if (splitter > 100 && splitter < width - 100) rightWidth = width - splitter;
-        else if (half > 565) rightWidth = half;
-        else if (half >= 425) rightWidth = width - 566;
-        else rightWidth = width - 425;
+        if (splitter > 100 && splitter < width - 100)
+            rightWidth = width - splitter;
+        else if (half > 565)
+            rightWidth = half;
+        else if (half >= 425)
+            rightWidth = width - 566;
+        else
+            rightWidth = width - 425;
     }
     paneluntenlinks.SetBounds(0, 0, width - rightWidth, height);
     panelLogbuch.SetBounds(0, 0, width - rightWidth, height);
@@ -743,16 +779,16 @@ void TLogEingabeZX::LayoutLowerArea() {
     panelLogbuchUnten.SetBounds(0, std::max(0, height - 40), width - rightWidth, 40);
     SplitterUnten.SetBounds(width - rightWidth, 0, rightWidth > 0 ? 3 : 0, height);
     paneluntenrechts.SetBounds(width - rightWidth + 3, 0, std::max(0, rightWidth - 3), height);
-    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT, &paneluntenrechtscluster,
-                      &paneluntenrechtsRunde})
+    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT,
+                      &paneluntenrechtscluster, &paneluntenrechtsRunde})
         p->SetBounds(0, 0, paneluntenrechts.Width(), height);
 
     // The list's buttons from the right edge of its bar; no new QSOs on the selected-QSO file.
     btnLogbuchNeu.SetVisible(State.ListKind != QsoListSelected);
     btnLogbuchEingang.SetVisible(State.ListKind != QsoListSelected);
     int right = panelLogbuchUnten.Width() - 5;
-    for (TButton* b : {&btnLogbuchSetup, &btnLogbuchZoom, &btnLogbuchSuche, &btnLogbuchLoeschen, &btnLogbuchAendern,
-                       &btnLogbuchEingang, &btnLogbuchNeu}) {
+    for (TButton* b : {&btnLogbuchSetup, &btnLogbuchZoom, &btnLogbuchSuche, &btnLogbuchLoeschen,
+                       &btnLogbuchAendern, &btnLogbuchEingang, &btnLogbuchNeu}) {
         if (!b->Visible()) continue;
         right -= b->Width();
         b->SetLeft(right);
@@ -765,9 +801,9 @@ void TLogEingabeZX::LayoutButtonBar() {
     btnLENotiz.SetVisible(!pages);
     btnLECallbook.SetVisible(!pages);
     int left = 0;
-    for (TSpeedButton* button : {&btnLEHilfe, &btnDatum, &btnLEKarte, &btnLESat, &btnLENotiz, &btnLECallbook,
-                                 &btnLELabel, &btnLEStats, &btnSpeichern, &btnLog, &btnLEClear, &btnLogVorgabe,
-                                 &btnLEEnde}) {
+    for (TSpeedButton* button :
+         {&btnLEHilfe, &btnDatum, &btnLEKarte, &btnLESat, &btnLENotiz, &btnLECallbook, &btnLELabel,
+          &btnLEStats, &btnSpeichern, &btnLog, &btnLEClear, &btnLogVorgabe, &btnLEEnde}) {
         if (!button->Visible()) continue;
         button->SetLeft(left);
         left += button->Width();
@@ -800,12 +836,13 @@ namespace {
 
 // The fields outside the entry area that have a label of their own.
 std::vector<std::pair<TControl*, TLabel*>> OtherFieldLabels(TLogEingabeZX& w) {
-    return {{&w.eEigLoc, &w.lEigLoc}, {&w.eMyAnt, &w.lMyAnt}, {&w.eMyTRX, &w.lMyTRX}, {&w.eMyPWR, &w.lMyPWR},
-            {&w.eLDK, &w.lLDK},       {&w.eL1, &w.lL1},       {&w.eL2, &w.lL2},       {&w.eL3, &w.lL3},
-            {&w.eL4, &w.lL4},         {&w.eL5, &w.lL5},       {&w.eL6, &w.lL6},       {&w.eM1, &w.lM1},
-            {&w.eM2, &w.lM2},         {&w.eM3, &w.lM3},       {&w.eM4, &w.lM4},       {&w.eM5, &w.lM5},
-            {&w.eM6, &w.lM6},         {&w.eDXCC, &w.lDXCC},   {&w.eWAZ, &w.lWAZ},     {&w.eITU, &w.lITU},
-            {&w.eContinent, &w.lContinent}};
+    return {{&w.eEigLoc, &w.lEigLoc}, {&w.eMyAnt, &w.lMyAnt}, {&w.eMyTRX, &w.lMyTRX},
+            {&w.eMyPWR, &w.lMyPWR},   {&w.eLDK, &w.lLDK},     {&w.eL1, &w.lL1},
+            {&w.eL2, &w.lL2},         {&w.eL3, &w.lL3},       {&w.eL4, &w.lL4},
+            {&w.eL5, &w.lL5},         {&w.eL6, &w.lL6},       {&w.eM1, &w.lM1},
+            {&w.eM2, &w.lM2},         {&w.eM3, &w.lM3},       {&w.eM4, &w.lM4},
+            {&w.eM5, &w.lM5},         {&w.eM6, &w.lM6},       {&w.eDXCC, &w.lDXCC},
+            {&w.eWAZ, &w.lWAZ},       {&w.eITU, &w.lITU},     {&w.eContinent, &w.lContinent}};
 }
 
 } // namespace
@@ -876,8 +913,10 @@ void TLogEingabeZX::PositionLowerListOnCurrent() {
 }
 
 void TLogEingabeZX::ShowPreviousQsoCount(int32_t count) {
-    if (State.ListKind == QsoListSelected) btnLog.SetVisible(count > 0);
-    else lLogbucheintraege.SetCaption(std::to_string(count));
+    if (State.ListKind == QsoListSelected)
+        btnLog.SetVisible(count > 0);
+    else
+        lLogbucheintraege.SetCaption(std::to_string(count));
 }
 
 std::string TLogEingabeZX::LogNoteText() const {

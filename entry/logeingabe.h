@@ -193,12 +193,12 @@ public:
 
     // ---- further-data pages ----
     TPageControl pControlWeitere{&panelOben};
-    TTabSheet tabCall{&pControlWeitere};    // "Call-F5"
-    TTabSheet tabNotiz{&pControlWeitere};   // "Notiz-F6"
-    TTabSheet tabStn{&pControlWeitere};     // "Stn-F7"
+    TTabSheet tabCall{&pControlWeitere};       // "Call-F5"
+    TTabSheet tabNotiz{&pControlWeitere};      // "Notiz-F6"
+    TTabSheet tabStn{&pControlWeitere};        // "Stn-F7"
     TTabSheet tabWeitereRAC{&pControlWeitere}; // "Callbook-F8"
-    TTabSheet tabWeitere{&pControlWeitere}; // "...-F4"
-    TTabSheet tabStat{&pControlWeitere};    // "Stat"
+    TTabSheet tabWeitere{&pControlWeitere};    // "...-F4"
+    TTabSheet tabStat{&pControlWeitere};       // "Stat"
     TLabel lM1{&tabCall};
     TkdEdit eM1{&tabCall};
     TLabel lM2{&tabCall};
@@ -267,13 +267,13 @@ public:
     TButton btnLogbuchSetup{&panelLogbuchUnten};
     TPanel SplitterUnten{&panelUnten};
     TPanel paneluntenrechts{&panelUnten};
-    TPanel paneluntenrechtsstat{&paneluntenrechts};   // statistics panel (its content comes later)
-    TPanel panelUntenrechtsKarte{&paneluntenrechts};  // map panel (later)
-    TPanel panelUntenrechtsSAT{&paneluntenrechts};    // satellite panel (later)
+    TPanel paneluntenrechtsstat{&paneluntenrechts};    // statistics panel (its content comes later)
+    TPanel panelUntenrechtsKarte{&paneluntenrechts};   // map panel (later)
+    TPanel panelUntenrechtsSAT{&paneluntenrechts};     // satellite panel (later)
     TPanel paneluntenrechtscluster{&paneluntenrechts}; // DX cluster panel (later)
     TPanel panelClusteroben{&paneluntenrechtscluster};
     TLabel lClustercaption{&panelClusteroben};
-    TPanel paneluntenrechtsRunde{&paneluntenrechts};  // net list panel (later)
+    TPanel paneluntenrechtsRunde{&paneluntenrechts}; // net list panel (later)
     TLabel lCaptionRunde{&paneluntenrechtsRunde};
     TPanel panelsatlistkopf{&panelUntenrechtsSAT};
 
@@ -301,7 +301,7 @@ public:
     int RememberedLowerHeight = 0;
     bool LowerListOpen = false;
     TFlagCellCache FlagCache; // the flag column of the lower list
-    std::string LowerLowKey; // the base call the lower list is restricted to
+    std::string LowerLowKey;  // the base call the lower list is restricted to
     std::string CurrentSatelliteName;
     // Places of the entry area's controls as designed; the scaling starts from them each time.
     std::vector<std::pair<TControl*, TRect>> DesignBounds;

@@ -18,7 +18,8 @@ const uint8_t* ProjectBytes() {
 
 // The normal label colour: navy, or the logbook's label colour when it defines a label font size.
 TColor NormalLabelColour() {
-    if (GetStoredLong(ProjectBytes() + 3693) > 0) return static_cast<TColor>(GetStoredLong(ProjectBytes() + 3697));
+    if (GetStoredLong(ProjectBytes() + 3693) > 0)
+        return static_cast<TColor>(GetStoredLong(ProjectBytes() + 3697));
     return clNavy;
 }
 
@@ -66,8 +67,9 @@ bool TLogEingabeZX::OpenFieldList(TControl* field) {
 TkdEdit* TLogEingabeZX::FocusedEntryField() {
     for (TEntryFieldInfo& info : EntryFields)
         if (info.Edit->Focused()) return info.Edit;
-    for (TkdEdit* edit : {&eDXCC, &eWAZ, &eITU, &eContinent, &eEigLoc, &eMyAnt, &eMyTRX, &eMyPWR, &eLDK, &eL1, &eL2,
-                          &eL3, &eL4, &eL5, &eL6, &eM1, &eM2, &eM3, &eM4, &eM5, &eM6})
+    for (TkdEdit* edit :
+         {&eDXCC, &eWAZ, &eITU, &eContinent, &eEigLoc, &eMyAnt, &eMyTRX, &eMyPWR, &eLDK, &eL1, &eL2,
+          &eL3,   &eL4,  &eL5,  &eL6,        &eM1,     &eM2,    &eM3,    &eM4,    &eM5,  &eM6})
         if (edit->Focused()) return edit;
     return nullptr;
 }
@@ -76,11 +78,20 @@ void TLogEingabeZX::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
     const TShiftState mods = Shift & (ssShift | ssAlt | ssCtrl);
     if (mods == ssAlt) {
         switch (Key) {
-        case 'S': btnLEStatsClick(&btnLEStats); break;
-        case VK_F2: SetEndTimeNow(); break;
-        case VK_F3: btnLESatClick(&btnLESat); break;
-        case VK_F5: btnLECallClick(nullptr); break;
-        default: return;
+        case 'S':
+            btnLEStatsClick(&btnLEStats);
+            break;
+        case VK_F2:
+            SetEndTimeNow();
+            break;
+        case VK_F3:
+            btnLESatClick(&btnLESat);
+            break;
+        case VK_F5:
+            btnLECallClick(nullptr);
+            break;
+        default:
+            return;
         }
         Key = 0;
         return;
@@ -107,26 +118,45 @@ void TLogEingabeZX::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
             for (const TControl* c = focused; c != nullptr; c = c->Parent())
                 if (c == &panelEditor) inEntryArea = true;
         }
-        if (inEntryArea) btnDatumClick(&btnDatum);
-        else btnLogbuchNeuClick(&btnLogbuchNeu);
+        if (inEntryArea)
+            btnDatumClick(&btnDatum);
+        else
+            btnLogbuchNeuClick(&btnLogbuchNeu);
         break;
     }
-    case VK_F3: btnLEKarteClick(&btnLEKarte); break;
-    case VK_F4: ShowPage(tabWeitere); break;
-    case VK_F5: ShowPage(tabCall); break;
+    case VK_F3:
+        btnLEKarteClick(&btnLEKarte);
+        break;
+    case VK_F4:
+        ShowPage(tabWeitere);
+        break;
+    case VK_F5:
+        ShowPage(tabCall);
+        break;
     case VK_F6:
         if (!OpenFieldList(FocusedEntryField())) ShowPage(tabNotiz);
         break;
-    case VK_F7: ShowPage(tabStn); break;
-    case VK_F8: ShowPage(tabWeitereRAC); break;
-    case VK_F9: btnLELabelClick(&btnLELabel); break;
-    case VK_F10: btnSpeichernClick(&btnSpeichern); break;
-    case VK_F11: btnLogClick(&btnLog); break;
+    case VK_F7:
+        ShowPage(tabStn);
+        break;
+    case VK_F8:
+        ShowPage(tabWeitereRAC);
+        break;
+    case VK_F9:
+        btnLELabelClick(&btnLELabel);
+        break;
+    case VK_F10:
+        btnSpeichernClick(&btnSpeichern);
+        break;
+    case VK_F11:
+        btnLogClick(&btnLog);
+        break;
     case VK_F12:
         if (State.ChangeWindow || EnterSaves()) return; // passes on
         btnLEClearClick(&btnLEClear);
         break;
-    default: return;
+    default:
+        return;
     }
     Key = 0;
 }
@@ -225,11 +255,13 @@ void TLogEingabeZX::ecallMouseMove(TObject* Sender) {
     ResetLabelColours();
     auto* field = dynamic_cast<TControl*>(Sender);
     TLabel* label = LabelOf(field);
-    if (label != nullptr && label->Tag() < NoHighlightTag && !field->Focused()) label->Font().SetColor(clMaroon);
+    if (label != nullptr && label->Tag() < NoHighlightTag && !field->Focused())
+        label->Font().SetColor(clMaroon);
 }
 
 void TLogEingabeZX::ecallClick(TObject* Sender) {
-    if (Sender == &eRSTwkd || Sender == &eQSLw || Sender == &eqslr) static_cast<TkdEdit*>(Sender)->SelectAll();
+    if (Sender == &eRSTwkd || Sender == &eQSLw || Sender == &eqslr)
+        static_cast<TkdEdit*>(Sender)->SelectAll();
 }
 
 void TLogEingabeZX::btnDatumMouseDown(TObject*) {
@@ -306,7 +338,8 @@ void TLogEingabeZX::btnSaveEigDatenClick(TObject*) {
 void TLogEingabeZX::btnLogClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
     if (!State.ChangeWindow) {
-        if (BrowLogbuch.SearchEdit.Visible() && BrowLogbuch.SearchEdit.Enabled()) BrowLogbuch.SearchEdit.SetFocus();
+        if (BrowLogbuch.SearchEdit.Visible() && BrowLogbuch.SearchEdit.Enabled())
+            BrowLogbuch.SearchEdit.SetFocus();
     } else if (State.ListKind == QsoListSelected) {
         // A change window of the selected-QSO file shows its list once maximised.
         SetWindowState(wsMaximized);

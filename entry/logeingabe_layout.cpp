@@ -18,8 +18,8 @@ constexpr int EditHeight = 21;
 constexpr int RowHeight = 40;
 constexpr int ListButtonWidth = 17;
 
-void PlaceLabel(TLabel& label, const std::string& name, const std::string& caption, int tag, int left, int top,
-                int width) {
+void PlaceLabel(TLabel& label, const std::string& name, const std::string& caption, int tag, int left,
+                int top, int width) {
     label.SetName(name);
     label.SetCaption(caption);
     label.SetTag(tag);
@@ -93,9 +93,9 @@ void TLogEingabeZX::BuildButtonBar() {
     BarButton(btnLEClear, "btnLEClear", "F12", "aktuelle Eingabe l\xF6schen");
     BarButton(btnLogVorgabe, "btnLogVorgabe", "Optionen", "Optionen");
     BarButton(btnLEEnde, "btnLEEnde", "Beenden", "Beenden");
-    for (TSpeedButton* button : {&btnLEHilfe, &btnDatum, &btnLEKarte, &btnLESat, &btnLENotiz, &btnLECallbook,
-                                 &btnLELabel, &btnLEStats, &btnSpeichern, &btnLog, &btnLEClear, &btnLogVorgabe,
-                                 &btnLEEnde})
+    for (TSpeedButton* button :
+         {&btnLEHilfe, &btnDatum, &btnLEKarte, &btnLESat, &btnLENotiz, &btnLECallbook, &btnLELabel,
+          &btnLEStats, &btnSpeichern, &btnLog, &btnLEClear, &btnLogVorgabe, &btnLEEnde})
         button->SetBounds(0, 2, 58, 30);
     btnLogVorgabe.SetWidth(70);
     btnLEEnde.SetWidth(70);
@@ -204,7 +204,7 @@ void TLogEingabeZX::BuildEntryArea() {
         TkdEdit* Field;
     };
     const TListButton buttons[] = {
-        {&btnHoleDOK, "btnHoleDOK", &edok},         {&btnHoleIOTA, "btnHoleIOTA", &eiotanr},
+        {&btnHoleDOK, "btnHoleDOK", &edok},          {&btnHoleIOTA, "btnHoleIOTA", &eiotanr},
         {&btnHoleQslVia, "btnHoleQslVia", &eqslvia}, {&btnHolestate, "btnHolestate", &estate},
         {&btnHoleCounty, "btnHoleCounty", &eCounty}, {&btnHoleStn, "btnHoleStn", &estn},
         {&btnHoleMode, "btnHoleMode", &eMode},
@@ -244,7 +244,10 @@ void TLogEingabeZX::BuildDataPanel() {
     const int row1 = 6, row2 = 32, row3 = 58, row4 = 84;
     PlaceLabel(lLandCaption, "lLandCaption", "Region:", NoHighlightTag, 8, row1 + 3, 50);
     DisplayField(eLand, "eLand", 60, row1, 220);
-    PlaceLabel(lPrefixCaption, "lPrefixCaption", "Pr\xE4" "fix:", NoHighlightTag, 8, row2 + 3, 50);
+    PlaceLabel(lPrefixCaption, "lPrefixCaption",
+               "Pr\xE4"
+               "fix:",
+               NoHighlightTag, 8, row2 + 3, 50);
     DisplayField(ePrefix, "ePrefix", 60, row2, 220);
     PlaceLabel(lDXCC, "lDXCC", "DXCC", NoHighlightTag, 290, row1 + 3, 44);
     DisplayField(eDXCC, "eDXCC", 336, row1, 57);
@@ -311,8 +314,8 @@ void TLogEingabeZX::BuildDataPanel() {
 
     PlainPanel(panelKlein, "panelKlein", 680, 4, 104, 108);
     panelKlein.SetBevelOuter(bvLowered);
-    for (TPanel* small : {&panelKleinFlagge, &panelKleinKarte, &panelKleinSat, &panelKleinCluster,
-                          &panelKleinLandInfo}) {
+    for (TPanel* small :
+         {&panelKleinFlagge, &panelKleinKarte, &panelKleinSat, &panelKleinCluster, &panelKleinLandInfo}) {
         small->SetBevelOuter(bvNone);
         small->SetBounds(0, 0, 104, 108);
         small->SetVisible(small == &panelKleinFlagge);
@@ -464,9 +467,12 @@ void TLogEingabeZX::BuildLowerArea() {
     };
     // Placed from the right edge: "Spalten", "Zoom", "Suche", "Löschen", "Ändern", "Eingang", "Neu".
     const TListButton listButtons[] = {
-        {&btnLogbuchSetup, "btnLogbuchSetup", "Spalten"},  {&btnLogbuchZoom, "btnLogbuchZoom", "Zoom"},
-        {&btnLogbuchSuche, "btnLogbuchSuche", "Suche"},    {&btnLogbuchLoeschen, "btnLogbuchLoeschen", "L\xF6schen"},
-        {&btnLogbuchAendern, "btnLogbuchAendern", "\xC4ndern"}, {&btnLogbuchEingang, "btnLogbuchEingang", "Eingang"},
+        {&btnLogbuchSetup, "btnLogbuchSetup", "Spalten"},
+        {&btnLogbuchZoom, "btnLogbuchZoom", "Zoom"},
+        {&btnLogbuchSuche, "btnLogbuchSuche", "Suche"},
+        {&btnLogbuchLoeschen, "btnLogbuchLoeschen", "L\xF6schen"},
+        {&btnLogbuchAendern, "btnLogbuchAendern", "\xC4ndern"},
+        {&btnLogbuchEingang, "btnLogbuchEingang", "Eingang"},
         {&btnLogbuchNeu, "btnLogbuchNeu", "Neu"},
     };
     int right = width - 5;
@@ -494,8 +500,8 @@ void TLogEingabeZX::BuildLowerArea() {
     lCaptionRunde.SetName("lCaptionRunde");
     lCaptionRunde.SetTag(NoHighlightTag);
     lCaptionRunde.SetCaption("Runde");
-    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT, &paneluntenrechtscluster,
-                      &paneluntenrechtsRunde})
+    for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT,
+                      &paneluntenrechtscluster, &paneluntenrechtsRunde})
         p->SetVisible(false);
 }
 
@@ -516,8 +522,9 @@ void TLogEingabeZX::BindHandlers() {
         field.Label->OnMouseEnter = BindEvent(this, &TLogEingabeZX::Label1MouseMove);
     }
     // Fields outside the entry area that are left like entry fields.
-    for (TkdEdit* edit : {&eDXCC, &eWAZ, &eITU, &eContinent, &eEigLoc, &eMyAnt, &eMyTRX, &eMyPWR, &eLDK, &eL1, &eL2,
-                          &eL3, &eL4, &eL5, &eL6, &eM1, &eM2, &eM3, &eM4, &eM5, &eM6}) {
+    for (TkdEdit* edit :
+         {&eDXCC, &eWAZ, &eITU, &eContinent, &eEigLoc, &eMyAnt, &eMyTRX, &eMyPWR, &eLDK, &eL1, &eL2,
+          &eL3,   &eL4,  &eL5,  &eL6,        &eM1,     &eM2,    &eM3,    &eM4,    &eM5,  &eM6}) {
         edit->OnExit = BindEvent(this, &TLogEingabeZX::Post_Edit);
         edit->OnEnter = BindEvent(this, &TLogEingabeZX::ecallEnter);
         edit->OnKeyDown = BindEvent(this, &TLogEingabeZX::ecallKeyDown);
@@ -568,10 +575,17 @@ void TLogEingabeZX::ApplyCompactLayout() {
     btnKleinSat.SetVisible(false);
     btnKleinCluster.SetVisible(false);
     btnKleinLandInfo.SetVisible(true);
-    for (auto [edit, label] : std::initializer_list<std::pair<TkdEdit*, TLabel*>>{
-             {&edig, &ldig}, {&eagcw, &lagcw}, {&emf, &lmf}, {&ecallrem, &lcallrem}, {&eexcall, &lexcall},
-             {&estate, &lstate}, {&eCounty, &lCounty}, {&estn, &lstn}, {&epwr, &lpwr}, {&esat, &lsat},
-             {&eutct, &lutct}}) {
+    for (auto [edit, label] : std::initializer_list<std::pair<TkdEdit*, TLabel*>>{{&edig, &ldig},
+                                                                                  {&eagcw, &lagcw},
+                                                                                  {&emf, &lmf},
+                                                                                  {&ecallrem, &lcallrem},
+                                                                                  {&eexcall, &lexcall},
+                                                                                  {&estate, &lstate},
+                                                                                  {&eCounty, &lCounty},
+                                                                                  {&estn, &lstn},
+                                                                                  {&epwr, &lpwr},
+                                                                                  {&esat, &lsat},
+                                                                                  {&eutct, &lutct}}) {
         edit->SetVisible(false);
         label->SetVisible(false);
     }
@@ -617,17 +631,27 @@ void TLogEingabeZX::ApplyCompactLayout() {
 
 // Layout variant 2: the main fields in a short tab order, the rest hidden.
 void TLogEingabeZX::ApplyReducedLayout() {
-    for (auto [edit, label] : std::initializer_list<std::pair<TkdEdit*, TLabel*>>{
-             {&ecallrem, &lcallrem}, {&efreq2, &lfreq2}, {&esat, &lsat}, {&especial, &lspecial},
-             {&eqslvia, &lqslvia}, {&estate, &lstate}, {&eCounty, &lCounty}, {&estn, &lstn}, {&epwr, &lpwr},
-             {&eiotanr, &liotanr}, {&edig, &ldig}, {&eagcw, &lagcw}, {&emf, &lmf}, {&eexcall, &lexcall}}) {
+    for (auto [edit, label] : std::initializer_list<std::pair<TkdEdit*, TLabel*>>{{&ecallrem, &lcallrem},
+                                                                                  {&efreq2, &lfreq2},
+                                                                                  {&esat, &lsat},
+                                                                                  {&especial, &lspecial},
+                                                                                  {&eqslvia, &lqslvia},
+                                                                                  {&estate, &lstate},
+                                                                                  {&eCounty, &lCounty},
+                                                                                  {&estn, &lstn},
+                                                                                  {&epwr, &lpwr},
+                                                                                  {&eiotanr, &liotanr},
+                                                                                  {&edig, &ldig},
+                                                                                  {&eagcw, &lagcw},
+                                                                                  {&emf, &lmf},
+                                                                                  {&eexcall, &lexcall}}) {
         edit->SetVisible(false);
         label->SetVisible(false);
     }
-    for (TControl* c : std::initializer_list<TControl*>{&btnHoleIOTA, &btnHoleQslVia, &btnHolestate, &btnHoleCounty,
-                                                        &btnHoleStn, &lIOTAName, &eIOTAName, &eIOTAneu, &lWAZ,
-                                                        &eWAZ, &lITU, &eITU, &btnHoleDXCC, &btnKleinKarte,
-                                                        &btnKleinSat, &btnKleinCluster, &btnLocRechner})
+    for (TControl* c : std::initializer_list<TControl*>{
+             &btnHoleIOTA, &btnHoleQslVia, &btnHolestate, &btnHoleCounty, &btnHoleStn, &lIOTAName, &eIOTAName,
+             &eIOTAneu, &lWAZ, &eWAZ, &lITU, &eITU, &btnHoleDXCC, &btnKleinKarte, &btnKleinSat,
+             &btnKleinCluster, &btnLocRechner})
         c->SetVisible(false);
     panelCAT.SetVisible(true);
     btnQSLFoto.SetVisible(true);
@@ -641,11 +665,11 @@ void TLogEingabeZX::ApplyReducedLayout() {
         int Row;
     };
     const TReduced fields[] = {
-        {&ecall, &lcall, 0, 8, 0},      {&ersts, &lRSTs, 1, 133, 0},   {&erstr, &lRSTr, 2, 258, 0},
-        {&edate, &ldate, 3, 8, 1},      {&eutcf, &lutcf, 4, 133, 1},   {&efreq1, &lfreq1, 5, 184, 1},
-        {&eMode, &lMode, 6, 265, 1},    {&eloc, &lloc, 7, 8, 2},       {&edok, &ldok, 8, 89, 2},
-        {&ename, &lname, 9, 8, 3},      {&eqth, &lqth, 10, 229, 3},    {&eremarks, &lremarks, 11, 8, 4},
-        {&eQSLw, &lQSLw, 12, 327, 4},   {&eqslr, &lqslr, 13, 366, 4},  {&eutct, &lutct, 14, 133 + 57, 2},
+        {&ecall, &lcall, 0, 8, 0},    {&ersts, &lRSTs, 1, 133, 0},  {&erstr, &lRSTr, 2, 258, 0},
+        {&edate, &ldate, 3, 8, 1},    {&eutcf, &lutcf, 4, 133, 1},  {&efreq1, &lfreq1, 5, 184, 1},
+        {&eMode, &lMode, 6, 265, 1},  {&eloc, &lloc, 7, 8, 2},      {&edok, &ldok, 8, 89, 2},
+        {&ename, &lname, 9, 8, 3},    {&eqth, &lqth, 10, 229, 3},   {&eremarks, &lremarks, 11, 8, 4},
+        {&eQSLw, &lQSLw, 12, 327, 4}, {&eqslr, &lqslr, 13, 366, 4}, {&eutct, &lutct, 14, 133 + 57, 2},
     };
     for (const TReduced& f : fields) {
         MoveField(*f.Edit, *f.Label, f.Left, 4 + f.Row * RowHeight, f.Edit->Width());

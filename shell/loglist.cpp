@@ -55,12 +55,14 @@ uint16_t Width(int width) {
 
 // Kind 1: the sort key, and the widths of the grid columns into the logbook's table from entry `first`
 // on, leaving out the last `dropLast` columns; kind 2: every width into the QSL receipt table.
-void PutListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, size_t first, size_t dropLast) {
+void PutListLayout(uint8_t kind, uint16_t keyNr, const std::vector<int>& widths, size_t first,
+                   size_t dropLast) {
     if (CurrentProject == nullptr) return;
     TLogbookDefinition& logbook = CurrentProject->Logbook;
     if (kind == 1) {
         logbook.LogSort = static_cast<uint8_t>(keyNr);
-        for (size_t c = 0; c + dropLast < widths.size() && c + first < std::size(logbook.LogColumnWidths); ++c)
+        for (size_t c = 0; c + dropLast < widths.size() && c + first < std::size(logbook.LogColumnWidths);
+             ++c)
             logbook.LogColumnWidths[c + first] = Width(widths[c]);
     } else if (kind == 2) {
         for (size_t c = 0; c < widths.size() && c < std::size(logbook.QslInboxColumnWidths); ++c)

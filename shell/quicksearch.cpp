@@ -28,10 +28,12 @@ std::string CompleteSearchDate(const std::string& text, int currentYear) {
         break;
     case 5:
         if (dot) return text + "." + year;
-        return text.substr(0, 2) + ".0" + text.substr(2, 1) + "." + Century(text[3], century) + text.substr(3, 2);
+        return text.substr(0, 2) + ".0" + text.substr(2, 1) + "." + Century(text[3], century) +
+               text.substr(3, 2);
     case 6:
         if (dot) return text + year;
-        return text.substr(0, 2) + "." + text.substr(2, 2) + "." + Century(text[4], century) + text.substr(4, 2);
+        return text.substr(0, 2) + "." + text.substr(2, 2) + "." + Century(text[4], century) +
+               text.substr(4, 2);
     case 8:
         if (dot) return text.substr(0, 6) + Century(text[6], century) + text.substr(6, 2);
         return text.substr(0, 2) + "." + text.substr(2, 2) + "." + text.substr(4, 4);

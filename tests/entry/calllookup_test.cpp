@@ -46,7 +46,7 @@ protected:
         AddPrefixRecord("F", "F", "France", "14", "27", "EU", "JN16");
         AddPrefixRecord("EA8", "EA8", "Canary Islands", "33", "36", "AF", "IL18");
         AddPrefixRecord("YU", "YU", "Yugoslavia", "15", "28", "EU", "KN04", EncodeDayNumber(1, 1, 1950),
-                  EncodeDayNumber(27, 4, 1992));
+                        EncodeDayNumber(27, 4, 1992));
         AddArea(DokFile, DokBuffer, "A01", "Wuppertal", "DL");
         AddArea(LdkFile, LdkBuffer, "NW", "Nordrhein-Westfalen", "DL");
         Host.State.FileKind = 1;
@@ -83,7 +83,8 @@ protected:
     }
 
     // The call-list record of a base call with the given tags.
-    static void AddCallList(const std::string& base, std::initializer_list<std::pair<uint8_t, const char*>> tags) {
+    static void AddCallList(const std::string& base,
+                            std::initializer_list<std::pair<uint8_t, const char*>> tags) {
         ASSERT_TRUE(ReadOrAddCallListRecord(base));
         for (const auto& [tag, text] : tags)
             ListExtraFieldPut(tag, text);
@@ -91,7 +92,8 @@ protected:
         CallListFile->ClearRecord();
     }
 
-    static void AddCallData(const std::string& base, std::initializer_list<std::pair<uint8_t, const char*>> tags) {
+    static void AddCallData(const std::string& base,
+                            std::initializer_list<std::pair<uint8_t, const char*>> tags) {
         CallDataFile->ClearRecord();
         PutShortStr(CallDataBuffer->Callsign, 14, base);
         for (const auto& [tag, text] : tags)
@@ -262,8 +264,8 @@ TEST_F(TCallLookupTest, ANewCallGetsTodayNowAndTheEndTimeWhereTheLogbookSaysSo) 
         const std::string before = FormatUtcNowTime(TimePictureHM);
         Leave("DL1ABC");
         const std::string after = FormatUtcNowTime(TimePictureHM);
-        const std::string where = std::to_string(c.UpdateMode) + std::to_string(c.NetList) +
-                                  std::to_string(c.TimeOption);
+        const std::string where =
+            std::to_string(c.UpdateMode) + std::to_string(c.NetList) + std::to_string(c.TimeOption);
         if (c.UpdateMode) {
             EXPECT_EQ(Field(1), "01.01.2000") << where;
             EXPECT_EQ(Field(28), "01:02") << where;
@@ -278,8 +280,8 @@ TEST_F(TCallLookupTest, ANewCallGetsTodayNowAndTheEndTimeWhereTheLogbookSaysSo) 
         }
         const std::string start = Field(28);
         EXPECT_TRUE(start == before || start == after) << where << " " << start;
-        const std::string end = FormatTimePicture(
-            TimePictureHM, AddHoursMinutes(ParseTimeSeconds(TimePictureHM, start), 0, 10));
+        const std::string end =
+            FormatTimePicture(TimePictureHM, AddHoursMinutes(ParseTimeSeconds(TimePictureHM, start), 0, 10));
         EXPECT_EQ(Field(37), c.NetList ? "01:05" : end) << where;
     }
 }
@@ -428,8 +430,7 @@ TEST_F(TCallLookupTest, ANewEntityIsMarkedWithABeep) {
 }
 
 TEST_F(TCallLookupTest, NewLocatorStateAndDok) {
-    AddLogQso("DL1ABC", "01.01.2020", "10:00:00",
-              {{3, "DL"}, {6, "JO31QG"}, {7, "A01"}, {8, "TX"}});
+    AddLogQso("DL1ABC", "01.01.2020", "10:00:00", {{3, "DL"}, {6, "JO31QG"}, {7, "A01"}, {8, "TX"}});
     Entry("DL2XYZ", "15.06.2024", {{6, "JO31AA"}, {7, "A01"}, {8, "TX"}});
     CheckNewLocator(Host);
     CheckNewState(Host);
@@ -560,8 +561,9 @@ TEST_F(TCallLookupTest, QslRouteFromCallListOrManagerLists) {
         const char* Before;
         const char* Route;
     } cases[] = {
-        {"DL1ABC", "", "DL9XX"},       {"DL1ABC", "DK0XX", "DK0XX"}, {"EA8/F5XYZ", "", "F6MGR"},
-        {"ZS6ABC/P", "", "W3HNK"},     {"9J2XX", "", ""},            {"JA1XYZ", "", ""},
+        {"DL1ABC", "", "DL9XX"},    {"DL1ABC", "DK0XX", "DK0XX"},
+        {"EA8/F5XYZ", "", "F6MGR"}, {"ZS6ABC/P", "", "W3HNK"},
+        {"9J2XX", "", ""},          {"JA1XYZ", "", ""},
     };
     for (const auto& c : cases) {
         Entry(c.Call, "15.06.2024", {{36, c.Before}});
@@ -599,7 +601,7 @@ TEST_F(TCallLookupTest, AreaPrefixes) {
     const struct {
         const char* Call;
         const char* Area;
-    } cases[] = {{"DL1ABC", "DL1"}, {"K1ABC", "K1"},   {"4X1AB", "4X1"}, {"9A10XYZ", "9A10"},
+    } cases[] = {{"DL1ABC", "DL1"}, {"K1ABC", "K1"},    {"4X1AB", "4X1"}, {"9A10XYZ", "9A10"},
                  {"DL", "DL"},      {"EA8/DL1", "EA8"}, {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(AreaPrefixOf(c.Call), c.Area) << c.Call;

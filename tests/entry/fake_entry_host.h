@@ -13,11 +13,11 @@ public:
     // ---- recorded calls ----
     int TakeCount = 0;
     int ShowCount = 0;
-    std::vector<bool> SidePanelUpdates;   // the highlight flag of each UpdateSidePanels
-    std::vector<bool> StatisticsUpdates;  // the highlight flag of each UpdateStatisticsPanel
-    std::vector<int> Focused;             // tags given to FocusEntryField
-    std::vector<std::string> Restricted;  // base calls given to RestrictLowerList ("" lifts it)
-    std::vector<int32_t> CountsShown;     // ShowPreviousQsoCount
+    std::vector<bool> SidePanelUpdates;     // the highlight flag of each UpdateSidePanels
+    std::vector<bool> StatisticsUpdates;    // the highlight flag of each UpdateStatisticsPanel
+    std::vector<int> Focused;               // tags given to FocusEntryField
+    std::vector<std::string> Restricted;    // base calls given to RestrictLowerList ("" lifts it)
+    std::vector<int32_t> CountsShown;       // ShowPreviousQsoCount
     std::vector<std::string> PrefixRecords; // DXCC prefix of each SetMainPrefixRecord
     int RigQueries = 0;
     int CallbookLookups = 0;

@@ -197,9 +197,9 @@ TEST_F(TEntryWindowTest, EntryFieldsCarryTheirNumbersWidthsAndTabOrder) {
         int TabOrder;
     };
     const TField fields[] = {
-        {&Window->ecall, 1, 117, 16, 0},    {&Window->edate, 2, 117, 10, 1},   {&Window->eutcf, 3, 43, 5, 2},
-        {&Window->eloc, 15, 73, 6, 8},      {&Window->eMode, 5, 57, 6, 11},    {&Window->eQSLw, 23, 25, 1, 21},
-        {&Window->eremarks, 10, 311, 0, 23}, {&Window->estn, 46, 23, 2, 27},   {&Window->eutct, 11, 43, 5, 29},
+        {&Window->ecall, 1, 117, 16, 0},     {&Window->edate, 2, 117, 10, 1}, {&Window->eutcf, 3, 43, 5, 2},
+        {&Window->eloc, 15, 73, 6, 8},       {&Window->eMode, 5, 57, 6, 11},  {&Window->eQSLw, 23, 25, 1, 21},
+        {&Window->eremarks, 10, 311, 0, 23}, {&Window->estn, 46, 23, 2, 27},  {&Window->eutct, 11, 43, 5, 29},
     };
     for (const TField& f : fields) {
         SCOPED_TRACE(f.Edit->Name());
@@ -290,8 +290,8 @@ TEST_F(TEntryWindowTest, ReducedLayoutMovesInItsOwnTabOrder) {
     EXPECT_EQ(Proj()[3853], 255);
     EXPECT_FALSE(Window->especial.Visible());
     EXPECT_TRUE(Window->panelCAT.Visible());
-    TkdEdit* order[] = {&Window->ecall,  &Window->ersts, &Window->erstr,    &Window->edate, &Window->eutcf,
-                        &Window->efreq1, &Window->eMode, &Window->eloc,     &Window->edok,  &Window->ename,
+    TkdEdit* order[] = {&Window->ecall,  &Window->ersts,    &Window->erstr, &Window->edate, &Window->eutcf,
+                        &Window->efreq1, &Window->eMode,    &Window->eloc,  &Window->edok,  &Window->ename,
                         &Window->eqth,   &Window->eremarks, &Window->eQSLw, &Window->eqslr, &Window->eutct};
     Window->ecall.SetFocus();
     for (size_t i = 1; i <= std::size(order); ++i) {

@@ -149,9 +149,10 @@ TEST_F(TEntryWindowTest, SettingsQuestionOnClosingIsAskedOnlyOnce) {
     Responder.AnswerButton("&Nein");
     Window.reset();
     ASSERT_EQ(Responder.Texts().size(), 1u);
-    EXPECT_EQ(Responder.Texts()[0], "Sollen die Einstellungen des QSO-Eingabefensters und der Kartenanzeige\r\n"
-                                    "zuk\xFCnftig gespeichert werden?\r\n"
-                                    "(bei langsamen Rechnern nicht zu empfehlen)");
+    EXPECT_EQ(Responder.Texts()[0],
+              "Sollen die Einstellungen des QSO-Eingabefensters und der Kartenanzeige\r\n"
+              "zuk\xFCnftig gespeichert werden?\r\n"
+              "(bei langsamen Rechnern nicht zu empfehlen)");
     EXPECT_TRUE(RememberAskedOption);
     EXPECT_FALSE(RememberWindowSettingsOption);
     Create(1);
@@ -162,9 +163,8 @@ TEST_F(TEntryWindowTest, SettingsQuestionOnClosingIsAskedOnlyOnce) {
 TEST_F(TEntryWindowTest, RunQsoEntryShowsTheWindowModallyAndFreesIt) {
     TForm owner;
     bool seen = false;
-    Responder.AnswerModal(mrCancel, [&] {
-        seen = LogEingabeZX != nullptr && !LogEingabeZX->State.UpdateMode;
-    });
+    Responder.AnswerModal(mrCancel,
+                          [&] { seen = LogEingabeZX != nullptr && !LogEingabeZX->State.UpdateMode; });
     RunQsoEntry(owner, 1, false, false);
     EXPECT_TRUE(seen);
     EXPECT_EQ(LogEingabeZX, nullptr);
@@ -195,7 +195,8 @@ TEST_F(TEntryWindowTest, OwnLocatorQuestionsAtCreation) {
     Create(1);
     ASSERT_EQ(Responder.Texts().size(), 1u);
     EXPECT_EQ(Responder.Texts()[0], "In den Programm-Optionen ist ein anderer Locator angegeben als in der "
-                                    "Logvorgabe. Soll die Logvorgabe angepa\xDF" "t werden?");
+                                    "Logvorgabe. Soll die Logvorgabe angepa\xDF"
+                                    "t werden?");
     EXPECT_EQ(GetShortStr(Proj() + 3418, 6), "JO62MM");
     Window.reset();
 
@@ -204,8 +205,9 @@ TEST_F(TEntryWindowTest, OwnLocatorQuestionsAtCreation) {
     Responder.AnswerButton("&Nein");
     Create(1);
     ASSERT_EQ(Responder.Texts().size(), 2u);
-    EXPECT_EQ(Responder.Texts()[1], "In den Programm-Optionen ist kein Locator angegeben. Wollen Sie jetzt diese "
-                                    "Einstellungen \xE4ndern?");
+    EXPECT_EQ(Responder.Texts()[1],
+              "In den Programm-Optionen ist kein Locator angegeben. Wollen Sie jetzt diese "
+              "Einstellungen \xE4ndern?");
     EXPECT_EQ(GetShortStr(Proj() + 3418, 6), "JO62MM");
 }
 

@@ -76,7 +76,8 @@ TEST_F(TEntryTypingTest, TwoHundredTypedQsosAreStoredWithTheirFieldsAndStatistic
         const int station = i % 50;
         TTypedQso q;
         q.Call = (station % 2 == 0 ? "DL" : "OK") + std::to_string(station % 9 + 1) + "A" +
-                 std::string(1, static_cast<char>('A' + station / 9)) + std::string(1, static_cast<char>('A' + station % 7));
+                 std::string(1, static_cast<char>('A' + station / 9)) +
+                 std::string(1, static_cast<char>('A' + station % 7));
         q.Name = names[station % 5];
         q.Locator = station % 2 == 0 ? "JO31AB" : "JO70CD";
         q.Frequency = i % 3 == 0 ? "14.025" : "7.010";

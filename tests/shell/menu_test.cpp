@@ -29,9 +29,7 @@ protected:
         TShellTest::TearDown();
     }
 
-    void Key(uint16_t key) {
-        Window->FormKeyDown(Window.get(), key, 0);
-    }
+    void Key(uint16_t key) { Window->FormKeyDown(Window.get(), key, 0); }
     // Lets the opening slide run to its end.
     void Unroll() {
         for (int i = 0; i < 40 && Window->timermenupoints.Enabled(); ++i)
@@ -63,7 +61,9 @@ TEST_F(TMenuTest, StatisticsMenuFollowsTheProjectsFlags) {
     Window->RefreshMenuLabels();
     Window->MenueHauptClick(&Window->MenueStatistik);
     Unroll();
-    EXPECT_EQ(OpenEntries(), (std::vector<std::string>{"  \xDC" "bersicht", "  DXCC", "  Top-Status"}));
+    EXPECT_EQ(OpenEntries(), (std::vector<std::string>{"  \xDC"
+                                                       "bersicht",
+                                                       "  DXCC", "  Top-Status"}));
     EXPECT_EQ(Window->MenueLabelStatWin.Tag(), 203);
     EXPECT_EQ(Window->MenueLabelStatDOK.Tag(), 0);
 
@@ -100,9 +100,9 @@ TEST_F(TMenuTest, EnterOpensTheSubMenuAndTheArrowsWalkIt) {
     Key(VK_RETURN);
     EXPECT_EQ(Current(), "  Inhalt");
     Unroll();
-    EXPECT_EQ(OpenEntries(), (std::vector<std::string>{"  Inhalt", "  Einf\xFChrung", "  Erste Schritte",
-                                                        "  Hotline, Bestellungen", "  Info",
-                                                        "  Belvon im Internet"}));
+    EXPECT_EQ(OpenEntries(),
+              (std::vector<std::string>{"  Inhalt", "  Einf\xFChrung", "  Erste Schritte",
+                                        "  Hotline, Bestellungen", "  Info", "  Belvon im Internet"}));
     Key(VK_DOWN);
     EXPECT_EQ(Current(), "  Einf\xFChrung");
     Key(VK_DOWN);
@@ -252,7 +252,8 @@ TEST_F(TMenuTest, ProjectListOpensFromTheMenuAndEscapeAsksBeforeClosing) {
     Key(VK_ESCAPE);
     EXPECT_FALSE(Window->panelProject.Visible());
     ASSERT_EQ(Responder.Shown().size(), 2u);
-    EXPECT_EQ(Responder.Shown()[0].Text, "Liste schlie\xDF" "en?");
+    EXPECT_EQ(Responder.Shown()[0].Text, "Liste schlie\xDF"
+                                         "en?");
     // The window goes with its browser still bound to the project file.
     Window.reset();
 }

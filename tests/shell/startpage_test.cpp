@@ -77,8 +77,8 @@ protected:
         std::fclose(file);
     }
     // One picture record: DXCC number, sequence byte, photographer code, title, chunk.
-    static void AddPhotoRecord(int32_t dxcc, uint8_t sequence, const std::string& code, const std::string& title,
-                               const std::string& chunk) {
+    static void AddPhotoRecord(int32_t dxcc, uint8_t sequence, const std::string& code,
+                               const std::string& title, const std::string& chunk) {
         MainPhotoFile->ClearRecord();
         uint8_t* record = MainPhotoBuffer;
         std::memcpy(record + 4, &dxcc, 4);
@@ -159,8 +159,8 @@ TEST_F(TStartPageTest, OwnPictureIsScaledIntoItsBoxAndHidesTheGlobeWhenTooWide) 
         bool GlobeFits;
     };
     // 800x600: the box is 500 x 260, the logo at 433.
-    const TCase cases[] = {{800, 200, 500, 125, 346, false}, {100, 80, 100, 80, 545, true},
-                           {300, 600, 130, 260, 530, true}};
+    const TCase cases[] = {
+        {800, 200, 500, 125, 346, false}, {100, 80, 100, 80, 545, true}, {300, 600, 130, 260, 530, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
         WriteFile("Eigen.JPG", JpegBytes(c.Width, c.Height));
