@@ -2,6 +2,7 @@
 // closing, creating, rebuilding, erasing, and the engine's start and stop.
 #include "engine/dbfile.h"
 
+#include "core/messages.h"
 #include "core/settings.h"
 #include "engine/numkeys.h"
 #include "platform/os/osfile.h"
@@ -119,6 +120,7 @@ void RepairInterruptedRebuild(const std::string& fileName) {
     std::string alt = base + ".ALT";
     if (OsFileExists(dat) && FileIsEmpty(dat)) OsDeleteFile(dat);
     if (OsFileExists(alt) && OsRenameFile(alt, dat)) OsDeleteFile(base + ".IX");
+    RecoverInterruptedRestructure(base);
 }
 
 // ---- construction ----
@@ -454,7 +456,18 @@ void TDbFile::OpenWithRecovery() {
             return;
         }
         int32_t code = DbError;
-        if (code == EsFileInUse || code == EsBadPageSize || code == DsKeyLayoutDiffers) {
+        if ((code == EsHeaderMismatch || code == DsRecordLengthDiffers || code == EsFileInUse) && !rebuilt &&
+            EngineRepairSlotLength(FFileName, FRecordLength)) {
+            ShowInfo(LangStr("Der Dateikopf von " + FFileName + ".DAT war besch\xE4" "digt (Satzl\xE4nge).\r"
+                             "Die Datei wird aus ihren Daten neu aufgebaut.",
+                             "The header of " + FFileName + ".DAT was damaged (record length).\r"
+                             "The file is rebuilt from its data."));
+            code = EsFileInUse;
+        }
+        // Whatever the data file's records can cure is rebuilt from them: an unclosed file, an index
+        // that is damaged, stale or of another layout, a key count the header cannot have.
+        if (code == EsFileInUse || code == EsBadPageSize || code == EsBadIndexKeyLength ||
+            code == EsTooManyItems || code == EsHeaderTooManyKeys || code == DsKeyLayoutDiffers) {
             if (!rebuilt && FRetryHandler && FRetryHandler(FLogicalName, RkRebuild)) {
                 rebuilt = true;
                 RebuildInner();
@@ -464,6 +477,12 @@ void TDbFile::OpenWithRecovery() {
             return;
         }
         if (code == EsFileNotFound) {
+            // A data file that only a killed rebuild moved aside is put back, never replaced by an
+            // empty one.
+            if (!created && !rebuilt && RecoverInterruptedRestructure(FFileName)) {
+                ResetDbStatus();
+                continue;
+            }
             if (!FCreateIfMissing) {
                 AddFileError(this, DsFileMissing, 4);
                 return;
@@ -520,6 +539,23 @@ void TDbFile::RebuildInner() {
     if (DbShellStatus != 0) return;
     RebuildFiles();
     if (!DbOk) AddDbError(this, 2);
+}
+
+bool TDbFile::RepairDamagedIndex() {
+    TDbStep step(SidRebuild);
+    ResetDbStatus();
+    CloseFileBlockInner();
+    if (DbShellStatus != 0) return false;
+    // A reindex keeps every record in its slot, so the caller's position stays valid; a data file
+    // it cannot read as it is gets the whole rebuild.
+    if (ReindexFiles() != 0) {
+        ResetDbStatus();
+        RebuildInner();
+        if (DbShellStatus != 0) return false;
+    }
+    ResetDbStatus();
+    EnsureOpen();
+    return FFileBlock != nullptr && DbShellStatus == 0;
 }
 
 void TDbFile::Rebuild() {

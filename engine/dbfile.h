@@ -141,6 +141,7 @@ private:
     bool CheckKeyNr(uint16_t keyNr, int32_t stepNr);
     void CreateFiles();
     void RebuildInner();
+    bool RepairDamagedIndex() override;
     // Reads the record at ref into the user buffer and the last-read copy.
     int ReadRecord(int32_t ref);
     void TakeOver(uint16_t keyNr, const std::string& key, int32_t ref);

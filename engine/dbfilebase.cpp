@@ -398,8 +398,32 @@ int TDbFileBase::EraseStep() {
     return RetryLoop(0, [&] { EngineEraseFileBlock(FFileName); });
 }
 
+TRebuildOptions TDbFileBase::RebuildOptions() const {
+    TRebuildOptions options;
+    options.BuilderBufferSize = FBufferSize;
+    for (uint16_t k = 1; k <= FKeyCount && k <= FKeys.size(); ++k) {
+        const TDbKeyDef& def = FKeys[k - 1];
+        if (def.AutoNumberOffset >= 0 && !def.Duplicates)
+            options.AutoNumbers.push_back({k, def.AutoNumberOffset, def.AutoIncrement});
+    }
+    return options;
+}
+
 int TDbFileBase::RebuildFiles() {
+    return RunRebuild(false);
+}
+
+int TDbFileBase::ReindexFiles() {
+    return RunRebuild(true);
+}
+
+int TDbFileBase::RunRebuild(bool reindexOnly) {
+    // A rebuild that was stopped half-way is finished or undone first, from the whole copy.
+    RecoverInterruptedRestructure(FFileName);
     std::vector<TEngineKeyDef> table = EngineKeyTable();
+    TRebuildOptions options = RebuildOptions();
+    // The engine hands the builder a zero-filled buffer of the object's size (the options), as every
+    // other call does, so a short or damaged record is never read past.
     TEngineKeyBuilder builder = [this](const void* record, uint16_t keyNr, std::string& key) {
         BuildKey(record, keyNr, key);
     };
@@ -413,10 +437,14 @@ int TDbFileBase::RebuildFiles() {
         handler(name, 0, 0, 0, 0, FUserBuffer, 0);
     }
     int cls = RetryLoop(0, [&] {
-        if (FVariable)
-            RebuildVarFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder);
-        else
-            RebuildFixedFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder);
+        if (reindexOnly) {
+            bool logWritten = false;
+            ReindexFileBlock(FFileName, FKeyCount, table.data(), logWritten, false, builder, FVariable, options);
+        } else if (FVariable) {
+            RebuildVarFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder, options);
+        } else {
+            RebuildFixedFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder, options);
+        }
     });
     if (FProgressHandler) {
         TDbSavedStatus saved;

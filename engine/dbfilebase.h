@@ -72,6 +72,8 @@ public:
     virtual void BuildKey(const void* record, uint16_t keyNr, std::string& key);
     // Rebuilds data and index files (the fileblock must be closed), with progress reports.
     virtual int RebuildFiles();
+    // Builds every key anew from the data file, which keeps its slots (the fileblock must be closed).
+    int ReindexFiles();
 
     const std::string& FileName() const { return FFileName; }
     const std::string& LogicalName() const { return FLogicalName; }
@@ -123,14 +125,41 @@ protected:
     // The weight of the file in the open-file ring: data, index and journal files.
     uint16_t Weight() const;
 
-    // Runs op, repeating it while HandleLockError answers true.
+    // Runs op, repeating it while HandleLockError answers true. Inside a reading method an index found
+    // damaged is built anew from the data file and op runs once more.
     template <class Op> int RetryLoop(uint16_t start, Op&& op) {
         DbRetryCounter = start;
         op();
         while (HandleLockError())
             op();
+        if (!DbOk && FRepairOnDamage && IsIndexDamage(DbError)) {
+            FRepairOnDamage = false;
+            if (RepairDamagedIndex()) {
+                DbRetryCounter = start;
+                op();
+                while (HandleLockError())
+                    op();
+            }
+        }
         return DbErrorClass();
     }
+    static bool IsIndexDamage(int32_t code) {
+        return code == EsBadPageSize || code == EsBadIndexKeyLength || code == EsTooManyItems;
+    }
+    // Rebuilds the index of the open file after a read found it damaged and opens it again.
+    virtual bool RepairDamagedIndex() { return false; }
+    // Marks the reading methods, in which the repair may run: their position is a key and a
+    // reference, which a reindex keeps valid. Writing methods stop at the damage instead.
+    struct TRepairScope {
+        explicit TRepairScope(TDbFileBase* f) : File(f) { File->FRepairOnDamage = true; }
+        ~TRepairScope() { File->FRepairOnDamage = false; }
+        TRepairScope(const TRepairScope&) = delete;
+        TRepairScope& operator=(const TRepairScope&) = delete;
+        TDbFileBase* File;
+    };
+    bool FRepairOnDamage = false;
+    TRebuildOptions RebuildOptions() const;
+    int RunRebuild(bool reindexOnly);
     uint16_t LockStart() const { return static_cast<uint16_t>(FRetryCount - FRetryCount / 8); }
     std::vector<TEngineKeyDef> EngineKeyTable() const;
     int32_t FirstLong(const uint8_t* buffer) const;

@@ -39,6 +39,7 @@ void TDbFile::TakeOver(uint16_t keyNr, const std::string& key, int32_t ref) {
 
 void TDbFile::ReadFind(uint16_t keyNr, const std::string& key) {
     TDbMethodFrame frame(this, MidReadFind, true);
+    TRepairScope repair(this);
     if (!frame.Ok()) return;
     TDbStep step(SidReadFind);
     std::string k = Cut(key);
@@ -51,6 +52,7 @@ void TDbFile::ReadFind(uint16_t keyNr, const std::string& key) {
 
 void TDbFile::ReadSearch(uint16_t keyNr, const std::string& key) {
     TDbMethodFrame frame(this, MidReadSearch, true);
+    TRepairScope repair(this);
     if (!frame.Ok()) return;
     TDbStep step(SidReadSearch);
     std::string k = Cut(key);
@@ -63,6 +65,7 @@ void TDbFile::ReadSearch(uint16_t keyNr, const std::string& key) {
 
 void TDbFile::ReadFirst(uint16_t keyNr) {
     TDbMethodFrame frame(this, MidReadFirst, true);
+    TRepairScope repair(this);
     if (frame.Ok()) ReadFirstInner(keyNr);
 }
 
@@ -78,6 +81,7 @@ void TDbFile::ReadFirstInner(uint16_t keyNr) {
 
 void TDbFile::ReadLast(uint16_t keyNr) {
     TDbMethodFrame frame(this, MidReadLast, true);
+    TRepairScope repair(this);
     if (frame.Ok()) ReadLastInner(keyNr);
 }
 
@@ -117,11 +121,13 @@ void TDbFile::ReadNextPrev(uint16_t keyNr, bool forward) {
 
 void TDbFile::ReadNext(uint16_t keyNr) {
     TDbMethodFrame frame(this, MidReadNext, true);
+    TRepairScope repair(this);
     if (frame.Ok()) ReadNextPrev(keyNr, true);
 }
 
 void TDbFile::ReadPrev(uint16_t keyNr) {
     TDbMethodFrame frame(this, MidReadPrev, true);
+    TRepairScope repair(this);
     if (frame.Ok()) ReadNextPrev(keyNr, false);
 }
 
@@ -181,6 +187,7 @@ void TDbFile::ReadByRefOrder(uint8_t which) {
 
 void TDbFile::NextKeyOnly(uint16_t keyNr, int32_t& ref, std::string& key) {
     TDbMethodFrame frame(this, MidNextKeyOnly);
+    TRepairScope repair(this);
     if (!frame.Ok()) return;
     TDbStep step(SidNextKey);
     if (NextKeyStep(keyNr, ref, key) > 0) AddDbErrorAt(this, keyNr, 0, 1);
@@ -188,6 +195,7 @@ void TDbFile::NextKeyOnly(uint16_t keyNr, int32_t& ref, std::string& key) {
 
 void TDbFile::PrevKeyOnly(uint16_t keyNr, int32_t& ref, std::string& key) {
     TDbMethodFrame frame(this, MidPrevKeyOnly);
+    TRepairScope repair(this);
     if (!frame.Ok()) return;
     TDbStep step(SidPrevKey);
     if (PrevKeyStep(keyNr, ref, key) > 0) AddDbErrorAt(this, keyNr, 0, 1);
@@ -195,6 +203,7 @@ void TDbFile::PrevKeyOnly(uint16_t keyNr, int32_t& ref, std::string& key) {
 
 void TDbFile::SearchKeyOnly(uint16_t keyNr, int32_t& ref, std::string& key) {
     TDbMethodFrame frame(this, MidSearchKeyOnly);
+    TRepairScope repair(this);
     if (!frame.Ok()) return;
     TDbStep step(SidSearchKey);
     key = Cut(key);
@@ -203,6 +212,7 @@ void TDbFile::SearchKeyOnly(uint16_t keyNr, int32_t& ref, std::string& key) {
 
 void TDbFile::FindKeyRefOnly(uint16_t keyNr, int32_t& ref, std::string& key, int direction) {
     TDbMethodFrame frame(this, MidFindKeyRefOnly);
+    TRepairScope repair(this);
     if (!frame.Ok()) return;
     TDbStep step(SidFindKeyAndRef);
     key = Cut(key);
@@ -309,6 +319,7 @@ void TDbFile::RestorePosition(TDbFilePosition& position, uint8_t mode) {
 void TDbFile::KeyPosition(uint16_t keyNr, uint16_t& position, uint16_t scale, const std::string& key,
                           int32_t ref) {
     TDbMethodFrame frame(this, MidKeyPosition);
+    TRepairScope repair(this);
     if (frame.Ok() && KeyPositionStep(keyNr, position, scale, key, ref) > 0)
         AddDbErrorAt(this, keyNr, ref, 1);
 }
@@ -316,6 +327,7 @@ void TDbFile::KeyPosition(uint16_t keyNr, uint16_t& position, uint16_t scale, co
 void TDbFile::KeyAtPosition(uint16_t keyNr, uint16_t position, uint16_t scale, std::string& key,
                             int32_t& ref) {
     TDbMethodFrame frame(this, MidKeyAtPosition);
+    TRepairScope repair(this);
     if (frame.Ok() && KeyAtPositionStep(keyNr, position, scale, key, ref) > 0)
         AddDbErrorAt(this, keyNr, 0, 1);
 }

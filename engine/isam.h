@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct TFileBlock; // one open table; opaque to callers
 
@@ -122,15 +123,46 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref);
 bool CopyRecordUnlessDeleted(const void* oldRecord, void* newRecord, uint16_t& length);
 bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t oldLength,
                           const TRecordConverter& converter, int32_t growthAllowance, bool variable);
+// A unique key whose number the object layer gives automatically (a LongInt at Offset of the record).
+struct TAutoNumberKey {
+    int KeyNr = 0;
+    int32_t Offset = 0;
+    int32_t Increment = 1;
+};
+
+struct TRebuildOptions {
+    // The key builder is handed a zero-filled buffer of at least this many bytes with the record at
+    // its start, so that it never reads past a short or damaged record.
+    int32_t BuilderBufferSize = 0;
+    // A record whose automatic number collides with another's is given the next free number instead
+    // of being left out of that key.
+    std::vector<TAutoNumberKey> AutoNumbers;
+};
+
+// Without deleteDuplicates a record whose key would be a duplicate in a unique index stays in the
+// data file and in its other keys; the log names it.
 bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
-                      bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable);
+                      bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable,
+                      const TRebuildOptions& options = {});
+// The rebuilds and reorganisations never delete a record for a duplicate key.
 bool RebuildFixedFileBlock(const std::string& name, int32_t recordLength, int keyCount,
-                           const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder);
+                           const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder,
+                           const TRebuildOptions& options = {});
 bool RebuildVarFileBlock(const std::string& name, int32_t sectionLength, int keyCount,
-                         const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder);
+                         const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder,
+                         const TRebuildOptions& options = {});
 bool ReorgFixedFileBlock(const std::string& name, int32_t newRecordLength, int keyCount,
                          const TEngineKeyDef* keyTable, int32_t oldRecordLength, const TEngineKeyBuilder& keyBuilder,
-                         const TRecordConverter& converter);
+                         const TRecordConverter& converter, const TRebuildOptions& options = {});
 bool ReorgVarFileBlock(const std::string& name, int32_t newSectionLength, int keyCount,
                        const TEngineKeyDef* keyTable, int32_t oldSectionLength, int32_t growthAllowance,
-                       const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter);
+                       const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter,
+                       const TRebuildOptions& options = {});
+// Finishes or undoes a restructure that was stopped half-way (the program was killed), from
+// whichever copy of the data is whole, and deletes the index so that the next open rebuilds it.
+// True when it found such a state. File errors are left for the next open to report.
+bool RecoverInterruptedRestructure(const std::string& name);
+// Mends a data header whose slot length alone is damaged (the file's size and slot count fit
+// slotLength, not the stored length) and marks the file unclosed, so that the next open rebuilds it.
+// True when it mended the header.
+bool EngineRepairSlotLength(const std::string& name, int32_t slotLength);

@@ -71,6 +71,32 @@ bool WritePage(TPageBuffer* b) {
     return true;
 }
 
+// A page read from the file is used only when it can be a page of this index: overwritten or
+// zeroed bytes would otherwise hide keys or hand out references to records that do not exist.
+bool PageIsSound(const TPageBuffer* b, const TFileBlock* fb, int keyNr, int32_t pageNr) {
+    const THeaderDesc& d = fb->Desc[keyNr];
+    if (b->Count == 0 && !(pageNr == d.Root && d.EntryCount == 0))
+        return Damaged();
+    const bool leaf = b->Items[0].Child == 0;
+    auto childOk = [&](int32_t child) { return leaf ? child == 0 : child >= 1 && child <= d.InUse; };
+    if (!childOk(b->Items[0].Child))
+        return Damaged();
+    for (int i = 1; i <= b->Count; ++i) {
+        const TPageItem& it = b->Items[i];
+        if (it.Ref < 1 || !childOk(it.Child))
+            return Damaged();
+        if (i == 1)
+            continue;
+        const TPageItem& prev = b->Items[i - 1];
+        int c = std::memcmp(prev.Key, it.Key, std::min(prev.KeyLen, it.KeyLen));
+        if (c == 0)
+            c = prev.KeyLen == it.KeyLen ? 0 : (prev.KeyLen < it.KeyLen ? -1 : 1);
+        if (c > 0 || (c == 0 && (d.Duplicates == 0 || prev.Ref >= it.Ref)))
+            return Damaged();
+    }
+    return true;
+}
+
 bool ReadPage(TPageBuffer* b, TFileBlock* fb, int keyNr, int32_t pageNr) {
     const THeaderDesc& d = fb->Desc[keyNr];
     uint8_t bytes[MaxPageBytes];
@@ -93,7 +119,7 @@ bool ReadPage(TPageBuffer* b, TFileBlock* fb, int keyNr, int32_t pageNr) {
             return Damaged();
         std::memcpy(it.Key, p + 9, it.KeyLen);
     }
-    return true;
+    return PageIsSound(b, fb, keyNr, pageNr);
 }
 
 // Takes the least recently used buffer for a new page, writing it out first when it is dirty.

@@ -3,6 +3,7 @@
 #include "engine/isamint.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -293,7 +294,39 @@ bool EngineStarted() { return Started; }
 bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag) {
     const THeaderDesc& d = fb->Desc[0];
     TDataHeader h{d.FirstFree, d.FreeCount, d.InUse, d.SlotSize, fb->KeyCount, inUseFlag};
-    return FileWriteAt(fb->Data, 0, sizeof h, &h);
+    uint8_t bytes[sizeof h + 2];
+    std::memcpy(bytes, &h, sizeof h);
+    std::memcpy(bytes + sizeof h, &fb->Generation, 2);
+    return FileWriteAt(fb->Data, 0, HasDataStamp(d.SlotSize) ? sizeof bytes : sizeof h, bytes);
+}
+
+bool HasDataStamp(int32_t slotLength) { return slotLength >= DataStampOffset + 2; }
+
+bool HasIndexStamp(const TFileBlock* fb) {
+    return fb->KeyCount > 0 && fb->Desc[1].SlotSize >= IndexStampOffset + static_cast<int32_t>(sizeof(TIndexStamp));
+}
+
+uint32_t IndexStampCheck(const TIndexStamp& st) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&st);
+    uint32_t sum = 0x5A17;
+    for (size_t i = 0; i < offsetof(TIndexStamp, Check); ++i)
+        sum = sum * 31 + p[i];
+    return sum;
+}
+
+TIndexStamp MakeIndexStamp(const TFileBlock* fb, bool complete) {
+    const THeaderDesc& d = fb->Desc[0];
+    TIndexStamp st{{'Q', 'v', 'I', 'x'}, IndexFormatVersion, static_cast<uint8_t>(complete ? 1 : 0),
+                   fb->Generation, d.FirstFree, d.FreeCount, d.InUse, 0};
+    st.Check = IndexStampCheck(st);
+    return st;
+}
+
+bool WriteIndexStamp(TFileBlock* fb) {
+    if (!HasIndexStamp(fb))
+        return true;
+    TIndexStamp st = MakeIndexStamp(fb, !fb->IndexIncomplete);
+    return FileWriteAt(fb->Index, IndexStampOffset, sizeof st, &st);
 }
 
 bool WriteKeyHeader(TFileBlock* fb, int keyNr) {
@@ -314,6 +347,8 @@ bool MarkInUse(TFileBlock* fb) {
     if (!FileWriteAt(fb->Data, 20, 1, &one))
         return false;
     fb->InUseWritten = true;
+    // A copy of the index taken before this change no longer matches once the change is written.
+    ++fb->Generation;
     return true;
 }
 
@@ -415,6 +450,16 @@ bool CreateFileBlockInner(const std::string& dataName, const std::string& indexN
         for (int k = 0; k < keyCount; ++k)
             if (!FileWriteAt(index, offsets[k], sizeof(TKeyHeader), &headers[k]))
                 return fail();
+        // An empty index matches an empty data file; one made for a reindex is complete only when
+        // the reindex has closed it.
+        if (headers[0].PageSize >= IndexStampOffset + static_cast<int32_t>(sizeof(TIndexStamp))) {
+            TFileBlock empty;
+            empty.Desc.resize(1);
+            empty.Desc[0].FirstFree = -1;
+            TIndexStamp st = MakeIndexStamp(&empty, dataExtension == "DAT");
+            if (!FileWriteAt(index, IndexStampOffset, sizeof st, &st))
+                return fail();
+        }
         if (!FileClose(index))
             return fail();
     }
@@ -437,7 +482,39 @@ bool EngineCreateFileBlock(const std::string& name, int32_t recordLength, int ke
     return CreateFileBlockInner(dataName, indexName, recordLength, keyCount, keyTable, "DAT");
 }
 
-bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly) {
+namespace {
+
+// Reads the generation and, when asked, refuses (10010, which leads to a rebuild) an index that was
+// not written together with the data file as it is now: an older copy, a half-built index, or one
+// whose keys were built by an earlier version.
+bool LoadStamps(TFileBlock* fb, const TDataHeader& h, bool check) {
+    bool hasDataGen = HasDataStamp(h.SlotLength);
+    uint16_t dataGen = 0;
+    if (hasDataGen && !FileReadAt(fb->Data, DataStampOffset, 2, &dataGen))
+        return false;
+    fb->Generation = dataGen;
+    if (!HasIndexStamp(fb))
+        return true;
+    TIndexStamp st{};
+    if (!FileReadAt(fb->Index, IndexStampOffset, sizeof st, &st))
+        return false;
+    bool valid = std::memcmp(st.Magic, "QvIx", 4) == 0 && st.Check == IndexStampCheck(st);
+    if (valid && !hasDataGen)
+        fb->Generation = st.Generation;
+    if (!check)
+        return true;
+    bool matches = valid && st.Version == IndexFormatVersion && st.Complete == 1 &&
+                   st.DataFirstFree == h.FirstFree && st.DataFreeCount == h.FreeCount && st.DataInUse == h.InUse &&
+                   (!hasDataGen || st.Generation == dataGen);
+    if (!matches)
+        return SetStatus(EsFileInUse);
+    return true;
+}
+
+} // namespace
+
+bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly, bool checkStamp,
+                        const std::string& dataExtension) {
     fb = nullptr;
     std::string dataName, indexName;
     SplitFileBlockName(name, dataName, indexName);
@@ -459,7 +536,7 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly)
     }
     fb->Journal = journal;
     fb->ReadOnly = readOnly;
-    fb->Data.Path = ForceExtension(dataName, "DAT");
+    fb->Data.Path = ForceExtension(dataName, dataExtension);
     if (!FileOpen(fb->Data, false, readOnly))
         return AbandonOpen(fb);
     TDataHeader h;
@@ -526,6 +603,8 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly)
         SetStatus(EsFileInUse);
         return AbandonOpen(fb);
     }
+    if (!LoadStamps(fb, h, checkStamp))
+        return AbandonOpen(fb);
     fb->InUseWritten = false;
     OpenList.push_back(fb);
 
@@ -563,7 +642,7 @@ bool EngineOpenFileBlock(TFileBlock*& fb, const std::string& name, bool readOnly
 bool CloseFileBlockInner(TFileBlock*& fb) {
     if (!fb->ReadOnly) {
         if (fb->KeyCount > 0) {
-            if (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb))
+            if (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb) || !WriteIndexStamp(fb))
                 return false;
         }
         if (!WriteDataHeader(fb, 0))
@@ -606,7 +685,7 @@ bool EngineFlushFileBlock(TFileBlock* fb) {
         return true;
     bool wasInUse = fb->InUseWritten;
     if (wasInUse) {
-        if (!FlushFileBlockPages(fb, false) || !WriteDirtyKeyHeaders(fb))
+        if (!FlushFileBlockPages(fb, false) || !WriteDirtyKeyHeaders(fb) || !WriteIndexStamp(fb))
             return false;
     }
     if (!WriteDataHeader(fb, 0) || !FileFlush(fb->Data))
@@ -683,6 +762,9 @@ bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record) {
 }
 
 bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant) {
+    // A reference below 1 comes from a damaged index or chain, not from the operating system.
+    if (ref < 1)
+        return SetStatus(EsShortRead);
     int32_t length = fb->Desc[0].SlotSize;
     int64_t pos = static_cast<int64_t>(ref) * length;
     if (FileReadAt(fb->Data, pos, length, record))

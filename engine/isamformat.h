@@ -43,6 +43,14 @@
 //   the next; 0 in a leaf), byte key length, Lk key bytes. A free page holds the next free page of
 //   the same key in its first four bytes.
 //
+// Consistency stamp, in bytes no reader of the format uses, so that an index is never trusted unless
+// it was written together with the data file as it is now (an older copy, a half-built index or a
+// crash would otherwise go unnoticed):
+//   .IX, row 0 at offset 28 (inside key 1's area, when its page size leaves room): TIndexStamp.
+//   .DAT, slot 0 at offset 21 (when L >= 23): word generation, the same as in the index stamp.
+// Both are written at every flush and close that follows a change; a file without them is rebuilt
+// once.
+//
 // Journal (.DIA): byte 0 a marker; length 1 is a finished journal. Then records starting with a word
 // kind: 1000 header image (36 bytes: kind, key number (0 = data header), 28-byte header image,
 // LongInt link taken from the free chain or -2); 1..62 page image (kind = item count, key number,
@@ -85,7 +93,24 @@ struct TJournalHeaderImage {
     int32_t SavedLink;
 };
 static_assert(sizeof(TJournalHeaderImage) == 36);
+
+struct TIndexStamp {
+    char Magic[4];         // "QvIx"
+    uint8_t Version;       // IndexFormatVersion when the keys were built
+    uint8_t Complete;      // 1: every key was built from the data file described below
+    uint16_t Generation;   // equals the data file's, counted up at the first change after each flush
+    int32_t DataFirstFree; // the data header as it was when the stamp was written
+    int32_t DataFreeCount;
+    int32_t DataInUse;
+    uint32_t Check;        // sum over the bytes before it, so stray bytes are not taken for a stamp
+};
+static_assert(sizeof(TIndexStamp) == 24);
 #pragma pack(pop)
+
+constexpr int32_t IndexStampOffset = 28;
+constexpr int32_t DataStampOffset = 21;
+// Raised when the keys of existing files must be built anew (2: keys built only from their record).
+constexpr uint8_t IndexFormatVersion = 2;
 
 constexpr uint32_t FileBlockSignature = 0x11195851;
 constexpr int MaxKeys = 110;

@@ -42,6 +42,8 @@ struct TFileBlock {
     int32_t Rows = 0;
     std::vector<THeaderDesc> Desc; // 0..K
     bool InUseWritten = false;
+    uint16_t Generation = 0; // of the consistency stamp (engine/isamformat.h)
+    bool IndexIncomplete = false; // a reindex is building the keys: the stamp says so until it ends
     bool ReadOnly = false;
     bool Journaled = false;
 };
@@ -77,6 +79,11 @@ bool MarkInUse(TFileBlock* fb);
 bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number);
 bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number);
 bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag);
+bool HasDataStamp(int32_t slotLength);
+bool HasIndexStamp(const TFileBlock* fb);
+uint32_t IndexStampCheck(const TIndexStamp& st);
+TIndexStamp MakeIndexStamp(const TFileBlock* fb, bool complete);
+bool WriteIndexStamp(TFileBlock* fb);
 bool WriteKeyHeader(TFileBlock* fb, int keyNr);
 int64_t PagePosition(const TFileBlock* fb, int keyNr, int32_t page);
 bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record);
@@ -86,7 +93,9 @@ bool DeleteRecordInner(TFileBlock* fb, int32_t ref);
 bool CloseFileBlockInner(TFileBlock*& fb);
 bool CreateFileBlockInner(const std::string& dataName, const std::string& indexName, int32_t recordLength,
                           int keyCount, const TEngineKeyDef* keyTable, const std::string& dataExtension);
-bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly);
+// checkStamp false: the index is being built and not yet stamped (restructure and reindex).
+bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly, bool checkStamp = true,
+                        const std::string& dataExtension = "DAT");
 bool SetStatus(int32_t code);
 
 // Page pool (isambtree.cpp).

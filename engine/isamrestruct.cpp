@@ -32,6 +32,7 @@ struct TMemBuf {
 };
 
 constexpr int32_t WindowBytes = 32768;
+const char* const NewCopyExtension = "NEW";
 constexpr int32_t MaxBufferedSlot = 16384;
 
 int32_t SlotsFor(int32_t length) { return length >= 1 && length <= MaxBufferedSlot ? WindowBytes / length : 0; }
@@ -202,6 +203,9 @@ int ReadNextVar(TReadAhead& window, TEngineFile& file, int32_t s, int64_t slotsI
                 }
                 return -1;
             }
+            // A continuation without its mark is a freed or foreign slot: its bytes are no record data.
+            if (!first && section[0] != 1)
+                return ++cursor, -2;
             uint16_t count;
             std::memcpy(&count, section + s - 6, 2);
             if (count > (first ? s - 6 : s - 7))
@@ -274,6 +278,9 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
     const bool thirdPart = std::count(name.begin(), name.end(), ';') >= 2;
     const std::string dataPath = ForceExtension(dataName, "DAT");
     const std::string savePath = ForceExtension(saveBase, "SAV");
+    // The copy is written under its own name and takes the data file's name only when whole, so a
+    // data file beside a save copy is always a finished one.
+    const std::string newPath = ForceExtension(dataName, NewCopyExtension);
     const int32_t limit = variable ? MaxVarRecordLength : MaxFixedRecordLength;
     if (oldLength > limit || newLength > limit || oldLength < MinSlotLength)
         return Status(EsRecordTooLong);
@@ -328,7 +335,7 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
             CloseFileBlockInner(target);
         }
         TEngineFile newData;
-        newData.Path = dataPath;
+        newData.Path = newPath;
         FileDelete(newData);
         if (!resuming)
             RestoreSaveCopy(savePath, dataPath);
@@ -336,9 +343,9 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
         return false;
     };
 
-    if (!CreateFileBlockInner(dataName, indexName, newLength, 0, nullptr, "DAT"))
+    if (!CreateFileBlockInner(dataName, indexName, newLength, 0, nullptr, NewCopyExtension))
         return fail();
-    if (!OpenFileBlockInner(target, dataName + ";" + indexName, false))
+    if (!OpenFileBlockInner(target, dataName + ";" + indexName, false, false, NewCopyExtension))
         return fail();
     window.Start(oldLength);
     appender.Start(target);
@@ -425,7 +432,88 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
         return fail();
     if (!FileClose(save))
         return fail();
-    return FileDelete(save);
+    {
+        TEngineFile done;
+        done.Path = newPath;
+        if (!FileRename(done, dataPath))
+            return fail();
+    }
+    // The new data file is in place; a save copy that cannot be deleted now is removed by the
+    // recovery at the next open.
+    FileDelete(save);
+    ResetDbStatus();
+    return true;
+}
+
+namespace {
+
+struct TRawHeader {
+    bool Read = false;
+    int64_t Size = 0;
+    TDataHeader H{};
+};
+
+TRawHeader ReadRawHeader(const std::string& path) {
+    TRawHeader r;
+    TEngineFile f;
+    f.Path = path;
+    if (!FileOpen(f, false, true))
+        return r;
+    r.Size = FileSize(f);
+    r.Read = r.Size >= static_cast<int64_t>(sizeof r.H) && FileReadAt(f, 0, sizeof r.H, &r.H);
+    FileClose(f);
+    return r;
+}
+
+// A data file left beside a save copy by an earlier version of the restructure can be the half-written
+// new copy: unclosed, shorter than its header says, or still empty while the save copy holds records.
+bool LooksUnfinished(const TRawHeader& data, const TRawHeader& save) {
+    if (!data.Read || data.H.InUseFlag != 0 || data.H.SlotLength < MinSlotLength)
+        return true;
+    if (data.Size != (static_cast<int64_t>(data.H.InUse) + 1) * data.H.SlotLength)
+        return true;
+    return data.H.InUse == 0 && save.Read && save.H.InUse > 0;
+}
+
+} // namespace
+
+bool RecoverInterruptedRestructure(const std::string& name) {
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    const std::string dataPath = ForceExtension(dataName, "DAT");
+    const std::string savePath = ForceExtension(SaveCopyBaseName(name), "SAV");
+    const std::string newPath = ForceExtension(dataName, NewCopyExtension);
+    bool found = false;
+    auto remove = [](const std::string& path) {
+        TEngineFile f;
+        f.Path = path;
+        FileDelete(f);
+    };
+    if (FileExists(newPath)) {
+        remove(newPath); // never finished under this name
+        found = true;
+    }
+    if (FileExists(savePath)) {
+        found = true;
+        bool restore = !FileExists(dataPath);
+        if (!restore && LooksUnfinished(ReadRawHeader(dataPath), ReadRawHeader(savePath))) {
+            remove(dataPath);
+            restore = !FileExists(dataPath);
+        }
+        if (restore) {
+            TEngineFile save;
+            save.Path = savePath;
+            FileRename(save, dataPath);
+        } else {
+            remove(savePath); // the finished copy is in place
+        }
+    }
+    if (found)
+        remove(ForceExtension(indexName, "IX")); // its references belong to one of the copies
+    RestoreDbStatus(saved);
+    return found;
 }
 
 namespace {
@@ -504,7 +592,8 @@ struct TReindexLog {
 } // namespace
 
 bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
-                      bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable) {
+                      bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable,
+                      const TRebuildOptions& options) {
     logWritten = false;
     if (!EngineEntryCheck(nullptr, false, false, -1))
         return false;
@@ -547,8 +636,10 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
     }
 
     TFileBlock* fb = nullptr;
-    if (!OpenFileBlockInner(fb, dataName + ";" + indexName, false))
+    if (!OpenFileBlockInner(fb, dataName + ";" + indexName, false, false))
         return false;
+    // Until the last key is built the index says it is incomplete, whatever stops the pass.
+    fb->IndexIncomplete = true;
     TReadAhead window;
     TReindexLog log;
     TMemBuf rec, section;
@@ -561,20 +652,38 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         RestoreDbStatus(saved);
         return false;
     };
+    const int64_t builderSize = std::max<int64_t>(L, options.BuilderBufferSize);
     window.Start(L);
-    if (!rec.Alloc(L) || !section.Alloc(L)) {
+    if (!rec.Alloc(builderSize) || !section.Alloc(L)) {
         window.Buf.Free();
         window.Slots = 0;
-        if (!rec.AtLeast(L) || !section.AtLeast(L))
+        if (!rec.AtLeast(builderSize) || !section.AtLeast(L))
             return Status(EsNoRestructureMemory), fail();
     }
+    std::memset(rec.P, 0, rec.Size);
     const std::string logPath = ForceExtension(dataName, "MSG");
     int64_t slotsInFile = static_cast<int64_t>(fb->Desc[0].InUse) + 1;
+    auto build = [&](const uint8_t* record, int keyNr, std::string& key) {
+        key.clear();
+        keyBuilder(record, static_cast<uint16_t>(keyNr), key);
+        return DbOk || Status(EsKeyBuilderFailed);
+    };
 
     for (int i = 1; i <= keyCount; ++i) {
+        const TAutoNumberKey* autoKey = nullptr;
+        for (const TAutoNumberKey& a : options.AutoNumbers)
+            if (a.KeyNr == i && a.Offset >= 4 && a.Offset + 4 <= (variable ? L - 6 : L) && a.Increment > 0)
+                autoKey = &a;
+        struct TCollision {
+            int32_t Slot;
+            std::vector<uint8_t> Record;
+        };
+        std::vector<TCollision> collisions;
+        int64_t highest = 0;
         window.Rewind();
         int32_t read = 0, added = 0;
         int32_t cursor = 1;
+        int32_t dirty = static_cast<int32_t>(rec.Size); // bytes of rec that may hold an earlier record
         for (;;) {
             int32_t slot = 0, length = L;
             if (!variable) {
@@ -602,29 +711,42 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
                 if (res == -2)
                     continue;
                 if (res == 2) {
-                    if (!rec.Alloc(needed))
+                    if (!rec.Alloc(std::max<int64_t>(needed, builderSize)))
                         return Status(EsNoRestructureMemory), fail();
+                    std::memset(rec.P, 0, rec.Size);
+                    dirty = 0;
                     continue;
                 }
+                if (dirty > length)
+                    std::memset(rec.P + length, 0, dirty - length);
+                dirty = length;
             }
             ++read;
+            if (autoKey != nullptr) {
+                int32_t number;
+                std::memcpy(&number, rec.P + autoKey->Offset, 4);
+                highest = std::max<int64_t>(highest, number);
+            }
             std::string key;
-            keyBuilder(rec.P, static_cast<uint16_t>(i), key);
-            if (!DbOk)
-                return Status(EsKeyBuilderFailed), fail();
+            if (!build(rec.P, i, key))
+                return fail();
             if (AddKeyInner(fb, i, slot, key)) {
                 ++added;
             } else if (DbError == EsKeyExists) {
                 ResetDbStatus();
-                if (!log.Entry(logPath, key, i, slot, deleteDuplicates, rec.P, L))
-                    return fail();
-                logWritten = true;
+                if (autoKey != nullptr && !deleteDuplicates) {
+                    // Numbered anew once the pass knows the highest number in use.
+                    collisions.push_back({slot, std::vector<uint8_t>(rec.P, rec.P + rec.Size)});
+                } else {
+                    if (!log.Entry(logPath, key, i, slot, deleteDuplicates, rec.P, L))
+                        return fail();
+                    logWritten = true;
+                }
                 if (deleteDuplicates) {
                     for (int j = 1; j < i; ++j) {
                         std::string earlier;
-                        keyBuilder(rec.P, static_cast<uint16_t>(j), earlier);
-                        if (!DbOk)
-                            return Status(EsKeyBuilderFailed), fail();
+                        if (!build(rec.P, j, earlier))
+                            return fail();
                         DeleteKeyInner(fb, j, slot, earlier);
                         ResetDbStatus();
                     }
@@ -638,42 +760,125 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
             if (!CallHook(static_cast<uint16_t>(i), read, added, rec.P, static_cast<uint16_t>(length)))
                 return fail();
         }
+        for (TCollision& c : collisions) {
+            std::string oldKey;
+            if (!build(c.Record.data(), i, oldKey))
+                return fail();
+            std::vector<uint8_t> renumbered = c.Record;
+            std::string key;
+            int64_t number = highest;
+            bool placed = false;
+            for (int tries = 0; tries < 100 && !placed; ++tries) {
+                number += autoKey->Increment;
+                if (number > INT32_MAX)
+                    break;
+                auto value = static_cast<int32_t>(number);
+                std::memcpy(renumbered.data() + autoKey->Offset, &value, 4);
+                if (!build(renumbered.data(), i, key))
+                    return fail();
+                placed = AddKeyInner(fb, i, c.Slot, key);
+                if (!placed && DbError != EsKeyExists)
+                    return fail();
+                ResetDbStatus();
+            }
+            if (!log.Entry(logPath, oldKey, i, c.Slot, false, nullptr, 0))
+                return fail();
+            logWritten = true;
+            if (!placed)
+                continue; // kept in the data file and its other keys
+            highest = number;
+            ++added;
+            if (!log.Write("Data record kept with the new number " + KeyText(static_cast<int32_t>(number)) +
+                           "\r\n"))
+                return fail();
+            if (!FileWriteAt(fb->Data, static_cast<int64_t>(c.Slot) * L + autoKey->Offset, 4,
+                             renumbered.data() + autoKey->Offset))
+                return fail();
+            // Keys built before this one may contain the number too.
+            for (int j = 1; j < i; ++j) {
+                std::string before, after;
+                if (!build(c.Record.data(), j, before) || !build(renumbered.data(), j, after))
+                    return fail();
+                if (before == after)
+                    continue;
+                DeleteKeyInner(fb, j, c.Slot, before);
+                ResetDbStatus();
+                if (!AddKeyInner(fb, j, c.Slot, after)) {
+                    if (DbError != EsKeyExists)
+                        return fail();
+                    ResetDbStatus();
+                    if (!log.Entry(logPath, after, j, c.Slot, false, nullptr, 0))
+                        return fail();
+                }
+            }
+        }
     }
     rec.Free();
     log.Close();
+    fb->IndexIncomplete = false;
     return CloseFileBlockInner(fb);
 }
 
 bool RebuildFixedFileBlock(const std::string& name, int32_t recordLength, int keyCount,
-                           const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder) {
+                           const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder,
+                           const TRebuildOptions& options) {
     return ReorgFixedFileBlock(name, recordLength, keyCount, keyTable, recordLength, keyBuilder,
-                               CopyRecordUnlessDeleted);
+                               CopyRecordUnlessDeleted, options);
 }
 
 bool RebuildVarFileBlock(const std::string& name, int32_t sectionLength, int keyCount,
-                         const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder) {
+                         const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder,
+                         const TRebuildOptions& options) {
     return ReorgVarFileBlock(name, sectionLength, keyCount, keyTable, sectionLength, 0, keyBuilder,
-                             CopyRecordUnlessDeleted);
+                             CopyRecordUnlessDeleted, options);
 }
 
 bool ReorgFixedFileBlock(const std::string& name, int32_t newRecordLength, int keyCount,
                          const TEngineKeyDef* keyTable, int32_t oldRecordLength, const TEngineKeyBuilder& keyBuilder,
-                         const TRecordConverter& converter) {
+                         const TRecordConverter& converter, const TRebuildOptions& options) {
     if (!RestructureFileBlock(name, newRecordLength, oldRecordLength, converter, 0, false))
         return false;
     if (keyCount <= 0)
         return true;
     bool logWritten = false;
-    return ReindexFileBlock(name, keyCount, keyTable, logWritten, true, keyBuilder, false);
+    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, false, options);
 }
 
 bool ReorgVarFileBlock(const std::string& name, int32_t newSectionLength, int keyCount,
                        const TEngineKeyDef* keyTable, int32_t oldSectionLength, int32_t growthAllowance,
-                       const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter) {
+                       const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter,
+                       const TRebuildOptions& options) {
     if (!RestructureFileBlock(name, newSectionLength, oldSectionLength, converter, growthAllowance, true))
         return false;
     if (keyCount <= 0)
         return true;
     bool logWritten = false;
-    return ReindexFileBlock(name, keyCount, keyTable, logWritten, true, keyBuilder, true);
+    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, true, options);
+}
+
+bool EngineRepairSlotLength(const std::string& name, int32_t slotLength) {
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    TEngineFile f;
+    f.Path = ForceExtension(dataName, "DAT");
+    bool repaired = false;
+    if (slotLength >= MinSlotLength && FileOpen(f, false, false)) {
+        TDataHeader h{};
+        int64_t size = FileSize(f);
+        bool read = size >= slotLength && FileReadAt(f, 0, sizeof h, &h);
+        // Only a header whose other counts still describe the file is mended: then the slot length
+        // alone is wrong, and a file of another layout is never taken for a damaged one.
+        bool ownLengthFits = size % slotLength == 0 && size / slotLength == static_cast<int64_t>(h.InUse) + 1;
+        bool storedFits = h.SlotLength > 0 && size % h.SlotLength == 0 &&
+                          size / h.SlotLength == static_cast<int64_t>(h.InUse) + 1;
+        if (read && h.SlotLength != slotLength && ownLengthFits && !storedFits) {
+            uint8_t inUse = 1; // the rebuild that follows copies the records with the mended length
+            repaired = FileWriteAt(f, 12, 4, &slotLength) && FileWriteAt(f, 20, 1, &inUse);
+        }
+        FileClose(f);
+    }
+    RestoreDbStatus(saved);
+    return repaired;
 }

@@ -213,16 +213,23 @@ bool EnginePutVarRecord(TFileBlock* fb, int32_t ref, const void* record, uint16_
         return SetStatus(EsRecordZero);
     const auto* rec = static_cast<const uint8_t*>(record);
     const int32_t s = SlotLength(fb);
-    int32_t link = 0;
-    if (length > s - 6 && !WriteChain(fb, rec, length, link))
-        return false;
     int32_t oldLink = 0;
     if (!FileReadAt(fb->Data, static_cast<int64_t>(ref) * s + s - 4, 4, &oldLink))
         return false;
-    if (oldLink != 0 && !DeleteChain(fb, oldLink))
+    // New sections first, then the main section that switches to them, and only then the old chain
+    // is freed: whenever the writer stops, the main section names a whole chain, the old or the new.
+    int32_t link = 0;
+    if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
     BuildMain(fb, rec, length, link);
-    return PutRecordInner(fb, ref, SecBuf);
+    if (!PutRecordInner(fb, ref, SecBuf))
+        return false;
+    if (oldLink != 0 && !DeleteChain(fb, oldLink)) {
+        // The record is written; old sections that could not be freed are left to the next rebuild,
+        // which copies only chains that start at a record.
+        ResetDbStatus();
+    }
+    return true;
 }
 
 bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
