@@ -135,6 +135,9 @@ void TIndexStream::Open(const std::string& fileName) {
         throw EIndexStreamError(1003, "Data File created with different record size");
     if (Keys < 0 || (RootRec != -1 && (RootRec < 1 || RootRec > Data.RecordCount())))
         Damaged(fileName, "Kopf");
+    // Every key sits on a page in use; a count beyond that is damage, not a tree.
+    int64_t pages = RootRec == -1 ? 0 : int64_t(Data.RecordCount()) - Data.FreeCount();
+    if (Keys > pages * MaxItems) Damaged(fileName, "Schl\xFCsselanzahl");
     Path.clear();
     PathAtEnd = false;
 }
@@ -251,6 +254,8 @@ bool TIndexStream::InsertInto(int32_t rec, const TIndexItem& x, TIndexItem& up, 
 }
 
 void TIndexStream::Insert(const std::string& key, int32_t ref) {
+    // Refused before the tree changes, so the count never wraps.
+    if (Keys == INT32_MAX) Damaged(Data.FileName(), "Schl\xFCsselanzahl");
     TIndexItem x{ref, -1, Cut(key)};
     TIndexItem up;
     Path.clear();

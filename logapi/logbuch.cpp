@@ -20,6 +20,12 @@ struct TInconsistent {
     std::string FileName;
 };
 
+// A file of the set held by another program: the logbook is in use, which a caller may wait out,
+// not damaged.
+bool IsInUse(const EZalixError& e) {
+    return e.Result == ZalixSharingViolation;
+}
+
 // The key of a QSO in the index of the given kind.
 std::string IndexKey(int kind, const TQSO& qso) {
     if (kind == KeyDate) return DateKey(qso);
@@ -300,13 +306,16 @@ void TLogBuch::Open(const std::string& dataDir, uint16_t logNr) {
     } catch (const TInconsistent& e) {
         throw ELogbuch("Daten und Hilfsdaten sind inkonsistent (" + e.FileName + ")");
     } catch (const EZalixError& e) {
-        throw ELogbuch("\xD6"
-                       "ffnen der Hilfsdateien: " +
-                       e.Message);
+        std::string message = "\xD6"
+                              "ffnen der Hilfsdateien: " +
+                              e.Message;
+        if (IsInUse(e)) throw EZalixIoError(ZalixSharingViolation, message);
+        throw ELogbuch(message);
     }
     try {
         DOKListe.Open(dataDir);
     } catch (const EZalixError& e) {
+        if (IsInUse(e)) throw EZalixIoError(ZalixSharingViolation, e.Message);
         throw EDOKStatistik(e.Message);
     }
 }
@@ -333,8 +342,10 @@ void TLogBuch::Close() {
     if (Changed) step([&] { DataFile.WriteStamp(0, DataFile.ReadChangeStamp()); });
     step([&] { DateSeq.Close(); });
     step([&] { CallSeq.Close(); });
-    DataFile.Close();
     DOKListe.Close();
+    // Every open takes the data file first; letting it go last means that whoever gets it next
+    // finds the other files free instead of failing on one still held here.
+    DataFile.Close();
     if (first) std::rethrow_exception(first);
 }
 
@@ -391,7 +402,7 @@ void TLogBuch::CountStatistics(const TQSO& qso, int32_t delta, TDXCCListe* dxcc)
 int32_t TLogBuch::AddQSO(const TQSO& qso, TDXCCListe* dxcc) {
     // Everything that can refuse the QSO is checked before the first write.
     CheckStatistics(nullptr, qso, dxcc);
-    DateKey(qso);
+    CheckQsoTimes(qso);
     std::vector<uint8_t> image = BuildRecordImage(qso, LogNr);
 
     int32_t h = DataFile.AddImage(image);
@@ -409,9 +420,9 @@ int32_t TLogBuch::UpdateQSO(int32_t h, const TQSO& qso, TDXCCListe* dxcc) {
     if (old.Deleted)
         ZalixFail("Datei besch\xE4"
                   "digt: Illegaler Eintrag zum L\xF6schen");
-    // A stale handle may name another logbook's record by now; never overwrite that.
-    if (!DateSeq.Contains(h)) ZalixFail("QSO geh\xF6rt nicht zu diesem Logbuch");
+    CheckOwnHandle(h);
     CheckStatistics(&old.Qso.Q, qso, dxcc);
+    CheckQsoTimes(qso);
     std::string oldDate = DateKey(old.Qso.Q), newDate = DateKey(qso);
     std::string oldCall = CallKey(old.Qso.Q), newCall = CallKey(qso);
     std::vector<uint8_t> image = BuildRecordImage(qso, LogNr);
@@ -447,6 +458,10 @@ void TLogBuch::GetQSO(int32_t h, TOwnedQso& out) {
     if (q.Deleted) ZalixFail("QSO ist gel\xF6scht");
     out.Clear();
     std::swap(out.Q, q.Qso.Q);
+}
+
+void TLogBuch::CheckOwnHandle(int32_t h) const {
+    if (!DateSeq.Contains(h)) ZalixFail("QSO geh\xF6rt nicht zu diesem Logbuch");
 }
 
 int32_t TLogBuch::HandleAt(uint8_t order, int32_t nr) const {

@@ -146,6 +146,9 @@ public:
     int32_t AddQSO(const TQSO& qso, TDXCCListe* dxcc);
     int32_t UpdateQSO(int32_t h, const TQSO& qso, TDXCCListe* dxcc);
     void GetQSO(int32_t h, TOwnedQso& out);
+    // Fails (-1) for a record handle outside this logbook's order lists: a stale handle may
+    // name another logbook's QSO by now.
+    void CheckOwnHandle(int32_t h) const;
     int32_t HandleAt(uint8_t order, int32_t nr) const;
     int32_t NumQSOs() const { return CallIdx.KeyCount(); }
     void MarkChanged(bool changed) override;

@@ -272,10 +272,23 @@ void DecodeQso(TMemBlock& block, TOwnedQso& qso) {
     }
 }
 
+namespace {
+
+// Day numbers of 1 January 0001 and 1 January 10000; NaN fails as well.
+void CheckDateTime(double t) {
+    if (!(t >= -693593.0 && t < 2958466.0)) ZalixFail("Ung\xFCltiges Datum");
+}
+
+} // namespace
+
+void CheckQsoTimes(const TQSO& qso) {
+    CheckDateTime(qso.StartTime);
+    CheckDateTime(qso.EndTime);
+}
+
 std::string DateKey(const TQSO& qso) {
     double t = qso.StartTime;
-    // Day numbers of 1 January 0001 and 1 January 10000.
-    if (!(t >= -693593.0 && t < 2958466.0)) ZalixFail("Ung\xFCltiges Datum");
+    CheckDateTime(t);
     double dayPart = std::trunc(t);
     long long ms = (long long)std::nearbyint(std::fabs(t - dayPart) * 86400000.0);
     if (ms > 86399999) ms = 86399999; // a fraction rounding up to midnight keeps its day

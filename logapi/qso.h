@@ -43,5 +43,7 @@ std::string LongText(const char* text);
 // 14 digits yyyymmddhhnnss of StartTime (-1 gives 18991229000000); dates outside the years
 // 1 to 9999 fail (-1).
 std::string DateKey(const TQSO& qso);
+// Fails (-1) unless StartTime and EndTime are both -1 or dates DateKey accepts.
+void CheckQsoTimes(const TQSO& qso);
 // CallKey without leading and trailing blanks, in upper case.
 std::string CallKey(const TQSO& qso);

@@ -71,9 +71,12 @@ void EmptyOutRecord(TQSO* qso) {
     qso->CallComment = nullptr;
 }
 
-void ReadInto(TLogbuchHandleBlock& block, TQSOHandle h, TQSO* qso) {
+// A handle from a caller is checked against this logbook before the record reaches the caller;
+// a handle taken from an order list belongs to it anyway.
+void ReadInto(TLogbuchHandleBlock& block, TQSOHandle h, TQSO* qso, bool callersHandle) {
     TOwnedQso owned;
     block.LogBuch->GetQSO(h, owned);
+    if (callersHandle) block.LogBuch->CheckOwnHandle(h);
     owned.MoveTo(*qso);
 }
 
@@ -119,8 +122,9 @@ int32_t CloseLogbuch(TLogbuchHandle Handle) {
         struct TResetCurrent {
             ~TResetCurrent() { CurrentDXCCListe = nullptr; }
         } reset;
-        block.LogBuch->Close();
+        // The logbook goes last: its data file is what every open takes first.
         block.DXCCListe->Close();
+        block.LogBuch->Close();
     });
 }
 
@@ -138,7 +142,7 @@ int32_t GetQSOByNr(TLogbuchHandle Handle, uint8_t IndexType, int32_t Nr, TQSO* Q
         if (!QSO) ZalixFail("Kein Ziel");
         EmptyOutRecord(QSO);
         CheckIndexType(IndexType);
-        ReadInto(block, block.LogBuch->HandleAt(IndexType, Nr), QSO);
+        ReadInto(block, block.LogBuch->HandleAt(IndexType, Nr), QSO, false);
     });
 }
 
@@ -156,7 +160,7 @@ int32_t GetQSOByQSOHandle(TLogbuchHandle Handle, TQSOHandle QSOHandle, TQSO* QSO
         TLogbuchHandleBlock& block = Live(Handle);
         if (!QSO) ZalixFail("Kein Ziel");
         EmptyOutRecord(QSO);
-        ReadInto(block, QSOHandle, QSO);
+        ReadInto(block, QSOHandle, QSO, true);
     });
 }
 

@@ -3,7 +3,9 @@
  * A caller opens one logbook of a base directory (the directory that holds "data/"), counts,
  * reads, adds and updates its QSOs by position or record handle, and closes it. The library never
  * creates a logbook set; it opens existing files exclusively, so one base directory can be open
- * only once at a time. Calls must not run concurrently (the base path is library-wide).
+ * only once at a time. It never waits: while another program holds any file of the set, opening
+ * fails with 32 at once, and a caller that wants to wait opens again. Calls must not run
+ * concurrently (the base path is library-wide).
  *
  * Every function returns 0 on success, the Windows-style code of a failed file operation
  * (2 missing file, 3 missing directory, 5 access denied, 32 file in use, 100 read past the end of a
@@ -65,7 +67,8 @@ typedef struct TExtended80 {
 /* The QSO record that crosses the boundary.
  *
  * Short texts are length-prefixed: byte 0 holds the length, the characters (Windows-1252) follow.
- * Dates count days from 30 December 1899 with the time of day as the fraction; -1 = none.
+ * Dates count days from 30 December 1899 with the time of day as the fraction; -1 = none. Adding
+ * or updating a QSO whose StartTime or EndTime lies outside the years 1 to 9999 fails (-1).
  * Frequencies are in kHz; -1 = none.
  *
  * Long texts (Comment, Comment2, CallComment) are zero-terminated, at most 65535 characters,
@@ -214,6 +217,7 @@ ZALIX32API_EXPORT int32_t GetQSOByNr(TLogbuchHandle Handle, uint8_t IndexType, i
 ZALIX32API_EXPORT int32_t GetQSOHandleByNr(TLogbuchHandle Handle, uint8_t IndexType, int32_t Nr,
                                            TQSOHandle* QSOHandle);
 
+/* A record handle that is not one of this logbook's QSOs fails (-1), also for the updates below. */
 ZALIX32API_EXPORT int32_t GetQSOByQSOHandle(TLogbuchHandle Handle, TQSOHandle QSOHandle, TQSO* QSO);
 
 ZALIX32API_EXPORT int32_t AddQSO(TLogbuchHandle Handle, const TQSO* QSO);

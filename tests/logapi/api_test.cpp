@@ -293,3 +293,59 @@ TEST_F(ZalixApiTest, StampsThatDisagreeMeanInconsistentAuxiliaryData) {
         EXPECT_EQ(Api.OpenLogbuch(Base.c_str(), 1, &h), -1) << c.File << " " << c.Offset;
     }
 }
+
+TEST_F(ZalixApiTest, AHandleOfAnotherLogbooksQsoIsRefused) {
+    TWriterOptions o;
+    o.Logbooks = {{1, 2, "Eins"}, {2, 2, "Zwei"}};
+    Build(o);
+    Open(2);
+    TQSO theirs = MakeQso("DL2TWO", DateTimeOf(2020, 1, 2));
+    char comment[] = "Logbuch zwei";
+    theirs.Comment = comment;
+    Add(theirs);
+    TQSOHandle their = HandleAt(ZalixIndexCall, 1);
+    Close();
+    Open(1);
+    Add(MakeQso("DL1ONE", DateTimeOf(2020, 1, 1)));
+    TQSOHandle mine = HandleAt(ZalixIndexCall, 1);
+    ASSERT_NE(mine, their);
+
+    TQSO out = MakeQso("KEEP", 5);
+    EXPECT_EQ(Api.GetQSOByQSOHandle(H, their, &out), -1);
+    EXPECT_EQ(GetShort(out.Call), "KEEP") << "nothing of the other logbook reached the caller";
+    EXPECT_EQ(+out.Comment, nullptr);
+    // Updating through it is refused the same way.
+    TQSO q = MakeQso("DL1ONE", DateTimeOf(2020, 1, 1));
+    TQSOHandle h = their;
+    EXPECT_EQ(Api.UpdateQSOByQSOHandle(H, &h, &q), -1);
+
+    TQsoOut own;
+    ASSERT_EQ(Api.GetQSOByQSOHandle(H, mine, own.Fresh()), 0);
+    EXPECT_EQ(GetShort(own.Q.Call), "DL1ONE");
+    Close();
+    Open(2);
+    ASSERT_EQ(Api.GetQSOByQSOHandle(H, their, own.Fresh()), 0);
+    EXPECT_STREQ(own.Q.Comment, "Logbuch zwei");
+}
+
+TEST_F(ZalixApiTest, IndexKeyCountsBeyondTheFileFailTheOpen) {
+    for (const char* f : {"logAllCalls.idx", "log001Date.idx", "log001Call.idx"}) {
+        for (uint32_t keys : {1u, 0x7FFFFFFFu}) {
+            Build();
+            auto b = DataFile(f);
+            PutLe32(b, 75 + 6, keys); // the index holds no page
+            WriteWholeFile(Data + f, b);
+            auto before = DataFile("logqsos.dat");
+            TLogbuchHandle h = nullptr;
+            int32_t r = Api.OpenLogbuch(Base.c_str(), 1, &h);
+            EXPECT_EQ(r, -1) << f << " with " << keys << " keys";
+            if (r == 0) Api.CloseLogbuch(h);
+            EXPECT_EQ(DataFile("logqsos.dat"), before);
+            EXPECT_EQ(DataFile(f), b);
+        }
+    }
+    // The set itself opens again once the count is right.
+    Build();
+    Open();
+    EXPECT_EQ(Count(), 0);
+}

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -254,4 +257,76 @@ TEST_F(IndexStreamTest, DamagedHeadersFail) {
     } catch (const EZalixError& e) {
         EXPECT_EQ(e.Result, -1);
     }
+}
+
+TEST_F(IndexStreamTest, KeyCountsThePagesCannotHoldAreRefused) {
+    // Five keys with N = 2 take a root and two leaves: room for 3 * 4 = 12.
+    Make(2);
+    for (int i = 1; i <= 5; ++i)
+        Index.Insert("K" + std::to_string(i), i);
+    Index.Close();
+    const auto full = ReadWholeFile(Name);
+    ASSERT_EQ(GetLe32(full, 63), 3u);
+    const struct {
+        std::vector<uint8_t> Image;
+        uint32_t Keys;
+        bool Opens;
+    } cases[] = {
+        {full, 12, true},
+        {full, 13, false},
+        {full, 0x7FFFFFFF, false},
+        {full, 0x80000000, false},
+        {EmptyIndexImage(14, 2, true), 0, true},
+        {EmptyIndexImage(14, 2, true), 1, false}, // no root page, no keys
+    };
+    for (const auto& c : cases) {
+        auto image = c.Image;
+        PutLe32(image, 75 + 6, c.Keys);
+        WriteWholeFile(Name, image);
+        TIndexStream index;
+        if (c.Opens) {
+            EXPECT_NO_THROW(index.Open(Name)) << c.Keys;
+            continue;
+        }
+        try {
+            index.Open(Name);
+            ADD_FAILURE() << "opened with " << c.Keys << " keys";
+        } catch (const EZalixError& e) {
+            EXPECT_EQ(e.Result, -1) << c.Keys;
+        }
+    }
+}
+
+TEST_F(IndexStreamTest, InsertAtTheLargestKeyCountIsRefused) {
+    // A file whose pages could hold INT32_MAX keys: 20481 pages of 104856 one-character items,
+    // sparse but for an empty root page. The next insert would wrap the count.
+    const uint32_t pages = 20481;
+    auto image = EmptyIndexImage(1, 52428, true);
+    const uint32_t recordSize = GetLe32(image, 67);
+    ASSERT_LE(recordSize, 1u << 20);
+    PutLe32(image, 63, pages);
+    PutLe32(image, 75 + 6, 0x7FFFFFFF);
+    PutLe32(image, 75 + 22, 1);
+    for (uint32_t v : {0xFFFFFFFEu, 0u, 0xFFFFFFFFu}) { // in use, no items, no child
+        image.resize(image.size() + 4);
+        PutLe32(image, image.size() - 4, v);
+    }
+    WriteWholeFile(Name, image);
+    const off_t size = off_t(75 + 26) + off_t(pages) * (recordSize + 4);
+    if (truncate(Name.c_str(), size) != 0) GTEST_SKIP() << "no sparse file of " << size << " bytes here";
+
+    Index.Open(Name);
+    ASSERT_EQ(Index.KeyCount(), INT32_MAX);
+    try {
+        Index.Insert("A", 1);
+        ADD_FAILURE() << "inserted past INT32_MAX keys";
+    } catch (const EZalixError& e) {
+        EXPECT_EQ(e.Result, -1);
+    }
+    EXPECT_EQ(Index.KeyCount(), INT32_MAX);
+    Index.Close();
+    std::ifstream in(Name, std::ios::binary);
+    std::vector<uint8_t> head(image.size());
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    EXPECT_EQ(head, image) << "header and root page as they were";
 }

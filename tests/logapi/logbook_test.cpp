@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sys/resource.h>
 
@@ -479,4 +480,44 @@ TEST_F(ZalixApiTest, RoundTripOfManyQsosAndTheWorstCases) {
     EXPECT_EQ(Count(), int32_t(added.size()));
     EXPECT_TRUE(readAll(ZalixIndexCall) == byCall);
     EXPECT_TRUE(readAll(ZalixIndexDate) == byDate);
+}
+
+TEST_F(ZalixApiTest, EndTimeIsCheckedAsStartTimeIs) {
+    Build();
+    Open();
+    Add(MakeQso("DL1ABC", DateTimeOf(2020, 5, 1)));
+    TQSOHandle h = HandleAt(ZalixIndexCall, 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double Value;
+        bool Valid;
+    } cases[] = {
+        {-1, true},       {0, true},        {-693593, true}, {2958465.999, true}, // 1.1.0001 to 31.12.9999
+        {-693594, false}, {2958466, false}, {1e12, false},   {-1e12, false},
+        {nan, false},     {inf, false},     {-inf, false},   {-0.5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const int32_t expected = c.Valid ? 0 : -1;
+        const int32_t count = Count();
+        auto before = DataFile("logqsos.dat");
+        TQSO start = MakeQso("DL2AAA", c.Value);
+        EXPECT_EQ(Api.AddQSO(H, &start), expected) << "StartTime";
+        TQSO end = MakeQso("DL3BBB", DateTimeOf(2020, 5, 2));
+        end.EndTime = c.Value;
+        EXPECT_EQ(Api.AddQSO(H, &end), expected) << "EndTime";
+        TQSOHandle moved = h;
+        EXPECT_EQ(Api.UpdateQSOByQSOHandle(H, &moved, &end), expected) << "EndTime";
+        EXPECT_EQ(moved, h);
+        if (c.Valid) {
+            EXPECT_EQ(Count(), count + 2);
+            TQsoOut out;
+            ASSERT_EQ(Api.GetQSOByQSOHandle(H, h, out.Fresh()), 0);
+            EXPECT_EQ(+out.Q.EndTime, c.Value);
+        } else {
+            EXPECT_EQ(Count(), count);
+            EXPECT_EQ(DataFile("logqsos.dat"), before) << "refused before anything was written";
+        }
+    }
 }
