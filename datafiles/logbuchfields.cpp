@@ -353,8 +353,11 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
             if (out == "0") out.clear();
             out = PadLeft(out, 6);
         } else if (f == 59) {
-            const TQsoRecord* buffer = (selector & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
-            out = buffer != nullptr ? FormatLongPicture("######", buffer->QsoNumber) : std::string();
+            // A key is built from the record it is handed, which during a rebuild or a delete is not
+            // the file's buffer; only a read without a record takes the buffer's number.
+            const TQsoRecord* source = record;
+            if (source == nullptr) source = (selector & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
+            out = source != nullptr ? FormatLongPicture("######", source->QsoNumber) : std::string();
         }
     }
     if (f == 14) {

@@ -131,16 +131,24 @@ bool SeparatedPiece(const std::string& text, char separator, int b, std::string&
     return true;
 }
 
-// The b-th length-prefixed text from offset 23, bounded by the buffer.
+// The used length of a record as a walk may trust it: a damaged one (negative, or beyond the tagged
+// part) must not lead the walk outside the 8023-byte buffer.
+int UsedLengthOf(const void* record) {
+    return std::clamp<int32_t>(static_cast<const TQsoRecord*>(record)->UsedLength, 0, QsoTaggedMax);
+}
+
+// The b-th length-prefixed text from offset 23. The walk ends at a text that would reach beyond
+// the used length: bytes past it are left from an earlier record and must key nothing.
 std::string NthShortStr(const uint8_t* bytes, int b) {
+    const int end = QsoFixedLength + UsedLengthOf(bytes);
     int pos = QsoFixedLength;
-    for (int i = 1; i < b; ++i) {
-        if (pos >= QsoBufferSize) return {};
-        pos += 1 + bytes[pos];
+    for (int i = 1; pos < end; ++i) {
+        const int n = bytes[pos];
+        if (pos + 1 + n > end) break;
+        if (i == b) return CharArrayToStr(reinterpret_cast<const char*>(bytes + pos + 1), n);
+        pos += 1 + n;
     }
-    if (pos >= QsoBufferSize) return {};
-    int n = std::min<int>(bytes[pos], QsoBufferSize - pos - 1);
-    return CharArrayToStr(reinterpret_cast<const char*>(bytes + pos + 1), n);
+    return {};
 }
 
 // ---- keys of other loggers' records (layout 4) ----
@@ -395,8 +403,8 @@ void ImportedLayoutKey(const void* record, uint16_t keyNr, const uint8_t* keyFie
         break;
     }
     case 7: {
-        int used = std::clamp<int32_t>(static_cast<const TQsoRecord*>(record)->UsedLength, 0, QsoTaggedMax);
-        std::string text(reinterpret_cast<const char*>(bytes + QsoFixedLength), static_cast<size_t>(used));
+        std::string text(reinterpret_cast<const char*>(bytes + QsoFixedLength),
+                         static_cast<size_t>(UsedLengthOf(record)));
         if (!SeparatedPiece(text, d.Separator, b, value)) value.clear();
         break;
     }

@@ -197,7 +197,9 @@ TEST_F(TQsoFieldFileTest, NumberAndRecordAddress) {
     QsoFieldByNumber(1, 2, 1, v, &other);
     EXPECT_EQ(v, "K1ABC");
     QsoFieldByNumber(1, 59, 1, v, &other);
-    EXPECT_EQ(v, "    42") << "the number is the file buffer's";
+    EXPECT_EQ(v, "     7") << "the number is the given record's";
+    QsoFieldByNumber(1, 59, 1, v);
+    EXPECT_EQ(v, "    42") << "without a record the file buffer's";
     SetQsoField(1, 1, 1, "24.12.2023");
     uint8_t flag = 0;
     int32_t day = 0;
