@@ -22,6 +22,8 @@
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
+#include "platform/os/codepage.h"
+#include "platform/os/osdirlock.h"
 #include "platform/os/osfile.h"
 #include "datawin/logbuchwahl.h"
 #include "platform/vcl/screen.h"
@@ -76,6 +78,33 @@ bool ListPut(uint8_t tag, const std::string& text) {
     return status == TExtraFieldStatus::Done || status == TExtraFieldStatus::TextCut;
 }
 
+// The directory as the operator knows it: without the trailing '/', in the program's code page.
+std::string ShownDirectory(const std::string& directory) {
+    std::string shown = directory;
+    if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return Utf8ToCp1252(shown);
+}
+
+std::string DirectoryInUseText(const std::string& directory) {
+    return "Das Datenverzeichnis " + ShownDirectory(directory) +
+           " wird bereits von einem anderen laufenden Programm benutzt. Bitte beenden Sie zuerst das andere "
+           "Programm.";
+}
+
+std::string DirectoryReadOnlyText(const std::string& directory) {
+    return "Das Datenverzeichnis " + ShownDirectory(directory) +
+           " ist schreibgesch\xFCtzt oder f\xFCr Sie nicht beschreibbar: die Sperrdatei " +
+           DataDirectoryLockName +
+           " kann dort nicht angelegt werden. Bitte pr\xFC"
+           "fen Sie die Schreibrechte des Verzeichnisses.";
+}
+
+std::string DirectoryLockFailedText(const std::string& directory, uint32_t osError) {
+    return std::string("Die Sperrdatei ") + DataDirectoryLockName + " im Datenverzeichnis " +
+           ShownDirectory(directory) + " kann nicht angelegt werden (Fehler " + std::to_string(osError) +
+           ").";
+}
+
 const TSetup2Record* ColumnOrderSetup() {
     return Setup2Buffer;
 }
@@ -126,6 +155,18 @@ bool CheckProgramDirectory(const std::string& directory) {
         return false;
     }
     return true;
+}
+
+bool LockDataDirectoryForRun(const std::string& directory) {
+    uint32_t osError = 0;
+    if (OsLockDataDirectory(directory, osError)) return true;
+    if (osError == OsErrSharingViolation)
+        ShowInfo(DirectoryInUseText(directory));
+    else if (osError == OsErrAccessDenied)
+        ShowInfo(DirectoryReadOnlyText(directory));
+    else
+        ShowInfo(DirectoryLockFailedText(directory, osError));
+    return false;
 }
 
 std::string WorkingDirectoryWithSlash() {

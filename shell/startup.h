@@ -18,6 +18,11 @@ bool ArchiveSupportPresent();
 // The start checks of the program entry, in their order; false (after the message) ends the program.
 bool CheckProgramDirectory(const std::string& directory);
 
+// Takes the data directory's lock for the whole run; the program start does it before any data file
+// is opened or created. False (after the message) ends the program: another running program uses the
+// directory, or the lock file cannot be made there.
+bool LockDataDirectoryForRun(const std::string& directory);
+
 // The working directory with a trailing '/'.
 std::string WorkingDirectoryWithSlash();
 

@@ -1,16 +1,12 @@
-// The main program: checks its directory, builds the main window (which opens the data files) and
-// runs until the main window closes.
-#include "core/settings.h"
+// The main program: checks its directory, locks it for the run, builds the main window (which opens
+// the data files) and runs until the main window closes.
 #include "entry/logeingabe.h"
-#include "platform/vcl/forms.h"
 #include "platform/vcl/qtresponder.h"
-#include "shell/cursors.h"
 #include "shell/hauptwin.h"
+#include "shell/programentry.h"
 #include "shell/startup.h"
 
 #include <QApplication>
-
-#include <memory>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,23 +14,10 @@ int main(int argc, char** argv) {
     TQtResponder responder;
     InstallResponder(&responder);
 
-    const std::string directory = WorkingDirectoryWithSlash();
-    if (!CheckProgramDirectory(directory)) {
-        InstallResponder(nullptr);
-        return 0;
-    }
-    RegisterProgramCursors();
-    DataDirectory = directory;
-    InstallLowerLayerHooks();
     TqvHauptWin::QsoEntryHook = [](TqvHauptWin& owner, uint8_t listKind, bool updateMode, bool changeWindow) {
         RunQsoEntry(owner, listKind, updateMode, changeWindow);
     };
-
-    int rc = 0;
-    {
-        auto window = std::make_unique<TqvHauptWin>();
-        if (window->StartSucceeded) rc = Application.Run(*window);
-    }
+    const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
     return rc;
 }
