@@ -14,6 +14,7 @@
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
 #include "engine/numkeys.h"
+#include "tests/datafiles/logbuch_fixture.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
 
@@ -868,13 +869,7 @@ protected:
     void BuildLogbook(uint32_t seed, int count) {
         ASSERT_TRUE(StartFileManager());
         ASSERT_TRUE(OpenProjectFile());
-        ProjectFile->ClearRecord();
-        PutShortStr(CurrentProject->Name, 20, "Neues Log");
-        PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
-        PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
-        CurrentProject->Logbook.LayoutType = 9;
-        ResetProjectDefaults();
-        SetLogFormatFieldMap(CurrentProject->Logbook);
+        NewOwnProjectRecord();
         ProjectFile->SetVarRecLength(ProjectFixedLength);
         ProjectFile->AddRecord();
         ASSERT_EQ(DbShellStatus, 0);

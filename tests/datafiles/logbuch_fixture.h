@@ -19,6 +19,17 @@
 #include <map>
 #include <vector>
 
+// The project a new logbook gets: cleared record, file name, own format, defaults, field map.
+inline void NewOwnProjectRecord() {
+    ProjectFile->ClearRecord();
+    PutShortStr(CurrentProject->Name, 20, "Neues Log");
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+    CurrentProject->Logbook.LayoutType = 9;
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+}
+
 class TLogbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,16 +84,7 @@ protected:
         DataDirectory.clear();
     }
 
-    // The project a new logbook gets: cleared record, file name, own format, defaults, field map.
-    static void NewOwnProject() {
-        ProjectFile->ClearRecord();
-        PutShortStr(CurrentProject->Name, 20, "Neues Log");
-        PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
-        PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
-        CurrentProject->Logbook.LayoutType = 9;
-        ResetProjectDefaults();
-        SetLogFormatFieldMap(CurrentProject->Logbook);
-    }
+    static void NewOwnProject() { NewOwnProjectRecord(); }
 
     static std::string Field(uint8_t f, uint16_t kind = 1) {
         std::string v;

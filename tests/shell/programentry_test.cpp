@@ -1,5 +1,6 @@
 #include "shell/programentry.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/child_holder.h"
 
 #include "platform/os/osdirlock.h"
 #include "platform/os/osfile.h"
@@ -24,49 +25,13 @@ namespace {
 
 // Another running program on the directory: a child process that holds the lock file until it is
 // killed. The child makes only plain system calls, since this process runs Qt's threads.
-class TOtherProgram {
+class TOtherProgram : public TChildHolder {
 public:
-    explicit TOtherProgram(const std::string& dir) {
-        const std::string path = dir + DataDirectoryLockName;
-        int report[2];
-        int stay[2];
-        if (pipe(report) != 0 || pipe(stay) != 0) return;
-        std::fflush(nullptr);
-        Child = fork();
-        if (Child == 0) {
-            close(report[0]);
-            close(stay[1]);
-            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            const char answer = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'L' : 'F';
-            if (write(report[1], &answer, 1) != 1) _exit(2);
-            char byte = 0;
-            while (read(stay[0], &byte, 1) != 0) {
-            }
-            _exit(0);
-        }
-        close(report[1]);
-        close(stay[0]);
-        Stay = stay[1];
-        pollfd p{report[0], POLLIN, 0};
-        char answer = 0;
-        if (Child > 0 && poll(&p, 1, 30000) == 1 && read(report[0], &answer, 1) == 1) Holds = answer == 'L';
-        close(report[0]);
-    }
-    ~TOtherProgram() {
-        if (Child > 0) {
-            kill(Child, SIGKILL);
-            waitpid(Child, nullptr, 0);
-        }
-        if (Stay >= 0) close(Stay);
-    }
-    TOtherProgram(const TOtherProgram&) = delete;
-    TOtherProgram& operator=(const TOtherProgram&) = delete;
-
-    bool Holds = false;
-
-private:
-    pid_t Child = -1;
-    int Stay = -1;
+    explicit TOtherProgram(const std::string& dir)
+        : TChildHolder([path = dir + DataDirectoryLockName] {
+              const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+              return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+          }) {}
 };
 
 // Every name in the directory with its size and change time: what opening or creating would alter.
@@ -95,7 +60,7 @@ protected:
 
 TEST_F(TProgramEntryTest, DirectoryInUseEndsTheStartWithoutTouchingAFile) {
     TOtherProgram other(Dir.Path());
-    ASSERT_TRUE(other.Holds);
+    ASSERT_TRUE(other.Held);
     const auto before = Listing(Dir.Path());
     ASSERT_EQ(before.count(DataDirectoryLockName), 1u);
     ASSERT_GT(before.size(), 1u) << "the map data marks the program directory";
@@ -129,7 +94,7 @@ TEST_F(TProgramEntryTest, LockFailuresTellWhy) {
     const std::string umlautDir = Dir.File("M\xC3\xBCnster/");
     ASSERT_EQ(mkdir(umlautDir.c_str(), 0755), 0);
     TOtherProgram other(umlautDir);
-    ASSERT_TRUE(other.Holds);
+    ASSERT_TRUE(other.Held);
 
     struct {
         const char* What;

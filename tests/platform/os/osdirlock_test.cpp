@@ -1,5 +1,6 @@
 #include "platform/os/osdirlock.h"
 #include "platform/os/osfile.h"
+#include "tests/support/child_holder.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -40,55 +41,14 @@ int LockInChild(const std::string& dir) {
     return WEXITSTATUS(status);
 }
 
-// A child process that takes the lock and keeps it until it is killed. It also ends when this
-// process goes away (its pipe closes), so a failing test leaves no holder behind.
-class TLockHolder {
+// A child process that takes the lock and keeps it until it is killed.
+class TLockHolder : public TChildHolder {
 public:
-    explicit TLockHolder(const std::string& dir) {
-        int report[2];
-        int stay[2];
-        if (pipe(report) != 0 || pipe(stay) != 0) return;
-        std::fflush(nullptr);
-        Child = fork();
-        if (Child == 0) {
-            close(report[0]);
-            close(stay[1]);
-            uint32_t error = 0;
-            const char answer = OsLockDataDirectory(dir, error) ? 'L' : 'F';
-            if (write(report[1], &answer, 1) != 1) _exit(2);
-            char byte = 0;
-            while (read(stay[0], &byte, 1) != 0) {
-            }
-            _exit(0);
-        }
-        close(report[1]);
-        close(stay[0]);
-        Stay = stay[1];
-        pollfd p{report[0], POLLIN, 0};
-        char answer = 0;
-        if (Child > 0 && poll(&p, 1, 30000) == 1 && read(report[0], &answer, 1) == 1) Held = answer == 'L';
-        close(report[0]);
-    }
-    ~TLockHolder() { Kill(); }
-    TLockHolder(const TLockHolder&) = delete;
-    TLockHolder& operator=(const TLockHolder&) = delete;
-
-    // SIGKILL: the holder gets no chance to release anything itself.
-    void Kill() {
-        if (Child > 0) {
-            kill(Child, SIGKILL);
-            waitpid(Child, nullptr, 0);
-            Child = -1;
-        }
-        if (Stay >= 0) close(Stay);
-        Stay = -1;
-    }
-
-    bool Held = false;
-
-private:
-    pid_t Child = -1;
-    int Stay = -1;
+    explicit TLockHolder(const std::string& dir)
+        : TChildHolder([&dir] {
+              uint32_t error = 0;
+              return OsLockDataDirectory(dir, error);
+          }) {}
 };
 
 class TOsDirLock : public ::testing::Test {
