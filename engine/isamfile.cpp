@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 bool DbOk = true;
 int32_t DbError = 0;
@@ -301,13 +302,44 @@ bool FileCopyAndDelete(const std::string& source, const std::string& target, boo
     return true;
 }
 
+namespace {
+
+// Test seam: with a budget set, allocations are counted and refused beyond it.
+int64_t MemoryBudget = 0;
+int64_t MemoryInUse = 0;
+std::unordered_map<void*, int64_t> Counted;
+
+} // namespace
+
+void SetEngineMemoryBudget(int64_t bytes) {
+    MemoryBudget = bytes;
+    MemoryInUse = 0;
+    Counted.clear();
+}
+
 void* SafeGetMem(int64_t size) {
     if (size <= 0)
         return nullptr;
-    return std::malloc(static_cast<size_t>(size));
+    if (MemoryBudget > 0 && MemoryInUse + size > MemoryBudget)
+        return nullptr;
+    void* p = std::malloc(static_cast<size_t>(size));
+    if (p != nullptr && MemoryBudget > 0) {
+        Counted[p] = size;
+        MemoryInUse += size;
+    }
+    return p;
 }
 
-void SafeFreeMem(void* p) { std::free(p); }
+void SafeFreeMem(void* p) {
+    if (p != nullptr && MemoryBudget > 0) {
+        auto it = Counted.find(p);
+        if (it != Counted.end()) {
+            MemoryInUse -= it->second;
+            Counted.erase(it);
+        }
+    }
+    std::free(p);
+}
 
 void DbSleep(uint32_t milliseconds) { OsSleep(milliseconds); }
 

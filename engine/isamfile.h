@@ -141,6 +141,8 @@ bool FileCopyAndDelete(const std::string& source, const std::string& target, boo
 // nullptr instead of an exception when memory runs out; nullptr for a size of 0 or below.
 void* SafeGetMem(int64_t size);
 void SafeFreeMem(void* p);
+// Test seam: refuses SafeGetMem beyond this many bytes in use (0: no limit).
+void SetEngineMemoryBudget(int64_t bytes);
 void DbSleep(uint32_t milliseconds);
 
 // "data;index" names two base names; without ";" both are the whole name. A third part, when given,

@@ -93,6 +93,21 @@ struct TReadAhead {
         }
         return FileReadAt(file, pos, count, out);
     }
+    // Gives back 1023 div L + 1 slots, or the whole window when less than 2 slots or 1 KB would remain;
+    // the next read refills from where the pass stands.
+    bool Shrink() {
+        if (Slots == 0)
+            return false;
+        int32_t keep = Slots - (1023 / L + 1);
+        First += Count;
+        Count = 0;
+        FileBytes = 0;
+        Buf.Free();
+        Slots = 0;
+        if (keep >= 2 && static_cast<int64_t>(keep) * L >= 1024 && Buf.Alloc(static_cast<int64_t>(keep) * L))
+            Slots = keep;
+        return true;
+    }
     void MarkDeleted(int32_t slot) {
         if (Slots > 0 && slot >= First && static_cast<int64_t>(slot - First + 1) * L <= FileBytes)
             Buf.P[static_cast<int64_t>(slot - First) * L] = 1;
@@ -137,6 +152,16 @@ struct TAppender {
         Count = 0;
         return true;
     }
+    bool Shrink() {
+        if (Slots == 0 || !Flush())
+            return false;
+        int32_t keep = Slots - (1023 / L + 1);
+        Buf.Free();
+        Slots = 0;
+        if (keep >= 2 && static_cast<int64_t>(keep) * L >= 1024 && Buf.Alloc(static_cast<int64_t>(keep) * L))
+            Slots = keep;
+        return true;
+    }
     bool Append(const uint8_t* slot) {
         if (Slots == 0) {
             int32_t ref = 0;
@@ -174,6 +199,23 @@ struct TAppender {
         return true;
     }
 };
+
+// Allocates a record buffer of a pass, giving memory back from the read-ahead window first and then
+// from the append buffer until it fits; false (10411) when nothing is left to give. keep: grow only,
+// keeping the contents.
+bool AllocRecordBuffer(TMemBuf& buf, int64_t size, TReadAhead& window, TAppender* appender, bool keep = false) {
+    for (;;) {
+        if (keep ? buf.AtLeast(size) : buf.Alloc(size))
+            return true;
+        if (window.Shrink())
+            continue;
+        if (appender != nullptr && appender->Shrink())
+            continue;
+        if (appender != nullptr && !DbOk)
+            return false; // writing out the append buffer failed
+        return SetStatus(EsNoRestructureMemory);
+    }
+}
 
 // Reads the next variable record of a raw data file from slot `cursor` on. Gives 1 with the record,
 // 0 at the end of the file, 2 when it needs a buffer of `needed` bytes, -1 on a failure, -2 for a
@@ -352,14 +394,10 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
     int64_t newSize = variable ? (growthAllowance < 0 ? -static_cast<int64_t>(growthAllowance)
                                                       : static_cast<int64_t>(oldLength) + growthAllowance)
                                : newLength;
-    if (!oldRec.Alloc(oldLength) || !newRec.Alloc(std::max<int64_t>(newSize, newLength)) ||
-        !section.Alloc(std::max(oldLength, newLength))) {
-        window.Buf.Free();
-        window.Slots = 0;
-        if (!oldRec.AtLeast(oldLength) || !newRec.AtLeast(std::max<int64_t>(newSize, newLength)) ||
-            !section.AtLeast(std::max(oldLength, newLength)))
-            return Status(EsNoRestructureMemory), fail();
-    }
+    if (!AllocRecordBuffer(oldRec, oldLength, window, &appender) ||
+        !AllocRecordBuffer(newRec, std::max<int64_t>(newSize, newLength), window, &appender) ||
+        !AllocRecordBuffer(section, std::max(oldLength, newLength), window, &appender))
+        return fail();
     if (!FileOpen(save, false, true))
         return fail();
 
@@ -404,8 +442,9 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
             if (res == 2) {
                 int64_t newNeed = growthAllowance < 0 ? std::max<int64_t>(-int64_t(growthAllowance), needed)
                                                       : needed + int64_t(growthAllowance);
-                if (!oldRec.Alloc(needed) || !newRec.Alloc(newNeed))
-                    return Status(EsNoRestructureMemory), fail();
+                if (!AllocRecordBuffer(oldRec, needed, window, &appender) ||
+                    !AllocRecordBuffer(newRec, newNeed, window, &appender))
+                    return fail();
                 continue; // the same record again, cursor unchanged
             }
             ++read;
@@ -654,12 +693,8 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
     };
     const int64_t builderSize = std::max<int64_t>(L, options.BuilderBufferSize);
     window.Start(L);
-    if (!rec.Alloc(builderSize) || !section.Alloc(L)) {
-        window.Buf.Free();
-        window.Slots = 0;
-        if (!rec.AtLeast(builderSize) || !section.AtLeast(L))
-            return Status(EsNoRestructureMemory), fail();
-    }
+    if (!AllocRecordBuffer(rec, builderSize, window, nullptr) || !AllocRecordBuffer(section, L, window, nullptr))
+        return fail();
     std::memset(rec.P, 0, rec.Size);
     const std::string logPath = ForceExtension(dataName, "MSG");
     int64_t slotsInFile = static_cast<int64_t>(fb->Desc[0].InUse) + 1;
@@ -711,8 +746,8 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
                 if (res == -2)
                     continue;
                 if (res == 2) {
-                    if (!rec.Alloc(std::max<int64_t>(needed, builderSize)))
-                        return Status(EsNoRestructureMemory), fail();
+                    if (!AllocRecordBuffer(rec, std::max<int64_t>(needed, builderSize), window, nullptr))
+                        return fail();
                     std::memset(rec.P, 0, rec.Size);
                     dirty = 0;
                     continue;

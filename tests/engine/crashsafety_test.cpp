@@ -453,3 +453,43 @@ TEST_F(TCrashSafetyTest, RebuildKeepsRecordsWithCollidingNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+// Short of memory, the rebuild gives back read-ahead and append buffer before it fails, and when it
+// still fails the data file is as it was.
+TEST_F(TCrashSafetyTest, RebuildShortOfMemoryShrinksItsBuffersFirst) {
+    std::map<std::string, TVarRec> expected = MakeFile();
+    TDbFile* f = OpenVar();
+    Add(f, Sample(60, 590)); // a record longer than the first record buffers
+    expected[Sample(60, 590).Call] = Sample(60, 590);
+    Close(f);
+    struct TCase {
+        int64_t Budget;
+        bool Succeeds;
+    };
+    // Window and append buffer take 32760 bytes each; the record buffers need about 2 KB more.
+    for (const TCase& c : {TCase{66000, true}, TCase{3000, true}, TCase{900, false}}) {
+        SCOPED_TRACE(c.Budget);
+        f = OpenVar();
+        f->CloseFileBlock();
+        const std::vector<uint8_t> data = ReadFileBytes(Dir.File("VARFILE.DAT"));
+        SetEngineMemoryBudget(c.Budget);
+        if (!c.Succeeds) Responder.AnswerButton("OK");
+        f->Rebuild();
+        SetEngineMemoryBudget(0);
+        if (c.Succeeds) {
+            EXPECT_EQ(DbShellStatus, 0);
+        } else {
+            EXPECT_EQ(DbErrorHandler()->Entries[0].Code, EsNoRestructureMemory);
+            DbShellStatus = 0;
+            DbErrorHandler()->ClearEntries();
+            Ends.clear();
+            EXPECT_EQ(ReadFileBytes(Dir.File("VARFILE.DAT")), data) << "the data file is put back";
+        }
+        EXPECT_EQ(ReadAll(f), expected);
+        Close(f);
+    }
+}
+
+} // namespace
