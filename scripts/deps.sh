@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libjpeg62-turbo-dev libasound2-dev
+    libcurl4-openssl-dev libzip-dev libsodium-dev
     xvfb xauth
     poppler-utils fonts-dejavu-core fonts-liberation
     binutils

@@ -24,12 +24,16 @@
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/screen.h"
 #include "shell/colourtables.h"
+#include "shell/einstellung.h"
+#include "shell/einstellungfarben.h"
+#include "shell/formcolor.h"
 #include "shell/help.h"
 #include "shell/info.h"
 #include "shell/loglist.h"
 #include "shell/menucolours.h"
 #include "shell/startfenster.h"
 #include "shell/startup.h"
+#include "shell/update.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -98,6 +102,13 @@ TqvHauptWin::TqvHauptWin(bool withStart) {
     ShowCurrentLogbookHook = ShowMainCurrentLogbook;
     ApplyMenuFormColoursHook = ApplyMenuFormColours;
     SetupMenuColoursHook = PaintMainMenuForm;
+    TEinstellung::MainWindowHook = [] { return static_cast<TForm*>(qvHauptWin); };
+    TEinstellung::SingleColoursHook = ShowSingleColoursDialog;
+    TEinstellung::MapPaletteHook = ShowMapPaletteDialog;
+    TEinstellung::RepaintMainWindowHook = [] {
+        PaintMainMenuForm();
+        if (qvHauptWin != nullptr) qvHauptWin->Invalidate();
+    };
 
     if (withStart) {
         FormCreate(this);
@@ -109,6 +120,10 @@ TqvHauptWin::TqvHauptWin(bool withStart) {
 
 TqvHauptWin::~TqvHauptWin() {
     FormDestroy(this);
+    TEinstellung::RepaintMainWindowHook = nullptr;
+    TEinstellung::MainWindowHook = nullptr;
+    TEinstellung::SingleColoursHook = nullptr;
+    TEinstellung::MapPaletteHook = nullptr;
     SetupMenuColoursHook = nullptr;
     ApplyMenuFormColoursHook = nullptr;
     ShowCurrentLogbookHook = nullptr;
@@ -1111,9 +1126,20 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
     if (entry == &Label10 || entry == &menueExtrasLeer || entry == &menueHilfeleer) return;
     // These windows open over an open list, without returning to the start page; while they are
     // missing, their entries leave the window as it is.
-    if (entry == &menueLogImport || entry == &menueExtrasOptionen || entry == &MenueExtraLocator ||
-        entry == &MenueLabelStatWin)
+    if (entry == &menueExtrasOptionen) {
+        ShowSettingsDialog(*this);
+        // The own call may have changed.
+        lCall.SetCaption(OwnCall);
+        lCallmitte1.SetCaption(OwnCall);
+        RefreshMenuLabels();
         return;
+    }
+    if (entry == &Label1) {
+        ShowOnlineUpdate(*this);
+        RefreshMenuLabels();
+        return;
+    }
+    if (entry == &menueLogImport || entry == &MenueExtraLocator || entry == &MenueLabelStatWin) return;
     // The windows of the other commands are wired as their subsystems arrive; until then a command
     // only returns to the start page and refreshes the menu.
     ShowStartPage();

@@ -193,9 +193,45 @@ void InstallLowerLayerHooks() {
     ShowHelpTopicHook = ShowHelpTopic;
 }
 
+void ApplyFirstStartDefaults() {
+    OwnLocator = "JO62MM";
+    UtcOffsetHours = -2;
+    SecondOffsetHours = 0;
+    PanelColour = 0x00FFFFFF;
+    TextColour = 0x00000000;
+    HeadingColour = 0x0000FFFF;
+    ListColour = 0x00FFFFFF;
+    ListTextColour = 0x00000000;
+    DesktopColour = 0x00FFFFFF;
+    MenuColour = 0x00FF0000;
+    NameCaseMode = 4;
+    AutobackupOption = true;
+}
+
 bool CheckSetupRecord() {
     if (!OpenSetupFile()) return false;
-    ReadOrCreateSetupRecord();
+    SetupFile->ReadFirst(1);
+    if (DbShellStatus != 0) {
+        // A first start: the new record gets the defaults, so that the settings load reads them back
+        // instead of the zeros of an empty record (no locator, no UTC offset, black colours).
+        ApplyFirstStartDefaults();
+        SetupFile->ClearRecord();
+        StoreSetupRecord(*SetupBuffer, TodayDayNumber());
+        SetupBuffer->NameCaseMode = NameCaseMode;
+        SetupBuffer->FreqDecimals = 4;
+        SetupFile->AddRecord();
+        // Its inverted bytes would otherwise turn the slashed zero on.
+        if (OpenSetup2File()) {
+            Setup2File->ReadFirst(1);
+            if (DbShellStatus != 0) {
+                Setup2File->ClearRecord();
+                StoreSetup2Record(*Setup2Buffer, false);
+                Setup2Buffer->CatQueryInterval = 1000;
+                Setup2File->AddRecord();
+            }
+            CloseSetup2File();
+        }
+    }
     CloseSetupFile();
     return true;
 }

@@ -29,8 +29,11 @@ std::string WorkingDirectoryWithSlash();
 // Installs what the lower layers call back into (colours, own coordinates, tagged fields, ...).
 void InstallLowerLayerHooks();
 
-// The setup file's one record, created empty when missing. False when the file cannot be opened.
+// The setup file's one record; a missing one (a first start) is created with the first-start defaults.
+// False when the file cannot be opened.
 bool CheckSetupRecord();
+// The settings of a first start: own locator, UTC offset and the layout colours of a new station.
+void ApplyFirstStartDefaults();
 
 struct TOpenResult {
     bool SetupOpen = false;

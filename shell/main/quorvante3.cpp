@@ -2,6 +2,7 @@
 // the data files) and runs until the main window closes.
 #include "entry/logeingabe.h"
 #include "platform/vcl/qtresponder.h"
+#include "shell/einstellung.h"
 #include "shell/hauptwin.h"
 #include "shell/programentry.h"
 #include "shell/startup.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     TqvHauptWin::QsoEntryHook = [](TqvHauptWin& owner, uint8_t listKind, bool updateMode, bool changeWindow) {
         RunQsoEntry(owner, listKind, updateMode, changeWindow);
     };
+    // The entry window's "no locator" question opens the settings.
+    TLogEingabeZX::OpenSettingsDialogHook = [](TForm& owner) { ShowSettingsDialog(owner); };
     const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
     return rc;

@@ -313,6 +313,8 @@ TEST_F(TLogbookListTest, BlankEntriesAndWindowsOverTheListLeaveItShown) {
     for (TLabel* entry :
          {&Window->Label10, &Window->menueExtrasLeer, &Window->menueHilfeleer, &Window->menueLogImport,
           &Window->menueExtrasOptionen, &Window->MenueExtraLocator, &Window->MenueLabelStatWin}) {
+        // The settings dialog opens over the list.
+        if (entry == &Window->menueExtrasOptionen) Responder.AnswerModal(mrCancel);
         entry->Click();
         EXPECT_TRUE(Window->panelLogbuch.Visible()) << entry->Name();
     }
