@@ -7,6 +7,7 @@
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,6 +96,14 @@ bool NewForCall(const std::string& call, const std::string& ref, char band, char
     return true;
 }
 
+// The value as the statistics upkeep stores it: trimmed, a DOK without its blanks, at most the 8
+// characters of the record; a longer value compared whole would never equal a stored one.
+std::string StatisticsValueOf(uint8_t field) {
+    std::string value = TrimWhite(Field(field));
+    if (field == 7) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+    return value.substr(0, std::min<size_t>(value.size(), 8));
+}
+
 std::string StatValue(const TStatRecord& r) {
     size_t n = std::min<size_t>(r.Entity[0], 8);
     return std::string(reinterpret_cast<const char*>(r.Entity + 1), n);
@@ -115,7 +124,7 @@ bool NewInStatistics(char band, char mode) {
     for (int i = 0; i < 10 && !result; ++i) {
         if (!AutoQslCategorySwitches[i]) continue;
         const std::string letter(1, StatCategoryLetterHook(categories[i].Bit));
-        const std::string value = Field(categories[i].Field);
+        const std::string value = StatisticsValueOf(categories[i].Field);
         const std::string padded = PadStr(value, 8);
         if ((AutoQslBandModeNotWorked || AutoQslBandModeNotConfirmed) && band != ' ' && ModeOn(mode) &&
             BandOn(band)) {

@@ -93,8 +93,10 @@ std::string StatCategoryCaption(TStatCategory mask, uint8_t form) {
         return (mask & StatOverview) != 0 ? std::string("\xDC"
                                                         "bersicht")
                                           : std::string();
-    if (c->Letter == 'O') return NamedCaption(Area1Label, form);
-    if (c->Letter == 'L') return NamedCaption(Area2Label, form);
+    // The area categories go by the captions of the area fields ("DOK/Gebiet1", "LDK/Gebiet2"), not by
+    // the short name "DOK" that the matrices and the DOK rule use.
+    if (c->Letter == 'O') return NamedCaption(Area1Caption, form);
+    if (c->Letter == 'L') return NamedCaption(Area2Caption, form);
     if (c->UserLog >= 0) {
         const std::string& name = LogFieldLabel[static_cast<size_t>(c->UserLog)];
         if (form == 1 || form == 2) return NamedCaption(name.substr(0, 10), form);

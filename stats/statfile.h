@@ -30,7 +30,7 @@ constexpr TStatCategory StatOverview = 0x400000; // no category, only a caption
 char StatCategoryLetter(TStatCategory mask);
 
 // The caption of the category: form 0 singular, 1 the current entity, 2 all entities, 3 plural.
-// Names come from the area labels and the user log names of the settings.
+// Names come from the area captions ("DOK/Gebiet1", "LDK/Gebiet2") and the user log names of the settings.
 std::string StatCategoryCaption(TStatCategory mask, uint8_t form);
 
 // Installs what lower layers ask of the statistics (the category letter of the AutoQSL rules).

@@ -91,7 +91,7 @@ bool IsConfirmed(const std::string& qslReceived) {
 
 // The logbook's DOK rule while the first area field is the DOK: 1 German home calls only, 2 DL only.
 bool DokCounts(const std::string& call, const std::string& dxccPrefix) {
-    if (Area1Label != "DOK" || CurrentProject == nullptr) return true;
+    if (Area1Name != "DOK" || CurrentProject == nullptr) return true;
     const uint8_t rule = reinterpret_cast<const uint8_t*>(CurrentProject)[ProjectDokCheckModeOffset];
     if (rule == 1) {
         std::string home;
@@ -282,20 +282,28 @@ template <typename F> bool ForEachRecord(const TQsoContribution& q, F step) {
     return true;
 }
 
-} // namespace
+enum class TAddResult { Counted, NotOpened, WriteFailed };
 
-void StatisticsAddQso(uint8_t kind, TNewEntityCounters& counters) {
+// Counts the current QSO of the kind's file without reporting anything.
+TAddResult AddQsoToStatistics(uint8_t kind, TNewEntityCounters& counters) {
     const TQsoContribution q = ReadContribution(kind);
-    if (q.Flag == 0) return;
-    if (!OpenUpkeepFiles()) {
-        ReportUpkeepFailure();
-        return;
-    }
+    if (q.Flag == 0) return TAddResult::Counted;
+    if (!OpenUpkeepFiles()) return TAddResult::NotOpened;
     const bool ok = ForEachRecord(q, [&](const TUpkeepCategory& c, const std::string& entity, bool total) {
         return AddToRecord(q, c, entity, total, counters);
     });
     CloseUpkeepFiles();
-    if (!ok) ReportUpkeepFailure();
+    return ok ? TAddResult::Counted : TAddResult::WriteFailed;
+}
+
+void ReportIncompleteRebuild() {
+    ShowInfo(LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
+}
+
+} // namespace
+
+void StatisticsAddQso(uint8_t kind, TNewEntityCounters& counters) {
+    if (AddQsoToStatistics(kind, counters) != TAddResult::Counted) ReportUpkeepFailure();
 }
 
 void StatisticsRemoveQso(uint8_t kind) {
@@ -313,12 +321,16 @@ void StatisticsRemoveQso(uint8_t kind) {
 }
 
 void RebuildStatistics() {
+    // A Stop pressed during an earlier import or rebuild must not end this one before its first QSO.
+    ImportCancelFlag = false;
     if (!OpenUpkeepFiles()) return;
     if (!OpenQsoFileChecked(1, 1)) {
         CloseUpkeepFiles();
         return;
     }
     StatisticsFile->Erase();
+    // Whatever ends the walk before the logbook's end leaves a partial file, which the operator learns of.
+    bool complete = DbShellStatus == 0;
 
     const int32_t qsoCount = QsoCount(1, 1);
     TProgressLabelControl* label = GetProgressLabel != nullptr ? GetProgressLabel() : nullptr;
@@ -341,10 +353,22 @@ void RebuildStatistics() {
 
     TNewEntityCounters counters{};
     int32_t count = 0;
-    FirstQsoBySort(1, 2, 1);
-    while (DbShellStatus == 0) {
-        if (stopsOnCancel && ImportCancelFlag) break;
-        StatisticsAddQso(0, counters);
+    if (complete) FirstQsoBySort(1, 2, 1);
+    while (complete) {
+        // 1 is the logbook's end; anything else a read that failed.
+        if (DbShellStatus != 0) {
+            complete = DbShellStatus == 1;
+            break;
+        }
+        if (stopsOnCancel && ImportCancelFlag) {
+            complete = false;
+            break;
+        }
+        // One report for the whole walk, not one per QSO.
+        if (AddQsoToStatistics(0, counters) != TAddResult::Counted) {
+            complete = false;
+            break;
+        }
         ++count;
         if (display != nullptr && count % 10 == 0) display->Progress(count, counters);
         NextQsoBySort(1, 2, 1);
@@ -355,4 +379,5 @@ void RebuildStatistics() {
 
     CloseQsoFileChecked(1, 1);
     CloseUpkeepFiles();
+    if (!complete) ReportIncompleteRebuild();
 }

@@ -31,7 +31,9 @@ void StatisticsAddQso(uint8_t kind, TNewEntityCounters& counters);
 // Takes the current QSO's contribution out again; records that are missing are passed over.
 void StatisticsRemoveQso(uint8_t kind);
 // Empties the current logbook's statistics file and counts every QSO of the logbook in date order.
-// A file that cannot be opened ends it without a message.
+// A cancel flag left over from before is cleared first. A file that cannot be opened ends it without
+// a message (the file stays as it was); a walk ended early (Stop, a failed read or write) leaves the
+// file partly counted and says so with "Statistik nicht vollständig".
 void RebuildStatistics();
 
 // The Stop buttons of the import and data-refresh windows; the rebuild's walk tests it before each

@@ -422,35 +422,95 @@ struct TRecordingBar : TProgressBarControl {
 TRecordingLabel Label;
 TRecordingBar Bar;
 
+// The window whose Stop button the operator presses while the walk shows its first progress.
+struct TStoppingDisplay : TRecordingDisplay {
+    void Progress(int32_t count, const TNewEntityCounters& counters) override {
+        TRecordingDisplay::Progress(count, counters);
+        ImportCancelFlag = true;
+    }
+};
+
 TEST_F(TStatUpkeepTest, RebuildShowsItsProgressAndStopsOnCancel) {
+    TQso q;
+    for (int i = 0; i < 13; ++i) {
+        q.Call = "DL" + std::to_string(i) + "AA";
+        q.Time = FormatLongPicture("@@", 10 + i) + ":00:00";
+        AddCounted(q);
+    }
+    const std::vector<TStatRow> counted = Rows();
+    GetProgressLabel = [] { return static_cast<TProgressLabelControl*>(&Label); };
+    GetProgressBar = [] { return static_cast<TProgressBarControl*>(&Bar); };
+    TStoppingDisplay stopping;
+    Display = &stopping;
+    StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+    Responder.AnswerButton("OK");
+    RebuildStatistics();
+    EXPECT_EQ(stopping.Finished, 10) << "the walk stops before the eleventh QSO";
+    EXPECT_EQ(Rows('X')[1].Worked, 10);
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"Statistik nicht vollst\xE4ndig"})
+        << "a stopped rebuild says that the file is partial";
+    EXPECT_EQ(Label.Caption, "Aktualisiere Statistik");
+    EXPECT_EQ(Bar.Max, 13);
+    EXPECT_FALSE(Label.Visible);
+    EXPECT_FALSE(Bar.Visible);
+
+    // The statistics window's progress does not look at the flag.
+    struct TStatisticsWindowDisplay : TStoppingDisplay {
+        bool StopsOnCancel() const override { return false; }
+    } display;
+    Display = &display;
+    RebuildStatistics();
+    StatisticsRebuildDisplayHook = nullptr;
+    GetProgressLabel = nullptr;
+    GetProgressBar = nullptr;
+    EXPECT_EQ(display.Finished, 13);
+    EXPECT_EQ(Rows(), counted);
+    EXPECT_EQ(Responder.Texts().size(), 1u) << "a whole rebuild says nothing";
+}
+
+// A Stop pressed during an earlier import leaves the flag set; the next rebuild still counts everything.
+TEST_F(TStatUpkeepTest, RebuildClearsAStaleCancelFlag) {
     TQso q;
     for (int i = 0; i < 3; ++i) {
         q.Call = "DL" + std::to_string(i) + "AA";
         AddCounted(q);
     }
     const std::vector<TStatRow> counted = Rows();
-    GetProgressLabel = [] { return static_cast<TProgressLabelControl*>(&Label); };
-    GetProgressBar = [] { return static_cast<TProgressBarControl*>(&Bar); };
     ImportCancelFlag = true;
     RebuildStatistics();
-    EXPECT_TRUE(Rows().empty()) << "the walk stops before the first QSO";
-    EXPECT_EQ(Label.Caption, "Aktualisiere Statistik");
-    EXPECT_EQ(Bar.Max, 3);
-    EXPECT_FALSE(Label.Visible);
-    EXPECT_FALSE(Bar.Visible);
+    EXPECT_EQ(Rows(), counted) << "not an empty file";
+    EXPECT_FALSE(ImportCancelFlag);
+    EXPECT_TRUE(Responder.Texts().empty());
+}
 
-    // The statistics window's progress does not look at the flag.
-    struct TStatisticsWindowDisplay : TRecordingDisplay {
-        bool StopsOnCancel() const override { return false; }
+// The statistics file cannot be reopened after it was emptied; the operator declines the retry.
+TEST_F(TStatUpkeepTest, ARebuildThatFailsOnTheWaySaysSo) {
+    TQso q;
+    for (int i = 0; i < 3; ++i) {
+        q.Call = "DL" + std::to_string(i) + "AA";
+        AddCounted(q);
+    }
+    struct TFailingDisplay : TRecordingDisplay {
+        void Start(int32_t qsoCount) override {
+            TRecordingDisplay::Start(qsoCount);
+            OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+                const bool statistics = path.find("QVST") != std::string::npos;
+                return statistics && (call == TOsCall::Open || call == TOsCall::Create) ? OsErrPathNotFound
+                                                                                        : 0u;
+            });
+        }
     } display;
     Display = &display;
     StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+    Responder.AnswerButton("&Nein");
+    Responder.AnswerButton("OK");
     RebuildStatistics();
+    OsSetFaultHook(nullptr);
     StatisticsRebuildDisplayHook = nullptr;
-    GetProgressLabel = nullptr;
-    GetProgressBar = nullptr;
-    EXPECT_EQ(display.Finished, 3);
-    EXPECT_EQ(Rows(), counted);
+    EXPECT_EQ(display.Finished, 0);
+    ASSERT_EQ(Responder.Texts().size(), 2u);
+    EXPECT_EQ(Responder.Texts()[1], "Statistik nicht vollst\xE4ndig") << "once, not once per QSO";
+    EXPECT_TRUE(Rows().empty());
 }
 
 } // namespace
