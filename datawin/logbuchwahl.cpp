@@ -27,6 +27,7 @@ TLogbuchwahl::TLogbuchwahl() {
     SetPosition(poDesktopCenter);
     SetKeyPreview(true);
 
+    SetUpCaptionArea(panelCaptions, 420);
     SetUpCaptionBand(panelCaption1, lCaption1, lCaption2, 420, "Logbuchliste", 400,
                      "W\xE4hlen Sie ein Logbuch als aktuelles Logbuch aus:");
 
@@ -139,8 +140,9 @@ void TLogbuchwahl::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 
 TLogbuchwahl2::TLogbuchwahl2() {
     SetName("Logbuchwahl2");
+    SetPosition(poDesktopCenter);
     SetCaption("Logbuch w\xE4hlen");
-    Label1.SetBounds(12, 12, 520, 16);
+    Label1.SetBounds(12, 12, 560, 16);
     Label1.SetCaption(
         "W\xE4hlen Sie das Logbuch, aus dem Daten in das aktuelle Logbuch kopiert werden sollen:");
     ComboBox1.SetName("ComboBox1");
@@ -156,7 +158,9 @@ TLogbuchwahl2::TLogbuchwahl2() {
     BitBtn2.SetModalResult(mrCancel);
     OnCreate = BindEvent(this, &TLogbuchwahl2::FormCreate);
     DoCreate();
+    // The same margin right of the text and below the buttons as left of them.
     SizeToContents();
+    SetClientSize(ClientWidth() + 12, ClientHeight() + 12);
 }
 
 void TLogbuchwahl2::FormCreate(TObject*) {

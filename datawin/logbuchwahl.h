@@ -20,7 +20,9 @@ public:
     // The window while one exists, for those who drive it from outside.
     static TLogbuchwahl* Active;
 
-    TPanel panelCaption1{this};
+    // The caption area; the classic layout hides it with the band inside.
+    TPanel panelCaptions{this};
+    TPanel panelCaption1{&panelCaptions};
     TLabel lCaption1{&panelCaption1};
     TLabel lCaption2{&panelCaption1};
     TPanel panelAllgemein{this};

@@ -11,8 +11,11 @@ TProjectEingabe::TProjectEingabe() {
     SetName("ProjectEingabe");
     SetCaption("Logbuchzuordnung");
     SetClientSize(420, 290);
+    // A small question about one logbook: in the middle of the screen, not in its corner.
+    SetPosition(poDesktopCenter);
     SetKeyPreview(true);
 
+    SetUpCaptionArea(panelCaptions, 420);
     SetUpCaptionBand(panelCaption1, lCaption1, lCaption2, 420, "Logbuchdatei", 300, "neuer Eintrag");
 
     SetUpPlainPanel(panelAllgemein, "panelAllgemein", 52, 420, 190);

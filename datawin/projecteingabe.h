@@ -15,7 +15,9 @@ public:
     // The dialog while one exists (there is never more than one), for those who fill it from outside.
     static TProjectEingabe* Active;
 
-    TPanel panelCaption1{this};
+    // The caption area; the classic layout hides it with the band inside.
+    TPanel panelCaptions{this};
+    TPanel panelCaption1{&panelCaptions};
     TLabel lCaption1{&panelCaption1};
     TLabel lCaption2{&panelCaption1};
     TPanel panelAllgemein{this};

@@ -90,6 +90,7 @@ TProjectSummary CurrentProjectSummary() {
     s.Name = GetShortStr(CurrentProject->Name, 20);
     s.FileName = GetShortStr(CurrentProject->Logbook.FileName, 12);
     s.Remark = GetShortStr(CurrentProject->Remark, 200);
+    s.OwnLogbookFile = LogFormatOf(CurrentProject->Logbook) == TLogFormat::OwnFiles;
     return s;
 }
 
@@ -190,6 +191,17 @@ std::string DeleteProjectQuestion(const std::string& name) {
     return (("Project " + name).substr(0, 28) + " l\xF6schen?").substr(0, 37);
 }
 
+std::string DeleteProjectQuestion(const TProjectSummary& project) {
+    const std::string question = DeleteProjectQuestion(project.Name);
+    if (project.OwnLogbookFile) return question;
+    return question + "\r\n\r\n" +
+           LangStr("Die Logbuchdatei " + project.FileName +
+                       " geh\xF6rt zu einem anderen Programm und bleibt erhalten; das Logbuch wird nur "
+                       "aus der Liste genommen.",
+                   "The logbook file " + project.FileName +
+                       " belongs to another program and is kept; the logbook is only taken off the list.");
+}
+
 bool NewProject(TkdBrow& brow) {
     if (ProjectFile == nullptr) return false;
     TProjectEingabe dialog;
@@ -280,13 +292,16 @@ bool DeleteProject(TkdBrow& brow) {
                     "The current logbook cannot be deleted. Activate another logbook first."));
         return false;
     }
-    if (!AskYesNo(DeleteProjectQuestion(project.Name))) return false;
+    if (!AskYesNo(DeleteProjectQuestion(project))) return false;
 
     // The current logbook's file shares the pair the deleted one is opened in: closed meanwhile.
     const int32_t current = CurrentLogbookNumber;
     const int users = CloseQsoFileCompletely(1);
     CurrentLogbookNumber = project.Number;
-    if (ReadProject(project.Number) && OpenQsoFileChecked(1, 1)) {
+    // Only the system's own QSO file is erased. A logbook of the earlier product is opened in place
+    // in that product's file, which may still be its user's only copy: it is left on disk.
+    if (project.OwnLogbookFile && ReadProject(project.Number) &&
+        LogFormatOf(CurrentProject->Logbook) == TLogFormat::OwnFiles && OpenQsoFileChecked(1, 1)) {
         EraseQsoFile(1, 1);
         CloseQsoFileChecked(1, 1);
     }

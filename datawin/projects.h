@@ -24,6 +24,10 @@ struct TProjectSummary {
     std::string Name;
     std::string FileName;
     std::string Remark;
+    // The logbook lives in the system's own QSO file (LB3/LBQV3 + number), which deleting the
+    // project erases. A logbook of an earlier product's format is worked on in its own file, which
+    // stays on disk.
+    bool OwnLogbookFile = true;
 };
 
 // The summary of the record in CurrentProject.
@@ -52,6 +56,8 @@ std::string NewLogbookFileName(int32_t number);
 std::string AlternativeLogbookFileName(int32_t number);
 // "Project " + name, cut to 28, + " löschen?", cut to 37.
 std::string DeleteProjectQuestion(const std::string& name);
+// The question for a project; for a logbook in another program's file it adds that the file stays.
+std::string DeleteProjectQuestion(const TProjectSummary& project);
 
 bool NewProject(TkdBrow& brow);
 bool EditProject(TkdBrow& brow);

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 void (*ApplyMenuFormColoursHook)(TForm& form, TControl& picture, TLabel& makerLabel) = nullptr;
 
 namespace {
@@ -204,21 +206,44 @@ void TReparatur::FormCreate(TObject*) {
     lCall.SetCaption(OwnCall);
     panelauswahl.SetVisible(!ColouredLayoutOption);
     panelAuswahlQv3.SetVisible(ColouredLayoutOption);
-    if (ColouredLayoutOption) ArrangeColouredLayout();
+    ArrangeLayout();
+    OnResize = BindEvent(this, &TReparatur::FormResize);
 }
 
-void TReparatur::ArrangeColouredLayout() {
-    TLabel* texts[4] = {&lText1, &lText2, &lText3, &lText4};
-    const bool small = ClientHeight() <= 600;
-    const int tops[5] = {120, 138, 156, 174, 240};
-    for (int i = 0; i < 4; ++i)
-        texts[i]->SetTop(small ? 90 + 15 * i : tops[i]);
-    panelAuswahlQv3.SetTop(small ? 150 : tops[4]);
+void TReparatur::ArrangeLayout() {
+    const int width = ClientWidth();
+    const int height = ClientHeight();
+    // The strip keeps its width (the menu colours may have widened it); the maker's label stands
+    // under it, the status panel takes the bottom edge right of it.
+    const int stripWidth = panelBild.Width();
+    const int statusHeight = panelStatus.Height();
+    panelBild.SetBounds(0, 0, stripWidth, std::max(0, height - 2 * statusHeight));
+    lHersteller.SetBounds(8, height - 2 * statusHeight + 5, stripWidth - 10, 16);
     const int stripRight = panelBild.Left() + panelBild.Width();
-    if (ClientWidth() > 800)
-        panelAuswahlQv3.SetLeft(stripRight + (ClientWidth() - stripRight - panelAuswahlQv3.Width()) / 2);
-    else
-        panelAuswahlQv3.SetLeft(stripRight + 4);
+    const int rightWidth = std::max(0, width - stripRight);
+    panelLogCheckTitel.SetBounds(stripRight, 0, rightWidth, panelLogCheckTitel.Height());
+    MenueBeenden.SetLeft(std::max(0, rightWidth - MenueBeenden.Width() - 10));
+    panelStatus.SetBounds(stripRight, height - statusHeight, rightWidth, statusHeight);
+    eFortschritt.SetLeft(std::max(eFortschrittlabel.Left() + eFortschrittlabel.Width() + 10,
+                                  rightWidth - eFortschritt.Width() - 10));
+
+    // The explanation and the commands are one block: centred right of the strip when there is
+    // room, else close beside it.
+    TPanel& commands = ColouredLayoutOption ? panelAuswahlQv3 : panelauswahl;
+    const int blockLeft =
+        width > 800 ? stripRight + std::max(4, (rightWidth - commands.Width()) / 2) : stripRight + 4;
+    const bool small = height <= 600;
+    const int tops[5] = {120, 138, 156, 174, 240};
+    TLabel* texts[4] = {&lText1, &lText2, &lText3, &lText4};
+    for (int i = 0; i < 4; ++i)
+        texts[i]->SetBounds(blockLeft, small ? 90 + 15 * i : tops[i], std::max(0, width - blockLeft - 4),
+                            texts[i]->Height());
+    for (TPanel* panel : {&panelAuswahlQv3, &panelauswahl})
+        panel->SetBounds(blockLeft, small ? 150 : tops[4], panel->Width(), panel->Height());
+}
+
+void TReparatur::FormResize(TObject*) {
+    ArrangeLayout();
 }
 
 void TReparatur::panelSchalterResize(TObject*) {
@@ -312,7 +337,6 @@ void OpenRepairWindow(TForm& mainWindow) {
     } else {
         window.SetBounds(mainWindow.Left(), mainWindow.Top(), mainWindow.Width(), mainWindow.Height());
     }
-    if (ColouredLayoutOption) window.ArrangeColouredLayout();
     mainWindow.SetVisible(false);
     window.ShowModal();
     if (window.Handle()->isMaximized()) {

@@ -71,8 +71,11 @@ public:
     void MenueBeendenMouseLeave(TObject* Sender);
     void lHerstellerMouseEnter(TObject* Sender);
     void lHerstellerMouseLeave(TObject* Sender);
-    // Places the explanation and the command panel for the client size (coloured layout).
-    void ArrangeColouredLayout();
+    // Fits the window's parts to the client size: the picture strip and the maker's label down the
+    // left edge, the title across the top, the status panel along the bottom, and the explanation
+    // with the command panel as one block right of the strip (centred there in a wide window).
+    void ArrangeLayout();
+    void FormResize(TObject* Sender);
     // Keeps the bevels and buttons of panelSchalter at its width.
     void panelSchalterResize(TObject* Sender);
     // The state text of a group in both layouts, drawn at once.

@@ -6,6 +6,10 @@ void SetUpPlainPanel(TPanel& panel, const std::string& name, int top, int width,
     panel.SetBevelOuter(bvNone);
 }
 
+void SetUpCaptionArea(TPanel& captions, int width) {
+    SetUpPlainPanel(captions, "panelCaptions", 0, width, 52);
+}
+
 void SetUpCaptionBand(TPanel& band, TLabel& title, TLabel& subtitle, int width, const std::string& titleText,
                       int subtitleWidth, const std::string& subtitleText) {
     SetUpPlainPanel(band, "panelCaption1", 0, width, 52);

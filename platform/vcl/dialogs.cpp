@@ -25,3 +25,16 @@ bool TFontDialog::Execute() {
     };
     return Responder().Modal(request) == mrOk;
 }
+
+bool TOpenDialog::Execute() {
+    TFileDialogRequest request;
+    request.Title = Title;
+    request.Filter = Filter;
+    request.InitialDir = InitialDir;
+    request.FileName = FileName;
+    request.DefaultExt = DefaultExt;
+    std::string chosen;
+    if (!Responder().FileDialog(request, chosen)) return false;
+    FileName = chosen;
+    return true;
+}

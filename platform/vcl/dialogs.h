@@ -1,13 +1,34 @@
-// The font dialog. Like every dialog it runs through the responder (as the modal window
-// "TFontDialog"), so tests answer it in their script.
+// The font and file-open dialogs. Like every dialog they run through the responder (the font
+// dialog as the modal window "TFontDialog", the open dialog as a file dialog), so tests answer them
+// in their script.
 #pragma once
 
 #include "platform/vcl/graphics.h"
+
+#include <string>
 
 class TFontDialog {
 public:
     // The font shown at the start and, after OK, the font chosen.
     TFont Font;
     // True when the operator chose a font.
+    bool Execute();
+};
+
+class TOpenDialog {
+public:
+    std::string Title;
+    // "Text|*.ext|Text|*.ext;*.ext2", as the VCL gives it.
+    std::string Filter;
+    // 1-based index of the filter to preselect. The responder's file request has no place for it
+    // yet, so the dialog opens on the first filter until it has.
+    int FilterIndex = 1;
+    // Empty: the dialog opens at FileName's folder, else in the working directory, which it never
+    // changes.
+    std::string InitialDir;
+    // The name shown at the start and, after a choice, the chosen file with its path.
+    std::string FileName;
+    std::string DefaultExt;
+    // True when the operator chose a file; FileName is left alone otherwise.
     bool Execute();
 };

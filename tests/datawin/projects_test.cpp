@@ -3,8 +3,12 @@
 #include "datawin/projects.h"
 
 #include "components/kdbrow.h"
+#include "datafiles/catalog.h"
+#include "datafiles/keybuild.h"
+#include "datafiles/oldlogfiles.h"
 #include "tests/datawin/datawin_fixture.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -403,6 +407,115 @@ TEST_F(TProjectsTest, TheListFillsAlsoWithoutACurrentLogbook) {
     Brow->LastPage();
     ASSERT_TRUE(Brow->ReadCurrent());
     EXPECT_EQ(GetShortStr(CurrentProject->Name, 20), "Zwei") << "the last by name";
+}
+
+} // namespace
+
+namespace {
+
+// A logbook of the earlier product is worked on in its own file, which may be the only copy its
+// user has: deleting the project takes it off the list and leaves the file alone.
+class TDeleteOlderProjectTest : public TProjectsTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        TProjectsTest::SetUp();
+        InstallOlderFormatQsoFiles();
+    }
+    void TearDown() override {
+        Zalix98QsoFiles = {};
+        Zalix99QsoFiles = {};
+        Zalix2000QsoFiles = {};
+        TProjectsTest::TearDown();
+    }
+
+    // A 2000-format logbook with one QSO, in the layout the earlier product left it.
+    static void MakeOlderLogbook(const std::string& fileName) {
+        const TCatalogueFile entry{"",
+                                   false,
+                                   293,
+                                   293,
+                                   {{8, true},
+                                    {22, false},
+                                    {18, true},
+                                    {16, true},
+                                    {1, true},
+                                    {16, true},
+                                    {4, true},
+                                    {8, true},
+                                    {8, true},
+                                    {4, true},
+                                    {4, true},
+                                    {13, true},
+                                    {13, true},
+                                    {18, true},
+                                    {15, true},
+                                    {8, true}},
+                                   0,
+                                   false,
+                                   Zalix2000QsoKeyBuilder};
+        TDbFile* file = nullptr;
+        void* buffer = nullptr;
+        ASSERT_TRUE(OpenCatalogueFile(entry, file, buffer, OlderLogbookLogicalName(fileName), fileName));
+        file->ClearRecord();
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        bytes[4] = 6;
+        std::memcpy(bytes + 5, "DL1ABC", 6);
+        file->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        ReleaseDataFile(file, buffer, 293);
+    }
+};
+
+TEST_P(TDeleteOlderProjectTest, KeepsTheFileAndSaysSo) {
+    MakeOlderLogbook("ZLX23002.DAT");
+    const std::string before = ReadFile("ZLX23002.DAT");
+    ASSERT_FALSE(before.empty());
+    ProjectFile->ClearRecord();
+    PutShortStr(CurrentProject->Name, 20, "Altes Log");
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "ZLX23002.DAT");
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, GetParam());
+    CurrentProject->Logbook.LayoutType = 5;
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ProjectFile->SetVarRecLength(ProjectFixedLength);
+    ProjectFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    const int32_t number = CurrentProject->ProjectNumber;
+    ASSERT_TRUE(ReadCurrentProjectBack());
+    // The program reaches the file: the project is really one of that format.
+    CurrentLogbookNumber = number;
+    ASSERT_TRUE(ReadCurrentProjectBack());
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    EXPECT_EQ(QsoCount(1, 1), 1);
+    CloseQsoFile(1, 1);
+    CurrentLogbookNumber = 1;
+    ASSERT_TRUE(ReadCurrentProjectBack());
+
+    InitProjectBrowser(*Brow);
+    GoToRow(number);
+    Responder.AnswerButton("&Ja");
+    ASSERT_TRUE(DeleteProject(*Brow));
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], "Project Altes Log l\xF6schen?\r\n\r\nDie Logbuchdatei ZLX23002.DAT "
+                                    "geh\xF6rt zu einem anderen Programm und bleibt erhalten; das Logbuch "
+                                    "wird nur aus der Liste genommen.");
+    EXPECT_FALSE(ReadProject(number)) << "taken off the list";
+    EXPECT_EQ(ReadFile("ZLX23002.DAT"), before) << "the earlier product's file is untouched";
+    EXPECT_TRUE(ReadCurrentProjectBack());
+    EXPECT_EQ(CurrentLogbookNumber, 1);
+    EXPECT_EQ(int32_t{CurrentProject->ProjectNumber}, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TDeleteOlderProjectTest, ::testing::Values("ZALIX2000", "QUORVANTE"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST_F(TProjectsTest, DeletingAnOwnLogbookAsksThePlainQuestion) {
+    AddTwoMore();
+    ASSERT_TRUE(ReadProject(2));
+    EXPECT_TRUE(CurrentProjectSummary().OwnLogbookFile);
+    EXPECT_EQ(DeleteProjectQuestion(CurrentProjectSummary()), "Project Zwei l\xF6schen?");
+    ASSERT_TRUE(ReadCurrentProjectBack());
 }
 
 } // namespace

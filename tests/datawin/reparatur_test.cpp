@@ -1,6 +1,7 @@
 #include "datawin/reparatur.h"
 
 #include "datawin/logbuchwahl.h"
+#include "datawin/projecteingabe.h"
 #include "platform/vcl/screen.h"
 #include "tests/datawin/datawin_fixture.h"
 
@@ -10,6 +11,9 @@
 #include <QWidget>
 
 #include <unistd.h>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -170,6 +174,69 @@ TEST_F(TReparaturTest, TheButtonsKeepToTheRightEdgeOfTheirPanel) {
     }
 }
 
+TEST_F(TReparaturTest, TheContentStaysBesideTheStripAndIsCentredInAWideWindow) {
+    // The program's menu colours widen the picture strip.
+    ApplyMenuFormColoursHook = [](TForm&, TControl& picture, TLabel&) { picture.SetWidth(170); };
+    for (const bool coloured : {true, false}) {
+        ColouredLayoutOption = coloured;
+        TReparatur window;
+        const TPanel& commands = coloured ? window.panelAuswahlQv3 : window.panelauswahl;
+        const int strip = 170;
+        for (const auto& [w, h] : {std::pair{780, 560}, std::pair{1400, 1000}, std::pair{900, 650}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (coloured ? " coloured" : " classic"));
+            window.SetClientSize(w, h);
+            EXPECT_EQ(window.panelBild.Width(), strip);
+            EXPECT_EQ(window.lText1.Left(), commands.Left()) << "the explanation heads the commands";
+            EXPECT_EQ(commands.Left(), w > 800 ? strip + (w - strip - commands.Width()) / 2 : strip + 4);
+            EXPECT_LE(commands.Left() + commands.Width(), w);
+            EXPECT_EQ(window.lText1.Top(), h <= 600 ? 90 : 120);
+            EXPECT_EQ(window.lText4.Top(), h <= 600 ? 135 : 174);
+            EXPECT_EQ(commands.Top(), h <= 600 ? 150 : 240);
+            EXPECT_EQ(window.panelLogCheckTitel.Left(), strip);
+            EXPECT_EQ(window.panelLogCheckTitel.Width(), w - strip);
+            EXPECT_EQ(window.panelStatus.Left() + window.panelStatus.Width(), w);
+            EXPECT_EQ(window.panelStatus.Top() + window.panelStatus.Height(), h);
+            EXPECT_LE(commands.Top() + commands.Height(), window.panelStatus.Top());
+            EXPECT_LE(window.panelBild.Height(), window.lHersteller.Top());
+        }
+    }
+    ApplyMenuFormColoursHook = nullptr;
+}
+
+// Shown when it and every panel around it up to the window are visible.
+bool ShownIn(const TControl& control, const TForm& form) {
+    for (const TControl* c = &control; c != nullptr && c != &form; c = c->Parent())
+        if (!c->Visible()) return false;
+    return true;
+}
+
+TEST_F(TReparaturTest, TheSmallDialogsShowTheirWholeContentsInBothLayouts) {
+    for (const bool coloured : {true, false}) {
+        ColouredLayoutOption = coloured;
+        SCOPED_TRACE(coloured ? "coloured" : "classic");
+        TLogbuchwahl choice;
+        TProjectEingabe entry;
+        for (const TForm* form : {static_cast<const TForm*>(&choice), static_cast<const TForm*>(&entry)}) {
+            SCOPED_TRACE(form->Caption());
+            const TControl* band = form->FindComponent("panelCaption1");
+            const TControl* general = form->FindComponent("panelAllgemein");
+            const TControl* buttons = form->FindComponent("panelButtons");
+            ASSERT_TRUE(band != nullptr && general != nullptr && buttons != nullptr);
+            EXPECT_EQ(ShownIn(*band, *form), coloured) << "the classic layout has no caption band";
+            if (ShownIn(*band, *form)) {
+                EXPECT_LE(band->Top() + band->Height(), general->Top());
+            }
+            EXPECT_LE(general->Top() + general->Height(), buttons->Top());
+            EXPECT_EQ(form->ClientHeight(), buttons->Top() + buttons->Height());
+        }
+        TLogbuchwahl2 copy;
+        EXPECT_GE(copy.ClientHeight(), copy.BitBtn1.Top() + copy.BitBtn1.Height() + 8)
+            << "room below the buttons";
+        EXPECT_GE(copy.Label1.Width(), copy.Label1.Handle()->sizeHint().width()) << "the question is not cut";
+        EXPECT_GE(copy.ClientWidth(), copy.Label1.Left() + copy.Label1.Width());
+    }
+}
+
 class TCentredWindowTest : public TReparaturTest {
 protected:
     void TearDown() override {
@@ -201,6 +268,15 @@ TEST_F(TCentredWindowTest, RepairWindowOpensCentredAndTheMainWindowTakesItsPlace
     EXPECT_EQ(main.Width(), 900);
     EXPECT_EQ(main.Height(), 650);
     main.Hide();
+}
+
+TEST_F(TCentredWindowTest, TheProjectEntryIsCentred) {
+    SetScreenSize(1000, 800);
+    TProjectEingabe window;
+    window.Show();
+    EXPECT_EQ(window.Left(), (1000 - window.Width()) / 2);
+    EXPECT_EQ(window.Top(), (800 - window.Height()) / 2);
+    window.Hide();
 }
 
 TEST_F(TCentredWindowTest, TheLogbookChoiceIsCentredToo) {
