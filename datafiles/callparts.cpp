@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -248,6 +249,26 @@ bool SpecialEntitySuffix(const std::string& call, const std::string& part, int& 
     return false;
 }
 
+namespace {
+
+// Calls of the USA and its territories: K, W, N and AA to AL.
+bool IsUsCall(const std::string& call) {
+    if (call.empty()) return false;
+    const char c = call[0];
+    if (c == 'K' || c == 'W' || c == 'N') return true;
+    return c == 'A' && call.size() > 1 && call[1] >= 'A' && call[1] <= 'L';
+}
+
+} // namespace
+
+std::optional<std::string> UsMainlandAreaPrefix(const std::string& call, char digit) {
+    if (!IsUsCall(call)) return std::nullopt;
+    // A call area of the USA is always on the mainland: KP4EC/1 is worked in area 1, not on Navassa
+    // (KP1), so the territory's letters must not stay in front of the digit.
+    const char first = call[0] == 'A' ? 'K' : call[0];
+    return std::string(1, first) + digit;
+}
+
 void ApplyAreaDigit(std::string& a, std::string& b) {
     // The letters in front of the call's area digit, then the new digit: W1ABC with 4 gives W4.
     auto areaPrefix = [](const std::string& call, char digit) {
@@ -257,9 +278,9 @@ void ApplyAreaDigit(std::string& a, std::string& b) {
         return call.substr(0, i) + digit;
     };
     if (a.size() == 1 && IsDigit(a[0]) && b.size() >= 2)
-        a = areaPrefix(b, a[0]);
+        a = UsMainlandAreaPrefix(b, a[0]).value_or(areaPrefix(b, a[0]));
     else if (b.size() == 1 && IsDigit(b[0]) && a.size() >= 2)
-        b = areaPrefix(a, b[0]);
+        b = UsMainlandAreaPrefix(a, b[0]).value_or(areaPrefix(a, b[0]));
 }
 
 void ChooseCallParts(std::string& a, std::string& b, bool prefixMode) {

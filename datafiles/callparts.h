@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Selectors of GetCallsignPart and Zlx98CallPart.
@@ -33,6 +34,9 @@ bool SpecialEntitySuffix(const std::string& call, const std::string& part, int& 
 // prefixMode applies the area digit (W1ABC with 4 gives the prefix part W4).
 void ChooseCallParts(std::string& a, std::string& b, bool prefixMode);
 void ApplyAreaDigit(std::string& a, std::string& b);
+// The prefix part of a call of the USA or its territories (K, W, N, AA-AL) worked in a US call area:
+// the mainland, so KP4EC with 1 gives K1 (not Navassa's KP1). Empty for any other call.
+std::optional<std::string> UsMainlandAreaPrefix(const std::string& call, char digit);
 
 // The entity numbers 1..513 with the prefixes this system uses for them, padded with blanks to 5
 // characters; numbers not listed hold an empty text. 513 serves the prefix-to-number direction only.

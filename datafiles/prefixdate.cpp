@@ -8,6 +8,7 @@
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
+#include "engine/opstring.h"
 
 #include <cctype>
 
@@ -61,6 +62,18 @@ bool FindException(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecor
                    const std::string& text) {
     if (!open()) return false;
     const bool found = FindInExceptionList(file, buffer, text);
+    if (found) *PrefixBuffer = *buffer;
+    close();
+    return found;
+}
+
+// Only an entry that holds the whole call: no shorter prefix entry may answer for a call with "/",
+// whose front part need not be the one that decides the country (DL1ABC/EA8).
+bool FindWholeCall(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecord*& buffer,
+                   const std::string& call) {
+    if (!open()) return false;
+    file->ReadFind(1, PadStr(call, 6));
+    const bool found = DbShellStatus == 0 && GetShortStr(buffer->Prefix, 6) == call;
     if (found) *PrefixBuffer = *buffer;
     close();
     return found;
@@ -260,6 +273,18 @@ int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKin
     }
     ClosePrefixFile();
     return result;
+}
+
+bool FindWholeCallException(const std::string& callsign) {
+    const std::string call = UpperCaseDe(TrimWhite(callsign));
+    if (call.empty() || call.size() > 6) return false;
+    if (!OpenPrefixFile()) return false;
+    const bool found =
+        FindWholeCall(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer, call) ||
+        FindWholeCall(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile, SpecialPrefixBuffer,
+                      call);
+    ClosePrefixFile();
+    return found;
 }
 
 namespace {

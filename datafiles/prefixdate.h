@@ -17,6 +17,10 @@ extern int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call
                                             const std::string& dxccPrefix, const std::string& qth,
                                             int32_t dayNumber);
 
+// A callsign listed whole, "/" and all, in the own or the second exception list (such as "KL1V/M";
+// at most 6 characters): that entry becomes the current prefix record. Look the call up here before
+// splitting it, as its parts never reach such an entry.
+bool FindWholeCallException(const std::string& callsign);
 // 0 found and valid, 1 not found, 2 found but not valid at the date (0 or less: today, UTC).
 int ResolveCallPrefix(const std::string& text, int32_t dayNumber, int askKind, int& answered);
 // The DXCC prefix, or the whole entry, that the current prefix record stands for at a date.

@@ -279,6 +279,9 @@ void LookUpPrefix(TEntryHost& host, int kind, bool overwrite, bool noCountrySuff
             result = FindPrefixEntry(dxcc, &entry);
             if (result == 0 && PrefixBuffer != nullptr) *PrefixBuffer = entry;
         }
+    } else if (FindWholeCallException(call)) {
+        // Listed with its "/" as it stands: splitting it first would never reach that entry.
+        result = 0;
     } else {
         const std::string prefixPart = PrefixPart(call);
         const TDayNumber day = QsoDay(host);

@@ -170,29 +170,39 @@ void TDXCCListe::Open(const std::string& dataDir) {
         if (e.Result != 2) throw;
         recreate = true;
     }
-    if (!recreate) {
-        try {
-            CheckFileHeader(StatsFile, statsName, DxccStatsMagic, 2);
-        } catch (const EZalixIoError&) {
-            throw; // a failing disk is no reason to wipe the counts
-        } catch (const EZalixError&) {
-            recreate = true;
-        }
+    // The counts are derived from the logbooks: a damaged file starts again from zero rather than
+    // making every logbook unreadable.
+    if (recreate || !LoadStats(statsName)) RecreateStats(statsName);
+}
+
+bool TDXCCListe::LoadStats(const std::string& fileName) {
+    try {
+        CheckFileHeader(StatsFile, fileName, DxccStatsMagic, 2);
+    } catch (const EZalixIoError& e) {
+        if (e.Result != ZalixReadPastEnd) throw; // a failing disk is no reason to wipe the counts
+        return false;
+    } catch (const EZalixError&) {
+        return false;
     }
-    if (recreate) {
-        RecreateStats(statsName);
-        return;
-    }
+    const int64_t size = StatsFile.Size();
+    if (size < DxccStatsHeaderSize) return false;
     std::vector<uint8_t> head(static_cast<size_t>(DxccStatsHeaderSize));
     StatsFile.ReadAt(0, head.data(), head.size());
-    ResetMark = head[8];
-    EntityCount = GetInt32(&head[9]);
-    if (EntityCount < 0 || EntityCount > MaxDxccEntities) Damaged(statsName);
-    StatEntries.assign(size_t(MaxDxccEntities), {});
-    for (size_t i = 0; i < StatEntries.size(); ++i) {
-        StatEntries[i].Number = GetUInt16(&head[13 + 6 * i]);
-        StatEntries[i].Offset = GetInt32(&head[15 + 6 * i]);
+    const int32_t count = GetInt32(&head[9]);
+    if (count < 0 || count > MaxDxccEntities) return false;
+    std::vector<TDXCCStatEntry> entries(static_cast<size_t>(MaxDxccEntities));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].Number = GetUInt16(&head[13 + 6 * i]);
+        entries[i].Offset = GetInt32(&head[15 + 6 * i]);
+        // Every counted entity's block must lie whole in the file.
+        if (int32_t(i) < count &&
+            (entries[i].Offset < DxccStatsHeaderSize || entries[i].Offset > size - StatBlockSize))
+            return false;
     }
+    ResetMark = head[8];
+    EntityCount = count;
+    StatEntries = std::move(entries);
+    return true;
 }
 
 void TDXCCListe::LoadList(const std::string& fileName) {

@@ -108,6 +108,9 @@ public:
 
 private:
     void LoadList(const std::string& fileName);
+    // Header and entries of the open "dxccstats.dat"; false when the file is damaged (cut short, too
+    // many entities, a block outside the file). Real read errors are thrown.
+    bool LoadStats(const std::string& fileName);
     void RecreateStats(const std::string& fileName);
     int32_t FindEntry(uint16_t number) const;
     TZalixFile ListFile, StatsFile;

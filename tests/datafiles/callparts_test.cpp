@@ -49,6 +49,36 @@ TEST_F(CallParts, HomeCallAndPrefixPart) {
     }
 }
 
+// A US call area is on the mainland, whatever territory the call was issued for; other countries
+// keep the letters in front of their area digit.
+TEST_F(CallParts, AnAreaDigitAfterAUsCallIsTheMainland) {
+    struct TCase {
+        const char* Call;
+        const char* Prefix;
+        const char* Home;
+    } cases[] = {
+        {"KP4EC/1", "K1", "KP4EC"},
+        {"KH6RF/1", "K1", "KH6RF"},
+        {"NH6BD/4", "N4", "NH6BD"},
+        {"KH2BD/6", "K6", "KH2BD"},
+        {"1/KP4EC", "K1", "KP4EC"},
+        {"WP4ABC/2", "W2", "WP4ABC"},
+        {"KL7ABC/0", "K0", "KL7ABC"},
+        {"AL7XX/1", "K1", "AL7XX"},
+        {"AH6XY/7", "K7", "AH6XY"},
+        {"W1ABC/4", "W4", "W1ABC"},
+        {"kp4ec/1", "K1", "KP4EC"},
+        // Other countries: the letters in front of the digit stay.
+        {"VE3ABC/4", "VE4", "VE3ABC"},
+        {"JA1ABC/2", "JA2", "JA1ABC"},
+        {"AM1ABC/3", "AM3", "AM1ABC"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Part(c.Call, CallPartPrefix), c.Prefix) << c.Call;
+        EXPECT_EQ(Part(c.Call, CallPartHome), c.Home) << c.Call;
+    }
+}
+
 TEST_F(CallParts, SuffixFlagsFollowTheSuffixTable) {
     EXPECT_EQ(GetCallsignSuffixFlag("DL1ABC"), 255);
     EXPECT_EQ(GetCallsignSuffixFlag("DL1ABC/P"), 255);

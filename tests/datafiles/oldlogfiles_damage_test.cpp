@@ -88,6 +88,16 @@ const TOlderFormat OlderFormats[] = {
      }},
 };
 
+// Test output names the format rather than dumping the struct's bytes and pointers.
+void PrintTo(const TOlderFormat& format, std::ostream* out) {
+    *out << format.FormatName;
+}
+
+TEST(DamagedOlderLogbookNames, ParametersPrintAsTheirFormatName) {
+    for (const TOlderFormat& f : OlderFormats)
+        EXPECT_EQ(::testing::PrintToString(f), f.FormatName);
+}
+
 // Positions whose values are looked up in other files (county, QSL route, call list, notes).
 bool LookedUpElsewhere(int32_t position) {
     return position == 9 || position == 25 || (position >= 33 && position <= 45) || position == 48 ||

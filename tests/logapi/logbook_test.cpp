@@ -308,48 +308,72 @@ TEST_F(ZalixApiTest, FullDxccListRefusesANewEntityBeforeWriting) {
     EXPECT_EQ(DataFile("logqsos.dat"), data);
 }
 
-TEST_F(ZalixApiTest, DxccStatsRecreatedOnlyWhenMissingOrOfAnotherKind) {
+// The counts are derived data: any damaged file is started again from zero, so that the logbook
+// stays readable; only a real failure of the file is passed on.
+TEST_F(ZalixApiTest, DamagedDxccStatsAreRecreated) {
     const struct {
         const char* Case;
         std::function<void(std::vector<uint8_t>&)> Damage;
-        bool Recreated;
     } cases[] = {
-        {"missing", nullptr, true},
-        {"wrong magic", [](std::vector<uint8_t>& b) { PutLe32(b, 0, 0x42544399); }, true},
-        {"wrong version", [](std::vector<uint8_t>& b) { PutLe32(b, 4, 3); }, true},
-        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, true},
-        {"truncated counts", [](std::vector<uint8_t>& b) { b.resize(5000); }, false},
-        {"too many entities", [](std::vector<uint8_t>& b) { PutLe32(b, 9, 3001); }, false},
+        {"missing", nullptr},
+        {"wrong magic", [](std::vector<uint8_t>& b) { PutLe32(b, 0, 0x42544399); }},
+        {"wrong version", [](std::vector<uint8_t>& b) { PutLe32(b, 4, 3); }},
+        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
+        {"header cut short", [](std::vector<uint8_t>& b) { b.resize(6); }},
+        {"entries cut short", [](std::vector<uint8_t>& b) { b.resize(5000); }},
+        {"blocks cut short", [](std::vector<uint8_t>& b) { b.resize(18013 + 144 + 10); }},
+        {"too many entities", [](std::vector<uint8_t>& b) { PutLe32(b, 9, 3001); }},
+        {"negative count", [](std::vector<uint8_t>& b) { PutLe32(b, 9, 0xFFFFFFFF); }},
+        {"block inside the entries", [](std::vector<uint8_t>& b) { PutLe32(b, 15, 100); }},
     };
     for (const auto& c : cases) {
         TWriterOptions o;
         o.DxccStatEntities = 2;
         o.WithDxccStats = c.Damage != nullptr;
         Build(o);
-        std::vector<uint8_t> stats;
         if (c.Damage) {
-            stats = DataFile("dxccstats.dat");
+            std::vector<uint8_t> stats = DataFile("dxccstats.dat");
             c.Damage(stats);
             WriteWholeFile(Data + "dxccstats.dat", stats);
         } else {
             std::filesystem::remove(Data + "dxccstats.dat");
         }
         TLogbuchHandle h = nullptr;
-        int32_t r = Api.OpenLogbuch(Base.c_str(), 1, &h);
-        if (c.Recreated) {
-            ASSERT_EQ(r, 0) << c.Case;
-            auto fresh = DataFile("dxccstats.dat");
-            EXPECT_EQ(fresh.size(), 18013u) << c.Case;
-            EXPECT_EQ(GetLe32(fresh, 0), 0x42544309u);
-            EXPECT_EQ(GetLe32(fresh, 4), 2u);
-            EXPECT_EQ(fresh[8], 1) << c.Case; // the counts start again from zero
-            EXPECT_EQ(GetLe32(fresh, 9), 0u);
-            EXPECT_EQ(Api.CloseLogbuch(h), 0);
-        } else {
-            EXPECT_NE(r, 0) << c.Case;
-            EXPECT_EQ(DataFile("dxccstats.dat"), stats) << c.Case << ": counts kept for repair";
-        }
+        ASSERT_EQ(Api.OpenLogbuch(Base.c_str(), 1, &h), 0) << c.Case;
+        auto fresh = DataFile("dxccstats.dat");
+        EXPECT_EQ(fresh.size(), 18013u) << c.Case;
+        EXPECT_EQ(GetLe32(fresh, 0), 0x42544309u);
+        EXPECT_EQ(GetLe32(fresh, 4), 2u);
+        EXPECT_EQ(fresh[8], 1) << c.Case; // the counts start again from zero
+        EXPECT_EQ(GetLe32(fresh, 9), 0u);
+        // Counting goes on in the new file.
+        TQSO q = MakeQso("DL1ABC", DateTimeOf(2020, 5, 1), "", 230);
+        EXPECT_EQ(Api.AddQSO(h, &q), 0) << c.Case;
+        fresh = DataFile("dxccstats.dat");
+        EXPECT_EQ(GetLe32(fresh, 9), 1u) << c.Case;
+        EXPECT_EQ(Pair(fresh, 18013, 0), std::make_pair(1u, 0u)) << c.Case;
+        EXPECT_EQ(Api.CloseLogbuch(h), 0);
     }
+}
+
+TEST_F(ZalixApiTest, AnIntactDxccStatsFileKeepsItsCounts) {
+    TWriterOptions o;
+    o.DxccStatEntities = 2;
+    Build(o);
+    const std::vector<uint8_t> stats = DataFile("dxccstats.dat");
+    TLogbuchHandle h = nullptr;
+    ASSERT_EQ(Api.OpenLogbuch(Base.c_str(), 1, &h), 0);
+    EXPECT_EQ(Api.CloseLogbuch(h), 0);
+    EXPECT_EQ(DataFile("dxccstats.dat"), stats);
+}
+
+TEST_F(ZalixApiTest, AStatsFileThatCannotBeOpenedIsNoReasonToWipeIt) {
+    Build();
+    std::filesystem::remove(Data + "dxccstats.dat");
+    std::filesystem::create_directory(Data + "dxccstats.dat"); // opening it read-write fails
+    TLogbuchHandle h = nullptr;
+    EXPECT_NE(Api.OpenLogbuch(Base.c_str(), 1, &h), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(Data + "dxccstats.dat"));
 }
 
 TEST_F(ZalixApiTest, RoundTripOfManyQsosAndTheWorstCases) {
