@@ -8,19 +8,6 @@ void (*SetupOwnLocatorHook)() = nullptr;
 
 namespace {
 
-template <size_t N> std::string GetStr(const uint8_t (&field)[N]) {
-    const size_t length = std::min<size_t>(field[0], N - 1);
-    return std::string(reinterpret_cast<const char*>(field + 1), length);
-}
-
-// A text longer than its field is cut; the bytes behind the text are cleared.
-template <size_t N> void PutStr(uint8_t (&field)[N], const std::string& text) {
-    const size_t length = std::min(text.size(), N - 1);
-    std::memset(field, 0, N);
-    field[0] = static_cast<uint8_t>(length);
-    std::memcpy(field + 1, text.data(), length);
-}
-
 bool On(uint8_t b) {
     return b != 0;
 }
@@ -61,7 +48,7 @@ constexpr uint8_t MaxFreqDecimals = 9;
 bool ApplySetupRecord(const TSetupRecord& r, int32_t todayDayNumber) {
     if (r.SuffixRows[0].Suffix[0] != 0) {
         for (size_t i = 0; i < 9; ++i) {
-            CallSuffixTable[i].Suffix = GetStr(r.SuffixRows[i].Suffix);
+            CallSuffixTable[i].Suffix = GetSetupStr(r.SuffixRows[i].Suffix);
             CallSuffixTable[i].Flag = r.SuffixRows[i].Flag;
         }
     }
@@ -84,30 +71,30 @@ bool ApplySetupRecord(const TSetupRecord& r, int32_t todayDayNumber) {
     GlobeOwnBackgroundOption = On(r.GlobeOwnBackground);
     GlobeBackgroundColour = r.GlobeBackgroundColour;
 
-    OwnPicturePath = GetStr(r.OwnPicturePath);
+    OwnPicturePath = GetSetupStr(r.OwnPicturePath);
     FlagsInLogListOption = OnInverted(r.FlagsInLogList);
-    OwnLocator = GetStr(r.OwnLocator);
+    OwnLocator = GetSetupStr(r.OwnLocator);
     if (SetupOwnLocatorHook) SetupOwnLocatorHook();
     MapShadingOption = OnInverted(r.MapShading);
     UtcOffsetHours = r.UtcOffsetHours;
-    CallbookPath = GetStr(r.CallbookPath);
-    OwnName = GetStr(r.OwnName);
+    CallbookPath = GetSetupStr(r.CallbookPath);
+    OwnName = GetSetupStr(r.OwnName);
     AnimateFlagOption = OnInverted(r.AnimateFlag);
     AnimatePositionOption = OnInverted(r.AnimatePosition);
     CwToneOption = On(r.CwTone);
-    LintaroPath = GetStr(r.LintaroPath);
-    AutobackupPath = GetStr(r.AutobackupPath);
+    LintaroPath = GetSetupStr(r.LintaroPath);
+    AutobackupPath = GetSetupStr(r.AutobackupPath);
     AutobackupOption = On(r.Autobackup);
     UseLintaroOption = On(r.UseLintaro);
     RememberAskedOption = On(r.RememberAsked);
     MenuAnimationOff = r.MenuAnimationOff;
-    SwlNumber = GetStr(r.SwlNumber);
+    SwlNumber = GetSetupStr(r.SwlNumber);
     SecondOffsetHours = r.SecondOffsetHours;
     AutobackupNoQuestionOption = On(r.AutobackupNoQuestion);
     SmallPlacesOption = OnInverted(r.SmallPlaces);
-    FennickPath = GetStr(r.FennickPath);
+    FennickPath = GetSetupStr(r.FennickPath);
     UseFennickOption = On(r.UseFennick);
-    OwnCall = GetStr(r.OwnCall);
+    OwnCall = GetSetupStr(r.OwnCall);
     ShowLogbookNameOption = On(r.ShowLogbookName);
     LexiconButtonOption = OnInverted(r.LexiconButton);
     GraylineUpdateOption = On(r.GraylineUpdate);
@@ -187,8 +174,8 @@ bool ApplySetupRecord(const TSetupRecord& r, int32_t todayDayNumber) {
 
 void ApplySetup2Record(const TSetup2Record& r, bool takePhysicalPalettes5To10) {
     for (size_t k = 0; k < 6; ++k) {
-        if (r.MemberFieldNames[k][0] != 0) MemberFieldNames[k] = GetStr(r.MemberFieldNames[k]);
-        if (r.LogFieldNames[k][0] != 0) LogFieldNames[k] = GetStr(r.LogFieldNames[k]);
+        if (r.MemberFieldNames[k][0] != 0) MemberFieldNames[k] = GetSetupStr(r.MemberFieldNames[k]);
+        if (r.LogFieldNames[k][0] != 0) LogFieldNames[k] = GetSetupStr(r.LogFieldNames[k]);
         MemberFieldVisible[k] = OnInverted(r.MemberFieldVisible[k]);
         LogFieldVisible[k] = OnInverted(r.LogFieldVisible[k]);
     }
@@ -206,7 +193,7 @@ void ApplySetup2Record(const TSetup2Record& r, bool takePhysicalPalettes5To10) {
     GetSwitches(AutoQslBands, r.AutoQslBands);
     CatAutoStartOption = On(r.CatAutoStart);
     for (size_t g = 0; g < ModeSpellings.size(); ++g)
-        ModeSpellings[g] = GetStr(r.ModeSpellings[g]);
+        ModeSpellings[g] = GetSetupStr(r.ModeSpellings[g]);
 
     if (r.EntryCaptionColour != 0 || r.EntryPanelColour != 0 || r.EntryTextColour != 0) {
         EntryCaptionColour = r.EntryCaptionColour;
@@ -220,7 +207,7 @@ void ApplySetup2Record(const TSetup2Record& r, bool takePhysicalPalettes5To10) {
     }
     if (r.ModePickList[0][0] != 0) {
         for (size_t m = 0; m < ModePickList.size(); ++m)
-            ModePickList[m] = GetStr(r.ModePickList[m]);
+            ModePickList[m] = GetSetupStr(r.ModePickList[m]);
     }
 }
 
@@ -259,7 +246,7 @@ void ApplySetupRecords(const TSetupRecord* record, const TSetup2Record* record2,
 void StoreSetupRecord(TSetupRecord& r, int32_t todayDayNumber) {
     // Own name, name case, call-suffix rows and the four start-page and animation options are
     // written by the settings dialog itself.
-    PutStr(r.OwnPicturePath, OwnPicturePath);
+    PutSetupStr(r.OwnPicturePath, OwnPicturePath);
     r.PanelColour = PanelColour;
     r.TextColour = TextColour;
     r.HeadingColour = HeadingColour;
@@ -270,26 +257,26 @@ void StoreSetupRecord(TSetupRecord& r, int32_t todayDayNumber) {
     r.GlobeOwnBackground = Byte(GlobeOwnBackgroundOption);
     r.GlobeBackgroundColour = GlobeBackgroundColour;
     r.FlagsInLogList = ByteInverted(FlagsInLogListOption);
-    PutStr(r.OwnLocator, OwnLocator);
+    PutSetupStr(r.OwnLocator, OwnLocator);
     r.MapShading = ByteInverted(MapShadingOption);
     r.UtcOffsetHours = UtcOffsetHours;
-    PutStr(r.CallbookPath, CallbookPath);
+    PutSetupStr(r.CallbookPath, CallbookPath);
     r.CwTone = Byte(CwToneOption);
     r.FreqDecimals = FreqDecimals;
-    PutStr(r.LintaroPath, LintaroPath);
-    PutStr(r.AutobackupPath, AutobackupPath);
+    PutSetupStr(r.LintaroPath, LintaroPath);
+    PutSetupStr(r.AutobackupPath, AutobackupPath);
     r.Autobackup = Byte(AutobackupOption);
     r.UseLintaro = Byte(UseLintaroOption);
     r.RememberWindowSettings = Byte(RememberWindowSettingsOption);
     r.RememberAsked = Byte(RememberAskedOption);
     r.MenuAnimationOff = MenuAnimationOff;
-    PutStr(r.SwlNumber, SwlNumber);
+    PutSetupStr(r.SwlNumber, SwlNumber);
     r.SecondOffsetHours = SecondOffsetHours;
     r.AutobackupNoQuestion = Byte(AutobackupNoQuestionOption);
     r.SmallPlaces = ByteInverted(SmallPlacesOption);
-    PutStr(r.FennickPath, FennickPath);
+    PutSetupStr(r.FennickPath, FennickPath);
     r.UseFennick = Byte(UseFennickOption);
-    PutStr(r.OwnCall, OwnCall);
+    PutSetupStr(r.OwnCall, OwnCall);
     r.PictureOfDayIndex = PictureOfDayIndex;
     r.LastSaveDay = todayDayNumber;
     r.StatConfirmedColour = StatConfirmedColour;
@@ -345,9 +332,9 @@ void StoreSetupRecord(TSetupRecord& r, int32_t todayDayNumber) {
 
 void StoreSetup2Record(TSetup2Record& r, bool onlySecond) {
     for (size_t k = 0; k < 6; ++k) {
-        if (!onlySecond) PutStr(r.MemberFieldNames[k], MemberFieldNames[k]);
+        if (!onlySecond) PutSetupStr(r.MemberFieldNames[k], MemberFieldNames[k]);
         r.MemberFieldVisible[k] = ByteInverted(MemberFieldVisible[k]);
-        PutStr(r.LogFieldNames[k], LogFieldNames[k]);
+        PutSetupStr(r.LogFieldNames[k], LogFieldNames[k]);
         r.LogFieldVisible[k] = ByteInverted(LogFieldVisible[k]);
     }
     r.ColouredLayout = ByteInverted(ColouredLayoutOption);
@@ -368,9 +355,9 @@ void StoreSetup2Record(TSetup2Record& r, bool onlySecond) {
     PutSwitches(r.AutoQslModes, AutoQslModes);
     PutSwitches(r.AutoQslBands, AutoQslBands);
     for (size_t g = 0; g < ModeSpellings.size(); ++g)
-        PutStr(r.ModeSpellings[g], ModeSpellings[g]);
+        PutSetupStr(r.ModeSpellings[g], ModeSpellings[g]);
     for (size_t m = 0; m < ModePickList.size(); ++m)
-        PutStr(r.ModePickList[m], ModePickList[m]);
+        PutSetupStr(r.ModePickList[m], ModePickList[m]);
 }
 
 void StoreSetupRecords(TSetupRecord& record, TSetup2Record& record2, int32_t todayDayNumber) {

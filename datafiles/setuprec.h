@@ -14,8 +14,11 @@
 
 #include "core/settings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #pragma pack(push, 1)
 
@@ -284,6 +287,20 @@ static_assert(offsetof(TSetup2Record, CatPowerFromPort) == 4528);
 static_assert(offsetof(TSetup2Record, SlashedZero) == 4529);
 static_assert(offsetof(TSetup2Record, ModeSpellings) == 4429 + 101);
 static_assert(offsetof(TSetup2Record, ModePickList) == 5834 + 9);
+
+// A text field of the records: a length byte and at most N - 1 characters. Storing cuts a longer
+// text and clears the bytes behind it.
+template <size_t N> std::string GetSetupStr(const uint8_t (&field)[N]) {
+    const size_t length = std::min<size_t>(field[0], N - 1);
+    return std::string(reinterpret_cast<const char*>(field + 1), length);
+}
+
+template <size_t N> void PutSetupStr(uint8_t (&field)[N], const std::string& text) {
+    const size_t length = std::min(text.size(), N - 1);
+    std::memset(field, 0, N);
+    field[0] = static_cast<uint8_t>(length);
+    std::memcpy(field + 1, text.data(), length);
+}
 
 // Calls into the layers above that the settings load makes; the program's start installs them.
 // While a hook is not installed its step is skipped.

@@ -57,18 +57,6 @@ std::vector<TCatRigModel> YaesuModels() {
     return models;
 }
 
-template <size_t N> std::string GetStr(const uint8_t (&field)[N]) {
-    const size_t length = std::min<size_t>(field[0], N - 1);
-    return std::string(reinterpret_cast<const char*>(field + 1), length);
-}
-
-template <size_t N> void PutStr(uint8_t (&field)[N], const std::string& text) {
-    const size_t length = std::min(text.size(), N - 1);
-    std::memset(field, 0, N);
-    field[0] = static_cast<uint8_t>(length);
-    std::memcpy(field + 1, text.data(), length);
-}
-
 } // namespace
 
 const std::vector<TCatRigModel>& CatRigModels(int maker) {
@@ -133,8 +121,8 @@ TCatSettings ReadCatSettings(const TSetup2Record& record) {
     s.Model = record.CatRigModel < models ? record.CatRigModel : -1;
     if (s.Maker == CatMakerNone) s.Model = -1;
     s.PortIndex = record.CatComPortIndex < CatPortCount ? record.CatComPortIndex : -1;
-    s.Baud = GetStr(record.CatBaudRate);
-    s.CivAddress = GetStr(record.CatCivAddress);
+    s.Baud = GetSetupStr(record.CatBaudRate);
+    s.CivAddress = GetSetupStr(record.CatCivAddress);
     s.QueryAtInterval = record.CatQueryMode != 0;
     s.QueryInterval = std::clamp<int>(record.CatQueryInterval, 100, 2000);
     s.AutoStart = record.CatAutoStart != 0;
@@ -152,12 +140,12 @@ void CompleteCatSettings(TCatSettings& s) {
 }
 
 void WriteCatSettings(TSetup2Record& record, const TCatSettings& s) {
-    PutStr(record.CatBaudRate, s.Baud);
+    PutSetupStr(record.CatBaudRate, s.Baud);
     record.CatRigMaker = static_cast<uint8_t>(std::max(s.Maker, 0));
     record.CatRigModel = static_cast<uint8_t>(std::max(s.Model, 0));
     record.CatPowerFromPort = s.PowerFromPort ? 0 : 255;
     record.CatComPortIndex = static_cast<uint8_t>(std::clamp(s.PortIndex, 0, CatPortCount - 1));
-    PutStr(record.CatCivAddress, s.CivAddress);
+    PutSetupStr(record.CatCivAddress, s.CivAddress);
     record.CatQueryInterval = static_cast<uint16_t>(std::clamp(s.QueryInterval, 100, 2000));
     record.CatQueryMode = s.QueryAtInterval ? 255 : 0;
     record.CatAutoStart = s.AutoStart ? 255 : 0;
