@@ -36,6 +36,8 @@ struct TFileDialogRequest {
     bool Save = false;
     std::string Title;
     std::string Filter;
+    // 1-based, as in the VCL: the filter the dialog opens on.
+    int FilterIndex = 1;
     std::string InitialDir;
     std::string FileName;
     std::string DefaultExt;

@@ -50,9 +50,11 @@ TCopyright::TCopyright() {
     SetPosition(poDesktopCenter);
     SetClientSize(420 - FrameWidth, 242 - FrameHeight);
     ListBox1.SetBounds(8, 8, ClientWidth() - 16, ClientHeight() - 50);
-    for (const char* line : {"Quorvante: Copyright (c) Belvon Software", "Qt: The Qt Company und andere (LGPL)",
-                             "Kartendaten: Natural Earth (gemeinfrei), GeoNames (CC BY 4.0)",
-                             "Alle genannten Marken geh\xF6ren ihren Inhabern."})
+    // One notice a line, each short enough for the list's width: no horizontal scroll bar.
+    for (const char* line :
+         {"Quorvante: Copyright (c) Belvon Software", "Qt: The Qt Company und andere (LGPL)",
+          "Kartendaten: Natural Earth (gemeinfrei)", "Kartendaten: GeoNames (CC BY 4.0)",
+          "Alle genannten Marken geh\xF6ren ihren Inhabern."})
         ListBox1.AddItem(line);
     BitBtn1.SetBounds(ClientWidth() - 83, ClientHeight() - 33, 75, 25);
     BitBtn1.SetCaption("OK");

@@ -19,12 +19,20 @@ bool ToggleQslReceived() {
     const char first = received.empty() ? '\0' : received[0];
     const bool confirmed = first == 'J' || first == 'Y' || first == 'j' || first == 'y';
     if (confirmed && !AskYesNo("QSLr auf \"N\" setzen?")) return false;
+    const std::string changed = confirmed ? "N" : "J";
+    // The QSO is written first: statistics that count a change the logbook does not hold would stay
+    // wrong until the next rebuild.
+    SetQsoField(1, 12, 1, changed);
+    UpdateQso(1, 1);
+    const bool written = DbShellStatus == 0;
+    // The stored QSO's old contribution goes out with the old value in the buffer.
+    SetQsoField(1, 12, 1, received);
+    if (!written) return false;
     StatisticsRemoveQso(0);
-    SetQsoField(1, 12, 1, confirmed ? "N" : "J");
+    SetQsoField(1, 12, 1, changed);
     TNewEntityCounters counters{};
     StatisticsAddQso(0, counters);
-    UpdateQso(1, 1);
-    return DbShellStatus == 0;
+    return true;
 }
 
 bool SetQslSent(char mark) {

@@ -30,6 +30,7 @@ bool TOpenDialog::Execute() {
     TFileDialogRequest request;
     request.Title = Title;
     request.Filter = Filter;
+    request.FilterIndex = FilterIndex;
     request.InitialDir = InitialDir;
     request.FileName = FileName;
     request.DefaultExt = DefaultExt;

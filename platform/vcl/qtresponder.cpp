@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -36,6 +37,21 @@ std::vector<std::string_view> SplitBars(std::string_view text) {
     return parts;
 }
 
+std::string WithoutMnemonic(const std::string& caption) {
+    std::string plain;
+    for (char c : caption)
+        if (c != '&') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return plain;
+}
+
+// Index of the answer Esc stands for: "Abbrechen"/Cancel where present, else "Nein"/No; -1 for none.
+int CancellingButton(const std::vector<std::string>& captions) {
+    for (const char* wanted : {"abbrechen", "cancel", "nein", "no"})
+        for (size_t i = 0; i < captions.size(); ++i)
+            if (WithoutMnemonic(captions[i]) == wanted) return static_cast<int>(i);
+    return -1;
+}
+
 } // namespace
 
 int TQtResponder::Message(const TMessageRequest& request) {
@@ -48,8 +64,11 @@ int TQtResponder::Message(const TMessageRequest& request) {
         buttons.push_back(box.addButton(ToQt(caption), QMessageBox::AcceptRole));
     if (request.DefaultButton >= 0 && request.DefaultButton < static_cast<int>(buttons.size()))
         box.setDefaultButton(buttons[request.DefaultButton]);
-    // Esc chooses the only button of a one-button box; with more it does nothing, as on Windows.
-    if (buttons.size() == 1) box.setEscapeButton(buttons[0]);
+    // Esc chooses the only button of a one-button box, else the cancelling answer when there is one.
+    if (buttons.size() == 1)
+        box.setEscapeButton(buttons[0]);
+    else if (int cancel = CancellingButton(request.Buttons); cancel >= 0)
+        box.setEscapeButton(buttons[cancel]);
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
@@ -73,7 +92,12 @@ bool TQtResponder::FileDialog(const TFileDialogRequest& request, std::string& fi
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    if (!request.Filter.empty()) dialog.setNameFilter(VclFilterToQt(request.Filter));
+    if (!request.Filter.empty()) {
+        const QStringList filters = VclFilterToQt(request.Filter).split(";;");
+        dialog.setNameFilters(filters);
+        if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+            dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    }
     if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(ToQt(request.DefaultExt));
     if (!request.FileName.empty()) dialog.selectFile(ToQt(request.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -1,6 +1,9 @@
 #include "shell/loglist.h"
 #include "tests/shell/shell_fixture.h"
 
+#include "platform/os/osfile.h"
+#include "stats/statupkeep.h"
+
 namespace {
 
 class TLogListTest : public TShellTest {
@@ -48,6 +51,51 @@ TEST_F(TLogListTest, QslReceivedAsksOnlyBeforeTakingItBack) {
     EXPECT_TRUE(ToggleQslReceived());
     EXPECT_EQ(StoredField(12), "J");
     EXPECT_EQ(Responder.Shown().size(), 2u);
+}
+
+// Confirmed count of the DXCC total record, or -1 without one.
+int32_t ConfirmedDxccTotal() {
+    int32_t confirmed = -1;
+    EXPECT_TRUE(OpenStatisticsFile());
+    for (StatisticsFile->ReadFirst(1); DbShellStatus == 0; StatisticsFile->ReadNext(1)) {
+        const TStatRecord& r = *StatisticsBuffer;
+        if (r.Category == 'X' && r.ModeClass == 'z' && r.Band == 'z') confirmed = r.Confirmed;
+    }
+    CloseStatisticsFile();
+    return confirmed;
+}
+
+TEST_F(TLogListTest, QslReceivedChangesTheStatisticsOnlyAfterTheQsoIsWritten) {
+    for (const auto& [field, text] : {std::pair<int, std::string>{3, "DL"}, {4, "14"}, {5, "EU"}, {12, "N"},
+                                      {16, "SSB"}, {18, "14.200"}})
+        SetQsoField(1, static_cast<TQsoFieldNo>(field), 1, text);
+    UpdateQso(1, 1);
+    ASSERT_EQ(DbShellStatus, 0);
+    TNewEntityCounters counters{};
+    StatisticsAddQso(0, counters);
+    ASSERT_EQ(ConfirmedDxccTotal(), 0);
+
+    // The logbook's disk is full: the write fails (a severe error, which ends the program) and
+    // neither the QSO nor the statistics show the change.
+    OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+        return call == TOsCall::Write && path.find("LB300001") != std::string::npos ? OsErrDiskFull : 0u;
+    });
+    Responder.AnswerButton("OK");
+    const bool toggled = ToggleQslReceived();
+    OsSetFaultHook(nullptr);
+    EXPECT_FALSE(toggled);
+    EXPECT_EQ(Ends.size(), 1u);
+    Ends.clear();
+    std::string buffered;
+    GetQsoField(1, 12, 1, buffered);
+    EXPECT_EQ(buffered, "N");
+    DbErrorHandler()->ClearEntries();
+    EXPECT_EQ(ConfirmedDxccTotal(), 0);
+    EXPECT_EQ(StoredField(12), "N");
+
+    EXPECT_TRUE(ToggleQslReceived());
+    EXPECT_EQ(ConfirmedDxccTotal(), 1);
+    EXPECT_EQ(StoredField(12), "J");
 }
 
 TEST_F(TLogListTest, QslSentMarks) {

@@ -1,4 +1,5 @@
 // The real dialogs, answered by a timer that finds the open dialog and works it like an operator.
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/qtresponder.h"
 #include "tests/support/temp_dir.h"
@@ -75,6 +76,32 @@ TEST_F(QtResponder, EscapeClosesAOneButtonBox) {
     EXPECT_EQ(Responder().Message({"Information", "Fertig.", TMsgIcon::Information, {"OK"}, 0}), 0);
 }
 
+// Esc gives the cancelling answer: "Abbrechen" where the box has one, else "Nein".
+TEST_F(QtResponder, EscapeGivesTheCancellingAnswer) {
+    struct {
+        std::vector<std::string> Buttons;
+        int Expected;
+    } cases[] = {
+        {{"&Ja", "&Nein"}, 1},
+        {{"&Ja", "&Nein", "Abbrechen"}, 2},
+        {{"&Yes", "&No"}, 1},
+        {{"OK", "Cancel"}, 1},
+        {{"&Speichern", "&Verwerfen"}, -1},
+    };
+    for (const auto& c : cases) {
+        WhenOpen<QMessageBox>([](QMessageBox* box) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &escape);
+            // A box without a cancelling answer stays open on Esc; close it so the test goes on.
+            QTimer::singleShot(50, box, [box] {
+                if (box->isVisible()) box->done(0);
+            });
+        });
+        EXPECT_EQ(Responder().Message({"Frage", "Weiter?", TMsgIcon::Question, c.Buttons, 0}), c.Expected)
+            << c.Buttons[0] << " " << c.Buttons[1];
+    }
+}
+
 class TDialog : public TForm {
 public:
     TDialog() {
@@ -127,6 +154,21 @@ TEST_F(QtResponder, FileDialogReturnsTheChosenNameInWindows1252) {
     EXPECT_EQ(fileName, dir.Path() + "Gr\xFC\xDF"
                                      "e.adi");
     EXPECT_EQ(filters, (QStringList{"ADIF (*.adi)", "Alle Dateien (*)"}));
+}
+
+TEST_F(QtResponder, FileDialogOpensOnItsFilterIndex) {
+    TTempDir dir;
+    QString selected;
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        selected = dialog->selectedNameFilter();
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    TOpenDialog open;
+    open.Filter = "ADIF|*.adi|Text|*.txt|Alle Dateien|*.*";
+    open.FilterIndex = 3;
+    open.InitialDir = dir.Path();
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(selected, "Alle Dateien (*)");
 }
 
 } // namespace
