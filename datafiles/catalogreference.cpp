@@ -494,6 +494,9 @@ void CloseOldStatListFile() {
 bool OpenStatListTempFile() {
     return OpenCataloguePair(StatListTempEntry, StatListTempFile, StatListTempBuffer);
 }
+void CloseStatListTempFile() {
+    ReleaseCataloguePair(StatListTempEntry, StatListTempFile, StatListTempBuffer);
+}
 bool OpenStatisticsFile() {
     const std::string name = NumberedFileName("QVST", CurrentLogbookNumber);
     if (name.empty()) return false;

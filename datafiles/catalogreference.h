@@ -154,8 +154,9 @@ bool OpenStatListFile();
 void CloseStatListFile();
 bool OpenOldStatListFile();
 void CloseOldStatListFile();
-// Stays open until the program ends: there is no close routine.
+// The extended statistics window's work list; it stays open until the end of the program closes it.
 bool OpenStatListTempFile();
+void CloseStatListTempFile();
 // The files of CurrentLogbookNumber (0..9999): "QVST0003" and "DXCC0003" for logbook 3.
 bool OpenStatisticsFile();
 void CloseStatisticsFile();

@@ -10,6 +10,7 @@
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
+#include "datafiles/logbuchapi.h"
 #include "datafiles/projectdefaults.h"
 #include "datafiles/setupfiles.h"
 #include "datawin/logbuchwahl.h"
@@ -89,6 +90,7 @@ TqvHauptWin::TqvHauptWin(bool withStart) {
     zeittimer.OnTimer = BindEvent(this, &TqvHauptWin::zeittimerTimer);
     globustimer.SetEnabled(false);
     globustimer.SetInterval(60000);
+    globustimer.OnTimer = BindEvent(this, &TqvHauptWin::globustimerTimer);
     startfenstertimer.SetEnabled(false);
     startfenstertimer.OnTimer = BindEvent(this, &TqvHauptWin::startfenstertimerTimer);
     for (TTimer* timer : {&timermenupoints, &timermenupointszu}) {
@@ -1117,7 +1119,12 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         return;
     }
     if (entry == &MenueExtrasReparatur) {
-        ShowStartPage();
+        // The repair works on the logbook's files: an open list lets go of them and is closed
+        // cleanly, as by its own close button, rather than left bound behind the start page.
+        if (FLogbookListOpen || panelLogbuch.Visible())
+            btnLogbuchEndeClick(this);
+        else
+            ShowStartPage();
         OpenRepairWindow(*this);
         RefreshMenuLabels();
         return;
@@ -1266,6 +1273,7 @@ void TqvHauptWin::FormShow(TObject*) {
     if (FStartMaximised && Handle() != nullptr) Handle()->setWindowState(Qt::WindowMaximized);
     globustimer.SetEnabled(GraylineUpdateOption);
     startfenstertimer.SetEnabled(true);
+    RedrawGlobe();
 }
 
 void TqvHauptWin::startfenstertimerTimer(TObject*) {
@@ -1291,6 +1299,23 @@ void TqvHauptWin::zeittimerTimer(TObject*) {
     lLocal.SetCaption("Local: " + FormatZone2NowTime("hh:mm"));
     const int localRight = lLocal.Left() + lLocal.Width();
     if (lUTC.Left() - localRight < 10) lUTC.SetLeft(localRight + 10);
+}
+
+// ---- Globe ----
+
+void TqvHauptWin::globustimerTimer(TObject*) {
+    // The grayline moves: draw again even where the panel has not moved.
+    GlobeDrawnLeft = 0;
+    GlobeDrawnTop = 0;
+    if (panelglobus2.Visible() && panelglobus2.Enabled()) RedrawGlobe();
+}
+
+void TqvHauptWin::RedrawGlobe() {
+    if (!panelglobus2.Visible() || !DatabasesOpen) return;
+    if (panelglobus2.Left() == GlobeDrawnLeft && panelglobus2.Top() == GlobeDrawnTop) return;
+    GlobeDrawnLeft = panelglobus2.Left();
+    GlobeDrawnTop = panelglobus2.Top();
+    if (DrawGlobeHook) DrawGlobeHook(*this);
 }
 
 // ---- Shutdown ----
@@ -1329,6 +1354,8 @@ void TqvHauptWin::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 void TqvHauptWin::StopTimers() {
+    for (void (*stop)() : StopWindowTimersHooks)
+        stop();
     for (TTimer* timer : {&zeittimer, &globustimer, &startfenstertimer, &timermenupoints, &timermenupointszu})
         if (timer->Enabled()) timer->SetEnabled(false);
 }
@@ -1346,6 +1373,8 @@ void TqvHauptWin::FormDestroy(TObject*) {
     if (FLogbookListOpen && QsoFileHandle(1, 1) != nullptr) CloseQsoFile(1, 1);
     FLogbookListOpen = false;
     MapData = TMapData{};
+    FreeQsoRecordCopies();
+    ReleaseApiQsoTexts();
     if (!FStarted) return;
     EraseClusterLineFile();
     CloseDatabases();

@@ -290,13 +290,24 @@ public:
 
     // Clocks.
     void zeittimerTimer(TObject* Sender);
+    // The globe: the timer forgets the drawn position so that the next redraw draws again.
+    void globustimerTimer(TObject* Sender);
+    void RedrawGlobe();
+    // Draws the globe into panelglobus2 once the map views exist; until then nothing is drawn.
+    static inline void (*DrawGlobeHook)(TqvHauptWin& window) = nullptr;
+    // The panel position the globe was last drawn at.
+    int GlobeDrawnLeft = 0;
+    int GlobeDrawnTop = 0;
 
     // Shutdown.
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormDestroy(TObject* Sender);
     void CloseDatabases();
-    // Disables every enabled timer of the window.
+    // Disables every enabled timer of the window and, through the hooks, of every other window still
+    // open.
     void StopTimers();
+    // Each window with timers that may outlive a menu call registers its stop routine here.
+    static inline std::vector<void (*)()> StopWindowTimersHooks;
 
     // Every menu label, main entries and sub-entries.
     std::vector<TLabel*> MenuLabels() const;

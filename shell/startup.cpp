@@ -13,6 +13,8 @@
 #include "datafiles/inputhelpers.h"
 #include "datafiles/keybuild.h"
 #include "datafiles/logbuch.h"
+#include "datafiles/logbuchapi.h"
+#include "datafiles/oldlogfiles.h"
 #include "datafiles/prefixdate.h"
 #include "datafiles/projectdefaults.h"
 #include "datafiles/setupfiles.h"
@@ -190,6 +192,7 @@ void InstallLowerLayerHooks() {
     InstallLogbookServices();
     InstallStatisticsHooks();
     InstallDxccChoice();
+    InstallOlderFormatQsoFiles();
     ShowHelpTopicHook = ShowHelpTopic;
 }
 
@@ -421,6 +424,66 @@ void EraseClusterLineFile() {
 }
 
 void CloseAllDatabases() {
+    // The files the windows open for themselves: one left open by a window that was not closed (or
+    // by a failed path) would otherwise outlive the engine.
+    CloseForGood(ClusterSetupFile, CloseClusterSetupFile);
+    CloseForGood(OldStationFile, CloseOldStationFile);
+    CloseForGood(ContestHeaderFile, CloseContestHeaderFile);
+    CloseForGood(ContestConfigFile, CloseContestConfigFile);
+    CloseForGood(ContestLogFile, CloseContestQsoFile);
+    CloseForGood(ContestLogTempFile, CloseContestTempQsoFile);
+    CloseForGood(ZlxContestLogFile, CloseZlxContestQsoFile);
+    CloseForGood(ContestCallFile, CloseContestCallFile);
+    CloseForGood(ZlxLogbookListFile, CloseZlxLogbookListFile);
+    CloseForGood(Zalix98SelectedQsoFile, CloseZalix98SelectedQsoFile);
+    CloseForGood(Zalix98LogbookFile, CloseZalix98QsoFile);
+    CloseForGood(Zalix99SelectedQsoFile, CloseZalix99SelectedQsoFile);
+    CloseForGood(Zalix99LogbookFile, CloseZalix99QsoFile);
+    CloseForGood(Zalix2000SelectedQsoFile, CloseZalix2000SelectedQsoFile);
+    CloseForGood(Zalix2000LogbookFile, CloseZalix2000QsoFile);
+    CloseForGood(LexiconFile, CloseLexiconFile);
+    CloseForGood(StatTempFile, CloseStatTempFile);
+    CloseForGood(LogPresetFile, CloseLogPresetFile);
+    CloseForGood(LogCheckSettingsFile, CloseLogCheckSettingsFile);
+    CloseForGood(QslImageFile, CloseQslImageFile);
+    CloseForGood(OldCallListFile, CloseOldCallListFile);
+    CloseForGood(CallDataUpdateFile, CloseCallDataUpdateFile);
+    CloseForGood(OldCallDataFile, CloseOldCallDataFile);
+    CloseForGood(OldCallData2File, CloseOldCallData2File);
+    CloseForGood(LogNoteFile, CloseLogNoteFile);
+    CloseForGood(DokUpdateFile, CloseDokUpdateFile);
+    CloseForGood(Dok2File, CloseDok2File);
+    CloseForGood(LdkUpdateFile, CloseLdkUpdateFile);
+    CloseForGood(OldDokFile, CloseOldDokFile);
+    CloseForGood(IotaUpdateFile, CloseIotaUpdateFile);
+    CloseForGood(OldIotaFile, CloseOldIotaFile);
+    CloseForGood(OldStatListFile, CloseOldStatListFile);
+    CloseForGood(StatListTempFile, CloseStatListTempFile);
+    CloseForGood(DxccAwardFile, CloseDxccAwardFile);
+    CloseForGood(DxccAwardTempFile, CloseDxccAwardTempFile);
+    CloseForGood(WorldPlaceFile, CloseWorldPlaceFile);
+    CloseForGood(FnWorldPlaceFile, CloseFnWorldPlaceFile);
+    CloseForGood(GermanPlaceFile, CloseGermanPlaceFile);
+    CloseForGood(FnGermanPlaceFile, CloseFnGermanPlaceFile);
+    CloseForGood(FnIotaMapFile, CloseFnIotaMapFile);
+    CloseForGood(ImportFormatFile, CloseImportFormatFile);
+    CloseForGood(ImportFieldMapFile, CloseImportFieldMapFile);
+    CloseForGood(QslViaFile, CloseQslViaFile);
+    CloseForGood(MainPhotoFile, CloseMainPhotoFile);
+    CloseForGood(FnQslImageFile, CloseFnQslImageFile);
+    CloseForGood(PreviousLogbookListFile, ClosePreviousLogbookListFile);
+    CloseForGood(LabelSheetFile, CloseLabelSheetFile);
+    CloseForGood(OwnLabelSheetFile, CloseOwnLabelSheetFile);
+    CloseForGood(CardFormatFile, CloseCardFormatFile);
+    CloseForGood(OwnCardFormatFile, CloseOwnCardFormatFile);
+    CloseForGood(LabelTemplateFile, CloseLabelTemplateFile);
+    CloseForGood(LabelBFile, CloseLabelBFile);
+    CloseForGood(LabelFile, CloseLabelFile);
+    CloseForGood(LabelPrintSetupFile, CloseLabelPrintSetupFile);
+    CloseForGood(LabelTemplateSetupFile, CloseLabelTemplateSetupFile);
+    CloseForGood(LabelSymbolFile, CloseLabelSymbolFile);
+    CloseForGood(QsoSelectionFile, CloseQsoSelectionFile);
+
     CloseForGood(CountryInfoFile, CloseCountryInfoFile);
     CloseForGood(RoundFile, CloseRoundFile);
     CloseForGood(SatelliteFile, CloseSatelliteFile);

@@ -20,6 +20,13 @@ int main(int argc, char** argv) {
     };
     // The entry window's "no locator" question opens the settings.
     TLogEingabeZX::OpenSettingsDialogHook = [](TForm& owner) { ShowSettingsDialog(owner); };
+    // At program end the entry window's timers stop with the main window's.
+    TqvHauptWin::StopWindowTimersHooks.push_back([] {
+        if (LogEingabeZX == nullptr) return;
+        for (TTimer* timer : {&LogEingabeZX->UTCTimer, &LogEingabeZX->TimerCAT, &LogEingabeZX->infosattimer,
+                              &LogEingabeZX->timergrayline})
+            timer->SetEnabled(false);
+    });
     const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
     return rc;

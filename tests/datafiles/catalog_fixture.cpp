@@ -57,13 +57,7 @@ const std::vector<TCataloguePair>& AllCataloguePairs() {
         {"OldIota", OpenOldIotaFile, CloseOldIotaFile, &OldIotaFile},
         {"StatList", OpenStatListFile, CloseStatListFile, &StatListFile},
         {"OldStatList", OpenOldStatListFile, CloseOldStatListFile, &OldStatListFile},
-        {"StatListTemp", OpenStatListTempFile,
-         [] {
-             void* buffer = StatListTempBuffer;
-             ReleaseDataFile(StatListTempFile, buffer, 277);
-             StatListTempBuffer = static_cast<uint8_t*>(buffer);
-         },
-         &StatListTempFile},
+        {"StatListTemp", OpenStatListTempFile, CloseStatListTempFile, &StatListTempFile},
         {"Statistics", OpenStatisticsFile, CloseStatisticsFile, &StatisticsFile},
         {"UsState", OpenUsStateFile, CloseUsStateFile, &UsStateFile},
         {"DxccAward", OpenDxccAwardFile, CloseDxccAwardFile, &DxccAwardFile},

@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-// Every open/close pair of the catalogue with its file variable; the statistics temp list has no
-// close routine and is released through its variables.
+// Every open/close pair of the catalogue with its file variable.
 struct TCataloguePair {
     const char* Name;
     std::function<bool()> Open;

@@ -327,6 +327,23 @@ TEST_F(TLogbookListTest, BlankEntriesAndWindowsOverTheListLeaveItShown) {
 
 namespace {
 
+// The repair window opens only after the list has let go of the logbook; afterwards the start page
+// shows alone.
+TEST_F(TLogbookListTest, RepairClosesTheOpenListFirst) {
+    Window->MenueLogOeffnenClick(Window.get());
+    ASSERT_NE(QsoFileHandle(1, 1), nullptr);
+    bool listClosed = false;
+    Responder.AnswerModal(mrCancel, [&] { listClosed = QsoFileHandle(1, 1) == nullptr; });
+    Window->MenueExtrasReparatur.Click();
+    EXPECT_TRUE(listClosed);
+    EXPECT_FALSE(Window->panelLogbuch.Visible());
+    EXPECT_TRUE(Window->lCallmitte1.Visible());
+    // The list opens again as usual.
+    Window->MenueLogOeffnenClick(Window.get());
+    EXPECT_TRUE(Window->panelLogbuch.Visible());
+    EXPECT_EQ(Window->lLogbucheintraege.Caption(), "3");
+}
+
 // "  Logbuch kopieren" asks for the other logbook; cancelled, or closed without a choice, nothing
 // is copied and the start page stays as it is.
 TEST_F(TLogbookListTest, CopyingWithoutAChosenLogbookDoesNothing) {
