@@ -78,6 +78,10 @@ bool OpenLogbook(const TCatalogueFile& entry, TDbFile*& file, uint8_t*& buffer) 
 
 } // namespace
 
+const TCatalogueFile& Zalix2000LogbookCatalogue() {
+    return Zalix2000LogbookEntry;
+}
+
 std::string OlderLogbookLogicalName(const std::string& fileName) {
     return fileName.size() > 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
 }

@@ -5,6 +5,7 @@
 // CloseZalix98QsoFile), which the import also opens under another name.
 #pragma once
 
+#include "datafiles/catalog.h"
 #include "engine/dbfile.h"
 
 #include <cstdint>
@@ -20,6 +21,10 @@ extern TDbFile* Zalix2000LogbookFile;
 extern uint8_t* Zalix2000LogbookBuffer;
 extern TDbFile* Zalix2000SelectedQsoFile; // "VQSO2000"
 extern uint8_t* Zalix2000SelectedQsoBuffer;
+
+// The 2000-format logbook file's catalogue entry (record length, keys, key builder). The program only
+// opens such files; a tool or test that makes one takes the layout from here.
+const TCatalogueFile& Zalix2000LogbookCatalogue();
 
 // The logical name of a logbook file: its name without the extension ("ZLX23002.DAT" -> "ZLX23002").
 std::string OlderLogbookLogicalName(const std::string& fileName);

@@ -38,29 +38,9 @@ protected:
 
     // A 2000-format logbook with one QSO, made the way the earlier product left it.
     void MakeZalix2000Logbook(const std::string& fileName, const std::string& call) {
-        const TCatalogueFile entry{"",
-                                   false,
-                                   293,
-                                   293,
-                                   {{8, true},
-                                    {22, false},
-                                    {18, true},
-                                    {16, true},
-                                    {1, true},
-                                    {16, true},
-                                    {4, true},
-                                    {8, true},
-                                    {8, true},
-                                    {4, true},
-                                    {4, true},
-                                    {13, true},
-                                    {13, true},
-                                    {18, true},
-                                    {15, true},
-                                    {8, true}},
-                                   0,
-                                   false,
-                                   Zalix2000QsoKeyBuilder};
+        // The product's own layout, made here since the program never creates such a file.
+        TCatalogueFile entry = Zalix2000LogbookCatalogue();
+        entry.OpenOnly = false;
         TDbFile* file = nullptr;
         void* buffer = nullptr;
         ASSERT_TRUE(OpenCatalogueFile(entry, file, buffer, OlderLogbookLogicalName(fileName), fileName));
