@@ -267,6 +267,8 @@ TEinstellung::~TEinstellung() {
     // An open test connection never outlives the dialog.
     if (TCatInterface::CatPortOpen && TCatInterface::CatPortOpen()) btnDiscClick(this);
     if (FSetupOpen) CloseSetupFile();
+    // The CAT log writes into this dialog's memo: it must not outlive it.
+    TCatInterface::LogLine = nullptr;
     if (Active == this) Active = nullptr;
 }
 

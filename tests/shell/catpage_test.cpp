@@ -248,4 +248,12 @@ TEST_F(TCatPageTest, PortErrorIsShownAndTheControlsStay) {
     EXPECT_FALSE(Dialog->btnDisc.Enabled());
 }
 
+TEST_F(TCatPageTest, TheCatLogEndsWithTheDialog) {
+    Dialog = std::make_unique<TEinstellung>();
+    Dialog->cbLogen.SetChecked(true);
+    ASSERT_TRUE(static_cast<bool>(TCatInterface::LogLine));
+    Dialog.reset();
+    EXPECT_FALSE(static_cast<bool>(TCatInterface::LogLine));
+}
+
 } // namespace
