@@ -1,0 +1,585 @@
+#include "exchange/importdef.h"
+
+#include "core/messages.h"
+#include "core/settings.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opstring.h"
+#include "exchange/adifimport.h"
+#include "exchange/fieldassign.h"
+#include "exchange/foreignformats.h"
+#include "exchange/importformats.h"
+#include "exchange/importreaders.h"
+#include "platform/vcl/forms.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int DefinitionStart = 29;
+constexpr int SourceNameOffset = 29;
+constexpr int SourceNameMax = 234;
+constexpr int CollapseOffset = 2127;
+constexpr int FirstLineOffset = 2128;
+constexpr int QualifierOffset = 2132;
+constexpr int FormatNameOffset = 2133;
+constexpr int FormatNameMax = 20;
+constexpr int DataFlagOffset = 2402;
+constexpr int ApiNumberOffset = 2810;
+constexpr int ClearedEnd = 3101;
+
+uint8_t* At(TLogbookDefinition& definition, int projectOffset) {
+    return reinterpret_cast<uint8_t*>(&definition) + (projectOffset - DefinitionStart);
+}
+const uint8_t* At(const TLogbookDefinition& definition, int projectOffset) {
+    return reinterpret_cast<const uint8_t*>(&definition) + (projectOffset - DefinitionStart);
+}
+
+std::string ShortText(const uint8_t* field, int max) {
+    const int n = std::min<int>(field[0], max);
+    return std::string(reinterpret_cast<const char*>(field + 1), static_cast<size_t>(n));
+}
+
+void PutText(uint8_t* field, int max, const std::string& text) {
+    const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(max));
+    field[0] = static_cast<uint8_t>(n);
+    std::memcpy(field + 1, text.data(), n);
+    std::memset(field + 1 + n, 0, static_cast<size_t>(max) - n);
+}
+
+int OpenReadOnly(const std::string& name) {
+    int fd = -1;
+    do {
+        fd = ::open(ImportPath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void AddExample(std::vector<std::string>& examples, const std::string& example) {
+    if (examples.size() < 3) examples.push_back(example);
+}
+
+std::string JoinExamples(const std::vector<std::string>& examples) {
+    std::string text;
+    for (const std::string& e : examples) {
+        if (!text.empty()) text += ", ";
+        text += e;
+    }
+    return text;
+}
+
+} // namespace
+
+// ---- fields of the definition ----
+
+std::string ImportSourceFileName(const TLogbookDefinition& definition) {
+    return ShortText(At(definition, SourceNameOffset), SourceNameMax);
+}
+void SetImportSourceFileName(TLogbookDefinition& definition, const std::string& name) {
+    PutText(At(definition, SourceNameOffset), SourceNameMax, name);
+}
+std::string ImportFormatName(const TLogbookDefinition& definition) {
+    return ShortText(At(definition, FormatNameOffset), FormatNameMax);
+}
+void SetImportFormatName(TLogbookDefinition& definition, const std::string& name) {
+    PutText(At(definition, FormatNameOffset), FormatNameMax, name);
+}
+bool ImportCollapseFlag(const TLogbookDefinition& definition) {
+    return *At(definition, CollapseOffset) != 0;
+}
+void SetImportCollapseFlag(TLogbookDefinition& definition, bool collapse) {
+    *At(definition, CollapseOffset) = collapse ? 255 : 0;
+}
+int32_t ImportFirstLine(const TLogbookDefinition& definition) {
+    int32_t line = 0;
+    std::memcpy(&line, At(definition, FirstLineOffset), 4);
+    return line;
+}
+void SetImportFirstLine(TLogbookDefinition& definition, int32_t line) {
+    std::memcpy(At(definition, FirstLineOffset), &line, 4);
+}
+char ImportTextQualifier(const TLogbookDefinition& definition) {
+    return static_cast<char>(*At(definition, QualifierOffset));
+}
+void SetImportTextQualifier(TLogbookDefinition& definition, char qualifier) {
+    *At(definition, QualifierOffset) = static_cast<uint8_t>(qualifier);
+}
+bool ImportDataFlag(const TLogbookDefinition& definition) {
+    return *At(definition, DataFlagOffset) != 0;
+}
+void SetImportDataFlag(TLogbookDefinition& definition, bool data) {
+    *At(definition, DataFlagOffset) = data ? 255 : 0;
+}
+uint8_t ImportApiLogbookNumber(const TLogbookDefinition& definition) {
+    return *At(definition, ApiNumberOffset);
+}
+void SetImportApiLogbookNumber(TLogbookDefinition& definition, uint8_t number) {
+    *At(definition, ApiNumberOffset) = number;
+}
+
+// ---- columns ----
+
+std::string ImportColumnName(const TImportColumn& column) {
+    return ShortText(column.FieldName, 11);
+}
+void SetImportColumnName(TImportColumn& column, const std::string& name) {
+    PutText(column.FieldName, 11, name);
+}
+std::string ImportColumnPicture(const TImportColumn& column) {
+    return ShortText(column.Picture, 8);
+}
+void SetImportColumnPicture(TImportColumn& column, const std::string& picture) {
+    PutText(column.Picture, 8, picture);
+}
+int ImportColumnsInUse(const TLogbookDefinition& definition) {
+    int n = 0;
+    while (n < ImportColumnCount && definition.FieldTable[n].FieldName[0] != 0)
+        ++n;
+    return n;
+}
+
+// ---- positions ----
+
+const uint8_t ImportPositionFields[ImportPositionCount] = {
+    // the 24 field lists of the assistant
+    2, 16, 1, 28, 18, 17, 12, 3, 7, 10, 6, 4, 5, 8, 9, 11, 13, 21, 19, 20, 30, 31, 35, 36,
+    // the 32 further fields
+    37, 41, 40, 59, 29, 48, 45, 42, 34, 33, 32, 38, 60, 61, 62, 63, 64, 65, 69, 51, 52, 53, 54, 55, 56, 25,
+    24, 26, 23, 27, 57, 66};
+
+void SetImportPosition(TLogbookDefinition& definition, uint8_t field, int32_t column) {
+    SetImportFieldPosition(definition, field, column);
+}
+
+int32_t ImportPosition(const TLogbookDefinition& definition, uint8_t field) {
+    return FieldMapValue(definition, field);
+}
+
+// ---- text file ----
+
+std::string ImportPath(const std::string& name) {
+    if (name.empty() || name[0] == '/' || DataDirectory.empty()) return name;
+    return DataDirectory + name;
+}
+
+TImportTextFile::~TImportTextFile() {
+    Close();
+}
+
+bool TImportTextFile::Reset() {
+    Close();
+    IoError = false;
+    FHandle = OpenReadOnly(Name);
+    if (FHandle < 0) {
+        IoError = true;
+        return false;
+    }
+    FBuffer.resize(1 << 16);
+    FPos = FLength = 0;
+    FEnd = false;
+    return true;
+}
+
+void TImportTextFile::Close() {
+    if (FHandle >= 0) ::close(FHandle);
+    FHandle = -1;
+    FPos = FLength = 0;
+    FEnd = true;
+}
+
+bool TImportTextFile::Fill() {
+    if (FEnd || FHandle < 0) return false;
+    ssize_t n = 0;
+    do {
+        n = ::read(FHandle, FBuffer.data(), FBuffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) IoError = true;
+    if (n <= 0) {
+        FEnd = true;
+        FPos = FLength = 0;
+        return false;
+    }
+    FPos = 0;
+    FLength = static_cast<size_t>(n);
+    return true;
+}
+
+bool TImportTextFile::Eof() {
+    if (FPos < FLength) return FBuffer[FPos] == '\x1a';
+    return !Fill() || FBuffer[FPos] == '\x1a';
+}
+
+bool TImportTextFile::ReadLine(std::string& line) {
+    line.clear();
+    if (Eof()) return false;
+    for (;;) {
+        if (FPos >= FLength && !Fill()) return !IoError;
+        const char* start = FBuffer.data() + FPos;
+        const size_t available = FLength - FPos;
+        size_t i = 0;
+        while (i < available && start[i] != '\n' && start[i] != '\r' && start[i] != '\x1a')
+            ++i;
+        line.append(start, i);
+        FPos += i;
+        if (i == available) continue;
+        const char end = FBuffer[FPos];
+        if (end == '\x1a') {
+            FEnd = true;
+            FLength = FPos;
+            return true;
+        }
+        ++FPos;
+        if (end == '\r') {
+            if (FPos >= FLength) Fill();
+            if (FPos < FLength && FBuffer[FPos] == '\n') ++FPos;
+        }
+        return true;
+    }
+}
+
+// ---- byte file ----
+
+TImportByteFile::~TImportByteFile() {
+    Close();
+}
+
+bool TImportByteFile::Reset() {
+    Close();
+    FHandle = OpenReadOnly(Name);
+    return FHandle >= 0;
+}
+
+void TImportByteFile::Close() {
+    if (FHandle >= 0) ::close(FHandle);
+    FHandle = -1;
+}
+
+bool TImportByteFile::Seek(int64_t position) {
+    if (FHandle < 0 || position < 0) return false;
+    return ::lseek(FHandle, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+}
+
+int64_t TImportByteFile::Read(void* buffer, size_t count) {
+    if (FHandle < 0) return -1;
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(FHandle, out + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+// ---- report ----
+
+TImportReport LastImportReport;
+
+void ResetImportReport() {
+    LastImportReport = TImportReport{};
+}
+
+std::string ImportReportText(const TImportReport& r) {
+    std::vector<std::string> lines;
+    const auto n = [](int32_t v) { return std::to_string(v); };
+    if (r.FailedAdds > 0)
+        lines.push_back(LangStr(n(r.FailedAdds) + " Datens\xE4tze konnten nicht gespeichert werden (z.B. " +
+                                    JoinExamples(r.FailedExamples) + ").",
+                                n(r.FailedAdds) + " records could not be stored (e.g. " +
+                                    JoinExamples(r.FailedExamples) + ")."));
+    if (r.MalformedTags > 0)
+        lines.push_back(LangStr(n(r.MalformedTags) +
+                                    " fehlerhafte Felder wurden \xFC"
+                                    "bergangen (z.B. " +
+                                    JoinExamples(r.MalformedExamples) + ").",
+                                n(r.MalformedTags) + " malformed fields were skipped (e.g. " +
+                                    JoinExamples(r.MalformedExamples) + ")."));
+    if (r.LengthsPastEnd > 0)
+        lines.push_back(LangStr(n(r.LengthsPastEnd) + " Feldl\xE4ngen reichten \xFC"
+                                                      "ber das Ende des Datensatzes hinaus.",
+                                n(r.LengthsPastEnd) + " field lengths ran past the end of their record."));
+    if (r.DroppedColumns > 0)
+        lines.push_back(LangStr(n(r.DroppedColumns) + " Feldnamen \xFC"
+                                                      "ber 52 Spalten hinaus wurden nicht \xFC"
+                                                      "bernommen.",
+                                n(r.DroppedColumns) + " field names beyond 52 columns were not taken."));
+    if (r.UnmappedCharacters > 0)
+        lines.push_back(LangStr(
+            n(r.UnmappedCharacters) + " Zeichen ohne Entsprechung im Zeichensatz wurden durch \"?\" ersetzt.",
+            n(r.UnmappedCharacters) + " characters without a code were replaced by \"?\"."));
+    if (r.CutValues > 0)
+        lines.push_back(LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt.",
+                                n(r.CutValues) + " values that were too long were cut."));
+    if (r.CutLines > 0)
+        lines.push_back(LangStr(n(r.CutLines) + " Zeilen mit mehr als 255 Zeichen wurden gek\xFCrzt.",
+                                n(r.CutLines) + " lines of more than 255 characters were cut."));
+    if (r.DeletedRecords > 0)
+        lines.push_back(LangStr(n(r.DeletedRecords) + " gel\xF6schte Datens\xE4tze wurden \xFC"
+                                                      "bergangen.",
+                                n(r.DeletedRecords) + " deleted records were skipped."));
+    if (lines.empty()) return {};
+    std::string text =
+        LangStr(n(r.Stored) + " Datens\xE4tze wurden eingelesen.", n(r.Stored) + " records were read.");
+    for (const std::string& line : lines)
+        text += "\n" + line;
+    return text;
+}
+
+void ShowImportReport() {
+    const std::string text = ImportReportText(LastImportReport);
+    if (!text.empty()) ShowInfo(text);
+}
+
+// ---- reader frame ----
+
+void TImportProgress::Start(const std::string& text, int32_t max) {
+    if (Label != nullptr) {
+        Label->SetCaption(text);
+        Label->SetVisible(true);
+        Label->Repaint();
+    }
+    if (Bar != nullptr) {
+        Bar->SetMin(0);
+        Bar->SetMax(max);
+        Bar->SetPosition(0);
+        Bar->SetVisible(true);
+    }
+    LetImportMessagesThrough();
+}
+
+void TImportProgress::SetMax(int32_t max) {
+    if (Bar == nullptr) return;
+    Bar->SetPosition(0);
+    Bar->SetMax(max);
+}
+
+void TImportProgress::Step(int32_t position) {
+    // Every record moves the bar; the message loop runs only every 256 records, which keeps the
+    // windows painted without dominating a large import.
+    if (Bar != nullptr) Bar->SetPosition(position);
+    if ((position & 0xff) == 0) LetImportMessagesThrough();
+}
+
+void LetImportMessagesThrough() {
+    if (QCoreApplication::instance() != nullptr) Application.ProcessMessages();
+}
+
+bool StoreImportRow(const char* row, size_t length, std::string_view example) {
+    if (LogbookFile == nullptr || LogbookQso == nullptr) return false;
+    length = std::min<size_t>(length, QsoTaggedMax);
+    LogbookFile->ClearRecord();
+    LogbookQso->UsedLength = static_cast<int32_t>(length);
+    std::memcpy(LogbookQso->Tagged, row, length);
+    LogbookFile->SetVarRecLength(static_cast<uint16_t>(length + QsoFixedLength));
+    LogbookFile->AddRecord();
+    if (DbShellStatus == 0) {
+        ++LastImportReport.Stored;
+        return true;
+    }
+    ++LastImportReport.FailedAdds;
+    AddExample(LastImportReport.FailedExamples,
+               example.empty() ? "#" + std::to_string(LastImportReport.FailedAdds + LastImportReport.Stored)
+                               : std::string(example));
+    DbShellStatus = 0;
+    return false;
+}
+
+void (*ImportFieldAssignmentHook)() = ShowFieldAssignment;
+
+// ---- building the definition ----
+
+namespace {
+
+struct TQvinRule {
+    const char* Names; // '|'-separated
+    bool AnyCase;
+    const char* NewName; // nullptr: unchanged
+    char Type;
+    const char* Picture;
+    uint8_t Field; // 0: no position
+};
+
+// What a column name of the field-assignment file says about that column.
+const TQvinRule QvinRules[] = {
+    {"CALL|RUFZEICHEN|CALLSIGN", true, nullptr, 0, nullptr, 2},
+    {"DATE DD.MM.YY", false, "QSO_DATE", 'D', "dd.mm.yy", 1},
+    {"DATE MM/DD/YY", false, "QSO_DATE", 'D', "mm/dd/yy", 1},
+    {"DATE DD.MM.YYYY", false, "QSO_DATE", 'D', "ddmmyyyy", 1},
+    {"DATE MM/DD/YYYY", false, "QSO_DATE", 'D', "mmddyyyy", 1},
+    {"UTC HH:MM", false, "TIME_ON", 't', "hh:mm", 28},
+    {"UTC HH:MM:SS", false, "TIME_ON", 'T', "hh:mm:ss", 28},
+    {"DOK", false, nullptr, 0, nullptr, 7},
+    {"QRG (MHz)|FREQ|QRG|MHZ", true, "FREQ", 0, nullptr, 18},
+    {"QSL READ|QSLAN|EQSL|QSLR|QSL_R", true, "QSL_RCVD", 0, nullptr, 12},
+    {"QSL WRITE|QSLAB|GQSL|QSLS|QSL_S", true, "QSL_SENT", 0, nullptr, 13},
+    {"MODE", true, nullptr, 0, nullptr, 16},
+    {"LOCATOR|LOC", true, "GRIDSQUARE", 0, nullptr, 6},
+    {"SAT", false, "SAT_NAME", 0, nullptr, 0},
+    {"IOTA", false, nullptr, 0, nullptr, 10},
+    {"RSTR|ERST|RSTAN|ERPT|RPTE", true, "RST_RCVD", 0, nullptr, 0},
+    {"RSTS|GRST|RSTAB|GRPT|RPTG", true, "RST_SENT", 0, nullptr, 0},
+    {"QSL via|QSLMGR", true, "QSL_VIA", 0, nullptr, 0},
+    {"Notiz", false, "LOGNOTE", 0, nullptr, 0},
+    {"SPECIAL", false, "SPECIAL", 0, nullptr, 0},
+    {"REMARKS", false, "COMMENT", 0, nullptr, 0},
+    {"UTCend", false, "TIME_OFF", 't', "hh:mm", 0},
+    {"END HH:MM:SS", false, "TIME_OFF", 'T', "hh:mm:ss", 0},
+    {"MyLoc", false, "OGRIDSQUARE", 0, nullptr, 0},
+    {"MyAnt", false, "OWN_ANT", 0, nullptr, 0},
+    {"MyTRX", false, "OWN_TRX", 0, nullptr, 0},
+    {"MyPWR", false, "TX_PWR", 0, nullptr, 0},
+    {"CallRem", false, "CALLCOMMENT", 0, nullptr, 0},
+    {"USState", false, "STATE", 0, nullptr, 8},
+    {"USCounty", false, "CNTY", 0, nullptr, 9},
+    {"WAZ", false, "CQZ", 0, nullptr, 4},
+    {"NAME", true, nullptr, 0, nullptr, 19},
+    {"QTH", true, nullptr, 0, nullptr, 20},
+};
+
+bool RuleNames(const TQvinRule& rule, const std::string& name) {
+    const std::string compared = rule.AnyCase ? UpperCaseDe(name) : name;
+    const char* p = rule.Names;
+    while (*p != 0) {
+        const char* end = std::strchr(p, '|');
+        const size_t n = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+        std::string candidate(p, n);
+        if (rule.AnyCase) candidate = UpperCaseDe(candidate);
+        if (candidate == compared) return true;
+        p += n;
+        if (*p == '|') ++p;
+    }
+    return false;
+}
+
+void ApplyQvinName(TLogbookDefinition& definition, int column, const std::string& name) {
+    for (const TQvinRule& rule : QvinRules) {
+        if (!RuleNames(rule, name)) continue;
+        TImportColumn& c = definition.FieldTable[column - 1];
+        if (rule.NewName != nullptr) SetImportColumnName(c, rule.NewName);
+        if (rule.Type != 0) c.FieldType = rule.Type;
+        if (rule.Picture != nullptr) SetImportColumnPicture(c, rule.Picture);
+        if (rule.Field != 0) SetImportPosition(definition, rule.Field, column);
+        return;
+    }
+}
+
+// Steps 2 to 4: the stored positions and column names of a format of the catalogue.
+void ApplyCatalogueFormat(TLogbookDefinition& definition, const std::string& formatName) {
+    if (!OpenImportFormatFile()) return;
+    ImportFormatFile->ReadFind(2, PadStr(formatName, 30));
+    if (DbShellStatus != 0) {
+        DbShellStatus = 0;
+        CloseImportFormatFile();
+        return;
+    }
+    TImportFormatRec format{};
+    std::memcpy(&format, ImportFormatBuffer, sizeof format);
+    for (const auto& [field, position] : ImportFormatPositions(format))
+        SetImportPosition(definition, field, position);
+    if (!OpenImportFieldMapFile()) {
+        CloseImportFormatFile();
+        return;
+    }
+    ImportFieldMapFile->ReadSearch(2, LongToKey5(format.RecordNumber));
+    int column = 0;
+    while (DbShellStatus == 0 && column < ImportColumnCount) {
+        TImportFieldRec field{};
+        std::memcpy(&field, ImportFieldMapBuffer, sizeof field);
+        if (field.FormatNumber != format.RecordNumber) break;
+        ++column;
+        ApplyQvinName(definition, column, ShortText(field.FieldName, 20));
+        ImportFieldMapFile->ReadNext(2);
+    }
+    DbShellStatus = 0;
+    CloseImportFieldMapFile();
+    CloseImportFormatFile();
+}
+
+} // namespace
+
+void BuildImportDefinition(TLogbookDefinition& definition, uint8_t layoutType,
+                           const std::string& sourceFileName, const std::string& formatName,
+                           const TImportOpenResults& results, int32_t foreignRecordLength) {
+    std::memset(&definition, 0, static_cast<size_t>(ClearedEnd - DefinitionStart + 1));
+    definition.LayoutType = layoutType;
+    SetImportSourceFileName(definition, sourceFileName);
+    definition.LogKeyCount = 1;
+    definition.WorkKeyCount = 1;
+    definition.Separator = results.Separator;
+    SetImportCollapseFlag(definition, results.Collapse);
+    SetImportFirstLine(definition, results.FirstLine);
+    SetImportTextQualifier(definition, results.TextQualifier);
+    definition.FixedRowLength = static_cast<uint16_t>(std::clamp<int32_t>(foreignRecordLength, 0, 65535));
+    std::memcpy(definition.FieldTable, results.Columns, sizeof definition.FieldTable);
+    SetImportFormatName(definition, formatName);
+    for (int i = 0; i < ImportPositionCount; ++i)
+        SetImportPosition(definition, ImportPositionFields[i], results.Positions[static_cast<size_t>(i)]);
+    SetImportDataFlag(definition, results.NoLogbook);
+    SetImportApiLogbookNumber(definition, results.ApiLogbookNumber);
+    if (!formatName.empty()) ApplyCatalogueFormat(definition, formatName);
+    ApplyColumnNameSynonyms(definition);
+}
+
+bool ReadImportFile(bool reread, TLogbookDefinition& definition, TImportByteFile& byteFile,
+                    TProgressBarControl* firstBar, TProgressLabelControl* firstLabel,
+                    TProgressBarControl* secondBar, TProgressLabelControl* secondLabel, bool useFirst,
+                    TImportTextFile& textFile, const TDbfHeader& dbfHeader) {
+    TImportProgress progress;
+    if (useFirst && firstBar != nullptr) {
+        progress.Bar = firstBar;
+        progress.Label = firstLabel;
+    } else {
+        progress.Bar = secondBar;
+        progress.Label = secondLabel;
+    }
+    bool ran = false;
+    switch (definition.LayoutType) {
+    case 1:
+        ran = ReadDbfRecords(definition, byteFile, dbfHeader, progress);
+        break;
+    case 2:
+    case 3:
+        ran = ReadTextLines(reread, definition, textFile, progress);
+        break;
+    case 4:
+        ran = ReadForeignLogRecords(reread, definition, byteFile, dbfHeader, progress);
+        break;
+    case 5:
+    case 9:
+        if (!reread) {
+            SetLogFormatFieldMap(definition);
+            ran = true;
+        }
+        break;
+    case 7:
+        ran = ReadAdifFile(reread, definition, textFile, progress);
+        break;
+    case 8:
+        ran = ReadApiLogbook(definition, progress);
+        break;
+    default:
+        break;
+    }
+    LetImportMessagesThrough();
+    return ran;
+}

@@ -1,0 +1,287 @@
+// The ADIF reader: rows and columns of ordinary files, the shapes other loggers write, the values
+// it mends, what it reports, and seeded damage to a valid file.
+#include "exchange/adifimport.h"
+
+#include "core/settings.h"
+#include "datafiles/projectdefaults.h"
+#include "tests/exchange/import_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class TAdifTest : public TImportTest {
+protected:
+    // Writes the text as "in.adi", builds an ADIF definition and reads it.
+    bool Read(const std::string& text, bool reread = false) {
+        WriteFile("in.adi", text);
+        if (!reread)
+            BuildImportDefinition(Definition(), 7, Dir.File("in.adi"), "ADIF", TImportOpenResults{}, 0);
+        TImportTextFile file;
+        file.Assign(Dir.File("in.adi"));
+        EXPECT_TRUE(file.Reset());
+        TImportProgress progress;
+        return ReadAdifFile(reread, Definition(), file, progress);
+    }
+    const TImportColumn& Column(int n) { return Definition().FieldTable[n - 1]; }
+};
+
+TEST_F(TAdifTest, RecordsOnLinesBecomeRowsWithPositionsTypesAndCount) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<QSO_DATE:8>20240101<TIME_ON:4>1234<EOR>\r\n"
+                     "<CALL:5>DL1AB<QSO_DATE:8>20240101<TIME_ON:4>1234<EOR>\r\n"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB;20240101;1234", "DL1AB;20240101;1234"}));
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL", "QSO_DATE", "TIME_ON"}));
+    EXPECT_EQ(ProjectLong(2386), 1); // call
+    EXPECT_EQ(ProjectLong(2531), 2); // date
+    EXPECT_EQ(ProjectLong(2535), 3); // start time
+    EXPECT_EQ(Column(2).FieldType, 'D');
+    EXPECT_EQ(ImportColumnPicture(Column(2)), "dd.mm.yy");
+    EXPECT_EQ(Column(2).FieldLength, 8);
+    EXPECT_EQ(Column(3).FieldType, 't');
+    EXPECT_EQ(ImportColumnPicture(Column(3)), "hhmm");
+    EXPECT_EQ(ProjectLong(2158), 2);
+    EXPECT_EQ(static_cast<char>(Definition().Separator), ';');
+    EXPECT_EQ(AssignmentShown, 1);
+    EXPECT_EQ(ImportReportText(LastImportReport), "");
+}
+
+TEST_F(TAdifTest, TimeWithSecondsAndEndTime) {
+    ASSERT_TRUE(Read("<CALL:4>K1AB<TIME_ON:6>123456<TIME_OFF:4>1240<EOR>\n"));
+    EXPECT_EQ(Column(2).FieldType, 'T');
+    EXPECT_EQ(ImportColumnPicture(Column(2)), "hhmmss");
+    EXPECT_EQ(ProjectLong(2535), 2); // the end time does not take the start time's place
+    EXPECT_EQ(Project()[2974], 3);   // end time
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"K1AB;123456;1240"}));
+}
+
+TEST_F(TAdifTest, ValuesSeparatorsUnsizedTagsAndContinuedNotes) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<COMMENT:3>a;b<NAME>Hans  <EOR>\n"
+                     "<CALL:5>DL2CD<LOGNOTIZ:13>first\n"
+                     "second<COMMENT:6>abc\n"
+                     "def<EOR>\n"
+                     "<CALL:5>DL3EF<COMMENT:4>only\n"
+                     "continuation without tag\n"
+                     "<EOR>\n"));
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL", "COMMENT", "NAME", "LOGNOTIZ"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"DL1AB;a,b;Hans;", "DL2CD;abcdef;;first\r\nsecond", "DL3EF;only;;"}));
+    EXPECT_EQ(Project()[2978], 2); // comment
+    EXPECT_EQ(Project()[2812], 3); // name
+    EXPECT_EQ(Project()[3024], 4); // log note
+}
+
+TEST_F(TAdifTest, HeaderTagsEmptyFilesAndTheColumnLimit) {
+    ASSERT_TRUE(
+        Read("Exported by a logger\n<ADIF_VER:5>3.1.0\n<EOH>\n<CALL:5>DL1AB<EOR>\n<CALL:5>DL2CD<EOR>\n"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"3.1.0;DL1AB", ";DL2CD"}));
+
+    ASSERT_TRUE(Read("<PROGRAMID:4>TEST<EOH>\n<CALL:5>DL1AB<EOR>\n"));
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB"}));
+
+    for (const std::string& text : {std::string(), std::string("header only\n<ADIF_VER:5>3.1.0 <EOH>\n")}) {
+        ASSERT_TRUE(Read(text));
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_EQ(ProjectLong(2158), 0);
+    }
+
+    std::string many;
+    for (int i = 1; i <= 53; ++i)
+        many += "<F" + std::to_string(i) + ":1>x";
+    ASSERT_TRUE(Read(many + "<EOR>\n"));
+    EXPECT_EQ(ImportColumnsInUse(Definition()), 52);
+    EXPECT_EQ(ColumnNames().back(), "F52");
+    EXPECT_EQ(LastImportReport.DroppedColumns, 1);
+    EXPECT_EQ(Rows().front().size(), 52u * 2 - 1);
+}
+
+TEST_F(TAdifTest, RealWorldShapes) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> Rows;
+    };
+    const std::vector<TCase> cases = {
+        {"whole file on one line",
+         "<ADIF_VER:5>3.1.0<EOH><CALL:5>DL1AB<BAND:3>20m<EOR><CALL:4>K1AB<BAND:3>40m<EOR>",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"lower and mixed case tags",
+         "<adif_ver:5>3.1.0<eoh>\n<call:5>DL1AB<band:3>20m<eor>\n<Call:4>K1AB<Band:3>40m<Eor>\n",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"header without end of header",
+         "<CALL:5>DL1AB<BAND:3>20m<EOR>\n<CALL:4>K1AB<BAND:3>40m<EOR>\n",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"type indicators",
+         "<CALL:5:S>DL1AB<BAND:3:E>20m<EOR>\n<CALL:4:S>K1AB<BAND:3:E>40m<EOR>\n",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"application fields",
+         "<CALL:5>DL1AB<APP_LOGGER_ID:3>abc<BAND:3>20m<EOR>\n<CALL:4>K1AB<BAND:3>40m<APP_X_Y:1>z<EOR>\n",
+         {"DL1AB;abc;20m;", "K1AB;;40m;z"}},
+        {"two records on one line",
+         "<CALL:5>DL1AB<BAND:3>20m<EOR><CALL:4>K1AB<BAND:3>40m<EOR>\n",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"records spread over lines",
+         "<CALL:5>DL1AB\n<BAND:3>20m\n<EOR>\n\n<CALL:4>K1AB\n<BAND:3>40m<EOR>\n",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"malformed tags",
+         "<CALL:5>DL1AB<><BAND:3>20m<EOR>\n<:><CALL:4>K1AB<BAND:x>40m<BAND:3>40m<EOR>\n",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"length past the end",
+         "<CALL:5>DL1AB<BAND:3>20m<EOR>\n<CALL:4>K1AB<BAND:30>40m",
+         {"DL1AB;20m", "K1AB;40m"}},
+        {"a lone bracket",
+         "<CALL:5>DL1AB<BAND:3>20m<EOR>\n<CALL:4>K1AB<BAND:3>40m<\n<EOR>",
+         {"DL1AB;20m", "K1AB;40m"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Read(c.Text));
+        EXPECT_EQ(Rows(), c.Rows);
+        EXPECT_EQ(ProjectLong(2386), 1);
+        EXPECT_EQ(ProjectLong(2158), static_cast<int32_t>(c.Rows.size()));
+    }
+}
+
+TEST_F(TAdifTest, MalformedInputIsReported) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<><BAND:3>20m<EOR>\n<:><CALL:4>K1AB<BAND:30>40m"));
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(LastImportReport.MalformedTags, 2);
+    EXPECT_EQ(LastImportReport.LengthsPastEnd, 1);
+    const std::string text = ImportReportText(LastImportReport);
+    EXPECT_NE(text.find("2 Datens\xE4tze wurden eingelesen."), std::string::npos) << text;
+    EXPECT_NE(text.find("2 fehlerhafte Felder wurden \xFC"
+                        "bergangen (z.B. <>, <:>)."),
+              std::string::npos)
+        << text;
+    Responder.AnswerButton("OK");
+    ShowImportReport();
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], text);
+}
+
+TEST_F(TAdifTest, Utf8TextIsConvertedAndCharactersWithoutCodeReported) {
+    // "Jürgen" counted in bytes, "Müller" counted in characters, a Greek letter without a code.
+    ASSERT_TRUE(Read("\xEF\xBB\xBF<CALL:5>DL1AB<NAME:7>J\xC3\xBCrgen<EOR>\n"
+                     "<CALL:5>DL2CD<NAME:6>M\xC3\xBCller<EOR>\n"
+                     "<CALL:5>SV1AB<NAME:5>\xCE\xA9mega<EOR>\n"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB;J\xFCrgen", "DL2CD;M\xFCller", "SV1AB;?mega"}));
+    EXPECT_EQ(LastImportReport.UnmappedCharacters, 1);
+}
+
+TEST_F(TAdifTest, Windows1252TextStaysAsItIs) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<NAME:6>J\xFCrgen<EOR>\n"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB;J\xFCrgen"}));
+    EXPECT_EQ(LastImportReport.UnmappedCharacters, 0);
+}
+
+TEST_F(TAdifTest, DxccNumbersBecomePrefixesAndOpenQslStatesAreNotReceived) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<DXCC:3>230<QSL_RCVD:1>Y<EOR>\n"
+                     "<CALL:4>K1AB<DXCC:3>291<QSL_RCVD:1>R<EOR>\n"
+                     "<CALL:5>VK9XX<DXCC:1>0<QSL_RCVD:1>I<EOR>\n"
+                     "<CALL:5>G4ABC<DXCC:3>223<QSL_RCVD:1>Q<EOR>\n"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB;DL;Y", "K1AB;K;", "VK9XX;;", "G4ABC;G;"}));
+    EXPECT_EQ(ProjectLong(2515), 2);
+    EXPECT_EQ(ProjectLong(2511), 3);
+}
+
+TEST_F(TAdifTest, NamesInAnyCaseShareOneColumn) {
+    ASSERT_TRUE(Read("<call:5>DL1AB<EOR>\n<CALL:4>K1AB<EOR>\n"));
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB", "K1AB"}));
+}
+
+TEST_F(TAdifTest, RereadKeepsColumnsAndOpensNoAssignment) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<BAND:3>20m<EOR>\n"));
+    ASSERT_EQ(AssignmentShown, 1);
+    ASSERT_TRUE(Read("<CALL:6>DL1ABC<MODE:2>CW<BAND:4>160m<EOR>\n", true));
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL", "BAND"}));
+    EXPECT_EQ(Definition().FieldTable[0].FieldLength, 5);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1ABC;160m"}));
+    EXPECT_EQ(AssignmentShown, 1);
+}
+
+TEST_F(TAdifTest, StopRequestEndsTheReading) {
+    ImportCancelFlag = true;
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<EOR>\n"));
+    EXPECT_TRUE(Rows().empty());
+    ImportCancelFlag = false;
+}
+
+TEST_F(TAdifTest, SynonymsNameColumnsAndSetPositions) {
+    TLogbookDefinition& d = Definition();
+    BuildImportDefinition(d, 2, "x.txt", "", TImportOpenResults{}, 0);
+    const char* names[] = {"Bemerkung", "iota",   "RUFZEICHEN", "Datum", "DATE",
+                           "utc",       "QSO NR", "L2",         "M6",    "Anything"};
+    const uint8_t widths[] = {0, 0, 0, 10, 6, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) {
+        SetImportColumnName(d.FieldTable[i], names[i]);
+        d.FieldTable[i].FieldLength = widths[i];
+    }
+    ApplyColumnNameSynonyms(d);
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"COMMENT", "iota", "CALL", "QSO_DATE", "DATE",
+                                                       "TIME_ON", "NUMBER", "L2", "M6", "Anything"}));
+    EXPECT_EQ(Project()[2978], 1);   // comment
+    EXPECT_EQ(ProjectLong(2523), 2); // IOTA
+    EXPECT_EQ(ProjectLong(2386), 3); // call
+    EXPECT_EQ(ProjectLong(2531), 4); // date: only the column of width 10
+    EXPECT_EQ(d.FieldTable[3].FieldType, 'D');
+    EXPECT_EQ(d.FieldTable[4].FieldType, 0);
+    EXPECT_EQ(ImportColumnPicture(d.FieldTable[5]), "hh:mm");
+    EXPECT_EQ(ProjectLong(2535), 6);
+    EXPECT_EQ(Project()[2977], 7); // number
+    EXPECT_EQ(Project()[2987], 8); // L2
+    EXPECT_EQ(Project()[2998], 9); // M6
+}
+
+TEST_F(TAdifTest, SeededDamageEndsInAStatus) {
+    const std::string valid =
+        "Header\n<ADIF_VER:5>3.1.0<EOH>\n"
+        "<CALL:5>DL1AB<QSO_DATE:8>20240101<TIME_ON:4>1234<LOGNOTIZ:9>ab\ncd<NAME>x<EOR>\n"
+        "<call:4>K1AB<DXCC:3>291<COMMENT:6>J\xC3\xBCrgn<eor><CALL:2>G4<EOR>\n";
+    std::mt19937 random(22);
+    const std::string alphabet = "<>:;\r\n0123456789EORHeohx\xC3\xBC\x1a";
+    for (int round = 0; round < 300; ++round) {
+        std::string text = valid;
+        const int changes = 1 + static_cast<int>(random() % 6);
+        for (int k = 0; k < changes && !text.empty(); ++k) {
+            const size_t at = random() % text.size();
+            switch (random() % 3) {
+            case 0:
+                text[at] = alphabet[random() % alphabet.size()];
+                break;
+            case 1:
+                text.erase(at, 1 + random() % 8);
+                break;
+            default:
+                text.insert(at, 1, alphabet[random() % alphabet.size()]);
+                break;
+            }
+        }
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Read(text));
+        const std::vector<std::string> rows = Rows();
+        EXPECT_EQ(ProjectLong(2158), static_cast<int32_t>(rows.size()));
+        EXPECT_LE(ImportColumnsInUse(Definition()), 52);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TImportReportTest, FailedAddsAndCutLinesAreToldWithExamples) {
+    TImportReport report;
+    EXPECT_EQ(ImportReportText(report), "");
+    report.Stored = 98;
+    report.FailedAdds = 2;
+    report.FailedExamples = {"DL1AB", "K1AB"};
+    report.CutLines = 1;
+    EXPECT_EQ(ImportReportText(report),
+              "98 Datens\xE4tze wurden eingelesen.\n"
+              "2 Datens\xE4tze konnten nicht gespeichert werden (z.B. DL1AB, K1AB).\n"
+              "1 Zeilen mit mehr als 255 Zeichen wurden gek\xFCrzt.");
+}
+
+} // namespace
