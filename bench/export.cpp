@@ -1,0 +1,121 @@
+// The export engine on a large own-format logbook: ADIF without and with QSL marking, against a plain
+// walk over the same QSOs in the same order as the reference (ratio = export time / walk time).
+// Goal: 100,000 QSOs exported as ADIF without marking in under 3 s.
+//
+//   export [directory] [qsos]
+#include "core/fatal.h"
+#include "core/settings.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+#include "engine/filemanager.h"
+#include "engine/opdate.h"
+#include "exchange/exportengine.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "%s failed: status %d\n", what, DbShellStatus);
+    std::exit(1);
+}
+
+const char* const Modes[] = {"CW", "SSB", "FT8", "RTTY", "psk-32"};
+const char* const Frequencies[] = {"3,525", "7.030", "14.205", "21.074", "28.450", "144.300"};
+const char* const Names[] = {"Hans", "Peter", "J\xFCrgen", "Tom\xE1\x9A"};
+
+void Fill(int32_t qsos) {
+    std::mt19937 rng(7);
+    for (int32_t i = 0; i < qsos; ++i) {
+        ClearQsoRecord(1, 1);
+        const int32_t day = EncodeDayNumber(1, 1, 2000) + static_cast<int32_t>(rng() % 9000);
+        SetQsoField(1, 2, 1, "DL" + std::to_string(i) + "X");
+        SetQsoField(1, 1, 1, FormatDatePicture("dd.mm.yyyy", day));
+        SetQsoField(1, 44, 1, FormatTimePicture("hh:mm:ss", static_cast<int32_t>(rng() % 86400)));
+        SetQsoField(1, 16, 1, Modes[rng() % 5]);
+        SetQsoField(1, 18, 1, Frequencies[rng() % 6]);
+        SetQsoField(1, 19, 1, Names[rng() % 4]);
+        SetQsoField(1, 30, 1, "599");
+        SetQsoField(1, 31, 1, "579");
+        SetQsoField(1, 3, 1, "DL");
+        SetQsoField(1, 10, 1, "EU005");
+        if (i % 5 == 0) SetQsoField(1, 12, 1, "J");
+        AddQso(1, 1);
+        if (DbShellStatus != 0) Fail("add");
+    }
+}
+
+// The reference: every QSO read in date order and its fields fetched once.
+double Walk() {
+    const auto t = std::chrono::steady_clock::now();
+    std::string v;
+    int64_t bytes = 0;
+    for (bool ok = FirstQsoByKey(1, 6, 1); ok && DbShellStatus == 0; ok = NextQsoByKey(1, 6, 1)) {
+        for (uint8_t f : {1, 44, 2, 16, 18, 19, 30, 31, 3, 10, 12, 13}) {
+            GetQsoField(1, f, 1, v);
+            bytes += static_cast<int64_t>(v.size());
+        }
+    }
+    if (bytes == 0) std::printf("walk read nothing\n");
+    return Seconds(t);
+}
+
+double Export(const std::string& file, bool mark) {
+    TExportRun run;
+    run.FileName = file;
+    run.KeyNr = 6;
+    run.MarkQslSent = mark;
+    const auto t = std::chrono::steady_clock::now();
+    if (RunExport(run, nullptr, nullptr) != TExportOutcome::Done) Fail("export");
+    return Seconds(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string dir = argc > 1 ? argv[1] : "/tmp";
+    const int32_t qsos = argc > 2 ? std::atoi(argv[2]) : 100000;
+    DataDirectory = dir + "/";
+    for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
+        std::remove((DataDirectory + name).c_str());
+    if (!StartFileManager() || !OpenProjectFile()) Fail("start");
+    ProjectFile->ClearRecord();
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+    CurrentProject->Logbook.LayoutType = 9;
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ProjectFile->SetVarRecLength(ProjectFixedLength);
+    ProjectFile->AddRecord();
+    CurrentLogbookNumber = CurrentProject->ProjectNumber;
+    if (!OpenLogbookQsoFile()) Fail("open");
+    Fill(qsos);
+
+    const double walk = Walk();
+    const double plain = Export(DataDirectory + "bench.adi", false);
+    const double marked = Export(DataDirectory + "bench_marked.adi", true);
+    std::printf("%-34s %10s %12s %8s\n", "", "seconds", "QSOs/s", "ratio");
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "walk by date (reference)", walk, qsos / walk, 1.0);
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export", plain, qsos / plain, plain / walk);
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export with QSL marking", marked, qsos / marked,
+                marked / walk);
+    std::printf("goal: ADIF export of 100000 QSOs under 3 s: %s\n",
+                plain * 100000.0 / qsos < 3.0 ? "met" : "not met");
+    CloseLogbookQsoFile();
+    CloseProjectFile();
+    StopFileManager();
+    return 0;
+}

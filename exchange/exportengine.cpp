@@ -1,0 +1,417 @@
+#include "exchange/exportengine.h"
+
+#include "core/messages.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/bands.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/fieldpos.h"
+#include "datafiles/fieldtable.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/prefixlookup.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dberror.h"
+#include "engine/globrout.h"
+#include "engine/opstring.h"
+#include "exchange/exportdialog.h"
+#include "platform/os/codepage.h"
+#include "platform/os/osfile.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls2.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int ExportColumnCount = 72;
+constexpr const char* ProgramVersion = "3.0";
+
+const uint8_t* ProjectBytes() {
+    return reinterpret_cast<const uint8_t*>(CurrentProject);
+}
+
+int32_t ProjectLong(int offset) {
+    int32_t value;
+    std::memcpy(&value, ProjectBytes() + offset, 4);
+    return value;
+}
+
+struct TRoleTag {
+    int Offset;
+    bool Wide;
+    const char* Tag; // nullptr: the area 1 name
+};
+
+// First match wins, in this order.
+const TRoleTag RoleTags[] = {
+    {2386, true, "CALL"},      {2390, true, "MODE"},         {2531, true, "QSO_DATE"},
+    {2535, true, "TIME_ON"},   {2394, true, "FREQ"},         {2398, true, "BAND"},
+    {2511, true, "QSL_RCVD"},  {2515, true, "DXCC_PREF"},    {2519, true, nullptr},
+    {2523, true, "IOTA"},      {2527, true, "GRIDSQUARE"},   {2591, false, "CQZ"},
+    {2592, false, "CONT"},     {2593, false, "STATE"},       {2594, false, "CNTY"},
+    {2595, false, "WAE"},      {2596, false, "QSL_SENT"},    {2811, false, "ITUZ"},
+    {2812, false, "NAME"},     {3003, false, "CALLCOMMENT"}, {3025, false, "CALLNOTIZ"},
+    {3024, false, "LOGNOTIZ"}, {2813, false, "QTH"},
+};
+
+// One export column as the run prepares it once: heading, picture and tag do not change per QSO.
+struct TExportColumn {
+    int32_t Field = 0;     // the field as listed
+    int32_t ReadField = 0; // the field read (start time hh:mm is read as hh:mm:ss in the own format)
+    std::string Name;      // heading (semicolon, fixed width) or ADIF name
+    std::string Picture;   // ADIF date and time pictures
+    std::string Tag;       // ADIF tag
+    bool Band = false;     // upper-cased heading "BAND": blanks removed
+};
+
+std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
+    std::vector<TExportColumn> columns;
+    const bool own = CurrentProject->Logbook.LayoutType == LayoutOwnFormat;
+    for (int i = 1; i <= ExportColumnCount; ++i) {
+        const int32_t field = QsoListColumnField(1, i, ColumnOrderExport);
+        if (field < 1) continue;
+        TExportColumn c;
+        c.Field = field;
+        QsoFieldHeading(1, field, false, false, run.Kind == ExportAdif, run.Source == 1, true, c.Name);
+        if (run.Kind == ExportFixedWidth) {
+            std::string picture;
+            QsoFieldPicture(1, field, picture);
+            if (!picture.empty()) c.Name = PadStr(c.Name, static_cast<int>(picture.size()));
+        } else {
+            c.Name = TrimWhite(c.Name);
+        }
+        if (c.Name.empty()) continue;
+        if (run.Kind == ExportAdif) {
+            const std::string upper = UpperCaseDe(c.Name);
+            if (upper == "TIME_ON" || upper == "TIME_OFF")
+                c.Picture = "hhmm";
+            else if (upper == "QSO_DATE")
+                c.Picture = "yyyymmdd";
+            c.Tag = AdifTagName(field, c.Name);
+        }
+        if (run.Kind == ExportFixedWidth && c.Name == "Call") c.Name = "Call" + std::string(10, ' ');
+        c.ReadField = (own && field == 28) ? 44 : field;
+        c.Band = UpperCaseDe(c.Name) == "BAND";
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+// The file, written in blocks; every write and the close are checked.
+class TExportFile {
+public:
+    ~TExportFile() {
+        if (FHandle != OsInvalidHandle) OsCloseFile(FHandle);
+    }
+    bool Create(const std::string& name) { return OsCreateFile(Cp1252ToUtf8(name), FHandle); }
+    void Line(const std::string& text) {
+        FPending += text;
+        FPending += "\r\n";
+    }
+    bool Flush() {
+        if (FPending.empty()) return true;
+        uint32_t done = 0;
+        if (!OsWriteAt(FHandle, FPosition, FPending.data(), static_cast<uint32_t>(FPending.size()), done))
+            return false;
+        FPosition += done;
+        FPending.clear();
+        return true;
+    }
+    bool FlushWhenFull() { return FPending.size() < 65536 || Flush(); }
+    bool Close() {
+        const bool flushed = Flush();
+        const bool closed = OsCloseFile(FHandle);
+        FHandle = OsInvalidHandle;
+        return flushed && closed;
+    }
+
+private:
+    int32_t FHandle = OsInvalidHandle;
+    int64_t FPosition = 0;
+    std::string FPending;
+};
+
+// Marks the current QSO of the source as QSL sent; for the work logbook also the logbook QSO it was
+// taken from.
+void MarkQslSent(uint16_t kind) {
+    SetQsoField(1, 13, kind, std::string(1, EqslSentChar));
+    UpdateQso(1, kind);
+    if (kind != 2) return;
+    if (!OpenQsoFile(1, 1)) return;
+    std::string key;
+    QsoRefKey(1, 2, key);
+    if (!FindQsoByRefKey(1, 1, key))
+        ShowInfo("Originaleintrag nicht gefunden");
+    else if (!CopyWorkQsoToLogbook(1, false))
+        ShowInfo("\xC4nderung im Originallogbuch nicht erfolgt");
+    CloseQsoFile(1, 1);
+}
+
+// The entity numbers of the prefixes met during a run: a look-up opens the prefix tables, far too
+// slow to repeat for every QSO.
+std::map<std::string, std::string>* DxccNumbers = nullptr;
+
+std::string DxccNumberText(const std::string& prefix) {
+    if (DxccNumbers != nullptr) {
+        const auto found = DxccNumbers->find(prefix);
+        if (found != DxccNumbers->end()) return found->second;
+    }
+    std::string number;
+    DxccPrefixToNumberText(prefix, number);
+    number = TrimWhite(number);
+    if (DxccNumbers != nullptr) DxccNumbers->emplace(prefix, number);
+    return number;
+}
+
+bool ReadFirst(const TExportRun& run, uint16_t kind) {
+    if (run.KeyNr >= 1) {
+        FirstQsoByKey(1, static_cast<uint8_t>(run.KeyNr), kind);
+    } else {
+        FirstQsoBySort(1, 1, kind);
+    }
+    return DbShellStatus == 0;
+}
+
+bool ReadNext(const TExportRun& run, uint16_t kind) {
+    if (run.KeyNr >= 1) {
+        NextQsoByKey(1, static_cast<uint8_t>(run.KeyNr), kind);
+    } else {
+        NextQsoBySort(1, 1, kind);
+    }
+    return DbShellStatus == 0;
+}
+
+} // namespace
+
+std::string AdifHeaderLine() {
+    // No web address: the header names the program and its version only.
+    return std::string(AdifHeaderStart) + " (" + ProgramVersion + ")";
+}
+
+std::string ExportFrequencyText(const std::string& value) {
+    const double mhz = StrToReal(TrimWhite(value));
+    if (mhz == 0) return {};
+    return FormatRealPicture("#########." + std::string(FrequencyDecimals, '#'), mhz);
+}
+
+std::string ExportBandOfFrequency(const std::string& frequency) {
+    std::string f = TrimWhite(frequency);
+    if (f.empty()) return {};
+    if (size_t comma = f.find(','); comma != std::string::npos) f[comma] = '.';
+    return BandMetresToText(true, FrequencyToBandMetres(StrToReal(f)));
+}
+
+std::string AdifTagName(int32_t field, const std::string& adifName) {
+    if (CurrentProject == nullptr || field < 1) return adifName;
+    for (const TRoleTag& role : RoleTags) {
+        const int32_t roleField = role.Wide ? ProjectLong(role.Offset) : ProjectBytes()[role.Offset];
+        if (roleField != field) continue;
+        return role.Tag != nullptr ? std::string(role.Tag) : Area1Name;
+    }
+    return adifName;
+}
+
+void AppendAdifField(std::string& line, const std::string& tagName, const std::string& value,
+                     bool keepZeroTime) {
+    if (value.empty()) return;
+    if ((value == "0000" && !keepZeroTime) || value == "00000000") return;
+    std::string tag = tagName;
+    std::string v = value;
+    const std::string upperTag = UpperCaseDe(tag);
+    if (upperTag.find("FREQ") != std::string::npos) {
+        if (size_t comma = v.find(','); comma != std::string::npos) v[comma] = '.';
+    }
+    if (upperTag == "MODE") {
+        const std::string mode = UpperCaseDe(v);
+        if (mode == "PACTOR" || mode == "AMTOR")
+            v = "TOR";
+        else if (mode == "PSK32" || mode == "PSK-32")
+            v = "PSK";
+    } else if (upperTag == "IOTA") {
+        if (v.size() >= 3 && v[2] != '-') v.insert(2, "-");
+    } else if (upperTag == "QSL_RCVD" || upperTag == "QSL_SENT") {
+        if (v == "J" || v == "j" || v == "y")
+            v = "Y";
+        else if (v == "n")
+            v = "N";
+    } else if (upperTag == "DXCC_PFX" || upperTag == "DXCC_PREF" || upperTag == "DXCC") {
+        const std::string number = DxccNumberText(v);
+        if (!number.empty()) line += "<DXCC:" + std::to_string(number.size()) + ">" + number;
+        if (upperTag == "DXCC") tag = "DXCC_PFX";
+    }
+    // Texts are written as their Windows-1252 bytes: the length counts bytes.
+    line += "<" + tag + ":" + std::to_string(v.size()) + ">" + v;
+}
+
+std::string SemicolonValue(const std::string& value) {
+    std::string v = value;
+    for (char& c : v) {
+        if (c == ';')
+            c = ',';
+        else if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return v;
+}
+
+std::string FixedWidthValue(const std::string& value, int width) {
+    std::string v = value;
+    size_t lead = 0;
+    while (static_cast<int>(v.size() - lead) > width && lead < v.size() && v[lead] == ' ')
+        ++lead;
+    return PadStr(v.substr(lead), width);
+}
+
+TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label) {
+    const uint16_t kind = run.Source == 1 ? 2 : 1;
+    if (CurrentProject == nullptr || !OpenQsoFile(1, kind)) return TExportOutcome::NotOpened;
+    TExportFile file;
+    if (!file.Create(run.FileName)) {
+        ShowInfo("Kann Datei nicht anlegen!");
+        CloseQsoFile(1, kind);
+        return TExportOutcome::NotCreated;
+    }
+    const std::string progressText = ProjectBytes()[2402] != 0 ? "Export Daten" : "Export Logbuch";
+    if (label != nullptr) {
+        label->SetCaption(progressText);
+        label->SetVisible(true);
+    }
+    if (bar != nullptr) {
+        bar->SetMin(0);
+        bar->SetMax(1000);
+        bar->SetVisible(true);
+    }
+    const std::vector<TExportColumn> columns = PrepareColumns(run);
+    std::map<std::string, std::string> dxccNumbers;
+    DxccNumbers = &dxccNumbers;
+    // The call-note columns open the note file for every QSO; held open here, each of those opens
+    // only counts a reference.
+    const bool notesOpen = OpenCallNoteFile();
+    const bool own = CurrentProject->Logbook.LayoutType == LayoutOwnFormat;
+    bool ok = true;
+    if (run.Kind == ExportAdif) {
+        file.Line(AdifHeaderLine());
+        file.Line("<EOH>");
+    }
+    int32_t counter = 1;
+    std::string line, header, dateText, value;
+    for (bool read = ReadFirst(run, kind); read && ok; read = ReadNext(run, kind)) {
+        line.clear();
+        header.clear();
+        dateText.clear();
+        for (const TExportColumn& c : columns) {
+            uint8_t isDate = 0;
+            int32_t day = BadDayNumber;
+            value.clear();
+            if (!c.Picture.empty() || c.Field == 1)
+                ReadQsoFieldText(1, c.ReadField, c.Picture, kind, isDate, day, nullptr, value);
+            else
+                GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, value);
+            if (c.Field == 18 || c.Field == 41) value = ExportFrequencyText(value);
+            if (c.Field == 17) {
+                std::string frequency;
+                GetQsoField(1, 18, kind, frequency);
+                if (!TrimWhite(frequency).empty()) value = ExportBandOfFrequency(frequency);
+            }
+            if (c.Band) {
+                std::string noBlanks;
+                for (char ch : value)
+                    if (ch != ' ') noBlanks += ch;
+                value = noBlanks;
+            }
+            // Stored texts are Windows-1252 already (the readers of DOS-coded layouts convert), so
+            // no second umlaut conversion here: it would turn characters like š or á into others.
+            if (run.Kind != ExportFixedWidth && value.size() <= 255) value = TrimWhite(value);
+            if (isDate != 0) dateText = value;
+            if (counter == 1) {
+                if (run.Kind == ExportSemicolon) header += c.Name + ";";
+                if (run.Kind == ExportFixedWidth) header += c.Name + " ";
+            }
+            if (run.Kind == ExportSemicolon) {
+                line += SemicolonValue(value) + ";";
+            } else if (run.Kind == ExportFixedWidth) {
+                line += FixedWidthValue(SemicolonValue(value), static_cast<int>(c.Name.size())) + " ";
+            } else {
+                // A time stored as 00:00 is a real time, not an empty one.
+                bool keepZeroTime = false;
+                if (c.Picture == "hhmm" && own) {
+                    std::string stored;
+                    GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, stored);
+                    keepZeroTime = !TrimWhite(stored).empty();
+                }
+                AppendAdifField(line, c.Tag, value, keepZeroTime);
+            }
+        }
+        if (bar != nullptr) bar->SetPosition(counter % 1000);
+        if (label != nullptr) label->SetCaption(progressText + "  " + dateText);
+        Application.ProcessMessages();
+        ++counter;
+
+        uint8_t isDate = 0;
+        int32_t day = BadDayNumber;
+        std::string dateValue;
+        ReadQsoFieldText(1, 1, "", kind, isDate, day, nullptr, dateValue);
+        const bool inRange = !(day < run.From || (run.To >= 1 && day > run.To));
+        if (!header.empty() && run.Kind != ExportAdif) file.Line(header);
+        if (inRange && !line.empty()) {
+            if (run.Kind == ExportAdif) line += "<EOR>";
+            file.Line(line);
+        }
+        if (inRange && run.MarkQslSent) {
+            // The line must be on disk before its QSO is marked.
+            ok = file.Flush();
+            if (ok) MarkQslSent(kind);
+        } else {
+            ok = file.FlushWhenFull();
+        }
+    }
+    DxccNumbers = nullptr;
+    if (notesOpen) CloseCallNoteFile();
+    if (ok) ok = file.Close();
+    CloseQsoFile(1, kind);
+    if (label != nullptr) {
+        label->SetCaption("");
+        label->SetVisible(false);
+    }
+    if (bar != nullptr) bar->SetVisible(false);
+    if (!ok) {
+        ShowInfo(LangStr("Fehler beim Schreiben der Exportdatei! Der Export wurde abgebrochen.",
+                         "Error writing the export file! The export was stopped."));
+        return TExportOutcome::WriteFailed;
+    }
+    ShowInfo("Export beendet.");
+    return TExportOutcome::Done;
+}
+
+void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t keyNr) {
+    if (CurrentProject == nullptr) return;
+    uint8_t* project = reinterpret_cast<uint8_t*>(CurrentProject);
+    TExportRun run;
+    {
+        TExportfrage dialog;
+        dialog.eArt.SetItemIndex(project[3114] <= 2 ? project[3114] : 0);
+        const std::string stored = GetShortStr(project + 10942, 255);
+        dialog.FileName = stored;
+        dialog.eExportdatei.SetText(stored.empty() ? std::string(ExportFileHint) : stored);
+        dialog.checkqslsent.SetChecked(project[11432] != 0);
+        dialog.btnStart.SetEnabled(!stored.empty());
+        dialog.checkqslsent.SetCaption(std::string("QSL sent auf \"") + EqslSentChar + "\" setzen?");
+        if (dialog.ShowModal() != mrOk) return;
+        if (dialog.eArt.ItemIndex() >= 0) project[3114] = static_cast<uint8_t>(dialog.eArt.ItemIndex());
+        PutShortStr(project + 10942, 255, dialog.FileName);
+        project[11432] = dialog.checkqslsent.Checked() ? 255 : 0;
+        run.Kind = project[3114];
+        run.FileName = dialog.FileName;
+        run.From = dialog.StartDay;
+        run.To = dialog.EndDay;
+        run.MarkQslSent = dialog.checkqslsent.Checked();
+    }
+    WriteCurrentProject();
+    if (run.FileName.empty()) return;
+    run.Source = source;
+    run.KeyNr = keyNr;
+    RunExport(run, bar, label);
+}
