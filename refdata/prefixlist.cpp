@@ -345,8 +345,10 @@ std::vector<std::string> Titles(TCell cell) {
 
 } // namespace
 
+std::string MaintainerCallsign;
+
 bool IsMaintainerMode() {
-    return OwnCall == MaintainerCallsign;
+    return !MaintainerCallsign.empty() && OwnCall == MaintainerCallsign;
 }
 
 std::string ReplaceWholeWord(const std::string& text, const std::string& find,

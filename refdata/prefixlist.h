@@ -31,10 +31,10 @@
 class TkdBrow;
 struct TListPrintRange;
 
-// The own callsign that unlocks editing the prefix tables and the data editor's upkeep commands.
-// Q is no amateur prefix, so no operator has it by chance.
-inline const char* const MaintainerCallsign = "Q0QVMNT";
-// OwnCall is the maintainer's callsign; asked anew each time.
+// The own callsign that unlocks editing the prefix tables and the data editor's upkeep commands: a
+// setting the operator sets on purpose, empty (off) by default, so no built-in value unlocks it.
+extern std::string MaintainerCallsign;
+// A maintainer callsign is set and OwnCall equals it; asked anew each time.
 bool IsMaintainerMode();
 
 // Replaces the first occurrence of find when it stands as a whole word: at the start or after one

@@ -250,6 +250,7 @@ protected:
         while (PrefixFile != nullptr)
             ClosePrefixFile();
         OwnCall = SavedCall;
+        MaintainerCallsign.clear();
         FlagsInLogListOption = SavedFlags;
         TEngineTest::TearDown();
     }
@@ -318,6 +319,7 @@ TEST_F(TPrefixListTest, SortListsOfTheTwoModes) {
     EXPECT_EQ(FirstCells(), (std::vector<std::string>{"DL", "F", "ON"}));
     EXPECT_EQ(PrefixBrowSortList2Key(-1, low, high), 0);
 
+    MaintainerCallsign = "Q0QVMNT";
     OwnCall = MaintainerCallsign;
     ASSERT_TRUE(IsMaintainerMode());
     PrefixBrowInitSortList(*Brow);
