@@ -299,7 +299,8 @@ void LookUpPrefix(TEntryHost& host, int kind, bool overwrite, bool noCountrySuff
         return;
     }
     if (kind == LookupCallChanged || kind == LookupDateChanged) {
-        ShowPrefixProblem(host, result, base);
+        // A call without a home call part is named as typed, not as empty brackets.
+        ShowPrefixProblem(host, result, TrimWhite(base).empty() ? call : base);
         if (overwrite && !fixed) {
             s.AreaPrefix.clear();
             s.CountryName.clear();

@@ -125,8 +125,20 @@ std::string BandTextOfEntryFrequency(double mhz) {
 }
 
 std::string FrequencyForBandText(const std::string& frequency, const std::string& bandText) {
-    if (LogFrequencyToBandCode(StrToReal(frequency)) == BandTextToBandCode(bandText)) return frequency;
+    const TBandCode band = BandTextToBandCode(bandText);
+    // A band the program does not know leaves the frequency the operator typed.
+    if (band == 0 || FrequencyOfBandText(bandText) <= 0) return frequency;
+    if (LogFrequencyToBandCode(StrToReal(frequency)) == band) return frequency;
     return RealToStr(FrequencyOfBandText(bandText));
+}
+
+bool BandTextKnown(const std::string& bandText) {
+    return BandTextToBandCode(bandText) != 0 && FrequencyOfBandText(bandText) > 0;
+}
+
+bool EntryDateValid(const std::string& completedDate) {
+    if (completedDate.find_first_not_of(" .") == std::string::npos) return true;
+    return ParseDayNumber(DatePictureLong, completedDate) != BadDayNumber;
 }
 
 bool DateChangeNeedsLookup(TDayNumber date, TDayNumber rememberedDate, TDayNumber utcToday) {
@@ -181,8 +193,10 @@ std::string BirthDateDisplay(const std::string& listBirthDate, const std::string
 
 std::string NormaliseEntryCall(const std::string& call) {
     std::string result = call;
-    for (char& c : result)
+    for (char& c : result) {
         if (c == '-' || c == ' ') c = '/';
+        if (c == '\xD8') c = '0'; // a slashed zero is only how a zero looks on screen
+    }
     return result;
 }
 

@@ -52,8 +52,13 @@ bool CheckFrequencyExit(std::string& frequency, std::string* mode, bool setModeF
 // outside every band.
 std::string BandTextOfEntryFrequency(double mhz);
 // Leaving the band field of that layout: the frequency text to keep, which becomes the band text's
-// own frequency when the frequency lies in another band (an unknown band text gives "0.0000000").
+// own frequency when the frequency lies in another band. A band text the program does not know
+// leaves the frequency as it is.
 std::string FrequencyForBandText(const std::string& frequency, const std::string& bandText);
+// Whether the band field's text names a band with a frequency.
+bool BandTextKnown(const std::string& bandText);
+// Whether a completed date text ("dd.mm.yyyy") is a date; an empty field (blanks and dots) is.
+bool EntryDateValid(const std::string& completedDate);
 
 // Leaving the date field: whether the entity is to be resolved again for the QSO date. Not when the
 // date is the one last resolved, nor for today's date before any was resolved (remembered below 1);
@@ -106,5 +111,5 @@ struct TDxccFields {
 // false, the Morse "?" with CwToneOption and "DXCC nicht in Präfixdatei!" ("DXCC not found!").
 bool TakeDxccByHand(const std::string& dxccPrefix, TDxccFields& fields);
 
-// The callsign as stored from the entry: every '-' and blank becomes '/'.
+// The callsign as stored from the entry: every '-' and blank becomes '/', a slashed zero (216) '0'.
 std::string NormaliseEntryCall(const std::string& call);

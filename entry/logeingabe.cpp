@@ -17,6 +17,7 @@
 #include "entry/calllist.h"
 #include "entry/calllookup.h"
 #include "entry/fieldchecks.h"
+#include "entry/refpickers.h"
 #include "platform/vcl/beep.h"
 #include "platform/vcl/cursors.h"
 #include "stats/qsolistbrow.h"
@@ -49,7 +50,6 @@ constexpr size_t ProjStationPreset = 3864;
 constexpr size_t ProjActivePage = 3867;
 constexpr size_t ProjLayoutVariant = 4226;
 constexpr size_t ProjListColour = 4227;
-constexpr size_t ProjStatTab = 4237;
 constexpr size_t ProjStatOnPage = 4238;
 constexpr size_t ProjLowerChoice = 4836;
 constexpr size_t ProjSmallPanel = 4838;
@@ -112,6 +112,7 @@ TLogEingabeZX::TLogEingabeZX(TForm* owner, uint8_t listKind, bool updateMode, co
     State.StationCode.clear();
     BuildControls();
     BindHandlers();
+    BindRigControl();
     DoCreate();
 }
 
@@ -238,8 +239,11 @@ void TLogEingabeZX::FormCreate(TObject*) {
     // 10: slashed zeros and user field names
     for (TkdEdit* edit :
          {&ecall, &eqslvia, &eremarks, &eexcall, &edok, &eLDK, &eL1, &eL2,  &eL3, &eL4,  &eL5,
-          &eL6,   &eM1,     &eM2,      &eM3,     &eM4,  &eM5,  &eM6, &eloc, &emf, &edig, &eagcw})
+          &eL6,   &eM1,     &eM2,      &eM3,     &eM4,  &eM5,  &eM6, &eloc, &emf, &edig, &eagcw}) {
         edit->SlashedZero = SlashedZeroOption;
+        SlashedZeroByOption.push_back(edit);
+    }
+    especial.SlashedZero = true; // the special field always types a slashed zero
     for (int i = 0; i < 6; ++i) {
         logLabels[i]->SetCaption(LogFieldNames[i]);
         memberLabels[i]->SetCaption(MemberFieldNames[i]);
@@ -249,6 +253,7 @@ void TLogEingabeZX::FormCreate(TObject*) {
     if (ProjByte(ProjSwlMode) != 0) {
         lRSTs.SetCaption("WKD");
         ersts.SlashedZero = SlashedZeroOption;
+        SlashedZeroByOption.push_back(&ersts);
         erstr.SetWidth(41);
         eRSTwkd.SetVisible(true);
         eRSTwkd.SetEnabled(true);
@@ -270,7 +275,7 @@ void TLogEingabeZX::FormCreate(TObject*) {
     const TQsoListKind kind = State.ListKind;
     BrowLogbuch.OnBuildRow = [this, kind](RowRec& row) { QsoListBrowBuildRow(row, kind, ListText); };
     BrowLogbuch.OnSetHeaderFooter = [this, kind] { QsoListBrowSetHeaderFooter(BrowLogbuch, kind, ListText); };
-    BrowLogbuch.OnInitSortList = [this, kind] { QsoListBrowInitSortList(BrowLogbuch, kind); };
+    // The sort list (with LogCheck's query as fourth choice) is bound with the list's commands.
     BrowLogbuch.OnSortList2Key = [this, kind](int i, std::string& lo, std::string& hi) {
         return QsoListBrowSortList2Key(i, lo, hi, BrowLogbuch, kind);
     };
@@ -369,6 +374,7 @@ void TLogEingabeZX::FormCreate(TObject*) {
 
     // 29
     panelCAT.SetVisible(!State.UpdateMode && State.ListKind == QsoListLogbook);
+    if (CatAutoStartOption && panelCAT.Visible()) btnCATanClick(this);
 
     // 30
     ModeList.assign(ModePickList.begin(), ModePickList.end());
@@ -396,6 +402,7 @@ void TLogEingabeZX::FormResize(TObject*) {
 
 void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
     // 1..4: common start
+    HeldDateText.clear();
     panelCAT.SetVisible(!changeMode && State.ListKind == QsoListLogbook);
     State.SpotTaken = false;
     if (State.ListKind != QsoListSelected) {
@@ -470,6 +477,7 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
         if (NetListMode())
             for (int i = 0; i < 9; ++i)
                 SetEntryField(RoundKeepFields[i], State.RoundKeep[i]);
+        PendingStartValues = StartValuesAll;
 
         // SWL logging: the reverse direction of the last QSO.
         const TSwlCarry& carry = State.SwlCarry;
@@ -613,6 +621,8 @@ void TLogEingabeZX::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void TLogEingabeZX::FormDestroy() {
+    // The kept pick windows go with the entry window.
+    FreeRefPickers();
     // 1
     eMode.CompletionList = nullptr;
     eCounty.CompletionList = nullptr;
@@ -670,7 +680,8 @@ void TLogEingabeZX::FormDestroy() {
         SetProjByte(ProjStatOnPage, 255);
     }
     SetProjByte(ProjActivePage, pageNumber);
-    SetProjByte(ProjStatTab, 1); // the statistics panel comes later; DXCC is its first tab
+    // The active statistics tab (project 4237): until the panel exists no other tab can have been
+    // chosen, so the stored one stays for the next opening.
     uint8_t small = 0;
     if (btnKleinKarte.Down()) small = 1;
     if (btnKleinSat.Down()) small = 2;
@@ -747,6 +758,7 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
                             nullptr};
         if (index == 1) btnLEStats.SetVisible(false);
         if (index < 8 && panels[index] != nullptr) panels[index]->SetVisible(true);
+        if (index == 6) ShowNetListPanel();
         break;
     }
     }

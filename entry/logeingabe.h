@@ -13,9 +13,11 @@
 #include "entry/entryhost.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/checkmenu.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/timers.h"
 #include "stats/flagcell.h"
 
@@ -387,8 +389,6 @@ public:
     // ---- seams for the parts that come later ----
     // Settings dialog; open-with-owner hook, installed by the shell.
     static inline void (*OpenSettingsDialogHook)(TForm& owner) = nullptr;
-    // Log presets dialog (TEingabeLogVorgabe).
-    static inline void (*OpenLogPresetsHook)(TLogEingabeZX& window) = nullptr;
     // Further-data dialog shown when the page control is hidden.
     static inline void (*OpenFurtherDataHook)(TLogEingabeZX& window, int page) = nullptr;
     // Label print (F9), map (F3), satellites (Alt+F3), statistics (Alt+S),
@@ -400,10 +400,17 @@ public:
     static inline void (*CallListWindowHook)(TLogEingabeZX& window) = nullptr;
     // Reference-list pickers of the list buttons (DOK, IOTA, state, county, station, LDK, QSL via).
     static inline void (*FieldListHook)(TLogEingabeZX& window, TControl& field) = nullptr;
-    // Net list sign-off when the window ends.
-    static inline void (*NetListSignOffHook)(TLogEingabeZX& window) = nullptr;
     // Rig control: stop and close the port.
     static inline void (*CatStopHook)(TLogEingabeZX& window) = nullptr;
+
+    // ---- rig control (rigcontrol.cpp) ----
+    void BindRigControl();
+    void btnCATanClick(TObject* Sender); // btnCATan and btnCATaus: CAT on / off
+    void TimerCATTimer(TObject* Sender);
+    // Tunes the rig to a spot (the cluster windows): mode text and frequency in MHz.
+    void SetRigFrequency(const std::string& modeText, double frequency);
+    void QueryRigOnce() override;
+
     // Statistics panel set-up, refresh.
     void InitStatisticsPanel() {} // statistics panel comes later
     void ApplyLowerChoice(int index);
@@ -438,6 +445,8 @@ public:
     void SetFieldEnabled(TkdEdit* edit, bool enabled);
     void GetPreviousQsoField(TQsoFieldNo field, std::string& text);
     void UpdateNoteButtonColour() override;
+    // Callbook CD lookup of the entry's call (after the callsign field, on loading an entry).
+    void CallbookLookupForEntry() override;
 
     // Call data of the page "Call-F5", shown only: birth date, former calls, e-mail, further data.
     TLabel lBirth{&tabCall};
@@ -460,6 +469,101 @@ public:
     static inline void (*FlagPanelHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*MapPanelHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*CountryInfoHook)(TLogEingabeZX& window) = nullptr;
+
+    // ---- lower list commands (lowerlist.cpp) ----
+    // Double click and Enter on a row: "Ändern".
+    void BrowLogbuchBrowEnter();
+    void btnLogbuchAendernClick(TObject* Sender);
+    void btnLogbuchLoeschenClick(TObject* Sender);
+    void btnLogbuchEingangClick(TObject* Sender);
+    void btnLogbuchSucheClick(TObject* Sender);
+    void btnLogbuchSetupClick(TObject* Sender);
+    void btnLogbuchZoomClick(TObject* Sender);
+    // The quick-search text as the key of the list's current sort.
+    std::string BrowLogbuchSuchFeld2KeyStr();
+    void BindLowerListCommands();
+    // The lower list's count label (or its caption when the label has no room) for this count.
+    void ShowLowerListCount(int32_t count);
+
+    // ---- typing aids and field options (logeingabe_typing.cpp) ----
+    void eQSLwChange(TObject* Sender);
+    void eQSLwDblClick(TObject* Sender);
+    void enameChange(TObject* Sender);
+    void elocChange(TObject* Sender);
+    void edokChange(TObject* Sender);
+    void eiotanrChange(TObject* Sender);
+    void eLDKChange(TObject* Sender);
+    void estateChange(TObject* Sender);
+    void epwrChange(TObject* Sender);
+    void BindTypingAids();
+    // The key filter of a field (KeyFilterNone for fields without one).
+    uint8_t KeyFilterOf(const TObject* field) const;
+    bool NameCaseBusy = false;
+    // The data-panel fields eDXCC, eContinent, eWAZ, eITU: plain text at rest, an edit box under the
+    // mouse or with the focus.
+    void eContinentEnter(TObject* Sender);
+    void eContinentExit(TObject* Sender);
+    void eContinentMouseMove(TObject* Sender);
+    void panelMitteDatenMouseMove(TObject* Sender);
+    void DataFieldLook(TkdEdit& field, bool box);
+    int DataFieldLargerSize = 0; // the size a field had before it was shrunk to 8
+    // An impossible date the operator typed, shown until it is put right or the entry is prepared anew.
+    std::string HeldDateText;
+    // Fields whose slashed zero follows the program's option; the logbook's switch adds all others.
+    std::vector<TkdEdit*> SlashedZeroByOption;
+    void ApplySlashedZeros();
+    TCheckPopupMenu menueBehalten;
+    TCheckPopupMenu menueDeaktivieren;
+    TCheckPopupMenu menueHolen;
+    void BuildFieldMenus();
+    // The entry field of the entry area with this entry-field number, or nullptr.
+    TkdEdit* FindEntryEditByTag(int tag);
+    // "Eingabefeld deaktivieren" of the three menus, "Eintrag für nächste QSO behalten".
+    void Felddeaktivieren1Click(TObject* Sender);
+    void MenuItem3Click(TObject* Sender);
+    void MenuItem6Click(TObject* Sender);
+    void Eintragbehalten1Click(TObject* Sender);
+    void menueBehaltenPopup(TObject* Sender);
+    // "Eintrag aus Liste holen": the list of the field the menu was opened on.
+    void menueHolenListClick(TObject* Sender);
+    void DeactivateFieldOf(int tag);
+
+    // ---- start values, net list, mode pick list (netlist.cpp, logvorgaben.cpp, modepick.cpp) ----
+    // Start values of a new entry that ApplyLogPresets has still to show: none, all of them (the entry
+    // was just prepared) or only into fields still empty (the presets changed while the entry is new).
+    // Once shown they are the operator's to change: the next field exit does not bring them back.
+    enum TStartValues : uint8_t { StartValuesNone, StartValuesAll, StartValuesIntoEmpty };
+    TStartValues PendingStartValues = StartValuesNone;
+    // The net list "Runde" in the lower right panel.
+    TkdBrow browRunde{&paneluntenrechtsRunde};
+    TPanel panelRundeunten{&paneluntenrechtsRunde};
+    TBevel bevelRunde{&panelRundeunten};
+    TLabel lTeilnehmer{&panelRundeunten};
+    TLabel lRundeEintraege{&panelRundeunten};
+    TButton btnRundeNeu{&panelRundeunten};
+    TButton btnRundeAendern{&panelRundeunten};
+    TButton btnRundeAbmelden{&panelRundeunten};
+    TButton btnRundeAlleAbmelden{&panelRundeunten};
+    TPopupMenu PopupRunde;
+    bool NetListOpen = false;
+    bool NetCountInTitle = false; // the bar is too narrow: the count stands in the title line
+    bool BuildNetListPanel();
+    bool NetListPanelBuilt = BuildNetListPanel();
+    bool NetActive() const;
+    void ShowNetListPanel();
+    void LayoutNetListPanel();
+    void ShowNetCount();
+    void NetListUpdate() override;
+    void UpdateNetAfterSave();
+    void RemoveNetEntryOfDeletedQso(int32_t qsoNumber);
+    void SignOffNetOnClose();
+    void btnRundeNeuClick(TObject* Sender);
+    void btnRundeAendernClick(TObject* Sender);
+    void btnRundeAbmeldenClick(TObject* Sender);
+    void btnRundeAlleAbmeldenClick(TObject* Sender);
+    bool BindModePick();
+    bool ModePickBound = BindModePick();
+    void btnHoleModeClick(TObject* Sender);
 };
 
 // The open entry window while one is shown (nullptr otherwise).

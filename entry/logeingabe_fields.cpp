@@ -21,6 +21,7 @@
 #include "entry/calllookup.h"
 #include "entry/callnotes.h"
 #include "entry/fieldchecks.h"
+#include "entry/typingaids.h"
 #include "stats/qsolistbrow.h"
 
 #include <cstddef>
@@ -204,6 +205,13 @@ bool InsideBrowser(const TControl* control) {
     return false;
 }
 
+// A typed date that no completion makes a date (31.02.2024); an empty field is none.
+bool DateTextImpossible(const std::string& typed) {
+    if (typed.find_first_not_of(" .") == std::string::npos) return false;
+    const std::string completed = CompleteDateText(typed);
+    return completed.find_first_not_of(" .") == std::string::npos || !EntryDateValid(completed);
+}
+
 // The layout with a band list puts the band into the second frequency field.
 bool ShowsBandInFreq2(TLogEingabeZX& window) {
     return window.State.LayoutVariant == 1 && window.lfreq2.Caption() == "Band";
@@ -275,6 +283,25 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
     if (sender == &ecall && !State.CatPolling && !State.UpdateMode && ProjText(OptPresetMode, 6).empty() &&
         !Switch(OptKeepMode))
         QueryRigOnce();
+
+    // A date that does not exist is said, and stays in its field to be put right, like the other
+    // checks; taking it would erase it.
+    if (sender == &edate) {
+        const std::string typed = TrimWhite(edate.Text());
+        if (DateTextImpossible(typed)) {
+            ShowInfo(LangStr("Ung\xFCltiges Datum: " + typed, "Invalid date: " + typed));
+            if (edate.Visible() && edate.Enabled()) edate.SetFocus();
+            return;
+        }
+    }
+    // Likewise a band the program does not know in the band field of the compact layout.
+    if (sender == &efreq2 && ShowsBandInFreq2(*this) && !TrimWhite(efreq2.Text()).empty() &&
+        !BandTextKnown(efreq2.Text())) {
+        ShowInfo(LangStr("Unbekanntes Band: " + TrimWhite(efreq2.Text()),
+                         "Unknown band: " + TrimWhite(efreq2.Text())));
+        if (efreq2.Visible() && efreq2.Enabled()) efreq2.SetFocus();
+        return;
+    }
 
     // Tabbing through the DXCC box without typing in it is no DXCC given by hand.
     const bool dxccTyped = sender == &eDXCC && TrimWhite(Value(eDXCC)) != TrimWhite(GetEntryField(3));
@@ -400,8 +427,16 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
 void TLogEingabeZX::TakeFieldsIntoRecord() {
     const bool swl = Switch(OptSwlMode);
     SetEntryField(2, NormaliseEntryCall(Value(ecall)));
-    CompleteDateEdit(edate);
-    SetEntryField(1, Value(edate));
+    // An impossible date stays on screen for the operator to put right; the record has no date
+    // meanwhile.
+    if (DateTextImpossible(TrimWhite(edate.Text()))) {
+        HeldDateText = edate.Text();
+        SetEntryField(1, FormatDatePicture(DatePictureLong, -1));
+    } else {
+        HeldDateText.clear();
+        CompleteDateEdit(edate);
+        SetEntryField(1, Value(edate));
+    }
     CompleteTimeEdit(eutcf);
     SetEntryField(28, Value(eutcf));
     CompleteTimeEdit(eutct);
@@ -411,7 +446,8 @@ void TLogEingabeZX::TakeFieldsIntoRecord() {
     SetEntryField(31, Value(erstr));
     SetEntryField(20, Value(eqth));
     SetEntryField(19, Value(ename));
-    SetEntryField(6, Value(eloc));
+    // Calls and locators never keep a slashed zero, whatever a field's display rule was.
+    SetEntryField(6, WithoutSlashedZeros(Value(eloc)));
     SetEntryField(18, RealValueText(efreq1));
     // Where the second field shows the band, the receive frequency is not on screen: it stays as stored.
     if (!ShowsBandInFreq2(*this)) SetEntryField(41, RealValueText(efreq2));
@@ -424,7 +460,7 @@ void TLogEingabeZX::TakeFieldsIntoRecord() {
         SetEntryField(static_cast<TQsoFieldNo>(60 + i), Value(*logFields[i]));
     if (swl) {
         SetEntryField(48, Value(eRSTwkd));
-        SetEntryField(45, Value(ersts));
+        SetEntryField(45, WithoutSlashedZeros(Value(ersts)));
     }
     SetEntryField(10, Value(eiotanr));
     SetEntryField(38, Value(especial));
@@ -445,7 +481,7 @@ void TLogEingabeZX::TakeFieldsIntoRecord() {
     // Both boxes show the power taken, so taking the fields again gives the same result.
     if (fieldPower != power) epwr.SetValue(power);
     if (pagePower != power) eMyPWR.SetValue(power);
-    SetEntryField(42, Value(eEigLoc));
+    SetEntryField(42, WithoutSlashedZeros(Value(eEigLoc)));
     SetEntryField(33, Value(eMyAnt));
     SetEntryField(34, Value(eMyTRX));
     SetEntryField(3, Value(eDXCC));
@@ -456,7 +492,7 @@ void TLogEingabeZX::TakeFieldsIntoRecord() {
     ListExtraFieldPut(2, Value(eagcw));
     ListExtraFieldPut(5, Value(emf));
     ListExtraFieldPut(3, Value(eexcall));
-    SetEntryField(36, Value(eqslvia));
+    SetEntryField(36, WithoutSlashedZeros(Value(eqslvia)));
     ListExtraFieldPut(17, Value(ecallrem));
     // The log note goes with the record, so that showing the record again keeps what was typed.
     SetEntryField(66, memoLogNotiz.Text().substr(0, 255));
@@ -483,7 +519,10 @@ void TLogEingabeZX::ShowRecordInFields() {
 
     ecall.SetValue(GetEntryField(2));
     const TDayNumber date = ParseDayNumber(DatePictureLong, GetEntryField(1));
-    edate.SetValue(date == BadDayNumber ? std::string() : FormatDatePicture(DatePictureLong, date));
+    if (date == BadDayNumber && !HeldDateText.empty())
+        edate.SetText(HeldDateText);
+    else
+        edate.SetValue(date == BadDayNumber ? std::string() : FormatDatePicture(DatePictureLong, date));
     const TTimeOfDay start = ParseStoredTime(GetEntryField(28));
     eutcf.SetValue(start > 0 ? FormatTimePicture(TimePictureHM, start) : std::string());
     const TTimeOfDay end = ParseStoredTime(GetEntryField(37));
@@ -695,14 +734,20 @@ void TLogEingabeZX::ApplyLogPresets() {
     for (const TFieldSwitchRow& row : FieldSwitchRows)
         if (row.Off != 0) SetFieldEnabled(&EditOfRow(*this, row), !Switch(row.Off));
 
-    // 3: the start values of a new entry, as long as no call is typed
+    // 3: the start values of a new entry, once: what the operator types afterwards stays
     const std::string call = GetEntryField(2);
-    if (call.empty()) {
+    const TStartValues startValues = PendingStartValues;
+    PendingStartValues = StartValuesNone;
+    if (call.empty() && startValues != StartValuesNone) {
         const bool netList = NetListMode();
         for (const TFieldSwitchRow& row : FieldSwitchRows) {
             if (row.Keep == 0 && row.Kind == PresetNone) continue;
             if (netList && row.NotInNetList) continue;
             TkdEdit& edit = EditOfRow(*this, row);
+            // An empty date or time shows only its separators.
+            if (startValues == StartValuesIntoEmpty &&
+                edit.Text().find_first_not_of(" .:") != std::string::npos)
+                continue;
             const bool keep = row.Keep != 0 && Switch(row.Keep);
             std::string previous;
             if (keep) GetPreviousQsoField(row.Field, previous);
@@ -710,7 +755,9 @@ void TLogEingabeZX::ApplyLogPresets() {
                 const TDayNumber d = ParseDayNumber(DatePictureLong, previous);
                 if (keep && d != BadDayNumber) edit.SetValue(FormatDatePicture(DatePictureLong, d));
             } else if (&edit == &eutcf) {
-                const TTimeOfDay t = keep ? ParseStoredTime(previous) : BadTimeOfDay;
+                // No previous QSO (nothing saved yet in this run) has no start time to keep.
+                const TTimeOfDay t =
+                    keep && !TrimWhite(previous).empty() ? ParseStoredTime(previous) : BadTimeOfDay;
                 const int32_t preset = ProjLong(OptPresetStart);
                 if (t != BadTimeOfDay)
                     edit.SetValue(FormatTimePicture(TimePictureHM, t));
@@ -867,6 +914,7 @@ void TLogEingabeZX::ApplyEntryFonts() {
             if (!NameIn(name, ownPanels)) ApplyLabelFont(panel->Font(), labelFont);
         }
     }
+    ApplySlashedZeros();
 }
 
 void TLogEingabeZX::UpdateNoteButtonColour() {

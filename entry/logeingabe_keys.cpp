@@ -5,7 +5,11 @@
 #include "core/settings.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/logbuchwahl.h"
+#include "entry/callbook.h"
+#include "entry/logvorgaben.h"
 #include "entry/qsosave.h"
+#include "entry/typingaids.h"
+#include "platform/vcl/beep.h"
 #include "stats/qsolistbrow.h"
 
 namespace {
@@ -39,7 +43,7 @@ void TLogEingabeZX::ShowPage(TTabSheet& page) {
             return;
         }
         TakeFieldsIntoRecord();
-        CallbookLookupForEntry();
+        ::CallbookLookupForEntry(false, "", true);
         ShowRecordInFields();
     }
     if (pControlWeitere.Visible()) {
@@ -205,7 +209,20 @@ void TLogEingabeZX::ecallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shi
 
 void TLogEingabeZX::ecallKeyPress(TObject* Sender, char& Key) {
     const TEntryFieldInfo* info = FieldInfoOf(Sender);
-    if (info != nullptr && info->UpperCase) Key = UpperCaseChar(Key);
+    if ((info != nullptr && info->UpperCase) || Sender == &eQSLw) Key = UpperCaseChar(Key);
+    auto* edit = dynamic_cast<TkdEdit*>(Sender);
+    if (edit == nullptr || Key == 0) return;
+    // A new call starts without the country fixed by hand for the one before.
+    if (edit == &ecall && ecall.Text().empty()) SetEntryField(22, "");
+    TKeyFilterInput input;
+    input.Kind = static_cast<TKeyFilterKind>(KeyFilterOf(Sender));
+    input.FilterOn = ProjectBytes()[4235] != 0;
+    input.FieldSlashedZero = edit->SlashedZero && edit->DataType() == dtString;
+    input.SlashedZeroOption = SlashedZeroOption;
+    input.TextLength = edit->Text().size();
+    bool beep = false;
+    Key = FilterEntryKey(input, Key, beep);
+    if (beep) MessageBeep();
 }
 
 void TLogEingabeZX::btndefaultClick(TObject*) {
@@ -357,14 +374,14 @@ void TLogEingabeZX::btnLECallClick(TObject*) {
 
 void TLogEingabeZX::btnLogVorgabeClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
-    if (OpenLogPresetsHook != nullptr) OpenLogPresetsHook(*this);
+    RunLogPresetsDialog(*this);
     CaptionSaveButtons();
 }
 
 void TLogEingabeZX::btnLEEndeClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
     State.Closing = true;
-    if (NetListSignOffHook != nullptr) NetListSignOffHook(*this);
+    SignOffNetOnClose();
     if (CatStopHook != nullptr) CatStopHook(*this);
     Close();
 }

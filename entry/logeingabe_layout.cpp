@@ -1,6 +1,7 @@
 // The controls of the entry window and their places (standard layout). The entry fields carry
 // their entry-field numbers as tags; the labels carry the same number.
 #include "entry/logeingabe.h"
+#include "entry/refpickers.h"
 
 #include "datafiles/projectdefaults.h"
 #include "platform/vcl/grids.h"
@@ -511,6 +512,8 @@ void TLogEingabeZX::BindHandlers() {
     OnClose = BindEvent(this, &TLogEingabeZX::FormClose);
     OnCreate = BindEvent(this, &TLogEingabeZX::FormCreate);
     OnResize = BindEvent(this, &TLogEingabeZX::FormResize);
+    // The list buttons open the reference-table pickers.
+    BindRefPickerButtons(*this);
     for (TEntryFieldInfo& field : EntryFields) {
         field.Edit->OnExit = BindEvent(this, &TLogEingabeZX::Post_Edit);
         field.Edit->OnEnter = BindEvent(this, &TLogEingabeZX::ecallEnter);
@@ -553,7 +556,9 @@ void TLogEingabeZX::BindHandlers() {
     btnLogbuchNeu.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchNeuClick);
     comboUnten.OnChange = BindEvent(this, &TLogEingabeZX::comboUntenChange);
     UTCTimer.OnTimer = BindEvent(this, &TLogEingabeZX::UTCTimerTimer);
-    BrowLogbuch.OnBrowEnter = [this] { BrowLogbuchEnter(); };
+    BindLowerListCommands();
+    BindTypingAids();
+    BuildFieldMenus();
 }
 
 namespace {

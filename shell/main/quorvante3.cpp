@@ -1,6 +1,12 @@
 // The main program: checks its directory, locks it for the run, builds the main window (which opens
 // the data files) and runs until the main window closes.
+#include "cluster/cat.h"
 #include "entry/logeingabe.h"
+#include "entry/refpickers.h"
+#include "exchange/exportbandpick.h"
+#include "exchange/exportengine.h"
+#include "entry/rigcontrol.h"
+#include "platform/serial/simplecom.h"
 #include "platform/vcl/qtresponder.h"
 #include "shell/einstellung.h"
 #include "shell/hauptwin.h"
@@ -8,6 +14,8 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -20,6 +28,11 @@ int main(int argc, char** argv) {
     };
     // The entry window's "no locator" question opens the settings.
     TLogEingabeZX::OpenSettingsDialogHook = [](TForm& owner) { ShowSettingsDialog(owner); };
+    // The entry window's band button takes its band from the band pick list.
+    BandPickHook = [] {
+        std::string band;
+        return PickBand(band) ? band : std::string();
+    };
     // At program end the entry window's timers stop with the main window's.
     TqvHauptWin::StopWindowTimersHooks.push_back([] {
         if (LogEingabeZX == nullptr) return;
@@ -27,6 +40,65 @@ int main(int argc, char** argv) {
                               &LogEingabeZX->timergrayline})
             timer->SetEnabled(false);
     });
+    // Rig control: the CAT layer (cluster) serves the settings page's CAT test and the entry window.
+    TCatInterface::OpenRs232 = [](int maker, int port, int baud, bool powerFromPort) {
+        std::string error;
+        OpenRs232(static_cast<TRigFamily>(maker), static_cast<uint8_t>(port), static_cast<uint32_t>(baud),
+                  powerFromPort, error);
+        return error;
+    };
+    TCatInterface::CloseRs232 = ::CloseRs232;
+    TCatInterface::CatStart = ::CatStart;
+    TCatInterface::CatStop = ::CatStop;
+    TCatInterface::CatPoll = ::CatPoll;
+    TCatInterface::CatParseAnswer = ::CatParseAnswer;
+    TCatInterface::PurgeRs232Input = ::PurgeRs232Input;
+    TCatInterface::CatPortOpen = [] { return CatPortOpen.load(); };
+    TCatInterface::CurrentFrequency = [] { return CatFreqText; };
+    TCatInterface::CurrentMode = [] { return CatModeText; };
+    TCatInterface::SetCatRig = [](int maker, int model) {
+        CatRigFamily = static_cast<TRigFamily>(maker);
+        CatRigModel = static_cast<uint8_t>(model);
+    };
+    TCatInterface::SetCivAddress = [](const std::string& address) {
+        char text[3];
+        std::snprintf(text, sizeof text, "%02X", CivAddressByte(address));
+        CivAddressText = address.empty() ? "" : text;
+    };
+    TCatInterface::SetPowerFromPort = [](bool on) { RaiseControlLines = on; };
+    // The log goes to the settings dialog only while it exists (its "Logen" hook outlives it).
+    CatLogHook = [](const std::string& line) {
+        if (TEinstellung::Active != nullptr && TCatInterface::LogLine) TCatInterface::LogLine(line);
+    };
+    TRigControl::SetRig = [](int family, int model, const std::string& civAddress, bool raiseLines) {
+        CatRigFamily = static_cast<TRigFamily>(family);
+        CatRigModel = static_cast<uint8_t>(model);
+        CivAddressText = civAddress;
+        RaiseControlLines = raiseLines;
+    };
+    TRigControl::OpenRs232 = TCatInterface::OpenRs232;
+    TRigControl::CloseRs232 = ::CloseRs232;
+    TRigControl::CatStart = ::CatStart;
+    TRigControl::CatStop = ::CatStop;
+    TRigControl::CatPoll = ::CatPoll;
+    TRigControl::CatSetFrequency = ::CatSetFrequency;
+    TRigControl::CatPortOpen = TCatInterface::CatPortOpen;
+    TRigControl::CatBusy = [] { return CatBusy; };
+    TRigControl::SetCatBusy = [](bool busy) { CatBusy = busy; };
+    TRigControl::CatTimedOut = [] { return CatTimedOut; };
+    TRigControl::CatFreqText = TCatInterface::CurrentFrequency;
+    TRigControl::CatModeText = TCatInterface::CurrentMode;
+    TLogEingabeZX::CatStopHook = StopEntryRigControl;
+    TSimpleComPort::ProcessMessagesHook = [] { Application.ProcessMessages(); };
+    TqvHauptWin::StopWindowTimersHooks.push_back([] {
+        CloseRs232();
+        CivAddressText.clear();
+    });
+
+    // The logbook's export button and menu entry, with the status bar's progress.
+    TqvHauptWin::LogbookExportHook = [](TqvHauptWin& owner, uint16_t keyNr) {
+        ExportLogbook(0, &owner.eFortschritt, &owner.eFortschrittlabel, keyNr);
+    };
     const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
     return rc;
