@@ -226,8 +226,10 @@ void ResetProjectDefaults() {
     SetBytes(4874, 4876, s);
     SetBytes(4877, 4877, 255);
     SetBytes(4879, 4880, 0);
-    // Log-entry presets: QSL marks and the logbook's own locator.
+    // Log-entry presets: QSL marks and the logbook's own locator. A new entry takes today's UTC
+    // date and time: without them a QSO typed by a new operator would be stored with neither.
     SetBytes(3405, 3406, ' ');
+    SetBytes(3533, 3534, 1);
     PutShortStr(reinterpret_cast<uint8_t*>(CurrentProject) + 3418, 6, OwnLocator);
     FillFieldCatalogue(0);
 }

@@ -35,7 +35,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 const char* const WrongDirectoryText =
@@ -196,9 +198,17 @@ void InstallLowerLayerHooks() {
     ShowHelpTopicHook = ShowHelpTopic;
 }
 
+int32_t ComputerUtcOffsetHours() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return 0;
+    return static_cast<int32_t>(std::lround(-static_cast<double>(local.tm_gmtoff) / 3600.0));
+}
+
 void ApplyFirstStartDefaults() {
     OwnLocator = "JO62MM";
-    UtcOffsetHours = -2;
+    // A fixed CEST default logs every QSO of a station elsewhere (or in winter) at a wrong UTC.
+    UtcOffsetHours = ComputerUtcOffsetHours();
     SecondOffsetHours = 0;
     PanelColour = 0x00FFFFFF;
     TextColour = 0x00000000;

@@ -33,6 +33,8 @@ void InstallLowerLayerHooks();
 // False when the file cannot be opened.
 bool CheckSetupRecord();
 // The settings of a first start: own locator, UTC offset and the layout colours of a new station.
+// Hours to add to the computer's clock to get UTC, from the machine's time zone now.
+int32_t ComputerUtcOffsetHours();
 void ApplyFirstStartDefaults();
 
 struct TOpenResult {

@@ -108,6 +108,10 @@ TEST_F(TEntryWindowTest, DurationsOutsideOneTo98LeaveTheEndEmpty) {
 }
 
 TEST_F(TEntryWindowTest, WithoutPresetsDateAndTimeStayEmpty) {
+    EXPECT_NE(Proj()[3533], 0) << "a new logbook fills in date and time";
+    EXPECT_NE(Proj()[3534], 0);
+    Proj()[3533] = 0;
+    Proj()[3534] = 0;
     Create(1);
     Window->LoadEntry(false, false);
     for (TQsoFieldNo field : {1, 28, 37}) {

@@ -33,7 +33,7 @@ TEST_F(TEinstellungTest, FirstStartHasTheDefaultsOfANewStation) {
     UtcOffsetHours = 5;
     LoadSetup();
     EXPECT_EQ(OwnLocator, "JO62MM");
-    EXPECT_EQ(UtcOffsetHours, -2);
+    EXPECT_EQ(UtcOffsetHours, ComputerUtcOffsetHours());
     EXPECT_EQ(PanelColour, 0x00FFFFFF);
     EXPECT_EQ(TextColour, 0x00000000);
     EXPECT_EQ(HeadingColour, 0x0000FFFF);

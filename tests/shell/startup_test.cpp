@@ -1,10 +1,14 @@
 #include "shell/hauptwin.h"
+#include "shell/startup.h"
 #include "tests/shell/shell_fixture.h"
 
 #include "datafiles/records.h"
 #include "platform/sound/sound.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -246,3 +250,22 @@ TEST_F(TStartTest, MainPrefixMarksFollowTheValidity) {
 }
 
 } // namespace
+
+TEST(FirstStart, UtcOffsetFollowsTheComputersTimeZone) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    const struct {
+        const char* Zone;
+        int32_t Hours;
+    } cases[] = {{"UTC0", 0}, {"EST5", 5}, {"JST-9", -9}, {"IST-5:30", -6}};
+    for (const auto& c : cases) {
+        setenv("TZ", c.Zone, 1);
+        tzset();
+        EXPECT_EQ(ComputerUtcOffsetHours(), c.Hours) << c.Zone;
+    }
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
