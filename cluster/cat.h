@@ -9,16 +9,12 @@
 #pragma once
 
 #include "cluster/rs232.h"
+#include "components/catmodels.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-struct TIcomModel {
-    const char* Name;
-    const char* Address; // default CI-V address, two hexadecimal digits
-};
-extern const std::array<TIcomModel, 45> IcomModelTable;
 constexpr uint8_t IcomModel735 = 16; // the one model with four frequency bytes
 // Indexed by the CI-V mode code.
 extern const std::array<const char*, 9> IcomModeTable;

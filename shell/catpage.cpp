@@ -1,5 +1,6 @@
 #include "shell/catpage.h"
 
+#include "components/catmodels.h"
 #include "platform/os/osfile.h"
 
 #include <algorithm>
@@ -20,20 +21,9 @@ std::array<bool, 7> Rates(std::initializer_list<int> rates) {
 }
 
 std::vector<TCatRigModel> IcomModels() {
-    static const char* const table[][2] = {
-        {"271", "20"},      {"275", "10"},    {"375", "12"},  {"471", "22"},     {"475", "14"},
-        {"575", "16"},      {"703", "68"},    {"706", "48"},  {"706MkII", "4E"}, {"706MkII-G", "58"},
-        {"707", "3E"},      {"718", "5E"},    {"725", "28"},  {"726", "30"},     {"728", "38"},
-        {"729", "3A"},      {"735", "04"},    {"736", "40"},  {"737", "3C"},     {"738", "44"},
-        {"746", "56"},      {"746Pro", "66"}, {"751", "1C"},  {"756", "50"},     {"756Pro", "5C"},
-        {"756ProII", "64"}, {"761", "1E"},    {"765", "2C"},  {"775", "46"},     {"78", "62"},
-        {"781", "26"},      {"820", "42"},    {"821", "4C"},  {"910", "60"},     {"970", "2E"},
-        {"1271", "24"},     {"1275", "18"},   {"R-10", "52"}, {"R7000", "08"},   {"R71", "1A"},
-        {"R7100", "34"},    {"R72", "32"},    {"R75", "5A"},  {"R8500", "4A"},   {"R9000", "2A"},
-    };
     std::vector<TCatRigModel> models;
-    for (const auto& row : table)
-        models.push_back({std::string("IC-") + row[0], row[1], Rates({300, 1200, 4800, 9600, 19200})});
+    for (const TIcomModel& row : IcomModelTable)
+        models.push_back({std::string("IC-") + row.Name, row.Address, Rates({300, 1200, 4800, 9600, 19200})});
     return models;
 }
 
