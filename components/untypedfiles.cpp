@@ -1,41 +1,23 @@
 #include "components/untypedfiles.h"
 
 #include "core/settings.h"
+#include "platform/os/osfile.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-std::string ResolvedPath(const std::string& name) {
+std::string DataFilePath(const std::string& name) {
     if (name.empty() || name[0] == '/' || DataDirectory.empty()) return name;
     return DataDirectory + name;
 }
-
-int OpenForReading(const std::string& name) {
-    int fd = -1;
-    do {
-        fd = ::open(ResolvedPath(name).c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    // A directory opens for reading on Linux but is no file to read.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
 
 bool ResetUntyped(TUntypedFile& file, const std::string& name) {
     if (!name.empty()) file.Name = name;
     CloseUntyped(file);
     if (file.Name.empty()) return false;
-    file.Handle = OpenForReading(file.Name);
+    file.Handle = OsOpenRegularForReading(DataFilePath(file.Name));
     return file.Handle >= 0;
 }
 
@@ -58,7 +40,7 @@ void CloseUntyped(TUntypedFile& file) {
 }
 
 int32_t FileSize128(const std::string& name) {
-    const int fd = OpenForReading(name);
+    const int fd = OsOpenRegularForReading(DataFilePath(name));
     if (fd < 0) return 0;
     struct stat st {};
     const bool ok = ::fstat(fd, &st) == 0;
@@ -70,5 +52,5 @@ int32_t FileSize128(const std::string& name) {
 
 bool EraseFileName(const std::string& name) {
     if (name.empty()) return false;
-    return ::unlink(ResolvedPath(name).c_str()) == 0;
+    return ::unlink(DataFilePath(name).c_str()) == 0;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The path of a file name: relative names lie in the data directory.
+std::string DataFilePath(const std::string& name);
+
 // A file opened for reading raw bytes.
 struct TUntypedFile {
     std::string Name;

@@ -2,9 +2,9 @@
 // separated text file's first line. Files are opened read-only, never through a symbolic link, and
 // only when they are regular files, so a device or a pipe met during a search cannot block it.
 #include "exchange/foreignformats.h"
+#include "platform/os/osfile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -14,13 +14,7 @@ namespace {
 class TReadOnlyFile {
 public:
     explicit TReadOnlyFile(const std::string& path) {
-        Fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (Fd < 0) return;
-        struct stat info {};
-        if (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(Fd);
-            Fd = -1;
-        }
+        Fd = OsOpenRegularForReading(path, O_NOFOLLOW | O_NONBLOCK);
     }
     ~TReadOnlyFile() {
         if (Fd >= 0) ::close(Fd);

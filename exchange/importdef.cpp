@@ -1,6 +1,7 @@
 #include "exchange/importdef.h"
 
 #include "core/messages.h"
+#include "components/untypedfiles.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
@@ -15,6 +16,7 @@
 #include "exchange/foreignformats.h"
 #include "exchange/importformats.h"
 #include "exchange/importreaders.h"
+#include "platform/os/osfile.h"
 #include "platform/vcl/forms.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,20 +58,6 @@ void PutText(uint8_t* field, int max, const std::string& text) {
     field[0] = static_cast<uint8_t>(n);
     std::memcpy(field + 1, text.data(), n);
     std::memset(field + 1 + n, 0, static_cast<size_t>(max) - n);
-}
-
-int OpenReadOnly(const std::string& name) {
-    int fd = -1;
-    do {
-        fd = ::open(ImportPath(name).c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 void AddExample(std::vector<std::string>& examples, const std::string& example) {
@@ -175,11 +162,6 @@ int32_t ImportPosition(const TLogbookDefinition& definition, uint8_t field) {
 
 // ---- text file ----
 
-std::string ImportPath(const std::string& name) {
-    if (name.empty() || name[0] == '/' || DataDirectory.empty()) return name;
-    return DataDirectory + name;
-}
-
 TImportTextFile::~TImportTextFile() {
     Close();
 }
@@ -187,7 +169,7 @@ TImportTextFile::~TImportTextFile() {
 bool TImportTextFile::Reset() {
     Close();
     IoError = false;
-    FHandle = OpenReadOnly(Name);
+    FHandle = OsOpenRegularForReading(DataFilePath(Name));
     if (FHandle < 0) {
         IoError = true;
         return false;
@@ -263,7 +245,7 @@ TImportByteFile::~TImportByteFile() {
 
 bool TImportByteFile::Reset() {
     Close();
-    FHandle = OpenReadOnly(Name);
+    FHandle = OsOpenRegularForReading(DataFilePath(Name));
     return FHandle >= 0;
 }
 

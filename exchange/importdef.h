@@ -138,9 +138,6 @@ private:
     int FHandle = -1;
 };
 
-// The full path of a source file name: relative names are taken from the data directory.
-std::string ImportPath(const std::string& name);
-
 // ---- what a reader could not take ----
 struct TImportReport {
     int32_t Stored = 0;

@@ -1,5 +1,6 @@
 #include "exchange/importsource.h"
 
+#include "components/untypedfiles.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "engine/opstring.h"
@@ -28,7 +29,7 @@ std::string Cut(const std::string& text, size_t n) {
 
 int64_t FileSizeOf(const std::string& name) {
     struct stat st {};
-    if (::stat(ImportPath(name).c_str(), &st) != 0) return -1;
+    if (::stat(DataFilePath(name).c_str(), &st) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
 }
 

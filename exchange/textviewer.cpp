@@ -1,7 +1,8 @@
 #include "exchange/textviewer.h"
 
+#include "platform/os/osfile.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,13 +67,8 @@ void TextViewAlignRows(std::vector<std::string>& rows, char separator, bool merg
 
 bool ReadTextFileLines(const std::string& path, std::vector<std::string>& lines, size_t maxLines) {
     lines.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OsOpenRegularForReading(path, O_NONBLOCK);
     if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     std::string line;
     bool pendingLine = false;
     bool lastCr = false;

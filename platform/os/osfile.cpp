@@ -356,6 +356,21 @@ bool OsCopyFile(const std::string& from, const std::string& to) {
     return true;
 }
 
+int OsOpenRegularForReading(const std::string& path, int extraFlags) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    // A directory opens for reading on Linux but is no file to read.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool OsFileExists(const std::string& path) {
     if (Injected(TOsCall::Exists, -1, path))
         return false;

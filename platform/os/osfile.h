@@ -57,6 +57,10 @@ bool OsRenameFile(const std::string& from, const std::string& to);
 bool OsCopyFile(const std::string& from, const std::string& to);
 // True for an existing file or directory; on false OsLastError() tells why (2 or 3).
 bool OsFileExists(const std::string& path);
+// Opens a regular file for reading raw bytes (never a directory, pipe or device), retrying an
+// interrupted open; extraFlags adds open flags such as O_NOFOLLOW or O_NONBLOCK. The descriptor, or
+// -1. Nothing is recorded as the last error: callers say themselves what a missing file means.
+int OsOpenRegularForReading(const std::string& path, int extraFlags = 0);
 
 // The existing file's name in the spelling on disk when only another case of it exists; otherwise
 // the name unchanged.

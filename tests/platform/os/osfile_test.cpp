@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,3 +213,26 @@ TEST(OsClock, OverrideAndSeededRandom) {
 }
 
 } // namespace
+
+TEST(OsFile, OnlyRegularFilesOpenForReading) {
+    TTempDir dir;
+    const std::string file = dir.File("a.dat");
+    std::ofstream(file) << "x";
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.c_str(), dir.File("link").c_str()), 0);
+    const struct {
+        std::string Path;
+        int Flags;
+        bool Opens;
+    } cases[] = {{file, 0, true},
+                 {dir.Path(), 0, false},
+                 {dir.File("missing"), 0, false},
+                 {dir.File("pipe"), O_NONBLOCK, false},
+                 {dir.File("link"), 0, true},
+                 {dir.File("link"), O_NOFOLLOW, false}};
+    for (const auto& c : cases) {
+        const int fd = OsOpenRegularForReading(c.Path, c.Flags);
+        EXPECT_EQ(fd >= 0, c.Opens) << c.Path << " " << c.Flags;
+        if (fd >= 0) ::close(fd);
+    }
+}
