@@ -329,8 +329,10 @@ void RebuildStatistics() {
         return;
     }
     StatisticsFile->Erase();
+    // Status 1 is a file never written yet (a new logbook): there was nothing to erase.
     // Whatever ends the walk before the logbook's end leaves a partial file, which the operator learns of.
-    bool complete = DbShellStatus == 0;
+    bool complete = DbShellStatus <= 1;
+    if (complete) DbShellStatus = 0;
 
     const int32_t qsoCount = QsoCount(1, 1);
     TProgressLabelControl* label = GetProgressLabel != nullptr ? GetProgressLabel() : nullptr;

@@ -1,0 +1,575 @@
+// The backup choice window, the backup and restore window and the directory copy behind it.
+#include "exchange/backupwindow.h"
+
+#include "components/mainaccess.h"
+#include "core/messages.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "datawin/logbuchwahl.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "exchange/oldinstallcopy.h"
+#include "platform/os/codepage.h"
+#include "platform/os/osfile.h"
+#include "platform/vcl/stdctrls3.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+bool (*BackupToFloppyHook)(uint8_t groupType) = nullptr;
+bool (*RestoreFromFloppyHook)(uint8_t groupType, uint8_t disk, std::string& text) = nullptr;
+void (*RunAutorestoreHook)() = nullptr;
+
+namespace {
+
+constexpr int BackupDirectoryOffset = 2678;
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+    std::error_code e1, e2;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, e1);
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, e2);
+    std::string l = e1 ? a : left.string(), r = e2 ? b : right.string();
+    while (l.size() > 1 && l.back() == '/')
+        l.pop_back();
+    while (r.size() > 1 && r.back() == '/')
+        r.pop_back();
+    return l == r;
+}
+
+const char* const BackupFileNames[] = {
+    "QVIH",
+    "QVIN",
+    "QVCCL",
+    "QV3STN",
+    "QVCS",
+    "QVDXCI",
+    "QVWWVCI",
+    "QVSAT",
+    "QVKK",
+    "QVKZ",
+    "QV3QSL",
+    "QVQSLG",
+    "QVSETUP",
+    "QVSETUP2",
+    "QVLABELN",
+    "QVLABELS",
+    "QVL1EE1",
+    "QVL1EE2",
+    "QVFD",
+    "QV3STATL",
+    "QV3CALL",
+    "QV3IOTA",
+    "QV3DOK",
+    "QV3LDK",
+    "QVCNOTE",
+    "QV3PRO",
+    "QVPREFEE",
+    "QV3CBUCH",
+    "QVQSLO",
+    "QVQSLM",
+    // The log notes and the QSL routes are data of their own that a restore must bring back.
+    "QVLNOTE",
+    "QVQSLVIA",
+};
+
+int64_t FileSizeOf(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<int64_t>(size);
+}
+
+std::string Shown(const std::string& path) {
+    return Utf8ToCp1252(path);
+}
+
+void SetStatus(TLabel& label, const std::string& text, TColor colour) {
+    label.SetCaption(text);
+    label.Font().SetColor(colour);
+    label.Repaint();
+    Application.ProcessMessages();
+}
+
+// The data file of a group: closed for all its users before the engine runs, reopened as often.
+struct TGroupFile {
+    TDbFile** File;
+    bool (*Open)();
+    void (*Close)();
+};
+
+TGroupFile GroupFileOf(uint8_t groupType) {
+    switch (groupType) {
+    case 2:
+        return {&LogNoteFile, OpenLogNoteFile, CloseLogNoteFile};
+    case 3:
+        return {&CallListFile, OpenCallListFile, CloseCallListFile};
+    case 4:
+        return {&CallNoteFile, OpenCallNoteFile, CloseCallNoteFile};
+    case 6:
+        return {&LabelFile, OpenLabelFile, CloseLabelFile};
+    case 7:
+        return {&DokFile, OpenDokFile, CloseDokFile};
+    case 8:
+        return {&CallDataFile, OpenCallDataFile, CloseCallDataFile};
+    case 9:
+        return {&IotaFile, OpenIotaFile, CloseIotaFile};
+    case 10:
+        return {&QslViaFile, OpenQslViaFile, CloseQslViaFile};
+    case 11:
+        return {&LdkFile, OpenLdkFile, CloseLdkFile};
+    default:
+        return {nullptr, nullptr, nullptr};
+    }
+}
+
+// The progress window of the directory copy.
+class TBackRestAusgabeQv3 : public TForm {
+public:
+    TBackRestAusgabeQv3() {
+        SetCaption("Datensicherung");
+        SetPosition(poScreenCenter);
+        SetClientSize(420, 90);
+        Label1.SetBounds(12, 14, 396, 17);
+        ProgressBar1.SetBounds(12, 44, 396, 20);
+        ProgressBar1.SetMax(27);
+        DoCreate();
+    }
+    TLabel Label1{this};
+    TProgressBar ProgressBar1{this};
+};
+
+void PlaceButton(TButton& button, int left, int top, int width, const std::string& caption) {
+    button.SetBounds(left, top, width, 27);
+    button.SetCaption(caption);
+}
+
+void PlaceLabel(TLabel& label, int left, int top, int width, const std::string& caption) {
+    label.SetBounds(left, top, width, 17);
+    label.SetCaption(caption);
+}
+
+void ShowTopic() {
+    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(BackupHelpTopic);
+}
+
+} // namespace
+
+bool IsBackupFileName(const std::string& name) {
+    const std::string upper = UpperAscii(name);
+    if (upper.empty() || upper.back() == '~') return false;
+    for (const char* base : BackupFileNames)
+        if (upper == std::string(base) + ".DAT" || upper == std::string(base) + ".IX") return true;
+    if (upper == "QVSTATE.DAT" || upper == "QVSTATE.IX") return false;
+    for (const char* prefix : {"QVLK", "LB3", "DXCC", "QVDLD", "QVST"})
+        if (upper.compare(0, std::strlen(prefix), prefix) == 0) return true;
+    return false;
+}
+
+bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
+                    bool& skipped) {
+    skipped = false;
+    const int64_t sourceSize = FileSizeOf(sourcePath);
+    if (sourceSize <= 0) {
+        ShowInfo(LangStr(" Fehler beim \xD6"
+                         "ffnen von "
+                         "\r" +
+                             Shown(sourcePath),
+                         " Readerror "
+                         "\r" +
+                             Shown(sourcePath)));
+        return false;
+    }
+    const bool targetExists = OsFileExists(targetPath);
+    if (targetExists) {
+        const int64_t targetSize = FileSizeOf(targetPath);
+        if (static_cast<double>(targetSize) * 0.7 > static_cast<double>(sourceSize) &&
+            !AskYesNo("Die Datei " + Shown(sourcePath) + "\r\n" + "ist wesentlich kleiner als die Datei " +
+                      Shown(targetPath) + " !" + "\r\n" + "Soll die Datei " + Shown(sourcePath) +
+                      " trotzdem kopiert werden?")) {
+            skipped = true;
+            return true;
+        }
+    }
+    // The replaced file is kept under its name with the last character replaced by "~" and put back
+    // when the copy fails; a backup keeps the earlier backup the same way.
+    std::string tilde = targetPath;
+    tilde.back() = '~';
+    if (OsFileExists(tilde)) OsDeleteFile(tilde);
+    bool keptAside = false;
+    if (targetExists) {
+        if (!OsRenameFile(targetPath, tilde)) {
+            ShowInfo(LangStr(" Fehler beim Kopieren von "
+                             "\r" +
+                                 Shown(sourcePath),
+                             " Copyerror "
+                             "\r" +
+                                 Shown(sourcePath)));
+            return false;
+        }
+        keptAside = true;
+    }
+    if (CopyDataFileBlocks(sourcePath, targetPath)) return true;
+    if (keptAside) {
+        if (OsFileExists(targetPath)) OsDeleteFile(targetPath);
+        OsRenameFile(tilde, targetPath);
+    }
+    (void)backupMode;
+    return false;
+}
+
+TBackupCopyResult CopyBackupDirectory(const std::string& dirIn, bool backupMode) {
+    TBackupCopyResult result;
+    const std::string dir = Trimmed(dirIn);
+    if (dir.empty()) {
+        ShowInfo("Kein Backup-Verzeichnis angegeben.");
+        result.Refused = true;
+        return result;
+    }
+    if (SameDirectory(dir, DataDirectory)) {
+        ShowInfo("Sicherung in Programmverzeichnis nicht erlaubt.");
+        result.Refused = true;
+        return result;
+    }
+    const bool logbookOpen = QsoFileHandle(1, 1) != nullptr;
+    for (int guard = 0; guard < 64 && QsoFileHandle(1, 1) != nullptr; ++guard)
+        CloseQsoFile(1, 1);
+    if (CloseDataFilesHook != nullptr) CloseDataFilesHook();
+    const std::string sourceDir = backupMode ? DataDirectory : WithSlash(dir);
+    const std::string targetDir = backupMode ? WithSlash(dir) : DataDirectory;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(sourceDir, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || statError || it->file_size(statError) == 0 || statError)
+            continue;
+        const std::string name = it->path().filename().string();
+        if (IsBackupFileName(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        // A file restored over one written in another case replaces it instead of standing beside it.
+        const std::string target = OsResolveFileName(targetDir + name);
+        bool skipped = false;
+        if (!CopyBackupFile(sourceDir + name, target, backupMode, skipped))
+            ++result.Failed;
+        else if (skipped)
+            ++result.Skipped;
+        else
+            ++result.Copied;
+    }
+    if (OpenDataFilesHook != nullptr) OpenDataFilesHook();
+    if (logbookOpen) OpenQsoFile(1, 1);
+    return result;
+}
+
+bool ReadBackupDirectory(std::string& dir) {
+    dir.clear();
+    if (!OpenSetup2File()) return false;
+    Setup2File->ReadFirst(1);
+    const bool ok = DbShellStatus == 0;
+    if (ok) dir = GetShortStr(reinterpret_cast<const uint8_t*>(Setup2Buffer) + BackupDirectoryOffset, 255);
+    DbShellStatus = 0;
+    CloseSetup2File();
+    return ok;
+}
+
+bool StoreBackupDirectory(const std::string& dir) {
+    if (!OpenSetup2File()) return false;
+    Setup2File->ReadFirst(1);
+    bool ok = DbShellStatus == 0;
+    if (ok) {
+        PutShortStr(reinterpret_cast<uint8_t*>(Setup2Buffer) + BackupDirectoryOffset, 255, dir);
+        Setup2File->UpdateRecord();
+        ok = DbShellStatus == 0;
+    }
+    DbShellStatus = 0;
+    CloseSetup2File();
+    return ok;
+}
+
+std::string BackupCopyEndText(const TBackupCopyResult& result, bool backupMode) {
+    if (result.Failed == 0)
+        return backupMode ? "Sichern der Dateien beendet." : "Einlesen der Dateien beendet";
+    const std::string count = std::to_string(result.Failed);
+    return backupMode ? LangStr("Sichern der Dateien mit Fehlern beendet: " + count +
+                                    " Dateien konnten nicht kopiert werden.",
+                                "Backup finished with errors: " + count + " files could not be copied.")
+                      : LangStr("Einlesen der Dateien mit Fehlern beendet: " + count +
+                                    " Dateien konnten nicht kopiert werden.",
+                                "Restore finished with errors: " + count + " files could not be copied.");
+}
+
+// ---- Tbackrestauswahl ----
+
+Tbackrestauswahl::Tbackrestauswahl() {
+    SetCaption("Datensicherung");
+    SetPosition(poScreenCenter);
+    SetClientSize(460, 250);
+    Panel1.SetBounds(0, 0, 460, 196);
+    lUeberschrift.SetBounds(16, 12, 428, 22);
+    lUeberschrift.SetCaption("W\xE4hlen Sie die Art der Datensicherung");
+    lUeberschrift.Font().SetSize(12);
+    lUeberschrift.Font().SetStyle(fsBold);
+    struct TRow {
+        TButton* Button;
+        TLabel* Label;
+        const char* Text;
+        void (Tbackrestauswahl::*Handler)(TObject*);
+    };
+    const TRow rows[] = {
+        {&SpeedButton1, &Label1, "Daten sichern (Disketten, CD oder Verzeichnis)",
+         &Tbackrestauswahl::BitBtn1Click},
+        {&BitBtn2, &Label2,
+         "Gesicherte Daten zur\xFC"
+         "ckladen",
+         &Tbackrestauswahl::BitBtn2Click},
+        {&BitBtn3, &Label3,
+         "Daten aus der automatischen Sicherung zur\xFC"
+         "ckladen",
+         &Tbackrestauswahl::BitBtn3Click},
+    };
+    int top = 50;
+    for (const TRow& row : rows) {
+        PlaceButton(*row.Button, 16, top, 40, ">>");
+        PlaceLabel(*row.Label, 68, top + 5, 376, row.Text);
+        row.Button->OnClick = BindEvent(this, row.Handler);
+        row.Label->OnClick = row.Button->OnClick;
+        TLabel* label = row.Label;
+        row.Label->OnMouseEnter = [this, label](TObject*) { HighlightLabel(label); };
+        top += 46;
+    }
+    Panel1.OnMouseEnter = [this](TObject*) { HighlightLabel(nullptr); };
+    PlaceButton(BitBtn1, 16, 208, 100, "Sichern");
+    BitBtn1.OnClick = BindEvent(this, &Tbackrestauswahl::BitBtn1Click);
+    PlaceButton(btnHilfe, 250, 208, 90, "Hilfe");
+    btnHilfe.OnClick = BindEvent(this, &Tbackrestauswahl::btnHilfeClick);
+    PlaceButton(BitBtn4, 354, 208, 90, "Abbruch");
+    BitBtn4.SetModalResult(mrCancel);
+    DoCreate();
+}
+
+void Tbackrestauswahl::HighlightLabel(TLabel* label) {
+    for (TLabel* each : {&Label1, &Label2, &Label3}) {
+        each->Font().SetStyle(each == label ? (fsBold | fsUnderline) : 0);
+        each->Repaint();
+    }
+}
+
+void Tbackrestauswahl::BitBtn1Click(TObject*) {
+    ShowBackupRestore(MainWindow, true);
+    SetModalResult(mrOk);
+}
+
+void Tbackrestauswahl::BitBtn2Click(TObject*) {
+    ShowBackupRestore(MainWindow, false);
+    SetModalResult(mrOk);
+}
+
+void Tbackrestauswahl::BitBtn3Click(TObject*) {
+    if (RunAutorestoreHook != nullptr)
+        RunAutorestoreHook();
+    else
+        ShowInfo(LangStr("Die automatische Sicherung steht noch nicht zur Verf\xFCgung.",
+                         "The autobackup is not available yet."));
+    SetModalResult(mrOk);
+}
+
+void Tbackrestauswahl::btnHilfeClick(TObject*) {
+    ShowTopic();
+}
+
+// ---- TBackupRestore ----
+
+TBackupRestore::TBackupRestore(bool backupMode) : BackupMode(backupMode) {
+    SetCaption("Quorvante - Datensicherung");
+    SetPosition(poScreenCenter);
+    SetClientSize(640, 600);
+    panelKlassisch.SetBounds(0, 0, 640, 548);
+    lLogCheckTitel.SetBounds(16, 10, 440, 26);
+    lLogCheckTitel.SetCaption(backupMode ? "Datensicherung  (Backup)" : "Datensicherung  (Restore)");
+    lLogCheckTitel.Font().SetSize(14);
+    lLogCheckTitel.Font().SetStyle(fsBold);
+    lCall.SetBounds(470, 14, 154, 22);
+    lCall.SetCaption(OwnCall);
+    lCall.Font().SetSize(12);
+    lCall.Font().SetStyle(fsBold);
+    PlaceLabel(Label8, 16, 48, 608, "Bitte legen Sie die Backup-Disketten zurecht und starten Sie dann");
+    PlaceLabel(Label9, 16, 66, 608,
+               backupMode ? "das Speichern der Daten durch Bet\xE4tigen der entsprechenden"
+                          : "das Einlesen der Daten durch Bet\xE4tigen der entsprechenden");
+    PlaceLabel(Label10, 16, 84, 608,
+               "Schaltfl\xE4"
+               "che oder w\xE4hlen Sie die unterste Funktion, um alle wichtigen");
+    PlaceLabel(Label11, 16, 102, 608,
+               backupMode ? "Daten in ein anderes Verzeichnis oder auf CD zu kopieren."
+                          : "Daten aus einem anderen Verzeichnis oder CD einzulesen.");
+    struct TRow {
+        TButton* Button;
+        TLabel* Status;
+        const char* Caption;
+        uint8_t GroupType;
+    };
+    const TRow rows[] = {
+        {&SpeedButton7, &llogbuch, "aktuelles Logbuch", 1},
+        {&SpeedButton5, &llognote, "Log-Notizen", 2},
+        {&SpeedButton6, &lcalllist, "Call-Liste", 3},
+        {&SpeedButton4, &lcallnote, "Call-Notizen", 4},
+        {&SpeedButton8, &lDXCCAward, "DXCC-Award", 5},
+        {&SpeedButton3, &llabel, "Label", 6},
+        {&SpeedButton1, &ldok, "DOK", 7},
+        {&SpeedButton2, &lhintergrund, "Hintergrunddaten (DIG,AGCW,ExCall...)", 8},
+        {&SpeedButton9, &lIOTA, "IOTA", 9},
+        {&SpeedButton11, &lqslvia, "QSLvia-Eintr\xE4ge", 10},
+        {&SpeedButton12, &lldk, "LDK, Gebiete 2", 11},
+    };
+    int top = 134;
+    for (const TRow& row : rows) {
+        PlaceButton(*row.Button, 16, top, 330, row.Caption);
+        PlaceLabel(*row.Status, 360, top + 5, 200, "");
+        Groups.push_back({row.Button, row.Status, row.GroupType});
+        top += 32;
+    }
+    for (size_t i = 0; i < Groups.size(); ++i)
+        Groups[i].Button->OnClick = [this, i](TObject*) { GroupClick(Groups[i]); };
+    PlaceButton(SpeedButton10, 16, top + 6, 480,
+                backupMode ? "alle Daten in ein anderes Verzeichnis kopieren"
+                           : "alle Daten aus einem anderen Verzeichnis kopieren");
+    SpeedButton10.OnClick = BindEvent(this, &TBackupRestore::SpeedButton10Click);
+    PlaceButton(btnProjectHilfe, 430, 560, 90, "Hilfe");
+    btnProjectHilfe.OnClick = BindEvent(this, &TBackupRestore::btnProjectHilfeClick);
+    PlaceButton(btnProjectEnde, 534, 560, 90,
+                "zur\xFC"
+                "ck");
+    btnProjectEnde.OnClick = BindEvent(this, &TBackupRestore::btnProjectEndeClick);
+    DoCreate();
+}
+
+void TBackupRestore::GroupClick(const TBackupGroupRow& group) {
+    SetStatus(*group.Status, " gestartet", clRed);
+    const TGroupFile file = GroupFileOf(group.GroupType);
+    int users = 0;
+    if (file.File != nullptr)
+        while (*file.File != nullptr && users < 64) {
+            file.Close();
+            ++users;
+        }
+    bool ok = false;
+    std::string text;
+    if (BackupMode && BackupToFloppyHook != nullptr)
+        ok = BackupToFloppyHook(group.GroupType);
+    else if (!BackupMode && RestoreFromFloppyHook != nullptr)
+        ok = RestoreFromFloppyHook(group.GroupType, 1, text);
+    else
+        ShowInfo(LangStr("Die Sicherung auf Disketten steht noch nicht zur Verf\xFCgung."
+                         "\r\n"
+                         "Bitte nutzen Sie die unterste Funktion.",
+                         "The floppy backup is not available yet."
+                         "\r\n"
+                         "Please use the last function."));
+    for (int i = 0; i < users; ++i)
+        file.Open();
+    SetStatus(*group.Status, ok ? " beendet" : " Fehler", ok ? clGreen : clRed);
+}
+
+void TBackupRestore::SpeedButton10Click(TObject*) {
+    if (!BackupMode &&
+        AskYesNo("Achtung: Mit dieser Funktion werden alle Daten dieses Programms durch die Daten aus einem "
+                 "anderen Verzeichnis \xFC"
+                 "berschrieben!"
+                 "\r\n"
+                 "\r\n"
+                 "Diese Funktion abbrechen?"))
+        return;
+    std::string dir;
+    ReadBackupDirectory(dir);
+    dir = Trimmed(dir);
+    if (!dir.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(Cp1252ToUtf8(dir), error)) {
+            ShowInfo("bisheriges Backupverzeichnis " + dir + " nicht gefunden");
+            dir.clear();
+        }
+    }
+    TSelectDirectoryDialog dialog;
+    dialog.Caption =
+        BackupMode ? "Backup-Verzeichnis w\xE4hlen" : "Verzeichnis der gesicherten Daten w\xE4hlen";
+    dialog.Directory = dir;
+    if (!dialog.Execute()) return;
+    dir = dialog.Directory;
+    StoreBackupDirectory(dir);
+    TBackRestAusgabeQv3 progress;
+    progress.Show();
+    RegisterImportProgress(&progress.ProgressBar1, &progress.Label1);
+    const TBackupCopyResult result = CopyBackupDirectory(Cp1252ToUtf8(dir), BackupMode);
+    UnregisterImportProgress();
+    progress.Hide();
+    if (!result.Refused) ShowInfo(BackupCopyEndText(result, BackupMode));
+}
+
+void TBackupRestore::btnProjectHilfeClick(TObject*) {
+    ShowTopic();
+}
+
+void TBackupRestore::btnProjectEndeClick(TObject*) {
+    SetModalResult(mrOk);
+}
+
+void ShowBackupChoice(TForm* mainWindow) {
+    Tbackrestauswahl window;
+    window.MainWindow = mainWindow;
+    window.ShowModal();
+}
+
+void ShowBackupRestore(TForm* mainWindow, bool backupMode) {
+    TBackupRestore window(backupMode);
+    window.MainWindow = mainWindow;
+    if (mainWindow != nullptr) {
+        if (mainWindow->WindowState() == wsMaximized) {
+            window.SetPosition(poDesigned);
+            window.SetBounds(0, 0, window.Width(), window.Height());
+            window.SetWindowState(wsMaximized);
+        } else {
+            window.SetPosition(poDesigned);
+            window.SetBounds(mainWindow->Left(), mainWindow->Top(),
+                             std::max(mainWindow->Width(), window.Width()),
+                             std::max(mainWindow->Height(), window.Height()));
+        }
+        mainWindow->Hide();
+    }
+    window.ShowModal();
+    if (mainWindow != nullptr) {
+        if (window.WindowState() == wsMaximized)
+            mainWindow->SetWindowState(wsMaximized);
+        else if (window.WindowState() == wsNormal)
+            mainWindow->SetBounds(window.Left(), window.Top(), window.Width(), window.Height());
+        mainWindow->Show();
+    }
+}

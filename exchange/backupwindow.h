@@ -1,0 +1,135 @@
+// The backup choice window and the backup and restore window: data groups saved to and read from
+// the backup engine, and the copy of all important data files into another directory or back.
+//
+// The directory copy closes every data file (CloseDataFilesHook, exchange/oldinstallcopy.h), copies
+// the files of the list and reopens them in every case. In restore mode a replaced file is kept
+// under its name with the last character replaced by "~" and put back when its copy fails.
+#pragma once
+
+#include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- the directory copy ----
+// Whether a file of that name belongs to the directory copy (the name compared in upper case).
+bool IsBackupFileName(const std::string& name);
+struct TBackupCopyResult {
+    bool Refused = false; // no directory, or the program directory: nothing was closed
+    int32_t Copied = 0;
+    int32_t Failed = 0;
+    int32_t Skipped = 0; // much smaller source, the operator said "Nein"
+};
+// Copies the data files between the data directory and dir (backup: data directory -> dir;
+// restore: dir -> data directory).
+TBackupCopyResult CopyBackupDirectory(const std::string& dir, bool backupMode);
+// One file of the copy with the size question, the "~" file and its restore on failure.
+bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
+                    bool& skipped);
+
+// ---- the backup engine of the data groups (not built yet) ----
+// Group types: 1 logbook, 2 log notes, 3 call list, 4 call notes, 5 DXCC award, 6 labels, 7 DOK,
+// 8 call background data, 9 IOTA, 10 QSL-via entries, 11 LDK. Until the engine is there the group
+// buttons report that the function is not available.
+extern bool (*BackupToFloppyHook)(uint8_t groupType);
+extern bool (*RestoreFromFloppyHook)(uint8_t groupType, uint8_t disk, std::string& text);
+extern void (*RunAutorestoreHook)();
+
+// Reads and stores the directory of the last directory copy (TSetup2Record byte 2678, String[255]);
+// false when the second setup record could not be read or written.
+bool ReadBackupDirectory(std::string& dir);
+bool StoreBackupDirectory(const std::string& dir);
+
+// The end message of a directory copy: "Sichern der Dateien beendet." / "Einlesen der Dateien
+// beendet" when every file came over, else what failed.
+std::string BackupCopyEndText(const TBackupCopyResult& result, bool backupMode);
+
+// ---- windows ----
+constexpr int32_t BackupHelpTopic = 210040005;
+
+// "Datensicherung": backup, restore or autorestore.
+class Tbackrestauswahl : public TForm {
+public:
+    Tbackrestauswahl();
+    TPanel Panel1{this};
+    TLabel lUeberschrift{&Panel1};
+    TButton SpeedButton1{&Panel1};
+    TLabel Label1{&Panel1};
+    TButton BitBtn2{&Panel1};
+    TLabel Label2{&Panel1};
+    TButton BitBtn3{&Panel1};
+    TLabel Label3{&Panel1};
+    TButton BitBtn1{this}; // the same as SpeedButton1
+    TButton btnHilfe{this};
+    TButton BitBtn4{this};
+    TForm* MainWindow = nullptr;
+    void BitBtn1Click(TObject* Sender);
+    void BitBtn2Click(TObject* Sender);
+    void BitBtn3Click(TObject* Sender);
+    void btnHilfeClick(TObject* Sender);
+    // The label under the pointer bold and underlined, the other two plain; nullptr: all plain.
+    void HighlightLabel(TLabel* label);
+};
+
+// One data group of TBackupRestore: its button, status label and engine group type.
+struct TBackupGroupRow {
+    TButton* Button;
+    TLabel* Status;
+    uint8_t GroupType;
+};
+
+// "Quorvante - Datensicherung" in backup (true) or restore mode.
+class TBackupRestore : public TForm {
+public:
+    explicit TBackupRestore(bool backupMode);
+    const bool BackupMode;
+    TForm* MainWindow = nullptr;
+    TPanel panelKlassisch{this};
+    TLabel lLogCheckTitel{&panelKlassisch};
+    TLabel lCall{&panelKlassisch};
+    TLabel Label8{&panelKlassisch};
+    TLabel Label9{&panelKlassisch};
+    TLabel Label10{&panelKlassisch};
+    TLabel Label11{&panelKlassisch};
+    TButton SpeedButton7{&panelKlassisch};
+    TLabel llogbuch{&panelKlassisch};
+    TButton SpeedButton5{&panelKlassisch};
+    TLabel llognote{&panelKlassisch};
+    TButton SpeedButton6{&panelKlassisch};
+    TLabel lcalllist{&panelKlassisch};
+    TButton SpeedButton4{&panelKlassisch};
+    TLabel lcallnote{&panelKlassisch};
+    TButton SpeedButton8{&panelKlassisch};
+    TLabel lDXCCAward{&panelKlassisch};
+    TButton SpeedButton3{&panelKlassisch};
+    TLabel llabel{&panelKlassisch};
+    TButton SpeedButton1{&panelKlassisch};
+    TLabel ldok{&panelKlassisch};
+    TButton SpeedButton2{&panelKlassisch};
+    TLabel lhintergrund{&panelKlassisch};
+    TButton SpeedButton9{&panelKlassisch};
+    TLabel lIOTA{&panelKlassisch};
+    TButton SpeedButton11{&panelKlassisch};
+    TLabel lqslvia{&panelKlassisch};
+    TButton SpeedButton12{&panelKlassisch};
+    TLabel lldk{&panelKlassisch};
+    TButton SpeedButton10{&panelKlassisch};
+    TButton btnProjectHilfe{this};
+    TButton btnProjectEnde{this};
+    std::vector<TBackupGroupRow> Groups;
+    // A group button: closes the group's data file, runs the engine, reopens it; the status label
+    // shows " gestartet" and then " beendet" or, when the engine failed or is missing, " Fehler".
+    void GroupClick(const TBackupGroupRow& group);
+    void SpeedButton10Click(TObject* Sender);
+    void btnProjectHilfeClick(TObject* Sender);
+    void btnProjectEndeClick(TObject* Sender);
+};
+
+// Shows the choice window modally.
+void ShowBackupChoice(TForm* mainWindow);
+// Creates TBackupRestore with the main window's position and size (or maximised), shows it modally
+// with the main window hidden, and frees it.
+void ShowBackupRestore(TForm* mainWindow, bool backupMode);

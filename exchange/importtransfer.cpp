@@ -1,0 +1,609 @@
+#include "exchange/importtransfer.h"
+
+#include "components/autoqsl.h"
+#include "components/locator.h"
+#include "components/tagfields.h"
+#include "core/messages.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "datafiles/callparts.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/keyparts.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "exchange/einfuegefrage.h"
+#include "exchange/importdef.h"
+#include "exchange/logfileimport.h"
+#include "platform/os/osfile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+TTransferResult LastTransferResult;
+
+namespace {
+
+int AskDuplicate(const std::string& firstLine) {
+    TEinfuegefrage question;
+    question.Label1.SetCaption(firstLine);
+    return question.ShowModal();
+}
+
+// Whether the automatic QSL-sent mark is switched on in the logbook's options.
+constexpr size_t ProjectAutoQslSentOffset = 4231;
+constexpr size_t ProjectFileUpdateOffset = 4877;
+
+uint8_t& ProjectByte(size_t offset) {
+    return reinterpret_cast<uint8_t*>(CurrentProject)[offset];
+}
+
+bool PositionProject(int32_t number) {
+    ProjectFile->ReadFind(1, LongToKey5(number));
+    return DbShellStatus == 0;
+}
+
+std::string SourceField(uint8_t field) {
+    std::string value;
+    GetQsoField(1, field, 2, value);
+    return value;
+}
+
+// The start time with its seconds where the source keeps them (the field reads as hh:mm).
+std::string SourceStartTime() {
+    std::string time = SourceField(44);
+    const TLogbookDefinition& d = CurrentProject->Logbook;
+    int32_t position = FieldMapValue(d, 44);
+    if (position == 0) position = FieldMapValue(d, 28);
+    if (position > 0 && time.size() >= 5) {
+        uint8_t dateFlag = 0;
+        int32_t dayNumber = 0;
+        std::string exact;
+        ReadQsoFieldText(1, position, "hh:mm:ss", 2, dateFlag, dayNumber, nullptr, exact);
+        exact = TrimWhite(exact);
+        if (exact.size() == 8 && exact[2] == ':' && exact.compare(0, 5, time, 0, 5) == 0) time = exact;
+    }
+    return time;
+}
+
+bool IsOneOf(char c, const char* set) {
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+
+std::string FiveDigits(int32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", static_cast<int>(number));
+    return text;
+}
+
+std::string ThreeDigits(int32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", static_cast<int>(number));
+    return text;
+}
+
+// A new own-format logbook for the import; it becomes the record in CurrentProject. -1 when it could
+// not be added.
+int32_t AddTargetProject(const std::string& sourceName) {
+    ProjectFile->ClearRecord();
+    ProjectFile->SetVarRecLength(ProjectFixedLength);
+    ProjectFile->AddRecord();
+    if (DbShellStatus != 0) return -1;
+    const int32_t number = CurrentProject->ProjectNumber;
+    std::string fileName = "LB3" + FiveDigits(number) + ".DAT";
+    if (OsFileExists(DataDirectory + fileName)) fileName = "LBQV3" + ThreeDigits(number) + ".DAT";
+    PutShortStr(CurrentProject->Logbook.FileName, 12, fileName);
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+    CurrentProject->Logbook.LayoutType = 9;
+    PutShortStr(CurrentProject->Name, 20, ("Log aus " + sourceName).substr(0, 20));
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    WriteCurrentProject();
+    return DbShellStatus == 0 ? number : -1;
+}
+
+void DeleteProjectRecord(int32_t number) {
+    if (PositionProject(number)) ProjectFile->DeleteRecord(DmStay);
+}
+
+// Moves the rows the reader stored in the temporary project's logbook file into its selected-QSO
+// file, and erases the logbook file. Rows that could not be moved are counted as failed.
+void MoveRowsToSelectedFile(TImportTally& tally) {
+    if (!OpenQsoFile(1, 2)) return;
+    if (OpenQsoFile(1, 1)) {
+        SelectedQsoFile->SetAutoFlush(false);
+        ProjectFile->SetAutoFlush(false);
+        TDbFile* log = QsoFileHandle(1, 1);
+        log->ReadFirst(1);
+        while (DbShellStatus == 0) {
+            if (!CopyQsoToWorkLogbook(1, true)) {
+                ++tally.QsosRead;
+                ++tally.QsosFailed;
+            }
+            log->ReadNext(1);
+        }
+        DbShellStatus = 0;
+        EraseQsoFile(1, 1);
+        CloseQsoFile(1, 1);
+        SelectedQsoFile->SetAutoFlush(true);
+        ProjectFile->SetAutoFlush(true);
+    }
+    CloseQsoFile(1, 2);
+}
+
+// One QSO of the source as the writes into the target, in the order they are made.
+struct TSourceQso {
+    std::vector<std::pair<uint8_t, std::string>> Writes;
+    std::string Call;
+    std::string Date;
+    std::string Time;
+    std::string County; // the text after the first comma of the county field
+    std::string State;
+    std::vector<std::pair<uint8_t, std::string>> CallListValues; // tag, value
+    std::string CallNote;
+};
+
+// Reads the current QSO of the temporary project's selected-QSO file (the project file positioned on
+// the temporary project).
+TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
+    TSourceQso q;
+    auto copy = [&](uint8_t field) {
+        std::string value = SourceField(field);
+        q.Writes.emplace_back(field, value);
+        return value;
+    };
+    q.Call = copy(2);
+    q.Date = copy(1);
+    const std::string locator = copy(6);
+    copy(7);
+    q.State = copy(8);
+    const std::string county = SourceField(9);
+    const size_t comma = county.find(',');
+    q.County = comma == std::string::npos ? county : county.substr(comma + 1);
+    copy(10);
+    copy(11);
+
+    char sent = FirstChar(SourceField(13));
+    char received = FirstChar(SourceField(12));
+    TranslateQslMarks(sent, received, hamlog);
+    q.Writes.emplace_back(13, CharToStr(sent));
+    q.Writes.emplace_back(12, CharToStr(received));
+
+    copy(16);
+    if (StrToReal(copy(18)) == 0) copy(17);
+    if (StrToReal(copy(41)) == 0) copy(40);
+    std::string name = SourceField(19);
+    std::string qth = SourceField(20);
+    if (swisslog) SplitSwisslogNameQth(name, qth);
+    q.Writes.emplace_back(19, name);
+    q.Writes.emplace_back(20, qth);
+
+    for (uint8_t field : {3, 21, 4, 5})
+        copy(field);
+    const struct {
+        uint8_t Field;
+        uint8_t Tag;
+    } callList[] = {{24, 1}, {25, 2},  {26, 5},  {23, 3},  {27, 17}, {51, 8},
+                    {52, 9}, {53, 10}, {54, 11}, {55, 12}, {56, 13}};
+    for (const auto& entry : callList) {
+        const std::string value = TrimWhite(SourceField(entry.Field));
+        if (!value.empty()) q.CallListValues.emplace_back(entry.Tag, value);
+    }
+    q.CallNote = SourceField(57);
+    q.Time = SourceStartTime();
+    q.Writes.emplace_back(44, q.Time);
+    for (uint8_t field : {37, 29, 31, 30, 33, 34, 32, 35, 45, 48, 38, 42})
+        copy(field);
+    const std::string via = TrimWhite(copy(36));
+    if (!via.empty()) q.CallListValues.emplace_back(16, via);
+    for (uint8_t field : {60, 61, 62, 63, 64, 65, 69, 66})
+        copy(field);
+    if (TrimWhite(locator).empty()) {
+        const std::string comment = TrimWhite(SourceField(29));
+        if (IsValidLocator(comment)) q.Writes.emplace_back(6, comment);
+    }
+    return q;
+}
+
+std::string HomeCallKey(const std::string& call) {
+    std::string home;
+    GetCallsignPart(call, CallPartHome, home);
+    return PadStr(home, 10);
+}
+
+// The county code of state and county name, empty when the county table does not know them.
+std::string CountyCode(const std::string& state, const std::string& county) {
+    std::string code;
+    if (!OpenUsCountyFile()) return code;
+    UsCountyFile->ReadFind(1, TrimWhite(state) + PadStr(UpperCaseDe(county), 9));
+    if (DbShellStatus == 0) code = TKeyRecord(UsCountyBuffer, 40).Text(33);
+    CloseUsCountyFile();
+    DbShellStatus = 0;
+    return code;
+}
+
+// Keeps the call-list data of the call; false when they could not be stored.
+bool StoreCallListValues(const TSourceQso& q) {
+    if (q.CallListValues.empty()) return true;
+    if (!OpenCallListFile()) return false;
+    const std::string key = HomeCallKey(q.Call);
+    CallListFile->ReadFind(1, key);
+    bool ok = true;
+    if (DbShellStatus != 0) {
+        CallListFile->ClearRecord();
+        PutShortStr(CallListBuffer->Callsign, 14, TrimWhite(key));
+        CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+        CallListFile->AddRecord();
+        ok = DbShellStatus == 0;
+    }
+    if (ok) {
+        for (const auto& [tag, value] : q.CallListValues)
+            ListExtraFieldPut(tag, value);
+        CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+        CallListFile->UpdateRecord();
+        ok = DbShellStatus == 0;
+    }
+    CloseCallListFile();
+    return ok;
+}
+
+bool StoreCallNote(const TSourceQso& q) {
+    if (q.CallNote.empty()) return true;
+    if (!OpenCallNoteFile()) return false;
+    const std::string key = HomeCallKey(q.Call);
+    CallNoteFile->ReadFind(1, key);
+    bool ok = true;
+    if (DbShellStatus != 0) {
+        CallNoteFile->ClearRecord();
+        PutShortStr(CallNoteBuffer->Callsign, 10, key);
+        CallNoteFile->AddRecord();
+        ok = DbShellStatus == 0;
+    }
+    if (ok) {
+        const size_t length = std::min(q.CallNote.size(), sizeof CallNoteBuffer->NoteText - 1);
+        std::memcpy(CallNoteBuffer->NoteText, q.CallNote.data(), length);
+        CallNoteBuffer->NoteText[length] = 26;
+        CallNoteFile->UpdateRecord();
+        ok = DbShellStatus == 0;
+    }
+    CloseCallNoteFile();
+    return ok;
+}
+
+std::string QsoExample(const TSourceQso& q) {
+    return TrimWhite(q.Call) + "    " + q.Date + "    " + q.Time;
+}
+
+void NoteFailed(TTransferResult& result, const TSourceQso& q) {
+    if (result.FailedExamples.size() < 3) result.FailedExamples.push_back(QsoExample(q));
+}
+
+// The transfer loop: every QSO of the temporary project S into the open logbook of T.
+void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTransferResult& result) {
+    TImportTally& tally = result.Tally;
+    if (!PositionProject(source)) return;
+    CurrentLogbookNumber = source;
+    const std::string format = LogbookFormatName(CurrentProject->Logbook);
+    const bool swisslog = LogbookFormatNameIs(CurrentProject->Logbook, "SWISSLOG (DOS)");
+    bool hamlog = false;
+    if (format.find("HAMLOG") != std::string::npos) hamlog = AskYesNo(HamlogQuestionText());
+    if (!OpenQsoFile(1, 2)) return;
+    if (bar != nullptr) {
+        bar->SetMin(0);
+        bar->SetMax(1000);
+        bar->SetPosition(0);
+    }
+    bool replaceAll = false, skipAll = false, addAll = false;
+    auto record = std::make_unique<TQsoRecord>();
+    int32_t n = 0;
+    // Every row once, in the order the reader stored them.
+    TDbFile* rows = QsoFileHandle(1, 2);
+    rows->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        ++n;
+        ++tally.QsosRead;
+        const TSourceQso q = ReadSourceQso(hamlog, swisslog);
+
+        PositionProject(target);
+        ClearQsoRecord(1, 1);
+        for (const auto& [field, value] : q.Writes)
+            SetQsoField(1, field, 1, value);
+        if (!TrimWhite(q.County).empty()) {
+            const std::string code = CountyCode(q.State, q.County);
+            // A county the table does not know keeps its name rather than being dropped.
+            if (!code.empty())
+                SetQsoField(1, 50, 1, code);
+            else
+                SetQsoField(1, 9, 1, TrimWhite(q.County));
+        }
+        if (!StoreCallListValues(q) || !StoreCallNote(q)) ++tally.OtherFailed;
+
+        ProjectFile->SetAutoFlush(false);
+        bool replace = replaceAll, skip = skipAll, add = false;
+        bool addThis = addAll;
+        std::memcpy(record.get(), LogbookQso, sizeof(TQsoRecord));
+        // The key of home call, date and start second, built by the logbook's own key rules.
+        TDbFile* log = QsoFileHandle(1, 1);
+        uint8_t keyNr = KeyNumberOfColumnField(2);
+        if (keyNr == 0) keyNr = 5;
+        std::string key;
+        log->BuildKey(keyNr, key);
+        log->ReadFind(keyNr, key);
+        if (DbShellStatus != 0) {
+            add = true;
+        } else {
+            if (!replace && !skip && !addThis) {
+                std::string call, date, time;
+                GetQsoField(1, 2, 1, call);
+                GetQsoField(1, 1, 1, date);
+                GetQsoField(1, 44, 1, time);
+                switch (ImportDuplicateQuestionHook(call + "    " + date + "    " + time)) {
+                case daReplaceAll:
+                    replaceAll = true;
+                    [[fallthrough]];
+                case daReplace:
+                    replace = true;
+                    break;
+                case daSkipAll:
+                    skipAll = true;
+                    [[fallthrough]];
+                case daSkip:
+                    skip = true;
+                    break;
+                case daAddAll:
+                    addAll = true;
+                    [[fallthrough]];
+                case daAdd:
+                    addThis = true;
+                    break;
+                default:
+                    result.Stopped = true;
+                    break;
+                }
+            }
+            if (result.Stopped) {
+                --tally.QsosRead; // neither stored nor lost: the operator ended the transfer here
+                ProjectFile->SetAutoFlush(true);
+                break;
+            }
+            if (replace) {
+                const int32_t number = LogbookQso->QsoNumber;
+                std::memcpy(LogbookQso, record.get(), sizeof(TQsoRecord));
+                LogbookQso->QsoNumber = number;
+                UpdateQso(1, 1);
+                if (DbShellStatus == 0) {
+                    ++result.Replaced;
+                    ++tally.QsosAdded;
+                } else {
+                    ++tally.QsosFailed;
+                    NoteFailed(result, q);
+                }
+            } else if (skip) {
+                ++result.Skipped;
+            } else if (addThis) {
+                add = true;
+            }
+        }
+        if (add) {
+            log->ClearRecord();
+            std::memcpy(LogbookQso, record.get(), sizeof(TQsoRecord));
+            AddQso(1, 1);
+            if (DbShellStatus == 0) {
+                ++tally.QsosAdded;
+                std::string mark;
+                GetQsoField(1, 13, 1, mark);
+                if (ProjectByte(ProjectAutoQslSentOffset) != 0 && TrimWhite(mark).empty()) {
+                    const char c = AutoQslSendMark();
+                    if (c != '\0') {
+                        SetQsoField(1, 13, 1, std::string(1, c));
+                        UpdateQso(1, 1);
+                    }
+                }
+            } else {
+                ++tally.QsosFailed;
+                NoteFailed(result, q);
+            }
+        }
+        ProjectFile->SetAutoFlush(true);
+        PositionProject(source);
+        if (bar != nullptr) bar->SetPosition(n % 1000);
+        if (n % 100 == 0) LetImportMessagesThrough();
+        DbShellStatus = 0;
+        rows->ReadNext(1);
+    }
+    DbShellStatus = 0;
+    PositionProject(source);
+    EraseQsoFile(1, 2);
+    CloseQsoFile(1, 2);
+}
+
+// A file of the earlier product's 98 format goes through its own conversion into the open target;
+// the conversion takes the file's name from the project it is positioned on.
+void ConvertZalix98Into(int32_t source, int32_t target, TImportTally& tally) {
+    PositionProject(source);
+    const std::string name = ImportSourceFileName(CurrentProject->Logbook);
+    PositionProject(target);
+    const std::string own = ImportSourceFileName(CurrentProject->Logbook);
+    SetImportSourceFileName(CurrentProject->Logbook, name);
+    tally.Add(ConvertZalix98File(true));
+    PositionProject(target);
+    SetImportSourceFileName(CurrentProject->Logbook, own);
+    WriteCurrentProject();
+}
+
+} // namespace
+
+int (*ImportDuplicateQuestionHook)(const std::string& firstLine) = AskDuplicate;
+
+void TranslateQslMarks(char& sent, char& received, bool hamlog) {
+    if (hamlog) {
+        if (received == 'J')
+            received = '\0';
+        else if (received == 'E')
+            received = 'J';
+        if (sent == 'A') sent = 'S';
+        return;
+    }
+    const char s185 = static_cast<char>(185);
+    if (IsOneOf(sent, "TXjtxy")) sent = 'Y';
+    if (IsOneOf(sent, "-Ffn")) sent = 'N';
+    if (IsOneOf(sent, "+35A") || sent == s185) sent = 'S';
+    if (sent == 'Y') sent = 'J';
+    if (IsOneOf(received, "+35")) sent = 'S';
+    if (IsOneOf(received, "24")) sent = 'Y';
+    if (IsOneOf(received, "+45ERTXjrtxy") || received == s185) received = 'Y';
+    if (received == '3' || received == '2') received = '\0';
+    if (IsOneOf(received, "-Ffn")) received = 'N';
+    if (received == 'Y') received = 'J';
+}
+
+void SplitSwisslogNameQth(std::string& name, std::string& qth) {
+    if (qth.empty()) {
+        size_t at = name.find(',');
+        if (at == std::string::npos) at = name.find(' ');
+        if (at != std::string::npos) {
+            qth = name.substr(at + 1);
+            name = name.substr(0, at);
+        }
+    }
+    const size_t comma = name.find(',');
+    if (comma != std::string::npos) name.erase(comma, 1);
+}
+
+std::string HamlogQuestionText() {
+    return "Quorvante ersetzt die Zeichen f\xFCr eingegangene QSL:\r"
+           "   J (bisher) bleibt frei\r"
+           "   N (bisher) bleibt N\r"
+           "   E (bisher) wird zu J.\r"
+           "Au\xDF"
+           "erdem wird f\xFCr ausgehende QSL ersetzt: A (bisher) zu S .\r\n"
+           "Soll Quorvante diese Ersetzung durchf\xFChren?";
+}
+
+bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
+    LastTransferResult = TTransferResult{};
+    TTransferResult& result = LastTransferResult;
+    if (ProjectFile == nullptr || CurrentProject == nullptr) return false;
+    const int32_t previous = CurrentLogbookNumber;
+
+    // The temporary project that receives the foreign rows.
+    ProjectFile->ClearRecord();
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ProjectFile->SetVarRecLength(ProjectFixedLength);
+    ProjectFile->AddRecord();
+    if (DbShellStatus != 0) {
+        PositionProject(previous);
+        return false;
+    }
+    const int32_t source = CurrentProject->ProjectNumber;
+    CurrentLogbookNumber = source;
+
+    int32_t target = -1;
+    bool targetOpen = false;
+    bool targetIsNew = false;
+    bool olderFormat = false; // 99 or 2000: the temporary project itself becomes the logbook
+    bool notCancelled = true;
+    const bool read = ImportLogbookFile(0, 0, notCancelled);
+    result.Cancelled = !notCancelled;
+    if (read) {
+        result.SourceRead = true;
+        // Rows the reader could not store are lost for the transfer.
+        result.Tally.QsosRead += LastImportReport.FailedAdds;
+        result.Tally.QsosFailed += LastImportReport.FailedAdds;
+        PositionProject(source);
+        const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);
+        const std::string shortName = sourceName.substr(sourceName.find_last_of("/\\") + 1);
+        const TLogFormat format = LogFormatOf(CurrentProject->Logbook);
+        const bool zalix98 = format == TLogFormat::Zalix98;
+        olderFormat = format == TLogFormat::Zalix99 || format == TLogFormat::Zalix2000;
+        WriteCurrentProject();
+        if (!zalix98 && !olderFormat) MoveRowsToSelectedFile(result.Tally);
+
+        const bool previousExists = previous >= 0 && previous != source && PositionProject(previous);
+        const bool newLogbook = zalix98 || olderFormat || !previousExists ||
+                                AskYesNo("Daten in eine neue Logbuchdatei importieren?");
+        if (olderFormat) {
+            // The temporary project itself becomes the logbook: no other target is made.
+            PositionProject(source);
+            std::string fileName = ImportSourceFileName(CurrentProject->Logbook);
+            if (fileName.rfind(DataDirectory, 0) == 0) fileName = fileName.substr(DataDirectory.size());
+            PutShortStr(CurrentProject->Logbook.FileName, 234, fileName);
+            PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+            CurrentProject->Logbook.LayoutType = 9;
+            PutShortStr(CurrentProject->Name, 20, ("Log aus " + shortName).substr(0, 20));
+            ResetProjectDefaults();
+            SetLogFormatFieldMap(CurrentProject->Logbook);
+            WriteCurrentProject();
+            ++result.Tally.LogbooksMade;
+            target = source;
+        } else {
+            if (newLogbook) {
+                target = AddTargetProject(shortName);
+                targetIsNew = target >= 0;
+            } else {
+                PositionProject(previous);
+                ProjectByte(ProjectFileUpdateOffset) = 255;
+                WriteCurrentProject();
+                target = previous;
+            }
+            if (target >= 0) {
+                CurrentLogbookNumber = target;
+                PositionProject(target);
+                targetOpen = OpenQsoFile(1, 1);
+            }
+            if (!targetOpen) {
+                ++result.Tally.LogbooksFailed;
+            } else if (zalix98) {
+                ConvertZalix98Into(source, target, result.Tally);
+            } else {
+                TransferQsos(source, target, bar, result);
+            }
+        }
+    }
+
+    // Clean-up: close the target, remove it when it stayed empty, remove the temporary project.
+    if (targetOpen) {
+        PositionProject(target);
+        CurrentLogbookNumber = target;
+        const bool empty = targetIsNew && QsoCount(1, 1) == 0;
+        if (empty) EraseQsoFile(1, 1);
+        DbShellStatus = 0;
+        CloseQsoFileChecked(1, 1);
+        if (empty) {
+            DeleteProjectRecord(target);
+            ++result.Tally.LogbooksRemoved;
+            target = -1;
+        } else if (targetIsNew) {
+            ++result.Tally.LogbooksMade;
+        }
+    } else if (targetIsNew) {
+        DeleteProjectRecord(target);
+        target = -1;
+    }
+    if (!olderFormat && PositionProject(source)) {
+        CurrentLogbookNumber = source;
+        for (uint16_t kind : {2, 1}) {
+            if (OpenQsoFile(1, kind)) {
+                EraseQsoFile(1, kind);
+                CloseQsoFile(1, kind);
+            }
+        }
+        DbShellStatus = 0;
+        DeleteProjectRecord(source);
+    }
+    result.TargetNumber = read ? target : -1;
+    CurrentLogbookNumber = previous;
+    PositionProject(previous);
+    DbShellStatus = 0;
+    return read;
+}

@@ -1,0 +1,68 @@
+// The transfer of an imported logbook file into a logbook of the own format: the foreign file is
+// read into a temporary project (exchange/logfileimport.h), its rows are moved into that project's
+// selected-QSO file and then written QSO by QSO, field by field, into a new logbook or the current
+// one. On the way other loggers' QSL marks are translated, the call-list data and call notes of each
+// call are kept, and every QSO that already exists in the target leads to the duplicate question.
+//
+// The access layer reads field layouts from CurrentProject, so the project file is positioned on the
+// target's record before every write into the target and back on the temporary project's record
+// before every read from it.
+//
+// Every QSO arrives or is counted: a QSO that cannot be stored (after the engine's retries) is
+// counted as failed and reported at the end; a new target that received no QSO is removed again.
+#pragma once
+
+#include "exchange/oldconvert.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TProgressBarControl;
+
+// Answers of the duplicate question (TEinfuegefrage's modal results).
+enum TDuplicateAnswer : int {
+    daReplace = 1,
+    daReplaceAll = 2,
+    daSkip = 3,
+    daSkipAll = 4,
+    daAdd = 5,
+    daAddAll = 6,
+    daStop = 7,
+};
+
+// Asks what to do with a QSO that exists in the target; firstLine is call, date and start time of
+// the QSO found, separated by four blanks. The default shows TEinfuegefrage; tests may replace it.
+extern int (*ImportDuplicateQuestionHook)(const std::string& firstLine);
+
+// The QSL marks of other loggers in the own meaning. sent and received are the first characters of
+// the foreign fields (0 for an empty field); hamlog selects the replacement the operator accepted
+// for HAMLOG files.
+void TranslateQslMarks(char& sent, char& received, bool hamlog);
+
+// SWISSLOG (DOS) keeps name and QTH together in the name when the QTH is empty: "Hans, Berlin"
+// becomes "Hans" and " Berlin", "Hans Berlin" becomes "Hans" and "Berlin"; then the first comma left
+// in the name is removed.
+void SplitSwisslogNameQth(std::string& name, std::string& qth);
+
+// The HAMLOG replacement question, lines separated as the program shows them.
+std::string HamlogQuestionText();
+
+// The outcome of the last transfer.
+struct TTransferResult {
+    bool SourceRead = false; // the foreign file was opened (the import window then updates the files)
+    bool Cancelled = false;  // the operator ended the source choice
+    bool Stopped = false;    // "abbrechen" in the duplicate question
+    int32_t TargetNumber = -1;
+    int32_t Replaced = 0;
+    int32_t Skipped = 0;
+    TImportTally Tally;
+    std::vector<std::string> FailedExamples; // call, date and time of the first three QSOs lost
+};
+extern TTransferResult LastTransferResult;
+
+// Phase 1 of the import for an ADIF file and for a file of another logger. True when a source was
+// opened (then the import window runs its file update), false when the choice was cancelled or
+// nothing could be opened. The project file must be open and positioned on the current logbook.
+// Progress goes to bar (maximum 1000), which may be nullptr.
+bool ImportLogbookIntoTarget(TProgressBarControl* bar);

@@ -1,0 +1,186 @@
+// The backup and restore window: the file list of the directory copy, the refusals, the question
+// before a much smaller file replaces a larger one, the "~" copy and its return after a failed copy,
+// and the group buttons, which never report "beendet" over a failure.
+#include "core/settings.h"
+#include "datafiles/catalogsettings.h"
+#include "engine/dbfile.h"
+#include "exchange/backupwindow.h"
+#include "exchange/oldinstallcopy.h"
+#include "platform/os/osfile.h"
+#include "platform/vcl/stdctrls3.h"
+#include "tests/support/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class BackupTest : public TEngineTest {
+protected:
+    TTempDir Backup;
+    void TearDown() override {
+        OsSetFaultHook(nullptr);
+        BackupToFloppyHook = nullptr;
+        RestoreFromFloppyHook = nullptr;
+        TEngineTest::TearDown();
+    }
+};
+
+TEST(BackupFileList, NamesOfTheDirectoryCopy) {
+    for (const char* name : {"QVIH.DAT", "qvin.ix", "QV3PRO.DAT", "QVSETUP2.IX", "QVLK0003.DAT",
+                             "LB300012.DAT", "LB300012.IX", "DXCC0001.DAT", "QVDLD.DAT", "QVST0003.DAT",
+                             "QVST0003.IX", "QVLNOTE.DAT", "QVQSLVIA.IX", "QV3CBUCH.DAT"})
+        EXPECT_TRUE(IsBackupFileName(name)) << name;
+    for (const char* name : {"QVSTATE.DAT", "QVSTATE.IX", "QVST0003.DA~", "QVIH.TXT", "QVPREFIX.DAT",
+                             "quorvante3", "LB900001.DAT", "QVSETUP3.DAT", ""})
+        EXPECT_FALSE(IsBackupFileName(name)) << name;
+}
+
+TEST_F(BackupTest, TheProgramDirectoryAndNoDirectoryAreRefused) {
+    static int closes = 0;
+    closes = 0;
+    CloseDataFilesHook = [] { ++closes; };
+    for (int i = 0; i < 3; ++i)
+        Responder.AnswerButton("OK");
+    EXPECT_TRUE(CopyBackupDirectory(Dir.Path(), true).Refused);
+    EXPECT_TRUE(CopyBackupDirectory(Dir.Path() + "./", false).Refused);
+    EXPECT_TRUE(CopyBackupDirectory("  ", true).Refused);
+    CloseDataFilesHook = nullptr;
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(Responder.Texts(), (std::vector<std::string>{"Sicherung in Programmverzeichnis nicht erlaubt.",
+                                                           "Sicherung in Programmverzeichnis nicht erlaubt.",
+                                                           "Kein Backup-Verzeichnis angegeben."}));
+}
+
+TEST_F(BackupTest, BackupCopiesTheListedFilesOnly) {
+    WriteAll(Dir.File("QV3PRO.DAT"), "projects");
+    WriteAll(Dir.File("QVLNOTE.DAT"), "log notes");
+    WriteAll(Dir.File("QVQSLVIA.DAT"), "routes");
+    WriteAll(Dir.File("QVSTATE.DAT"), "states");
+    WriteAll(Dir.File("QVST0001.DAT"), "statistics");
+    WriteAll(Dir.File("LB300001.DAT"), "qsos");
+    WriteAll(Dir.File("LB300002.DAT"), "");
+    WriteAll(Dir.File("NOTES.TXT"), "other");
+    const TBackupCopyResult result = CopyBackupDirectory(Backup.Path(), true);
+    EXPECT_EQ(result.Copied, 5);
+    EXPECT_EQ(result.Failed, 0);
+    for (const char* name : {"QV3PRO.DAT", "QVLNOTE.DAT", "QVQSLVIA.DAT", "QVST0001.DAT", "LB300001.DAT"})
+        EXPECT_EQ(ReadAll(Backup.File(name)), ReadAll(Dir.File(name))) << name;
+    for (const char* name : {"QVSTATE.DAT", "LB300002.DAT", "NOTES.TXT"})
+        EXPECT_FALSE(std::filesystem::exists(Backup.File(name))) << name;
+    EXPECT_EQ(BackupCopyEndText(result, true), "Sichern der Dateien beendet.");
+}
+
+TEST_F(BackupTest, RestoringAMuchSmallerFileAsksFirst) {
+    WriteAll(Dir.File("QVCNOTE.DAT"), std::string(1000, 'n'));
+    WriteAll(Backup.File("QVCNOTE.DAT"), std::string(100, 'b'));
+    Responder.AnswerButton("&Nein");
+    TBackupCopyResult result = CopyBackupDirectory(Backup.Path(), false);
+    EXPECT_EQ(result.Skipped, 1);
+    EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DAT")), std::string(1000, 'n'));
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0], "Die Datei " + Backup.File("QVCNOTE.DAT") + "\r\n" +
+                                        "ist wesentlich kleiner als die Datei " + Dir.File("QVCNOTE.DAT") +
+                                        " !"
+                                        "\r\n"
+                                        "Soll die Datei " +
+                                        Backup.File("QVCNOTE.DAT") + " trotzdem kopiert werden?");
+    Responder.AnswerButton("&Ja");
+    result = CopyBackupDirectory(Backup.Path(), false);
+    EXPECT_EQ(result.Copied, 1);
+    EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DAT")), std::string(100, 'b'));
+    // The replaced file survives with its last character replaced by "~".
+    EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DA~")), std::string(1000, 'n'));
+}
+
+TEST_F(BackupTest, AFailedRestoreCopyPutsThePresentFileBack) {
+    WriteAll(Dir.File("QVIH.DAT"), "present");
+    WriteAll(Backup.File("QVIH.DAT"), "backed up");
+    OsSetFaultHook([](TOsCall call, int32_t, const std::string&) -> uint32_t {
+        return call == TOsCall::Write ? OsErrDiskFull : 0;
+    });
+    Responder.AnswerButton("OK");
+    const TBackupCopyResult result = CopyBackupDirectory(Backup.Path(), false);
+    OsSetFaultHook(nullptr);
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_EQ(ReadAll(Dir.File("QVIH.DAT")), "present");
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("QVIH.DA~")));
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{" Fehler beim Kopieren von "
+                                                          "\r" +
+                                                          Backup.File("QVIH.DAT")});
+    EXPECT_NE(BackupCopyEndText(result, false), "Einlesen der Dateien beendet");
+}
+
+TEST_F(BackupTest, WindowTextsFollowTheMode) {
+    TBackupRestore backup(true);
+    EXPECT_EQ(backup.lLogCheckTitel.Caption(), "Datensicherung  (Backup)");
+    EXPECT_EQ(backup.Label9.Caption(), "das Speichern der Daten durch Bet\xE4tigen der entsprechenden");
+    EXPECT_EQ(backup.SpeedButton10.Caption(), "alle Daten in ein anderes Verzeichnis kopieren");
+    TBackupRestore restore(false);
+    EXPECT_EQ(restore.lLogCheckTitel.Caption(), "Datensicherung  (Restore)");
+    EXPECT_EQ(restore.Label9.Caption(), "das Einlesen der Daten durch Bet\xE4tigen der entsprechenden");
+    EXPECT_EQ(restore.Label11.Caption(), "Daten aus einem anderen Verzeichnis oder CD einzulesen.");
+    EXPECT_EQ(restore.SpeedButton10.Caption(), "alle Daten aus einem anderen Verzeichnis kopieren");
+    EXPECT_EQ(backup.Groups.size(), 11u);
+}
+
+TEST_F(BackupTest, LogNotesAndQslRoutesAreBackedUpByTheirButtons) {
+    static std::vector<int> types;
+    types.clear();
+    BackupToFloppyHook = [](uint8_t type) {
+        types.push_back(type);
+        return type != 10;
+    };
+    TBackupRestore window(true);
+    window.SpeedButton5.Click();
+    EXPECT_EQ(window.llognote.Caption(), " beendet");
+    window.SpeedButton11.Click();
+    EXPECT_EQ(window.lqslvia.Caption(), " Fehler");
+    EXPECT_EQ(types, (std::vector<int>{2, 10}));
+    BackupToFloppyHook = nullptr;
+    Responder.AnswerButton("OK");
+    window.SpeedButton6.Click();
+    EXPECT_EQ(window.lcalllist.Caption(), " Fehler");
+}
+
+TEST_F(BackupTest, TheDirectoryCopyOfTheWindowRemembersTheDirectory) {
+    ASSERT_TRUE(OpenSetup2File());
+    Setup2File->ReadFirst(1);
+    if (DbShellStatus != 0) {
+        Setup2File->ClearRecord();
+        Setup2File->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    CloseSetup2File();
+    WriteAll(Dir.File("QV3PRO.DAT"), "projects");
+    TBackupRestore window(true);
+    const std::string chosen = Backup.Path().substr(0, Backup.Path().size() - 1);
+    Responder.AnswerModal(mrOk, [&] { TSelectDirectoryDialog::Active->Directory = chosen; });
+    Responder.AnswerButton("OK");
+    window.SpeedButton10.Click();
+    EXPECT_EQ(ReadAll(Backup.File("QV3PRO.DAT")), "projects");
+    std::string stored;
+    EXPECT_TRUE(ReadBackupDirectory(stored));
+    EXPECT_EQ(stored, chosen);
+    EXPECT_EQ(Responder.Texts().back(), "Sichern der Dateien beendet.");
+
+    // Restore asks first; "Ja" (cancel the function) does nothing.
+    TBackupRestore restore(false);
+    Responder.AnswerButton("&Ja");
+    restore.SpeedButton10.Click();
+    EXPECT_TRUE(Responder.AllAnswered());
+}
+
+} // namespace
