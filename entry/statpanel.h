@@ -1,0 +1,104 @@
+// The statistics panel of the QSO entry window: one tab per statistics category (DXCC, DOK, WAE,
+// WAZ, IOTA, state, locator, LDK, ITU, county, special, the user fields L1..L6); on the active tab
+// the matrix of mode classes by bands tells how far the QSO partner's entity is worked and
+// confirmed. It reads the current logbook's statistics file, one key range per refresh, and never
+// writes it; painting reads no file.
+//
+// Use (the entry window owns one and refreshes it from UpdateStatisticsPanel):
+//   TEntryStatisticsPanel panel(&paneluntenrechtsstat, [this](int f) { return EntryFieldText(f); });
+//   panel.Reset();
+//   panel.Update(true);
+#pragma once
+
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/extctrls.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+constexpr int StatPanelTabs = 17;
+constexpr int StatPanelBands = 19;
+constexpr int StatPanelModes = 13;
+
+// One category tab: caption, category bit, QSO field of the value, whether the DXCC prefix is the
+// entity part of the key, the field the title label shows, and the project byte that hides it.
+struct TStatPanelTab {
+    const char* Caption;
+    uint32_t Mask;
+    int ValueField;
+    bool EntityPart;
+    int TitleField;
+    int HideByte;
+};
+extern const std::array<TStatPanelTab, StatPanelTabs> StatPanelTabTable;
+// The band letters of the columns ('s' 1.2 cm .. 'a' 160 m, 'r' 2189 m) and their headings.
+extern const char StatPanelBandLetters[StatPanelBands];
+extern const char* const StatPanelBandHeadings[StatPanelBands];
+extern const char* const StatPanelModeHeadings[StatPanelModes];
+
+// 0 not worked, 1 worked, 2 confirmed: [tab][band column][mode row].
+using TStatPanelCells =
+    std::array<std::array<std::array<uint8_t, StatPanelModes>, StatPanelBands>, StatPanelTabs>;
+
+// Fills the cells of one tab (0-based) for a value (and the DXCC prefix for DOK and LDK); clears all
+// tabs first. Returns the value last looked up (upper case, at most 8 characters). False (cells
+// unchanged) when the statistics file cannot be opened.
+bool FillStatPanelCells(TStatPanelCells& cells, int tab, const std::string& value,
+                        const std::string& dxccPrefix, std::string& lookedUp);
+// Which bands and mode classes the current logbook shows; with no band shown, all of both.
+void StatPanelShownColumns(std::array<bool, StatPanelBands>& bands, std::array<bool, StatPanelModes>& modes);
+// Whether the tab is hidden by the logbook's switches (and a user field not in use).
+bool StatPanelTabHidden(int tab);
+
+class TEntryStatisticsPanel {
+public:
+    using TFieldReader = std::function<std::string(int field)>;
+    TEntryStatisticsPanel(TWinControl* host, TFieldReader readField);
+    // The tabs go before the page control: their removal must not refill the panel.
+    ~TEntryStatisticsPanel() { pcStat.OnChange = nullptr; }
+    TEntryStatisticsPanel(const TEntryStatisticsPanel&) = delete;
+    TEntryStatisticsPanel& operator=(const TEntryStatisticsPanel&) = delete;
+
+    TPageControl pcStat;
+    std::array<std::unique_ptr<TTabSheet>, StatPanelTabs> Tabs;
+    std::array<std::unique_ptr<TLabel>, StatPanelTabs> TitleLabels;
+    TPaintBox LEStatBox;
+    TPanel pgruen;
+    TLabel lGearbeitet;
+    TPanel prot;
+    TLabel lBestaetigt;
+    TButton btnStatListe;
+    TButton btnStatSetup;
+
+    // Clears the cells and the titles, applies the tab switches and colours, makes DXCC active.
+    void Reset();
+    // Refreshes the active tab for the entry (highlight: the entry's band and mode are marked).
+    void Update(bool highlight);
+    void DrawLEStatTabelle();
+    void pcStatChange(TObject* Sender);
+    void btnStatListeClick(TObject* Sender);
+    void Layout(int width, int height);
+
+    int ActiveTab() const;
+    const TStatPanelCells& Cells() const { return FCells; }
+    const std::string& LastValue() const { return FLastValue; }
+    char HighlightBand() const { return FBand; }
+    char HighlightMode() const { return FMode; }
+    // While the entry window is still being created the value counts as empty.
+    bool Loading = false;
+
+    // The table settings dialog ("Optionen"); installed by that window.
+    static inline void (*SetupDialogHook)() = nullptr;
+
+private:
+    TWinControl* FHost;
+    TFieldReader FReadField;
+    TStatPanelCells FCells{};
+    std::string FLastValue;
+    char FBand = 0, FMode = 0;
+    bool FReset = false;
+};
