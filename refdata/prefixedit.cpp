@@ -4,6 +4,7 @@
 #include "components/lookhelpers.h"
 #include "core/messages.h"
 #include "core/responder.h"
+#include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/prefixdate.h"
 #include "datafiles/prefixlookup.h"
@@ -11,12 +12,16 @@
 #include "datawin/logbuchwahl.h"
 #include "engine/dberror.h"
 #include "engine/globrout.h"
+#include "engine/numkeys.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "platform/vcl/keys.h"
 #include "refdata/reftable.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -355,6 +360,64 @@ void PrefixBrowExtendedSearch(TkdBrow& brow) {
     GotoBufferRecord(brow);
 }
 
+// ---- flag column ----
+
+namespace {
+// A small-flag record: the picture's length at byte 8, its bytes from byte 24.
+constexpr int FlagLengthOffset = 8;
+constexpr int FlagPictureOffset = 24;
+constexpr int FlagRecordMax = 32024;
+} // namespace
+
+TPrefixFlagCache::TPrefixFlagCache() = default;
+TPrefixFlagCache::~TPrefixFlagCache() = default;
+
+void DrawPrefixFlagCell(TStringGrid& grid, int col, int row, const TRect& rect, TGridDrawState state,
+                        TPrefixFlagCache& cache) {
+    if (col != 0 || row < grid.FixedRows() || !FlagsInLogListOption) return;
+    TCanvas& canvas = grid.Canvas();
+    canvas.Brush = TBrush{clWhite, bsSolid};
+    canvas.FillRect(rect);
+    const std::string text = grid.Cells(col, row);
+    if (!text.empty() && text[0] == '-') {
+        canvas.Pen = TPen{clRed, 1, psSolid};
+        canvas.MoveTo(rect.Left + 2, rect.Top + 2);
+        canvas.LineTo(rect.Right - 2, rect.Bottom - 2);
+        canvas.MoveTo(rect.Right - 2, rect.Top + 2);
+        canvas.LineTo(rect.Left + 2, rect.Bottom - 2);
+    } else {
+        const int32_t number = std::atoi(TrimBlanks(text).c_str());
+        bool found = false;
+        if (number > 0 && SmallFlagFile != nullptr) {
+            SmallFlagFile->ReadFind(1, LongToKey5(number));
+            found = DbShellStatus == 0;
+        }
+        if (found && number != cache.Number) {
+            int32_t length = 0;
+            std::memcpy(&length, SmallFlagBuffer + FlagLengthOffset, 4);
+            length = std::clamp(length, 0, FlagRecordMax - FlagPictureOffset);
+            auto picture = std::make_unique<QImage>();
+            picture->loadFromData(SmallFlagBuffer + FlagPictureOffset, length, "BMP");
+            cache.Picture = picture->isNull() ? nullptr : std::move(picture);
+            cache.Number = number;
+        }
+        if (found && cache.Picture != nullptr) {
+            canvas.DrawImage(rect.Left + 2, rect.Top + 1, *cache.Picture);
+            canvas.Pen = TPen{clGray, 1, psSolid};
+            canvas.Brush.Style = bsClear;
+            canvas.Rectangle(rect.Left + 1, rect.Top, rect.Left + 3 + cache.Picture->width(),
+                             rect.Top + 2 + cache.Picture->height());
+            canvas.Brush.Style = bsSolid;
+        }
+    }
+    if (state & gdFocused) {
+        canvas.Pen = TPen{clBlack, 1, psDot};
+        canvas.Brush.Style = bsClear;
+        canvas.Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom);
+        canvas.Brush.Style = bsSolid;
+    }
+}
+
 // ---- pick window ----
 
 TPrefixEditor::TPrefixEditor(int mode, const std::string& refLocator) : FRefLocator(refLocator) {
@@ -387,6 +450,13 @@ TPrefixEditor::TPrefixEditor(int mode, const std::string& refLocator) : FRefLoca
         return PrefixBrowSortList2Key(i, low, high);
     };
     Brow.OnSuchFeld2KeyStr = [this] { return PrefixBrowSearchKey(Brow); };
+    // The browser keeps painting its cells; the flag goes over column 0.
+    const TDrawCellEvent browserDrawing = Brow.Grid.OnDrawCell;
+    Brow.Grid.OnDrawCell = [this, browserDrawing](TObject* sender, int col, int row, const TRect& rect,
+                                                  TGridDrawState state) {
+        if (browserDrawing) browserDrawing(sender, col, row, rect, state);
+        DrawPrefixFlagCell(Brow.Grid, col, row, rect, state, FFlagCache);
+    };
     OnKeyDown = BindEvent(this, &TPrefixEditor::FormKeyDown);
     OnResize = BindEvent(this, &TPrefixEditor::FormResize);
     OnShow = [this](TObject*) {

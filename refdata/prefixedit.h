@@ -8,6 +8,7 @@
 #include "refdata/prefixlist.h"
 #include "refdata/refsuche.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,6 +94,23 @@ private:
     TPrefixRecord FDirect{};
 };
 
+class QImage;
+
+// The flag picture last drawn in a prefix list, so a column of one flag reads the file only once.
+struct TPrefixFlagCache {
+    TPrefixFlagCache();
+    ~TPrefixFlagCache();
+    std::unique_ptr<QImage> Picture;
+    int32_t Number = 0;
+};
+
+// The flag column of a prefix list (column 0 of the data rows while flags are on): the cell filled
+// white; a row marked "-" (not valid today) crossed out in red; otherwise the small flag of the entity
+// number in the cell, read from "QVFK" and decoded in memory, framed in grey. A number without a flag
+// record leaves the cell white. A focused cell gets the focus frame.
+void DrawPrefixFlagCell(TStringGrid& grid, int col, int row, const TRect& rect, TGridDrawState state,
+                        TPrefixFlagCache& cache);
+
 class TPrefixEditor : public TForm {
 public:
     // CreateForPrefix: mode 0 by country (key 7), otherwise the "DXCC-Liste" (key 14).
@@ -119,4 +137,5 @@ public:
 private:
     std::string FRefLocator;
     bool FOpen = false;
+    TPrefixFlagCache FFlagCache;
 };

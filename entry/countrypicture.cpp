@@ -1,0 +1,58 @@
+#include "entry/countrypicture.h"
+
+#include "core/settings.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/catalogsettings.h"
+#include "engine/opstring.h"
+#include "entry/logeingabe.h"
+#include "refdata/qslimages.h"
+#include "refdata/qslscans.h"
+
+namespace {
+
+std::string CallOf(TLogEingabeZX& w) {
+    return TrimBlanks(w.ecall.Text());
+}
+
+} // namespace
+
+TEntryCountryInfo FillCountryInfoLabels(TLogEingabeZX& w) {
+    TEntryCountryInfo info;
+    w.State.DxLocalTimeOffset = 100;
+    w.State.DxCountryKey.clear();
+    if (CallOf(w).empty() || PrefixBuffer == nullptr) return info;
+    TCountryInfoRecord record{};
+    const bool found = ReadCountryInfo(PrefixBuffer->EntityNumber, record);
+    info = EntryCountryInfoFor(*PrefixBuffer, found ? &record : nullptr, OwnDxccPrefix, UtcOffsetHours);
+    w.State.DxLocalTimeOffset = info.LocalOffset;
+    w.State.DxCountryKey = info.CountryKey;
+    return info;
+}
+
+void UpdateQslPictureButton(TLogEingabeZX& w) {
+    TLogEingabeZX* window = &w;
+    w.btnQSLFoto.OnClick = [window](TObject*) { btnQSLFotoClick(*window); };
+    const std::string call = CallOf(w);
+    w.btnQSLFoto.SetVisible(!call.empty() && QslPictureOfCallExists(call));
+}
+
+void btnQSLFotoClick(TLogEingabeZX& w) {
+    const std::string call = CallOf(w);
+    if (call.empty()) return;
+    if (OpenQslImageFile()) {
+        const bool found = FindQslPictureOfCall(QslImageFile, call);
+        if (found) ShowQslPicture(QslImageFile, false, false);
+        CloseQslImageFile();
+        if (found) return;
+    }
+    if (UseFennickOption && OpenFnQslImageFile()) {
+        if (FindQslPictureOfCall(FnQslImageFile, call)) ShowQslPicture(FnQslImageFile, false, true);
+        CloseFnQslImageFile();
+    }
+}
+
+void InstallEntryCountryPicture() {
+    TLogEingabeZX::CountryInfoHook = [](TLogEingabeZX& w) { FillCountryInfoLabels(w); };
+    TLogEingabeZX::QslPictureButtonHook = &UpdateQslPictureButton;
+}

@@ -1,0 +1,209 @@
+// The area-list import into the DOK and LDK tables: the line formats, the split column of fixed-width
+// files, what a re-import changes, the ".DA0" copy, outside files that are no text, stopping, and the
+// maintainer's export of marked records and the "QV3DOK2" merge.
+#include "platform/os/osfile.h"
+#include "refdata/dokimport.h"
+#include "tests/refdata/dataeditor_fixture.h"
+
+#include <vector>
+
+namespace {
+
+TEST(AreaLineTest, FormatsSplitNumberNameAndRemark) {
+    struct TCase {
+        const char* Line;
+        int Format;
+        const char* Number;
+        const char* Name;
+        const char* Remark;
+    };
+    const TCase cases[] = {
+        {"12,Name", ImportFormatComma, "12", "Name", ""},
+        {"12", ImportFormatComma, "12", "", ""},
+        {"12,Name,Rem", ImportFormatComma, "12", "Name", "Rem"},
+        {"12,Name,A,Rem", ImportFormatComma, "12", "Name", "Rem"},
+        {" 12 ; Bonn ; alt ", ImportFormatSemicolon, "12", "Bonn", "alt"},
+        {"12,Bonn;x", ImportFormatSemicolon, "12,Bonn", "x", ""},
+        {"12,,Rem", ImportFormatComma, "12", ",Rem", ""},
+    };
+    for (const TCase& c : cases) {
+        const TAreaLine parts = SplitAreaLine(c.Line, c.Format, 0);
+        EXPECT_EQ(parts.Number, c.Number) << c.Line;
+        EXPECT_EQ(parts.Name, c.Name) << c.Line;
+        EXPECT_EQ(parts.Remark, c.Remark) << c.Line;
+    }
+    const TAreaLine fixed = SplitAreaLine("P01 Bonn am Rhein", ImportFormatFixed, 4);
+    EXPECT_EQ(fixed.Number, "P01");
+    EXPECT_EQ(fixed.Name, "Bonn am Rhein");
+    const TAreaLine none = SplitAreaLine("P01Bonn", ImportFormatFixed, 0);
+    EXPECT_EQ(none.Number, "");
+    EXPECT_EQ(none.Name, "P01Bonn");
+}
+
+TEST(AreaLineTest, SplitColumnIsTheFirstBlankOfEveryLine) {
+    EXPECT_EQ(FindSplitColumn({"P01 Bonn", "A12 Aachen Mitte", "", "X99 Xanten"}), 4);
+    EXPECT_EQ(FindSplitColumn({"P01Bonn", "A12 Aachen"}), 0);
+    EXPECT_EQ(FindSplitColumn({"P1", "A12 Aachen"}), 0) << "a short line holds no blank there";
+    EXPECT_EQ(FindSplitColumn({}), 0);
+}
+
+class TAreaImportTest : public TDataEditorTest {
+protected:
+    TImportResult Import(int area, const std::vector<std::string>& lines, int format = ImportFormatComma) {
+        return ImportAreaLines(area, lines, format, "DL        Fed. Rep. of Germany", {});
+    }
+};
+
+TEST_F(TAreaImportTest, ReimportAddsNothingAndNewNamesKeepTheRemarks) {
+    const TImportResult first = Import(1, {"P01,Bonn,alt", "A01,Aachen", "X01", ""});
+    EXPECT_EQ(first.Added, 3);
+    EXPECT_EQ(first.Refused, 0);
+    ASSERT_TRUE(FindArea(1, "DL", "P01"));
+    EXPECT_EQ(AreaField(1, AreaNameOffset, 255), "Bonn");
+    EXPECT_EQ(AreaField(1, AreaRemarkOffset, 255), "alt");
+    EXPECT_EQ(AreaBuffer(1)[AreaMarkOffset], 'Z');
+    EXPECT_EQ(AreaField(1, AreaDxccOffset, 6), "DL");
+
+    const TImportResult again = Import(1, {"P01,Bonn,alt", "A01,Aachen", "X01"});
+    EXPECT_EQ(again.Added, 0);
+    EXPECT_EQ(again.Changed, 0);
+    EXPECT_EQ(again.Unchanged, 3);
+    EXPECT_EQ(DokFile->RecordCount(), 3);
+
+    const TImportResult renamed = Import(1, {"P01,Bonn-Beuel", "A01"});
+    EXPECT_EQ(renamed.Changed, 1);
+    EXPECT_EQ(renamed.Unchanged, 1);
+    ASSERT_TRUE(FindArea(1, "DL", "P01"));
+    EXPECT_EQ(AreaField(1, AreaNameOffset, 255), "Bonn-Beuel");
+    EXPECT_EQ(AreaField(1, AreaRemarkOffset, 255), "alt");
+    ASSERT_TRUE(FindArea(1, "DL", "A01"));
+    EXPECT_EQ(AreaField(1, AreaNameOffset, 255), "Aachen") << "a line without a name keeps the name";
+}
+
+TEST_F(TAreaImportTest, FixedWidthSplitsAtTheCommonBlankAndLdkIsItsOwnTable) {
+    const TImportResult result = Import(2, {"NW1 Nordrhein", "BY2 Bayern Nord"}, ImportFormatFixed);
+    EXPECT_EQ(result.Added, 2);
+    ASSERT_TRUE(FindArea(2, "DL", "BY2"));
+    EXPECT_EQ(AreaField(2, AreaNameOffset, 255), "Bayern Nord");
+    EXPECT_EQ(DokFile->RecordCount(), 0);
+}
+
+TEST_F(TAreaImportTest, StoppingKeepsWhatWasStored) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("N" + std::to_string(i) + ",Name " + std::to_string(i));
+    int seen = 0;
+    int count = 0;
+    const TImportResult result =
+        ImportAreaLines(1, lines, ImportFormatComma, "DL", [&](int position, int total) {
+            seen = position;
+            count = total;
+            return position < 999;
+        });
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(count, 3000);
+    EXPECT_EQ(seen, 999);
+    EXPECT_EQ(result.Added, 1000);
+    EXPECT_EQ(DokFile->RecordCount(), 1000);
+    EXPECT_NE(ImportResultText(result).find("Hinzugef\xFCgt: 1000"), std::string::npos);
+}
+
+TEST_F(TAreaImportTest, TheBackupIsWrittenBeforeTheTableChanges) {
+    AddArea(1, "P01", "Bonn", "DL");
+    const std::string file = WriteFile("dok.txt", "A01,Aachen\r\nB01,Berlin\r\n");
+    std::string error;
+    const TImportResult result = ImportAreaFile(1, file, ImportFormatComma, "DL", {}, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(result.Added, 2);
+    ASSERT_TRUE(FindArea(1, "DL", "B01"));
+    EXPECT_EQ(AreaField(1, AreaNameOffset, 255), "Berlin") << "the line end is not part of the name";
+    // The copy holds the table as it was: one record.
+    const std::string copy = ReadFile(DataDirectory + "QV3DOK.DA0");
+    EXPECT_FALSE(copy.empty());
+    EXPECT_NE(copy.find("Bonn"), std::string::npos);
+    EXPECT_EQ(copy.find("Aachen"), std::string::npos);
+    EXPECT_EQ(ReadFile(file), "A01,Aachen\r\nB01,Berlin\r\n") << "the chosen file is only read";
+}
+
+TEST_F(TAreaImportTest, ForeignAndMissingFilesChangeNothing) {
+    AddArea(1, "P01", "Bonn", "DL");
+    const std::string binary = WriteFile("dok.bin", std::string("P02,Bad\0\x01\x02", 10));
+    std::string error;
+    TImportResult result = ImportAreaFile(1, binary, ImportFormatComma, "DL", {}, error);
+    EXPECT_EQ(error, "Die Datei ist keine Textdatei. Es wurde nichts eingelesen.");
+    EXPECT_EQ(result.Added, 0);
+    EXPECT_EQ(DokFile->RecordCount(), 1);
+    result = ImportAreaFile(1, DataDirectory + "missing.txt", ImportFormatComma, "DL", {}, error);
+    EXPECT_EQ(error, "Die Datei kann nicht gelesen werden. Es wurde nichts eingelesen.");
+    result = ImportAreaFile(1, DataDirectory, ImportFormatComma, "DL", {}, error);
+    EXPECT_FALSE(error.empty()) << "a directory is no import file";
+    EXPECT_EQ(DokFile->RecordCount(), 1);
+}
+
+TEST_F(TAreaImportTest, MutatedFilesEndInAStatus) {
+    const std::string valid = "P01,Bonn,alt\nA01;Aachen\n  X99   Xanten\n12,,\n";
+    uint32_t seed = 27;
+    for (int round = 0; round < 300; ++round) {
+        std::string text = valid;
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t at = (seed >> 8) % text.size();
+            text[at] = static_cast<char>((seed >> 16) & 0xFF);
+        }
+        const std::string file = WriteFile("mut.txt", text);
+        std::string error;
+        const TImportResult result = ImportAreaFile(1 + round % 2, file, 1 + round % 3, "DL", {}, error);
+        EXPECT_FALSE(result.Failed);
+    }
+}
+
+TEST_F(TAreaImportTest, ExportCopiesOnlyMarkedRecords) {
+    AddArea(1, "P01", "Bonn", "DL", "", 'Z');
+    AddArea(1, "A01", "Aachen", "DL");
+    EXPECT_EQ(ExportMarkedRecords(1), 1);
+    ASSERT_TRUE(OpenDokUpdateFile());
+    EXPECT_EQ(DokUpdateFile->RecordCount(), 1);
+    DokUpdateFile->ReadFirst(1);
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(GetShortStr(DokUpdateBuffer + AreaNameOffset, 255), "Bonn");
+    CloseDokUpdateFile();
+    DokFile->ReadFind(3, PadStr("DL", 6) + PadStr("P01", 8));
+    DokBuffer[AreaMarkOffset] = 0;
+    DokFile->UpdateRecord();
+    EXPECT_EQ(ExportMarkedRecords(1), 0) << "no marked records leave an empty update file";
+    ASSERT_TRUE(OpenDokUpdateFile());
+    EXPECT_EQ(DokUpdateFile->RecordCount(), 0);
+    CloseDokUpdateFile();
+}
+
+TEST_F(TAreaImportTest, Dok2MergeAddsNewAndTakesMarkedChanges) {
+    AddArea(1, "P01", "Bonn", "DL");
+    AddArea(1, "A01", "Aachen", "DL");
+    ASSERT_TRUE(OpenDok2File());
+    auto add2 = [](const std::string& number, const std::string& name, char mark) {
+        Dok2File->ClearRecord();
+        PutShortStr(Dok2Buffer + AreaNumberOffset, 10, number);
+        PutShortStr(Dok2Buffer + AreaNameOffset, 255, name);
+        PutShortStr(Dok2Buffer + AreaDxccOffset, 6, "DL");
+        Dok2Buffer[AreaMarkOffset] = static_cast<uint8_t>(mark);
+        Dok2File->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    };
+    add2("P01", "Bonn neu", 'Z');
+    add2("A01", "Aachen neu", 0);
+    add2("K01", "Koeln", 0);
+    CloseDok2File();
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerButton("OK");
+    MergeDok2File();
+    EXPECT_EQ(Responder.Texts(), (std::vector<std::string>{"QV3DOK2 einlesen", "QV3DOK2 beendet"}));
+    ASSERT_TRUE(FindArea(1, "DL", "P01"));
+    EXPECT_EQ(AreaField(1, AreaNameOffset, 255), "Bonn neu");
+    ASSERT_TRUE(FindArea(1, "DL", "A01"));
+    EXPECT_EQ(AreaField(1, AreaNameOffset, 255), "Aachen");
+    ASSERT_TRUE(FindArea(1, "DL", "K01"));
+    EXPECT_EQ(DokBuffer[AreaMarkOffset], 'Z');
+    EXPECT_EQ(ReadFile(DataDirectory + "DOK2.TXT"), "N: DL    K01     \r\nG: DL    P01     \r\n");
+}
+
+} // namespace
