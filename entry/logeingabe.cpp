@@ -16,6 +16,7 @@
 #include "engine/opdate.h"
 #include "entry/calllist.h"
 #include "entry/calllookup.h"
+#include "entry/entrylayout.h"
 #include "entry/fieldchecks.h"
 #include "entry/refpickers.h"
 #include "platform/vcl/beep.h"
@@ -280,7 +281,9 @@ void TLogEingabeZX::FormCreate(TObject*) {
         return QsoListBrowSortList2Key(i, lo, hi, BrowLogbuch, kind);
     };
     BrowLogbuch.OnBrowColWidths = [this, kind](int n) {
-        return static_cast<int>(QsoListBrowColWidth(n, kind, ListText));
+        // The stored widths come from narrower fonts: a column keeps at least its title's room.
+        return LowerListColumnWidth(BrowLogbuch.Header, n, QsoListBrowColWidth(n, kind, ListText),
+                                    BrowLogbuch.CharWidth);
     };
     try {
         std::string caption, count;
@@ -293,15 +296,7 @@ void TLogEingabeZX::FormCreate(TObject*) {
         LowerListOpen = false;
     }
     BrowLogbuch.Grid.SetColor(LowerListColour);
-    if (kind == QsoListLogbook) {
-        // The browser keeps painting its cells; the flag goes over column 0.
-        TDrawCellEvent browserDrawing = BrowLogbuch.Grid.OnDrawCell;
-        BrowLogbuch.Grid.OnDrawCell = [this, browserDrawing](TObject* sender, int col, int row,
-                                                             const TRect& rect, TGridDrawState state) {
-            if (browserDrawing) browserDrawing(sender, col, row, rect, state);
-            DrawQsoListFlagCell(BrowLogbuch.Grid, col, row, rect, FlagCache);
-        };
-    }
+    BindLowerListDrawing();
 
     // 15
     const std::string satellite = ProjString(ProjSatellite, 30);
@@ -398,6 +393,7 @@ void TLogEingabeZX::FormResize(TObject*) {
     LayoutLowerArea();
     UpdateSidePanels(false);
     ApplyEntryFonts();
+    FitPageLabels();
 }
 
 void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
@@ -560,7 +556,7 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
     lStateNeu.SetVisible(false);
     lCountyNeu.SetVisible(false);
     ShowRecordInFields();
-    // The callbook page is emptied here once the callbook lookup exists.
+    ClearCallbookPage();
     if (changeMode && State.ListKind != QsoListSelected) {
         CallbookLookupForEntry();
         ShowRecordInFields();
@@ -697,9 +693,26 @@ void TLogEingabeZX::UTCTimerTimer(TObject*) {
     for (TLabel* label : {&lCall, &lcall2, &lcall3})
         if (label->Caption() != own) label->SetCaption(own);
     SetCaption(EntryCaption());
-    if (State.DxLocalTimeOffset < 100) {
-        const TTimeOfDay local = AddHoursMinutes(UtcNowSeconds(), State.DxLocalTimeOffset, 0);
-        lLocal.SetCaption(FormatTimePicture("hh:mm", local));
+    // No offset known (100): no local time, also none left from the QSO before.
+    if (State.DxLocalTimeOffset >= 100) {
+        lLocal.SetCaption("");
+        if (State.LayoutVariant == 1) panelLocal.SetCaption("GSt.:");
+        lOrtszeit.SetCaption("");
+        lOrtszeitWert.SetCaption("");
+        return;
+    }
+    const std::string local =
+        FormatTimePicture("hh:mm", AddHoursMinutes(UtcNowSeconds(), State.DxLocalTimeOffset, 0));
+    if (State.LayoutVariant != 1) {
+        lLocal.SetCaption(local);
+        return;
+    }
+    lLocal.SetCaption("");
+    panelLocal.SetCaption("GSt.:" + local);
+    if (panelKleinLandInfo.Visible()) {
+        lOrtszeit.SetCaption(
+            LocalTimeCountryText(State.DxLocalTimeOffset, Trim(State.DxCountryKey) == Trim(OwnDxccPrefix)));
+        lOrtszeitWert.SetCaption(local);
     }
 }
 
@@ -718,6 +731,7 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
     for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT,
                       &paneluntenrechtscluster, &paneluntenrechtsRunde})
         p->SetVisible(false);
+    if (index != 7) PlacePagesInLowerRight(false);
     bool store = true;
     switch (index) {
     case 0:
@@ -759,6 +773,7 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
         if (index == 1) btnLEStats.SetVisible(false);
         if (index < 8 && panels[index] != nullptr) panels[index]->SetVisible(true);
         if (index == 6) ShowNetListPanel();
+        if (index == 7) PlacePagesInLowerRight(true);
         break;
     }
     }
@@ -773,16 +788,8 @@ void TLogEingabeZX::LayoutLowerArea() {
     panelUnten.SetBounds(0, panelOben.Height(), width, height);
     int rightWidth = 0;
     if (paneluntenrechts.Visible()) {
-        const int half = width / 2;
         const int splitter = GetStoredLong(ProjectBytes() + 11229) & 0xFFFF;
-        if (splitter > 100 && splitter < width - 100)
-            rightWidth = width - splitter;
-        else if (half > 565)
-            rightWidth = half;
-        else if (half >= 425)
-            rightWidth = width - 566;
-        else
-            rightWidth = width - 425;
+        rightWidth = LowerRightWidth(width, splitter, State.LayoutVariant);
     }
     paneluntenlinks.SetBounds(0, 0, width - rightWidth, height);
     panelLogbuch.SetBounds(0, 0, width - rightWidth, height);
@@ -795,17 +802,9 @@ void TLogEingabeZX::LayoutLowerArea() {
                       &paneluntenrechtscluster, &paneluntenrechtsRunde})
         p->SetBounds(0, 0, paneluntenrechts.Width(), height);
 
-    // The list's buttons from the right edge of its bar; no new QSOs on the selected-QSO file.
-    btnLogbuchNeu.SetVisible(State.ListKind != QsoListSelected);
-    btnLogbuchEingang.SetVisible(State.ListKind != QsoListSelected);
-    int right = panelLogbuchUnten.Width() - 5;
-    for (TButton* b : {&btnLogbuchSetup, &btnLogbuchZoom, &btnLogbuchSuche, &btnLogbuchLoeschen,
-                       &btnLogbuchAendern, &btnLogbuchEingang, &btnLogbuchNeu}) {
-        if (!b->Visible()) continue;
-        right -= b->Width();
-        b->SetLeft(right);
-        right -= 1;
-    }
+    // The page control at the lower right's right edge.
+    if (comboUnten.ItemIndex() == 7) PlacePagesInLowerRight(true);
+    panelLogbuchUntenResize(&panelLogbuchUnten);
 }
 
 void TLogEingabeZX::LayoutButtonBar() {

@@ -4,7 +4,9 @@
 //
 // Files: logeingabe.cpp (creation, loading, clock, destruction, the host operations),
 // logeingabe_layout.cpp (controls and their places), logeingabe_keys.cpp (keys, buttons, focus and
-// label highlighting), logeingabe_fields.cpp (field exits, record <-> controls, presets, fonts).
+// label highlighting), logeingabe_fields.cpp (field exits, record <-> controls, presets, fonts),
+// logeingabe_callbook.cpp (callbook page), labelprint.cpp (F9), smallpanels.cpp (flag panel);
+// the further-data dialog of narrow windows is furtherdata.h.
 #pragma once
 
 #include "components/kdbrow.h"
@@ -389,11 +391,8 @@ public:
     // ---- seams for the parts that come later ----
     // Settings dialog; open-with-owner hook, installed by the shell.
     static inline void (*OpenSettingsDialogHook)(TForm& owner) = nullptr;
-    // Further-data dialog shown when the page control is hidden.
-    static inline void (*OpenFurtherDataHook)(TLogEingabeZX& window, int page) = nullptr;
-    // Label print (F9), map (F3), satellites (Alt+F3), statistics (Alt+S),
-    // call-list window (Alt+F5): each later window installs its hook.
-    static inline void (*LabelPrintHook)(TLogEingabeZX& window) = nullptr;
+    // Map (F3), satellites (Alt+F3), statistics (Alt+S), call-list window (Alt+F5): each later
+    // window installs its hook.
     static inline void (*MapHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*SatelliteHook)(TLogEingabeZX& window) = nullptr;
     static inline void (*StatisticsHook)(TLogEingabeZX& window) = nullptr;
@@ -484,6 +483,13 @@ public:
     void BindLowerListCommands();
     // The lower list's count label (or its caption when the label has no room) for this count.
     void ShowLowerListCount(int32_t count);
+    // The cells of the logbook list: its flag column and the coloured layout's colours.
+    void LogbookDrawCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState DrawState);
+    void BindLowerListDrawing();
+    // Sort key and column widths into the logbook at once (the operator chose another sort).
+    void StoreLowerListLayout();
+    // "Ändern", "Löschen", "Eingang" and "Suche" on the right mouse button of a row.
+    TCheckPopupMenu PopupLogbuch;
 
     // ---- typing aids and field options (logeingabe_typing.cpp) ----
     void eQSLwChange(TObject* Sender);
@@ -564,6 +570,72 @@ public:
     bool BindModePick();
     bool ModePickBound = BindModePick();
     void btnHoleModeClick(TObject* Sender);
+
+    // ---- lower list bar, splitter, clock, callbook page, flag, label print ----
+    // (logeingabe_layout.cpp, furtherdata.cpp, labelprint.cpp)
+    // The lower list's small buttons, shown instead of the big ones when the bar is narrow.
+    TPanel panelLogbuchKlein{&panelLogbuchUnten};
+    TButton btnKleinEingang{&panelLogbuchKlein};
+    TButton btnKleinAendern{&panelLogbuchKlein};
+    TButton btnKleinLoeschen{&panelLogbuchKlein};
+    TButton btnKleinSuche{&panelLogbuchKlein};
+    TButton btnKleinZoom{&panelLogbuchKlein};
+    TButton btnKleinSetup{&panelLogbuchKlein};
+    void panelLogbuchUntenResize(TObject* Sender);
+    // Lower-area choice 7: the page control stands at the lower right's right edge, or back beside
+    // the entry area.
+    bool PagesInLowerRight = false;
+    void PlacePagesInLowerRight(bool lower);
+    void FitPageLabels();
+    // The splitter was moved to this left edge of the lower right area: kept in the logbook at once.
+    void SplitterUntenMoved(int position);
+    // The compact layout's local time beside the country information.
+    TLabel lOrtszeit{&panelKleinLandInfo};
+    TLabel lOrtszeitWert{&panelKleinLandInfo};
+    // Builds the two blocks above (after them: members are made in the order written).
+    bool BuildLowerBarExtras();
+    bool LowerBarExtrasBuilt = BuildLowerBarExtras();
+    // The callbook page "CB-F8".
+    TLabel lCBCall{&panelCallbook};
+    TkdEdit eCBCall{&panelCallbook};
+    TButton btnCallbooksuche{&panelCallbook};
+    TMemo eCBQTH{&panelCallbook};
+    TLabel lCBCity{&panelCallbook};
+    TkdEdit eCBCity{&panelCallbook};
+    TLabel lCBZIP{&panelCallbook};
+    TkdEdit eCBZIP{&panelCallbook};
+    TLabel lCBState{&panelCallbook};
+    TkdEdit eCBState{&panelCallbook};
+    TLabel lCBCounty{&panelCallbook};
+    TkdEdit eCBCounty{&panelCallbook};
+    TLabel lCBCountry{&panelCallbook};
+    TkdEdit eCBCountry{&panelCallbook};
+    TLabel lCBBirth{&panelCallbook};
+    TLabel eCBBirth{&panelCallbook};
+    TLabel lCBLong{&panelCallbook};
+    TLabel eCBLong{&panelCallbook};
+    TLabel lCBLat{&panelCallbook};
+    TLabel eCBLat{&panelCallbook};
+    TButton btnSaveCallbook{&panelCallbook};
+    bool BuildCallbookPage();
+    bool CallbookPageBuilt = BuildCallbookPage();
+    void btnCallbooksucheClick(TObject* Sender);
+    void btnSaveCallbookClick(TObject* Sender);
+    // Shows the call and the last callbook answer on the page (and on the further-data dialog).
+    void ShowCallbookAnswer(const std::string& call);
+    void ClearCallbookPage();
+    // The flag of the current entity (or of a portable or maritime call) on the small panel.
+    TPrefixRecord CurrentEntity{};
+    int32_t ShownFlagNumber = 0;
+    void SetMainPrefixRecord(const TPrefixRecord& record) override;
+    void UpdateFlagPanel();
+    void btnLEFlaggeKleinClick(TObject* Sender);
+    // The flag drawing (TFlagge) of the maps; nullptr until it exists.
+    static inline void (*DrawFlagHook)(TLogEingabeZX& window, int32_t flagNumber) = nullptr;
+    // The label print's date range dialog: false when cancelled. And the label print window.
+    static inline bool (*LabelDateRangeHook)(TDayNumber& from, TDayNumber& to, std::string& qslFilter) =
+        nullptr;
+    static inline void (*LabelPrintWindowHook)(TLogEingabeZX& window) = nullptr;
 };
 
 // The open entry window while one is shown (nullptr otherwise).

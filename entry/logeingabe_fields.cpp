@@ -632,6 +632,7 @@ void TLogEingabeZX::ShowRecordInFields() {
 void TLogEingabeZX::UpdateSidePanels(bool highlight) {
     if (State.Closing) return;
     if (QslPictureButtonHook != nullptr) QslPictureButtonHook(*this);
+    UpdateFlagPanel();
     if (FlagPanelHook != nullptr) FlagPanelHook(*this);
     if (MapPanelHook != nullptr) MapPanelHook(*this);
     UpdateStatisticsPanel(highlight);

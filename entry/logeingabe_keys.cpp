@@ -5,7 +5,9 @@
 #include "core/settings.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/logbuchwahl.h"
+#include "engine/opstring.h"
 #include "entry/callbook.h"
+#include "entry/furtherdata.h"
 #include "entry/logvorgaben.h"
 #include "entry/qsosave.h"
 #include "entry/typingaids.h"
@@ -57,7 +59,7 @@ void TLogEingabeZX::ShowPage(TTabSheet& page) {
         return;
     }
     // Without the page control the pages open as the further-data dialog.
-    if (OpenFurtherDataHook != nullptr) OpenFurtherDataHook(*this, page.PageIndex());
+    RunFurtherDataDialog(*this, page);
 }
 
 bool TLogEingabeZX::OpenFieldList(TControl* field) {
@@ -316,14 +318,18 @@ void TLogEingabeZX::btnLECallbookClick(TObject* Sender) {
     ShowPage(tabWeitereRAC);
 }
 
-void TLogEingabeZX::btnLELabelClick(TObject* Sender) {
-    btnDatumMouseDown(Sender);
-    if (LabelPrintHook != nullptr) LabelPrintHook(*this);
-}
-
 void TLogEingabeZX::btnLEStatsClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
-    if (StatisticsHook != nullptr) StatisticsHook(*this);
+    if (TrimWhite(ecall.Text()).empty()) {
+        ShowInfo("Kein QSO-Eintrag im Eingabefenster.");
+        return;
+    }
+    if (StatisticsHook == nullptr) return;
+    // The statistics read other QSOs; the entry's record comes back afterwards.
+    TempSaveQsoRecord(State.FileKind);
+    StatisticsHook(*this);
+    if (!State.CurrentRefKey.empty()) FindQsoByRefKey(1, State.FileKind, State.CurrentRefKey);
+    TempRestoreQsoRecord(State.FileKind);
 }
 
 void TLogEingabeZX::btnSpeichernClick(TObject* Sender) {

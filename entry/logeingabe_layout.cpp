@@ -1,12 +1,22 @@
 // The controls of the entry window and their places (standard layout). The entry fields carry
 // their entry-field numbers as tags; the labels carry the same number.
 #include "entry/logeingabe.h"
+#include "entry/entrylayout.h"
 #include "entry/refpickers.h"
 
+#include "core/settings.h"
 #include "datafiles/projectdefaults.h"
 #include "platform/vcl/grids.h"
+#include "platform/vcl/qtext.h"
+#include "stats/qsolistbrow.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -341,7 +351,20 @@ void TLogEingabeZX::BuildDataPanel() {
     btnKleinCluster.SetName("btnKleinCluster");
     btnKleinCluster.SetCaption("C");
     btnKleinLandInfo.SetName("btnKleinLandInfo");
+    btnKleinLandInfo.SetCaption("i");
+    btnKleinLandInfo.SetTag(NoHighlightTag);
+    // The compact layout shows it in the place of the satellite button.
+    btnKleinLandInfo.SetBounds(547, row4, 24, EditHeight);
+    btnKleinLandInfo.SetGroupIndex(1);
+    btnKleinLandInfo.SetAllowAllUp(true);
     btnKleinLandInfo.SetVisible(false);
+    btnKleinLandInfo.OnClick = [this](TObject*) {
+        // Country information instead of the flag or the map.
+        for (TPanel* p : {&panelKleinFlagge, &panelKleinKarte, &panelKleinSat, &panelKleinCluster})
+            p->SetVisible(false);
+        panelKleinLandInfo.SetVisible(true);
+        UpdateSidePanels(false);
+    };
     btnKarteEinstellungen.SetName("btnKarteEinstellungen");
     btnKarteEinstellungen.SetVisible(false);
 }
@@ -613,6 +636,8 @@ void TLogEingabeZX::ApplyCompactLayout() {
     const int narrow = especial.Width() - 30;
     MoveField(edok, ldok, 250, row2, narrow);
     btnHoleDOK.SetBounds(250 + narrow, row2 + 15, ListButtonWidth, EditHeight);
+    // The area caption ("DOK/Gebiet1" and the like) has the rest of the row.
+    ldok.SetWidth(140);
     MoveField(eremarks, lremarks, 8, row3, ename.Width());
     MoveField(especial, lspecial, 229, row3, narrow);
     MoveField(eiotanr, liotanr, 229 + narrow + 6, row3, narrow);
@@ -709,4 +734,248 @@ void TLogEingabeZX::ScaleEntryLayout() {
         control->SetBounds(scaled(r.Left), r.Top, scaled(r.Width()), r.Height());
     }
     panelOben.SetHeight(panelEditor.Top() + panelEditor.Height() + 1);
+}
+
+// ================= lower list bar and splitter =================
+
+namespace {
+
+// Dragging the splitter between the lower list and the lower right area; the place is taken when
+// the mouse button is let go.
+class TSplitterDrag : public QObject {
+public:
+    TSplitterDrag(TLogEingabeZX& window, QWidget* splitter) : QObject(splitter), Window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* splitter = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            Dragging = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return Dragging;
+        case QEvent::MouseMove:
+            if (!Dragging) return false;
+            splitter->move(splitter->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()).x(),
+                           splitter->y());
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!Dragging) return false;
+            Dragging = false;
+            Window.SplitterUntenMoved(
+                splitter->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()).x());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TLogEingabeZX& Window;
+    bool Dragging = false;
+};
+
+} // namespace
+
+bool TLogEingabeZX::BuildLowerBarExtras() {
+    SplitterUnten.Handle()->setCursor(Qt::SplitHCursor);
+    SplitterUnten.Handle()->installEventFilter(new TSplitterDrag(*this, SplitterUnten.Handle()));
+    // The compact layout's local time of the worked station, on the country information.
+    for (TLabel* l : {&lOrtszeit, &lOrtszeitWert}) {
+        l->SetTag(NoHighlightTag);
+        l->SetTransparent(true);
+    }
+    lOrtszeit.SetName("lOrtszeit");
+    lOrtszeit.SetBounds(2, 2, 100, 14);
+    lOrtszeitWert.SetName("lOrtszeitWert");
+    lOrtszeitWert.SetBounds(2, 18, 100, 14);
+    PlainPanel(panelLogbuchKlein, "panelLogbuchKlein", 0, 7, 0, 26);
+    panelLogbuchKlein.SetVisible(false);
+    struct TSmall {
+        TButton* Small;
+        TButton* Big;
+        const char* Name;
+        const char* Caption;
+    };
+    const TSmall buttons[] = {
+        {&btnKleinEingang, &btnLogbuchEingang, "btnKleinEingang", "Eingang"},
+        {&btnKleinAendern, &btnLogbuchAendern, "btnKleinAendern", "\xC4ndern"},
+        {&btnKleinLoeschen, &btnLogbuchLoeschen, "btnKleinLoeschen", "L\xF6schen"},
+        {&btnKleinSuche, &btnLogbuchSuche, "btnKleinSuche", "Suche"},
+        {&btnKleinZoom, &btnLogbuchZoom, "btnKleinZoom", "Zoom"},
+        {&btnKleinSetup, &btnLogbuchSetup, "btnKleinSetup", "Spalten"},
+    };
+    for (const TSmall& b : buttons) {
+        b.Small->SetName(b.Name);
+        b.Small->SetCaption(b.Caption);
+        b.Small->Font().SetSize(8);
+        b.Small->SetBounds(0, 0, 52, 26);
+        // The twin's handler as bound at the time of the click.
+        TButton* big = b.Big;
+        b.Small->OnClick = [big](TObject* sender) {
+            if (big->OnClick) big->OnClick(sender);
+        };
+    }
+    return true;
+}
+
+namespace {
+
+int TextWidthOf(const TLabel& label) {
+    return QFontMetrics(label.Handle()->font()).horizontalAdvance(CaptionToQt(label.Caption()));
+}
+
+} // namespace
+
+void TLogEingabeZX::panelLogbuchUntenResize(TObject*) {
+    TPanel& bar = panelLogbuchUnten;
+    // 1: the big buttons from the right edge; no new QSOs on the selected-QSO file.
+    panelLogbuchKlein.SetVisible(false);
+    TButton* big[] = {&btnLogbuchSetup,   &btnLogbuchZoom,    &btnLogbuchSuche, &btnLogbuchLoeschen,
+                      &btnLogbuchAendern, &btnLogbuchEingang, &btnLogbuchNeu};
+    const bool compact = State.LayoutVariant == 1;
+    btnLogbuchSetup.SetVisible(!compact);
+    btnLogbuchZoom.SetVisible(!compact);
+    btnLogbuchSuche.SetVisible(true);
+    btnLogbuchLoeschen.SetVisible(true);
+    btnLogbuchAendern.SetVisible(true);
+    btnLogbuchNeu.SetVisible(State.ListKind != QsoListSelected);
+    btnLogbuchEingang.SetVisible(State.ListKind != QsoListSelected);
+    int right = bar.Width() - 5;
+    int firstLeft = right;
+    for (TButton* b : big) {
+        if (!b->Visible()) continue;
+        right -= b->Width();
+        b->SetLeft(right);
+        firstLeft = right;
+        right -= 1;
+    }
+
+    // The logbook's locator (compact layout) at the right end of the list's title bar.
+    const int locWidth = TextWidthOf(lLogbuchLoc) + 4;
+    lLogbuchLoc.SetBounds(
+        std::max(TextWidthOf(lLogbuchCaption) + 12, panelLogbuchOben.Width() - locWidth - 6),
+        lLogbuchLoc.Top(), locWidth, lLogbuchLoc.Height());
+
+    // 2, 3: label and count left of the buttons, on one line or stacked, or in the list's caption.
+    const int textHeight = QFontMetrics(lLogEintraege.Handle()->font()).height();
+    const int labelWidth = TextWidthOf(lLogEintraege);
+    const int countWidth = std::max(TextWidthOf(lLogbucheintraege), 8);
+    const TLowerBarCount place = PlaceLowerBarCount(bar.Height(), btnLexikon.Left() + btnLexikon.Width(),
+                                                    labelWidth, countWidth, textHeight, firstLeft);
+    lLogEintraege.SetBounds(place.LabelLeft, place.LabelTop, labelWidth + 2, textHeight);
+    lLogbucheintraege.SetBounds(place.CountLeft, place.CountTop, countWidth + 2, textHeight);
+    const bool wasShown = lLogbucheintraege.Visible();
+    lLogEintraege.SetVisible(place.Visible);
+    lLogbucheintraege.SetVisible(place.Visible);
+    if (!place.Visible)
+        lLogbuchCaption.SetCaption(KeptListCaption + "   " + lLogbucheintraege.Caption() + " QSO");
+    else if (!wasShown)
+        lLogbuchCaption.SetCaption(KeptListCaption);
+
+    // 4, 5: too narrow for the big buttons: the small ones instead, without "Neu".
+    const int lexiconWidth = 57;
+    bool narrow = false;
+    for (TButton* b : {&btnLogbuchNeu, &btnLogbuchEingang, &btnLogbuchAendern})
+        if (b->Visible() && b->Left() < lexiconWidth) narrow = true;
+    if (!narrow) return;
+    for (TButton* b : big)
+        b->SetVisible(false);
+    lLogEintraege.SetVisible(false);
+    lLogbucheintraege.SetVisible(false);
+    lLogbuchCaption.SetCaption(KeptListCaption + "   " + lLogbucheintraege.Caption() + " QSO");
+    struct TTwin {
+        TButton* Small;
+        bool Shown;
+    };
+    const TTwin twins[] = {{&btnKleinEingang, State.ListKind != QsoListSelected},
+                           {&btnKleinAendern, true},
+                           {&btnKleinLoeschen, true},
+                           {&btnKleinSuche, true},
+                           {&btnKleinZoom, !compact},
+                           {&btnKleinSetup, !compact}};
+    const int left = btnLexikon.Left() + btnLexikon.Width() + 2;
+    const int room = std::max(0, bar.Width() - left - 2);
+    int shown = 0;
+    for (const TTwin& t : twins)
+        shown += t.Shown ? 1 : 0;
+    const int width = shown > 0 ? std::max(30, room / shown) : 0;
+    int x = 0;
+    for (const TTwin& t : twins) {
+        t.Small->SetVisible(t.Shown);
+        if (!t.Shown) continue;
+        t.Small->SetBounds(x, 0, width - 1, 26);
+        x += width;
+    }
+    panelLogbuchKlein.SetBounds(left, ColouredLayoutOption ? 5 : 7, x, 26);
+    panelLogbuchKlein.SetVisible(true);
+}
+
+void TLogEingabeZX::SplitterUntenMoved(int position) {
+    // Stored as the left edge of the lower right area, the way the width rule reads it.
+    const uint16_t stored = static_cast<uint16_t>(std::clamp(position, 0, 0xFFFF));
+    uint8_t* project = reinterpret_cast<uint8_t*>(&ProjectRecord());
+    std::memcpy(project + 11229, &stored, 2);
+    WriteCurrentProject();
+    LayoutLowerArea();
+}
+
+void TLogEingabeZX::PlacePagesInLowerRight(bool lower) {
+    QWidget* pages = pControlWeitere.Handle();
+    if (lower) {
+        if (!PagesInLowerRight) {
+            pages->setParent(paneluntenrechts.ClientHandle());
+            PagesInLowerRight = true;
+        }
+        const int width = std::min(PagesWidth, paneluntenrechts.Width());
+        pControlWeitere.SetBounds(paneluntenrechts.Width() - width, 0, width, paneluntenrechts.Height());
+        pControlWeitere.SetVisible(true);
+        pages->show();
+        return;
+    }
+    if (!PagesInLowerRight) return;
+    pages->setParent(panelOben.ClientHandle());
+    PagesInLowerRight = false;
+    pControlWeitere.SetBounds(panelEditor.Left() + panelEditor.Width(), ButtonBarHeight, PagesWidth,
+                              EditorHeight);
+    pages->setVisible(pControlWeitere.Visible());
+}
+
+// The labels of the pages take the room their captions need at the fonts in use (the logbook's label
+// font, the names of the settings); their fields start behind the widest label of their group and keep
+// their right edge.
+void TLogEingabeZX::FitPageLabels() {
+    struct TGroup {
+        std::vector<std::pair<TLabel*, TControl*>> Rows;
+        TSpeedButton* Behind; // a list button right of the first field, moved with it
+    };
+    const TGroup groups[] = {
+        {{{&lM1, &eM1}, {&lM2, &eM2}, {&lM3, &eM3}, {&lM4, &eM4}, {&lM5, &eM5}, {&lM6, &eM6}}, nullptr},
+        {{{&lBirth, &eBirth},
+          {&lExCall2, &eExCall2},
+          {&lExCall3, &eExCall3},
+          {&lEMail, &eEMail},
+          {&lWeitere, &eWeitere}},
+         nullptr},
+        {{{&lEigLoc, &eEigLoc}, {&lMyAnt, &eMyAnt}, {&lMyTRX, &eMyTRX}, {&lMyPWR, &eMyPWR}}, nullptr},
+        {{{&lLDK, &eLDK}, {&lL1, &eL1}, {&lL2, &eL2}, {&lL3, &eL3}, {&lL4, &eL4}, {&lL5, &eL5}, {&lL6, &eL6}},
+         &btnHoleLDK},
+    };
+    constexpr int MinFieldWidth = 60;
+    for (const TGroup& g : groups) {
+        int text = 0;
+        int right = 0;
+        for (auto [label, field] : g.Rows) {
+            if (label->Visible()) text = std::max(text, TextWidthOf(*label));
+            right = std::max(right, field->Left() + field->Width());
+        }
+        if (g.Behind != nullptr) right = std::max(right, g.Behind->Left() + g.Behind->Width());
+        for (auto [label, field] : g.Rows) {
+            int fieldRight = field->Left() + field->Width();
+            if (field == &eLDK && g.Behind != nullptr) fieldRight = right - g.Behind->Width() - 1;
+            const int left = std::min(std::max(label->Left() + text + 6, 70), fieldRight - MinFieldWidth);
+            field->SetBounds(left, field->Top(), fieldRight - left, field->Height());
+            label->SetWidth(std::max(10, left - label->Left() - 2));
+            if (field == &eLDK && g.Behind != nullptr) g.Behind->SetLeft(fieldRight + 1);
+        }
+    }
 }

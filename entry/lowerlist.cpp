@@ -2,12 +2,15 @@
 // columns and the full list, and the quick search by call or date.
 #include "entry/logeingabe.h"
 
+#include "components/lookhelpers.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "datafiles/logbuch.h"
 #include "engine/dbfile.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "entry/typingaids.h"
+#include "stats/flagcell.h"
 #include "stats/qsolistbrow.h"
 #include "stats/showqsos.h"
 #include "stats/statupkeep.h"
@@ -18,6 +21,13 @@
 #include <vector>
 
 namespace {
+
+bool AllDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
 int32_t QsoNumberOfRecord(uint16_t kind) {
     std::string text;
@@ -73,12 +83,42 @@ void TLogEingabeZX::BindLowerListCommands() {
     btnLogbuchSuche.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchSucheClick);
     btnLogbuchSetup.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchSetupClick);
     btnLogbuchZoom.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchZoomClick);
-    // The operator's sort choice is kept with the column widths in the logbook at once.
+    // The operator's sort choice, in the sort list or by a click on a column title, is kept with the
+    // column widths in the logbook at once.
     const TNotifyEvent sortChange = BrowLogbuch.SortCombo.OnChange;
     BrowLogbuch.SortCombo.OnChange = [this, sortChange](TObject* sender) {
         if (sortChange) sortChange(sender);
-        if (LowerListOpen) QsoListBrowClose(BrowLogbuch, State.ListKind, false, ListText);
+        StoreLowerListLayout();
     };
+    const TMouseEvent gridMouseDown = BrowLogbuch.Grid.OnMouseDown;
+    BrowLogbuch.Grid.OnMouseDown = [this, gridMouseDown](TObject* sender, TMouseButton button,
+                                                         TShiftState shift, int x, int y) {
+        const uint16_t keyBefore = BrowLogbuch.GetKeyNr();
+        if (gridMouseDown) gridMouseDown(sender, button, shift, x, y);
+        if (BrowLogbuch.GetKeyNr() != keyBefore) StoreLowerListLayout();
+    };
+    // The right mouse button selects the row (the browser) and opens the list's commands at the mouse.
+    PopupLogbuch.Add("\xC4ndern", BindEvent(this, &TLogEingabeZX::btnLogbuchAendernClick));
+    PopupLogbuch.Add("L\xF6schen", BindEvent(this, &TLogEingabeZX::btnLogbuchLoeschenClick));
+    PopupLogbuch.Add("Eingang", BindEvent(this, &TLogEingabeZX::btnLogbuchEingangClick));
+    PopupLogbuch.Add("-");
+    PopupLogbuch.Add("Suche", BindEvent(this, &TLogEingabeZX::btnLogbuchSucheClick));
+    PopupLogbuch.OnPopup = [this](TObject*) {
+        // "Eingang" serves the logbook only; the coloured layout draws the entries in its colours.
+        if (TCheckMenuItem* incoming = PopupLogbuch.Find("Eingang"))
+            incoming->Enabled = State.ListKind == QsoListLogbook;
+        if (!ColouredLayoutOption) {
+            PopupLogbuch.ClearLook();
+            return;
+        }
+        TMenuLook look;
+        look.Background = ShadeColor(ListCursorColour, 70);
+        look.Text = clBlack;
+        look.SelectedBackground = CaptionColour;
+        look.SelectedText = ContrastTextColor(CaptionColour);
+        PopupLogbuch.SetLook(look);
+    };
+    TCheckPopupMenu::Attach(BrowLogbuch.Grid, &PopupLogbuch);
     // With a query text of LogCheck, the fourth sort choice is that text.
     const TQsoListKind kind = State.ListKind;
     BrowLogbuch.OnInitSortList = [this, kind] {
@@ -90,6 +130,54 @@ void TLogEingabeZX::BindLowerListCommands() {
         BrowLogbuch.SortCombo.SetItems(items);
         BrowLogbuch.SortCombo.SetItemIndex(index);
     };
+}
+
+void TLogEingabeZX::StoreLowerListLayout() {
+    if (LowerListOpen) QsoListBrowClose(BrowLogbuch, State.ListKind, false, ListText);
+}
+
+void TLogEingabeZX::BindLowerListDrawing() {
+    // With the coloured layout the grid paints nothing itself: the browser colours the other lists.
+    if (ColouredLayoutOption) BrowLogbuch.Grid.SetDefaultDrawing(false);
+    if (State.ListKind == QsoListLogbook)
+        BrowLogbuch.Grid.OnDrawCell = BindEvent(this, &TLogEingabeZX::LogbookDrawCell);
+}
+
+void TLogEingabeZX::LogbookDrawCell(TObject*, int ACol, int ARow, const TRect& Rect,
+                                    TGridDrawState DrawState) {
+    TStringGrid& grid = BrowLogbuch.Grid;
+    const bool header = ARow < grid.FixedRows();
+    if (!header && ACol == 0 && FlagsInLogListOption) {
+        DrawQsoListFlagCell(grid, ACol, ARow, Rect, FlagCache);
+        return;
+    }
+    const std::string text = grid.Cells(ACol, ARow);
+    const bool numberRight = !header && NumbersRightOption && AllDigits(text);
+    const bool coloured = !grid.DefaultDrawing();
+    // The classic look is the grid's own; only a number to the right needs the cell drawn anew.
+    if (!coloured && !numberRight) return;
+    TColor back, fore;
+    const bool current = (DrawState & gdSelected) != 0 || ARow == grid.Row();
+    if (!coloured) {
+        back = current ? clHighlight : grid.Color();
+        fore = current ? clHighlightText : clWindowText;
+    } else if (header) {
+        back = BrowLogbuch.IsSortColumn(ACol) ? ListCursorColour : ListHeaderColour;
+        fore = ContrastTextColor(back);
+    } else if (current) {
+        back = ListCursorColour;
+        fore = ContrastTextColor(back);
+    } else {
+        back = grid.Color();
+        fore = BrowGridTextColour;
+    }
+    TCanvas& canvas = grid.Canvas();
+    canvas.Brush = TBrush{back, bsSolid};
+    canvas.FillRect(Rect);
+    canvas.Font.Assign(grid.Font());
+    canvas.Font.SetColor(fore);
+    const int x = numberRight ? Rect.Right - 2 - canvas.TextWidth(text) : Rect.Left + 2;
+    canvas.TextRect(Rect, x, Rect.Top + 2, text);
 }
 
 void TLogEingabeZX::BrowLogbuchBrowEnter() {

@@ -339,6 +339,24 @@ void RunCallListEntry(TLogEingabeZX& w) {
     w.ShowRecordInFields();
 }
 
+void RunLocatorCalculator(TLogEingabeZX& w) {
+    if (LocatorCalculatorHook != nullptr) LocatorCalculatorHook(w);
+}
+
+void RunLexicon(TLogEingabeZX& w) {
+    if (LexiconWindowHook != nullptr) LexiconWindowHook(w);
+}
+
+void RunCountryInfo(TLogEingabeZX& w) {
+    if (TrimBlanks(w.ecall.Text()).empty()) {
+        ShowInfo("Kein QSO-Eintrag im Eingabefenster.");
+        return;
+    }
+    w.TakeFieldsIntoRecord();
+    const std::string dxcc = TrimBlanks(w.GetEntryField(3));
+    if (!dxcc.empty() && CountryInfoWindowHook != nullptr) CountryInfoWindowHook(w, dxcc);
+}
+
 void BindRefPickerButtons(TLogEingabeZX& w) {
     TLogEingabeZX::FieldListHook = &RunFieldListPick;
     TLogEingabeZX* window = &w;
@@ -351,6 +369,8 @@ void BindRefPickerButtons(TLogEingabeZX& w) {
     w.btnHoleQslVia.OnClick = [window](TObject*) { PickQslVia(*window); };
     w.btnHoleDXCC.OnClick = [window](TObject*) { PickDxcc(*window); };
     w.btnBand.OnClick = [window](TObject*) { PickBand(*window); };
+    w.btnLocRechner.OnClick = [window](TObject*) { RunLocatorCalculator(*window); };
+    w.btnLexikon.OnClick = [window](TObject*) { RunLexicon(*window); };
 }
 
 void FreeRefPickers() {

@@ -11,6 +11,7 @@
 
 class TLogEingabeZX;
 class TControl;
+class TForm;
 class TAreaEditor;
 class TIOTAEditor;
 class TUSStates;
@@ -34,6 +35,14 @@ void PickByFieldNumber(TLogEingabeZX& window, int fieldNumber);
 // "[A+F5] Call-Liste >>": the call-list entry window of the current call, then the take-over.
 void RunCallListEntry(TLogEingabeZX& window);
 
+// The locator calculator button beside the locator field.
+void RunLocatorCalculator(TLogEingabeZX& window);
+// "Lexikon" on the lower list's bar: the lexicon, modal.
+void RunLexicon(TLogEingabeZX& window);
+// ">>" of the country information: without a call "Kein QSO-Eintrag im Eingabefenster."; with a DXCC
+// in the QSO the country information of that DXCC.
+void RunCountryInfo(TLogEingabeZX& window);
+
 // Binds the list buttons of a new entry window and installs the F6 hook.
 void BindRefPickerButtons(TLogEingabeZX& window);
 // Frees the kept pick windows (the entry window's end).
@@ -56,3 +65,9 @@ TStationen* StationPickWindow();
 // call-list entry window (page in, page left out).
 inline std::string (*BandPickHook)() = nullptr;
 inline void (*ShowCallListEntryHook)(TLogEingabeZX& window, int& page) = nullptr;
+// The windows behind the other lookup buttons, each modal with the entry window as owner and freed
+// afterwards: the locator calculator "Locatorberechnungen", the lexicon, and the country information
+// of a DXCC prefix. nullptr while the window does not exist; the button then does nothing.
+inline void (*LocatorCalculatorHook)(TForm& owner) = nullptr;
+inline void (*LexiconWindowHook)(TForm& owner) = nullptr;
+inline void (*CountryInfoWindowHook)(TForm& owner, const std::string& dxccPrefix) = nullptr;

@@ -8,8 +8,10 @@
 #include "datafiles/setupfiles.h"
 #include "engine/dberror.h"
 #include "engine/globrout.h"
+#include "engine/opstring.h"
 #include "platform/os/osclock.h"
 #include "platform/vcl/beep.h"
+#include "refdata/prefixlist.h"
 #include "shell/colourtables.h"
 #include "shell/help.h"
 #include "shell/modelist.h"
@@ -359,6 +361,10 @@ void TEinstellung::BuildPages() {
     Place(btnAutobackupPfad, 470, 204, 100, 25, "Durchsuchen...");
     btnAutobackupPfad.OnClick = BindEvent(this, &TEinstellung::btnAutobackupPfadClick);
     Place(cbAbfrageEnde, 40, 238, 400, 20, "Abfrage beim Programmende");
+    // Maintainer mode of the prefix tables: off until the operator names its call here.
+    AddLabel(labels, &tsAllgemein, 20, 280, 310, "Rufzeichen f\xFCr die Pflege der Prefixtabellen:");
+    edtMaintainerCall.SetBounds(340, 276, 120, 21);
+    edtMaintainerCall.SetMaxLength(14);
 
     // "Farben"
     rgLayout.SetBounds(20, 16, 560, 70);
@@ -687,6 +693,7 @@ void TEinstellung::LoadControls() {
     }
     edtCall.SetText(OwnCall);
     edtLocator.SetText(OwnLocator);
+    edtMaintainerCall.SetText(MaintainerCallsign);
     edtUtc.SetText(std::to_string(UtcOffsetHours));
     edtLocal.SetText(std::to_string(SecondOffsetHours));
     cbAutobackup.SetChecked(AutobackupOption);
@@ -912,6 +919,7 @@ void TEinstellung::ApplySettings() {
     NameCaseMode = static_cast<uint8_t>(std::max(rgSchreibweise.ItemIndex(), 0));
     if (r) r->NameCaseMode = NameCaseMode;
     OwnCall = Upper(edtCall.Text()).substr(0, 14);
+    MaintainerCallsign = Upper(TrimWhite(edtMaintainerCall.Text())).substr(0, 14);
     OwnLocator = Upper(edtLocator.Text()).substr(0, 6);
     UtcOffsetHours = EditNumber(edtUtc, UtcOffsetHours);
     SecondOffsetHours = EditNumber(edtLocal, SecondOffsetHours);

@@ -90,6 +90,8 @@ public:
     TEdit edtLocator{&tsAllgemein};
     TEdit edtUtc{&tsAllgemein};
     TEdit edtLocal{&tsAllgemein};
+    // The call that unlocks the editing of the prefix tables; empty: no one.
+    TEdit edtMaintainerCall{&tsAllgemein};
     TCheckBox cbAutobackup{&tsAllgemein};
     TLabel lAutobackupCaption{&tsAllgemein};
     TLabel lAutobackupPfad{&tsAllgemein};

@@ -24,6 +24,7 @@
 #include "platform/sound/sound.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/screen.h"
+#include "refdata/dateneditor.h"
 #include "shell/colourtables.h"
 #include "shell/einstellung.h"
 #include "shell/einstellungfarben.h"
@@ -1091,6 +1092,12 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         RefreshMenuLabels();
         return;
     }
+    if (entry == &menueExtrasBackup) {
+        ShowStartPage();
+        if (BackupHook != nullptr) BackupHook(*this);
+        RefreshMenuLabels();
+        return;
+    }
     if (entry == &menueLogWechseln) {
         ChooseCurrentLogbook();
         ShowCurrentLogbook();
@@ -1129,6 +1136,12 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         RefreshMenuLabels();
         return;
     }
+    if (entry == &menueExtrasDateneditoren) {
+        ShowStartPage();
+        ShowDataEditors(this, 0);
+        RefreshMenuLabels();
+        return;
+    }
     // The blank closing entries of the sub-menus do nothing.
     if (entry == &Label10 || entry == &menueExtrasLeer || entry == &menueHilfeleer) return;
     // These windows open over an open list, without returning to the start page; while they are
@@ -1146,7 +1159,33 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         RefreshMenuLabels();
         return;
     }
-    if (entry == &menueLogImport || entry == &MenueExtraLocator || entry == &MenueLabelStatWin) return;
+    if (entry == &menueLogImport) {
+        ShowStartPage();
+        if (LogbookImportHook != nullptr) LogbookImportHook(*this);
+        ShowCurrentLogbook();
+        RefreshMenuLabels();
+        return;
+    }
+    // The statistics entries open the statistics window on their kind.
+    {
+        const std::pair<TLabel*, uint32_t> statisticsEntries[] = {
+            {&MenueLabelStatAll, 0x400000},   {&MenueLabelStatDXCC, 0x1},       {&MenueLabelStatDOK, 0x2},
+            {&MenueLabelStatWAE, 0x200},      {&MenueLabelStatCQZ, 0x100},      {&MenueLabelStatIOTA, 0x10},
+            {&MenueLabelStatUSStaat, 0x8},    {&MenueLabelStatCounty, 0x4},     {&MenueLabelStatKontinente, 0x400},
+            {&MenueLabelStatLocator, 0x40},   {&MenueLabelStatSpecial, 0x800},  {&MenueLabelStatLDK, 0x1000},
+            {&MenueLabelStatITU, 0x2000},     {&MenueLabelStatLog[0], 0x4000},  {&MenueLabelStatLog[1], 0x8000},
+            {&MenueLabelStatLog[2], 0x10000}, {&MenueLabelStatLog[3], 0x20000}, {&MenueLabelStatLog[4], 0x40000},
+            {&MenueLabelStatLog[5], 0x80000},
+        };
+        for (const auto& [label, mask] : statisticsEntries) {
+            if (entry != label) continue;
+            ShowStartPage();
+            if (StatisticsWindowHook != nullptr) StatisticsWindowHook(*this, mask);
+            RefreshMenuLabels();
+            return;
+        }
+    }
+    if (entry == &MenueExtraLocator || entry == &MenueLabelStatWin) return;
     // The windows of the other commands are wired as their subsystems arrive; until then a command
     // only returns to the start page and refreshes the menu.
     ShowStartPage();

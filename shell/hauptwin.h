@@ -77,6 +77,12 @@ public:
     static inline void (*LogbookExportHook)(TqvHauptWin& owner, uint16_t keyNr) = nullptr;
     // The copy window: QSOs of that other logbook into the current one, after its confirmation.
     static inline void (*LogbookCopyHook)(TqvHauptWin& owner, int32_t sourceNumber) = nullptr;
+    // The statistics window of the current logbook for one kind (its category mask).
+    static inline void (*StatisticsWindowHook)(TqvHauptWin& owner, uint32_t kindMask) = nullptr;
+    // The backup choice window of the menu entry "Datensicherung".
+    static inline void (*BackupHook)(TqvHauptWin& owner) = nullptr;
+    // The import window of the menu entry "Logbuchimport".
+    static inline void (*LogbookImportHook)(TqvHauptWin& owner) = nullptr;
 
     // The logbook list: the current logbook, or its QSL receipt view.
     TPanel panelLogbuch{this};

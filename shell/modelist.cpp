@@ -112,6 +112,10 @@ TListensetupModi::TListensetupModi() {
 
     btnUebernehmen.OnClick = BindEvent(this, &TListensetupModi::btnUebernehmenClick);
     ListBoxAlle.OnDblClick = BindEvent(this, &TListensetupModi::btnUebernehmenClick);
+    ListBoxAngezeigt.OnDragOver = [this](TDragListBox& source) { return ListBoxAngezeigtDragOver(source); };
+    ListBoxAngezeigt.OnDragDrop = [this](TDragListBox& source, int x, int y) {
+        ListBoxAngezeigtDragDrop(source, x, y);
+    };
     btnAuf.OnClick = BindEvent(this, &TListensetupModi::btnAufClick);
     btnAb.OnClick = BindEvent(this, &TListensetupModi::btnAbClick);
     btnLoeschen.OnClick = BindEvent(this, &TListensetupModi::btnLoeschenClick);
@@ -138,6 +142,24 @@ void TListensetupModi::btnUebernehmenClick(TObject*) {
     if (index < 0) return;
     Shown.push_back(ListBoxAlle.Items()[index]);
     ShowEntries(static_cast<int>(Shown.size()) - 1);
+}
+
+bool TListensetupModi::ListBoxAngezeigtDragOver(TDragListBox& Source) {
+    return &Source == &ListBoxAlle || &Source == &ListBoxAngezeigt;
+}
+
+void TListensetupModi::ListBoxAngezeigtDragDrop(TDragListBox& Source, int X, int Y) {
+    if (&Source == &ListBoxAlle) {
+        btnUebernehmenClick(&ListBoxAlle);
+        return;
+    }
+    if (&Source != &ListBoxAngezeigt) return;
+    const int from = ListBoxAngezeigt.ItemIndex();
+    if (from < 0) return;
+    // Onto an entry: it takes that place; below the last entry: to the end.
+    const int target = ListBoxAngezeigt.ItemAtPos(X, Y);
+    MoveModePickEntry(Shown, from, target);
+    ShowEntries(target < 0 ? static_cast<int>(Shown.size()) - 1 : target);
 }
 
 void TListensetupModi::btnAufClick(TObject*) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/controls.h"
+#include "platform/vcl/draglist.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"
 
@@ -29,10 +30,10 @@ public:
     TListensetupModi();
     TLabel lAnleitung{this};
     TLabel lAlle{this};
-    TListBox ListBoxAlle{this};
+    TDragListBox ListBoxAlle{this};
     TButton btnUebernehmen{this};
     TLabel lAngezeigt{this};
-    TListBox ListBoxAngezeigt{this};
+    TDragListBox ListBoxAngezeigt{this};
     // Reordering without the mouse: the selected entry one place up or down.
     TButton btnAuf{this};
     TButton btnAb{this};
@@ -47,6 +48,9 @@ public:
     std::vector<std::string> Shown;
 
     void btnUebernehmenClick(TObject* Sender);
+    // The right list takes drags from the left list (append) and from itself (move).
+    bool ListBoxAngezeigtDragOver(TDragListBox& Source);
+    void ListBoxAngezeigtDragDrop(TDragListBox& Source, int X, int Y);
     void btnAufClick(TObject* Sender);
     void btnAbClick(TObject* Sender);
     void btnLoeschenClick(TObject* Sender);

@@ -1,11 +1,20 @@
 #include "platform/vcl/checkmenu.h"
 
+#include "platform/vcl/graphics.h"
 #include "platform/vcl/qtext.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
 #include <QWidget>
+
+namespace {
+
+QString Rgb(TColor colour) {
+    return ColorToQColor(colour).name();
+}
+
+} // namespace
 
 void TCheckMenuItem::Click() {
     if (Enabled && OnClick) OnClick(nullptr);
@@ -28,10 +37,32 @@ TCheckMenuItem* TCheckPopupMenu::Find(const std::string& caption) {
     return nullptr;
 }
 
+void TCheckPopupMenu::SetLook(const TMenuLook& look) {
+    FLook = look;
+    FHasLook = true;
+}
+
+void TCheckPopupMenu::ClearLook() {
+    FHasLook = false;
+}
+
 void TCheckPopupMenu::PopupFor(TControl& control, int x, int y) {
     PopupComponent = &control;
     if (OnPopup) OnPopup(this);
     FMenu = std::make_unique<QMenu>();
+    if (FHasLook) {
+        FMenu->setStyleSheet(
+            QString("QMenu { background: %1; color: %2; font-family: \"%3\"; font-size: %4pt; border: 1px "
+                    "solid %5; }"
+                    " QMenu::item { min-height: %6px; min-width: %7px; padding: 1px 8px 1px 5px; }"
+                    " QMenu::item:selected { background: %5; color: %8; }")
+                .arg(Rgb(FLook.Background), Rgb(FLook.Text), ToQt(FLook.FontName))
+                .arg(FLook.FontSize)
+                .arg(Rgb(FLook.SelectedBackground))
+                .arg(FLook.ItemHeight - 2)
+                .arg(FLook.MinWidth)
+                .arg(Rgb(FLook.SelectedText)));
+    }
     for (const auto& item : FItems) {
         if (!item->Visible) continue;
         if (item->Caption == "-") {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/vcl/controls.h"
+#include "platform/vcl/menus.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +42,12 @@ public:
     TControl* PopupComponent = nullptr;
     // Runs before the menu shows, with the menu as sender.
     TNotifyEvent OnPopup;
+    // The owner's colours for the entries (the coloured layout); without one the platform's look.
+    void SetLook(const TMenuLook& look);
+    void ClearLook();
+    bool HasLook() const { return FHasLook; }
+    // The menu as last shown (nullptr before), for the owner's checks.
+    QMenu* ShownMenu() const { return FMenu.get(); }
 
     // Names the control, runs OnPopup and shows the menu with its top-left at the screen point.
     void PopupFor(TControl& control, int x, int y);
@@ -50,4 +57,6 @@ public:
 private:
     std::vector<std::unique_ptr<TCheckMenuItem>> FItems;
     std::unique_ptr<QMenu> FMenu;
+    TMenuLook FLook;
+    bool FHasLook = false;
 };

@@ -3,8 +3,13 @@
 #include "cluster/cat.h"
 #include "entry/logeingabe.h"
 #include "entry/refpickers.h"
+#include "entry/refwindows.h"
 #include "exchange/exportbandpick.h"
 #include "exchange/exportengine.h"
+#include "exchange/importwindow.h"
+#include "exchange/backupwindow.h"
+#include "exchange/oldinstallcopy.h"
+#include "components/mainaccess.h"
 #include "entry/rigcontrol.h"
 #include "platform/serial/simplecom.h"
 #include "platform/vcl/qtresponder.h"
@@ -12,6 +17,9 @@
 #include "shell/hauptwin.h"
 #include "shell/programentry.h"
 #include "shell/startup.h"
+#include "stats/listensetup2.h"
+#include "stats/statistiken.h"
+#include "refdata/lexicon.h"
 
 #include <QApplication>
 
@@ -99,6 +107,25 @@ int main(int argc, char** argv) {
     TqvHauptWin::LogbookExportHook = [](TqvHauptWin& owner, uint16_t keyNr) {
         ExportLogbook(0, &owner.eFortschritt, &owner.eFortschrittlabel, keyNr);
     };
+    // The backup windows; the directory copy and the import's copy phase close and reopen the main
+    // window's data files.
+    TqvHauptWin::BackupHook = [](TqvHauptWin& owner) { ShowBackupChoice(&owner); };
+    CloseDataFilesHook = [] {
+        if (auto* main = dynamic_cast<TqvHauptWin*>(GetMainWindow())) main->CloseDatabases();
+    };
+    OpenDataFilesHook = [] {
+        if (auto* main = dynamic_cast<TqvHauptWin*>(GetMainWindow())) main->OpenDatabases();
+    };
+    // The import window of the menu entry "Logbuchimport".
+    TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
+    // The statistics window of the main window's statistics menu and the QSO lists' column set-up.
+    TqvHauptWin::StatisticsWindowHook = [](TqvHauptWin& owner, uint32_t kindMask) {
+        ShowStatistics(&owner, kindMask);
+    };
+    InstallColumnSetup();
+    // The call list, lexicon, country information and QSL scan windows; the start page's lexicon.
+    InstallReferenceWindows();
+    TqvHauptWin::ShowLexiconHook = [](TqvHauptWin&) { ShowLexicon(); };
     const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
     return rc;

@@ -311,13 +311,14 @@ namespace {
 TEST_F(TLogbookListTest, BlankEntriesAndWindowsOverTheListLeaveItShown) {
     Window->MenueLogOeffnenClick(Window.get());
     for (TLabel* entry :
-         {&Window->Label10, &Window->menueExtrasLeer, &Window->menueHilfeleer, &Window->menueLogImport,
-          &Window->menueExtrasOptionen, &Window->MenueExtraLocator, &Window->MenueLabelStatWin}) {
+         {&Window->Label10, &Window->menueExtrasLeer, &Window->menueHilfeleer, &Window->menueExtrasOptionen, &Window->MenueExtraLocator, &Window->MenueLabelStatWin}) {
         // The settings dialog opens over the list.
         if (entry == &Window->menueExtrasOptionen) Responder.AnswerModal(mrCancel);
         entry->Click();
         EXPECT_TRUE(Window->panelLogbuch.Visible()) << entry->Name();
     }
+    // The data editor opens modally from the start page.
+    Responder.AnswerModal(mrCancel);
     Window->menueExtrasDateneditoren.Click();
     EXPECT_FALSE(Window->panelLogbuch.Visible());
     EXPECT_TRUE(Window->lCallmitte1.Visible());
