@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -80,6 +81,7 @@ struct TFigures {
     int64_t Check = 0;
     double SyncsPerAdd = 0, BytesPerAdd = 0;
     double PeakRss = 0;
+    double CrashRebuild = 0;
 };
 
 struct TDurable {
@@ -144,6 +146,12 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     f.Insert = Seconds(t);
     f.SyncsPerAdd = double(SyncCalls - syncs) / Qsos;
     f.BytesPerAdd = double(BytesWritten() - bytes) / Qsos;
+    // The files as a kill would leave them now: the logbook in use, most index pages not written.
+    const std::string crash = dir + "/crash/";
+    std::filesystem::create_directories(crash);
+    for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
+        std::filesystem::copy_file(DataDirectory + name, crash + name,
+                                   std::filesystem::copy_options::overwrite_existing);
 
     const uint16_t callKey = KeyNumberForSort(1, 1u << 2, 1);
     t = std::chrono::steady_clock::now();
@@ -177,8 +185,20 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
         if (DbShellStatus != 0) Fail("update");
     }
     f.Update = Seconds(t);
+    const int32_t logbook = CurrentLogbookNumber;
     StopLogbook();
     f.PeakRss = PeakRssMiB();
+
+    // The next start after that kill: opening the logbook finds it in use and rebuilds its keys.
+    DataDirectory = crash;
+    if (!StartFileManager() || !OpenProjectFile()) Fail("restart");
+    ProjectFile->ReadFind(1, LongToKey5(logbook));
+    CurrentLogbookNumber = logbook;
+    t = std::chrono::steady_clock::now();
+    if (!OpenLogbookQsoFile()) Fail("reopen");
+    f.CrashRebuild = Seconds(t);
+    if (LogbookFile->KeyCount(1) != Qsos) Fail("rebuild");
+    StopLogbook();
     f.DataBytes = SizeOf(DataDirectory + "LB300001.DAT");
     f.IndexBytes = SizeOf(DataDirectory + "LB300001.IX");
     return f;
@@ -357,6 +377,7 @@ int main(int argc, char** argv) {
                 theirsDurable.SyncsPerAdd);
     std::printf("%-28s %12.0f %12.0f\n", "bytes written per add, dur.", oursDurable.BytesPerAdd,
                 theirsDurable.BytesPerAdd);
+    std::printf("%-28s %12.3f s\n", "open after a kill (rebuild)", ours.CrashRebuild);
     CompareChecks(ours.Check, theirs.Check);
     std::printf("peak RSS %.1f MiB after the logbook's run, %.1f MiB after all\n", ours.PeakRss, PeakRssMiB());
     return 0;
