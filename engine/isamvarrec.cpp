@@ -388,6 +388,11 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
     int32_t start = 0; // record offset of the section's first byte
     int32_t done = 0;
     int32_t sections = 0;
+    struct TPiece {
+        int64_t Position;
+        int32_t From, Length;
+    };
+    std::vector<TPiece> writes;
     for (int32_t n = ref; done < length;) {
         if (n < 1 || n > fb->Desc[0].InUse || ++sections > MaxSections(s))
             return SetStatus(EsBrokenChain);
@@ -404,8 +409,7 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
         const int32_t want = offset + done;
         if (want < start + count) {
             const int32_t k = std::min<int32_t>(length - done, start + count - want);
-            if (!FileWriteAt(fb->Data, static_cast<int64_t>(n) * s + head + (want - start), k, from + done))
-                return false;
+            writes.push_back({static_cast<int64_t>(n) * s + head + (want - start), done, k});
             done += k;
         }
         if (done < length && link == 0)
@@ -413,5 +417,9 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
         start += count;
         n = link;
     }
+    // Written only once the whole range was found in the record, so a refusal writes nothing.
+    for (const TPiece& w : writes)
+        if (!FileWriteAt(fb->Data, w.Position, static_cast<uint32_t>(w.Length), from + w.From))
+            return false;
     return true;
 }
