@@ -303,10 +303,6 @@ bool Stash(TPageBuffer* b) {
     std::memcpy(c->Bytes.get(), bytes, length);
     c->Length = length;
     c->Dirty = b->Dirty;
-    if (c->Dirty) {
-        fb->CompactDirty.push_back(c->Key.Id);
-        TidyCompactDirty(fb);
-    }
     Detach(b);
     TCompactPage* raw = c.get();
     raw->Prev = CompactNewest;
@@ -314,6 +310,12 @@ bool Stash(TPageBuffer* b) {
     CompactNewest = raw;
     CompactBytes += length + CompactOverhead;
     Compact[raw->Key] = std::move(c);
+    // Listed only once it is in the tier: the tidying keeps just the ids it finds there changed, and
+    // a changed page missing from the list would be skipped by the next flush and lost at the close.
+    if (raw->Dirty) {
+        fb->CompactDirty.push_back(raw->Key.Id);
+        TidyCompactDirty(fb);
+    }
     return CompactTrim();
 }
 
@@ -376,8 +378,9 @@ TPageBuffer* GetPage(TFileBlock* fb, int keyNr, int32_t pageNr) {
     if (b == nullptr)
         return nullptr;
     if (TCompactPage* c = CompactFind(fb, keyNr, pageNr)) {
-        // Packed by this pool from a page that was sound when it came in.
-        if (!UnpackPage(b, fb->Desc[keyNr], c->Bytes.get()))
+        // Checked as a page read from the file is: the tier stands in for the file, so a page comes
+        // back from it exactly when the unpooled engine would have read it back.
+        if (!UnpackPage(b, fb->Desc[keyNr], c->Bytes.get()) || !PageIsSound(b, fb, keyNr, pageNr))
             return nullptr;
         const bool dirty = c->Dirty;
         CompactErase(c);
