@@ -10,17 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
 
 namespace {
 
-std::string FixtureBase() {
-    const char* dir = std::getenv("QV_FIXTURES");
-    return std::string(dir != nullptr ? dir : "tests/fixtures") + "/engine_compat/COMPAT";
-}
+std::string FixtureBase() { return FixturePath("engine_compat/COMPAT"); }
 
 // Every record through every key: the keys in order, each naming a record that builds that key.
 void ExpectContents(TFileBlock* fb, const compat::TState& st) {
