@@ -3,12 +3,14 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 inline double Seconds(std::chrono::steady_clock::time_point start) {
@@ -38,11 +40,33 @@ inline sqlite3_stmt* Prepare(sqlite3* db, const char* text) {
 }
 
 // The column heads: ours, SQLite and their ratio.
-inline void Heads(const char* ours) { std::printf("%-28s %12s %12s %8s\n", "", ours, "sqlite", "ratio"); }
+inline void Heads(const char* ours) {
+    std::printf("%-28s %12s %12s %8s\n", "", ours, "sqlite", "sqlite/us");
+}
 
-// One figure for both and their ratio (ours / SQLite).
+// One figure for both and their ratio, SQLite's over ours: above 1 means we are faster or smaller.
 inline void Line(const char* what, double ours, double theirs, const char* unit) {
-    std::printf("%-28s %12.3f %12.3f %8.2f  %s\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0.0, unit);
+    std::printf("%-28s %12.3f %12.3f %8.2f  %s\n", what, ours, theirs, ours > 0 ? theirs / ours : 0.0, unit);
+}
+
+// The largest resident set of this process so far, in MiB.
+inline double PeakRssMiB() {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+inline void PrintPeakRss() { std::printf("peak RSS %.1f MiB\n", PeakRssMiB()); }
+
+// Bytes this process handed to write calls so far (/proc/self/io, wchar).
+inline int64_t BytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    int64_t value = 0;
+    while (io >> name >> value)
+        if (name == "wchar:")
+            return value;
+    return 0;
 }
 
 // The check sums of both runs must agree, or the two did different work.

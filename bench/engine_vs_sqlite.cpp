@@ -1,6 +1,6 @@
 // Our ISAM engine against SQLite on the same records: 1,000,000 records of 100 bytes with a unique
 // 10-character text key and a duplicate number key. Prints each figure for both and their ratio
-// (ours / SQLite; above 1 means we are slower or bigger).
+// (SQLite / ours; above 1 means we are faster or smaller), and the peak memory of the process.
 //
 //   engine_vs_sqlite [directory] [records]
 #include "engine/isam.h"
@@ -69,7 +69,8 @@ void Fail(const char* what) {
 TFigures RunEngine(const std::string& dir, const std::vector<int32_t>& lookups, const std::vector<int32_t>& deletes) {
     TFigures f;
     std::string base = dir + "/BENCH";
-    if (EngineStart(0, 160) == 0)
+    // As many page buffers as the program asks for.
+    if (EngineStart(0, 1024) == 0)
         Fail("start");
     const TEngineKeyDef keys[2] = {{10, 0}, {5, 1}};
     if (!EngineCreateFileBlock(base, sizeof(TBenchRecord), 2, keys))
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     std::vector<int32_t> deletes(order.begin(), order.begin() + Records / 10);
 
     TFigures ours = RunEngine(dir, lookups, deletes);
+    const double oursRss = PeakRssMiB();
     TFigures theirs = RunSqlite(dir, lookups, deletes);
     std::printf("%d records of %zu bytes, %zu lookups, %zu deletes\n", Records, sizeof(TBenchRecord), lookups.size(),
                 deletes.size());
@@ -231,5 +233,6 @@ int main(int argc, char** argv) {
     Line("delete 10 %", ours.Delete, theirs.Delete, "s");
     Line("file size", ours.Bytes / 1048576.0, theirs.Bytes / 1048576.0, "MiB");
     CompareChecks(ours.Check, theirs.Check);
+    std::printf("peak RSS %.1f MiB after the engine's run, %.1f MiB after both\n", oursRss, PeakRssMiB());
     return 0;
 }

@@ -1,9 +1,13 @@
 // The logbook access layer against SQLite on the same QSOs: a default own-format logbook (30 keys)
 // filled with realistic QSOs, lookups by call, a walk by date, updates, and the file sizes. SQLite
-// holds the same fields in one table with the equivalent indexes. Prints both figures and their
-// ratio (ours / SQLite; above 1 means we are slower or bigger).
+// holds the same fields in one table with the equivalent indexes (dates as a real day number, so its
+// walk by date is in date order), through one prepared statement per kind of statement. Prints both
+// figures and their ratio (SQLite / ours; above 1 means we are faster or smaller), the syncs and bytes
+// written per added QSO, and the peak memory. Besides the batched run (SQLite in one transaction,
+// our logbook as the list windows write it) both add QSOs durably, as the entry window does: ours
+// with the logbook flushed after every QSO, SQLite with one transaction per QSO.
 //
-//   logbook [directory] [qsos]
+//   logbook [directory] [qsos] [durable qsos]
 #include "core/fatal.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
@@ -16,11 +20,14 @@
 #include "engine/opdate.h"
 
 #include "bench/bench_util.h"
+#include "bench/synccount.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +35,7 @@
 namespace {
 
 int32_t Qsos = 100000;
+int32_t DurableQsos = 2000;
 constexpr int Lookups = 1000;
 constexpr int Updates = 1000;
 
@@ -71,15 +79,31 @@ struct TFigures {
     double Insert = 0, Lookup = 0, WalkDate = 0, Update = 0;
     int64_t DataBytes = 0, IndexBytes = 0;
     int64_t Check = 0;
+    double SyncsPerAdd = 0, BytesPerAdd = 0;
+    double PeakRss = 0;
+    double CrashRebuild = 0;
 };
+
+struct TDurable {
+    double Seconds = 0, SyncsPerAdd = 0, BytesPerAdd = 0;
+};
+
+// The columns every QSO of MakeQso may have, in the order of the prepared insert.
+const int InsertFields[] = {2, 1, 44, 16, 18, 30, 31, 19, 20, 3, 6, 4, 5, 7, 12};
+
+// yyyymmdd of a "dd.mm.yyyy" date: a key in date order.
+int DayKey(const std::string& date) {
+    if (date.size() != 10) return 0;
+    return std::atoi(date.substr(6, 4).c_str()) * 10000 + std::atoi(date.substr(3, 2).c_str()) * 100 +
+           std::atoi(date.substr(0, 2).c_str());
+}
 
 void Fail(const char* what) {
     std::fprintf(stderr, "%s failed: status %d\n", what, DbShellStatus);
     std::exit(1);
 }
 
-TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups) {
-    TFigures f;
+void StartLogbook(const std::string& dir) {
     DataDirectory = dir + "/";
     std::remove((DataDirectory + "QV3PRO.DAT").c_str());
     std::remove((DataDirectory + "QV3PRO.IX").c_str());
@@ -95,17 +119,39 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     ProjectFile->AddRecord();
     CurrentLogbookNumber = CurrentProject->ProjectNumber;
     if (!OpenLogbookQsoFile()) Fail("open");
+}
 
+void AddBenchQso(int32_t i, std::mt19937& rng) {
+    ClearQsoRecord(1, 1);
+    for (auto& [field, text] : MakeQso(i, rng).Fields)
+        SetQsoField(1, field, 1, text);
+    AddQso(1, 1);
+    if (DbShellStatus != 0) Fail("add");
+}
+
+void StopLogbook() {
+    CloseLogbookQsoFile();
+    CloseProjectFile();
+    StopFileManager();
+}
+
+TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups) {
+    TFigures f;
+    StartLogbook(dir);
     std::mt19937 rng(7);
+    const int64_t syncs = SyncCalls, bytes = BytesWritten();
     auto t = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < Qsos; ++i) {
-        ClearQsoRecord(1, 1);
-        for (auto& [field, text] : MakeQso(i, rng).Fields)
-            SetQsoField(1, field, 1, text);
-        AddQso(1, 1);
-        if (DbShellStatus != 0) Fail("add");
-    }
+    for (int32_t i = 0; i < Qsos; ++i)
+        AddBenchQso(i, rng);
     f.Insert = Seconds(t);
+    f.SyncsPerAdd = double(SyncCalls - syncs) / Qsos;
+    f.BytesPerAdd = double(BytesWritten() - bytes) / Qsos;
+    // The files as a kill would leave them now: the logbook in use, most index pages not written.
+    const std::string crash = dir + "/crash/";
+    std::filesystem::create_directories(crash);
+    for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
+        std::filesystem::copy_file(DataDirectory + name, crash + name,
+                                   std::filesystem::copy_options::overwrite_existing);
 
     const uint16_t callKey = KeyNumberForSort(1, 1u << 2, 1);
     t = std::chrono::steady_clock::now();
@@ -139,56 +185,93 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
         if (DbShellStatus != 0) Fail("update");
     }
     f.Update = Seconds(t);
-    CloseLogbookQsoFile();
-    CloseProjectFile();
-    StopFileManager();
+    const int32_t logbook = CurrentLogbookNumber;
+    StopLogbook();
+    f.PeakRss = PeakRssMiB();
+
+    // The next start after that kill: opening the logbook finds it in use and rebuilds its keys.
+    DataDirectory = crash;
+    if (!StartFileManager() || !OpenProjectFile()) Fail("restart");
+    ProjectFile->ReadFind(1, LongToKey5(logbook));
+    CurrentLogbookNumber = logbook;
+    t = std::chrono::steady_clock::now();
+    if (!OpenLogbookQsoFile()) Fail("reopen");
+    f.CrashRebuild = Seconds(t);
+    if (LogbookFile->KeyCount(1) != Qsos) Fail("rebuild");
+    StopLogbook();
     f.DataBytes = SizeOf(DataDirectory + "LB300001.DAT");
     f.IndexBytes = SizeOf(DataDirectory + "LB300001.IX");
     return f;
 }
 
-TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) {
-    TFigures f;
-    std::string path = dir + "/logbook.sqlite";
+sqlite3* OpenSqlite(const std::string& path) {
     std::remove(path.c_str());
+    std::remove((path + "-wal").c_str());
+    std::remove((path + "-shm").c_str());
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
     Sql(db, "PRAGMA journal_mode=WAL");
-    // One column per field of the catalogue; the QSO number is the row id.
-    std::string create = "CREATE TABLE qso (nr INTEGER PRIMARY KEY";
+    Sql(db, "PRAGMA synchronous=FULL");
+    // One column per field of the catalogue; the QSO number is the row id; d1 the date as a day key.
+    std::string create = "CREATE TABLE qso (nr INTEGER PRIMARY KEY, d1 INTEGER";
     for (int fno = 1; fno <= 69; ++fno)
         create += ", f" + std::to_string(fno) + " TEXT";
     Sql(db, create + ")");
     // The equivalents of keys 2 to 4 and of the 26 keyed catalogue columns (column, date, time).
-    Sql(db, "CREATE INDEX k2 ON qso(f3, f12, f15, f16, f1)");
-    Sql(db, "CREATE INDEX k3 ON qso(f3, f12, f16, f15, f1)");
-    Sql(db, "CREATE INDEX k4 ON qso(f7, f12, f15, f16, f1)");
+    Sql(db, "CREATE INDEX k2 ON qso(f3, f12, f15, f16, d1)");
+    Sql(db, "CREATE INDEX k3 ON qso(f3, f12, f16, f15, d1)");
+    Sql(db, "CREATE INDEX k4 ON qso(f7, f12, f15, f16, d1)");
     const int keyed[] = {2,  1,  6,  3,  7,  10, 4,  21, 5,  8,  9,  11, 35,
                          36, 59, 45, 38, 60, 61, 62, 63, 64, 65, 69, 68, 46};
-    for (int fno : keyed)
-        Sql(db, "CREATE INDEX c" + std::to_string(fno) + " ON qso(f" + std::to_string(fno) + ", f1, f44)");
+    for (int fno : keyed) {
+        const std::string column = fno == 1 ? "d1" : "f" + std::to_string(fno);
+        Sql(db, "CREATE INDEX c" + std::to_string(fno) + " ON qso(" + column + (fno == 1 ? "" : ", d1") + ", f44)");
+    }
+    return db;
+}
+
+sqlite3_stmt* PrepareInsert(sqlite3* db) {
+    std::string cols = "INSERT INTO qso (d1", values = ") VALUES (?";
+    for (int fno : InsertFields) {
+        cols += ", f" + std::to_string(fno);
+        values += ", ?";
+    }
+    return Prepare(db, (cols + values + ")").c_str());
+}
+
+void InsertQso(sqlite3_stmt* ins, const TBenchQso& q) {
+    for (size_t k = 0; k < std::size(InsertFields); ++k)
+        sqlite3_bind_null(ins, static_cast<int>(k + 2));
+    for (auto& [field, text] : q.Fields) {
+        if (field == 1) sqlite3_bind_int(ins, 1, DayKey(text));
+        for (size_t k = 0; k < std::size(InsertFields); ++k)
+            if (InsertFields[k] == field)
+                sqlite3_bind_text(ins, static_cast<int>(k + 2), text.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    if (sqlite3_step(ins) != SQLITE_DONE) std::exit(1);
+    sqlite3_reset(ins);
+}
+
+TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) {
+    TFigures f;
+    std::string path = dir + "/logbook.sqlite";
+    sqlite3* db = OpenSqlite(path);
 
     std::mt19937 rng(7);
+    const int64_t syncs = SyncCalls, bytes = BytesWritten();
     auto t = std::chrono::steady_clock::now();
     Sql(db, "BEGIN");
-    for (int32_t i = 0; i < Qsos; ++i) {
-        TBenchQso q = MakeQso(i, rng);
-        std::string cols = "INSERT INTO qso (", values = ") VALUES (";
-        for (size_t k = 0; k < q.Fields.size(); ++k) {
-            cols += (k ? ", f" : "f") + std::to_string(q.Fields[k].first);
-            values += k ? ", ?" : "?";
-        }
-        sqlite3_stmt* ins = Prepare(db, (cols + values + ")").c_str());
-        for (size_t k = 0; k < q.Fields.size(); ++k)
-            sqlite3_bind_text(ins, static_cast<int>(k + 1), q.Fields[k].second.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(ins) != SQLITE_DONE) std::exit(1);
-        sqlite3_finalize(ins);
-    }
+    sqlite3_stmt* ins = PrepareInsert(db);
+    for (int32_t i = 0; i < Qsos; ++i)
+        InsertQso(ins, MakeQso(i, rng));
+    sqlite3_finalize(ins);
     Sql(db, "COMMIT");
     f.Insert = Seconds(t);
+    f.SyncsPerAdd = double(SyncCalls - syncs) / Qsos;
+    f.BytesPerAdd = double(BytesWritten() - bytes) / Qsos;
 
     t = std::chrono::steady_clock::now();
-    sqlite3_stmt* sel = Prepare(db, "SELECT f2 FROM qso WHERE f2 >= ? ORDER BY f2, f1, f44 LIMIT 1");
+    sqlite3_stmt* sel = Prepare(db, "SELECT f2 FROM qso WHERE f2 >= ? ORDER BY f2, d1, f44 LIMIT 1");
     for (int32_t i : lookups) {
         std::string call = CallOf(i);
         sqlite3_bind_text(sel, 1, call.c_str(), -1, SQLITE_TRANSIENT);
@@ -200,7 +283,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     f.Lookup = Seconds(t);
 
     t = std::chrono::steady_clock::now();
-    sqlite3_stmt* w = Prepare(db, "SELECT f16 FROM qso ORDER BY f1, f44");
+    sqlite3_stmt* w = Prepare(db, "SELECT f16 FROM qso ORDER BY d1, f44");
     int64_t n = 0;
     while (sqlite3_step(w) == SQLITE_ROW)
         n += std::string(reinterpret_cast<const char*>(sqlite3_column_text(w, 0))).size() & 1;
@@ -224,11 +307,48 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     return f;
 }
 
+// QSOs added one at a time, each on the disk before the next: our logbook flushed after every add,
+// as the entry window writes, SQLite with a transaction per QSO.
+TDurable DurableLogbook(const std::string& dir) {
+    TDurable d;
+    StartLogbook(dir);
+    LogbookFile->SetAutoFlush(true);
+    std::mt19937 rng(11);
+    const int64_t syncs = SyncCalls, bytes = BytesWritten();
+    auto t = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < DurableQsos; ++i)
+        AddBenchQso(i, rng);
+    d.Seconds = Seconds(t);
+    d.SyncsPerAdd = double(SyncCalls - syncs) / DurableQsos;
+    d.BytesPerAdd = double(BytesWritten() - bytes) / DurableQsos;
+    StopLogbook();
+    return d;
+}
+
+TDurable DurableSqlite(const std::string& dir) {
+    TDurable d;
+    std::string path = dir + "/durable.sqlite";
+    sqlite3* db = OpenSqlite(path);
+    std::mt19937 rng(11);
+    const int64_t syncs = SyncCalls, bytes = BytesWritten();
+    auto t = std::chrono::steady_clock::now();
+    sqlite3_stmt* ins = PrepareInsert(db);
+    for (int32_t i = 0; i < DurableQsos; ++i)
+        InsertQso(ins, MakeQso(i, rng));
+    sqlite3_finalize(ins);
+    d.Seconds = Seconds(t);
+    d.SyncsPerAdd = double(SyncCalls - syncs) / DurableQsos;
+    d.BytesPerAdd = double(BytesWritten() - bytes) / DurableQsos;
+    sqlite3_close(db);
+    return d;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
     if (argc > 2) Qsos = std::atoi(argv[2]);
+    if (argc > 3) DurableQsos = std::atoi(argv[3]);
     SetProgramTerminator([](int code) { std::exit(code); });
     std::mt19937 rng(1);
     std::vector<int32_t> lookups(Lookups);
@@ -236,7 +356,10 @@ int main(int argc, char** argv) {
         v = static_cast<int32_t>(rng() % Qsos);
     TFigures ours = RunLogbook(dir, lookups);
     TFigures theirs = RunSqlite(dir, lookups);
-    std::printf("%d QSOs, %d lookups by call, %d updates\n", Qsos, Lookups, Updates);
+    TDurable oursDurable = DurableLogbook(dir);
+    TDurable theirsDurable = DurableSqlite(dir);
+    std::printf("%d QSOs, %d lookups by call, %d updates; %d QSOs added durably\n", Qsos, Lookups, Updates,
+                DurableQsos);
     Heads("logbook");
     Line("add QSOs", ours.Insert, theirs.Insert, "s");
     Line("lookups by call", ours.Lookup, theirs.Lookup, "s");
@@ -246,6 +369,16 @@ int main(int argc, char** argv) {
          "MiB");
     std::printf("%-28s %12.3f %12.3f\n", ".DAT / .IX", ours.DataBytes / 1048576.0,
                 ours.IndexBytes / 1048576.0);
+    Line("durable add, per QSO", oursDurable.Seconds * 1000 / DurableQsos, theirsDurable.Seconds * 1000 / DurableQsos,
+         "ms");
+    std::printf("%-28s %12.2f %12.2f\n", "syncs per add, batched", ours.SyncsPerAdd, theirs.SyncsPerAdd);
+    std::printf("%-28s %12.0f %12.0f\n", "bytes written per add, batch", ours.BytesPerAdd, theirs.BytesPerAdd);
+    std::printf("%-28s %12.2f %12.2f\n", "syncs per add, durable", oursDurable.SyncsPerAdd,
+                theirsDurable.SyncsPerAdd);
+    std::printf("%-28s %12.0f %12.0f\n", "bytes written per add, dur.", oursDurable.BytesPerAdd,
+                theirsDurable.BytesPerAdd);
+    std::printf("%-28s %12.3f s\n", "open after a kill (rebuild)", ours.CrashRebuild);
     CompareChecks(ours.Check, theirs.Check);
+    std::printf("peak RSS %.1f MiB after the logbook's run, %.1f MiB after all\n", ours.PeakRss, PeakRssMiB());
     return 0;
 }

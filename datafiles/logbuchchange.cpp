@@ -4,6 +4,7 @@
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <memory>
@@ -28,13 +29,21 @@ void CountChange(uint8_t slot, uint16_t kind, int delta) {
         if (delta < 0) return count > 0 ? count - 1 : count;
         return 0;
     };
+    // The project's counters are written alone, in place: the start-up count sets them again from
+    // the logbook itself, so they need no flush of their own.
+    auto write = [slot](size_t member) {
+        if ((slot & 1) != 0)
+            WriteCurrentProjectBytes(static_cast<uint16_t>(offsetof(TProjectRecord, Logbook) + member), 4);
+        else
+            WriteLogbookDefinition(slot);
+    };
     if ((kind & 2) != 0) {
         d.WorkQsoCount = changed(d.WorkQsoCount);
-        WriteLogbookDefinition(slot);
+        write(offsetof(TLogbookDefinition, WorkQsoCount));
     }
     if ((kind & 1) != 0) {
         d.QsoCount = changed(d.QsoCount);
-        WriteLogbookDefinition(slot);
+        write(offsetof(TLogbookDefinition, QsoCount));
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 TDbFile* LogbookFile = nullptr;
 TQsoRecord* LogbookQso = nullptr;
@@ -59,8 +60,54 @@ int CatalogueKeyEntry(uint16_t keyNr) {
     return -1;
 }
 
+// The fields of the record whose keys are being built, each taken from it once: an add builds its 30
+// keys one after the other from the same bytes, a rewrite those of the old and the new record in
+// turn. Valid only while the bytes are the same and the key numbers rise, so a record built again
+// later (another call, changed definitions) is read anew.
+struct TKeyFields {
+    const void* Record = nullptr;
+    uint16_t Kind = 0;
+    uint16_t LastKey = 0;
+    std::vector<uint8_t> Bytes;
+    std::vector<std::pair<uint8_t, std::string>> Values;
+};
+
+TKeyFields KeyFieldSets[2];
+int NextKeyFieldSet = 0;
+
+TKeyFields& KeyFieldsFor(const TQsoRecord* r, uint16_t keyNr, uint16_t kind) {
+    const size_t length = std::min<size_t>(QsoRecordLength(*r), sizeof(TQsoRecord));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(r);
+    for (TKeyFields& set : KeyFieldSets) {
+        if (set.Record == r && set.Kind == kind && keyNr > set.LastKey && set.Bytes.size() == length &&
+            std::memcmp(set.Bytes.data(), bytes, length) == 0) {
+            set.LastKey = keyNr;
+            return set;
+        }
+    }
+    TKeyFields* set = &KeyFieldSets[NextKeyFieldSet];
+    for (TKeyFields& s : KeyFieldSets)
+        if (s.Record == r) set = &s;
+    if (set == &KeyFieldSets[NextKeyFieldSet]) NextKeyFieldSet = (NextKeyFieldSet + 1) % 2;
+    set->Record = r;
+    set->Kind = kind;
+    set->LastKey = keyNr;
+    set->Bytes.assign(bytes, bytes + length);
+    set->Values.clear();
+    return *set;
+}
+
+std::string KeyField(TKeyFields& set, uint8_t field) {
+    for (auto& [f, v] : set.Values)
+        if (f == field) return v;
+    set.Values.emplace_back(field, Field(set.Record, field, set.Kind));
+    return set.Values.back().second;
+}
+
 void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string& key) {
     const auto* r = static_cast<const TQsoRecord*>(record);
+    TKeyFields& fields = KeyFieldsFor(r, keyNr, kind);
+    auto Field = [&fields](const void*, uint8_t field, uint16_t) { return KeyField(fields, field); };
     switch (keyNr) {
     case 1:
         key = LongToKey5(r->QsoNumber);

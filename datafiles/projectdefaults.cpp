@@ -294,12 +294,27 @@ void SetLogFormatFieldMap(TLogbookDefinition& definition) {
     }
 }
 
-bool WriteCurrentProject() {
-    if (ProjectFile == nullptr || CurrentProject == nullptr) return false;
+namespace {
+
+void SetProjectRecordLength() {
     // The variable part cannot reach beyond the buffer.
     uint16_t variable = std::min<uint16_t>(CurrentProject->Logbook.VariableLength,
                                            ProjectRecordMaxLength - ProjectFixedLength);
     ProjectFile->SetVarRecLength(static_cast<uint16_t>(ProjectFixedLength + variable));
+}
+
+} // namespace
+
+bool WriteCurrentProject() {
+    if (ProjectFile == nullptr || CurrentProject == nullptr) return false;
+    SetProjectRecordLength();
     ProjectFile->UpdateRecord();
+    return true;
+}
+
+bool WriteCurrentProjectBytes(uint16_t offset, uint16_t length) {
+    if (ProjectFile == nullptr || CurrentProject == nullptr) return false;
+    SetProjectRecordLength();
+    if (!ProjectFile->UpdateRecordBytes(offset, length)) ProjectFile->UpdateRecord();
     return true;
 }

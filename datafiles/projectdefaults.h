@@ -27,6 +27,9 @@ void SetLogFormatFieldMap(TLogbookDefinition& definition);
 // Writes CurrentProject back to the project file with its record length. False when the file is not
 // open; otherwise DbShellStatus tells.
 bool WriteCurrentProject();
+// Writes the current project record as WriteCurrentProject does, but when only bytes
+// offset..offset+length-1 changed, only those are written, in place and without a flush.
+bool WriteCurrentProjectBytes(uint16_t offset, uint16_t length);
 
 // The own format's name and the names of the earlier formats.
 inline const char* const OwnFormatName = "QUORVANTE3";

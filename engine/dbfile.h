@@ -125,6 +125,12 @@ public:
     // ---- changing ----
     void AddRecord();
     void UpdateRecord();
+    // Writes bytes offset..offset+length-1 of the buffer into the current variable record where they
+    // are stored, when they are all that differs from it (the length set equal to the stored one):
+    // the record reads exactly as after UpdateRecord, without its sections being rewritten and without
+    // a flush. False, with nothing written, when more changed or no record is current: the caller then
+    // updates the record as a whole.
+    bool UpdateRecordBytes(uint16_t offset, uint16_t length);
     // mode: DmStay, or read DmLast/DmFirst/DmNext/DmPrev afterwards (by the index last read).
     void DeleteRecord(uint8_t mode);
 

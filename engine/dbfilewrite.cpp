@@ -96,6 +96,28 @@ void TDbFile::AddRecord() {
     EndOfChange();
 }
 
+bool TDbFile::UpdateRecordBytes(uint16_t offset, uint16_t length) {
+    TDbMethodFrame frame(this, MidUpdateRecord);
+    if (!frame.Ok()) return false;
+    const size_t end = static_cast<size_t>(offset) + length;
+    if (!FVariable || FCurrentRef < 1 || FCopyRef != FCurrentRef || FSetLength != FCopyLength ||
+        FUserLength != FCopyLength || end > FCopyLength || FirstLong(FUserBuffer) != 0)
+        return false;
+    if (std::memcmp(FUserBuffer, FCopy.data(), offset) != 0 ||
+        std::memcmp(FUserBuffer + end, FCopy.data() + end, FCopyLength - end) != 0)
+        return false;
+    TDbStep step(SidUpdateRecord);
+    if (RetryLoop(0, [&] { EnginePatchVarRecord(FFileBlock, FCurrentRef, offset, FUserBuffer + offset, length); }) >
+        0) {
+        AddDbErrorAt(this, 0, FCurrentRef, 6);
+        return true; // reported; a whole rewrite would meet the same failure
+    }
+    std::memcpy(FCopy.data() + offset, FUserBuffer + offset, length);
+    FSetLength = 0;
+    FReadLimit = DbDefaultReadLimit;
+    return true;
+}
+
 void TDbFile::UndoKeyChanges(const std::vector<uint16_t>& changed, const std::vector<std::string>& oldKeys,
                              const std::vector<std::string>& newKeys) {
     TDbStep step(SidUndoKeyChanges);

@@ -104,10 +104,14 @@ void TFileManagerErrorHandler::HandleError(bool /*writeToOutput*/, bool writeToL
     CloseAllDbFileBlocks();
 }
 
+constexpr int32_t ProgramPageBuffers = 1024;
+
 bool StartFileManager() {
     SetDbErrorHandler(&FileManagerHandler);
     FileManagerHandler.SetLogFileName("KD.ERR");
-    StartDbEngine(0, 160, 32);
+    // 1024 expanded page buffers (about 4 MB) and the compact pool the engine keeps beside them hold
+    // the inner levels and the busy leaves of every index of a large logbook.
+    StartDbEngine(0, ProgramPageBuffers, 32);
     if (!DbEngineRunning()) return false;
     FileManagerHandler.SetLogFileName("IFD.ERR");
     SetDbRetryCallback(FileManagerRetryDialog);

@@ -117,6 +117,9 @@ bool EngineGetVarRecord(TFileBlock* fb, int32_t ref, void* record, uint16_t& len
 bool EngineGetVarRecordTolerant(TFileBlock* fb, int32_t ref, void* record, uint16_t& length);
 bool EnginePutVarRecord(TFileBlock* fb, int32_t ref, const void* record, uint16_t length);
 bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref);
+// Overwrites bytes offset..offset+length-1 of a stored variable record where they lie, leaving its
+// length, its sections and every other byte alone (no key sees a change, the in-use flag stays).
+bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const void* bytes, uint16_t length);
 
 // Restructure and reindex (the fileblock must be closed). The name may carry a third ";" part that
 // names the save copy's base.

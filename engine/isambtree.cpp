@@ -4,17 +4,49 @@
 // (key, reference) order, references only compared where duplicates are allowed; every page but the
 // root holds m div 2 .. m items; all leaves at the same depth (at most 8); the header's entry count
 // equals the number of items; a page is either in the tree or on its key's free chain.
+//
+// The pool has two tiers. Pages being worked on live in the expanded buffers (a ring in
+// least-recently-used order, found through a hash table). A buffer that is taken for another page
+// hands its page to the compact tier, which keeps it packed as on disk (changed or not) within a
+// byte budget; only when the compact tier overflows is a changed page written to the index file. A
+// page is in at most one tier. Every changed page, in either tier, is written at the next flush or
+// close of its fileblock, so the files on disk look the same as with the expanded buffers alone.
 #include "engine/isamint.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
 
 namespace {
 
 TPageBuffer* Head = nullptr; // least recently used; Head->Prev is the most recently used
 int32_t PoolSize = 0;
+std::vector<TPageBuffer*> Buckets; // a power of two in size
+size_t BucketMask = 0;
 
 constexpr int MaxPageBytes = IndexPageOverhead + MaxItemsPerPage * (MaxKeyLength + IndexItemOverhead);
+// Bytes of the compact tier per expanded buffer asked for at the start; a small pool (as the tests
+// ask for, to have pages go to disk and back all the time) gets none.
+constexpr int64_t CompactBytesPerBuffer = 48 * 1024;
+constexpr int32_t CompactFromBuffers = 64;
+
+// Mixes all three into every bit, so the same page number of the 30 keys of a logbook spreads over
+// the table.
+size_t HashOf(const TFileBlock* fb, int keyNr, int32_t pageNr) {
+    uint64_t h = (reinterpret_cast<uintptr_t>(fb) >> 4) * 0xC2B2AE3D27D4EB4Full;
+    h ^= static_cast<uint64_t>(keyNr) * 0x165667B19E3779F9ull;
+    h ^= static_cast<uint32_t>(pageNr);
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+}
+
+uint64_t PageId(int keyNr, int32_t pageNr) {
+    return (static_cast<uint64_t>(keyNr) << 32) | static_cast<uint32_t>(pageNr);
+}
 
 void Unlink(TPageBuffer* b) {
     b->Prev->Next = b->Next;
@@ -49,10 +81,69 @@ void MoveToLru(TPageBuffer* b) {
 
 bool Damaged() { return SetStatus(EsBadPageSize); }
 
-bool WritePage(TPageBuffer* b) {
+// ---- expanded buffers: hash table and dirty lists ----
+
+void MarkDirty(TPageBuffer* b) {
+    if (b->Dirty)
+        return;
+    b->Dirty = true;
     TFileBlock* fb = b->Owner;
-    const THeaderDesc& d = fb->Desc[b->KeyNr];
-    uint8_t bytes[MaxPageBytes];
+    b->DirtyPrev = nullptr;
+    b->DirtyNext = fb->DirtyPages;
+    if (fb->DirtyPages != nullptr)
+        fb->DirtyPages->DirtyPrev = b;
+    fb->DirtyPages = b;
+}
+
+void ClearDirty(TPageBuffer* b) {
+    if (!b->Dirty)
+        return;
+    b->Dirty = false;
+    if (b->DirtyPrev != nullptr)
+        b->DirtyPrev->DirtyNext = b->DirtyNext;
+    else
+        b->Owner->DirtyPages = b->DirtyNext;
+    if (b->DirtyNext != nullptr)
+        b->DirtyNext->DirtyPrev = b->DirtyPrev;
+    b->DirtyPrev = b->DirtyNext = nullptr;
+}
+
+void Attach(TPageBuffer* b, TFileBlock* fb, int keyNr, int32_t pageNr) {
+    b->Owner = fb;
+    b->KeyNr = static_cast<uint16_t>(keyNr);
+    b->PageNr = pageNr;
+    b->Dirty = false;
+    TPageBuffer*& bucket = Buckets[HashOf(fb, keyNr, pageNr) & BucketMask];
+    b->HashNext = bucket;
+    bucket = b;
+}
+
+// The buffer forgets its page without writing it.
+void Detach(TPageBuffer* b) {
+    if (b->Owner == nullptr)
+        return;
+    ClearDirty(b);
+    TPageBuffer** p = &Buckets[HashOf(b->Owner, b->KeyNr, b->PageNr) & BucketMask];
+    while (*p != nullptr && *p != b)
+        p = &(*p)->HashNext;
+    if (*p == b)
+        *p = b->HashNext;
+    b->HashNext = nullptr;
+    b->Owner = nullptr;
+}
+
+TPageBuffer* FindBuffer(TFileBlock* fb, int keyNr, int32_t pageNr) {
+    if (Buckets.empty())
+        return nullptr;
+    for (TPageBuffer* b = Buckets[HashOf(fb, keyNr, pageNr) & BucketMask]; b != nullptr; b = b->HashNext)
+        if (b->PageNr == pageNr && b->Owner == fb && b->KeyNr == keyNr)
+            return b;
+    return nullptr;
+}
+
+// The page as it is stored: 6 + count * (Lk + 9) bytes; the length is returned.
+uint32_t PackPage(const TPageBuffer* b, uint8_t* bytes) {
+    const THeaderDesc& d = b->Owner->Desc[b->KeyNr];
     int itemSize = d.KeyLength + IndexItemOverhead;
     std::memcpy(bytes, &b->Count, 2);
     std::memcpy(bytes + 2, &b->Items[0].Child, 4);
@@ -62,14 +153,173 @@ bool WritePage(TPageBuffer* b) {
         std::memcpy(p, &it.Ref, 4);
         std::memcpy(p + 4, &it.Child, 4);
         p[8] = it.KeyLen;
-        std::memcpy(p + 9, it.Key, d.KeyLength);
+        std::memcpy(p + 9, it.Key, it.KeyLen);
+        // Bytes behind the key are zero, as every writer of the format leaves them.
+        std::memset(p + 9 + it.KeyLen, 0, d.KeyLength - it.KeyLen);
     }
-    uint32_t length = static_cast<uint32_t>(p - bytes);
-    if (!FileWriteAt(fb->Index, PagePosition(fb, b->KeyNr, b->PageNr), length, bytes))
-        return false;
-    b->Dirty = false;
+    return static_cast<uint32_t>(p - bytes);
+}
+
+// Fills the buffer from stored page bytes; false (10190-style damage) for counts or key lengths that
+// do not fit the index.
+bool UnpackPage(TPageBuffer* b, const THeaderDesc& d, const uint8_t* bytes) {
+    uint16_t count;
+    std::memcpy(&count, bytes, 2);
+    if (count > d.ItemsPerPage)
+        return Damaged();
+    b->Count = count;
+    std::memcpy(&b->Items[0].Child, bytes + 2, 4);
+    int itemSize = d.KeyLength + IndexItemOverhead;
+    const uint8_t* p = bytes + IndexPageOverhead;
+    for (int i = 1; i <= count; ++i, p += itemSize) {
+        TPageItem& it = b->Items[i];
+        std::memcpy(&it.Ref, p, 4);
+        std::memcpy(&it.Child, p + 4, 4);
+        it.KeyLen = p[8];
+        if (it.KeyLen > d.KeyLength)
+            return Damaged();
+        std::memcpy(it.Key, p + 9, it.KeyLen);
+    }
     return true;
 }
+
+bool WritePageBytes(TFileBlock* fb, int keyNr, int32_t pageNr, const uint8_t* bytes, uint32_t length) {
+    return FileWriteAt(fb->Index, PagePosition(fb, keyNr, pageNr), length, bytes);
+}
+
+bool WritePage(TPageBuffer* b) {
+    uint8_t bytes[MaxPageBytes];
+    uint32_t length = PackPage(b, bytes);
+    if (!WritePageBytes(b->Owner, b->KeyNr, b->PageNr, bytes, length))
+        return false;
+    ClearDirty(b);
+    return true;
+}
+
+// ---- compact tier ----
+
+struct TCompactKey {
+    const TFileBlock* Fb;
+    uint64_t Id;
+    bool operator==(const TCompactKey& o) const { return Fb == o.Fb && Id == o.Id; }
+};
+
+struct TCompactHash {
+    size_t operator()(const TCompactKey& k) const {
+        return HashOf(k.Fb, static_cast<int>(k.Id >> 32), static_cast<int32_t>(k.Id & 0xFFFFFFFFu));
+    }
+};
+
+struct TCompactPage {
+    TCompactKey Key{};
+    TFileBlock* Owner = nullptr;
+    std::unique_ptr<uint8_t[]> Bytes;
+    uint32_t Length = 0;
+    bool Dirty = false;
+    TCompactPage* Prev = nullptr; // least recently stored first
+    TCompactPage* Next = nullptr;
+};
+
+// Bookkeeping that each compact page costs besides its bytes (entry, map node, allocation).
+constexpr int64_t CompactOverhead = 96;
+
+std::unordered_map<TCompactKey, std::unique_ptr<TCompactPage>, TCompactHash> Compact;
+TCompactPage* CompactOldest = nullptr;
+TCompactPage* CompactNewest = nullptr;
+int64_t CompactBytes = 0;
+int64_t CompactLimit = 0;
+
+void CompactUnlink(TCompactPage* c) {
+    (c->Prev != nullptr ? c->Prev->Next : CompactOldest) = c->Next;
+    (c->Next != nullptr ? c->Next->Prev : CompactNewest) = c->Prev;
+    c->Prev = c->Next = nullptr;
+}
+
+void CompactErase(TCompactPage* c) {
+    CompactUnlink(c);
+    CompactBytes -= c->Length + CompactOverhead;
+    Compact.erase(c->Key);
+}
+
+TCompactPage* CompactFind(const TFileBlock* fb, int keyNr, int32_t pageNr) {
+    if (Compact.empty())
+        return nullptr;
+    auto it = Compact.find(TCompactKey{fb, PageId(keyNr, pageNr)});
+    return it == Compact.end() ? nullptr : it->second.get();
+}
+
+bool WriteCompact(TCompactPage* c) {
+    if (!WritePageBytes(c->Owner, static_cast<int>(c->Key.Id >> 32), static_cast<int32_t>(c->Key.Id & 0xFFFFFFFFu),
+                        c->Bytes.get(), c->Length))
+        return false;
+    c->Dirty = false;
+    return true;
+}
+
+// Keeps the compact tier within its budget, writing changed pages as they leave it.
+bool CompactTrim() {
+    while (CompactBytes > CompactLimit && CompactOldest != nullptr) {
+        TCompactPage* c = CompactOldest;
+        if (c->Dirty && !WriteCompact(c))
+            return false;
+        CompactErase(c);
+    }
+    return true;
+}
+
+// Drops the stale ids of a fileblock's changed compact pages when they pile up without a flush.
+void TidyCompactDirty(TFileBlock* fb) {
+    if (fb->CompactDirty.size() < 1024 || fb->CompactDirty.size() < 2 * Compact.size())
+        return;
+    std::sort(fb->CompactDirty.begin(), fb->CompactDirty.end());
+    fb->CompactDirty.erase(std::unique(fb->CompactDirty.begin(), fb->CompactDirty.end()), fb->CompactDirty.end());
+    std::erase_if(fb->CompactDirty, [fb](uint64_t id) {
+        auto it = Compact.find(TCompactKey{fb, id});
+        return it == Compact.end() || !it->second->Dirty;
+    });
+}
+
+// Hands the buffer's page to the compact tier; without a compact tier a changed page is written.
+bool Stash(TPageBuffer* b) {
+    TFileBlock* fb = b->Owner;
+    if (CompactLimit <= 0) {
+        if (b->Dirty && !WritePage(b))
+            return false;
+        Detach(b);
+        return true;
+    }
+    uint8_t bytes[MaxPageBytes];
+    uint32_t length = PackPage(b, bytes);
+    auto c = std::make_unique<TCompactPage>();
+    c->Key = TCompactKey{fb, PageId(b->KeyNr, b->PageNr)};
+    c->Owner = fb;
+    c->Bytes.reset(new (std::nothrow) uint8_t[length]);
+    if (!c->Bytes) {
+        if (b->Dirty && !WritePage(b))
+            return false;
+        Detach(b);
+        return true;
+    }
+    std::memcpy(c->Bytes.get(), bytes, length);
+    c->Length = length;
+    c->Dirty = b->Dirty;
+    Detach(b);
+    TCompactPage* raw = c.get();
+    raw->Prev = CompactNewest;
+    (CompactNewest != nullptr ? CompactNewest->Next : CompactOldest) = raw;
+    CompactNewest = raw;
+    CompactBytes += length + CompactOverhead;
+    Compact[raw->Key] = std::move(c);
+    // Listed only once it is in the tier: the tidying keeps just the ids it finds there changed, and
+    // a changed page missing from the list would be skipped by the next flush and lost at the close.
+    if (raw->Dirty) {
+        fb->CompactDirty.push_back(raw->Key.Id);
+        TidyCompactDirty(fb);
+    }
+    return CompactTrim();
+}
+
+// ---- getting pages ----
 
 // A page read from the file is used only when it can be a page of this index: overwritten or
 // zeroed bytes would otherwise hide keys or hand out references to records that do not exist.
@@ -102,42 +352,17 @@ bool ReadPage(TPageBuffer* b, TFileBlock* fb, int keyNr, int32_t pageNr) {
     uint8_t bytes[MaxPageBytes];
     if (!FileReadAt(fb->Index, PagePosition(fb, keyNr, pageNr), d.SlotSize, bytes))
         return false;
-    uint16_t count;
-    std::memcpy(&count, bytes, 2);
-    if (count > d.ItemsPerPage)
-        return Damaged();
-    b->Count = count;
-    std::memcpy(&b->Items[0].Child, bytes + 2, 4);
-    int itemSize = d.KeyLength + IndexItemOverhead;
-    const uint8_t* p = bytes + IndexPageOverhead;
-    for (int i = 1; i <= count; ++i, p += itemSize) {
-        TPageItem& it = b->Items[i];
-        std::memcpy(&it.Ref, p, 4);
-        std::memcpy(&it.Child, p + 4, 4);
-        it.KeyLen = p[8];
-        if (it.KeyLen > d.KeyLength)
-            return Damaged();
-        std::memcpy(it.Key, p + 9, it.KeyLen);
-    }
+    if (!UnpackPage(b, d, bytes))
+        return false;
     return PageIsSound(b, fb, keyNr, pageNr);
 }
 
-// Takes the least recently used buffer for a new page, writing it out first when it is dirty.
+// Takes the least recently used buffer for a new page, handing its page to the compact tier first.
 TPageBuffer* TakeBuffer() {
     TPageBuffer* b = Head;
-    if (b->Owner != nullptr && b->Dirty && !WritePage(b))
+    if (b->Owner != nullptr && !Stash(b))
         return nullptr;
-    b->Owner = nullptr;
-    b->Dirty = false;
     return b;
-}
-
-TPageBuffer* FindBuffer(TFileBlock* fb, int keyNr, int32_t pageNr) {
-    TPageBuffer* b = Head->Prev;
-    for (int32_t i = 0; i < PoolSize; ++i, b = b->Prev)
-        if (b->PageNr == pageNr && b->Owner == fb && b->KeyNr == keyNr)
-            return b;
-    return nullptr;
 }
 
 TPageBuffer* GetPage(TFileBlock* fb, int keyNr, int32_t pageNr) {
@@ -152,11 +377,21 @@ TPageBuffer* GetPage(TFileBlock* fb, int keyNr, int32_t pageNr) {
     TPageBuffer* b = TakeBuffer();
     if (b == nullptr)
         return nullptr;
-    if (!ReadPage(b, fb, keyNr, pageNr))
-        return nullptr;
-    b->Owner = fb;
-    b->KeyNr = static_cast<uint16_t>(keyNr);
-    b->PageNr = pageNr;
+    if (TCompactPage* c = CompactFind(fb, keyNr, pageNr)) {
+        // Checked as a page read from the file is: the tier stands in for the file, so a page comes
+        // back from it exactly when the unpooled engine would have read it back.
+        if (!UnpackPage(b, fb->Desc[keyNr], c->Bytes.get()) || !PageIsSound(b, fb, keyNr, pageNr))
+            return nullptr;
+        const bool dirty = c->Dirty;
+        CompactErase(c);
+        Attach(b, fb, keyNr, pageNr);
+        if (dirty)
+            MarkDirty(b);
+    } else {
+        if (!ReadPage(b, fb, keyNr, pageNr))
+            return nullptr;
+        Attach(b, fb, keyNr, pageNr);
+    }
     MoveToMru(b);
     return b;
 }
@@ -165,17 +400,18 @@ TPageBuffer* NewPage(TFileBlock* fb, int keyNr) {
     int32_t pageNr = 0;
     if (!AllocateSlot(fb, keyNr, pageNr))
         return nullptr;
+    if (TCompactPage* c = CompactFind(fb, keyNr, pageNr))
+        CompactErase(c);
     TPageBuffer* b = FindBuffer(fb, keyNr, pageNr);
-    if (b == nullptr)
+    if (b == nullptr) {
         b = TakeBuffer();
-    if (b == nullptr)
-        return nullptr;
-    b->Owner = fb;
-    b->KeyNr = static_cast<uint16_t>(keyNr);
-    b->PageNr = pageNr;
+        if (b == nullptr)
+            return nullptr;
+        Attach(b, fb, keyNr, pageNr);
+    }
     b->Count = 0;
     b->Items[0].Child = 0;
-    b->Dirty = true;
+    MarkDirty(b);
     MoveToMru(b);
     return b;
 }
@@ -183,8 +419,7 @@ TPageBuffer* NewPage(TFileBlock* fb, int keyNr) {
 bool ReleasePage(TPageBuffer* b) {
     if (!FreeSlot(b->Owner, b->KeyNr, b->PageNr))
         return false;
-    b->Owner = nullptr;
-    b->Dirty = false;
+    Detach(b);
     // Free buffers are taken first.
     MoveToLru(b);
     return true;
@@ -395,7 +630,7 @@ int InsertAt(TFileBlock* fb, int keyNr, int32_t pageNr, int32_t parentNr, int pa
             b->Items[i + 1] = b->Items[i];
         b->Items[pos] = item;
         b->Count++;
-        b->Dirty = true;
+        MarkDirty(b);
         return InsDone;
     }
     // The page is full: the m + 1 items in order.
@@ -453,7 +688,9 @@ int InsertAt(TFileBlock* fb, int keyNr, int32_t pageNr, int32_t parentNr, int pa
                     b->Items[i - sibCount - 1] = Work[i];
                 b->Count = static_cast<uint16_t>(keep);
             }
-            b->Dirty = s->Dirty = p->Dirty = true;
+            MarkDirty(b);
+            MarkDirty(s);
+            MarkDirty(p);
             return InsDone;
         }
     }
@@ -468,13 +705,13 @@ int InsertAt(TFileBlock* fb, int keyNr, int32_t pageNr, int32_t parentNr, int pa
     for (int i = 1; i <= half; ++i)
         b->Items[i] = full[i];
     b->Count = static_cast<uint16_t>(half);
-    b->Dirty = true;
+    MarkDirty(b);
     nb->Items[0].Child = full[half + 1].Child;
     int moved = 0;
     for (int i = half + 2; i <= m + 1; ++i)
         nb->Items[++moved] = full[i];
     nb->Count = static_cast<uint16_t>(moved);
-    nb->Dirty = true;
+    MarkDirty(nb);
     SetItem(item, full[half + 1], nb->PageNr);
     return InsUp;
 }
@@ -506,7 +743,7 @@ void RemoveItem(TPageBuffer* b, int idx) {
     for (int i = idx; i < b->Count; ++i)
         b->Items[i] = b->Items[i + 1];
     b->Count--;
-    b->Dirty = true;
+    MarkDirty(b);
 }
 
 // The child at index idx of the parent has fallen below m div 2 items.
@@ -540,13 +777,15 @@ bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
             for (int i = k + 1; i <= b; ++i)
                 s->Items[i - k] = s->Items[i];
             s->Count = static_cast<uint16_t>(b - k);
-            c->Dirty = s->Dirty = p->Dirty = true;
+            MarkDirty(c);
+            MarkDirty(s);
+            MarkDirty(p);
             return true;
         }
         SetItem(c->Items[++c->Count], p->Items[sepIdx], s->Items[0].Child);
         for (int i = 1; i <= b; ++i)
             c->Items[++c->Count] = s->Items[i];
-        c->Dirty = true;
+        MarkDirty(c);
         RemoveItem(p, sepIdx);
         return ReleasePage(s);
     }
@@ -570,13 +809,15 @@ bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
         SetItem(p->Items[sepIdx], s->Items[b - k + 1], cNr);
         s->Count = static_cast<uint16_t>(b - k);
         c->Count = static_cast<uint16_t>(c->Count + k);
-        c->Dirty = s->Dirty = p->Dirty = true;
+        MarkDirty(c);
+        MarkDirty(s);
+        MarkDirty(p);
         return true;
     }
     SetItem(s->Items[++s->Count], p->Items[sepIdx], c->Items[0].Child);
     for (int i = 1; i <= c->Count; ++i)
         s->Items[++s->Count] = c->Items[i];
-    s->Dirty = true;
+    MarkDirty(s);
     RemoveItem(p, sepIdx);
     return ReleasePage(c);
 }
@@ -595,7 +836,7 @@ int DeleteLast(TFileBlock* fb, int keyNr, int32_t pageNr, TPageItem& out, bool& 
     if (child == 0) {
         out = b->Items[b->Count];
         b->Count--;
-        b->Dirty = true;
+        MarkDirty(b);
         under = b->Count < n;
         return DelDone;
     }
@@ -643,7 +884,7 @@ int Delete(TFileBlock* fb, int keyNr, int32_t pageNr, const TSought& s, bool& un
         if (r > b->Count)
             return Damaged(), DelFailed;
         SetItem(b->Items[r], pred, b->Items[r].Child);
-        b->Dirty = true;
+        MarkDirty(b);
         balanceAt = r - 1;
     } else {
         int32_t child = b->Items[r].Child;
@@ -687,10 +928,31 @@ bool PoolCreate(int32_t count, int32_t& allocated) {
         ++allocated;
     }
     PoolSize = allocated;
+    size_t buckets = 16;
+    while (buckets < static_cast<size_t>(allocated) * 2)
+        buckets *= 2;
+    Buckets.assign(buckets, nullptr);
+    BucketMask = buckets - 1;
+    CompactLimit = allocated >= CompactFromBuffers ? static_cast<int64_t>(allocated) * CompactBytesPerBuffer : 0;
     return allocated > 0;
 }
 
+bool PoolSetCompactBytes(int64_t bytes) {
+    CompactLimit = std::max<int64_t>(0, bytes);
+    return CompactTrim();
+}
+
+int64_t PoolCompactBytes() { return CompactBytes; }
+
 void PoolFree() {
+    // Every fileblock is closed by now, so nothing in either tier is still to be written.
+    while (CompactOldest != nullptr)
+        CompactErase(CompactOldest);
+    Compact.clear();
+    CompactBytes = 0;
+    CompactLimit = 0;
+    Buckets.clear();
+    BucketMask = 0;
     if (Head == nullptr)
         return;
     TPageBuffer* b = Head;
@@ -703,17 +965,41 @@ void PoolFree() {
     PoolSize = 0;
 }
 
+namespace {
+
+void DropCompactPages(TFileBlock* fb) {
+    for (TCompactPage* c = CompactOldest; c != nullptr;) {
+        TCompactPage* next = c->Next;
+        if (c->Owner == fb)
+            CompactErase(c);
+        c = next;
+    }
+    fb->CompactDirty.clear();
+}
+
+} // namespace
+
 bool FlushFileBlockPages(TFileBlock* fb, bool release) {
     if (Head == nullptr)
         return true;
-    TPageBuffer* b = Head;
-    for (int32_t i = 0; i < PoolSize; ++i, b = b->Next) {
-        if (b->Owner != fb)
-            continue;
-        if (b->Dirty && !WritePage(b))
+    while (fb->DirtyPages != nullptr)
+        if (!WritePage(fb->DirtyPages))
             return false;
-        if (release)
-            b->Owner = nullptr;
+    if (!fb->CompactDirty.empty()) {
+        std::sort(fb->CompactDirty.begin(), fb->CompactDirty.end());
+        for (uint64_t id : fb->CompactDirty) {
+            auto it = Compact.find(TCompactKey{fb, id});
+            if (it != Compact.end() && it->second->Dirty && !WriteCompact(it->second.get()))
+                return false;
+        }
+        fb->CompactDirty.clear();
+    }
+    if (release) {
+        TPageBuffer* b = Head;
+        for (int32_t i = 0; i < PoolSize; ++i, b = b->Next)
+            if (b->Owner == fb)
+                Detach(b);
+        DropCompactPages(fb);
     }
     return true;
 }
@@ -722,12 +1008,11 @@ void DiscardFileBlockPages(TFileBlock* fb) {
     if (Head == nullptr)
         return;
     TPageBuffer* b = Head;
-    for (int32_t i = 0; i < PoolSize; ++i, b = b->Next) {
-        if (b->Owner == fb) {
-            b->Owner = nullptr;
-            b->Dirty = false;
-        }
-    }
+    for (int32_t i = 0; i < PoolSize; ++i, b = b->Next)
+        if (b->Owner == fb)
+            Detach(b);
+    fb->DirtyPages = nullptr;
+    DropCompactPages(fb);
 }
 
 bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, int32_t leftChild,
@@ -737,10 +1022,10 @@ bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, i
     for (int i = 0; i < count; ++i)
         if (items[i * itemSize + 8] > d.KeyLength)
             return Damaged();
-    if (TPageBuffer* b = FindBuffer(fb, keyNr, pageNr)) {
-        b->Owner = nullptr;
-        b->Dirty = false;
-    }
+    if (TPageBuffer* b = FindBuffer(fb, keyNr, pageNr))
+        Detach(b);
+    if (TCompactPage* c = CompactFind(fb, keyNr, pageNr))
+        CompactErase(c);
     std::vector<uint8_t> bytes(IndexPageOverhead + count * itemSize);
     std::memcpy(bytes.data(), &count, 2);
     std::memcpy(bytes.data() + 2, &leftChild, 4);

@@ -32,6 +32,8 @@ struct THeaderDesc {
     bool Valid = false;
 };
 
+struct TPageBuffer;
+
 struct TFileBlock {
     uint32_t Signature = 0;
     TEngineFile Data;
@@ -46,6 +48,10 @@ struct TFileBlock {
     bool IndexIncomplete = false; // a reindex is building the keys: the stamp says so until it ends
     bool ReadOnly = false;
     bool Journaled = false;
+    // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
+    // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).
+    TPageBuffer* DirtyPages = nullptr;
+    std::vector<uint64_t> CompactDirty;
 };
 
 // Expanded page item: every item has room for a 50-character key whatever the index's key length.
@@ -63,6 +69,9 @@ struct TPageBuffer {
     bool Dirty = false;
     TPageBuffer* Prev = nullptr;
     TPageBuffer* Next = nullptr;
+    TPageBuffer* HashNext = nullptr;  // next buffer in the same hash bucket
+    TPageBuffer* DirtyPrev = nullptr; // the owner's list of changed buffers
+    TPageBuffer* DirtyNext = nullptr;
     uint16_t Count = 0;
     // Items[1..Count]; Items[0].Child is the leftmost child (its other fields unused).
     TPageItem Items[MaxItemsPerPage + 1];
@@ -101,6 +110,10 @@ bool SetStatus(int32_t code);
 // Page pool (isambtree.cpp).
 bool PoolCreate(int32_t count, int32_t& allocated);
 void PoolFree();
+// The byte budget of the compact tier (0: none, changed pages are written when their buffer is
+// taken); pages beyond a smaller budget are written out. And the bytes it holds now.
+bool PoolSetCompactBytes(int64_t bytes);
+int64_t PoolCompactBytes();
 bool FlushFileBlockPages(TFileBlock* fb, bool release);
 void DiscardFileBlockPages(TFileBlock* fb);
 // Writes a page image (as read from a journal) to its place through the pool.

@@ -3,6 +3,8 @@
 #include "engine/isamint.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -95,6 +97,132 @@ bool DeleteChain(TFileBlock* fb, int32_t start) {
     return true;
 }
 
+// Sections are read through a window of neighbouring slots: a record's sections are written
+// together, its continuations in the slots just below the main section, so one read usually brings
+// the whole chain.
+constexpr int32_t WindowBytes = 4096;
+
+struct TSectionWindow {
+    std::vector<uint8_t> Bytes;
+    int32_t First = 0; // slot number of Bytes[0]
+    int32_t Count = 0; // slots held
+
+    // The section of slot n, reading a window of slots that ends at n when it is not held; nullptr
+    // when the read failed (status set).
+    const uint8_t* Section(TFileBlock* fb, int32_t n, int32_t wanted) {
+        const int32_t s = SlotLength(fb);
+        if (n >= First && n < First + Count)
+            return Bytes.data() + static_cast<size_t>(n - First) * s;
+        const int32_t slots = std::max<int32_t>(1, std::min({wanted, n, std::max<int32_t>(1, WindowBytes / s)}));
+        Bytes.resize(static_cast<size_t>(slots) * s);
+        Count = 0;
+        if (!FileReadAt(fb->Data, static_cast<int64_t>(n - slots + 1) * s, static_cast<uint32_t>(Bytes.size()),
+                        Bytes.data()))
+            return nullptr;
+        First = n - slots + 1;
+        Count = slots;
+        return Bytes.data() + static_cast<size_t>(n - First) * s;
+    }
+};
+
+// The whole record through windows; false with no status set when the main section could not be read
+// that way, so the caller reads it section by section instead (and reports as that does).
+bool GetVarWindowed(TFileBlock* fb, int32_t ref, uint8_t* out, int32_t capacity, int32_t& delivered, bool& failed) {
+    const int32_t s = SlotLength(fb);
+    failed = false;
+    delivered = 0;
+    if (ref < 1 || ref > fb->Desc[0].InUse)
+        return false;
+    // Slots enough for the capacity asked for.
+    const int32_t wanted = capacity <= s - 6 ? 1 : 2 + (capacity - (s - 6)) / (s - 7);
+    TSectionWindow w;
+    const uint8_t* sec = w.Section(fb, ref, wanted);
+    if (sec == nullptr) {
+        ResetDbStatus();
+        return false;
+    }
+    auto countOf = [s](const uint8_t* p) {
+        uint16_t c;
+        std::memcpy(&c, p + s - 6, 2);
+        return c;
+    };
+    auto linkOf = [s](const uint8_t* p) {
+        int32_t l;
+        std::memcpy(&l, p + s - 4, 4);
+        return l;
+    };
+    failed = true;
+    uint16_t count = countOf(sec);
+    if (count > s - 6)
+        return SetStatus(EsBrokenChain);
+    delivered = std::min<int32_t>(capacity, count);
+    std::memcpy(out, sec, delivered);
+    int32_t link = linkOf(sec);
+    int32_t sections = 1;
+    while (link != 0 && delivered < capacity) {
+        if (++sections > MaxSections(s))
+            return SetStatus(EsBrokenChain);
+        if (link < 1)
+            return SetStatus(EsShortRead);
+        const int32_t rest = 1 + (capacity - delivered - 1) / (s - 7);
+        sec = w.Section(fb, link, rest);
+        if (sec == nullptr)
+            return false;
+        count = countOf(sec);
+        if (count > s - 7)
+            return SetStatus(EsBrokenChain);
+        int32_t n = std::min<int32_t>(capacity - delivered, count);
+        std::memcpy(out + delivered, sec + 1, n);
+        delivered += n;
+        link = linkOf(sec);
+    }
+    failed = false;
+    return true;
+}
+
+// Without free slots every section goes to the end of the file: the same slots and bytes as
+// section by section (the last continuation first, the main section last), in one write.
+bool AppendVar(TFileBlock* fb, int32_t& ref, const uint8_t* record, int32_t length) {
+    THeaderDesc& d = fb->Desc[0];
+    const int32_t s = d.SlotSize;
+    const int32_t c = s - 7;
+    const int32_t continuations = length > s - 6 ? (length - (s - 6) + c - 1) / c : 0;
+    if (d.InUse < 0 || d.InUse > INT32_MAX - continuations - 1)
+        return SetStatus(EsFreeChainDamaged);
+    if (!MarkInUse(fb))
+        return false;
+    static std::vector<uint8_t> bytes;
+    bytes.assign(static_cast<size_t>(continuations + 1) * s, 0);
+    const int32_t first = d.InUse + 1;
+    // Slot first + i holds continuation number continuations - 1 - i and links to the slot below it.
+    for (int32_t i = 0; i < continuations; ++i) {
+        const int32_t j = continuations - 1 - i;
+        const int32_t offset = (s - 6) + j * c;
+        const int32_t n = std::min(c, length - offset);
+        uint8_t* sec = bytes.data() + static_cast<size_t>(i) * s;
+        sec[0] = 1;
+        std::memcpy(sec + 1, record + offset, n);
+        const uint16_t count = static_cast<uint16_t>(n);
+        const int32_t link = i == 0 ? 0 : first + i - 1;
+        std::memcpy(sec + s - 6, &count, 2);
+        std::memcpy(sec + s - 4, &link, 4);
+    }
+    uint8_t* main = bytes.data() + static_cast<size_t>(continuations) * s;
+    const int32_t n = std::min(length, s - 6);
+    std::memcpy(main, record, n);
+    const uint16_t count = static_cast<uint16_t>(n);
+    const int32_t link = continuations == 0 ? 0 : first + continuations - 1;
+    std::memcpy(main + s - 6, &count, 2);
+    std::memcpy(main + s - 4, &link, 4);
+    d.Dirty = true;
+    d.TookFromFree = false;
+    if (!FileWriteAt(fb->Data, static_cast<int64_t>(first) * s, static_cast<uint32_t>(bytes.size()), bytes.data()))
+        return false; // the counters were not moved yet
+    d.InUse = first + continuations;
+    ref = d.InUse;
+    return true;
+}
+
 bool GetVar(TFileBlock* fb, int32_t ref, void* record, uint16_t& length, bool tolerant) {
     if (!NeedBuffer(fb))
         return false;
@@ -102,6 +230,14 @@ bool GetVar(TFileBlock* fb, int32_t ref, void* record, uint16_t& length, bool to
     const int32_t capacity = length;
     auto* out = static_cast<uint8_t*>(record);
     length = 0;
+    int32_t windowed = 0;
+    bool failed = false;
+    if (GetVarWindowed(fb, ref, out, capacity, windowed, failed)) {
+        length = static_cast<uint16_t>(windowed);
+        return true;
+    }
+    if (failed)
+        return false;
     bool markUnreadable = false;
     if (!GetRecordInner(fb, ref, SecBuf, tolerant)) {
         if (DbError != EsRecordMarkUnreadable)
@@ -183,6 +319,8 @@ bool EngineAddVarRecord(TFileBlock* fb, int32_t& ref, const void* record, uint16
         return false;
     const auto* rec = static_cast<const uint8_t*>(record);
     const int32_t s = SlotLength(fb);
+    if (fb->Desc[0].FirstFree == -1)
+        return AppendVar(fb, ref, rec, length);
     int32_t link = 0;
     if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
@@ -237,4 +375,51 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
     if (!EngineEntryCheck(fb, true, true, -1))
         return false;
     return DeleteChain(fb, ref);
+}
+
+bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const void* bytes, uint16_t length) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1))
+        return false;
+    if (ref <= 0 || ref > fb->Desc[0].InUse)
+        return SetStatus(EsRecordZero);
+    const int32_t s = SlotLength(fb);
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    int32_t start = 0; // record offset of the section's first byte
+    int32_t done = 0;
+    int32_t sections = 0;
+    struct TPiece {
+        int64_t Position;
+        int32_t From, Length;
+    };
+    std::vector<TPiece> writes;
+    for (int32_t n = ref; done < length;) {
+        if (n < 1 || n > fb->Desc[0].InUse || ++sections > MaxSections(s))
+            return SetStatus(EsBrokenChain);
+        uint8_t trailer[6];
+        if (!FileReadAt(fb->Data, static_cast<int64_t>(n) * s + s - 6, 6, trailer))
+            return false;
+        uint16_t count;
+        int32_t link;
+        std::memcpy(&count, trailer, 2);
+        std::memcpy(&link, trailer + 2, 4);
+        const int32_t head = sections == 1 ? 0 : 1;
+        if (count > s - 6 - head)
+            return SetStatus(EsBrokenChain);
+        const int32_t want = offset + done;
+        if (want < start + count) {
+            const int32_t k = std::min<int32_t>(length - done, start + count - want);
+            writes.push_back({static_cast<int64_t>(n) * s + head + (want - start), done, k});
+            done += k;
+        }
+        if (done < length && link == 0)
+            return SetStatus(EsBrokenChain);
+        start += count;
+        n = link;
+    }
+    // Written only once the whole range was found in the record, so a refusal writes nothing.
+    for (const TPiece& w : writes)
+        if (!FileWriteAt(fb->Data, w.Position, static_cast<uint32_t>(w.Length), from + w.From))
+            return false;
+    return true;
 }

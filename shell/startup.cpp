@@ -35,6 +35,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -366,13 +367,31 @@ int32_t CountCurrentLogbookQsos(const std::function<void(int32_t, int32_t)>& pro
     if (!OpenQsoFile(1, 1)) return -1;
     const int32_t maximum = CurrentProject->Logbook.QsoCount;
     if (progress) progress(0, maximum);
-    int32_t count = 0;
-    FirstQsoBySort(1, 1, 1);
-    while (DbShellStatus == 0) {
-        ++count;
-        if (count % 100 == 0 && progress) progress(count, maximum);
-        NextQsoBySort(1, 1, 1);
+    int32_t count = -1;
+    // An own-format logbook has one number key per QSO; its index was checked against the data file
+    // when the file opened (and rebuilt when it did not match), so its entry count is the QSO count.
+    TDbFile* file = QsoFileHandle(1, 1);
+    if (LogFormatOf(LogbookDefinition(1)) == TLogFormat::OwnFiles && file != nullptr) {
+        count = file->KeyCount(1);
+        DbShellStatus = 0;
     }
+    if (count < 0) {
+        count = 0;
+        auto shown = std::chrono::steady_clock::now();
+        FirstQsoBySort(1, 1, 1);
+        while (DbShellStatus == 0) {
+            ++count;
+            // The progress follows the clock, not the count: a repaint per QSO would cost more than the
+            // walk.
+            const auto now = std::chrono::steady_clock::now();
+            if (progress && now - shown >= std::chrono::milliseconds(100)) {
+                progress(count, maximum);
+                shown = now;
+            }
+            NextQsoBySort(1, 1, 1);
+        }
+    }
+    if (progress) progress(count, maximum);
     CurrentProject->Logbook.QsoCount = count;
     WriteCurrentProject();
     CloseQsoFile(1, 1);

@@ -53,8 +53,10 @@ void CreateDefaultProject();
 // Removes the own prefix list's records whose DXCC prefix and country are both empty.
 void CleanOwnPrefixFile();
 
-// Counts the QSOs of the current logbook into the project record and rewrites it. progress gets
-// (count, maximum) at the start and after every 100th QSO. -1 when the logbook did not open.
+// Counts the QSOs of the current logbook into the project record and rewrites it, which also repairs
+// a counter left behind by a crash. progress gets (count, maximum) at the start, now and then while
+// the QSOs are walked (logbooks of the earlier formats) and at the end. -1 when the logbook did not
+// open.
 int32_t CountCurrentLogbookQsos(const std::function<void(int32_t, int32_t)>& progress);
 
 // The main-prefix marks and trimmed locators of the prefix table.
