@@ -17,6 +17,6 @@ TTempDir::~TTempDir() {
 
 std::string FixturePath(const std::string& name) {
     const char* env = std::getenv("QV_FIXTURES");
-    std::string dir = env ? env : "tests/fixtures";
+    std::string dir = env ? env : QV_FIXTURE_DIR;
     return dir + "/" + name;
 }
