@@ -262,6 +262,10 @@ std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::str
         reading = picture;
     else
         reading = TimeReadingPicture(picture);
+    // ADIF gives a time as 4 or 6 digits in one file; the column took its picture from the first.
+    const size_t digits = TrimWhite(text).size();
+    if (reading == "hhmmss" && digits == 4) reading = "hhmm";
+    if (reading == "hhmm" && digits == 6) reading = "hhmmss";
     if (!reading.empty()) {
         // A one-digit hour lost its leading blank to the trim.
         const TTimeOfDay seconds =

@@ -161,6 +161,8 @@ TEST(ForeignLogConvert, Times) {
         {0, "", "09:45", "hhmm", "0945"},   // only the fieldSpec applies
         {'T', "0123", "2561", "", "  :  "}, // a bad time
         {'T', "0123", "945", "", "09:45"},
+        {'T', "hhmmss", "0815", "", "08:15"}, // a 4-digit ADIF time in a 6-digit column
+        {'t', "hhmm", "081530", "", "08:15"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Picture) + " / " + c.Text);
