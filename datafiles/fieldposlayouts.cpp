@@ -344,8 +344,10 @@ std::string ReadImportedLayoutField(const TLogbookDefinition& definition, const 
     if (definition.LayoutType == LayoutForeignLogger)
         return ReadForeignLogField(definition, record, recordLength, position, fieldSpec, dateFlag, dayNumber);
     const std::string stored = ImportedRowText(definition, record, recordLength, position);
-    return OemToAnsiUmlauts(
-        ForeignLogConvertDateTime(EntryOf(definition, position), fieldSpec, stored, dateFlag, dayNumber));
+    std::string value =
+        ForeignLogConvertDateTime(EntryOf(definition, position), fieldSpec, stored, dateFlag, dayNumber);
+    // ADIF rows are stored in Windows-1252 already; the DOS umlaut step would turn "á" into "ß".
+    return definition.LayoutType == LayoutSeparatedVariable ? value : OemToAnsiUmlauts(value);
 }
 
 std::string DeriveImportedField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
