@@ -5,6 +5,7 @@
 
 TColor (*SetupShadeColorHook)(TColor colour, int32_t percent) = nullptr;
 void (*SetupOwnLocatorHook)() = nullptr;
+std::string* SetupMaintainerCallsign = nullptr;
 
 namespace {
 
@@ -192,6 +193,7 @@ void ApplySetup2Record(const TSetup2Record& r, bool takePhysicalPalettes5To10) {
     GetSwitches(AutoQslModes, r.AutoQslModes);
     GetSwitches(AutoQslBands, r.AutoQslBands);
     CatAutoStartOption = On(r.CatAutoStart);
+    if (SetupMaintainerCallsign != nullptr) *SetupMaintainerCallsign = GetSetupStr(r.MaintainerCall);
     for (size_t g = 0; g < ModeSpellings.size(); ++g)
         ModeSpellings[g] = GetSetupStr(r.ModeSpellings[g]);
 
@@ -358,6 +360,7 @@ void StoreSetup2Record(TSetup2Record& r, bool onlySecond) {
         PutSetupStr(r.ModeSpellings[g], ModeSpellings[g]);
     for (size_t m = 0; m < ModePickList.size(); ++m)
         PutSetupStr(r.ModePickList[m], ModePickList[m]);
+    if (SetupMaintainerCallsign != nullptr) PutSetupStr(r.MaintainerCall, *SetupMaintainerCallsign);
 }
 
 void StoreSetupRecords(TSetupRecord& record, TSetup2Record& record2, int32_t todayDayNumber) {

@@ -167,13 +167,15 @@ struct TSetup2Record {
     uint8_t SlashedZero;                 // 4529, inverted
     uint8_t ModeSpellings[13][101];      // 4530: byte 4429 + 101 * group
     uint8_t ModePickList[20][9];         // 5843: byte 5834 + 9 * entry
-    uint8_t Reserved8[44385];            // 6023
+    uint8_t Reserved8[44370];            // 6023
+    uint8_t MaintainerCall[15];          // 50393: String[14]
 };
 
 #pragma pack(pop)
 
 static_assert(sizeof(TSetupRecord) == 3530);
 static_assert(sizeof(TSetup2Record) == 50408);
+static_assert(offsetof(TSetup2Record, MaintainerCall) == 50393);
 // The palettes are copied byte for byte between the globals and the records.
 static_assert(sizeof(TMapPalette) == 20 * sizeof(TColor));
 static_assert(sizeof(std::array<TMapPalette, 4>) == 4 * sizeof(TMapPalette));
@@ -306,6 +308,9 @@ template <size_t N> void PutSetupStr(uint8_t (&field)[N], const std::string& tex
 // While a hook is not installed its step is skipped.
 extern TColor (*SetupShadeColorHook)(TColor colour, int32_t percent); // ShadeColor of the look helpers
 extern void (*SetupOwnLocatorHook)();                                 // InitOwnCoords
+// The maintainer callsign of the reference tables (MaintainerCallsign), loaded and saved with the
+// second record; nullptr leaves its bytes alone.
+extern std::string* SetupMaintainerCallsign;
 
 // The settings load, step by step, for LoadSetup to call between its file operations:
 // a QVSETUP record that was read (nothing is called when there is none); the result says whether

@@ -780,6 +780,18 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
     if (store && !State.ChangeWindow && State.ListKind != QsoListSelected)
         SetProjByte(ProjLowerChoice, static_cast<uint8_t>(index + 1));
     LayoutLowerArea();
+    // The panel shown afresh shows the entry being logged.
+    if (index == 1 && Created) UpdateStatisticsPanel(true);
+}
+
+void TLogEingabeZX::InitStatisticsPanel() {
+    StatPanel.Reset();
+}
+
+void TLogEingabeZX::UpdateStatisticsPanel(bool highlight) {
+    if (State.Closing) return;
+    StatPanel.Loading = !Created;
+    StatPanel.Update(highlight);
 }
 
 void TLogEingabeZX::LayoutLowerArea() {
@@ -801,6 +813,7 @@ void TLogEingabeZX::LayoutLowerArea() {
     for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT,
                       &paneluntenrechtscluster, &paneluntenrechtsRunde})
         p->SetBounds(0, 0, paneluntenrechts.Width(), height);
+    StatPanel.Layout(paneluntenrechtsstat.Width(), height);
 
     // The page control at the lower right's right edge.
     if (comboUnten.ItemIndex() == 7) PlacePagesInLowerRight(true);

@@ -13,6 +13,7 @@
 #include "components/kdedit.h"
 #include "components/kdeditauto.h"
 #include "entry/entryhost.h"
+#include "entry/statpanel.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/checkmenu.h"
@@ -410,8 +411,11 @@ public:
     void SetRigFrequency(const std::string& modeText, double frequency);
     void QueryRigOnce() override;
 
-    // Statistics panel set-up, refresh.
-    void InitStatisticsPanel() {} // statistics panel comes later
+    // Statistics panel of the lower right area, set-up and refresh.
+    TEntryStatisticsPanel StatPanel{
+        &paneluntenrechtsstat, [this](int field) { return GetEntryField(static_cast<TQsoFieldNo>(field)); }};
+    void InitStatisticsPanel();
+    void UpdateStatisticsPanel(bool highlight) override;
     void ApplyLowerChoice(int index);
     void LayoutButtonBar();
     void LayoutLowerArea();

@@ -20,6 +20,8 @@
 #include "stats/listensetup2.h"
 #include "stats/statistiken.h"
 #include "refdata/lexicon.h"
+#include "refdata/prefixlist.h"
+#include "datafiles/setuprec.h"
 
 #include <QApplication>
 
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
     InstallColumnSetup();
     // The call list, lexicon, country information and QSL scan windows; the start page's lexicon.
     InstallReferenceWindows();
+    // The maintainer callsign is loaded and saved with the second setup record.
+    SetupMaintainerCallsign = &MaintainerCallsign;
     TqvHauptWin::ShowLexiconHook = [](TqvHauptWin&) { ShowLexicon(); };
     const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
