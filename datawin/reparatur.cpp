@@ -1,6 +1,7 @@
 #include "datawin/reparatur.h"
 
 #include "components/globrout.h"
+#include "components/progressadapters.h"
 #include "core/settings.h"
 
 #include <QWidget>
@@ -17,27 +18,14 @@ constexpr int AllGroupsTag = RepairGroupCount + 1;
 
 } // namespace
 
-class TReparatur::TBarAdapter final : public TProgressBarControl {
+class TReparatur::TBarAdapter final : public TProgressBarAdapter {
 public:
-    explicit TBarAdapter(TProgressBar& bar) : Bar(bar) {}
-    void SetMin(int32_t value) override { Bar.SetMin(value); }
-    void SetMax(int32_t value) override { Bar.SetMax(value); }
-    void SetPosition(int32_t value) override { Bar.SetPosition(value); }
-    void SetVisible(bool visible) override { Bar.SetVisible(visible); }
-
-private:
-    TProgressBar& Bar;
+    using TProgressBarAdapter::TProgressBarAdapter;
 };
 
-class TReparatur::TLabelAdapter final : public TProgressLabelControl {
+class TReparatur::TLabelAdapter final : public TProgressLabelAdapter {
 public:
-    explicit TLabelAdapter(TLabel& label) : Label(label) {}
-    void SetCaption(const std::string& caption) override { Label.SetCaption(caption); }
-    void SetVisible(bool visible) override { Label.SetVisible(visible); }
-    void Repaint() override { Label.Repaint(); }
-
-private:
-    TLabel& Label;
+    using TProgressLabelAdapter::TProgressLabelAdapter;
 };
 
 TReparatur::TReparatur() {

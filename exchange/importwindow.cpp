@@ -2,6 +2,7 @@
 
 #include "components/lookhelpers.h"
 #include "components/mainopendialog.h"
+#include "components/progressadapters.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/progress.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 std::string ImportProgramDirectory;
@@ -77,29 +79,35 @@ bool IsProjectFlagged() {
     return reinterpret_cast<const uint8_t*>(CurrentProject)[ProjectFileUpdateOffset] != 0;
 }
 
-} // namespace
-
-class Timportform::TBarAdapter final : public TProgressBarControl {
-public:
-    explicit TBarAdapter(TProgressBar& bar) : Bar(bar) {}
-    void SetMin(int32_t value) override { Bar.SetMin(value); }
-    void SetMax(int32_t value) override { Bar.SetMax(value); }
-    void SetPosition(int32_t value) override { Bar.SetPosition(value); }
-    void SetVisible(bool visible) override { Bar.SetVisible(visible); }
-
-private:
-    TProgressBar& Bar;
+// A check box of an options group: one under the other from the group's top.
+struct TOptionBox {
+    TCheckBox* Box;
+    const char* Name;
+    const char* Caption;
+    bool Checked;
 };
 
-class Timportform::TLabelAdapter final : public TProgressLabelControl {
-public:
-    explicit TLabelAdapter(TLabel& label) : Label(label) {}
-    void SetCaption(const std::string& caption) override { Label.SetCaption(caption); }
-    void SetVisible(bool visible) override { Label.SetVisible(visible); }
-    void Repaint() override { Label.Repaint(); }
+void SetUpOptionBoxes(std::span<const TOptionBox> boxes) {
+    int top = 22;
+    for (const TOptionBox& b : boxes) {
+        b.Box->SetName(b.Name);
+        b.Box->SetBounds(12, top, 584, 19);
+        b.Box->SetCaption(b.Caption);
+        b.Box->SetChecked(b.Checked);
+        top += 23;
+    }
+}
 
-private:
-    TLabel& Label;
+} // namespace
+
+class Timportform::TBarAdapter final : public TProgressBarAdapter {
+public:
+    using TProgressBarAdapter::TProgressBarAdapter;
+};
+
+class Timportform::TLabelAdapter final : public TProgressLabelAdapter {
+public:
+    using TProgressLabelAdapter::TProgressLabelAdapter;
 };
 
 // ---- plain helpers ----
@@ -213,12 +221,7 @@ Timportform::Timportform() {
     groupZX.SetName("groupZX");
     groupZX.SetBounds(16, 296, 608, 96);
     groupZX.SetCaption("3. Zalix-Auswahloptionen");
-    const struct {
-        TCheckBox* Box;
-        const char* Name;
-        const char* Caption;
-        bool Checked;
-    } zx[] = {
+    const TOptionBox zx[] = {
         {&cZXMitglied, "cZXMitglied",
          "Mitgliedschafts-Datenbanken \xFC"
          "bernehmen, statt neu zu installieren",
@@ -232,24 +235,12 @@ Timportform::Timportform() {
          "bernehmen, statt neu zu installieren",
          false},
     };
-    int top = 22;
-    for (const auto& b : zx) {
-        b.Box->SetName(b.Name);
-        b.Box->SetBounds(12, top, 584, 19);
-        b.Box->SetCaption(b.Caption);
-        b.Box->SetChecked(b.Checked);
-        top += 23;
-    }
+    SetUpOptionBoxes(zx);
 
     groupQV2.SetName("groupQV2");
     groupQV2.SetBounds(16, 296, 608, 164);
     groupQV2.SetCaption("3. Quorvante -Auswahloptionen");
-    const struct {
-        TCheckBox* Box;
-        const char* Name;
-        const char* Caption;
-        bool Checked;
-    } qv2[] = {
+    const TOptionBox qv2[] = {
         {&cQV2DOK, "cQV2DOK",
          "DOK-Daten vom bisherigen Quorvante \xFC"
          "bernehmen, statt neu zu installieren",
@@ -275,14 +266,7 @@ Timportform::Timportform() {
          "bernehmen",
          true},
     };
-    top = 22;
-    for (const auto& b : qv2) {
-        b.Box->SetName(b.Name);
-        b.Box->SetBounds(12, top, 584, 19);
-        b.Box->SetCaption(b.Caption);
-        b.Box->SetChecked(b.Checked);
-        top += 23;
-    }
+    SetUpOptionBoxes(qv2);
 
     groupFortschritt.SetName("groupFortschritt");
     groupFortschritt.SetBounds(16, 400, 608, 148);
@@ -300,7 +284,7 @@ Timportform::Timportform() {
         {&ldateiaktualisierung2, "ldateiaktualisierung2", "Dateiaktualisierung:", &ldateiaktualisierung,
          "ldateiaktualisierung"},
     };
-    top = 24;
+    int top = 24;
     for (const auto& p : phases) {
         p.Caption->SetName(p.CaptionName);
         p.Caption->SetBounds(12, top, 150, 17);

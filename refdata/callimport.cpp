@@ -13,6 +13,7 @@
 #include "engine/dberror.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
+#include "refdata/listimportrun.h"
 #include "refdata/prefixlist.h"
 #include "refdata/reftable.h"
 
@@ -56,16 +57,39 @@ bool Put(uint8_t tag, const std::string& text) {
     return status == TExtraFieldStatus::Done || status == TExtraFieldStatus::TextCut;
 }
 
-uint8_t* Setup2Bytes() {
-    return reinterpret_cast<uint8_t*>(Setup2Buffer);
-}
-
 bool CallDataReady() {
     return CallDataFile != nullptr && CallDataBuffer != nullptr;
 }
 
 std::string ProtocolFailed(const std::string& name) {
     return LangStr(name + " kann nicht geschrieben werden.", name + " cannot be written.");
+}
+
+// The lines of a maintainer list in the data directory and its emptied protocol beside it; false
+// (the operator told) when either cannot be used.
+bool OpenListAndProtocol(const std::string& listName, const std::string& protocolName,
+                         std::vector<std::string>& lines, std::ofstream& protocol) {
+    const TTextLoad load = LoadImportLines(DataDirectory + listName, lines);
+    if (load != TTextLoad::Ok) {
+        ShowInfo(listName + ": " + ImportLoadMessage(load));
+        return false;
+    }
+    protocol.open(DataDirectory + protocolName, std::ios::binary | std::ios::trunc);
+    if (!protocol) {
+        ShowInfo(ProtocolFailed(protocolName));
+        return false;
+    }
+    return true;
+}
+
+// False (the operator told) when the protocol was not written completely.
+bool CloseProtocol(std::ofstream& protocol, const std::string& protocolName) {
+    protocol.close();
+    if (!protocol) {
+        ShowInfo(ProtocolFailed(protocolName));
+        return false;
+    }
+    return true;
 }
 
 // A text as the tagged fields keep it: ';' becomes ',', at most 253 characters.
@@ -157,42 +181,18 @@ TImportResult ImportCallLines(const std::vector<std::string>& lines, int format,
 
 TImportResult ImportCallFile(const std::string& fileName, int format, uint8_t tag, const TImportStep& step,
                              std::string& error) {
-    TImportResult result;
-    error.clear();
-    std::vector<std::string> lines;
-    const TTextLoad load = LoadImportLines(fileName, lines);
-    if (load != TTextLoad::Ok) {
-        error = ImportLoadMessage(load);
-        return result;
-    }
-    if (!BackupTableFile(CallDataFile, "QV3CALL")) {
-        error =
-            LangStr("Die Sicherungskopie QV3CALL.DA0 kann nicht angelegt werden. Es wurde nichts eingelesen.",
-                    "The backup QV3CALL.DA0 cannot be made. Nothing was imported.");
-        return result;
-    }
-    result = ImportCallLines(lines, format, tag, step);
-    if (result.Failed) {
-        RestoreTableFile(CallDataFile, "QV3CALL");
-        error = ImportFailedMessage("QV3CALL");
-    }
-    return result;
+    return ImportTableFile(
+        CallDataFile, "QV3CALL", fileName,
+        [&](const std::vector<std::string>& lines) { return ImportCallLines(lines, format, tag, step); },
+        error);
 }
 
 bool ImportAgcwList(TImportResult& result) {
     result = TImportResult{};
     if (!CallDataReady()) return false;
     std::vector<std::string> lines;
-    const TTextLoad load = LoadImportLines(DataDirectory + "agcw.txt", lines);
-    if (load != TTextLoad::Ok) {
-        ShowInfo("agcw.txt: " + ImportLoadMessage(load));
-        return false;
-    }
-    std::ofstream protocol(DataDirectory + "AGCWPROT.TXT", std::ios::binary | std::ios::trunc);
-    if (!protocol) {
-        ShowInfo(ProtocolFailed("AGCWPROT.TXT"));
-        return false;
-    }
+    std::ofstream protocol;
+    if (!OpenListAndProtocol("agcw.txt", "AGCWPROT.TXT", lines, protocol)) return false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string& line = lines[i];
@@ -225,11 +225,7 @@ bool ImportAgcwList(TImportResult& result) {
             ++result.Unchanged;
         }
     }
-    protocol.close();
-    if (!protocol) {
-        ShowInfo(ProtocolFailed("AGCWPROT.TXT"));
-        return false;
-    }
+    if (!CloseProtocol(protocol, "AGCWPROT.TXT")) return false;
     return true;
 }
 
@@ -237,16 +233,8 @@ bool ImportKqxvbList(TImportResult& result) {
     result = TImportResult{};
     if (!CallDataReady()) return false;
     std::vector<std::string> lines;
-    const TTextLoad load = LoadImportLines(DataDirectory + "KQXVB.TXT", lines);
-    if (load != TTextLoad::Ok) {
-        ShowInfo("KQXVB.TXT: " + ImportLoadMessage(load));
-        return false;
-    }
-    std::ofstream protocol(DataDirectory + "KQXVBPROT.TXT", std::ios::binary | std::ios::trunc);
-    if (!protocol) {
-        ShowInfo(ProtocolFailed("KQXVBPROT.TXT"));
-        return false;
-    }
+    std::ofstream protocol;
+    if (!OpenListAndProtocol("KQXVB.TXT", "KQXVBPROT.TXT", lines, protocol)) return false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string& line = lines[i];
@@ -291,11 +279,7 @@ bool ImportKqxvbList(TImportResult& result) {
         if (!CountStore(result, lineNo, result.Changed)) break;
         if (DbShellStatus == 0) protocol << Cut("G: " + call, 13) << "\r\n";
     }
-    protocol.close();
-    if (!protocol) {
-        ShowInfo(ProtocolFailed("KQXVBPROT.TXT"));
-        return false;
-    }
+    if (!CloseProtocol(protocol, "KQXVBPROT.TXT")) return false;
     ShowInfo("KQXVB beendet");
     return true;
 }
@@ -353,8 +337,7 @@ bool TransferFromCallList(TImportResult& result) {
     }
     ShowInfo("\xDC"
              "bernahme aus Call-Liste beendet");
-    protocol.close();
-    if (!protocol) ShowInfo(ProtocolFailed("CBuchPROT.TXT"));
+    CloseProtocol(protocol, "CBuchPROT.TXT"); // the transfer stands even when its protocol is short
     return true;
 }
 
@@ -460,50 +443,18 @@ void TCallDateiEinlesen::btnDateiClick(TObject*) {
 }
 
 void TCallDateiEinlesen::btnEinlesenClick(TObject*) {
-    if (TrimBlanks(lDatei.Caption()).empty()) {
-        ShowInfo("Keine Datei angegeben.");
-        return;
-    }
-    if (rgFormat.ItemIndex() < 0) {
-        ShowInfo("Keine Dateiart angegeben.");
-        return;
-    }
+    if (!ImportFileAndFormatGiven(lDatei, rgFormat)) return;
     const uint8_t tag = eFeld.ItemIndex() < 0 ? 0 : CallImportFieldTag(eFeld.Text());
     if (tag == 0) {
         ShowInfo("Kein Datenfeld angegeben.");
         return;
     }
-    lZaehler.SetCaption("");
-    lErgebnis.SetCaption("");
-    FStop = false;
-    btnStop.SetEnabled(true);
-    btnEinlesen.SetEnabled(false);
-    ProgressBar1.SetMin(0);
-    ProgressBar1.SetPosition(0);
-    if (rgFormat.ItemIndex() + 1 == ImportFormatFixed) lZaehler.SetCaption("bestimme Format...");
-    std::string error;
-    LastResult = ImportCallFile(
-        lDatei.Caption(), rgFormat.ItemIndex() + 1, tag,
-        [this](int position, int count) {
-            if (position == 0) ProgressBar1.SetMax(std::max(count - 1, 0));
-            ProgressBar1.SetPosition(position);
-            if (position % 50 == 0) {
-                lZaehler.SetCaption(std::to_string(position + 1) + ". Zeilennummer");
-                Application.ProcessMessages();
-            }
-            return !FStop;
-        },
-        error);
-    btnStop.SetEnabled(false);
-    btnEinlesen.SetEnabled(true);
-    if (!error.empty()) {
-        lZaehler.SetCaption("");
-        ShowInfo(error);
-        return;
-    }
-    lZaehler.SetCaption("beendet");
-    lErgebnis.SetCaption(ImportResultText(LastResult));
-    btnBeenden.SetFocus();
+    LastResult = RunImportShowingProgress(
+        {ProgressBar1, lZaehler, lErgebnis, btnEinlesen, btnStop, btnBeenden},
+        rgFormat.ItemIndex() + 1 == ImportFormatFixed, FStop,
+        [&](const TImportStep& step, std::string& error) {
+            return ImportCallFile(lDatei.Caption(), rgFormat.ItemIndex() + 1, tag, step, error);
+        });
 }
 
 void TCallDateiEinlesen::btnStopClick(TObject*) {
@@ -521,31 +472,9 @@ void TCallDateiEinlesen::btnHilfeClick(TObject*) {
 
 void ImportCallDataFile() {
     TCallDateiEinlesen dialog;
-    if (OpenSetup2File()) {
-        Setup2File->ReadFirst(1);
-        if (DbShellStatus == 0) {
-            const uint8_t* s = Setup2Bytes();
-            dialog.OpenDialog1.FileName = RecText(s, CallImportFileOffset, 255);
-            dialog.lDatei.SetCaption(dialog.OpenDialog1.FileName);
-            const int format = s[CallImportFormatOffset];
-            dialog.rgFormat.SetItemIndex(format >= 1 && format <= 3 ? format - 1 : -1);
-            const int field = s[CallImportFieldOffset] - 1;
-            dialog.eFeld.SetItemIndex(
-                field >= 0 && field < static_cast<int>(dialog.eFeld.Items().size()) ? field : -1);
-        }
-        CloseSetup2File();
-    }
+    LoadImportChoices(CallImportFileOffset, CallImportFormatOffset, CallImportFieldOffset, dialog.OpenDialog1,
+                      dialog.lDatei, dialog.rgFormat, dialog.eFeld);
     dialog.ShowModal();
-    if (!OpenSetup2File()) return;
-    Setup2File->ReadFirst(1);
-    if (DbShellStatus != 0) {
-        CloseSetup2File();
-        return;
-    }
-    uint8_t* s = Setup2Bytes();
-    SetRecText(s, CallImportFileOffset, 255, dialog.lDatei.Caption());
-    s[CallImportFormatOffset] = static_cast<uint8_t>(dialog.rgFormat.ItemIndex() + 1);
-    s[CallImportFieldOffset] = static_cast<uint8_t>(std::max(dialog.eFeld.ItemIndex() + 1, 0));
-    Setup2File->UpdateRecord();
-    CloseSetup2File();
+    StoreImportChoices(CallImportFileOffset, CallImportFormatOffset, CallImportFieldOffset, dialog.lDatei,
+                       dialog.rgFormat, dialog.eFeld);
 }

@@ -13,6 +13,7 @@
 #include "engine/opstring.h"
 #include "platform/os/osfile.h"
 #include "refdata/dokedit.h"
+#include "refdata/listimportrun.h"
 #include "refdata/reftable.h"
 
 #include <algorithm>
@@ -35,10 +36,6 @@ std::string Before(const std::string& text, char sep) {
 std::string After(const std::string& text, char sep) {
     const size_t p = text.find(sep);
     return p == std::string::npos ? std::string() : text.substr(p + 1);
-}
-
-uint8_t* Setup2Bytes() {
-    return reinterpret_cast<uint8_t*>(Setup2Buffer);
 }
 
 std::string DataFile(const std::string& name) {
@@ -247,28 +244,12 @@ TImportResult ImportAreaLines(int area, const std::vector<std::string>& lines, i
 
 TImportResult ImportAreaFile(int area, const std::string& fileName, int format, const std::string& dxccItem,
                              const TImportStep& step, std::string& error) {
-    TImportResult result;
-    error.clear();
-    const std::string table = area == 2 ? "QV3LDK" : "QV3DOK";
-    std::vector<std::string> lines;
-    const TTextLoad load = LoadImportLines(fileName, lines);
-    if (load != TTextLoad::Ok) {
-        error = ImportLoadMessage(load);
-        return result;
-    }
-    if (!BackupTableFile(AreaFile(area), table)) {
-        error = LangStr("Die Sicherungskopie " + table +
-                            ".DA0 kann nicht angelegt werden. Es wurde nichts "
-                            "eingelesen.",
-                        "The backup " + table + ".DA0 cannot be made. Nothing was imported.");
-        return result;
-    }
-    result = ImportAreaLines(area, lines, format, dxccItem, step);
-    if (result.Failed) {
-        RestoreTableFile(AreaFile(area), table);
-        error = ImportFailedMessage(table);
-    }
-    return result;
+    return ImportTableFile(
+        AreaFile(area), area == 2 ? "QV3LDK" : "QV3DOK", fileName,
+        [&](const std::vector<std::string>& lines) {
+            return ImportAreaLines(area, lines, format, dxccItem, step);
+        },
+        error);
 }
 
 // ---- exchange with the update files ----
@@ -393,49 +374,18 @@ void TDOKDateiEinlesen::btnDateiClick(TObject*) {
 }
 
 void TDOKDateiEinlesen::btnEinlesenClick(TObject*) {
-    if (TrimBlanks(lDatei.Caption()).empty()) {
-        ShowInfo("Keine Datei angegeben.");
-        return;
-    }
-    if (rgFormat.ItemIndex() < 0) {
-        ShowInfo("Keine Dateiart angegeben.");
-        return;
-    }
+    if (!ImportFileAndFormatGiven(lDatei, rgFormat)) return;
     if (eDXCC.ItemIndex() < 0) {
         ShowInfo("Kein DXCC angegeben.");
         return;
     }
-    lZaehler.SetCaption("");
-    lErgebnis.SetCaption("");
-    FStop = false;
-    btnStop.SetEnabled(true);
-    btnEinlesen.SetEnabled(false);
-    ProgressBar1.SetMin(0);
-    ProgressBar1.SetPosition(0);
-    if (rgFormat.ItemIndex() + 1 == ImportFormatFixed) lZaehler.SetCaption("bestimme Format...");
-    std::string error;
-    LastResult = ImportAreaFile(
-        FKind == 1 ? 2 : 1, lDatei.Caption(), rgFormat.ItemIndex() + 1, eDXCC.Text(),
-        [this](int position, int count) {
-            if (position == 0) ProgressBar1.SetMax(std::max(count - 1, 0));
-            ProgressBar1.SetPosition(position);
-            if (position % 50 == 0) {
-                lZaehler.SetCaption(std::to_string(position + 1) + ". Zeilennummer");
-                Application.ProcessMessages();
-            }
-            return !FStop;
-        },
-        error);
-    btnStop.SetEnabled(false);
-    btnEinlesen.SetEnabled(true);
-    if (!error.empty()) {
-        lZaehler.SetCaption("");
-        ShowInfo(error);
-        return;
-    }
-    lZaehler.SetCaption("beendet");
-    lErgebnis.SetCaption(ImportResultText(LastResult));
-    btnBeenden.SetFocus();
+    LastResult = RunImportShowingProgress(
+        {ProgressBar1, lZaehler, lErgebnis, btnEinlesen, btnStop, btnBeenden},
+        rgFormat.ItemIndex() + 1 == ImportFormatFixed, FStop,
+        [this](const TImportStep& step, std::string& error) {
+            return ImportAreaFile(FKind == 1 ? 2 : 1, lDatei.Caption(), rgFormat.ItemIndex() + 1,
+                                  eDXCC.Text(), step, error);
+        });
 }
 
 void TDOKDateiEinlesen::btnStopClick(TObject*) {
@@ -457,30 +407,8 @@ void ImportAreaList(const std::vector<std::string>& dxccList, int kind) {
     const int dxccOffset = kind == 1 ? LdkImportDxccOffset : DokImportDxccOffset;
     TDOKDateiEinlesen dialog(kind);
     dialog.eDXCC.SetItems(dxccList);
-    if (OpenSetup2File()) {
-        Setup2File->ReadFirst(1);
-        if (DbShellStatus == 0) {
-            const uint8_t* s = Setup2Bytes();
-            dialog.OpenDialog1.FileName = RecText(s, fileOffset, 255);
-            dialog.lDatei.SetCaption(dialog.OpenDialog1.FileName);
-            dialog.rgFormat.SetItemIndex(s[formatOffset] >= 1 && s[formatOffset] <= 3 ? s[formatOffset] - 1
-                                                                                      : -1);
-            const int dxcc = s[dxccOffset] - 1;
-            dialog.eDXCC.SetItemIndex(dxcc >= 0 && dxcc < static_cast<int>(dxccList.size()) ? dxcc : -1);
-        }
-        CloseSetup2File();
-    }
+    LoadImportChoices(fileOffset, formatOffset, dxccOffset, dialog.OpenDialog1, dialog.lDatei,
+                      dialog.rgFormat, dialog.eDXCC);
     dialog.ShowModal();
-    if (!OpenSetup2File()) return;
-    Setup2File->ReadFirst(1);
-    if (DbShellStatus != 0) {
-        CloseSetup2File();
-        return;
-    }
-    uint8_t* s = Setup2Bytes();
-    SetRecText(s, fileOffset, 255, dialog.lDatei.Caption());
-    s[formatOffset] = static_cast<uint8_t>(dialog.rgFormat.ItemIndex() + 1);
-    s[dxccOffset] = static_cast<uint8_t>(std::max(dialog.eDXCC.ItemIndex() + 1, 0));
-    Setup2File->UpdateRecord();
-    CloseSetup2File();
+    StoreImportChoices(fileOffset, formatOffset, dxccOffset, dialog.lDatei, dialog.rgFormat, dialog.eDXCC);
 }

@@ -22,6 +22,7 @@
 #include "stats/statuserlist.h"
 
 #include <algorithm>
+#include <span>
 
 bool StatMapEuropeView = true;
 void (*StatisticsMapHook)(TStatistiken&, TStatCategory) = nullptr;
@@ -109,6 +110,22 @@ bool HasMap(TStatCategory kind) {
 
 void Help(int32_t topic) {
     if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(topic);
+}
+
+// A button of a panel's row: its name, caption and place (all are 27 high).
+struct TButtonDef {
+    TButton* Button;
+    const char* Name;
+    const char* Caption;
+    int Left, Top, Width;
+};
+
+void SetUpButtons(std::span<const TButtonDef> buttons) {
+    for (const TButtonDef& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(b.Left, b.Top, b.Width, 27);
+    }
 }
 
 } // namespace
@@ -231,12 +248,6 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     cbBand[19]->SetChecked(true);
     cbMode[13]->SetChecked(true);
     FBusy = false;
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        int Left, Top, Width;
-    };
     const TButtonDef countButtons[] = {
         {&btnReset, "btnReset", "Reset", 10, 270, 80},
         {&btnLaden, "btnLaden", "Laden", 100, 270, 80},
@@ -245,11 +256,7 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
         {&btnStop, "btnStop", "Stop", 540, 120, 110},
         {&btnDrucken, "btnDrucken", "Drucken", 540, 160, 110},
     };
-    for (const TButtonDef& b : countButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, b.Top, b.Width, 27);
-    }
+    SetUpButtons(countButtons);
     btnStop.Hide();
     btnReset.OnClick = [this](TObject*) {
         BoxClick(19);
@@ -317,11 +324,7 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
          "en",
          0, 8, 100},
     };
-    for (const TButtonDef& b : barButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, b.Top, b.Width, 27);
-    }
+    SetUpButtons(barButtons);
     btnStandard.OnClick = BindEvent(this, &TStatistiken::btnStandardClick);
     btnErweitert.OnClick = BindEvent(this, &TStatistiken::btnErweitertClick);
     btnMatrix.OnClick = [this](TObject*) { ShowMatrixOverview(); };
@@ -364,11 +367,7 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
          0, 0, 100},
         {&btnUeHilfe, "btnUeHilfe", "Hilfe", 0, 0, 100},
     };
-    for (const TButtonDef& b : overviewButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, b.Top, b.Width, 27);
-    }
+    SetUpButtons(overviewButtons);
     btnUeStop.Hide();
     btnUeZaehlen.OnClick = BindEvent(this, &TStatistiken::btnZaehlenClick);
     btnUeStop.OnClick = BindEvent(this, &TStatistiken::btnZaehlenClick);
@@ -401,11 +400,7 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
          0, 8, 80},
         {&btnListeHilfe, "btnListeHilfe", "Hilfe", 0, 8, 80},
     };
-    for (const TButtonDef& b : listButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, b.Top, b.Width, 27);
-    }
+    SetUpButtons(listButtons);
     btnListeTabelle.OnClick = [this](TObject*) {
         if (!BrowStat.ReadCurrent()) return;
         if (ShowEntityStatisticsHook != nullptr) ShowEntityStatisticsHook(255, FKind, false, true);
@@ -456,11 +451,7 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
          0, 8, 80},
         {&btnErwHilfe, "btnErwHilfe", "Hilfe", 0, 8, 80},
     };
-    for (const TButtonDef& b : extendedButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, b.Top, b.Width, 27);
-    }
+    SetUpButtons(extendedButtons);
     btnErwNeu.OnClick = [this](TObject*) { UserEvaluationNew(BrowStatList, FKind, FDxccPrefix); };
     btnErwAendern.OnClick = [this](TObject*) { UserEvaluationEdit(BrowStatList, FKind, FDxccPrefix); };
     btnErwLoeschen.OnClick = [this](TObject*) { UserEvaluationDelete(BrowStatList); };

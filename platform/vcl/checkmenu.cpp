@@ -1,20 +1,9 @@
 #include "platform/vcl/checkmenu.h"
 
-#include "platform/vcl/graphics.h"
 #include "platform/vcl/qtext.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QMenu>
-#include <QWidget>
-
-namespace {
-
-QString Rgb(TColor colour) {
-    return ColorToQColor(colour).name();
-}
-
-} // namespace
 
 void TCheckMenuItem::Click() {
     if (Enabled && OnClick) OnClick(nullptr);
@@ -50,19 +39,7 @@ void TCheckPopupMenu::PopupFor(TControl& control, int x, int y) {
     PopupComponent = &control;
     if (OnPopup) OnPopup(this);
     FMenu = std::make_unique<QMenu>();
-    if (FHasLook) {
-        FMenu->setStyleSheet(
-            QString("QMenu { background: %1; color: %2; font-family: \"%3\"; font-size: %4pt; border: 1px "
-                    "solid %5; }"
-                    " QMenu::item { min-height: %6px; min-width: %7px; padding: 1px 8px 1px 5px; }"
-                    " QMenu::item:selected { background: %5; color: %8; }")
-                .arg(Rgb(FLook.Background), Rgb(FLook.Text), ToQt(FLook.FontName))
-                .arg(FLook.FontSize)
-                .arg(Rgb(FLook.SelectedBackground))
-                .arg(FLook.ItemHeight - 2)
-                .arg(FLook.MinWidth)
-                .arg(Rgb(FLook.SelectedText)));
-    }
+    if (FHasLook) ApplyMenuLook(*FMenu, FLook);
     for (const auto& item : FItems) {
         if (!item->Visible) continue;
         if (item->Caption == "-") {
@@ -80,17 +57,10 @@ void TCheckPopupMenu::PopupFor(TControl& control, int x, int y) {
 }
 
 void TCheckPopupMenu::Attach(TControl& control, TCheckPopupMenu* menu) {
-    QWidget* widget = control.Handle();
-    if (widget == nullptr) return;
-    QObject::disconnect(widget, &QWidget::customContextMenuRequested, widget, nullptr);
     if (menu == nullptr) {
-        widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+        ConnectContextMenu(control, nullptr);
         return;
     }
-    widget->setContextMenuPolicy(Qt::CustomContextMenu);
     TControl* target = &control;
-    QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [menu, target](const QPoint&) {
-        const QPoint at = QCursor::pos();
-        menu->PopupFor(*target, at.x(), at.y());
-    });
+    ConnectContextMenu(control, [menu, target](int x, int y) { menu->PopupFor(*target, x, y); });
 }

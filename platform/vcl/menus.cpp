@@ -18,6 +18,36 @@ QString Rgb(TColor colour) {
 
 } // namespace
 
+void ApplyMenuLook(QMenu& menu, const TMenuLook& look) {
+    menu.setStyleSheet(
+        QString("QMenu { background: %1; color: %2; font-family: \"%3\"; font-size: %4pt; border: 1px "
+                "solid %5; }"
+                " QMenu::item { min-height: %6px; min-width: %7px; padding: 1px 8px 1px 5px; }"
+                " QMenu::item:selected { background: %5; color: %8; }")
+            .arg(Rgb(look.Background), Rgb(look.Text), ToQt(look.FontName))
+            .arg(look.FontSize)
+            .arg(Rgb(look.SelectedBackground))
+            .arg(look.ItemHeight - 2)
+            .arg(look.MinWidth)
+            .arg(Rgb(look.SelectedText)));
+}
+
+void ConnectContextMenu(TControl& control, std::function<void(int x, int y)> show) {
+    QWidget* widget = control.Handle();
+    if (widget == nullptr) return;
+    QObject::disconnect(widget, &QWidget::customContextMenuRequested, widget, nullptr);
+    if (!show) {
+        widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+        return;
+    }
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                     [show = std::move(show)](const QPoint&) {
+                         const QPoint at = QCursor::pos();
+                         show(at.x(), at.y());
+                     });
+}
+
 void TMenuItem::Click() {
     if (Enabled && OnClick) OnClick(nullptr);
 }
@@ -50,19 +80,7 @@ void TPopupMenu::ClearLook() {
 
 void TPopupMenu::Popup(int x, int y) {
     FMenu = std::make_unique<QMenu>();
-    if (FHasLook) {
-        FMenu->setStyleSheet(
-            QString("QMenu { background: %1; color: %2; font-family: \"%3\"; font-size: %4pt; border: 1px "
-                    "solid %5; }"
-                    " QMenu::item { min-height: %6px; min-width: %7px; padding: 1px 8px 1px 5px; }"
-                    " QMenu::item:selected { background: %5; color: %8; }")
-                .arg(Rgb(FLook.Background), Rgb(FLook.Text), ToQt(FLook.FontName))
-                .arg(FLook.FontSize)
-                .arg(Rgb(FLook.SelectedBackground))
-                .arg(FLook.ItemHeight - 2)
-                .arg(FLook.MinWidth)
-                .arg(Rgb(FLook.SelectedText)));
-    }
+    if (FHasLook) ApplyMenuLook(*FMenu, FLook);
     for (const auto& item : FItems) {
         if (!item->Visible) continue;
         QAction* action = FMenu->addAction(CaptionToQt(item->Caption));
@@ -77,16 +95,11 @@ void SetPopupMenu(TControl& control, TPopupMenu* menu) {
     QWidget* widget = control.Handle();
     if (widget == nullptr) return;
     widget->setProperty(PopupProperty, QVariant::fromValue(static_cast<void*>(menu)));
-    QObject::disconnect(widget, &QWidget::customContextMenuRequested, widget, nullptr);
     if (menu == nullptr) {
-        widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+        ConnectContextMenu(control, nullptr);
         return;
     }
-    widget->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [menu](const QPoint&) {
-        const QPoint at = QCursor::pos();
-        menu->Popup(at.x(), at.y());
-    });
+    ConnectContextMenu(control, [menu](int x, int y) { menu->Popup(x, y); });
 }
 
 TPopupMenu* PopupMenuOf(const TControl& control) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 class QMenu;
 
 class TMenuItem {
@@ -59,6 +61,12 @@ private:
     TMenuLook FLook;
     bool FHasLook = false;
 };
+
+// Colours the menu's entries with the owner's look (both kinds of pop-up menu use it).
+void ApplyMenuLook(QMenu& menu, const TMenuLook& look);
+// Routes a right click on the control to show(x, y) with the mouse's screen point; an empty show
+// gives the control back its default context menu.
+void ConnectContextMenu(TControl& control, std::function<void(int x, int y)> show);
 
 // Attaches the menu to the control (nullptr detaches it): a right click shows it at the mouse.
 void SetPopupMenu(TControl& control, TPopupMenu* menu);
