@@ -52,6 +52,14 @@ public:
     virtual int Modal(const TModalRequest& request) = 0;
     // Returns true and sets fileName when the operator chose a file.
     virtual bool FileDialog(const TFileDialogRequest& request, std::string& fileName) = 0;
+    // An open dialog in which several files may be chosen; returns true and sets fileNames (at least
+    // one) when the operator chose. A responder without such a dialog asks for one file.
+    virtual bool FileDialogFiles(const TFileDialogRequest& request, std::vector<std::string>& fileNames) {
+        std::string fileName;
+        if (!FileDialog(request, fileName)) return false;
+        fileNames = {fileName};
+        return true;
+    }
 };
 
 // The installed responder. Before anything is installed, a plain responder answers: it writes

@@ -236,11 +236,11 @@ void ResetProjectDefaults() {
 
 void SetLogFormatFieldMap(TLogbookDefinition& definition) {
     const std::string name = LogbookFormatName(definition);
-    int32_t keys = 14;
+    int32_t keys = 16;
     if (name == "ZALIX98")
         keys = 12;
     else if (name == "ZALIX99")
-        keys = 16;
+        keys = 14;
     else if (name == OwnFormatName)
         keys = 30;
     definition.LogKeyCount = keys;

@@ -8,6 +8,9 @@
 #include "entry/logeingabe.h"
 #include "refdata/qslimages.h"
 #include "refdata/qslscans.h"
+#include "platform/vcl/qtext.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -17,16 +20,33 @@ std::string CallOf(TLogEingabeZX& w) {
 
 } // namespace
 
+void ShowCountryInfoLabels(TLogEingabeZX& w, const TEntryCountryInfo& info) {
+    w.llandinfo1.SetCaption(info.Country);
+    w.llandinfo6.SetCaption(info.Population);
+    w.llandinfo7.SetCaption(info.Operators);
+    w.llandinfo8.SetCaption(info.Languages);
+    w.llandinfo9.SetCaption(info.Portal);
+    for (TLabel* label : {&w.llandinfo1, &w.llandinfo8, &w.llandinfo9})
+        label->Handle()->setToolTip(ToQt(label->Caption()));
+    w.btnLELandinfo2.SetEnabled(info.HasRecord);
+    w.llandinfo10.SetCaption(info.LocalCaption);
+    w.llandinfo11.SetCaption("");
+    // The local time itself follows the window's clock.
+    if (info.LocalOffset < 100) w.UTCTimerTimer(&w.UTCTimer);
+}
+
 TEntryCountryInfo FillCountryInfoLabels(TLogEingabeZX& w) {
     TEntryCountryInfo info;
     w.State.DxLocalTimeOffset = 100;
     w.State.DxCountryKey.clear();
+    ShowCountryInfoLabels(w, info);
     if (CallOf(w).empty() || PrefixBuffer == nullptr) return info;
     TCountryInfoRecord record{};
     const bool found = ReadCountryInfo(PrefixBuffer->EntityNumber, record);
     info = EntryCountryInfoFor(*PrefixBuffer, found ? &record : nullptr, OwnDxccPrefix, UtcOffsetHours);
     w.State.DxLocalTimeOffset = info.LocalOffset;
     w.State.DxCountryKey = info.CountryKey;
+    ShowCountryInfoLabels(w, info);
     return info;
 }
 

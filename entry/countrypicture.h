@@ -9,6 +9,8 @@ class TLogEingabeZX;
 // What the country information gives for the current prefix record; sets the window's local time
 // offset and country key (100 and empty without a record or without a call).
 TEntryCountryInfo FillCountryInfoLabels(TLogEingabeZX& window);
+// Puts the country information into the labels of the small country-information panel.
+void ShowCountryInfoLabels(TLogEingabeZX& window, const TEntryCountryInfo& info);
 // Shows btnQSLFoto when "QV3QSL" or "FNQSL" holds a picture of the call; binds its click.
 void UpdateQslPictureButton(TLogEingabeZX& window);
 // Shows the call's first picture: the own file first, the atlas file when its use is on.

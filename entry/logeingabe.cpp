@@ -23,6 +23,8 @@
 #include "platform/vcl/cursors.h"
 #include "stats/qsolistbrow.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -598,8 +600,11 @@ void TLogEingabeZX::FormShow(TObject*) {
         // The small panel of last time; closing stores whichever button is down.
         if (State.LayoutVariant != 2) SwitchSmallPanel(*this, ProjByte(ProjSmallPanel));
     }
-    if (ProjByte(ProjActivePage) == 5 && ProjByte(ProjStatOnPage) != 0)
+    // The statistics stay on the page "Stat" where they were shown when the window closed.
+    if (ProjByte(ProjActivePage) == 5 && ProjByte(ProjStatOnPage) != 0) {
         pControlWeitere.SetActivePage(&tabStat);
+        if (pControlWeitere.Visible()) btnweitereStatanzeigenClick(nullptr);
+    }
     if (OwnerForm != nullptr && !State.ChangeWindow) OwnerForm->SetVisible(false);
     if (State.ChangeWindow) {
         SetWindowState(wsNormal);
@@ -697,23 +702,22 @@ void TLogEingabeZX::UTCTimerTimer(TObject*) {
     if (State.DxLocalTimeOffset >= 100) {
         lLocal.SetCaption("");
         if (State.LayoutVariant == 1) panelLocal.SetCaption("GSt.:");
-        lOrtszeit.SetCaption("");
-        lOrtszeitWert.SetCaption("");
+        llandinfo10.SetCaption("");
+        llandinfo11.SetCaption("");
         return;
     }
     const std::string local =
         FormatTimePicture("hh:mm", AddHoursMinutes(UtcNowSeconds(), State.DxLocalTimeOffset, 0));
+    llandinfo10.SetCaption(
+        LocalTimeCountryText(State.DxLocalTimeOffset, Trim(State.DxCountryKey) == Trim(OwnDxccPrefix)));
+    llandinfo11.SetCaption(local);
+    PlaceCountryLocalTime();
     if (State.LayoutVariant != 1) {
         lLocal.SetCaption(local);
         return;
     }
     lLocal.SetCaption("");
     panelLocal.SetCaption("GSt.:" + local);
-    if (panelKleinLandInfo.Visible()) {
-        lOrtszeit.SetCaption(
-            LocalTimeCountryText(State.DxLocalTimeOffset, Trim(State.DxCountryKey) == Trim(OwnDxccPrefix)));
-        lOrtszeitWert.SetCaption(local);
-    }
 }
 
 void TLogEingabeZX::comboUntenChange(TObject*) {
@@ -727,10 +731,12 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
         index = 0;
         comboUnten.SetItemIndex(0);
     }
-    btnLEStats.SetVisible(true);
+    // "Log & Statistik" takes the statistics back from the page "Stat".
+    if (index == 1 && StatOnPage) btnweiterestatverbergenClick(nullptr);
+    btnLEStats.SetVisible(!StatOnPage);
     for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT,
                       &paneluntenrechtscluster, &paneluntenrechtsRunde})
-        p->SetVisible(false);
+        if (p != &paneluntenrechtsstat || !StatOnPage) p->SetVisible(false);
     if (index != 7) PlacePagesInLowerRight(false);
     bool store = true;
     switch (index) {
@@ -784,6 +790,62 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
     if (index == 1 && Created) UpdateStatisticsPanel(true);
 }
 
+bool TLogEingabeZX::BuildStatPageButtons() {
+    btnweitereStatanzeigen.SetName("btnweitereStatanzeigen");
+    btnweitereStatanzeigen.SetCaption("Statistik hier anzeigen");
+    btnweitereStatanzeigen.SetVisible(false);
+    btnweitereStatanzeigen.OnClick = BindEvent(this, &TLogEingabeZX::btnweitereStatanzeigenClick);
+    btnweiterestatverbergen.SetName("btnweiterestatverbergen");
+    btnweiterestatverbergen.SetCaption("Statistik verbergen");
+    btnweiterestatverbergen.OnClick = BindEvent(this, &TLogEingabeZX::btnweiterestatverbergenClick);
+    btnweiterestatverbergen.SetVisible(false);
+    return true;
+}
+
+void TLogEingabeZX::LayoutStatisticsPanel() {
+    const int pageWidth = panelStatSeite.Width(), pageHeight = panelStatSeite.Height();
+    btnweitereStatanzeigen.SetBounds(4, 8, std::max(0, std::min(pageWidth - 8, 210)), 26);
+    btnweitereStatanzeigen.SetVisible(!StatOnPage);
+    btnweiterestatverbergen.SetVisible(StatOnPage);
+    if (!StatOnPage) {
+        StatPanel.Layout(paneluntenrechtsstat.Width(), paneluntenrechtsstat.Height());
+        return;
+    }
+    // On the page the panel fills it above its own button.
+    paneluntenrechtsstat.SetBounds(0, 0, pageWidth, std::max(0, pageHeight - 30));
+    StatPanel.Layout(paneluntenrechtsstat.Width(), paneluntenrechtsstat.Height());
+    btnweiterestatverbergen.SetBounds(std::max(0, pageWidth - 184), std::max(0, pageHeight - 28), 180, 26);
+}
+
+void TLogEingabeZX::btnweitereStatanzeigenClick(TObject*) {
+    if (!StatOnPage) {
+        paneluntenrechtsstat.Handle()->setParent(panelStatSeite.ClientHandle());
+        StatOnPage = true;
+    }
+    tabStat.SetTabVisible(true);
+    pControlWeitere.SetActivePage(&tabStat);
+    paneluntenrechtsstat.SetVisible(true);
+    paneluntenrechtsstat.Handle()->show();
+    btnLEStats.SetVisible(false);
+    LayoutStatisticsPanel();
+    UpdateStatisticsPanel(true);
+    // The lower right no longer holds the statistics.
+    if (comboUnten.ItemIndex() == 1) comboUnten.SetItemIndex(0);
+    ApplyLowerChoice(comboUnten.ItemIndex());
+}
+
+void TLogEingabeZX::btnweiterestatverbergenClick(TObject*) {
+    if (StatOnPage) {
+        paneluntenrechtsstat.Handle()->setParent(paneluntenrechts.ClientHandle());
+        StatOnPage = false;
+    }
+    tabStat.SetTabVisible(false);
+    paneluntenrechtsstat.SetVisible(false);
+    btnLEStats.SetVisible(true);
+    LayoutStatisticsPanel();
+    LayoutLowerArea();
+}
+
 void TLogEingabeZX::InitStatisticsPanel() {
     StatPanel.Reset();
 }
@@ -812,8 +874,8 @@ void TLogEingabeZX::LayoutLowerArea() {
     paneluntenrechts.SetBounds(width - rightWidth + 3, 0, std::max(0, rightWidth - 3), height);
     for (TPanel* p : {&paneluntenrechtsstat, &panelUntenrechtsKarte, &panelUntenrechtsSAT,
                       &paneluntenrechtscluster, &paneluntenrechtsRunde})
-        p->SetBounds(0, 0, paneluntenrechts.Width(), height);
-    StatPanel.Layout(paneluntenrechtsstat.Width(), height);
+        if (p != &paneluntenrechtsstat || !StatOnPage) p->SetBounds(0, 0, paneluntenrechts.Width(), height);
+    LayoutStatisticsPanel();
 
     // The page control at the lower right's right edge.
     if (comboUnten.ItemIndex() == 7) PlacePagesInLowerRight(true);

@@ -414,6 +414,16 @@ public:
     // Statistics panel of the lower right area, set-up and refresh.
     TEntryStatisticsPanel StatPanel{
         &paneluntenrechtsstat, [this](int field) { return GetEntryField(static_cast<TQsoFieldNo>(field)); }};
+    // On the page "Stat": "Statistik hier anzeigen" moves the panel onto the page; "Statistik
+    // verbergen" takes it back to the lower right and hides the page until the next opening.
+    TButton btnweitereStatanzeigen{&panelStatSeite};
+    TButton btnweiterestatverbergen{&panelStatSeite};
+    bool StatOnPage = false;
+    bool BuildStatPageButtons();
+    bool StatPageButtonsBuilt = BuildStatPageButtons();
+    void btnweitereStatanzeigenClick(TObject* Sender);
+    void btnweiterestatverbergenClick(TObject* Sender);
+    void LayoutStatisticsPanel();
     void InitStatisticsPanel();
     void UpdateStatisticsPanel(bool highlight) override;
     void ApplyLowerChoice(int index);
@@ -590,12 +600,15 @@ public:
     // the entry area.
     bool PagesInLowerRight = false;
     void PlacePagesInLowerRight(bool lower);
+    // The pages' compact places on screens of at most 600 pixels (lower-area choice 7).
+    bool PagesCompacted = false;
+    void CompactPagesForSmallScreen(bool compact);
     void FitPageLabels();
     // The splitter was moved to this left edge of the lower right area: kept in the logbook at once.
     void SplitterUntenMoved(int position);
     // The compact layout's local time beside the country information.
-    TLabel lOrtszeit{&panelKleinLandInfo};
-    TLabel lOrtszeitWert{&panelKleinLandInfo};
+    TLabel llandinfo10{&panelKleinLandInfo};
+    TLabel llandinfo11{&panelKleinLandInfo};
     // Builds the two blocks above (after them: members are made in the order written).
     bool BuildLowerBarExtras();
     bool LowerBarExtrasBuilt = BuildLowerBarExtras();
@@ -634,6 +647,24 @@ public:
     void SetMainPrefixRecord(const TPrefixRecord& record) override;
     void UpdateFlagPanel();
     void btnLEFlaggeKleinClick(TObject* Sender);
+    // The flag panel's pop-up "Eigenschaften": the flag window of the maps.
+    TPopupMenu fmFlagge;
+    void fmEigenschaftenClick(TObject* Sender);
+    // The flag window "Flaggen" of the maps for an entity (true on OK); nullptr until it exists.
+    static inline bool (*FlagWindowHook)(TLogEingabeZX& window, int32_t entityNumber) = nullptr;
+    // The country information of the compact layout's small panel (filled by FillCountryInfoLabels).
+    TLabel llandinfo1{&panelKleinLandInfo};
+    TLabel llandinfo6{&panelKleinLandInfo};
+    TLabel llandinfo7{&panelKleinLandInfo};
+    TLabel llandinfo8{&panelKleinLandInfo};
+    TLabel llandinfo9{&panelKleinLandInfo};
+    TButton btnLELandinfo2{&panelKleinLandInfo};
+    bool BuildCountryInfoPanel();
+    bool CountryInfoPanelBuilt = BuildCountryInfoPanel();
+    void btnLELandinfo2Click(TObject* Sender);
+    // The local time centred between its caption's text and the ">>" button.
+    void PlaceCountryLocalTime();
+    void llandinfo9Click(TObject* Sender);
     // The flag drawing (TFlagge) of the maps; nullptr until it exists.
     static inline void (*DrawFlagHook)(TLogEingabeZX& window, int32_t flagNumber) = nullptr;
     // The label print's date range dialog: false when cancelled. And the label print window.

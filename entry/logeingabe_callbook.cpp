@@ -6,6 +6,8 @@
 #include "engine/opstring.h"
 #include "stats/qsolistbrow.h"
 
+#include <initializer_list>
+
 namespace {
 
 void PageLabel(TLabel& label, const std::string& name, const std::string& caption, int left, int top,
@@ -107,6 +109,11 @@ void TLogEingabeZX::ShowCallbookAnswer(const std::string& call) {
                             {&lCBCity, &lCBZIP, &lCBState, &lCBCounty},
                             {&eCBBirth, &eCBLong, &eCBLat},
                             {&lCBBirth, &lCBLong, &lCBLat}});
+    // The compacted page has no room for birth, longitude and latitude.
+    if (PagesCompacted)
+        for (TControl* c :
+             std::initializer_list<TControl*>{&lCBBirth, &eCBBirth, &lCBLong, &eCBLong, &lCBLat, &eCBLat})
+            c->SetVisible(false);
     if (WeitereDaten != nullptr) WeitereDaten->CopyCallbookFields();
 }
 

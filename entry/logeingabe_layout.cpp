@@ -8,6 +8,7 @@
 #include "datafiles/projectdefaults.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/qtext.h"
+#include "platform/vcl/screen.h"
 #include "stats/qsolistbrow.h"
 
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -779,15 +781,6 @@ private:
 bool TLogEingabeZX::BuildLowerBarExtras() {
     SplitterUnten.Handle()->setCursor(Qt::SplitHCursor);
     SplitterUnten.Handle()->installEventFilter(new TSplitterDrag(*this, SplitterUnten.Handle()));
-    // The compact layout's local time of the worked station, on the country information.
-    for (TLabel* l : {&lOrtszeit, &lOrtszeitWert}) {
-        l->SetTag(NoHighlightTag);
-        l->SetTransparent(true);
-    }
-    lOrtszeit.SetName("lOrtszeit");
-    lOrtszeit.SetBounds(2, 2, 100, 14);
-    lOrtszeitWert.SetName("lOrtszeitWert");
-    lOrtszeitWert.SetBounds(2, 18, 100, 14);
     PlainPanel(panelLogbuchKlein, "panelLogbuchKlein", 0, 7, 0, 26);
     panelLogbuchKlein.SetVisible(false);
     struct TSmall {
@@ -919,8 +912,40 @@ void TLogEingabeZX::SplitterUntenMoved(int position) {
     LayoutLowerArea();
 }
 
+// Lower-area choice 7 on a screen of at most 600 pixels: the pages in the lower right are lower than
+// designed, so they drop the rarely used fields and move the rest up; back beside the entry area they
+// take their designed places again.
+void TLogEingabeZX::CompactPagesForSmallScreen(bool compact) {
+    if (compact == PagesCompacted) return;
+    PagesCompacted = compact;
+    for (TControl* c : std::initializer_list<TControl*>{&lExCall2, &eExCall2, &lExCall3, &eExCall3, &lEMail,
+                                                        &eEMail, &eCBBirth, &eCBLong, &eCBLat})
+        c->SetVisible(!compact);
+    // A callbook caption shows only beside a value.
+    lCBBirth.SetVisible(!compact && !eCBBirth.Caption().empty());
+    lCBLong.SetVisible(!compact && !eCBLong.Caption().empty());
+    lCBLat.SetVisible(!compact && !eCBLat.Caption().empty());
+    // "weitere Daten" takes the place of the second ExCall field.
+    const int furtherTop = compact ? lExCall2.Top() - 3 : 202 + 4 * 26;
+    lWeitere.SetTop(furtherTop + 3);
+    eWeitere.SetTop(furtherTop);
+    memoCallNotiz.SetBounds(8, compact ? 118 : 130, 206, compact ? 69 : 90);
+    btnSaveNotizen.SetTop(compact ? 203 : 226);
+    eMyStnBem.SetHeight(compact ? 59 : 80);
+    btnSaveEigDaten.SetTop(compact ? 203 : eMyStnBem.Top() + 86);
+    btnSaveCallbook.SetTop(compact ? eCBCountry.Top() + 30 : eCBCountry.Top() + 24 + 3 * 18 + 6);
+    TLabel* logLabels[] = {&lL1, &lL2, &lL3, &lL4, &lL5, &lL6};
+    TkdEdit* logs[] = {&eL1, &eL2, &eL3, &eL4, &eL5, &eL6};
+    for (int i = 0; i < 6; ++i) {
+        const int top = compact ? 90 + i * 20 : 34 + i * 26;
+        logs[i]->SetTop(top);
+        logLabels[i]->SetTop(top + 3);
+    }
+}
+
 void TLogEingabeZX::PlacePagesInLowerRight(bool lower) {
     QWidget* pages = pControlWeitere.Handle();
+    CompactPagesForSmallScreen(lower && ScreenHeight() <= 600);
     if (lower) {
         if (!PagesInLowerRight) {
             pages->setParent(paneluntenrechts.ClientHandle());

@@ -6,8 +6,11 @@
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
+#include "platform/vcl/qtext.h"
 #include "stats/statfile.h"
 #include "stats/statlist.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -153,14 +156,22 @@ TEntryStatisticsPanel::TEntryStatisticsPanel(TWinControl* host, TFieldReader rea
 }
 
 void TEntryStatisticsPanel::Layout(int width, int height) {
-    pcStat.SetBounds(0, 0, width, 44);
-    LEStatBox.SetBounds(0, 44, width, std::max(height - 44 - 34, 20));
+    // The legend takes the room its texts need in the label font in use; the buttons stand at the right
+    // beside it, or below it when the panel is too narrow for both (the page "Stat").
+    auto textWidth = [](TLabel& label) {
+        return QFontMetrics(label.Font().ToQFont()).horizontalAdvance(ToQt(label.Caption())) + 4;
+    };
+    const int legendWidth = 22 + textWidth(lGearbeitet) + 8 + 16 + textWidth(lBestaetigt);
+    const bool oneRow = width >= legendWidth + 8 + 168;
     const int bottom = std::max(height - 30, 0);
-    pgruen.SetBounds(6, bottom + 6, 12, 12);
-    lGearbeitet.SetBounds(22, bottom + 4, 90, 16);
-    prot.SetBounds(116, bottom + 6, 12, 12);
-    lBestaetigt.SetBounds(132, bottom + 4, 90, 16);
-    btnStatSetup.SetBounds(std::max(width - 84, 230), bottom, 80, 26);
+    const int legendTop = oneRow ? bottom : std::max(bottom - 26, 0);
+    pcStat.SetBounds(0, 0, width, 44);
+    LEStatBox.SetBounds(0, 44, width, std::max(legendTop - 4 - 44, 20));
+    pgruen.SetBounds(6, legendTop + 6, 12, 12);
+    lGearbeitet.SetBounds(22, legendTop + 4, textWidth(lGearbeitet), 16);
+    prot.SetBounds(lGearbeitet.Left() + lGearbeitet.Width() + 8, legendTop + 6, 12, 12);
+    lBestaetigt.SetBounds(prot.Left() + 16, legendTop + 4, textWidth(lBestaetigt), 16);
+    btnStatSetup.SetBounds(std::max(width - 84, 84), bottom, 80, 26);
     btnStatListe.SetBounds(btnStatSetup.Left() - 84, bottom, 80, 26);
 }
 

@@ -11,6 +11,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/logbuchwahl.h"
+#include "datawin/reparatur.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "exchange/oldinstallcopy.h"
@@ -115,6 +116,11 @@ void SetStatus(TLabel& label, const std::string& text, TColor colour) {
     label.Font().SetColor(colour);
     label.Repaint();
     Application.ProcessMessages();
+}
+
+void SetGroupStatus(const TBackupGroupRow& group, const std::string& text, TColor colour) {
+    if (group.Status2 != nullptr) SetStatus(*group.Status2, text, colour);
+    SetStatus(*group.Status, text, colour);
 }
 
 // The data file of a group: closed for all its users before the engine runs, reopened as often.
@@ -457,8 +463,14 @@ TBackupRestore::TBackupRestore(bool backupMode) : BackupMode(backupMode) {
         Groups.push_back({row.Button, row.Status, row.GroupType});
         top += 32;
     }
-    for (size_t i = 0; i < Groups.size(); ++i)
+    BuildColouredLayout(rows, backupMode);
+    for (size_t i = 0; i < Groups.size(); ++i) {
         Groups[i].Button->OnClick = [this, i](TObject*) { GroupClick(Groups[i]); };
+        Groups[i].Status2 = ColouredRows[i].State.get();
+        for (TControl* control : {static_cast<TControl*>(ColouredRows[i].Icon.get()),
+                                  static_cast<TControl*>(ColouredRows[i].Caption.get())})
+            control->OnClick = Groups[i].Button->OnClick;
+    }
     PlaceButton(SpeedButton10, 16, top + 6, 480,
                 backupMode ? "alle Daten in ein anderes Verzeichnis kopieren"
                            : "alle Daten aus einem anderen Verzeichnis kopieren");
@@ -469,11 +481,131 @@ TBackupRestore::TBackupRestore(bool backupMode) : BackupMode(backupMode) {
                 "zur\xFC"
                 "ck");
     btnProjectEnde.OnClick = BindEvent(this, &TBackupRestore::btnProjectEndeClick);
+    ColouredRows.back().Caption->SetCaption(SpeedButton10.Caption());
+    for (TControl* control : {static_cast<TControl*>(ColouredRows.back().Icon.get()),
+                              static_cast<TControl*>(ColouredRows.back().Caption.get())})
+        control->OnClick = SpeedButton10.OnClick;
+    SpeedButton21.OnClick = btnProjectHilfe.OnClick;
+    SpeedButton20.OnClick = btnProjectEnde.OnClick;
+    OnCreate = BindEvent(this, &TBackupRestore::FormCreate);
     DoCreate();
 }
 
+template <typename TRowList> void TBackupRestore::BuildColouredLayout(const TRowList& rows, bool backupMode) {
+    panelBild.SetName("panelBild");
+    panelBild.SetBounds(0, 0, 120, 548);
+    panelBild.SetBevelOuter(bvNone);
+    lHersteller.SetName("lHersteller");
+    lHersteller.SetBounds(8, 552, 110, 16);
+    lHersteller.SetCaption("www.quorvante.de");
+    panelFarbig.SetName("panelFarbig");
+    panelFarbig.SetBevelOuter(bvNone);
+    panelFarbig.SetBounds(120, 0, 600, 600);
+    lTitel.SetName("lTitel");
+    lTitel.SetBounds(16, 10, 420, 26);
+    lTitel.SetCaption(lLogCheckTitel.Caption());
+    lTitel.Font().SetSize(14);
+    lTitel.Font().SetStyle(fsBold);
+    lCall2.SetName("lCall2");
+    lCall2.SetBounds(440, 14, 150, 22);
+    lCall2.SetCaption(OwnCall);
+    lCall2.Font().SetSize(12);
+    lCall2.Font().SetStyle(fsBold);
+    int top = 48;
+    for (TLabel* line : {&Label8, &Label9, &Label10, &Label11}) {
+        auto text = std::make_unique<TLabel>(&panelFarbig);
+        PlaceLabel(*text, 16, top, 570, line->Caption());
+        ColouredTexts.push_back(std::move(text));
+        top += 18;
+    }
+    // The group rows, the DOK and LDK rows under the setup's area names, and the directory copy.
+    top = 132;
+    const auto addRow = [&](const std::string& name, const std::string& caption, bool last) {
+        TBackupColouredRow row;
+        row.Icon = std::make_unique<TSpeedButton>(&panelFarbig);
+        row.Icon->SetName(name + (backupMode ? "" : "2"));
+        row.Icon->SetBounds(16, top + (last ? 8 : 0), 26, 24);
+        row.Icon->SetFlat(true);
+        row.Icon->SetCaption(backupMode ? "\xBB" : "\xAB");
+        row.Caption = std::make_unique<TLabel>(&panelFarbig);
+        PlaceLabel(*row.Caption, 52, top + 4 + (last ? 8 : 0), last ? 520 : 300, caption);
+        row.State = std::make_unique<TLabel>(&panelFarbig);
+        PlaceLabel(*row.State, 360, top + 4, 200, "");
+        const int index = static_cast<int>(ColouredRows.size());
+        for (TControl* control : {static_cast<TControl*>(row.Icon.get()), static_cast<TControl*>(row.Caption.get())}) {
+            control->OnMouseEnter = [this, index](TObject*) { HighlightRow(index); };
+            control->OnMouseLeave = [this](TObject*) { HighlightRow(-1); };
+        }
+        ColouredRows.push_back(std::move(row));
+        top += 28;
+    };
+    for (const auto& row : rows) {
+        std::string caption = row.Caption;
+        if (row.GroupType == 7) caption = Area1Caption;
+        if (row.GroupType == 11) caption = Area2Caption;
+        addRow("sbGruppe" + std::to_string(row.GroupType), caption, false);
+    }
+    addRow("sbVerzeichnis", "", true); // its caption follows the classic button's
+    panelSchalter.SetName("panelSchalter");
+    panelSchalter.SetBevelOuter(bvNone);
+    panelSchalter.SetBounds(0, top + 24, 600, 44);
+    Bevel1.SetShape(bsTopLine);
+    Bevel1.SetBounds(0, 0, 600, 2);
+    PlaceButton(SpeedButton21, 398, 10, 90, "Hilfe");
+    SpeedButton21.SetName("SpeedButton21");
+    PlaceButton(SpeedButton20, 498, 10, 90,
+                "zur\xFC"
+                "ck");
+    SpeedButton20.SetName("SpeedButton20");
+    panelFarbig.SetHeight(panelSchalter.Top() + panelSchalter.Height());
+}
+
+void TBackupRestore::FormCreate(TObject*) {
+    if (ApplyMenuFormColoursHook != nullptr) ApplyMenuFormColoursHook(*this, panelBild, lHersteller);
+    if (ColouredLayoutOption)
+        SetClientSize(std::max(ClientWidth(), panelBild.Width() + panelFarbig.Width() + 8),
+                      std::max(ClientHeight(), panelFarbig.Height() + 40));
+    ArrangeLayout();
+    OnResize = [this](TObject*) { ArrangeLayout(); };
+}
+
+void TBackupRestore::ArrangeLayout() {
+    const bool coloured = ColouredLayoutOption;
+    panelKlassisch.SetVisible(!coloured);
+    btnProjectHilfe.SetVisible(!coloured);
+    btnProjectEnde.SetVisible(!coloured);
+    for (TControl* control : {static_cast<TControl*>(&panelBild), static_cast<TControl*>(&lHersteller),
+                              static_cast<TControl*>(&panelFarbig)})
+        control->SetVisible(coloured);
+    const int width = ClientWidth();
+    const int height = ClientHeight();
+    if (!coloured) {
+        const int left = std::max(0, (width - panelKlassisch.Width()) / 2);
+        panelKlassisch.SetLeft(left);
+        btnProjectHilfe.SetLeft(left + 430);
+        btnProjectEnde.SetLeft(left + 534);
+        return;
+    }
+    panelBild.SetBounds(0, 0, panelBild.Width(), std::max(0, height - 30));
+    lHersteller.SetBounds(8, std::max(0, height - 24), panelBild.Width() - 10, 16);
+    const int stripRight = panelBild.Width();
+    const int room = std::max(0, width - stripRight);
+    panelFarbig.SetLeft(stripRight + std::max(4, (room - panelFarbig.Width()) / 2));
+    panelFarbig.SetTop(std::max(0, std::min(40, (height - panelFarbig.Height()) / 2)));
+}
+
+void TBackupRestore::HighlightRow(int row) {
+    for (size_t i = 0; i < ColouredRows.size(); ++i) {
+        TLabel& caption = *ColouredRows[i].Caption;
+        const TFontStyles style = caption.Font().Style();
+        const TFontStyles wanted = static_cast<int>(i) == row ? style | fsBold | fsUnderline
+                                                              : style & ~(fsBold | fsUnderline);
+        if (wanted != style) caption.Font().SetStyle(wanted);
+    }
+}
+
 void TBackupRestore::GroupClick(const TBackupGroupRow& group) {
-    SetStatus(*group.Status, " gestartet", clRed);
+    SetGroupStatus(group, " gestartet", clRed);
     const TGroupFile file = GroupFileOf(group.GroupType);
     int users = 0;
     if (file.File != nullptr)
@@ -496,7 +628,7 @@ void TBackupRestore::GroupClick(const TBackupGroupRow& group) {
                          "Please use the last function."));
     for (int i = 0; i < users; ++i)
         file.Open();
-    SetStatus(*group.Status, ok ? " beendet" : " Fehler", ok ? clGreen : clRed);
+    SetGroupStatus(group, ok ? " beendet" : " Fehler", ok ? clGreen : clRed);
 }
 
 void TBackupRestore::SpeedButton10Click(TObject*) {

@@ -7,10 +7,12 @@
 #pragma once
 
 #include "platform/vcl/controls.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls2.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,11 +76,20 @@ public:
     void HighlightLabel(TLabel* label);
 };
 
-// One data group of TBackupRestore: its button, status label and engine group type.
+// One data group of TBackupRestore: its button, status label and engine group type; Status2 is the
+// group's state in the coloured layout.
 struct TBackupGroupRow {
     TButton* Button;
     TLabel* Status;
     uint8_t GroupType;
+    TLabel* Status2 = nullptr;
+};
+
+// A row of the coloured layout: the icon button, the clickable caption and the state beside it.
+struct TBackupColouredRow {
+    std::unique_ptr<TSpeedButton> Icon;
+    std::unique_ptr<TLabel> Caption;
+    std::unique_ptr<TLabel> State;
 };
 
 // "Quorvante - Datensicherung" in backup (true) or restore mode.
@@ -119,6 +130,20 @@ public:
     TButton SpeedButton10{&panelKlassisch};
     TButton btnProjectHilfe{this};
     TButton btnProjectEnde{this};
+    // Coloured layout (with the coloured-layout option): the menu windows' picture strip and maker's
+    // label, a caption with an icon button per group (the restore set's names end in 2) and its state,
+    // the directory copy as the last row, and a switch bar with help and back.
+    TPanel panelBild{this};
+    TLabel lHersteller{this};
+    TPanel panelFarbig{this};
+    TLabel lTitel{&panelFarbig};
+    TLabel lCall2{&panelFarbig};
+    std::vector<std::unique_ptr<TLabel>> ColouredTexts;
+    std::vector<TBackupColouredRow> ColouredRows; // the groups in the order of Groups, then the copy
+    TPanel panelSchalter{&panelFarbig};
+    TBevel Bevel1{&panelSchalter};
+    TButton SpeedButton21{&panelSchalter}; // help
+    TButton SpeedButton20{&panelSchalter}; // back
     std::vector<TBackupGroupRow> Groups;
     // A group button: closes the group's data file, runs the engine, reopens it; the status label
     // shows " gestartet" and then " beendet" or, when the engine failed or is missing, " Fehler".
@@ -126,6 +151,15 @@ public:
     void SpeedButton10Click(TObject* Sender);
     void btnProjectHilfeClick(TObject* Sender);
     void btnProjectEndeClick(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    // Shows the layout the option chooses and places it: the classic panel centred in the window, the
+    // coloured one right of the picture strip (centred there in a wide window).
+    void ArrangeLayout();
+    // The coloured layout's caption of the row (index into ColouredRows; -1: none) bold and underlined.
+    void HighlightRow(int row);
+
+private:
+    template <typename TRowList> void BuildColouredLayout(const TRowList& rows, bool backupMode);
 };
 
 // Shows the choice window modally.

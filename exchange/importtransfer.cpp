@@ -297,6 +297,10 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
     bool hamlog = false;
     if (format.find("HAMLOG") != std::string::npos) hamlog = AskYesNo(HamlogQuestionText());
     if (!OpenQsoFile(1, 2)) return;
+    // Held open for the whole transfer: a lookup per QSO then needs no open and close of its own.
+    const bool countiesHeld = OpenUsCountyFile();
+    const bool callListHeld = OpenCallListFile();
+    const bool callNotesHeld = OpenCallNoteFile();
     if (bar != nullptr) {
         bar->SetMin(0);
         bar->SetMax(1000);
@@ -318,7 +322,8 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
         for (const auto& [field, value] : q.Writes)
             SetQsoField(1, field, 1, value);
         if (!TrimWhite(q.County).empty()) {
-            const std::string code = CountyCode(q.State, q.County);
+            // Without the county table (not installed) every county keeps its name.
+            const std::string code = countiesHeld ? CountyCode(q.State, q.County) : std::string();
             // A county the table does not know keeps its name rather than being dropped.
             if (!code.empty())
                 SetQsoField(1, 50, 1, code);
@@ -423,21 +428,23 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
     DbShellStatus = 0;
     PositionProject(source);
     EraseQsoFile(1, 2);
+    if (callNotesHeld) CloseCallNoteFile();
+    if (callListHeld) CloseCallListFile();
+    if (countiesHeld) CloseUsCountyFile();
     CloseQsoFile(1, 2);
 }
 
 // A file of the earlier product's 98 format goes through its own conversion into the open target;
 // the conversion takes the file's name from the project it is positioned on.
-void ConvertZalix98Into(int32_t source, int32_t target, TImportTally& tally) {
+// The earlier product's logbooks are converted record by record into the new logbook; the file the
+// operator picked is only read.
+void ConvertOlderInto(int32_t source, int32_t target, TLogFormat format, TImportTally& tally) {
     PositionProject(source);
-    const std::string name = ImportSourceFileName(CurrentProject->Logbook);
+    const std::string path = ImportSourceFileName(CurrentProject->Logbook);
     PositionProject(target);
-    const std::string own = ImportSourceFileName(CurrentProject->Logbook);
-    SetImportSourceFileName(CurrentProject->Logbook, name);
-    tally.Add(ConvertZalix98File(true));
+    const int kind = format == TLogFormat::Zalix98 ? 0 : format == TLogFormat::Zalix99 ? 1 : 2;
+    tally.Add(ConvertOlderLogbookFile(kind, path));
     PositionProject(target);
-    SetImportSourceFileName(CurrentProject->Logbook, own);
-    WriteCurrentProject();
 }
 
 } // namespace
@@ -511,7 +518,7 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
     int32_t target = -1;
     bool targetOpen = false;
     bool targetIsNew = false;
-    bool olderFormat = false; // 99 or 2000: the temporary project itself becomes the logbook
+    bool olderFormat = false; // the temporary project then names the operator's file, not a copy
     bool notCancelled = true;
     const bool read = ImportLogbookFile(0, 0, notCancelled);
     result.Cancelled = !notCancelled;
@@ -524,51 +531,34 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);
         const std::string shortName = sourceName.substr(sourceName.find_last_of("/\\") + 1);
         const TLogFormat format = LogFormatOf(CurrentProject->Logbook);
-        const bool zalix98 = format == TLogFormat::Zalix98;
-        olderFormat = format == TLogFormat::Zalix99 || format == TLogFormat::Zalix2000;
+        olderFormat = format == TLogFormat::Zalix98 || format == TLogFormat::Zalix99 ||
+                      format == TLogFormat::Zalix2000;
         WriteCurrentProject();
-        if (!zalix98 && !olderFormat) MoveRowsToSelectedFile(result.Tally);
+        if (!olderFormat) MoveRowsToSelectedFile(result.Tally);
 
         const bool previousExists = previous >= 0 && previous != source && PositionProject(previous);
-        const bool newLogbook = zalix98 || olderFormat || !previousExists ||
-                                AskYesNo("Daten in eine neue Logbuchdatei importieren?");
-        if (olderFormat) {
-            // The temporary project itself becomes the logbook: no other target is made.
-            PositionProject(source);
-            std::string fileName = ImportSourceFileName(CurrentProject->Logbook);
-            if (fileName.rfind(DataDirectory, 0) == 0) fileName = fileName.substr(DataDirectory.size());
-            PutShortStr(CurrentProject->Logbook.FileName, 234, fileName);
-            PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
-            CurrentProject->Logbook.LayoutType = 9;
-            PutShortStr(CurrentProject->Name, 20, ("Log aus " + shortName).substr(0, 20));
-            ResetProjectDefaults();
-            SetLogFormatFieldMap(CurrentProject->Logbook);
-            WriteCurrentProject();
-            ++result.Tally.LogbooksMade;
-            target = source;
+        const bool newLogbook =
+            olderFormat || !previousExists || AskYesNo("Daten in eine neue Logbuchdatei importieren?");
+        if (newLogbook) {
+            target = AddTargetProject(shortName);
+            targetIsNew = target >= 0;
         } else {
-            if (newLogbook) {
-                target = AddTargetProject(shortName);
-                targetIsNew = target >= 0;
-            } else {
-                PositionProject(previous);
-                ProjectByte(ProjectFileUpdateOffset) = 255;
-                WriteCurrentProject();
-                target = previous;
-            }
-            if (target >= 0) {
-                CurrentLogbookNumber = target;
-                PositionProject(target);
-                targetOpen = OpenQsoFile(1, 1);
-            }
-            if (!targetOpen) {
-                ++result.Tally.LogbooksFailed;
-            } else if (zalix98) {
-                ConvertZalix98Into(source, target, result.Tally);
-            } else {
-                TransferQsos(source, target, bar, result);
-            }
+            PositionProject(previous);
+            ProjectByte(ProjectFileUpdateOffset) = 255;
+            WriteCurrentProject();
+            target = previous;
         }
+        if (target >= 0) {
+            CurrentLogbookNumber = target;
+            PositionProject(target);
+            targetOpen = OpenQsoFile(1, 1);
+        }
+        if (!targetOpen)
+            ++result.Tally.LogbooksFailed;
+        else if (olderFormat)
+            ConvertOlderInto(source, target, format, result.Tally);
+        else
+            TransferQsos(source, target, bar, result);
     }
 
     // Clean-up: close the target, remove it when it stayed empty, remove the temporary project.
@@ -590,10 +580,10 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         DeleteProjectRecord(target);
         target = -1;
     }
-    if (!olderFormat && PositionProject(source)) {
+    if (PositionProject(source)) {
         CurrentLogbookNumber = source;
         for (uint16_t kind : {2, 1}) {
-            if (OpenQsoFile(1, kind)) {
+            if (!olderFormat && OpenQsoFile(1, kind)) {
                 EraseQsoFile(1, kind);
                 CloseQsoFile(1, kind);
             }

@@ -15,6 +15,8 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/projects.h"
+#include "components/untypedfiles.h"
+#include "exchange/oldinstallcopy.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -403,13 +405,46 @@ bool OpenOldSource(int format, const std::string& oldName, TOldSource& source) {
     return opened && source.File != nullptr;
 }
 
+// The call-list record of a 98 QSO's home call gets the station data the QSO holds; a text already
+// there is replaced only by a non-empty one. The locator and QTH belong to the station only when it was
+// worked under its home call.
+bool Carry98StationData(const uint8_t* record, const std::string& call) {
+    std::string home;
+    GetCallsignPart(call, CallPartHome, home);
+    home = TrimWhite(home);
+    if (home.empty()) return true;
+    if (!FindOrAddCallListRecord(home)) return false;
+    struct TTagSource {
+        uint8_t Tag;
+        int Offset;
+        int Capacity;
+        bool HomeCallOnly;
+    };
+    static constexpr TTagSource sources[] = {
+        {7, 23, 6, true}, {15, 132, 20, true}, {2, 30, 6, false},  {1, 44, 6, false},  {6, 37, 6, false},
+        {4, 111, 20, false}, {3, 366, 10, false}, {5, 705, 8, false}, {16, 153, 10, false},
+    };
+    const bool ownHomeCall = TrimWhite(call) == home;
+    for (const TTagSource& t : sources) {
+        if (t.HomeCallOnly && !ownHomeCall) continue;
+        const std::string text = OldText(record, t.Offset, t.Capacity, true);
+        if (!text.empty()) ListExtraFieldPut(t.Tag, text);
+    }
+    CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+    CallListFile->UpdateRecord();
+    const bool ok = DbShellStatus == 0;
+    DbShellStatus = 0;
+    return ok;
+}
+
 // Copies every QSO of the open old source into the open current logbook.
 void ConvertOldRecords(int format, bool version2, TOldSource& source, const std::string& name,
                        TImportTally& tally, bool inPlace98 = false) {
     const bool dos = format <= 1;
     const std::vector<TOldField> fields = OldFieldsOf(format, inPlace98);
     const bool notes = format != 0 && OpenLogNoteFile();
-    const bool callList = format != 0 && OpenCallListFile();
+    // The 98 conversion in place also carries the station data of each QSO into the call list.
+    const bool callList = (format != 0 || inPlace98) && OpenCallListFile();
     const bool qslVia = version2 && OpenQslViaFile();
     std::set<std::string> moments;
     const int32_t count = source.File->RecordCount();
@@ -450,6 +485,7 @@ void ConvertOldRecords(int format, bool version2, TOldSource& source, const std:
             ++tally.QsosAdded;
         else
             ++tally.QsosFailed;
+        if (inPlace98 && callList && !Carry98StationData(record, call)) ++tally.OtherFailed;
         if (++done % 100 == 0) ShowRecordProgress(call, done, count);
         DbShellStatus = 0;
         source.File->ReadNext(1);
@@ -631,6 +667,37 @@ TImportTally ConvertZalix98File(bool nameFromProject) {
                 OsDeleteFile(OsResolveFileName(DataDirectory + base + extension));
         RenameDataFile(name, base + ".D98");
     }
+    return tally;
+}
+
+TImportTally ConvertOlderLogbookFile(int format, const std::string& path) {
+    TImportTally tally;
+    if (CurrentProject == nullptr || QsoFileHandle(1, 1) == nullptr || format < 0 || format > 2) {
+        ++tally.LogbooksFailed;
+        return tally;
+    }
+    // The engine finds the older files only under a bare name in the data directory.
+    static const std::string copyName = "QVIMPALT.DAT";
+    const auto removeCopy = [] {
+        for (const char* extension : {".DAT", ".IX"})
+            if (DataFileExists(std::string("QVIMPALT") + extension))
+                OsDeleteFile(OsResolveFileName(DataDirectory + "QVIMPALT" + extension));
+    };
+    removeCopy();
+    if (!CopyDataFileBlocks(DataFilePath(path), DataDirectory + copyName)) {
+        ++tally.LogbooksFailed;
+        return tally;
+    }
+    TOldSource source;
+    if (OpenOldSource(format, copyName, source)) {
+        const std::string name = path.substr(path.find_last_of("/\\") + 1);
+        ConvertOldRecords(format, false, source, name, tally, format == 0);
+        source.Close();
+    } else {
+        ++tally.LogbooksFailed;
+    }
+    ShowHeading("");
+    removeCopy();
     return tally;
 }
 

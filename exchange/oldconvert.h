@@ -89,3 +89,8 @@ bool FindOrAddCallListRecord(const std::string& homeCall);
 // by one second and tries again, at most `retries` times. moments collects what was stored. True
 // when stored.
 bool AddQsoWithTimeRetry(int retries, std::set<std::string>* moments = nullptr);
+
+// Converts a logbook of the earlier product (format 0: 98, 1: 99, 2: 2000 or the previous version),
+// wherever it lies, into the open current logbook. The file itself is only read: a working copy in the
+// data directory is converted and removed again.
+TImportTally ConvertOlderLogbookFile(int format, const std::string& path);

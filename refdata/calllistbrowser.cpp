@@ -244,13 +244,13 @@ bool CallListBrowExtendedSearch(TkdBrow& brow) {
 }
 
 bool CallListBrowPrintInfo(TListPrintRange& range, TkdBrow&) {
-    // A block for the whole list without a range; the list itself is not printed.
+    // The whole list, in the order shown: the call list has no field that bounds a range.
     range.ListName = "CALLIST";
     range.ValuePtr = nullptr;
-    range.Kind = 0;
+    range.Kind = 1;
     range.Flag1 = 1;
     range.Flag2 = 1;
-    return false;
+    return true;
 }
 
 // ---- extended search ----

@@ -35,7 +35,7 @@ bool CallListBrowNewEntry(TkdBrow& brow);
 bool CallListBrowEditEntry(TkdBrow& brow, int& page);
 bool CallListBrowDeleteEntry(TkdBrow& brow);
 bool CallListBrowExtendedSearch(TkdBrow& brow);
-// Fills the block for a print of the whole list but answers false: the list is not printed.
+// Fills the block for a print of the whole list in the shown order (no range); answers true.
 bool CallListBrowPrintInfo(TListPrintRange& range, TkdBrow& brow);
 
 // "Call-Liste" or "Hintergrund-Datenbank" search.

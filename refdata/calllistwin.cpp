@@ -9,15 +9,22 @@
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogsettings.h"
+#include "datafiles/prefixdate.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "refdata/calllistentry.h"
 #include "refdata/qslscans.h"
 
+#include <QImage>
 #include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -42,7 +49,43 @@ void SetControlText(TControl* control, const std::string& text) {
     if (auto* edit = dynamic_cast<TEdit*>(control)) edit->SetText(text);
 }
 
+// A flag record: the picture's byte count at byte 8, its bytes (a BMP file) from byte 24.
+constexpr int FlagLengthOffset = 8;
+constexpr int FlagPictureOffset = 24;
+constexpr int FlagRecordMax = 32024;
+// The flag is scaled down to the heading row when it is higher.
+constexpr int FlagMaxHeight = 28;
+
 } // namespace
+
+int32_t CallEntityNumber(const std::string& call) {
+    const std::string text = UpperCaseDe(TrimBlanks(call));
+    if (text.empty() || PrefixFile == nullptr) return 0;
+    auto* hook = AskDxccForAmbiguousPrefixHook;
+    AskDxccForAmbiguousPrefixHook = nullptr;
+    int answered = 0;
+    const int result = ResolveCallPrefix(text, UtcTodayDayNumber(), 0, answered);
+    AskDxccForAmbiguousPrefixHook = hook;
+    if (result == 1) {
+        PrefixFile->ClearRecord();
+        return 0;
+    }
+    return PrefixBuffer->EntityNumber;
+}
+
+std::string ReadEntityFlag(int32_t entityNumber) {
+    if (entityNumber <= 0 || FlagFile == nullptr) return {};
+    FlagFile->ReadFind(1, LongToKey5(entityNumber));
+    if (DbShellStatus != 0) {
+        FlagFile->ClearRecord();
+        return {};
+    }
+    int32_t length = 0;
+    std::memcpy(&length, FlagBuffer + FlagLengthOffset, 4);
+    length = std::clamp(length, 0, FlagRecordMax - FlagPictureOffset);
+    return std::string(reinterpret_cast<const char*>(FlagBuffer + FlagPictureOffset),
+                       static_cast<size_t>(length));
+}
 
 TLabel& TEingabeCallListe::Caption(TWinControl* parent, const std::string& text, int left, int top,
                                    int width) {
@@ -59,9 +102,16 @@ TEingabeCallListe::TEingabeCallListe() {
     SetCaption("Quorvante - Eintrag in der Call-Liste");
     SetPosition(poScreenCenter);
     SetClientSize(800, 520);
-    lHeading.SetBounds(12, 8, 600, 24);
+    lHeading.SetBounds(12, 8, 560, 24);
     lHeading.Font().SetSize(13);
     lHeading.Font().SetStyle(fsBold);
+    panelFlag.SetBevelOuter(bvNone);
+    panelFlag.SetBounds(772, 4, 20, FlagMaxHeight + 4);
+    panelFlag.SetVisible(false);
+    imgFlag.SetBounds(10, 2, 0, FlagMaxHeight);
+    imgFlag.OnPaint = [this](TObject*) {
+        if (FFlag != nullptr && !FFlag->isNull()) imgFlag.Canvas().DrawImage(0, 0, *FFlag);
+    };
     panelMenu.SetBounds(8, 40, 160, 426);
     panelMenu.SetBevelOuter(bvNone);
     for (int i = 0; i < 8; ++i) {
@@ -225,10 +275,13 @@ TEingabeCallListe::TEingabeCallListe() {
 
     FOpenedQsl = OpenQslImageFile();
     FOpenedFnQsl = OpenFnQslImageFile();
+    FOpenedFlags = OpenFlagFile();
+    FOpenedPrefix = OpenPrefixFile();
     Pages.OnChange = [this](TObject* s) { PagesChange(s); };
     eCLCall.OnExit = [this](TObject*) {
         if (CallListBuffer != nullptr) PutShortStr(CallListBuffer->Callsign, 14, CallText());
         lHeading.SetCaption(CallText());
+        RefreshCallFlag();
     };
     eCLBirth.OnExit = [this](TObject*) {
         if (TrimWhite(eCLBirth.Text()).size() > 4)
@@ -245,6 +298,8 @@ TEingabeCallListe::~TEingabeCallListe() {
     Pages.OnChange = nullptr;
     if (FOpenedQsl) CloseQslImageFile();
     if (FOpenedFnQsl) CloseFnQslImageFile();
+    if (FOpenedFlags) CloseFlagFile();
+    if (FOpenedPrefix) ClosePrefixFile();
     if (Active == this) Active = nullptr;
 }
 
@@ -287,10 +342,38 @@ void TEingabeCallListe::LoadCallListEntry() {
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < 10; ++c)
             gridQSO.SetCells(c, static_cast<int>(r) + 1, rows[r][static_cast<size_t>(c)]);
+    RefreshCallFlag();
     ShowCallbookPage();
     ShowNotePage();
     ExtractMailAndWebLinks();
     UpdateIcons();
+}
+
+void TEingabeCallListe::RefreshCallFlag() {
+    // The map page reads the prefix entry resolved here as its reference entity.
+    FFlagNumber = CallEntityNumber(CallText());
+    QImage picture;
+    const std::string bytes = ReadEntityFlag(FFlagNumber);
+    if (!bytes.empty())
+        picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()),
+                             "BMP");
+    if (picture.isNull()) {
+        FFlag.reset();
+        panelFlag.SetVisible(false);
+        return;
+    }
+    if (picture.height() > FlagMaxHeight)
+        picture = picture.scaledToHeight(FlagMaxHeight, Qt::SmoothTransformation);
+    FFlag = std::make_unique<QImage>(picture);
+    const int width = FFlag->width() + 20;
+    panelFlag.SetBounds(ClientWidth() - 8 - width, 4, width, FlagMaxHeight + 4);
+    imgFlag.SetBounds(10, 2 + (FlagMaxHeight - FFlag->height()) / 2, FFlag->width(), FFlag->height());
+    panelFlag.SetVisible(true);
+    imgFlag.Invalidate();
+}
+
+bool TEingabeCallListe::FlagShown() const {
+    return FFlag != nullptr && panelFlag.Visible();
 }
 
 void TEingabeCallListe::StoreCallListEntry() {

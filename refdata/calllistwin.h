@@ -5,16 +5,26 @@
 #pragma once
 
 #include "platform/vcl/comctrls.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/lists.h"
 #include "refdata/qslimages.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 #include <string>
+
+class QImage;
+
+// The entity number (byte 108 of the prefix entry) a call resolves to today, asking nobody; 0 when
+// the call is empty or no entry is found. Leaves the entry found as the current prefix record.
+int32_t CallEntityNumber(const std::string& call);
+// The flag picture (BMP bytes) of an entity from "QVF"; empty when there is none.
+std::string ReadEntityFlag(int32_t entityNumber);
 
 class TEingabeCallListe : public TForm {
 public:
@@ -22,6 +32,9 @@ public:
     ~TEingabeCallListe() override;
 
     TLabel lHeading{this};
+    // The flag of the call's entity, top right; the panel is 20 pixels wider than the flag.
+    TPanel panelFlag{this};
+    TPaintBox imgFlag{&panelFlag};
     TPanel panelMenu{this};
     std::array<std::unique_ptr<TPanel>, 8> MenuPanels;
     TPageControl Pages{this};
@@ -111,6 +124,10 @@ public:
     std::array<bool, 4> Icons() const { return FIcons; }
     void UpdateIcons();
     TEdit* FieldEdit(const std::string& name);
+    // Resolves the call's entity and shows its flag; the panel hides when there is none.
+    void RefreshCallFlag();
+    int32_t FlagNumber() const { return FFlagNumber; }
+    bool FlagShown() const;
 
     // Seams to the callbook lookup of the QSO entry (nullptr: the page stays empty).
     static inline void (*CallbookFillHook)(bool showMessages) = nullptr;
@@ -129,6 +146,10 @@ private:
     bool FNoteModified = false;
     bool FOpenedQsl = false;
     bool FOpenedFnQsl = false;
+    bool FOpenedFlags = false;
+    bool FOpenedPrefix = false;
+    int32_t FFlagNumber = 0;
+    std::unique_ptr<QImage> FFlag;
     bool FLoadingNote = false;
     std::array<bool, 4> FIcons{};
     std::vector<std::unique_ptr<TLabel>> FCaptions;

@@ -1,5 +1,6 @@
 #include "refdata/dateneditor.h"
 
+#include "components/globrout.h"
 #include "components/kdbrowprint.h"
 #include "components/lookhelpers.h"
 #include "components/tagfields.h"
@@ -18,6 +19,7 @@
 #include "engine/opstring.h"
 #include "refdata/callbackground.h"
 #include "refdata/callimport.h"
+#include "refdata/calllistbrowser.h"
 #include "refdata/dokedit.h"
 #include "refdata/dokimport.h"
 #include "refdata/iotaedit.h"
@@ -42,6 +44,8 @@ const char* const ChangeMore = "\xC4ndern / Zusatzdaten";
 const char* const Delete = "L\xF6schen";
 const char* const New = "Neu";
 const char* const Print = "Drucken";
+// The maker has no web page for the product yet: an empty address opens nothing.
+const char* const MakerPageAddress = "";
 const char* const Search = "erweiterte Suche";
 const char* const Import = "Einlesen";
 const char* const HelpCaption = "Hilfe";
@@ -134,7 +138,7 @@ TDateneditor::TDateneditor(TForm* owner) : FOwner(owner) {
     lOwnCall.Font().SetStyle(fsBold);
     lMaker.SetCaption("Quorvante - Logbuch f\xFCr Funkamateure");
     lMaker.OnClick = [](TObject*) {
-        if (OpenMakerPageHook != nullptr) OpenMakerPageHook();
+        if (*MakerPageAddress != '\0') ShellOpen(MakerPageAddress);
     };
     lMaker.OnMouseEnter = [this](TObject*) { lMaker.Font().SetStyle(fsUnderline); };
     lMaker.OnMouseLeave = [this](TObject*) { lMaker.Font().SetStyle(0); };
@@ -166,9 +170,7 @@ TDateneditor::TDateneditor(TForm* owner) : FOwner(owner) {
     AddCommand(DePageCallList, New, [this] {
         CallListCommandHook ? CallListCommandHook(*this, *Page(DePageCallList).Brow, New) : void();
     });
-    AddCommand(DePageCallList, Print, [this] {
-        CallListCommandHook ? CallListCommandHook(*this, *Page(DePageCallList).Brow, Print) : void();
-    });
+    AddCommand(DePageCallList, Print, [this] { PrintPage(DePageCallList); });
     AddCommand(DePageCallList, Search, [this] {
         CallListCommandHook ? CallListCommandHook(*this, *Page(DePageCallList).Brow, Search) : void();
     });
@@ -292,10 +294,9 @@ TDateneditor::TDateneditor(TForm* owner) : FOwner(owner) {
     }
 
     TkdBrow* prefixes = Page(DePagePrefix).Brow.get();
+    // The information view of the entry: editable in maintainer mode, read only otherwise.
     AddCommand(DePagePrefix, "Info", [prefixes] {
-        if (PrefixInfoHook != nullptr) {
-            PrefixInfoHook(*prefixes);
-        } else if (IsMaintainerMode()) {
+        if (IsMaintainerMode()) {
             PrefixBrowChangeEntry(*prefixes);
         } else if (prefixes->ReadCurrent()) {
             // Outside maintainer mode the entry is only shown; nothing is stored.
@@ -721,6 +722,10 @@ void TDateneditor::PrintPage(TDataEditorPage kind) {
     case DePageUsStates:
         ok = UsStatePrintRange(range, brow);
         title = "US-Staaten";
+        break;
+    case DePageCallList:
+        ok = CallListBrowPrintInfo(range, brow);
+        title = "Call-Liste";
         break;
     default:
         break;

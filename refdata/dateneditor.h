@@ -102,10 +102,6 @@ public:
     static inline bool (*CallListBindHook)(TkdBrow& brow) = nullptr;
     static inline void (*CallListCommandHook)(TDateneditor& editor, TkdBrow& brow,
                                               const std::string& command) = nullptr;
-    // The prefix page's information view of the current entry; nullptr until it exists.
-    static inline void (*PrefixInfoHook)(TkdBrow& brow) = nullptr;
-    // The maker's web page; nullptr while the program has no browser launcher installed.
-    static inline void (*OpenMakerPageHook)() = nullptr;
 
     static inline TDateneditor* Active = nullptr;
 

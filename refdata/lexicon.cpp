@@ -15,6 +15,8 @@
 #include "platform/vcl/qtext.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -390,6 +392,54 @@ std::vector<std::string> SearchLexicon(const std::string& text) {
 
 // ---- window ----
 
+namespace {
+
+// The tree's state pictures.
+enum : int {
+    StateOpenTopic = 1,
+    StateTerm = 2,
+    StateEmptySearch = 3,
+    StateSearchHits = 4,
+    StateClosedTopic = 5
+};
+
+QImage TreeStatePicture(int state) {
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(90, 90, 90));
+    switch (state) {
+    case StateOpenTopic: // an open book
+        painter.setBrush(QColor(255, 255, 240));
+        painter.drawRect(1, 3, 6, 10);
+        painter.drawRect(8, 3, 6, 10);
+        break;
+    case StateClosedTopic: // a closed book
+        painter.setBrush(QColor(160, 40, 40));
+        painter.drawRect(3, 2, 10, 12);
+        break;
+    case StateTerm: // a page
+        painter.setBrush(Qt::white);
+        painter.drawRect(3, 1, 9, 13);
+        painter.drawLine(5, 5, 10, 5);
+        painter.drawLine(5, 8, 10, 8);
+        break;
+    case StateEmptySearch:
+    case StateSearchHits: // a magnifier, filled once it has found something
+        painter.setBrush(state == StateSearchHits ? QColor(80, 160, 80) : QColor(Qt::white));
+        painter.drawEllipse(2, 2, 8, 8);
+        painter.setPen(QPen(QColor(90, 90, 90), 2));
+        painter.drawLine(9, 9, 14, 14);
+        break;
+    default:
+        break;
+    }
+    return picture;
+}
+
+} // namespace
+
 TDorvel::TDorvel() {
     SetName("Dorvel");
     SetCaption("Quorvante: kleines Dorvelikon");
@@ -411,6 +461,11 @@ TDorvel::TDorvel() {
     btnBeenden.SetCaption("Beenden");
     btnBeenden.SetModalResult(mrCancel);
     Tree.OnClick = [this](TObject* s) { TreeClick(s); };
+    Tree.OnChange = [this](TObject* s, TTreeNode* n) { TreeChange(s, n); };
+    Tree.OnExpanded = [this](TObject* s, TTreeNode* n) { TreeExpanded(s, n); };
+    Tree.OnCollapsed = [this](TObject* s, TTreeNode* n) { TreeCollapsed(s, n); };
+    for (int state = 1; state <= 5; ++state)
+        Tree.SetStatePicture(state, TreeStatePicture(state));
     btnSuche.OnClick = [this](TObject* s) { btnSucheClick(s); };
     btnSieheAuch.OnClick = [this](TObject* s) { btnSieheAuchClick(s); };
     lbSieheAuch.OnClick = [this](TObject* s) { lbSieheAuchClick(s); };
@@ -470,61 +525,73 @@ void TDorvel::FormResize(TObject*) {
     btnSuche.SetBounds(320, 9, 110, 26);
     btnSieheAuch.SetBounds(438, 9, 110, 26);
     btnBeenden.SetBounds(w - 98, 9, 90, 26);
-    if (FShown) ShowLexiconEntry(false);
-}
-
-void TDorvel::AddNode(const TNode& node, const std::string& text) {
-    FNodes.push_back(node);
-    Tree.AddItem(text);
+    if (FShown) ShowLexiconEntry(FWithTopic);
 }
 
 void TDorvel::BuildLexiconTree() {
-    FNodes.clear();
-    Tree.ClearItems();
+    lbSieheAuch.SetVisible(false);
+    panelMitte.SetVisible(false);
+    Tree.Clear();
+    Tree.SetSortType(false);
+    FAllNode = FSearchNode = nullptr;
     if (LexiconFile == nullptr) return;
-    // Topics with their terms, then every term under "- alle Einträge".
-    std::vector<std::pair<std::string, std::string>> entries;
+    const std::string keptTopic = GetShortStr(Rec()->Topic, 30);
+    const std::string keptTerm = GetShortStr(Rec()->Term, 50);
+    FAllNode = Tree.AddRoot("- alle Eintr\xE4ge");
+    FAllNode->SetStateIndex(StateClosedTopic);
+    TTreeNode* topicNode = nullptr;
     LexiconFile->ReadFirst(2);
     while (DbShellStatus == 0) {
-        entries.emplace_back(GetShortStr(Rec()->Topic, 30), GetShortStr(Rec()->Term, 50));
+        const std::string topic = GetShortStr(Rec()->Topic, 30);
+        const std::string term = PadStr(GetShortStr(Rec()->Term, 50), 50);
+        if (topicNode == nullptr || topicNode->Text() != topic) {
+            topicNode = Tree.AddRoot(topic);
+            topicNode->SetStateIndex(StateClosedTopic);
+        }
+        Tree.AddChild(topicNode, term)->SetStateIndex(StateTerm);
+        Tree.AddChild(FAllNode, term)->SetStateIndex(StateTerm);
         LexiconFile->ReadNext(2);
     }
-    AddNode({0, "", ""}, "- alle Eintr\xE4ge");
-    std::vector<std::string> all;
-    for (const auto& e : entries)
-        all.push_back(e.second);
-    std::sort(all.begin(), all.end());
-    for (const std::string& term : all)
-        AddNode({3, "", term}, "      " + term);
-    std::string topic = "\x01";
-    for (const auto& e : entries) {
-        if (e.first != topic) {
-            topic = e.first;
-            AddNode({1, topic, ""}, topic);
-        }
-        AddNode({2, e.first, e.second}, "      " + e.second);
-    }
-    AddNode({0, "", ""}, "- Suchergebnis");
+    FSearchNode = Tree.AddRoot("- Suchergebnis");
+    FSearchNode->SetStateIndex(StateEmptySearch);
+    LexiconFile->ReadFind(2, PadStr(UpperCaseDe(keptTopic), 10) + PadStr(UpperCaseDe(keptTerm), 20));
+    if (DbShellStatus != 0) LexiconFile->ClearRecord();
+    Tree.SetSortType(true);
+    panelMitte.SetVisible(true);
+    FormResize(this);
+}
+
+void TDorvel::TreeExpanded(TObject*, TTreeNode* node) {
+    if (node != nullptr && node->StateIndex() == StateClosedTopic) node->SetStateIndex(StateOpenTopic);
+}
+
+void TDorvel::TreeCollapsed(TObject*, TTreeNode* node) {
+    if (node != nullptr && node->StateIndex() == StateOpenTopic) node->SetStateIndex(StateClosedTopic);
 }
 
 void TDorvel::TreeClick(TObject*) {
+    const bool listShown = lbSieheAuch.Visible();
     lbSieheAuch.SetVisible(false);
-    const int index = Tree.ItemIndex();
-    if (index < 0 || index >= static_cast<int>(FNodes.size()) || FSearching) return;
-    const TNode node = FNodes[static_cast<size_t>(index)];
-    if (node.Kind == 0 || node.Kind == 1) {
-        ClearLexiconEntry();
-        return;
-    }
-    if (node.Kind == 2)
-        LexiconFile->ReadFind(2, PadStr(UpperCaseDe(node.Topic), 10) + PadStr(UpperCaseDe(node.Term), 20));
+    const TTreeNode* node = Tree.Selected();
+    if (node != nullptr && node->Parent() == nullptr) ClearLexiconEntry();
+    if (listShown) FormResize(this);
+}
+
+void TDorvel::TreeChange(TObject*, TTreeNode* node) {
+    if (node == nullptr || node->Parent() == nullptr || !panelMitte.Visible() || FSearching) return;
+    const std::string term = TrimBlanks(node->Text());
+    const TTreeNode* parent = node->Parent();
+    const bool fromList = parent == FAllNode || parent == FSearchNode;
+    if (fromList)
+        LexiconFile->ReadFind(1, PadStr(UpperCaseDe(term), 20));
     else
-        LexiconFile->ReadFind(1, PadStr(UpperCaseDe(node.Term), 20));
+        LexiconFile->ReadFind(2, PadStr(UpperCaseDe(parent->Text()), 10) + PadStr(UpperCaseDe(term), 20));
     if (DbShellStatus != 0) {
+        // The record is gone: nothing is shown.
         ClearLexiconEntry();
         return;
     }
-    ShowLexiconEntry(node.Kind == 3);
+    ShowLexiconEntry(fromList);
 }
 
 void TDorvel::ClearLexiconEntry() {
@@ -535,6 +602,7 @@ void TDorvel::ClearLexiconEntry() {
 
 void TDorvel::ShowLexiconEntry(bool withTopic) {
     ClearLexiconEntry();
+    FWithTopic = withTopic;
     const TLexiconRecord* r = Rec();
     if (r == nullptr) return;
     auto heading = std::make_unique<TLabel>(&Area);
@@ -599,16 +667,19 @@ void TDorvel::ShowLexiconEntry(bool withTopic) {
 void TDorvel::btnSucheClick(TObject*) {
     ClearLexiconEntry();
     FSearching = true;
+    if (FSearchNode != nullptr) FSearchNode->SetStateIndex(StateEmptySearch);
     const std::string text = UpperCaseDe(eSuche.Text());
     if (!text.empty()) {
         BuildLexiconTree();
-        const std::vector<std::string> hits = SearchLexicon(text);
-        if (hits.empty()) {
-            FNodes.back().Kind = 0;
+        if (FSearchNode != nullptr) {
+            for (const std::string& term : SearchLexicon(text)) {
+                Tree.AddChild(FSearchNode, PadStr(term, 50))->SetStateIndex(StateTerm);
+                FSearchNode->SetStateIndex(StateSearchHits);
+            }
+            FSearchNode->Expand();
         }
-        for (const std::string& term : hits)
-            AddNode({3, "", term}, "      " + term);
     }
+    Application.ProcessMessages();
     FSearching = false;
 }
 

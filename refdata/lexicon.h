@@ -7,6 +7,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/lists.h"
+#include "platform/vcl/treeview.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -94,7 +95,7 @@ public:
     TDorvel();
     ~TDorvel() override;
     TPanel panelLinks{this};
-    TListBox Tree{&panelLinks};
+    TTreeView Tree{&panelLinks};
     TPanel panelMitte{this};
     TPanel Area{&panelMitte};
     TListBox lbSieheAuch{&panelMitte};
@@ -107,6 +108,12 @@ public:
 
     void BuildLexiconTree();
     void TreeClick(TObject* Sender);
+    void TreeChange(TObject* Sender, TTreeNode* Node);
+    void TreeExpanded(TObject* Sender, TTreeNode* Node);
+    void TreeCollapsed(TObject* Sender, TTreeNode* Node);
+    // The roots "- alle Einträge" and "- Suchergebnis" (nullptr before the tree is built).
+    TTreeNode* AllEntriesNode() const { return FAllNode; }
+    TTreeNode* SearchResultNode() const { return FSearchNode; }
     void ShowLexiconEntry(bool withTopic);
     void ClearLexiconEntry();
     void btnSucheClick(TObject* Sender);
@@ -119,15 +126,12 @@ public:
     bool ArticleShown() const { return FShown; }
 
 private:
-    struct TNode {
-        int Kind = 0; // 0 root, 1 topic, 2 term under topic, 3 term under a root list
-        std::string Topic, Term;
-    };
-    std::vector<TNode> FNodes;
+    TTreeNode* FAllNode = nullptr;
+    TTreeNode* FSearchNode = nullptr;
     std::vector<std::unique_ptr<TLabel>> FLabels;
     bool FShown = false;
+    bool FWithTopic = false;
     bool FSearching = false;
-    void AddNode(const TNode& node, const std::string& text);
     void SaveBounds();
 };
 

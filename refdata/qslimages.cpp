@@ -9,6 +9,7 @@
 #include "refdata/qslscans.h"
 
 #include <QImage>
+#include <QLabel>
 
 TQslImage::TQslImage(TWinControl* panel)
     : TPaintBox(panel), FPanel(panel), FImage(std::make_unique<QImage>()),
@@ -111,6 +112,9 @@ Teinlesenscan::Teinlesenscan(const std::string& call) {
     panelHinten.SetBounds(221, 108, 150, 150);
     lVorne.SetBounds(4, 4, 142, 142);
     lHinten.SetBounds(4, 4, 142, 142);
+    // Several chosen names wrap inside the panel.
+    for (TLabel* label : {&lVorne, &lHinten})
+        static_cast<QLabel*>(label->Handle())->setWordWrap(true);
     btnOK.SetCaption("OK");
     btnOK.SetBounds(188, 290, 95, 27);
     btnAbbrechen.SetCaption("Abbrechen");
@@ -122,27 +126,41 @@ Teinlesenscan::Teinlesenscan(const std::string& call) {
     DoCreate();
 }
 
-void Teinlesenscan::ChooseFile(bool front, const std::string& fileName) {
+void Teinlesenscan::ChooseFiles(bool front, const std::vector<std::string>& fileNames) {
+    if (fileNames.empty()) return;
     TLabel& label = front ? lVorne : lHinten;
     TQslImage& image = front ? imgVorne : imgHinten;
-    (front ? FrontFile : BackFile) = fileName;
-    label.SetCaption(BaseName(fileName) + "; ");
-    if (image.LoadBytes(ReadFileBytes(fileName)))
+    (front ? FrontFile : BackFile) = fileNames.front();
+    std::string names;
+    for (const std::string& name : fileNames)
+        names += BaseName(name) + "; ";
+    label.SetCaption(names);
+    if (fileNames.size() == 1 && image.LoadBytes(ReadFileBytes(fileNames.front()))) {
         label.SetVisible(false);
-    else
-        label.SetVisible(true);
+        return;
+    }
+    image.Clear();
+    label.SetVisible(true);
 }
 
+namespace {
+
+std::vector<std::string> AskScanFiles() {
+    TFileDialogRequest request;
+    request.Filter = ScanFilter;
+    std::vector<std::string> files;
+    if (!Responder().FileDialogFiles(request, files)) files.clear();
+    return files;
+}
+
+} // namespace
+
 void Teinlesenscan::btnVorneClick(TObject*) {
-    TOpenDialog dialog;
-    dialog.Filter = ScanFilter;
-    if (dialog.Execute()) ChooseFile(true, dialog.FileName);
+    ChooseFiles(true, AskScanFiles());
 }
 
 void Teinlesenscan::btnHintenClick(TObject*) {
-    TOpenDialog dialog;
-    dialog.Filter = ScanFilter;
-    if (dialog.Execute()) ChooseFile(false, dialog.FileName);
+    ChooseFiles(false, AskScanFiles());
 }
 
 void Teinlesenscan::btnOKClick(TObject*) {

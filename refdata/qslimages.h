@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QImage;
 class TDbFile;
@@ -58,8 +59,10 @@ public:
     void btnVorneClick(TObject* Sender);
     void btnHintenClick(TObject* Sender);
     void btnOKClick(TObject* Sender);
-    // Takes a chosen file for one side (the dialog's work, reachable without it).
-    void ChooseFile(bool front, const std::string& fileName);
+    // Takes the files chosen for one side (the dialog's work, reachable without it): one file is
+    // shown as a picture, several by their names; the first one is handed over.
+    void ChooseFiles(bool front, const std::vector<std::string>& fileNames);
+    void ChooseFile(bool front, const std::string& fileName) { ChooseFiles(front, {fileName}); }
 };
 
 class TshowQSL : public TForm {

@@ -100,6 +100,7 @@ TqvHauptWin::TqvHauptWin(bool withStart) {
     }
     timermenupoints.OnTimer = BindEvent(this, &TqvHauptWin::timermenupointsTimer);
     timermenupointszu.OnTimer = BindEvent(this, &TqvHauptWin::timermenupointszuTimer);
+    InitClusterLink();
 
     RegisterMainWindow({this, &eFortschritt, &eFortschrittlabel, &lCall});
     ShowCurrentLogbookHook = ShowMainCurrentLogbook;
@@ -1084,6 +1085,12 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         if (LogbookExportHook != nullptr) LogbookExportHook(*this, 6);
         return;
     }
+    if (entry == &menueLogCheck) {
+        ShowStartPage();
+        if (LogCheckHook != nullptr) LogCheckHook(*this);
+        RefreshMenuLabels();
+        return;
+    }
     if (entry == &MenueLogKopieren) {
         ShowStartPage();
         TLogbuchwahl2 choice;
@@ -1185,7 +1192,14 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
             return;
         }
     }
-    if (entry == &MenueExtraLocator || entry == &MenueLabelStatWin) return;
+    if (entry == &MenueLabelStatWin) {
+        if (TopStatusHook != nullptr) TopStatusHook(*this);
+        return;
+    }
+    if (entry == &MenueExtraLocator) {
+        if (LocatorCalculatorHook != nullptr) LocatorCalculatorHook(*this);
+        return;
+    }
     // The windows of the other commands are wired as their subsystems arrive; until then a command
     // only returns to the start page and refreshes the menu.
     ShowStartPage();
@@ -1397,11 +1411,15 @@ void TqvHauptWin::StopTimers() {
         stop();
     for (TTimer* timer : {&zeittimer, &globustimer, &startfenstertimer, &timermenupoints, &timermenupointszu})
         if (timer->Enabled()) timer->SetEnabled(false);
+    for (TTimer* timer : {&ClusterTimer, &TimerClusterUeberwachung, &timerclusteranzeige})
+        if (timer->Enabled()) timer->SetEnabled(false);
 }
 
 void TqvHauptWin::FormDestroy(TObject*) {
     if (FDestroyed) return;
     FDestroyed = true;
+    // The cluster's poll and display timers stop first; its channels close while the files are open.
+    DoneClusterLink();
     timermenupoints.SetEnabled(false);
     timermenupointszu.SetEnabled(false);
     StopTimers();

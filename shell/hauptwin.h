@@ -71,6 +71,8 @@ public:
                                        bool changeWindow) = nullptr;
     // The statistics of the QSO in the logbook's record buffer in one category (its mask).
     static inline void (*EntityStatisticsHook)(TqvHauptWin& owner, uint32_t categoryMask) = nullptr;
+    // The top status window of the menu entry "Top-Status".
+    static inline void (*TopStatusHook)(TqvHauptWin& owner) = nullptr;
     // The data reconciliation of the current logbook.
     static inline void (*DataReconciliationHook)(TqvHauptWin& owner) = nullptr;
     // Exports the current logbook in the order of that key number, with the status bar's progress.
@@ -83,6 +85,10 @@ public:
     static inline void (*BackupHook)(TqvHauptWin& owner) = nullptr;
     // The import window of the menu entry "Logbuchimport".
     static inline void (*LogbookImportHook)(TqvHauptWin& owner) = nullptr;
+    // LogCheck of the main menu (mode 0: the result lives only while its window is open).
+    static inline void (*LogCheckHook)(TqvHauptWin& owner) = nullptr;
+    // The locator calculator of the menu entry "Locator-Berechnung", modal.
+    static inline void (*LocatorCalculatorHook)(TqvHauptWin& owner) = nullptr;
 
     // The logbook list: the current logbook, or its QSL receipt view.
     TPanel panelLogbuch{this};
@@ -304,6 +310,23 @@ public:
     // The panel position the globe was last drawn at.
     int GlobeDrawnLeft = 0;
     int GlobeDrawnTop = 0;
+
+    // ---- DX cluster link: its timers and the events of its components (hauptwin_cluster.cpp) ----
+    TTimer ClusterTimer;             // 100 ms, polls the serial TNC; started by the link's connect
+    TTimer TimerClusterUeberwachung; // 100 ms, connection lamps
+    TTimer timerclusteranzeige;      // 1000 ms once, lamps back to green after received data
+    void ClusterTimerTimer(TObject* Sender);
+    void TimerClusterUeberwachungTimer(TObject* Sender);
+    void timerclusteranzeigeTimer(TObject* Sender);
+    void ClusterSerialRxChar();
+    void ClusterSerialError(int error);
+    void TelnetDataAvailable(int connection, const std::string& data);
+    void TelnetSessionConnected(int connection, int error);
+    void TelnetSessionClosed(int connection);
+    // Sets up the three timers and hands the link these handlers (constructor).
+    void InitClusterLink();
+    // Stops the link's timers, closes its channels and takes the handlers back (destruction).
+    void DoneClusterLink();
 
     // Shutdown.
     void FormCloseQuery(TObject* Sender, bool& CanClose);

@@ -52,6 +52,9 @@ const std::array<TStatKind, 18> StatWindowKinds = {{
 
 namespace {
 
+// The width of the matrix's vertical scroll bar.
+constexpr int MatrixBarWidth = 17;
+
 constexpr int32_t StatisticsHelp = 310100001;
 constexpr int32_t StatListHelpTopic = 310100008;
 constexpr int32_t OverviewHelp = 310100011;
@@ -417,13 +420,8 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     btnListeLog.OnClick = BindEvent(this, &TStatistiken::btnListeLogClick);
     btnListeDrucken.OnClick = [this](TObject*) {
         TListPrintRange range;
-        range.ListName = "STATIST";
-        range.ValuePtr = StatisticsBuffer->Entity;
-        range.PadLength = 8;
-        std::string title = StatCategoryCaption(FKind, 0);
-        if (FKind == StatUsCounty) title += "-Kennzeichen";
-        range.Caption = title;
-        if (!BrowStat.ReadCurrent()) return;
+        std::string title;
+        if (!StatListPrintInfo(range, title, BrowStat, FKind)) return;
         TListendruck print(this, (title + "-Statistik").substr(0, 70), BrowStat, range);
         print.ShowModal();
     };
@@ -482,6 +480,14 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     panelMatrix.SetColor(clWhite);
     pbMatrix.SetName("pbMatrix");
     pbMatrix.OnPaint = [this](TObject*) { PaintMatrix(); };
+    sbMatrix.SetName("sbMatrix");
+    sbMatrix.SetKind(sbVertical);
+    sbMatrix.SetVisible(false);
+    sbMatrix.OnScroll = [this](TObject*, TScrollCode, int& position) {
+        position = std::clamp(position, 0, sbMatrix.Max());
+        FMatrixOffset = position;
+        pbMatrix.Invalidate();
+    };
     panelMatrixButtons.SetName("panelMatrixButtons");
     lMatrixLegendeX.SetName("lMatrixLegendeX");
     lMatrixLegendeX.SetBounds(8, 12, 640, 20);
@@ -631,7 +637,10 @@ void TStatistiken::FormResize(TObject*) {
     }
     BrowStat.SetBounds(0, 0, panelListe.Width(), std::max(panelListe.Height() - 44, 50));
     BrowStatList.SetBounds(0, 0, panelErweitert.Width(), std::max(panelErweitert.Height() - 44, 50));
-    pbMatrix.SetBounds(0, 0, panelMatrix.Width(), std::max(panelMatrix.Height() - 44, 50));
+    pbMatrix.SetBounds(0, 0, std::max(panelMatrix.Width() - MatrixBarWidth, 50),
+                       std::max(panelMatrix.Height() - 44, 50));
+    sbMatrix.SetBounds(pbMatrix.Width(), 0, MatrixBarWidth, pbMatrix.Height());
+    UpdateMatrixScrollBar();
     btnListeHilfe.SetLeft(panelListeButtons.Width() - btnListeHilfe.Width() - 10);
     btnListeZurueck.SetLeft(btnListeHilfe.Left() - btnListeZurueck.Width() - 10);
     btnErwHilfe.SetLeft(panelErwButtons.Width() - btnErwHilfe.Width() - 10);
@@ -1142,6 +1151,26 @@ void TStatistiken::ShowMatrix(int selector) {
         }
     }
     CloseStatisticsFile();
+    FMatrixHeight = 0;
+    for (const TMatrixMark& m : MatrixMarks)
+        FMatrixHeight = std::max(FMatrixHeight, m.Y + 2 * h);
+    FMatrixOffset = 0;
+    UpdateMatrixScrollBar();
+    pbMatrix.Invalidate();
+}
+
+void TStatistiken::UpdateMatrixScrollBar() {
+    const int range = std::max(0, FMatrixHeight - pbMatrix.Height());
+    sbMatrix.SetMax(range);
+    sbMatrix.SetLargeChange(std::max(1, pbMatrix.Height() - 20));
+    sbMatrix.SetSmallChange(17);
+    sbMatrix.SetVisible(range > 0);
+    if (FMatrixOffset > range) ScrollMatrixTo(range);
+}
+
+void TStatistiken::ScrollMatrixTo(int offset) {
+    FMatrixOffset = std::clamp(offset, 0, sbMatrix.Max());
+    sbMatrix.SetPosition(FMatrixOffset);
     pbMatrix.Invalidate();
 }
 
@@ -1150,9 +1179,11 @@ void TStatistiken::PaintMatrix() {
     canvas.Brush.Color = clWhite;
     canvas.FillRect({0, 0, pbMatrix.Width(), pbMatrix.Height()});
     for (const TMatrixMark& m : MatrixMarks) {
+        const int y = m.Y - FMatrixOffset;
+        if (y < -20 || y > pbMatrix.Height()) continue;
         canvas.Font.SetColor(m.Colour);
         canvas.Font.SetStyle(m.Bold ? TFontStyles{fsBold} : TFontStyles{0});
-        canvas.TextOut(m.X, m.Y, m.Text);
+        canvas.TextOut(m.X, y, m.Text);
     }
 }
 

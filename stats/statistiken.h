@@ -9,6 +9,7 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/grids.h"
 #include "platform/vcl/stdctrls2.h"
 #include "stats/statauswertung.h"
 #include "stats/statfile.h"
@@ -134,6 +135,8 @@ public:
     TButton btnDOKMatrixUebersichtEnde{&panelMatrixUeButtons};
     TPanel panelMatrix{this};
     TPaintBox pbMatrix{&panelMatrix};
+    // The DXCC matrix is longer than the window: it scrolls by this bar (pixels from the top).
+    TScrollBar sbMatrix{&panelMatrix};
     TPanel panelMatrixButtons{&panelMatrix};
     TLabel lMatrixLegendeX{&panelMatrixButtons};
     TButton btnDOKMatrixdruck{&panelMatrixButtons};
@@ -152,6 +155,8 @@ public:
     const std::string& SelectedDxccPrefix() const { return FDxccPrefix; }
     TStatSelection Selection() const;
     int MatrixSelectorShown() const { return FMatrixSelector; }
+    int MatrixScrollOffset() const { return FMatrixOffset; }
+    void ScrollMatrixTo(int offset);
     const TMatrixOverview& MatrixOverview() const { return FOverview; }
     // The cells of the matrix overview: the "Matrix" buttons of cells with worked entities.
     const std::vector<std::unique_ptr<TButton>>& MatrixCellButtons() const { return FCellButtons; }
@@ -211,6 +216,10 @@ private:
     bool FListOpen = false;
     bool FExtendedOpen = false;
     int FMatrixSelector = 0;
+    int FMatrixOffset = 0;
+    // The matrix's full height (0 before one is built).
+    int FMatrixHeight = 0;
+    void UpdateMatrixScrollBar();
     TMatrixOverview FOverview;
     std::vector<std::unique_ptr<TPanel>> FCells;
     std::vector<std::unique_ptr<TLabel>> FCellLabels;

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
+#include "components/kdbrowprint.h"
 #include "datafiles/bands.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/logbuch.h"
@@ -348,6 +349,23 @@ void StatListCloseFiles(TStatCategory mask) {
     for (const TCategoryFiles& f : FilesOf(mask))
         f.Close();
     CloseStatisticsFile();
+}
+
+bool StatListPrintInfo(TListPrintRange& range, std::string& title, TkdBrow& brow, TStatCategory mask) {
+    if (StatisticsFile == nullptr || !brow.ReadCurrent()) return false;
+    range.ListName = "STATIST";
+    std::string key;
+    StatisticsFile->BuildKey(brow.GetKeyNr(), key);
+    const std::string prefix = key.substr(0, std::min<size_t>(key.size(), brow.GetKeyNr() == 3 ? 3 : 9));
+    range.StartPrefix = prefix;
+    range.EndPrefix = prefix;
+    range.ValuePtr = StatisticsBuffer->Entity;
+    range.PadLength = 8;
+    range.Kind = 1;
+    title = StatCategoryCaption(mask, 0);
+    if (mask == StatUsCounty) title += "-Kennzeichen";
+    range.Caption = title;
+    return true;
 }
 
 bool StatRecordMatchesQso(uint8_t kind, TStatCategory& mask) {

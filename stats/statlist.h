@@ -36,6 +36,8 @@ void StatListAllRange(TStatCategory mask, const std::string& dxccPrefix, std::st
 
 // Creation steps: opens the files of the category, binds the browser; false when a file cannot be
 // opened (nothing stays open then).
+struct TListPrintRange;
+
 bool StatListOpen(TStatCategory& mask, std::string& switchCaption, int switchCaptionMax,
                   const std::string& dxccPrefix, uint8_t checkKind, TkdBrow& brow, TLabel* messageLabel,
                   int captionMax, std::string& caption, uint8_t& currentOnly);
@@ -50,6 +52,10 @@ std::string StatListSearchKey(TStatCategory mask, TkdBrow& brow, const std::stri
 // Opens the statistics file and the reference files of the category; false (nothing open) on failure.
 bool StatListOpenFiles(TStatCategory mask);
 void StatListCloseFiles(TStatCategory mask);
+// The list print's description for the list on its browser: the records of the current record's key
+// prefix (3 characters on key 3, else 9), the entity as the printed range field, the category caption
+// as title (US counties with "-Kennzeichen"). False when the current record cannot be read.
+bool StatListPrintInfo(TListPrintRange& range, std::string& title, TkdBrow& brow, TStatCategory mask);
 
 // Whether the current QSO (logbook, or the selected-QSO file for kind 1) has the statistics record
 // the file's buffer holds; a mismatch sets the mask to 0x100000 + the category bit. Kind 255: true.

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 bool ImportCancelFlag = false;
 TStatisticsRebuildDisplay* (*StatisticsRebuildDisplayHook)() = nullptr;
@@ -254,16 +255,26 @@ bool RemoveFromRecord(const TQsoContribution& q, const TUpkeepCategory& c, const
     return DbShellStatus == 0;
 }
 
+// Whether each open of the upkeep files also holds the county table, which the county fields of
+// every QSO read: held, a rebuild opens it once instead of once per QSO. A missing table is not held.
+std::vector<bool> CountyTableHeld;
+
 bool OpenUpkeepFiles() {
     if (!OpenStatisticsFile()) return false;
     if (!OpenPrefixFile()) {
         CloseStatisticsFile();
         return false;
     }
+    CountyTableHeld.push_back(OpenUsCountyFile());
+    DbShellStatus = 0;
     return true;
 }
 
 void CloseUpkeepFiles() {
+    if (!CountyTableHeld.empty()) {
+        if (CountyTableHeld.back()) CloseUsCountyFile();
+        CountyTableHeld.pop_back();
+    }
     ClosePrefixFile();
     CloseStatisticsFile();
 }

@@ -54,7 +54,9 @@ int TTabSheet::PageIndex() const {
 void TTabSheet::SetCaption(const std::string& caption) {
     FCaption = caption;
     const int index = FPageControl->Tabs()->indexOf(Handle());
-    if (index >= 0) FPageControl->Tabs()->setTabText(index, CaptionToQt(caption));
+    // A tab reads "&" as its accelerator and "&&" as the character, as the VCL caption does: it is
+    // handed over unchanged.
+    if (index >= 0) FPageControl->Tabs()->setTabText(index, ToQt(caption));
 }
 
 void TTabSheet::SetTabVisible(bool visible) {

@@ -79,7 +79,10 @@ int TQtResponder::Modal(const TModalRequest& request) {
     return request.Execute ? request.Execute() : mrCancel;
 }
 
-bool TQtResponder::FileDialog(const TFileDialogRequest& request, std::string& fileName) {
+namespace {
+
+// Runs Qt's file dialog for the request; the chosen files, none when cancelled.
+QStringList RunFileDialog(const TFileDialogRequest& request, bool several) {
     QFileDialog dialog(QApplication::activeWindow(), ToQt(request.Title), ToQt(request.InitialDir));
     // Qt's own dialog: the same on every desktop, and no portal process needed.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -90,7 +93,7 @@ bool TQtResponder::FileDialog(const TFileDialogRequest& request, std::string& fi
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     if (!request.Filter.empty()) {
         const QStringList filters = VclFilterToQt(request.Filter).split(";;");
@@ -100,8 +103,25 @@ bool TQtResponder::FileDialog(const TFileDialogRequest& request, std::string& fi
     }
     if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(ToQt(request.DefaultExt));
     if (!request.FileName.empty()) dialog.selectFile(ToQt(request.FileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName = FromQt(dialog.selectedFiles().first());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
+bool TQtResponder::FileDialog(const TFileDialogRequest& request, std::string& fileName) {
+    const QStringList chosen = RunFileDialog(request, false);
+    if (chosen.isEmpty()) return false;
+    fileName = FromQt(chosen.first());
+    return true;
+}
+
+bool TQtResponder::FileDialogFiles(const TFileDialogRequest& request, std::vector<std::string>& fileNames) {
+    const QStringList chosen = RunFileDialog(request, !request.Save);
+    if (chosen.isEmpty()) return false;
+    fileNames.clear();
+    for (const QString& name : chosen)
+        fileNames.push_back(FromQt(name));
     return true;
 }
 

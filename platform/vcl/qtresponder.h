@@ -12,6 +12,7 @@ public:
     int Message(const TMessageRequest& request) override;
     int Modal(const TModalRequest& request) override;
     bool FileDialog(const TFileDialogRequest& request, std::string& fileName) override;
+    bool FileDialogFiles(const TFileDialogRequest& request, std::vector<std::string>& fileNames) override;
 };
 
 // A file filter of the Windows form "Text|*.a;*.b|All|*.*" in Qt's form "Text (*.a *.b);;All (*)".

@@ -2,25 +2,44 @@
 // the data files) and runs until the main window closes.
 #include "cluster/cat.h"
 #include "entry/logeingabe.h"
+#include "entry/mappanel.h"
 #include "entry/refpickers.h"
 #include "entry/refwindows.h"
 #include "exchange/exportbandpick.h"
 #include "exchange/exportengine.h"
 #include "exchange/importwindow.h"
+#include "exchange/logcheckform.h"
+#include "exchange/logcopyform.h"
 #include "exchange/backupwindow.h"
+#include "exchange/autobackup.h"
+#include "exchange/floppy.h"
+#include "exchange/floppyrestore.h"
+#include "exchange/importsource.h"
+#include "exchange/reconcile.h"
+#include "exchange/reconcilewindow.h"
+#include "datawin/repair.h"
 #include "exchange/oldinstallcopy.h"
+#include "maps/mapglobe.h"
+#include "maps/mapviews.h"
 #include "components/mainaccess.h"
 #include "entry/rigcontrol.h"
 #include "platform/serial/simplecom.h"
 #include "platform/vcl/qtresponder.h"
 #include "shell/einstellung.h"
+#include "shell/formcolor.h"
 #include "shell/hauptwin.h"
 #include "shell/programentry.h"
 #include "shell/startup.h"
 #include "stats/listensetup2.h"
 #include "stats/statistiken.h"
+#include "stats/setupstattab.h"
+#include "stats/statwin.h"
+#include "stats/statwinalle.h"
+#include "stats/statwindows.h"
+#include "stats/ueblogbuch.h"
 #include "refdata/lexicon.h"
 #include "refdata/prefixlist.h"
+#include "sat/kalkloc.h"
 #include "datafiles/setuprec.h"
 
 #include <QApplication>
@@ -118,8 +137,27 @@ int main(int argc, char** argv) {
     OpenDataFilesHook = [] {
         if (auto* main = dynamic_cast<TqvHauptWin*>(GetMainWindow())) main->OpenDatabases();
     };
+    // The data reconciliation window, the import's reconciliation, the floppy sets (to a directory the
+    // operator chooses), the restore of older products' sets, autobackup and autorestore.
+    TqvHauptWin::DataReconciliationHook = [](TqvHauptWin& owner) { ShowDataReconciliation(&owner); };
+    ReconcileLogbookHook = ReconcileLogbookForImport;
+    FloppyDriveHook = AskFloppyDirectory;
+    BackupToFloppyHook = BackupToFloppyEntry;
+    RestoreFromFloppyHook = RestoreFromFloppyEntry;
+    ImportFloppyRestoreHook = ShowOlderFloppyRestore;
+    RunAutorestoreHook = RunAutorestoreClosingFiles;
+    // The repair closes the files the backup copies itself.
+    RunAutobackupHook = [](bool noQuestion, int force) { RunAutobackup(noQuestion, force != 0); };
+    // LogCheck from the main menu and the copy window of "Logbuch kopieren".
+    TqvHauptWin::LogCheckHook = [](TqvHauptWin& owner) { ShowLogCheck(&owner, 0); };
+    TqvHauptWin::LogbookCopyHook = [](TqvHauptWin& owner, int32_t sourceNumber) {
+        ShowLogbookCopy(&owner, sourceNumber);
+    };
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
+    // The locator calculator of the extras menu and of the entry window's button.
+    TqvHauptWin::LocatorCalculatorHook = [](TqvHauptWin&) { ShowLocatorCalculator(); };
+    LocatorCalculatorHook = [](TForm&) { ShowLocatorCalculator(); };
     // The statistics window of the main window's statistics menu and the QSO lists' column set-up.
     TqvHauptWin::StatisticsWindowHook = [](TqvHauptWin& owner, uint32_t kindMask) {
         ShowStatistics(&owner, kindMask);
@@ -130,6 +168,56 @@ int main(int argc, char** argv) {
     // The maintainer callsign is loaded and saved with the second setup record.
     SetupMaintainerCallsign = &MaintainerCallsign;
     TqvHauptWin::ShowLexiconHook = [](TqvHauptWin&) { ShowLexicon(); };
+    // Entity statistics, top status, DXCC award and the statistics tables of the entry window.
+    InstallStatisticsWindowHooks();
+    TqvHauptWin::EntityStatisticsHook = [](TqvHauptWin&, uint32_t mask) { ShowQsoEntityStatistics(0, mask); };
+    TqvHauptWin::TopStatusHook = [](TqvHauptWin& owner) { ShowTopStatusWindow(&owner); };
+    TLogEingabeZX::StatisticsHook = [](TLogEingabeZX& window) {
+        ShowStatisticTables(window.State.ListKind,
+                            [&window](int field) { return window.GetEntryField(static_cast<TQsoFieldNo>(field)); });
+    };
+    TEntryStatisticsPanel::SetupDialogHook = [] { ShowSetupStatTab(); };
+    TUebLogbuch::ChangeQsoHook = [](TForm& owner) { RunQsoEntry(owner, 1, true, true); };
+    // The map views draw from the map data the main window loaded at start: the start page's globe
+    // and the entry window's map panels.
+    MapBindSourcesHook = [] {
+        auto* main = dynamic_cast<TqvHauptWin*>(GetMainWindow());
+        if (main == nullptr) return;
+        const TMapData& d = main->MapData;
+        TMapSources src;
+        // The loaded pairs are QVPP, QVP, QVPD: physical, political, DL.
+        for (size_t i = 0; i < 3; ++i) {
+            src.Data[i] = d.Streams[i].Data.empty() ? nullptr : d.Streams[i].Data.data();
+            src.DataSize[i] = d.Streams[i].Data.size();
+            src.Index[i] = d.Streams[i].Index.empty() ? nullptr : d.Streams[i].Index.data();
+            src.IndexSize[i] = d.Streams[i].Index.size();
+        }
+        src.WorldPlaces = d.WorldPlaces.empty() ? nullptr : reinterpret_cast<const uint8_t*>(d.WorldPlaces.data());
+        src.WorldPlaceCount = d.WorldPlaces.size();
+        src.DlPlaces = d.DlPlaces.empty() ? nullptr : reinterpret_cast<const uint8_t*>(d.DlPlaces.data());
+        src.DlPlaceCount = d.DlPlaces.size();
+        src.Lighthouses = d.Lighthouses.empty() ? nullptr : reinterpret_cast<const uint8_t*>(d.Lighthouses.data());
+        src.LighthouseCount = d.Lighthouses.size();
+        src.CqZones = d.Outlines.empty() ? nullptr : d.Outlines.data();
+        src.CqZoneCount = d.Outlines.size() / OutlineSlotSize;
+        src.ItuZones = d.SmallOutlines.empty() ? nullptr : d.SmallOutlines.data();
+        src.ItuZoneCount = d.SmallOutlines.size() / SmallOutlineValues;
+        MapSetSources(src);
+    };
+    TqvHauptWin::DrawGlobeHook = [](TqvHauptWin& window) { MapDrawStartGlobe(window, window.panelglobus2, true); };
+    TqvHauptWin::StopWindowTimersHooks.push_back([] {
+        MapFreeStartGlobe();
+        MapSetSources({});
+    });
+    InstallEntryMapPanels();
+    // The options dialog opened from the entry window: its maps redraw with the settings chosen.
+    TFormcolor::EntryMapOptionsHook = [](int) {
+        if (LogEingabeZX == nullptr) return;
+        if (TEntryMapPanel* panel = EntryMapPanelOf(*LogEingabeZX, false)) {
+            panel->Invalidate();
+            panel->UpdateMap();
+        }
+    };
     const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
     return rc;

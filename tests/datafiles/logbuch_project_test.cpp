@@ -104,8 +104,8 @@ TEST_F(TProjectDefaultsTest, FieldMapAndKeyCountsByFormatName) {
         const char* Name;
         int32_t Keys;
     };
-    for (TCase t : {TCase{"ZALIX98", 12}, TCase{"ZALIX99", 16}, TCase{"QUORVANTE3", 30}, TCase{"ADIF", 14},
-                    TCase{"zalix98", 14}, TCase{"ZALIX98 ", 14}}) {
+    for (TCase t : {TCase{"ZALIX98", 12}, TCase{"ZALIX99", 14}, TCase{"ZALIX2000", 16}, TCase{"QUORVANTE", 16},
+                    TCase{"QUORVANTE3", 30}, TCase{"ADIF", 16}, TCase{"zalix98", 16}, TCase{"ZALIX98 ", 16}}) {
         TLogbookDefinition d{};
         PutShortStr(d.FormatName, 10, t.Name);
         SetLogFormatFieldMap(d);

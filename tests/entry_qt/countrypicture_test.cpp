@@ -2,6 +2,7 @@
 #include "tests/entry_qt/entry_window_fixture.h"
 
 #include "entry/countrypicture.h"
+#include "entry/refpickers.h"
 #include "platform/vcl/jpegmem.h"
 #include "refdata/qslscans.h"
 
@@ -59,6 +60,45 @@ TEST_F(TCountryPictureTest, LocalTimeOffsetAndCountryOfTheCall) {
     info = FillCountryInfoLabels(*Window);
     EXPECT_EQ(info.Country, "United States");
     EXPECT_EQ(Window->State.DxLocalTimeOffset, 100);
+}
+
+TEST_F(TCountryPictureTest, TheSmallPanelShowsTheCountryAndItsButtonOpensTheWindow) {
+    static std::string opened;
+    CountryInfoWindowHook = [](TForm&, const std::string& dxcc) { opened = dxcc; };
+    AddPrefixRecord("K", "K", "United States", "05", "08", "NA", "FN20");
+    PrefixBuffer->EntityNumber = 291;
+    PrefixFile->UpdateRecord();
+    AddInfo(291, -5, "12345");
+    Proj()[4226] = 1;
+    Create(1);
+    FillCountryInfoLabels(*Window);
+    EXPECT_FALSE(Window->btnLELandinfo2.Enabled()) << "no call, nothing known";
+    EXPECT_EQ(Window->llandinfo7.Caption(), "");
+    Window->ecall.SetText("W1AW");
+    Window->SetEntryField(2, "W1AW");
+    Window->SetEntryField(3, "K");
+    Window->ShowRecordInFields();
+    for (PrefixFile->ReadFirst(1); DbShellStatus == 0; PrefixFile->ReadNext(1))
+        if (GetShortStr(PrefixBuffer->DxccPrefix, 6) == "K") break;
+    ASSERT_EQ(DbShellStatus, 0);
+    FillCountryInfoLabels(*Window);
+    EXPECT_EQ(Window->llandinfo1.Caption(), "United States");
+    EXPECT_EQ(Window->llandinfo7.Caption(), "12.345");
+    EXPECT_EQ(Window->llandinfo10.Caption(), "Ortszeit: UTC-5 =");
+    EXPECT_FALSE(Window->llandinfo11.Caption().empty());
+    // The time stands between its caption's left edge and ">>".
+    EXPECT_LE(Window->llandinfo11.Left() + Window->llandinfo11.Width(), Window->btnLELandinfo2.Left() + 2);
+    ASSERT_TRUE(Window->btnLELandinfo2.Enabled());
+    Window->btnLELandinfo2.Click();
+    EXPECT_EQ(opened, "K");
+    // Without a call ">>" says so and opens nothing.
+    opened.clear();
+    Window->ecall.SetText("");
+    Responder.AnswerButton("OK");
+    Window->btnLELandinfo2.Click();
+    EXPECT_EQ(Responder.Texts().back(), "Kein QSO-Eintrag im Eingabefenster.");
+    EXPECT_TRUE(opened.empty());
+    CountryInfoWindowHook = nullptr;
 }
 
 TEST_F(TCountryPictureTest, ThePictureButtonFollowsTheScansOfTheCall) {

@@ -4,6 +4,10 @@
 
 #include "entry/entrylayout.h"
 #include "stats/qsolistbrow.h"
+#include "datafiles/catalogreference.h"
+#include "engine/dbfile.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/screen.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -271,8 +275,8 @@ TEST_F(TEntryLayoutTest, CompactLayoutShowsTheLocalTimeInItsPanel) {
     Window->panelKleinLandInfo.SetVisible(true);
     Window->UTCTimerTimer(nullptr);
     EXPECT_EQ(Window->panelLocal.Caption(), "GSt.:02:58");
-    EXPECT_EQ(Window->lOrtszeit.Caption(), "Ortszeit: UTC+3 =");
-    EXPECT_EQ(Window->lOrtszeitWert.Caption(), "02:58");
+    EXPECT_EQ(Window->llandinfo10.Caption(), "Ortszeit: UTC+3 =");
+    EXPECT_EQ(Window->llandinfo11.Caption(), "02:58");
 }
 
 TEST_F(TEntryLayoutTest, MaritimeMobileWithoutAFlagShowsItsOwnFlag) {
@@ -315,4 +319,108 @@ TEST(EntryLayoutRules, ListColumnsKeepTheRoomOfTheirTitles) {
     EXPECT_EQ(LowerListColumnWidth(header, 5, 40, 8), 64);
     EXPECT_EQ(LowerListColumnWidth(header, 6, 40, 8), 40) << "no such title";
     EXPECT_EQ(LowerListColumnWidth(header, 3, 0, 8), 0) << "unsized columns stay the list's";
+}
+
+TEST_F(TEntryLayoutTest, PagesInTheLowerRightAreCompactedOnLowScreensOnly) {
+    for (int screenHeight : {600, 768}) {
+        SetScreenSize(1024, screenHeight);
+        Create(1);
+        Sized(900);
+        const int noteTop = Window->memoCallNotiz.Top();
+        const int logTop = Window->eL1.Top();
+        Choose(7);
+        const bool compact = screenHeight <= 600;
+        ASSERT_TRUE(Window->PagesInLowerRight);
+        EXPECT_EQ(Window->PagesCompacted, compact) << screenHeight;
+        EXPECT_EQ(Window->eExCall2.Visible(), !compact) << screenHeight;
+        EXPECT_EQ(Window->lEMail.Visible(), !compact) << screenHeight;
+        EXPECT_EQ(Window->eCBBirth.Visible(), !compact) << screenHeight;
+        if (compact) {
+            EXPECT_EQ(Window->eWeitere.Top(), Window->eExCall2.Top());
+            EXPECT_EQ(Window->memoCallNotiz.Top(), 118);
+            EXPECT_EQ(Window->memoCallNotiz.Height(), 69);
+            EXPECT_EQ(Window->btnSaveNotizen.Top(), 203);
+            EXPECT_EQ(Window->eMyStnBem.Height(), 59);
+            EXPECT_EQ(Window->btnSaveEigDaten.Top(), 203);
+            for (int i = 0; i < 6; ++i) {
+                TkdEdit* logs[] = {&Window->eL1, &Window->eL2, &Window->eL3,
+                                   &Window->eL4, &Window->eL5, &Window->eL6};
+                EXPECT_EQ(logs[i]->Top(), 90 + 20 * i);
+            }
+        } else {
+            EXPECT_EQ(Window->memoCallNotiz.Top(), noteTop);
+        }
+        // Back beside the entry area the pages take their designed places.
+        Choose(0);
+        EXPECT_TRUE(Window->eExCall2.Visible());
+        EXPECT_EQ(Window->memoCallNotiz.Top(), noteTop);
+        EXPECT_EQ(Window->eL1.Top(), logTop);
+        Window.reset();
+    }
+    SetScreenSize(0, 0);
+}
+
+TEST_F(TEntryLayoutTest, StatisticsMoveOntoThePageAndBack) {
+    Create(1);
+    Sized(1400);
+    ASSERT_TRUE(Window->pControlWeitere.Visible());
+    Choose(1);
+    EXPECT_TRUE(Window->paneluntenrechtsstat.Visible());
+    EXPECT_FALSE(Window->btnLEStats.Visible());
+    Window->pControlWeitere.SetActivePage(&Window->tabStat);
+    EXPECT_TRUE(Window->btnweitereStatanzeigen.Visible());
+    Window->btnweitereStatanzeigen.Click();
+    EXPECT_TRUE(Window->StatOnPage);
+    EXPECT_EQ(Window->paneluntenrechtsstat.Handle()->parentWidget(), Window->panelStatSeite.ClientHandle());
+    EXPECT_EQ(Window->pControlWeitere.ActivePage(), &Window->tabStat);
+    EXPECT_TRUE(Window->paneluntenrechtsstat.Visible());
+    EXPECT_TRUE(Window->btnweiterestatverbergen.Visible());
+    EXPECT_FALSE(Window->btnweitereStatanzeigen.Visible());
+    // "Log & Statistik" gave way to "nur Logbuch"; Alt+S is hidden.
+    EXPECT_EQ(Window->comboUnten.ItemIndex(), 0);
+    EXPECT_FALSE(Window->btnLEStats.Visible());
+    // A resize keeps the panel on the page.
+    Sized(1300);
+    EXPECT_TRUE(Window->paneluntenrechtsstat.Visible());
+    EXPECT_EQ(Window->paneluntenrechtsstat.Width(), Window->panelStatSeite.Width());
+    Window->btnweiterestatverbergen.Click();
+    EXPECT_FALSE(Window->StatOnPage);
+    EXPECT_FALSE(Window->tabStat.TabVisible());
+    EXPECT_FALSE(Window->paneluntenrechtsstat.Visible());
+    EXPECT_TRUE(Window->btnLEStats.Visible());
+    EXPECT_EQ(Window->paneluntenrechtsstat.Handle()->parentWidget(), Window->paneluntenrechts.ClientHandle());
+    // "Log & Statistik" shows it in the lower right again.
+    Choose(1);
+    EXPECT_TRUE(Window->paneluntenrechtsstat.Visible());
+}
+
+TEST_F(TEntryLayoutTest, FlagPropertiesOpenTheFlagWindowOnlyForAnEntityWithAFlag) {
+    static int32_t asked = 0;
+    TLogEingabeZX::FlagWindowHook = [](TLogEingabeZX&, int32_t entity) {
+        asked = entity;
+        return true;
+    };
+    Create(1);
+    ASSERT_NE(PopupMenuOf(Window->panelKleinFlagge), nullptr);
+    ASSERT_NE(Window->fmFlagge.Find("Eigenschaften"), nullptr);
+    // QVFD numbers its records itself: the first flag added is entity 1's.
+    TPrefixRecord entity{};
+    entity.EntityNumber = 1;
+    Window->SetMainPrefixRecord(entity);
+    Window->fmFlagge.Find("Eigenschaften")->Click();
+    EXPECT_EQ(asked, 0) << "no flag record of the entity";
+    ASSERT_TRUE(OpenFlagDFile());
+    FlagDFile->ClearRecord();
+    FlagDFile->SetVarRecLength(120);
+    FlagDFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    Window->fmFlagge.Find("Eigenschaften")->Click();
+    EXPECT_EQ(asked, 1);
+    // Entity 0 (nothing resolved) never asks.
+    asked = 0;
+    Window->SetMainPrefixRecord(TPrefixRecord{});
+    Window->fmFlagge.Find("Eigenschaften")->Click();
+    EXPECT_EQ(asked, 0);
+    CloseFlagDFile();
+    TLogEingabeZX::FlagWindowHook = nullptr;
 }

@@ -2,6 +2,8 @@
 // version become own-format logbooks with their QSOs, log notes and award files; QSOs of one call
 // at the same second end up one second apart; nothing is lost without being counted.
 #include "components/tagfields.h"
+#include "datafiles/catalog.h"
+#include "datafiles/keybuild.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/catalogsettings.h"
@@ -242,6 +244,64 @@ TEST_F(OldConvertTest, TheOldCallListOnlyFillsWhatTheNewOneLacks) {
     ASSERT_EQ(DbShellStatus, 0);
     EXPECT_EQ(ListExtraFieldGet(16), "W1VIA");
     EXPECT_EQ(ListExtraFieldGet(6), "Lang");
+    CloseCallListFile();
+}
+
+// The 98 conversion in place fills the call list from each QSO: the locator and QTH only for a station
+// worked under its home call, the other station data whatever the call's suffix.
+TEST_F(OldConvertTest, TheNinetyEightConversionCarriesStationDataIntoTheCallList) {
+    const TCatalogueFile entry{"", false, 721, 721,
+                               {{8, true}, {22, false}, {8, true}, {8, true}, {16, true}, {4, true},
+                                {4, true}, {1, true}, {1, true}, {16, true}, {4, true}, {8, true}},
+                               0, false, Zalix98QsoKeyBuilder};
+    TDbFile* file = nullptr;
+    void* buffer = nullptr;
+    ASSERT_TRUE(OpenCatalogueFile(entry, file, buffer, "LB000001", "LB000001.DAT"));
+    struct TOld98 {
+        const char* Call;
+        TTimeOfDay Time;
+        const char* Locator;
+        const char* Name;
+        const char* Qth;
+    } olds[] = {{"DL1ABC", 3600, "JO31", "Hans", "Essen"},
+                {"DL2XYZ/P", 7200, "JO40", "Eva", "Berg"},
+                {"DL1ABC/P", 9000, "JN48", "", "Alm"}};
+    for (const TOld98& old : olds) {
+        file->ClearRecord();
+        auto* record = static_cast<uint8_t*>(buffer);
+        PutText(record, 8, old.Call);
+        const TDayNumber day = 36600;
+        std::memcpy(record + 51, &day, 4);
+        std::memcpy(record + 55, &old.Time, 4);
+        PutText(record, 23, old.Locator);
+        PutText(record, 111, old.Name);
+        PutText(record, 132, old.Qth);
+        PutText(record, 153, "DL9VIA");
+        file->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0) << old.Call;
+    }
+    ReleaseDataFile(file, buffer, 721);
+
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    const TImportTally tally = ConvertZalix98File(false);
+    CloseQsoFile(1, 1);
+    EXPECT_EQ(tally.QsosAdded, 3);
+    EXPECT_TRUE(tally.Ok());
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("LB000001.D98")));
+    EXPECT_EQ(Qsos(CurrentLogbookNumber, {2}).size(), 3u);
+
+    ASSERT_TRUE(OpenCallListFile());
+    CallListFile->ReadFind(1, PadStr("DL1ABC", 10));
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(ListExtraFieldGet(7), "JO31") << "the home-call QSO's locator, not the portable one's";
+    EXPECT_EQ(ListExtraFieldGet(15), "Essen");
+    EXPECT_EQ(ListExtraFieldGet(4), "Hans") << "an empty name leaves the stored one";
+    EXPECT_EQ(ListExtraFieldGet(16), "DL9VIA");
+    CallListFile->ReadFind(1, PadStr("DL2XYZ", 10));
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(ListExtraFieldGet(4), "Eva");
+    EXPECT_EQ(ListExtraFieldGet(7), "") << "worked portable only";
+    EXPECT_EQ(ListExtraFieldGet(15), "");
     CloseCallListFile();
 }
 

@@ -183,4 +183,38 @@ TEST_F(BackupTest, TheDirectoryCopyOfTheWindowRemembersTheDirectory) {
     EXPECT_TRUE(Responder.AllAnswered());
 }
 
+// The coloured layout (the option's default) shows the same groups under the setup's area names;
+// its captions and icons run the group, and the state shows in both layouts.
+TEST_F(BackupTest, TheColouredLayoutRunsTheSameGroups) {
+    const bool option = ColouredLayoutOption;
+    ColouredLayoutOption = true;
+    static std::vector<int> types;
+    types.clear();
+    RestoreFromFloppyHook = [](uint8_t type, uint8_t, std::string&) {
+        types.push_back(type);
+        return true;
+    };
+    {
+        TBackupRestore window(false);
+        EXPECT_FALSE(window.panelKlassisch.Visible());
+        EXPECT_TRUE(window.panelFarbig.Visible());
+        ASSERT_EQ(window.ColouredRows.size(), window.Groups.size() + 1);
+        EXPECT_EQ(window.ColouredRows[6].Caption->Caption(), Area1Caption);
+        EXPECT_EQ(window.ColouredRows[10].Caption->Caption(), Area2Caption);
+        EXPECT_EQ(window.ColouredRows[11].Caption->Caption(), window.SpeedButton10.Caption());
+        EXPECT_EQ(window.ColouredRows[0].Icon->Name(), "sbGruppe12") << "the restore set ends in 2";
+        window.ColouredRows[2].Caption->OnClick(window.ColouredRows[2].Caption.get());
+        window.ColouredRows[8].Icon->Click();
+        EXPECT_EQ(types, (std::vector<int>{3, 9}));
+        EXPECT_EQ(window.ColouredRows[2].State->Caption(), " beendet");
+        EXPECT_EQ(window.lcalllist.Caption(), " beendet");
+        EXPECT_GE(window.panelFarbig.Left(), window.panelBild.Width());
+    }
+    ColouredLayoutOption = false;
+    TBackupRestore classic(true);
+    EXPECT_TRUE(classic.panelKlassisch.Visible());
+    EXPECT_FALSE(classic.panelFarbig.Visible());
+    ColouredLayoutOption = option;
+}
+
 } // namespace

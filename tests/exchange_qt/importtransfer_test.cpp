@@ -6,6 +6,10 @@
 #include "core/responder.h"
 #include "datafiles/callrec.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/oldlogfiles.h"
+#include "datafiles/catalog.h"
+#include "datafiles/real48.h"
+#include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "exchange/logbuchfrage.h"
@@ -14,11 +18,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QRadioButton>
+
+#include <cstring>
+#include <fstream>
 #include <map>
 
 namespace {
 
 using TQso = std::map<int, std::string>;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class TTransferTest : public TImportTest {
 protected:
@@ -248,6 +262,59 @@ TEST_F(TTransferTest, CallListDataAndNotesAreKeptPerHomeCall) {
     ASSERT_EQ(DbShellStatus, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(CallNoteBuffer->NoteText), 11), "old friend\x1A");
     CloseCallNoteFile();
+}
+
+// A logbook of the earlier product's 2000 format, picked as such, arrives as an own-format logbook
+// with every QSO, and the old file is left as it was.
+TEST_F(TTransferTest, AnOlderFormatLogbookArrivesWithEveryQso) {
+    TCatalogueFile entry = Zalix2000LogbookCatalogue();
+    entry.OpenOnly = false;
+    TDbFile* file = nullptr;
+    void* buffer = nullptr;
+    ASSERT_TRUE(OpenCatalogueFile(entry, file, buffer, "ALT2000", "ALT2000.DAT"));
+    const int count = 40;
+    for (int i = 0; i < count; ++i) {
+        file->ClearRecord();
+        auto* record = static_cast<uint8_t*>(buffer);
+        const std::string call = "DL" + std::to_string(i % 9 + 1) + "AB" + std::string(1, char('A' + i % 26));
+        record[4] = static_cast<uint8_t>(call.size());
+        std::memcpy(record + 5, call.data(), call.size());
+        const int32_t day = 45000 + i;
+        const int32_t seconds = 3600 + i;
+        std::memcpy(record + 40, &day, 4);
+        std::memcpy(record + 44, &seconds, 4);
+        DoubleToReal48(14.025, record + 52);
+        record[71] = 2;
+        std::memcpy(record + 72, "CW", 2);
+        record[168] = 'J';
+        file->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0) << call;
+    }
+    ReleaseDataFile(file, buffer, 293);
+    const std::string before = ReadBytes(Dir.File("ALT2000.DAT"));
+
+    Responder.AnswerModal(iwFileKnown);
+    Responder.AnswerFile(Dir.File("ALT2000.DAT"));
+    Responder.AnswerModal(mrOk, [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* option = qobject_cast<QRadioButton*>(widget); option && option->text() == "Zalix 2000")
+                option->setChecked(true);
+    });
+    ASSERT_TRUE(ImportLogbookIntoTarget(nullptr));
+    const int32_t target = LastTransferResult.TargetNumber;
+    ASSERT_GE(target, 0);
+    const std::vector<TQso> qsos = Qsos(target, {2, 1, 44, 16, 13});
+    ASSERT_EQ(qsos.size(), static_cast<size_t>(count));
+    EXPECT_EQ(qsos[0].at(2), "DL1ABA");
+    EXPECT_EQ(qsos[0].at(44), "01:00:00");
+    EXPECT_EQ(qsos[39].at(44), "01:00:39");
+    EXPECT_EQ(qsos[0].at(16), "CW");
+    EXPECT_EQ(qsos[0].at(13), "J");
+    EXPECT_EQ(LastTransferResult.Tally.QsosAdded, count);
+    EXPECT_TRUE(LastTransferResult.Tally.Ok());
+    EXPECT_EQ(Projects().size(), 2u) << "the temporary project is deleted";
+    EXPECT_EQ(ReadBytes(Dir.File("ALT2000.DAT")), before) << "the old logbook is only read";
+    EXPECT_FALSE(OsFileExists(Dir.File("QVIMPALT.DAT"))) << "the working copy is removed";
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/prefix_records.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cstring>
@@ -54,6 +55,8 @@ protected:
             CloseLexiconFile();
         while (PrefixFile != nullptr)
             ClosePrefixFile();
+        while (FlagFile != nullptr)
+            CloseFlagFile();
         while (CountryInfoFile != nullptr)
             CloseCountryInfoFile();
         while (ProjectFile != nullptr)
@@ -270,13 +273,28 @@ TEST_F(TCallListWindowTest, LexiconWindowShowsArticlesAndAsksForOneBeforeRelated
     window.btnSieheAuch.SetEnabled(true);
     window.btnSieheAuchClick(nullptr);
     EXPECT_EQ(Responder.Texts().back(), "Kein Thema ausgew\xE4hlt.");
-    // The tree: the list of all entries first, then the topics.
-    const std::vector<std::string>& items = window.Tree.Items();
-    ASSERT_GE(items.size(), 6u);
-    EXPECT_EQ(items[0], "- alle Eintr\xE4ge");
-    EXPECT_EQ(items.back(), "- Suchergebnis");
-    window.Tree.SetItemIndex(1);
-    window.TreeClick(nullptr);
+    // The tree: every entry under "- alle Einträge", the terms under their topic, the search result.
+    ASSERT_NE(window.AllEntriesNode(), nullptr);
+    ASSERT_NE(window.SearchResultNode(), nullptr);
+    std::vector<std::string> roots;
+    for (const TTreeNode* node : window.Tree.Roots())
+        roots.push_back(node->Text());
+    EXPECT_EQ(roots, (std::vector<std::string>{"- alle Eintr\xE4ge", "- Suchergebnis", "Antennen"}));
+    TTreeNode* topic = window.Tree.Roots()[2];
+    ASSERT_EQ(topic->Children().size(), 2u);
+    EXPECT_EQ(topic->StateIndex(), 5);
+    topic->Expand();
+    EXPECT_EQ(topic->StateIndex(), 1);
+    topic->Collapse();
+    EXPECT_EQ(topic->StateIndex(), 5);
+    EXPECT_EQ(topic->Children()[1]->StateIndex(), 2);
+    EXPECT_EQ(window.SearchResultNode()->StateIndex(), 3);
+    // Under its topic the article comes without the topic line.
+    window.Tree.Select(topic->Children()[1]);
+    ASSERT_TRUE(window.ArticleShown());
+    EXPECT_EQ(window.ArticleLabels()[0]->Caption(), " Yagi");
+    EXPECT_EQ(window.ArticleLabels()[1]->Caption().find("[Thema:"), std::string::npos);
+    window.Tree.Select(window.AllEntriesNode()->Children()[0]);
     ASSERT_TRUE(window.ArticleShown());
     std::string shown;
     for (const auto& label : window.ArticleLabels())
@@ -285,6 +303,19 @@ TEST_F(TCallListWindowTest, LexiconWindowShowsArticlesAndAsksForOneBeforeRelated
     EXPECT_NE(shown.find("einfache"), std::string::npos) << shown;
     window.btnSieheAuchClick(nullptr);
     EXPECT_EQ(window.lbSieheAuch.Items(), (std::vector<std::string>{"Yagi"}));
+    // A search fills "- Suchergebnis" and marks it; one without hits leaves it empty.
+    // (the see-also list counts as well as the term)
+    window.eSuche.SetText("yag");
+    window.btnSucheClick(nullptr);
+    ASSERT_EQ(window.SearchResultNode()->Children().size(), 2u);
+    EXPECT_EQ(TrimBlanks(window.SearchResultNode()->Children()[0]->Text()), "Dipol");
+    EXPECT_EQ(TrimBlanks(window.SearchResultNode()->Children()[1]->Text()), "Yagi");
+    EXPECT_EQ(window.SearchResultNode()->StateIndex(), 4);
+    EXPECT_TRUE(window.SearchResultNode()->Expanded());
+    window.eSuche.SetText("Quad");
+    window.btnSucheClick(nullptr);
+    EXPECT_TRUE(window.SearchResultNode()->Children().empty());
+    EXPECT_EQ(window.SearchResultNode()->StateIndex(), 3);
 }
 
 TEST_F(TCallListWindowTest, ViewerStepsOverBackSidesAndStopsAtTheLastFront) {
@@ -318,6 +349,74 @@ TEST_F(TCallListWindowTest, ViewerStepsOverBackSidesAndStopsAtTheLastFront) {
 } // namespace
 
 namespace {
+
+TEST_F(TCallListWindowTest, TheFlagOfTheCallsEntityIsShownAndFollowsTheCall) {
+    ASSERT_TRUE(OpenPrefixFile());
+    AddPrefixRecord("DL", "DL", "Germany", "14", "28", "EU", "JO51");
+    PrefixBuffer->EntityNumber = 230;
+    PrefixFile->UpdateRecord();
+    AddPrefixRecord("F", "F", "France", "14", "27", "EU", "JN18");
+    PrefixBuffer->EntityNumber = 227;
+    PrefixFile->UpdateRecord();
+    ASSERT_TRUE(OpenFlagFile());
+    // A flag higher than the heading row is scaled down to 28 pixels.
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QByteArray bmp;
+    QBuffer out(&bmp);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&out, "BMP"));
+    FlagFile->ClearRecord();
+    const int32_t number = 230, length = static_cast<int32_t>(bmp.size());
+    std::memcpy(FlagBuffer + 4, &number, 4);
+    std::memcpy(FlagBuffer + 8, &length, 4);
+    std::memcpy(FlagBuffer + 24, bmp.constData(), static_cast<size_t>(bmp.size()));
+    FlagFile->SetVarRecLength(static_cast<uint16_t>(24 + length));
+    FlagFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(ReadEntityFlag(230).size(), static_cast<size_t>(length));
+    EXPECT_TRUE(ReadEntityFlag(227).empty());
+    AddCall("DL1ABC", {});
+    TEingabeCallListe window;
+    window.LoadCallListEntry();
+    EXPECT_EQ(window.FlagNumber(), 230);
+    ASSERT_TRUE(window.FlagShown());
+    EXPECT_EQ(window.imgFlag.Height(), 28);
+    EXPECT_EQ(window.imgFlag.Width(), 42);
+    EXPECT_EQ(window.panelFlag.Width(), 62);
+    // Another call: an entity without a flag picture hides the panel; no entity at all gives 0.
+    window.eCLCall.SetText("F5XYZ");
+    window.eCLCall.OnExit(nullptr);
+    EXPECT_EQ(window.FlagNumber(), 227);
+    EXPECT_FALSE(window.FlagShown());
+    window.eCLCall.SetText("");
+    window.eCLCall.OnExit(nullptr);
+    EXPECT_EQ(window.FlagNumber(), 0);
+}
+
+TEST_F(TCallListWindowTest, SeveralChosenScansAreNamedAndTheFirstIsHandedOver) {
+    QImage picture(100, 300, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    std::string jpeg;
+    ASSERT_TRUE(SaveJpegData(picture, jpeg));
+    for (const char* name : {"a.jpg", "b.jpg"})
+        std::ofstream(Dir.Path() + name, std::ios::binary) << jpeg;
+    Teinlesenscan dialog("DL1ABC");
+    dialog.ChooseFiles(true, {Dir.Path() + "a.jpg", Dir.Path() + "b.jpg"});
+    EXPECT_EQ(dialog.FrontFile, Dir.Path() + "a.jpg");
+    EXPECT_EQ(dialog.lVorne.Caption(), "a.jpg; b.jpg; ");
+    EXPECT_TRUE(dialog.lVorne.Visible());
+    EXPECT_FALSE(dialog.imgVorne.HasPicture());
+    // One file is shown as a picture: a portrait one takes the panel's height.
+    dialog.ChooseFiles(true, {Dir.Path() + "b.jpg"});
+    EXPECT_FALSE(dialog.lVorne.Visible());
+    EXPECT_EQ(dialog.imgVorne.Height(), 150);
+    EXPECT_EQ(dialog.imgVorne.Width(), 50);
+    // The dialog asks through the responder; one that offers a single file gives that one.
+    Responder.AnswerFile(Dir.Path() + "a.jpg");
+    dialog.btnHinten.Click();
+    EXPECT_EQ(dialog.BackFile, Dir.Path() + "a.jpg");
+}
 
 TEST_F(TCallListWindowTest, TheScanDialogHandsOverOnlyAFrontFile) {
     QImage picture(300, 100, QImage::Format_RGB32);

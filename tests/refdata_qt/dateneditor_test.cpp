@@ -2,6 +2,8 @@
 // its two questions, the DXCC picker, the call background page's new and changed records and the two
 // import dialogs with their remembered choices.
 #include "components/kdbrow.h"
+#include "components/kdbrowprint.h"
+#include "refdata/calllistbrowser.h"
 #include "refdata/callbackground.h"
 #include "refdata/callimport.h"
 #include "refdata/dateneditor.h"
@@ -74,6 +76,25 @@ TEST_F(TDatenEditorWindowTest, MaintainerCommandsShowOnlyInMaintainerMode) {
         EXPECT_NE(std::find(calls.begin(), calls.end(), command), calls.end()) << command;
     EXPECT_NE(editor.Button(DePageDok, "DOK2 einlesen"), nullptr);
     EXPECT_TRUE(editor.Button(DePageDok, "DOK2 einlesen")->Visible());
+}
+
+TEST_F(TDatenEditorWindowTest, CallListPrintOpensTheListPrintAndPrefixInfoShowsTheEntry) {
+    TDateneditor editor(nullptr);
+    ASSERT_TRUE(editor.Page(DePageCallList).Bound);
+    TListPrintRange range;
+    ASSERT_TRUE(CallListBrowPrintInfo(range, *editor.Page(DePageCallList).Brow));
+    EXPECT_EQ(range.ListName, "CALLIST");
+    EXPECT_EQ(range.ValuePtr, nullptr);
+    EXPECT_EQ(range.Kind, 1);
+    Responder.AnswerModal(mrCancel);
+    editor.RunCommand(DePageCallList, "Drucken");
+    ASSERT_FALSE(Responder.Shown().empty());
+    EXPECT_EQ(Responder.Shown().back().Text, "Listendruck");
+    // Outside maintainer mode "Info" shows the entry in the prefix dialog.
+    Responder.AnswerModal(mrOk);
+    editor.RunCommand(DePagePrefix, "Info");
+    EXPECT_EQ(Responder.Shown().back().Text, "Eingabe Prefix");
+    EXPECT_TRUE(Responder.AllAnswered());
 }
 
 TEST_F(TDatenEditorWindowTest, DokDeleteAsksForOneThenForTheWholeDxcc) {

@@ -163,3 +163,43 @@ TEST_F(TStatistikenTest, DiagramShowsAPairPerWorkedBand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TStatistikenTest, LongDxccMatrixScrollsAndTheShortDokMatrixDoesNot) {
+    ASSERT_TRUE(OpenPrefixFile());
+    // 300 entities: the left block of 200 rows is far longer than the window.
+    for (int i = 0; i < 300; ++i) {
+        const std::string prefix = "Q" + std::to_string(100 + i);
+        AddPrefixRecord(prefix, prefix, "Land " + std::to_string(i), "14", "28", "EU", "JO40");
+        PrefixBuffer->ClassMark = 'H';
+        PrefixFile->UpdateRecord();
+    }
+    ClosePrefixFile();
+    AddStat('X', "Q101", 'a', 'c', 1, 1);
+    AddStat('X', "Q101", 'z', 'z', 1, 1);
+    TStatistiken w(nullptr);
+    w.SetClientSize(1000, 700);
+    w.ShowKind(StatDxcc);
+    w.ShowMatrix(MatrixSelector(12, 5));
+    ASSERT_TRUE(w.panelMatrix.Visible());
+    EXPECT_TRUE(w.sbMatrix.Visible());
+    EXPECT_GT(w.sbMatrix.Max(), 200 * 14);
+    EXPECT_EQ(w.MatrixScrollOffset(), 0);
+    // The operator drags the bar: the paint offset follows, within the range.
+    w.sbMatrix.Scroll(scTrack, 500);
+    EXPECT_EQ(w.MatrixScrollOffset(), 500);
+    EXPECT_EQ(w.sbMatrix.Position(), 500);
+    w.sbMatrix.Scroll(scTrack, 1000000);
+    EXPECT_EQ(w.MatrixScrollOffset(), w.sbMatrix.Max());
+    // A new matrix starts at the top again.
+    w.ShowMatrix(MatrixSelector(3, 1));
+    EXPECT_EQ(w.MatrixScrollOffset(), 0);
+    // A taller window needs less scrolling.
+    const int range = w.sbMatrix.Max();
+    w.SetClientSize(1000, 900);
+    w.FormResize(&w);
+    EXPECT_LT(w.sbMatrix.Max(), range);
+}
+
+} // namespace

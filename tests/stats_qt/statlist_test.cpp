@@ -2,6 +2,9 @@
 // entities and of one entity, the one-list rule, the table flag and Esc.
 #include "stats/statlist.h"
 
+#include "components/kdbrowprint.h"
+#include "datafiles/catalogreference.h"
+#include "engine/dbfile.h"
 #include "platform/vcl/keys.h"
 #include "tests/stats/stat_logbook_fixture.h"
 
@@ -100,6 +103,44 @@ TEST_F(TStatListTest, TableFlagSwitchesToTheCurrentEntity) {
     EXPECT_FALSE(w.btnTabelle.Visible());
     w.BrowBrowEnter();
     EXPECT_EQ(w.CurrentOnly(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TStatListTest, PrintDescriptionCoversTheCurrentEntity) {
+    for (const char* call : {"DL1AA", "F5CC"}) {
+        TQso q;
+        q.Call = call;
+        q.Prefix = call[0] == 'F' ? "F" : "DL";
+        AddCounted(q);
+    }
+    TStatistikBrow w(255, StatDxcc, "", 'z', 'z', false);
+    ASSERT_TRUE(w.Opened());
+    TListPrintRange range;
+    std::string title;
+    ASSERT_TRUE(StatListPrintInfo(range, title, w.Brow, StatDxcc));
+    EXPECT_EQ(range.ListName, "STATIST");
+    EXPECT_EQ(title, StatCategoryCaption(StatDxcc, 0));
+    EXPECT_EQ(range.Caption, title);
+    EXPECT_EQ(range.PadLength, 8);
+    EXPECT_EQ(range.ValuePtr, static_cast<const void*>(StatisticsBuffer->Entity));
+    // The key prefix: the all-entities list runs on key 3, whose first 3 characters count.
+    ASSERT_EQ(w.Brow.GetKeyNr(), 3);
+    std::string key;
+    StatisticsFile->BuildKey(3, key);
+    EXPECT_EQ(range.StartPrefix, key.substr(0, 3));
+    EXPECT_EQ(range.EndPrefix, range.StartPrefix);
+    // The current entity's list runs on another key: 9 characters of it.
+    w.btnKurzlangClick(&w);
+    ASSERT_NE(w.Brow.GetKeyNr(), 3);
+    ASSERT_TRUE(StatListPrintInfo(range, title, w.Brow, StatDxcc));
+    StatisticsFile->BuildKey(w.Brow.GetKeyNr(), key);
+    EXPECT_EQ(range.StartPrefix, key.substr(0, 9));
+    // US counties name their column.
+    ASSERT_TRUE(StatListPrintInfo(range, title, w.Brow, StatUsCounty));
+    EXPECT_EQ(title, StatCategoryCaption(StatUsCounty, 0) + "-Kennzeichen");
 }
 
 } // namespace

@@ -89,3 +89,35 @@ TEST_F(TStatPanelTest, PanelLooksUpTheActiveTabWithTheEntryValues) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StatPanelLayout, LegendAndButtonsDoNotOverlapInABoldFont) {
+    TForm form;
+    TPanel host(&form);
+    host.SetBounds(0, 0, 434, 300);
+    TEntryStatisticsPanel panel(&host, [](int) { return std::string(); });
+    for (TLabel* label : {&panel.lGearbeitet, &panel.lBestaetigt}) {
+        label->Font().SetStyle(fsBold);
+        label->Font().SetSize(11);
+    }
+    auto overlap = [](const TControl& a, const TControl& b) {
+        return a.Left() < b.Left() + b.Width() && b.Left() < a.Left() + a.Width() &&
+               a.Top() < b.Top() + b.Height() && b.Top() < a.Top() + a.Height();
+    };
+    for (int width : {600, 434, 230}) {
+        panel.Layout(width, 300);
+        const TControl* parts[] = {&panel.pgruen,      &panel.lGearbeitet,  &panel.prot,
+                                   &panel.lBestaetigt, &panel.btnStatListe, &panel.btnStatSetup};
+        for (size_t i = 0; i < 6; ++i)
+            for (size_t k = i + 1; k < 6; ++k)
+                EXPECT_FALSE(overlap(*parts[i], *parts[k])) << width << ": " << i << " and " << k;
+        EXPECT_LE(panel.LEStatBox.Top() + panel.LEStatBox.Height(), panel.lGearbeitet.Top()) << width;
+    }
+    panel.Layout(600, 300);
+    EXPECT_EQ(panel.btnStatSetup.Left(), 600 - 84) << "the buttons keep the right edge";
+    EXPECT_EQ(panel.btnStatListe.Top(), panel.lGearbeitet.Top() - 4)
+        << "beside the legend while there is room";
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "exchange/autobackup.h"
+
+#include "core/messages.h"
+#include "core/settings.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "engine/dbfile.h"
+#include "exchange/oldinstallcopy.h"
+#include "platform/os/osfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int32_t CopyBlock = 30000;
+constexpr int64_t ProtectedUnits = 8024;
+
+int64_t Units128(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return info.st_size / 128;
+}
+
+std::string DataFile(const std::string& base, const char* ext) {
+    return OsResolveFileName(DataDirectory + base + ext);
+}
+
+void SyncDir(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    ::close(fd);
+}
+
+// Copies the whole file; the target is created anew. False on any failure (the target may be partial).
+bool CopyWhole(const std::string& from, const std::string& to, bool& createFailed) {
+    createFailed = false;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (out < 0) {
+        ::close(in);
+        createFailed = true;
+        return false;
+    }
+    std::unique_ptr<char[]> buffer(new char[CopyBlock]);
+    bool ok = true;
+    int64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.get(), CopyBlock);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(out, buffer.get() + done, static_cast<size_t>(n - done));
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+        total += n;
+    }
+    ok = ok && total > 0 && fsync(out) == 0;
+    ::close(out);
+    ::close(in);
+    return ok;
+}
+
+} // namespace
+
+std::string AutobackupDir() {
+    std::string dir = AutobackupPath.empty() ? DataDirectory : AutobackupPath;
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::vector<std::string> AutobackupBaseNames() {
+    std::string logbook = LogbookQsoFileName("LB3");
+    std::string number = std::to_string(std::max<int32_t>(0, CurrentLogbookNumber) % 10000);
+    number.insert(0, 4 - number.size(), '0');
+    return {logbook, "QV3CBUCH", "QVCNOTE", "QVLNOTE", "DXCC" + number, "QVQSLVIA", "QVLABELS"};
+}
+
+TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced) {
+    const std::string data = DataFile(base, ".DAT");
+    const int64_t size = Units128(data);
+    struct stat info {};
+    if (stat(data.c_str(), &info) != 0 || info.st_size == 0) return TAutobackupOutcome::Skipped;
+    const std::string dir = AutobackupDir();
+    const std::string bup = OsResolveFileName(dir + base + ".BUP");
+    const int64_t backup = Units128(bup);
+    if (!forced && backup >= ProtectedUnits && size < backup) return TAutobackupOutcome::Skipped;
+    const std::string temp = dir + base + ".BU$";
+    bool createFailed = false;
+    if (!CopyWhole(data, temp, createFailed)) {
+        if (createFailed) {
+            ShowInfo("Autobackup-Dateien k\xF6nnen nicht angelegt werden");
+            return TAutobackupOutcome::CreateFailed;
+        }
+        // The previous copy stays; the partial one is left as it is.
+        return TAutobackupOutcome::Failed;
+    }
+    // rename replaces the previous copy in one step: there is always a whole ".BUP".
+    if (::rename(temp.c_str(), (dir + base + ".BUP").c_str()) != 0) return TAutobackupOutcome::Failed;
+    if (bup != dir + base + ".BUP") (void)unlink(bup.c_str());
+    SyncDir(dir);
+    return TAutobackupOutcome::Done;
+}
+
+bool AutorestoreGroup(const std::string& base) {
+    const std::string bup = OsResolveFileName(AutobackupDir() + base + ".BUP");
+    struct stat info {};
+    if (stat(bup.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return false;
+    const std::string temp = DataDirectory + base + ".BU$";
+    bool createFailed = false;
+    if (!CopyWhole(bup, temp, createFailed)) {
+        (void)unlink(temp.c_str());
+        return false;
+    }
+    const std::string data = DataFile(base, ".DAT");
+    // The index goes first: until the data file is replaced, the old one is rebuilt whole.
+    (void)unlink(DataFile(base, ".IX").c_str());
+    SyncDir(DataDirectory);
+    if (::rename(temp.c_str(), data.c_str()) != 0) {
+        (void)unlink(temp.c_str());
+        return false;
+    }
+    SyncDir(DataDirectory);
+    return true;
+}
+
+void RunAutobackup(bool noQuestion, bool forced) {
+    if (!noQuestion && !AskYesNo(LangStr("Autobackup durchf\xFChren?", "Start autobackup?"))) return;
+    const std::vector<std::string> bases = AutobackupBaseNames();
+    if (AutobackupGroup(bases[0], forced) == TAutobackupOutcome::CreateFailed) return;
+    for (size_t i = 1; i < bases.size(); ++i)
+        (void)AutobackupGroup(bases[i], forced);
+}
+
+bool RunAutorestore() {
+    if (!AskYesNo(LangStr("Autorestore durchf\xFChren?", "Start autorestore?"))) return false;
+    const std::vector<std::string> bases = AutobackupBaseNames();
+    const bool ok = AutorestoreGroup(bases[0]);
+    if (ok) {
+        for (size_t i = 1; i < bases.size(); ++i)
+            (void)AutorestoreGroup(bases[i]);
+        ShowInfo(LangStr("Autorestore erfolgreich!", "Autorestore succesful!"));
+    } else {
+        ShowInfo(LangStr("Autorestore nicht erfolgreich!", "Autorestore not succesful!"));
+    }
+    if (OpenQsoFile(1, 1)) {
+        FirstQsoBySort(1, 1, 1);
+        DbShellStatus = 0;
+        CloseQsoFile(1, 1);
+    }
+    return ok;
+}
+
+namespace {
+
+template <typename F> void WithFilesClosed(F run) {
+    int logbookUsers = 0;
+    while (LogbookFile != nullptr && logbookUsers < 256) {
+        CloseLogbookQsoFile();
+        ++logbookUsers;
+    }
+    if (CloseDataFilesHook != nullptr) CloseDataFilesHook();
+    run();
+    if (OpenDataFilesHook != nullptr) OpenDataFilesHook();
+    for (int i = 0; i < logbookUsers; ++i)
+        OpenLogbookQsoFile();
+}
+
+} // namespace
+
+void RunAutobackupClosingFiles(bool noQuestion, int force) {
+    WithFilesClosed([&] { RunAutobackup(noQuestion, force != 0); });
+}
+
+void RunAutorestoreClosingFiles() {
+    WithFilesClosed([] { (void)RunAutorestore(); });
+}

@@ -1,0 +1,29 @@
+// Autobackup: one copy of each of seven important data files in the autobackup directory
+// (AutobackupPath, else the data directory), written as base + ".BU$" and renamed over base + ".BUP"
+// only when it is complete. Autorestore copies the ".BUP" files back the same way: into base + ".BU$"
+// in the data directory, which replaces the data file only when complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The directory of the copies, ending with '/'.
+std::string AutobackupDir();
+// The base names of the seven groups in the order both directions take them.
+std::vector<std::string> AutobackupBaseNames();
+
+enum class TAutobackupOutcome { Done, Skipped, Failed, CreateFailed };
+// One group; forced overrides the protection of a larger backup of at least 8024 units.
+TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced);
+// One group back; true when the data file was replaced.
+bool AutorestoreGroup(const std::string& base);
+
+// The whole backup (noQuestion skips "Autobackup durchführen?").
+void RunAutobackup(bool noQuestion, bool forced);
+// The whole restore, with its question and its closing message; true when group 1 came back.
+bool RunAutorestore();
+
+// The files the program holds open are closed around a run and opened again afterwards.
+void RunAutobackupClosingFiles(bool noQuestion, int force);
+void RunAutorestoreClosingFiles();

@@ -1,0 +1,215 @@
+// Copying QSOs between logbooks: duplicate key and question, add, overwrite, marked sets.
+#include "exchange/logcopy.h"
+
+#include "core/messages.h"
+#include "core/settings.h"
+#include "datafiles/callparts.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
+#include "exchange/einfuegefrage.h"
+#include "platform/os/osfile.h"
+#include "stats/statupkeep.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string SourceField(uint8_t field) {
+    std::string v;
+    QsoFieldByNumber(1, field, 0x10, v);
+    return v;
+}
+
+int AskWithWindow(const std::string& firstLine) {
+    TEinfuegefrage question;
+    question.Label1.SetCaption(firstLine);
+    return question.ShowModal();
+}
+
+int32_t& SelectionRef() {
+    return *reinterpret_cast<int32_t*>(QsoSelectionBuffer + 8);
+}
+
+bool FindSelection(int32_t sourceRef) {
+    QsoSelectionFile->ReadFind(2, LongToKey5(sourceRef));
+    const bool found = DbShellStatus == 0;
+    DbShellStatus = 0;
+    return found;
+}
+
+} // namespace
+
+std::string CopyDuplicateKey() {
+    std::string home;
+    GetCallsignPart(SourceField(2), CallPartHome, home);
+    return PadStr(home, 14) + DayNumberKey(ParseDayNumber("dd.mm.yyyy", SourceField(1))) +
+           SecondsKey(ParseTimeSeconds("hh:mm:ss", SourceField(44)));
+}
+
+std::string CopyQuestionLine() {
+    return SourceField(2) + "    " + SourceField(1) + "    " + SourceField(44);
+}
+
+bool OpenCopySource(int32_t sourceNumber) {
+    const int32_t current = CurrentLogbookNumber;
+    CurrentLogbookNumber = sourceNumber;
+    // A logbook that was never created is not made here as an empty file.
+    const bool exists = OsFileExists(DataDirectory + LogbookQsoFileName("LB3") + ".DAT");
+    const bool ok = exists && OpenCopyViewQsoFile();
+    CurrentLogbookNumber = current;
+    return ok;
+}
+
+void CloseCopySource() {
+    CloseCopyViewQsoFile();
+}
+
+TCopyOutcome CopyOneQso(TLogCopySession& session) {
+    if (LogbookFile == nullptr || SecondLogbookQso == nullptr) return TCopyOutcome::NotRead;
+    LogbookFile->ReadFind(5, CopyDuplicateKey());
+    const bool found = DbShellStatus == 0;
+    DbShellStatus = 0;
+    int answer = CopyAdd;
+    if (found) {
+        if (session.SkipAll)
+            answer = CopySkip;
+        else if (session.AddAll)
+            answer = CopyAdd;
+        else if (session.OverwriteAll)
+            answer = CopyOverwrite;
+        else {
+            const std::string line = CopyQuestionLine();
+            answer = session.Ask ? session.Ask(line) : AskWithWindow(line);
+            switch (answer) {
+            case CopyOverwriteAll:
+                session.OverwriteAll = true;
+                answer = CopyOverwrite;
+                break;
+            case CopySkipAll:
+                session.SkipAll = true;
+                answer = CopySkip;
+                break;
+            case CopyAddAll:
+                session.AddAll = true;
+                answer = CopyAdd;
+                break;
+            case CopyCancel:
+                session.CancelFlag = true;
+                return TCopyOutcome::Cancelled;
+            case CopyOverwrite:
+            case CopySkip:
+            case CopyAdd:
+                break;
+            default:
+                return TCopyOutcome::Skipped; // closed without an answer: nothing copied
+            }
+        }
+    }
+    TNewEntityCounters counters{};
+    if (answer == CopySkip) return TCopyOutcome::Skipped;
+    if (answer == CopyAdd) {
+        AddSecondLogbookQsoToLogbook();
+        if (DbShellStatus != 0) return TCopyOutcome::NotRead;
+        StatisticsAddQso(0, counters);
+        return TCopyOutcome::Added;
+    }
+    // Overwrite: the destination's QSO (in its buffer since the lookup) keeps its number.
+    StatisticsRemoveQso(0);
+    const int32_t number = LogbookQso->QsoNumber;
+    std::memcpy(LogbookQso, SecondLogbookQso, QsoBufferSize);
+    LogbookQso->QsoNumber = number;
+    LogbookFile->SetVarRecLength(QsoRecordLength(*LogbookQso));
+    LogbookFile->UpdateRecord();
+    const bool ok = DbShellStatus == 0;
+    StatisticsAddQso(0, counters);
+    return ok ? TCopyOutcome::Overwritten : TCopyOutcome::NotRead;
+}
+
+bool OpenCopySelection() {
+    if (!OpenQsoSelectionFile()) return false;
+    QsoSelectionFile->Erase();
+    DbShellStatus = 0;
+    return true;
+}
+
+void CloseCopySelection() {
+    CloseQsoSelectionFile();
+}
+
+int32_t CopySelectionCount() {
+    if (QsoSelectionFile == nullptr) return 0;
+    const int32_t n = QsoSelectionFile->RecordCount();
+    return n < 0 ? 0 : n;
+}
+
+bool CopySelectionHas(int32_t sourceRef) {
+    return QsoSelectionFile != nullptr && FindSelection(sourceRef);
+}
+
+void MarkCopySource(int32_t sourceRef, bool marked) {
+    if (QsoSelectionFile == nullptr) return;
+    const bool has = FindSelection(sourceRef);
+    if (marked && !has) {
+        QsoSelectionFile->ClearRecord();
+        SelectionRef() = sourceRef;
+        QsoSelectionFile->AddRecord();
+    } else if (!marked && has) {
+        QsoSelectionFile->DeleteRecord(DmStay);
+    }
+    DbShellStatus = 0;
+}
+
+void ToggleCopySourceMark(int32_t sourceRef) {
+    MarkCopySource(sourceRef, !CopySelectionHas(sourceRef));
+}
+
+int32_t CopyMarkedSet(TLogCopySession& session) {
+    if (QsoSelectionFile == nullptr || SecondLogbookFile == nullptr) return 0;
+    if (!AskYesNo("Selektierte Datens\xE4tze \xFC"
+                  "bernehmen?"))
+        return -1;
+    std::vector<int32_t> refs;
+    for (QsoSelectionFile->ReadFirst(1); DbShellStatus == 0; QsoSelectionFile->ReadNext(1))
+        refs.push_back(SelectionRef());
+    DbShellStatus = 0;
+    int32_t copied = 0;
+    for (const int32_t ref : refs) {
+        SecondLogbookFile->ReadByRef(ref);
+        if (DbShellStatus == 0) {
+            const TCopyOutcome outcome = CopyOneQso(session);
+            if (outcome == TCopyOutcome::Added || outcome == TCopyOutcome::Overwritten) ++copied;
+        }
+        DbShellStatus = 0;
+        if (session.CancelFlag) {
+            session.CancelFlag = false;
+            session.ClearStandingAnswers();
+            return copied;
+        }
+    }
+    DbShellStatus = 0;
+    QsoSelectionFile->Erase();
+    DbShellStatus = 0;
+    session.ClearStandingAnswers();
+    return copied;
+}
+
+std::string DeleteDestinationQuestion() {
+    std::string call;
+    GetQsoField(1, 2, 1, call);
+    return "QSO " + call + " l\xF6schen?";
+}
+
+bool DeleteDestinationQso() {
+    if (LogbookFile == nullptr) return false;
+    if (!AskYesNo(DeleteDestinationQuestion())) return false;
+    StatisticsRemoveQso(0);
+    DeleteQso(1, 1, false);
+    const bool ok = DbShellStatus == 0;
+    DbShellStatus = 0;
+    return ok;
+}

@@ -1,0 +1,65 @@
+// Copying QSOs from another own-format logbook (the source, opened as the second logbook file) into
+// the current one (the destination, the logbook file). A QSO whose home call, date and start time
+// the destination already holds leads to the duplicate question; its answer may stand for every
+// later duplicate. Unlike the first design, adds, overwrites and deletes keep the destination's QSO
+// count and its statistics file right through the statistics upkeep.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Answers of the duplicate question (the modal results of TEinfuegefrage).
+enum TCopyAnswer : int {
+    CopyOverwrite = 1,
+    CopyOverwriteAll = 2,
+    CopySkip = 3,
+    CopySkipAll = 4,
+    CopyAdd = 5,
+    CopyAddAll = 6,
+    CopyCancel = 7,
+};
+
+enum class TCopyOutcome { Added, Overwritten, Skipped, Cancelled, NotRead };
+
+struct TLogCopySession {
+    bool OverwriteAll = false;
+    bool SkipAll = false;
+    bool AddAll = false;
+    bool CancelFlag = false;
+    // The duplicate question: shows the first line (call, date, start time) and answers a
+    // TCopyAnswer, or anything else when it was closed without an answer. Unset: TEinfuegefrage.
+    std::function<int(const std::string& firstLine)> Ask;
+    void ClearStandingAnswers() { OverwriteAll = SkipAll = AddAll = false; }
+};
+
+// The duplicate key of the source QSO in the second logbook's buffer: home call padded to 14, the
+// date key and the start-time key, as key 5 of the destination holds them.
+std::string CopyDuplicateKey();
+// The question's first line: call, four blanks, date, four blanks, start time.
+std::string CopyQuestionLine();
+
+// Opens the source logbook (number) as the second logbook file; CurrentLogbookNumber is switched
+// for the open only.
+bool OpenCopySource(int32_t sourceNumber);
+void CloseCopySource();
+
+// Copies the QSO in the second logbook's buffer into the destination (the logbook file, open).
+TCopyOutcome CopyOneQso(TLogCopySession& session);
+
+// The marked source QSOs (selection file "QVSELECT", one record per source record reference).
+bool OpenCopySelection(); // opens and empties it
+void CloseCopySelection();
+int32_t CopySelectionCount();
+bool CopySelectionHas(int32_t sourceRef);
+void MarkCopySource(int32_t sourceRef, bool marked);
+void ToggleCopySourceMark(int32_t sourceRef);
+// Asks "Selektierte Datensätze übernehmen?" and copies every marked QSO in marking order. The
+// selection is emptied after the last one; a cancel keeps it. Returns the number added or
+// overwritten; -1 when the operator said no.
+int32_t CopyMarkedSet(TLogCopySession& session);
+
+// The question before a QSO of the destination is deleted.
+std::string DeleteDestinationQuestion();
+// Asks and deletes the destination's current QSO with its statistics contribution and count.
+bool DeleteDestinationQso();

@@ -1,0 +1,811 @@
+#include "exchange/reconcile.h"
+
+#include "components/locator.h"
+#include "components/lookhelpers.h"
+#include "components/tagfields.h"
+#include "core/messages.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "datafiles/callparts.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/inputhelpers.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/prefixdate.h"
+#include "datafiles/prefixlookup.h"
+#include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "entry/calllist.h"
+#include "exchange/importdef.h"
+#include "exchange/oldinstallcopy.h"
+#include "platform/os/osfile.h"
+#include "stats/statupkeep.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+const char* const ReconciliationLogName = "Abgleichprotokoll.txt";
+
+namespace {
+
+std::string F(TQsoFieldNo field) {
+    std::string text;
+    GetQsoField(1, field, 1, text);
+    return text;
+}
+
+void Put(TQsoFieldNo field, const std::string& text) {
+    SetQsoField(1, field, 1, text);
+}
+
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
+
+bool EndsWith(const std::string& text, const char* end) {
+    const size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+std::string Fit(const std::string& text, size_t width) {
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string JaNein(bool on) {
+    return on ? "ja" : "nein";
+}
+
+bool IsDefaultLocator(const std::string& locator) {
+    return locator == "JO51" || locator == "JO51CN";
+}
+
+bool IsClubCall(const std::string& call) {
+    return StartsWith(call, "DL0") || StartsWith(call, "DK0") || StartsWith(call, "DN");
+}
+
+std::string PrefixText(const uint8_t* field, int max) {
+    return TrimWhite(GetShortStr(field, max));
+}
+
+std::string LogPath() {
+    const std::string exact = DataDirectory + ReconciliationLogName;
+    return OsResolveFileName(exact);
+}
+
+// The protocol, written line by line with one write each, so that a line is in the file before the
+// QSO it records is rewritten.
+class TProtocol {
+public:
+    bool Open(bool create) {
+        const std::string path = create ? DataDirectory + ReconciliationLogName : LogPath();
+        if (create) {
+            // A protocol of another spelling would stand beside the new one and be found by the undo.
+            const std::string other = LogPath();
+            if (other != path) (void)unlink(other.c_str());
+        }
+        Fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : O_CREAT | O_APPEND),
+                    0644);
+        return Fd >= 0;
+    }
+    void Line(const std::string& text) {
+        if (Fd < 0) return;
+        const std::string line = text + "\r\n";
+        size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(Fd, line.data() + done, line.size() - done);
+            if (n <= 0) return; // write errors are not reported
+            done += static_cast<size_t>(n);
+        }
+    }
+    ~TProtocol() {
+        if (Fd >= 0) ::close(Fd);
+    }
+
+private:
+    int Fd = -1;
+};
+
+// Block drawing of the graphic display.
+struct TBlockCursor {
+    TReconcileDisplay* Display = nullptr;
+    int32_t Size = 1;
+    int32_t Index = 0;
+    void Position(int32_t index, int32_t& left, int32_t& top) const {
+        const int32_t perRow = std::max<int32_t>(1, Display->DisplayWidth() / Size);
+        left = (index % perRow) * Size;
+        top = (index / perRow) * Size;
+    }
+    void Draw(int32_t colour) {
+        if (Display == nullptr) return;
+        int32_t left = 0, top = 0;
+        Position(Index, left, top);
+        Display->FillBlock(left, top, Size, colour);
+        ++Index;
+        Position(Index, left, top);
+        Display->FillBlock(left, top, Size, 0x00FFFF); // the next place in yellow
+    }
+};
+
+struct TQsoValues {
+    std::string Call, Locator, Name, Qth, Dok, Ldk, Date, Time, Dxcc, Iota, Wae, Cq, Itu, Continent;
+    bool Fixed = false;
+};
+
+TQsoValues ReadValues(uint8_t pass) {
+    TQsoValues v;
+    v.Call = F(2);
+    v.Locator = F(6);
+    v.Name = F(19);
+    v.Qth = F(20);
+    v.Dok = F(7);
+    v.Ldk = F(69);
+    v.Date = F(1);
+    v.Time = F(44);
+    v.Fixed = !F(22).empty();
+    v.Dxcc = F(3);
+    if (pass == 1) {
+        v.Iota = F(10);
+        v.Wae = F(11);
+        v.Cq = F(4);
+        v.Itu = F(21);
+        v.Continent = F(5);
+    }
+    return v;
+}
+
+TDayNumber DayOf(const std::string& date) {
+    return date.empty() ? BadDayNumber : ParseDayNumber("dd.mm.yyyy", date);
+}
+
+// Zones, continent, WAE and (four-digit rule) locator of an entry; everything else when whole.
+void TakeEntry(TQsoValues& v, const TPrefixRecord& e, bool whole, const TReconcileChoices& o) {
+    if (whole) v.Dxcc = PrefixText(e.DxccPrefix, 6);
+    v.Cq = PrefixText(e.CqZone, 2);
+    v.Itu = PrefixText(e.ItuZone, 2);
+    v.Continent = PrefixText(e.Continent, 2);
+    v.Wae = PrefixText(e.WaePrefix, 6);
+    if (o.FourCharLocators && v.Locator.size() == 4) v.Locator = PrefixText(e.Locator, 6);
+}
+
+void PrefixPart(TQsoValues& v, const TReconcileChoices& o) {
+    const size_t hyphen = v.Iota.find('-');
+    if (hyphen != std::string::npos) v.Iota.erase(hyphen, 1);
+    const bool suffixOn = GetCallsignSuffixFlag(v.Call) != 0;
+    const bool lookup = !v.Fixed && suffixOn;
+    std::string oldCountry = "???";
+    TPrefixRecord oldEntry{};
+    const bool oldKnown = !v.Dxcc.empty() && FindPrefixEntry(v.Dxcc, &oldEntry) == 0;
+    if (oldKnown) oldCountry = OemToAnsiUmlauts(PrefixText(oldEntry.CountryName, 30));
+    bool found = false;
+    TPrefixRecord entry{};
+    if (lookup && PrefixFile != nullptr) {
+        std::string prefixPart, home;
+        GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
+        GetCallsignPart(v.Call, CallPartHome, home);
+        const bool saved = AskForAmbiguousDxcc;
+        AskForAmbiguousDxcc = o.DxccMenu;
+        const int askKind = o.DxccMenu ? 1 : -1;
+        int answered = 0;
+        const TDayNumber day = DayOf(v.Date);
+        int result = ResolveCallPrefix(prefixPart, day, askKind, answered);
+        if (result != 0) result = ResolveCallPrefix(home, day, askKind, answered);
+        AskForAmbiguousDxcc = saved;
+        found = result == 0 && PrefixBuffer != nullptr;
+        if (found) entry = *PrefixBuffer;
+    }
+    if (!found) {
+        // A DXCC fixed by hand is never cleared, whatever the call's suffix says.
+        if (!v.Fixed) v.Dxcc = v.Wae = v.Cq = v.Itu = "";
+    } else {
+        const std::string proposed = PrefixText(entry.DxccPrefix, 6);
+        if (!v.Dxcc.empty() && v.Dxcc != proposed) {
+            bool takeAll = false;
+            if (o.DxccQuestion) {
+                takeAll = AskYesNo("Zu folgendem QSO schl\xE4gt das Programm ein anderes DXCC vor:\r\n" + v.Date +
+                                   " - " + v.Call + " - " + v.Qth + "\r\nDXCC bisher:" + v.Dxcc + "(" + oldCountry +
+                                   ")  --> Vorschlag:" + proposed + "(" +
+                                   OemToAnsiUmlauts(PrefixText(entry.CountryName, 30)) + ")");
+            } else {
+                takeAll = o.Dxcc;
+            }
+            if (takeAll)
+                TakeEntry(v, entry, true, o);
+            else if (oldKnown)
+                TakeEntry(v, oldEntry, false, o);
+        } else {
+            TakeEntry(v, entry, true, o);
+        }
+    }
+    if (IsDefaultLocator(v.Locator)) v.Locator.clear();
+    v.Dok = UpperCaseDe(v.Dok);
+    v.Ldk = UpperCaseDe(v.Ldk);
+    for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
+        const std::string text = F(field);
+        if (text.empty()) continue;
+        const std::string formatted = FormatFrequencyInput(text, false);
+        if (formatted != text) Put(field, formatted);
+    }
+}
+
+void CallListPass1(const TQsoValues& v, const std::string& home, const std::string& prefixPart) {
+    if (!v.Dok.empty() && ListExtraField(6).empty()) ListExtraFieldPut(6, v.Dok);
+    if (!v.Ldk.empty() && ListExtraField(14).empty()) ListExtraFieldPut(14, v.Ldk);
+    if (!v.Name.empty()) ListExtraFieldPut(4, IsClubCall(v.Call) ? std::string() : OemToAnsiUmlauts(v.Name));
+    if (home == prefixPart && !EndsWith(v.Call, "/M") && !EndsWith(v.Call, "/MM") && !EndsWith(v.Call, "/P")) {
+        if (!v.Qth.empty()) ListExtraFieldPut(15, OemToAnsiUmlauts(v.Qth));
+        if (!v.Locator.empty() && !IsDefaultLocator(v.Locator)) ListExtraFieldPut(7, v.Locator);
+    }
+    WriteCallListRecord(home);
+}
+
+void FillCallListFromBackground(const std::string& call) {
+    struct TPair {
+        uint8_t List, Data;
+        bool Trim;
+    };
+    static const TPair pairs[] = {{1, 1, true},    {2, 2, true},    {3, 3, true},    {5, 6, true},
+                                  {6, 7, true},    {14, 21, true},  {8, 15, false},  {9, 16, false},
+                                  {10, 17, false}, {11, 18, false}, {12, 19, false}, {13, 20, false},
+                                  {18, 11, false}, {19, 12, false}, {20, 13, false}, {21, 14, false}};
+    for (const TPair& p : pairs) {
+        const std::string list = ListExtraField(p.List);
+        if (!(p.Trim ? TrimWhite(list) : list).empty()) continue;
+        const std::string text = ExtraField(p.Data);
+        if (!text.empty()) ListExtraFieldPut(p.List, text);
+    }
+    if (IsClubCall(call)) {
+        ListExtraFieldPut(4, "");
+    } else if (TrimWhite(ListExtraField(4)).empty()) {
+        const std::string text = ExtraField(5);
+        if (!text.empty()) ListExtraFieldPut(4, text);
+    }
+    const std::string locator = ExtraField(10);
+    if (!locator.empty() && TrimWhite(ListExtraField(7)).size() < 6 && !IsDefaultLocator(TrimWhite(locator)))
+        ListExtraFieldPut(7, locator);
+}
+
+void CallListPass2(TQsoValues& v, const std::string& home, const std::string& prefixPart,
+                   const TReconcileChoices& o) {
+    if (CallDataFile != nullptr) {
+        CallDataFile->ReadFind(1, PadStr(home, 10));
+        if (DbShellStatus == 0) {
+            FillCallListFromBackground(v.Call);
+            WriteCallListRecord(home);
+        }
+        DbShellStatus = 0;
+    }
+    if ((TrimWhite(v.Locator).empty() || TrimWhite(v.Qth).empty()) && v.Call.find('/') == std::string::npos &&
+        home == prefixPart && v.Call.size() > 2) {
+        const std::string locator = ListExtraField(7);
+        if (!IsDefaultLocator(TrimWhite(locator))) {
+            if (TrimWhite(v.Locator).empty()) v.Locator = locator;
+            if (TrimWhite(v.Qth).empty()) v.Qth = ListExtraField(15);
+        }
+    }
+    if (v.Dok.empty()) v.Dok = FilterDokByCountry(ListExtraField(6), v.Dxcc, v.Call);
+    if (o.DeleteDokOutsideDl && !v.Dxcc.empty() && v.Dxcc != OwnDxccPrefix) v.Dok.clear();
+    if (v.Ldk.empty()) v.Ldk = ListExtraField(14);
+    if (v.Name.empty()) v.Name = ListExtraField(4);
+    const std::pair<TQsoFieldNo, uint8_t> numbers[] = {{23, 3}, {24, 1}, {25, 2}, {26, 5}, {27, 17}};
+    for (const auto& [field, tag] : numbers) {
+        if (!F(field).empty()) continue;
+        const std::string text = ListExtraField(tag);
+        if (!text.empty()) Put(field, text);
+    }
+}
+
+struct TWriter {
+    TProtocol& Protocol;
+    const TQsoValues& Old;
+    int32_t& Changes;
+    void operator()(bool option, TQsoFieldNo field, const std::string& label, const std::string& oldValue,
+                    const std::string& newValue) {
+        if (!option || oldValue == newValue) return;
+        // The line goes first: a QSO rewritten later is always in the protocol.
+        Protocol.Line(ReconciliationLine(Old.Date, Old.Time, Old.Call, label, oldValue, newValue));
+        if (oldValue.size() > 30) Protocol.Line(ReconciliationLongValueLine(oldValue));
+        ++Changes;
+        Put(field, newValue);
+    }
+};
+
+void WriteDistance() {
+    std::string locator = F(6).substr(0, 6);
+    if (locator.empty()) locator = F(49);
+    double km = 0;
+    if (TrimWhite(locator) != "JO51") {
+        std::string own = F(42);
+        if (own.empty()) own = GetShortStr(reinterpret_cast<const uint8_t*>(&ProjectRecord()) + 3418, 6);
+        if (own.empty()) own = OwnLocator;
+        double bearing = 0, lon = 0;
+        if (!LocatorDistance(own, locator, km, bearing, lon)) km = 0;
+    }
+    Put(68, FormatLongPicture("######", static_cast<int32_t>(std::lround(km))));
+}
+
+void ShowResult(int32_t changes) {
+    if (changes < 1) {
+        ShowInfo("Programm-Datenbestand aktualisiert.\r\n"
+                 "Durch den Datenabgleich wurden keine \xC4nderungen im\r\n"
+                 "QSO-Datenbestand durchgef\xFChrt.");
+    } else {
+        ShowInfo("Programm-Datenbestand aktualisiert.\r\n"
+                 "Ein Protokoll der \xC4nderungen in den QSO befindet sich\r\n"
+                 "im Quorvante-Verzeichnis in der Datei ABGLEICHPROTOKOLL.TXT.\r\n"
+                 "\xDC"
+                 "ber die Funktion \"Datenabgleich\" k\xF6nnen diese \xC4nderungen\r\n"
+                 "bei Bedarf r\xFC"
+                 "ckg\xE4ngig gemacht werden.");
+    }
+}
+
+int32_t BlockColour(uint8_t pass, const TReconcileFieldCount& first, const TReconcileFieldCount& second) {
+    if (first.Empty == second.Empty) return pass == 1 ? 43520 : 65280;
+    const int32_t percent = second.LookedAt > 0 ? second.Empty * 100 / second.LookedAt : 0;
+    return ShadeColor(255, percent);
+}
+
+} // namespace
+
+std::vector<std::string> ReconciliationHeader(const TReconcileChoices& o) {
+    std::vector<std::string> lines = {"Datenabgleich-Protokoll", "", "", "Datum: " + FormatToday("dd.mm.yyyy"),
+                                      "Zeit : " + FormatNowTime("hh:mm"), "", "", "Einstellungen:"};
+    lines.push_back("Name: " + JaNein(o.Name));
+    lines.push_back("QTH : " + JaNein(o.Qth));
+    lines.push_back("Loc : " + JaNein(o.Locator));
+    lines.push_back(Area1Label + " : " + JaNein(o.Dok));
+    lines.push_back("DXCC: " + JaNein(o.Dxcc));
+    lines.push_back("ITU : " + JaNein(o.Itu));
+    lines.push_back("WAZ : " + JaNein(o.Waz));
+    lines.push_back("WAE : " + JaNein(o.Wae));
+    lines.push_back(Area2Label + " : " + JaNein(o.Ldk));
+    lines.push_back("vierstellige Locator ersetzen: " + JaNein(o.FourCharLocators));
+    lines.push_back("DXCC-Abfrage: " + JaNein(o.DxccQuestion));
+    lines.push_back("");
+    lines.push_back("#");
+    return lines;
+}
+
+std::string ReconciliationLine(const std::string& dateText, const std::string& timeText, const std::string& call,
+                               const std::string& label, const std::string& oldValue,
+                               const std::string& newValue) {
+    const std::string time = timeText.size() >= 5 ? timeText.substr(0, 5) : std::string();
+    std::string line = Fit(dateText, 10) + "  " + Fit(time, 5) + "     " + Fit(call, 14) + "  " + Fit(label, 9) +
+                       "  alt: " + Fit(oldValue, 30) + "neu: " + newValue;
+    if (line.size() > 255) line.resize(255);
+    return line;
+}
+
+std::string ReconciliationLongValueLine(const std::string& oldValue) {
+    return "+alt: " + oldValue;
+}
+
+TReconcileFieldCount CountReconciledFields(const TReconcileChoices& o) {
+    TReconcileFieldCount count;
+    auto look = [&count](bool on, TQsoFieldNo field) {
+        if (!on) return;
+        ++count.LookedAt;
+        if (TrimWhite(F(field)).empty()) ++count.Empty;
+    };
+    look(true, 5);
+    look(o.Dxcc, 3);
+    look(o.Wae, 11);
+    look(o.Waz, 4);
+    look(o.Itu, 21);
+    look(o.Locator, 6);
+    look(o.Dok, 7);
+    look(o.Ldk, 69);
+    look(o.Name, 19);
+    look(o.Qth, 20);
+    return count;
+}
+
+namespace {
+
+struct TReconcileFile {
+    bool (*Open)();
+    void (*Close)();
+};
+
+const TReconcileFile ReconcileFiles[] = {
+    {[] { return OpenQsoFile(1, 1); }, [] { CloseQsoFile(1, 1); }},
+    {OpenDokFile, CloseDokFile},
+    {OpenLdkFile, CloseLdkFile},
+    {OpenIotaFile, CloseIotaFile},
+    {OpenPrefixFile, ClosePrefixFile},
+    {OpenCallDataFile, CloseCallDataFile},
+    {OpenCallListFile, CloseCallListFile},
+    {OpenOwnPrefixFile, CloseOwnPrefixFile},
+    {OpenSpecialPrefixFile, CloseSpecialPrefixFile},
+};
+constexpr int ReconcileFileCount = static_cast<int>(std::size(ReconcileFiles));
+
+} // namespace
+
+bool OpenReconciliationFiles() {
+    for (int i = 0; i < ReconcileFileCount; ++i) {
+        if (ReconcileFiles[i].Open()) continue;
+        for (int j = i - 1; j >= 0; --j)
+            ReconcileFiles[j].Close();
+        return false;
+    }
+    return true;
+}
+
+void CloseReconciliationFiles() {
+    for (int i = ReconcileFileCount - 1; i >= 0; --i)
+        ReconcileFiles[i].Close();
+}
+
+int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label, int32_t blockSize,
+                     TReconcileDisplay* display, bool report, int32_t& changes, const TReconcileChoices& options) {
+    if (!OpenReconciliationFiles()) return 0;
+    TProtocol protocol;
+    if (protocol.Open(pass == 1) && pass == 1)
+        for (const std::string& line : ReconciliationHeader(options))
+            protocol.Line(line);
+    const std::string passText = std::to_string(pass);
+    if (label != nullptr) {
+        label->SetCaption("Datenabgleich (" + passText + ")");
+        label->SetVisible(true);
+        label->Repaint();
+    }
+    if (bar != nullptr) {
+        bar->SetMax(std::max<int32_t>(1, QsoCount(1, 1)));
+        bar->SetPosition(0);
+        bar->SetVisible(true);
+    }
+    TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
+    int32_t counter = 0;
+    FirstQsoBySort(1, 2, 1);
+    while (DbShellStatus == 0 && !ImportCancelFlag) {
+        ++counter;
+        const TReconcileFieldCount first = CountReconciledFields(options);
+        TQsoValues v = ReadValues(pass);
+        const TQsoValues old = v;
+        if (counter % 10 == 0) {
+            if (bar != nullptr) bar->SetPosition(counter);
+            if (label != nullptr)
+                label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
+            LetImportMessagesThrough();
+        }
+        if (pass == 1) PrefixPart(v, options);
+        std::string home, prefixPart;
+        GetCallsignPart(v.Call, CallPartHome, home);
+        GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
+        const bool listThere = !home.empty() && ReadOrAddCallListRecord(home);
+        if (listThere) {
+            if (pass == 1)
+                CallListPass1(v, home, prefixPart);
+            else
+                CallListPass2(v, home, prefixPart, options);
+        }
+        DbShellStatus = 0;
+        TWriter write{protocol, old, changes};
+        if (pass == 1) {
+            write(options.Dxcc, 3, "DXCC", old.Dxcc, v.Dxcc);
+            write(options.Wae, 11, "WAE", old.Wae, v.Wae);
+            write(true, 5, "Continent", old.Continent, v.Continent);
+            write(options.Waz, 4, "WAZ", old.Cq, v.Cq);
+            write(options.Itu, 21, "ITU", old.Itu, v.Itu);
+            if (old.Iota != v.Iota) Put(10, v.Iota);
+            write(options.Locator, 6, "Loc", old.Locator, v.Locator);
+        } else {
+            v.Name = OemToAnsiUmlauts(v.Name);
+            v.Qth = OemToAnsiUmlauts(v.Qth);
+            write(options.Dok, 7, Area1Label, old.Dok, v.Dok);
+            write(options.Ldk, 69, Area2Label, old.Ldk, v.Ldk);
+            write(options.Name, 19, "Name", old.Name, v.Name);
+            write(options.Qth, 20, "QTH", old.Qth, v.Qth);
+            write(options.Locator, 6, "Loc", old.Locator, v.Locator);
+        }
+        WriteDistance();
+        UpdateQso(1, 1);
+        DbShellStatus = 0;
+        const TReconcileFieldCount second = CountReconciledFields(options);
+        if (display != nullptr) {
+            blocks.Draw(BlockColour(pass, first, second));
+            if (counter % 2 == 0) display->DisplayRepaint();
+        }
+        NextQsoBySort(1, 2, 1);
+    }
+    DbShellStatus = 0;
+    CloseReconciliationFiles();
+    if (report && pass == 2) ShowResult(changes);
+    if (label != nullptr) label->SetVisible(false);
+    if (bar != nullptr) bar->SetVisible(false);
+    return 1;
+}
+
+bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,
+                               uint8_t option, uint8_t& stop, const TReconcileChoices& choices) {
+    static int32_t changes = 0;
+    if (pass == 1) changes = 0;
+    if (stop != 0) ImportCancelFlag = true;
+    const int result = ReconcileLogbook(pass, bar, label, 1, nullptr, option != 0, changes, choices);
+    if (ImportCancelFlag) stop = 1;
+    return result == 1;
+}
+
+// ---- undo ----
+
+namespace {
+
+std::string Column(const std::string& line, size_t from, size_t to) {
+    if (line.size() < from) return std::string();
+    return TrimWhite(line.substr(from - 1, to - from + 1));
+}
+
+int FieldOfLabel(const std::string& label) {
+    static const std::pair<const char*, int> labels[] = {{"DXCC", 3}, {"WAE", 11}, {"Continent", 5}, {"WAZ", 4},
+                                                         {"ITU", 21}, {"Loc", 6},  {"Name", 19},     {"QTH", 20}};
+    for (const auto& [text, field] : labels)
+        if (label == text) return field;
+    if (label == TrimWhite(Area1Label.substr(0, 9))) return 7;
+    return 0;
+}
+
+// Call, date and hh:mm of every QSO -> its QSO numbers in walk order.
+using TQsoIndex = std::map<std::tuple<std::string, std::string, std::string>, std::vector<int32_t>>;
+
+TQsoIndex IndexLogbook() {
+    TQsoIndex index;
+    if (LogbookFile == nullptr) return index;
+    LogbookFile->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        const std::string time = F(44);
+        index[{TrimWhite(F(2)), TrimWhite(F(1)), TrimWhite(time.substr(0, std::min<size_t>(5, time.size())))}]
+            .push_back(LogbookQso->QsoNumber);
+        LogbookFile->ReadNext(1);
+    }
+    DbShellStatus = 0;
+    return index;
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+TUndoResult UndoReconciliation(TProgressBarControl* bar, TProgressLabelControl* label) {
+    TUndoResult result;
+    const std::string path = LogPath();
+    std::vector<std::string> lines;
+    if (!OsFileExists(path) || !ReadLines(path, lines)) {
+        ShowInfo("Kein Abgleichprotokoll vorhanden.");
+        return result;
+    }
+    result.Found = true;
+    if (!OpenQsoFile(1, 1)) return result;
+    if (label != nullptr) {
+        label->SetCaption("R\xFC"
+                          "cknahme");
+        label->SetVisible(true);
+    }
+    if (bar != nullptr) {
+        bar->SetMax(1000);
+        bar->SetPosition(0);
+        bar->SetVisible(true);
+    }
+    const TQsoIndex index = IndexLogbook();
+    size_t i = 0;
+    while (i < lines.size() && lines[i] != "#")
+        ++i;
+    // The change lines with their whole old values, in protocol order.
+    struct TChange {
+        std::string Line, Old;
+    };
+    std::vector<TChange> changes;
+    for (++i; i < lines.size() && !lines[i].empty(); ++i) {
+        if (lines[i][0] == '+') continue; // a whole old value, taken with its change line
+        TChange change{lines[i], Column(lines[i], 55, 84)};
+        if (i + 1 < lines.size() && StartsWith(lines[i + 1], "+alt: ")) change.Old = lines[i + 1].substr(6);
+        changes.push_back(std::move(change));
+    }
+    // Last change first: a field that both passes changed ends with the value it had before pass 1.
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        const std::string& line = it->Line;
+        ++result.Lines;
+        if (result.Lines % 10 == 0) {
+            if (bar != nullptr) bar->SetPosition(result.Lines % 1000);
+            if (label != nullptr)
+                label->SetCaption("R\xFC"
+                                  "cknahme: " +
+                                  FormatLongPicture("########", result.Lines));
+            LetImportMessagesThrough();
+        }
+        const int field = FieldOfLabel(Column(line, 39, 47));
+        const auto found = index.find({Column(line, 23, 36), Column(line, 1, 10), Column(line, 13, 17)});
+        if (found == index.end()) {
+            ++result.NotFound;
+            continue;
+        }
+        if (field == 0) continue;
+        LogbookFile->ReadFind(1, LongToKey5(found->second.front()));
+        if (DbShellStatus != 0) {
+            DbShellStatus = 0;
+            ++result.NotFound;
+            continue;
+        }
+        Put(static_cast<TQsoFieldNo>(field), it->Old);
+        UpdateQso(1, 1);
+        if (DbShellStatus == 0) ++result.Restored;
+        DbShellStatus = 0;
+    }
+    CloseQsoFile(1, 1);
+    (void)unlink(path.c_str());
+    if (bar != nullptr) bar->SetPosition(1000);
+    ShowInfo("R\xFC"
+             "cknahme ist erfolgt.");
+    return result;
+}
+
+// ---- renumbering ----
+
+namespace {
+
+std::string LogbookBaseName() {
+    return LogbookQsoFileName("LB3");
+}
+
+void RemoveScratch(const std::string& base) {
+    for (const char* ext : {".DAT", ".IX"}) {
+        const std::string path = OsResolveFileName(DataDirectory + base + ext);
+        (void)unlink(path.c_str());
+    }
+}
+
+void SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    ::close(fd);
+}
+
+void SyncDirectory() {
+    const int fd = ::open(DataDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    ::close(fd);
+}
+
+// Opens the copy-view pair on the scratch logbook: the logbook's keys under another file name.
+bool OpenScratchLogbook() {
+    const int32_t saved = CurrentLogbookNumber;
+    CurrentLogbookNumber = 99999;
+    const bool ok = OpenCopyViewQsoFile();
+    CurrentLogbookNumber = saved;
+    return ok && SecondLogbookFile != nullptr;
+}
+
+} // namespace
+
+std::string RenumberScratchName() {
+    return "LB399999";
+}
+
+bool RenumberQsos(TProgressBarControl* bar, TProgressLabelControl* label) {
+    if (LogFormatOf(LogbookDefinition(1)) != TLogFormat::OwnFiles) return false;
+    const std::string base = LogbookBaseName();
+    const std::string scratch = RenumberScratchName();
+    if (base == scratch || SecondLogbookFile != nullptr) return false;
+    if (!OpenQsoFile(1, 1)) return false;
+    const int32_t count = QsoCount(1, 1);
+    if (label != nullptr) {
+        label->SetCaption("Nummerierung");
+        label->SetVisible(true);
+        label->Repaint();
+    }
+    if (bar != nullptr) {
+        bar->SetMax(std::max<int32_t>(1, 2 * count));
+        bar->SetPosition(0);
+        bar->SetVisible(true);
+    }
+    RemoveScratch(scratch); // left by a run that died
+    if (!OpenScratchLogbook()) {
+        CloseQsoFile(1, 1);
+        return false;
+    }
+    SecondLogbookFile->SetAutoFlush(false);
+    int32_t read = 0, added = 0;
+    bool ok = true;
+    LogbookFile->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        ++read;
+        std::memcpy(SecondLogbookQso, LogbookQso, sizeof(TQsoRecord));
+        SecondLogbookQso->DeleteMark = 0;
+        SecondLogbookQso->QsoNumber = 0;
+        SecondLogbookFile->SetVarRecLength(QsoRecordLength(*SecondLogbookQso));
+        SecondLogbookFile->AddRecord();
+        if (DbShellStatus != 0) {
+            ok = false;
+            break;
+        }
+        ++added;
+        if (read % 100 == 0) {
+            if (bar != nullptr) bar->SetPosition(read);
+            LetImportMessagesThrough();
+        }
+        LogbookFile->ReadNext(1);
+    }
+    DbShellStatus = 0;
+    // The new logbook is counted by its index before it may replace the old one.
+    int32_t built = 0;
+    SecondLogbookFile->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        ++built;
+        SecondLogbookFile->ReadNext(1);
+    }
+    DbShellStatus = 0;
+    ok = ok && added == read && built == read;
+    CloseCopyViewQsoFile();
+    if (!ok) {
+        CloseQsoFile(1, 1);
+        RemoveScratch(scratch);
+        return false;
+    }
+    // Every user of the logbook lets go while the files are swapped (the main window's lists first),
+    // and opens it again afterwards.
+    if (CloseDataFilesHook != nullptr) CloseDataFilesHook();
+    int users = 0;
+    while (LogbookFile != nullptr && users < 256) {
+        CloseLogbookQsoFile();
+        ++users;
+    }
+    const std::string scratchDat = OsResolveFileName(DataDirectory + scratch + ".DAT");
+    const std::string scratchIx = OsResolveFileName(DataDirectory + scratch + ".IX");
+    const std::string dat = OsResolveFileName(DataDirectory + base + ".DAT");
+    const std::string ix = OsResolveFileName(DataDirectory + base + ".IX");
+    SyncFile(scratchDat);
+    SyncFile(scratchIx);
+    // Old index first: until the data file is replaced, the old one without an index is rebuilt whole.
+    (void)unlink(ix.c_str());
+    SyncDirectory();
+    ok = ::rename(scratchDat.c_str(), dat.c_str()) == 0;
+    if (ok) (void)::rename(scratchIx.c_str(), (DataDirectory + base + ".IX").c_str());
+    SyncDirectory();
+    for (int i = 0; i < users; ++i)
+        OpenLogbookQsoFile();
+    CloseQsoFile(1, 1); // the use this run took
+    if (OpenDataFilesHook != nullptr) OpenDataFilesHook();
+    if (bar != nullptr) bar->SetPosition(2 * count);
+    // The work logbook served the old way as the store; it is left empty as before.
+    if (OpenQsoFile(1, 2)) {
+        EraseQsoFile(1, 2);
+        CloseQsoFile(1, 2);
+    }
+    DbShellStatus = 0;
+    return ok;
+}

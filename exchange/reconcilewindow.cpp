@@ -1,0 +1,412 @@
+#include "exchange/reconcilewindow.h"
+
+#include "components/lookhelpers.h"
+#include "core/messages.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "datafiles/projectdefaults.h"
+#include "datafiles/setuprec.h"
+#include "engine/dbfile.h"
+#include "exchange/importdef.h"
+#include "datawin/logbuchwahl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TAktualisierenForm* ActiveWindow = nullptr;
+
+TStatisticsRebuildDisplay* ActiveRebuildDisplay() {
+    return ActiveWindow;
+}
+
+void Place(TControl& control, const char* name, int left, int top, int width, int height,
+           const std::string& caption = std::string()) {
+    control.SetName(name);
+    control.SetBounds(left, top, width, height);
+    if (auto* label = dynamic_cast<TLabel*>(&control)) label->SetCaption(caption);
+    if (auto* box = dynamic_cast<TCheckBox*>(&control)) box->SetCaption(caption);
+    if (auto* button = dynamic_cast<TButton*>(&control)) button->SetCaption(caption);
+}
+
+void Put32(uint8_t* project, int offset, int32_t value) {
+    std::memcpy(project + offset, &value, 4);
+}
+
+} // namespace
+
+bool FillFieldRoleTable(uint8_t* project) {
+    int32_t call = 0;
+    std::memcpy(&call, project + 2386, 4);
+    if (call != 0) return false;
+    const TProjectRecord& record = *reinterpret_cast<const TProjectRecord*>(project);
+    const std::string format = GetShortStr(record.Logbook.FormatName, 10);
+    const bool own = format == "QUORVANTE3";
+    if (!own && format != "ZALIX2000" && format != "QUORVANTE") return false;
+    // The eleven 32-bit entries, then the single bytes; -1 leaves an entry as it is.
+    static const int longOffsets[] = {2386, 2390, 2394, 2398, 2511, 2515, 2519, 2523, 2527, 2531, 2535};
+    static const int32_t longOwn[] = {2, 16, 18, 17, 12, 3, 7, 10, 6, 1, 28};
+    static const int32_t longOld[] = {1, 5, 4, 0, 22, 24, 18, 27, 15, 2, 3};
+    static const int byteOffsets[] = {2591, 2592, 2593, 2594, 2595, 2596, 2811, 2812, 2813, 3003, 3024, 3025};
+    static const int byteOwn[] = {4, 5, 8, 9, 11, 13, 21, 19, 20, 27, 66, 57};
+    static const int byteOld[] = {29, 31, 26, 25, 32, 23, 30, 8, 21, -1, -1, -1};
+    for (size_t i = 0; i < std::size(longOffsets); ++i)
+        Put32(project, longOffsets[i], own ? longOwn[i] : longOld[i]);
+    for (size_t i = 0; i < std::size(byteOffsets); ++i) {
+        const int value = own ? byteOwn[i] : byteOld[i];
+        if (value >= 0) project[byteOffsets[i]] = static_cast<uint8_t>(value);
+    }
+    if (own) {
+        static const uint8_t further[] = {30, 31, 35, 36, 37, 41, 40, 59, 29, 48, 45, 42, 34, 33, 32, 38, 60,
+                                          61, 62, 63, 64, 65, 69, 51, 52, 53, 54, 55, 56, 25, 24, 26, 23};
+        std::memcpy(project + 2970, further, sizeof further);
+    }
+    return true;
+}
+
+TAktualisierenForm::TAktualisierenForm() {
+    SetName("AktualisierenForm");
+    SetCaption("Quorvante - Datenabgleich");
+    SetClientSize(1040, 760);
+    panelTitel.SetName("panelTitel");
+    panelTitel.SetBounds(0, 0, 1040, 56);
+    Place(lTitel, "lTitel", 16, 6, 400, 24, "Aktualisieren");
+    lTitel.Font().SetSize(14);
+    Place(lQuorvanteFuer, "lQuorvanteFuer", 16, 32, 500, 18, "Quorvante f\xFCr " + OwnCall);
+    Place(lHauptmenue, "lHauptmenue", 880, 18, 140, 18, "zum Hauptmen\xFC");
+    lHauptmenue.OnClick = BindEvent(this, &TAktualisierenForm::lHauptmenueClick);
+
+    Place(cbAbgleich, "cbAbgleich", 16, 70, 520, 20, "Datenabgleich durchf\xFChren und folgende QSO-Felder auff\xFCllen,");
+    Place(lAbgleich2, "lAbgleich2", 36, 90, 500, 18, "wenn sie leer sind, aber das Programm die Angaben kennt:");
+    Place(eName, "eName", 36, 114, 130, 20, "Name");
+    Place(eQTH, "eQTH", 36, 136, 130, 20, "QTH");
+    Place(eLocator, "eLocator", 36, 158, 130, 20, "Locator");
+    Place(eDOK, "eDOK", 36, 180, 130, 20, Area1Label);
+    Place(eLDK, "eLDK", 36, 202, 130, 20, Area2Label);
+    Place(eDXCC, "eDXCC", 190, 114, 100, 20, "DXCC");
+    Place(eWAZ, "eWAZ", 190, 136, 100, 20, "WAZ");
+    Place(eITU, "eITU", 190, 158, 100, 20, "ITU");
+    Place(eWAE, "eWAE", 190, 180, 100, 20, "WAE");
+    Place(eVierstellig, "eVierstellig", 36, 232, 480, 20, "vierstellige Locatorangaben aktualisieren");
+    Place(eDXCCAbfrage, "eDXCCAbfrage", 36, 254, 480, 20,
+          "Abfrage, wenn das Programm ein anderes DXCC vorschl\xE4gt, ");
+    Place(lDXCCAbfrage2, "lDXCCAbfrage2", 56, 274, 460, 18, "als es im QSO eingetragen ist");
+    Place(eMenue, "eMenue", 36, 294, 480, 20,
+          "Men\xFC"
+          "abfrage, wenn das DXCC nicht eindeutig bestimmbar ist");
+    Place(eLDOK, "eLDOK", 36, 316, 480, 20,
+          "DOK-Eintrag bei Stationen au\xDF"
+          "erhalb DL l\xF6schen");
+    Place(cbStatistik, "cbStatistik", 16, 350, 300, 20, "Statistik neu aufbauen");
+    Place(cbNummerierung, "cbNummerierung", 16, 374, 300, 20, "neu durchnummerieren");
+    Place(lNummerierungBeendet, "lNummerierungBeendet", 330, 376, 120, 18);
+    Place(cbRuecknahme, "cbRuecknahme", 16, 398, 400, 20,
+          "letzten Datenabgleich r\xFC"
+          "ckg\xE4ngig machen");
+    Place(lStatus, "lStatus", 16, 430, 200, 18);
+    Place(btnStart, "btnStart", 16, 460, 110, 28, "Start");
+    Place(btnStop, "btnStop", 16, 460, 110, 28, "Stop");
+    btnStop.SetVisible(false);
+    Place(btnSchliessen, "btnSchliessen", 140, 460, 110, 28, "Schlie\xDF"
+                                                             "en");
+    Place(btnHilfe, "btnHilfe", 264, 460, 110, 28, "Hilfe");
+    Place(lFortschritt, "lFortschritt", 16, 500, 500, 18);
+    ProgressBar1.SetName("ProgressBar1");
+    ProgressBar1.SetBounds(16, 520, 500, 18);
+    ProgressBar1.SetVisible(false);
+    lFortschritt.SetVisible(false);
+
+    panelGrafik.SetName("panelGrafik");
+    panelGrafik.SetBounds(16, 550, 1010, 200);
+    panelGrafik.SetVisible(false);
+    imgGrafik.SetName("imgGrafik");
+    imgGrafik.SetBounds(0, 24, 1000, 170);
+    imgGrafik.OnPaint = BindEvent(this, &TAktualisierenForm::imgGrafikPaint);
+    Place(lLegendeQso, "lLegendeQso", 0, 2, 120, 18, "QSO");
+    Place(lLegende1, "lLegende1", 130, 2, 200, 18, "Abgleich 1.Durchgang");
+    Place(lLegendeGeaendert, "lLegendeGeaendert", 340, 2, 160, 18, "QSO ge\xE4ndert");
+    Place(lLegende2, "lLegende2", 510, 2, 200, 18, "Abgleich 2.Durchgang");
+    Place(lGrafikVerbergen, "lGrafikVerbergen", 560, 430, 220, 18, "Grafische Anzeige verbergen");
+    lGrafikVerbergen.SetVisible(false);
+    lGrafikVerbergen.OnClick = BindEvent(this, &TAktualisierenForm::lGrafikVerbergenClick);
+
+    panelStatistik.SetName("panelStatistik");
+    panelStatistik.SetBounds(560, 70, 300, 250);
+    static const char* const titles[] = {"DXCC (aktuell)", nullptr, "WAE", "CQ", "IOTA", "US-Staaten",
+                                         "US-Counties", "Kontinente", "Locator"};
+    for (size_t i = 0; i < lStatTitel.size(); ++i) {
+        lStatTitel[i].SetName("lStatTitel" + std::to_string(i + 1));
+        lStatTitel[i].SetBounds(10, 10 + static_cast<int>(i) * 24, 160, 18);
+        lStatTitel[i].SetCaption(titles[i] != nullptr ? std::string(titles[i]) : Area1Label);
+        lStatZahl[i].SetName("lStatZahl" + std::to_string(i + 1));
+        lStatZahl[i].SetBounds(180, 10 + static_cast<int>(i) * 24, 100, 18);
+        lStatZahl[i].SetCaption("0");
+    }
+
+    cbAbgleich.OnClick = BindEvent(this, &TAktualisierenForm::cbAbgleichClick);
+    cbRuecknahme.OnClick = BindEvent(this, &TAktualisierenForm::cbRuecknahmeClick);
+    btnStart.OnClick = BindEvent(this, &TAktualisierenForm::btnStartClick);
+    btnStop.OnClick = BindEvent(this, &TAktualisierenForm::btnStartClick);
+    btnSchliessen.OnClick = BindEvent(this, &TAktualisierenForm::btnSchliessenClick);
+    btnHilfe.OnClick = BindEvent(this, &TAktualisierenForm::btnHilfeClick);
+    OnCreate = BindEvent(this, &TAktualisierenForm::FormCreate);
+    PreviousRebuildHook = StatisticsRebuildDisplayHook;
+    ActiveWindow = this;
+    StatisticsRebuildDisplayHook = ActiveRebuildDisplay;
+    DoCreate();
+}
+
+TAktualisierenForm::~TAktualisierenForm() {
+    if (ActiveWindow == this) ActiveWindow = nullptr;
+    StatisticsRebuildDisplayHook = PreviousRebuildHook;
+}
+
+std::array<TCheckBox*, 12> TAktualisierenForm::StoredBoxes() {
+    return {&eName, &eQTH, &eLocator,     &eDOK,         &eDXCC,  &eWAZ,
+            &eITU,  &eWAE, &eVierstellig, &eDXCCAbfrage, &eMenue, &eLDOK};
+}
+
+void TAktualisierenForm::FormCreate(TObject*) {
+    const bool dl = OwnDxccPrefix == "DL";
+    eLDOK.SetVisible(dl);
+    cbAbgleich.SetChecked(true);
+    cbStatistik.SetChecked(true);
+    if (OpenSetup2File()) {
+        Setup2File->ReadFirst(1);
+        if (DbShellStatus == 0) {
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(Setup2Buffer);
+            const auto boxes = StoredBoxes();
+            for (size_t i = 0; i < boxes.size(); ++i)
+                boxes[i]->SetChecked(bytes[ReconcileSetupOffsets[i]] != 0);
+        }
+        DbShellStatus = 0;
+        CloseSetup2File();
+    }
+    if (!dl) eLDOK.SetChecked(false);
+    cbAbgleichClick(&cbAbgleich);
+}
+
+TReconcileChoices TAktualisierenForm::Choices() const {
+    TReconcileChoices c;
+    c.Name = eName.Checked();
+    c.Qth = eQTH.Checked();
+    c.Locator = eLocator.Checked();
+    c.Dok = eDOK.Checked();
+    c.Dxcc = eDXCC.Checked();
+    c.Itu = eITU.Checked();
+    c.Waz = eWAZ.Checked();
+    c.Wae = eWAE.Checked();
+    c.Ldk = eLDK.Checked();
+    c.FourCharLocators = eVierstellig.Checked();
+    c.DxccQuestion = eDXCCAbfrage.Checked();
+    c.DxccMenu = eMenue.Checked();
+    c.DeleteDokOutsideDl = eLDOK.Visible() && eLDOK.Checked();
+    return c;
+}
+
+void TAktualisierenForm::cbAbgleichClick(TObject*) {
+    const bool on = cbAbgleich.Checked();
+    for (TCheckBox* box : StoredBoxes())
+        box->SetEnabled(on);
+    eLDK.SetEnabled(on);
+    if (on) cbRuecknahme.SetChecked(false);
+}
+
+void TAktualisierenForm::cbRuecknahmeClick(TObject*) {
+    if (!cbRuecknahme.Checked()) return;
+    cbAbgleich.SetChecked(false);
+    cbAbgleichClick(&cbAbgleich);
+}
+
+void TAktualisierenForm::StoreOptions() {
+    if (!OpenSetup2File()) return;
+    Setup2File->ReadFirst(1);
+    if (DbShellStatus == 0) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(Setup2Buffer);
+        const auto boxes = StoredBoxes();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            bytes[ReconcileSetupOffsets[i]] = boxes[i]->Checked() ? 255 : 0;
+        // The DOK deletion is stored as off where it is not offered.
+        if (!eLDOK.Visible()) bytes[2100] = 0;
+        Setup2File->UpdateRecord();
+    }
+    DbShellStatus = 0;
+    CloseSetup2File();
+}
+
+void TAktualisierenForm::PrepareDisplay() {
+    Blocks.clear();
+    if (!OpenQsoFile(1, 1)) return;
+    QsoCountShown = QsoCount(1, 1);
+    BlockSize = 5;
+    while (BlockSize > 1 && (DisplayWidth() / BlockSize) * (DisplayHeight() / BlockSize) < QsoCountShown)
+        --BlockSize;
+    const TReconcileChoices options = Choices();
+    const int32_t perRow = std::max<int32_t>(1, DisplayWidth() / BlockSize);
+    int32_t index = 0;
+    FirstQsoBySort(1, 2, 1);
+    while (DbShellStatus == 0) {
+        const TReconcileFieldCount count = CountReconciledFields(options);
+        const int32_t percent = count.LookedAt > 0 ? count.Empty * 150 / count.LookedAt : 0;
+        FillBlock((index % perRow) * BlockSize, (index / perRow) * BlockSize, BlockSize,
+                  ShadeColor(0x800000, percent));
+        ++index;
+        if (index % 100 == 0) DisplayRepaint();
+        NextQsoBySort(1, 2, 1);
+    }
+    DbShellStatus = 0;
+    CloseQsoFile(1, 1);
+    DisplayRepaint();
+}
+
+void TAktualisierenForm::FillBlock(int32_t left, int32_t top, int32_t size, int32_t colour) {
+    Blocks.push_back({left, top, size, colour});
+}
+
+void TAktualisierenForm::DisplayRepaint() {
+    imgGrafik.Invalidate();
+    LetImportMessagesThrough();
+}
+
+void TAktualisierenForm::imgGrafikPaint(TObject*) {
+    TCanvas& canvas = imgGrafik.Canvas();
+    canvas.Brush.Color = clWhite;
+    canvas.FillRect(TRect{0, 0, imgGrafik.Width(), imgGrafik.Height()});
+    // The latest block of each place wins; the picture is 1000 x 500, shown from its top.
+    for (const TBlock& block : Blocks) {
+        canvas.Brush.Color = block.Colour;
+        canvas.FillRect(TRect{block.Left, block.Top, block.Left + block.Size, block.Top + block.Size});
+    }
+}
+
+void TAktualisierenForm::ShowCounters(const TNewEntityCounters& counters) {
+    static const int order[] = {NewDxccCount,      NewDokCount,       NewWaeCount,
+                                NewCqZoneCount,    NewIotaCount,      NewUsStateCount,
+                                NewUsCountyCount,  NewContinentCount, NewLocatorCount};
+    for (size_t i = 0; i < lStatZahl.size(); ++i)
+        lStatZahl[i].SetCaption(std::to_string(counters[static_cast<size_t>(order[i])]));
+}
+
+void TAktualisierenForm::Start(int32_t qsoCount) {
+    ProgressBar1.SetMax(std::max<int32_t>(1, qsoCount));
+    ProgressBar1.SetPosition(0);
+    ProgressBar1.SetVisible(true);
+    lFortschritt.SetCaption("Statistik");
+    lFortschritt.SetVisible(true);
+}
+
+void TAktualisierenForm::Progress(int32_t count, const TNewEntityCounters& counters) {
+    ProgressBar1.SetPosition(count);
+    ShowCounters(counters);
+    LetImportMessagesThrough();
+}
+
+void TAktualisierenForm::Finish(int32_t count, const TNewEntityCounters& counters) {
+    ProgressBar1.SetPosition(count);
+    ShowCounters(counters);
+}
+
+void TAktualisierenForm::btnStartClick(TObject* Sender) {
+    if (cbNummerierung.Checked() &&
+        AskYesNo("Achtung! Bitte f\xFChren Sie vor einer Neunummerierung der QSOs eine Datensicherung Ihres "
+                 "Logbuches durch. Abbrechen?"))
+        return;
+    if (cbRuecknahme.Checked()) {
+        (void)UndoReconciliation(&Bar, &Label);
+        ProgressBar1.SetVisible(false);
+        lFortschritt.SetVisible(false);
+        return;
+    }
+    StoreOptions();
+    if (Sender == &btnStop) {
+        ImportCancelFlag = true;
+        btnStart.SetVisible(true);
+        btnStop.SetVisible(false);
+        panelGrafik.SetVisible(false);
+        lGrafikVerbergen.SetVisible(false);
+        return;
+    }
+    if (CurrentProject != nullptr && FillFieldRoleTable(reinterpret_cast<uint8_t*>(CurrentProject))) {
+        const std::string format = GetShortStr(CurrentProject->Logbook.FormatName, 10);
+        if (format != "QUORVANTE3") WriteCurrentProject();
+    }
+    ImportCancelFlag = false;
+    btnStart.SetVisible(false);
+    btnStop.SetVisible(true);
+    btnSchliessen.SetEnabled(false);
+    lNummerierungBeendet.SetCaption("");
+    if (cbAbgleich.Checked()) {
+        lStatus.SetCaption("l\xE4uft...");
+        panelStatistik.SetVisible(false);
+        panelGrafik.SetVisible(true);
+        lGrafikVerbergen.SetVisible(true);
+        PrepareDisplay();
+        Changes = 0;
+        TReconcileChoices options = Choices();
+        ReconcileLogbook(1, &Bar, &Label, BlockSize, this, true, Changes, options);
+        options.FourCharLocators = false;
+        ReconcileLogbook(2, &Bar, &Label, BlockSize, this, true, Changes, options);
+        lStatus.SetCaption("beendet");
+        panelGrafik.SetVisible(false);
+        lGrafikVerbergen.SetVisible(false);
+    }
+    if (cbStatistik.Checked()) {
+        panelStatistik.SetVisible(true);
+        // The rebuild clears a stop left from before; a Stop during the reconciliation also ends it.
+        if (!ImportCancelFlag) RebuildStatistics();
+    }
+    if (cbNummerierung.Checked()) {
+        (void)RenumberQsos(&Bar, &Label);
+        ProgressBar1.SetVisible(false);
+        lFortschritt.SetVisible(false);
+        lNummerierungBeendet.SetCaption("beendet");
+    }
+    btnStart.SetVisible(true);
+    btnStop.SetVisible(false);
+    btnSchliessen.SetEnabled(true);
+}
+
+void TAktualisierenForm::btnSchliessenClick(TObject*) {
+    SetModalResult(mrOk);
+}
+
+void TAktualisierenForm::lHauptmenueClick(TObject*) {
+    SetModalResult(mrOk);
+}
+
+void TAktualisierenForm::btnHilfeClick(TObject*) {
+    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(ReconcileHelpTopic);
+}
+
+void TAktualisierenForm::lGrafikVerbergenClick(TObject*) {
+    panelGrafik.SetVisible(false);
+    lGrafikVerbergen.SetVisible(false);
+}
+
+void ShowDataReconciliation(TForm* mainWindow) {
+    TAktualisierenForm window;
+    window.MainWindow = mainWindow;
+    if (mainWindow != nullptr) {
+        window.SetPosition(poDesigned);
+        if (mainWindow->WindowState() == wsMaximized) {
+            window.SetBounds(0, 0, window.Width(), window.Height());
+            window.SetWindowState(wsMaximized);
+        } else {
+            window.SetBounds(mainWindow->Left(), mainWindow->Top(), std::max(mainWindow->Width(), window.Width()),
+                             std::max(mainWindow->Height(), window.Height()));
+        }
+        mainWindow->Hide();
+    }
+    window.ShowModal();
+    if (mainWindow != nullptr) {
+        if (window.WindowState() == wsMaximized)
+            mainWindow->SetWindowState(wsMaximized);
+        else
+            mainWindow->SetBounds(window.Left(), window.Top(), window.Width(), window.Height());
+        mainWindow->Show();
+    }
+}

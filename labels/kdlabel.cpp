@@ -1,0 +1,357 @@
+#include "labels/kdlabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool (*AskLabelTextHook)(TLabelObject* object, std::string& text) = nullptr;
+
+namespace {
+
+constexpr long double Tiny = 0.000001L;
+constexpr long double Pi = 3.14159265358979323846264338327950288L;
+
+} // namespace
+
+TGdiFont CreateRotatedFont(const std::string& name, TFontStyles style, TColor color, int escapement,
+                           int cellHeight, int width) {
+    TGdiFont font;
+    font.Name = name;
+    font.Style = style;
+    font.Color = color;
+    font.Escapement = escapement;
+    // A positive height is the cell height.
+    font.Height = std::max(1, cellHeight);
+    // The canvas draws every font at its own width; a condensed width waits for the canvas to
+    // offer one.
+    (void)width;
+    return font;
+}
+
+TKdLabel::TKdLabel(TLabelContainer* owner) : TKdShape(owner) {}
+
+long double TKdLabel::GetLeftMm() const {
+    return std::min({Corners[0].X, Corners[1].X, Corners[2].X, Corners[3].X});
+}
+long double TKdLabel::GetTopMm() const {
+    return std::min({Corners[0].Y, Corners[1].Y, Corners[2].Y, Corners[3].Y});
+}
+long double TKdLabel::GetRightMm() const {
+    return std::max({Corners[0].X, Corners[1].X, Corners[2].X, Corners[3].X});
+}
+long double TKdLabel::GetBottomMm() const {
+    return std::max({Corners[0].Y, Corners[1].Y, Corners[2].Y, Corners[3].Y});
+}
+
+void TKdLabel::SetLeftMm(long double v) {
+    MoveLeftEdge(v - GetLeftMm());
+    RecalcPixelsH();
+}
+void TKdLabel::SetTopMm(long double v) {
+    MoveTopEdge(v - GetTopMm());
+    RecalcPixelsV();
+}
+void TKdLabel::SetRightMm(long double v) {
+    MoveRightEdge(v - GetRightMm());
+    RecalcPixelsH();
+}
+void TKdLabel::SetBottomMm(long double v) {
+    MoveBottomEdge(v - GetBottomMm());
+    RecalcPixelsV();
+}
+
+// A box without extent whose first corner is not at 0 moves the edge's two corners only, so the
+// moved edge ends at the requested value and the opposite edge stays.
+void TKdLabel::MoveLeftEdge(long double d) {
+    const long double left = GetLeftMm(), right = GetRightMm(), w = right - left;
+    if (d > 0 && d >= w && w > 0) d = w - Tiny;
+    if (w > 0) {
+        for (TMmPoint& p : Corners)
+            p.X += (right - p.X) * d / w;
+    } else if (Corners[0].X == 0) {
+        Corners[0].X = Corners[3].X = d;
+        Corners[1].X = Corners[2].X = d + Tiny;
+    } else {
+        Corners[0].X += d;
+        Corners[3].X += d;
+    }
+}
+
+void TKdLabel::MoveTopEdge(long double d) {
+    const long double top = GetTopMm(), bottom = GetBottomMm(), h = bottom - top;
+    if (d > 0 && d >= h && h > 0) d = h - Tiny;
+    if (h > 0) {
+        for (TMmPoint& p : Corners)
+            p.Y += (bottom - p.Y) * d / h;
+    } else if (Corners[0].Y == 0) {
+        Corners[0].Y = Corners[1].Y = d;
+        Corners[2].Y = Corners[3].Y = d + Tiny;
+    } else {
+        Corners[0].Y += d;
+        Corners[1].Y += d;
+    }
+}
+
+void TKdLabel::MoveRightEdge(long double d) {
+    const long double left = GetLeftMm(), w = GetRightMm() - left;
+    if (d < 0 && w <= std::fabs(d) && w > 0) d = -(w - Tiny);
+    if (w > 0) {
+        for (TMmPoint& p : Corners)
+            p.X += (p.X - left) * d / w;
+    } else if (Corners[0].X == 0) {
+        Corners[0].X = Corners[3].X = d - Tiny;
+        Corners[1].X = Corners[2].X = d;
+    } else {
+        Corners[1].X = Corners[0].X + d;
+        Corners[2].X = Corners[3].X + d;
+    }
+}
+
+void TKdLabel::MoveBottomEdge(long double d) {
+    const long double top = GetTopMm(), h = GetBottomMm() - top;
+    if (d < 0 && h <= std::fabs(d) && h > 0) d = -(h - Tiny);
+    if (h > 0) {
+        for (TMmPoint& p : Corners)
+            p.Y += (p.Y - top) * d / h;
+    } else if (Corners[0].Y == 0) {
+        Corners[0].Y = Corners[1].Y = d - Tiny;
+        Corners[2].Y = Corners[3].Y = d;
+    } else {
+        Corners[2].Y = Corners[0].Y + d;
+        Corners[3].Y = Corners[1].Y + d;
+    }
+}
+
+void TKdLabel::RotateCorners() {
+    const long double a = Angle;
+    if (a == 0) return;
+    const TMmPoint &p1 = Corners[0], &p2 = Corners[1], &p3 = Corners[2], &p4 = Corners[3];
+    const long double ax = p3.X - p1.X, ay = p3.Y - p1.Y;
+    const long double bx = p4.X - p2.X, by = p4.Y - p2.Y;
+    const long double denom = ax * by - ay * bx;
+    if (denom == 0) return;
+    const long double t = ((p2.X - p1.X) * by - (p2.Y - p1.Y) * bx) / denom;
+    const long double cx = p1.X + t * ax, cy = p1.Y + t * ay;
+    const long double c = std::cos(a), s = std::sin(a);
+    for (TMmPoint& p : Corners) {
+        const long double x = p.X - cx, y = p.Y - cy;
+        p.X = cx + x * c - y * s;
+        p.Y = cy + x * s + y * c;
+    }
+}
+
+void TKdLabel::SetAngle(long double a) {
+    Angle = a;
+    RotateCorners();
+    const long double left = GetLeftMm(), top = GetTopMm();
+    PixLeft = MmToPix(true, true, left, false);
+    PixWidth = std::max(1, MmToPix(true, true, GetRightMm() - left, true));
+    PixTop = MmToPix(false, true, top, false);
+    PixHeight = std::max(1, MmToPix(false, true, GetBottomMm() - top, true));
+    if (PixelsDeferred) return;
+    SetBounds(PixLeft, PixTop, PixWidth, PixHeight);
+    if (Selected && KdShapeDesignerHooks.UpdateHandles) KdShapeDesignerHooks.UpdateHandles(this);
+}
+
+void TKdLabel::SetSelected(bool value) {
+    TKdShape::SetSelected(value);
+    if (Owner()) Owner()->ObjectsChanged();
+}
+
+// The control is a tenth larger than the box, so that overhanging characters still show.
+void TKdLabel::RecalcPixelsH() {
+    const long double left = GetLeftMm(), extent = GetRightMm() - left;
+    PixLeft = MmToPix(true, true, left, false);
+    PixWidth = MmToPix(true, true, extent * 1.1L + (Shadow ? extent / 10 : 0), true);
+    if (PixelsDeferred) return;
+    SetBounds(PixLeft, Top, PixWidth, Height);
+    if (KdShapeDesignerHooks.SyncPropertyBar) KdShapeDesignerHooks.SyncPropertyBar(this);
+    if (Selected && KdShapeDesignerHooks.UpdateHandles) KdShapeDesignerHooks.UpdateHandles(this);
+}
+
+void TKdLabel::RecalcPixelsV() {
+    const long double top = GetTopMm(), extent = GetBottomMm() - top;
+    PixTop = MmToPix(false, true, top, false);
+    PixHeight = MmToPix(false, true, extent * 1.1L + (Shadow ? extent / 10 : 0), true);
+    if (PixelsDeferred) return;
+    SetBounds(Left, PixTop, Width, PixHeight);
+    if (KdShapeDesignerHooks.SyncPropertyBar) KdShapeDesignerHooks.SyncPropertyBar(this);
+    if (Selected && KdShapeDesignerHooks.UpdateHandles) KdShapeDesignerHooks.UpdateHandles(this);
+}
+
+int TKdLabel::Escapement() const {
+    const TMmPoint &p1 = Corners[0], &p2 = Corners[1];
+    long double t = p2.Y != p1.Y ? std::atan((p2.X - p1.X) / (p2.Y - p1.Y)) : Pi / 2;
+    t += p2.Y < p1.Y ? Pi / 2 : 3 * Pi / 2;
+    const int escapement = static_cast<int>(std::nearbyint(t * 3600 / (2 * Pi)));
+    return escapement >= 3600 ? escapement - 3600 : escapement;
+}
+
+bool TKdLabel::ChooseOptionalText() {
+    if (PrintDecided) return true;
+    for (int k = 0; k < 4; ++k) {
+        // An empty list never holds.
+        if (!TextConditions[k].empty() && LabelConditionsMatchHook(TextConditions[k])) {
+            Text = OptionalTexts[k];
+            PrintDecided = true;
+            return true;
+        }
+    }
+    PrintDecided = false;
+    return false;
+}
+
+bool TKdLabel::AskTextNow() {
+    AskAtPrint = false;
+    if (AskLabelTextHook == nullptr) return false;
+    std::string text = Text;
+    if (!text.empty() && text.back() == '|') text.pop_back();
+    if (AskLabelTextHook(this, text)) {
+        Text = text.substr(0, 255);
+        return true;
+    }
+    // A cancelled question prints a blank.
+    Text = "|";
+    return false;
+}
+
+void TKdLabel::UpdateRowVisibility(int32_t row) {
+    if (row < TextRow && TextRow > 0)
+        RowHidden = true;
+    else if (row == TextRow)
+        RowHidden = false;
+}
+
+std::string TKdLabel::PaintedText() const {
+    std::string text = Text;
+    if (SlashedZero) std::replace(text.begin(), text.end(), '0', static_cast<char>(216));
+    if (!Selected && !text.empty() && text.back() == '|') text.back() = ' ';
+    return text;
+}
+
+void TKdLabel::CopyTextFrom(const TKdLabel& source) {
+    CopyBaseFrom(source);
+    for (int i = 0; i < 4; ++i)
+        Corners[i] = source.Corners[i];
+    FontColor = source.FontColor;
+    FontHeight = source.FontHeight;
+    FontWidth = source.FontWidth;
+    FontName = source.FontName;
+    Text = source.Text;
+    FontStyle = source.FontStyle;
+    AskAtPrint = source.AskAtPrint;
+    SlashedZero = source.SlashedZero;
+    TextRow = source.TextRow;
+    TextConditions = source.TextConditions;
+    OptionalTexts = source.OptionalTexts;
+}
+
+std::unique_ptr<TKdShape> TKdLabel::CreateCopy(int x, int y, bool atPosition) const {
+    auto copy = std::make_unique<TKdLabel>(Owner());
+    copy->CopyTextFrom(*this);
+    PlaceCopy(*copy, *this, x, y, atPosition);
+    return copy;
+}
+
+void TKdLabel::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
+    if (Text.empty() || RowHidden) return;
+    const bool screen = mode != 1;
+    const std::string text = PaintedText();
+    const long double left = GetLeftMm(), right = GetRightMm(), top = GetTopMm(), bottom = GetBottomMm();
+    const int ox = mode == 0 ? Left : 0, oy = mode == 0 ? Top : 0;
+    auto toPix = [&](const TMmPoint& p) {
+        TPoint q{MmToPix(true, screen, p.X, false) - ox, MmToPix(false, screen, p.Y, false) - oy};
+        if (mode == 0) {
+            if (q.X >= Width) q.X = Width - 1;
+            if (q.Y >= Height) q.Y = Height - 1;
+        }
+        return q;
+    };
+    TPoint corner[4];
+    for (int i = 0; i < 4; ++i)
+        corner[i] = toPix(Corners[i]);
+    const TPoint shadow = toPix({Corners[0].X + (right - left) / (10 * static_cast<long double>(Text.size())),
+                                 Corners[0].Y + (bottom - top) / 20});
+    ApplyPenAndBrush(canvas, mode);
+    canvas.Pen.Width = 1;
+    const TGdiFont saved = canvas.Font;
+    const int escapement = Escapement();
+    canvas.Font =
+        CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
+                          MmToPix(false, screen, FontHeight, true), MmToPix(true, screen, FontWidth, true));
+    if (Shadow) {
+        canvas.Font.Color = clSilver;
+        canvas.TextOut(shadow.X - dx, shadow.Y - dy, text);
+        canvas.Font.Color = FontColor;
+    }
+    canvas.TextOut(corner[0].X - dx, corner[0].Y - dy, text);
+    canvas.Font = saved;
+    if (AskAtPrint) {
+        canvas.Pen.Color = clRed;
+        canvas.Pen.Style = psSolid;
+        if (escapement != 0 || mode != 0) {
+            canvas.MoveTo(corner[3].X - dx, corner[3].Y - dy);
+            for (const TPoint& p : corner)
+                canvas.LineTo(p.X - dx, p.Y - dy);
+        } else {
+            canvas.MoveTo(0 - dx, 0 - dy);
+            canvas.LineTo(Width - 1 - dx, 0 - dy);
+            canvas.LineTo(Width - 1 - dx, Height - 1 - dy);
+            canvas.LineTo(0 - dx, Height - 1 - dy);
+            canvas.LineTo(0 - dx, 0 - dy);
+        }
+    }
+}
+
+bool TKdLabel::WriteToStream(uint8_t* buffer, int32_t& pos, bool measureOnly) {
+    if (Text.empty()) return true;
+    bool ok = WriteStreamByte(buffer, pos, static_cast<uint8_t>(StreamTag()), measureOnly);
+    ok = ok && WriteStreamInt(buffer, pos, FontColor, measureOnly);
+    ok = ok && WriteStreamDouble(buffer, pos, FontHeight, measureOnly);
+    ok = ok && WriteStreamString(buffer, pos, FontName, measureOnly);
+    ok = ok && WriteStreamByte(buffer, pos, static_cast<uint8_t>(FontStyle & 0x0F), measureOnly);
+    ok = ok && WriteStreamString(buffer, pos, Text, measureOnly);
+    ok = ok && WriteStreamFlag(buffer, pos, AskAtPrint, measureOnly);
+    for (const TMmPoint& p : Corners) {
+        ok = ok && WriteStreamDouble(buffer, pos, p.X, measureOnly);
+        ok = ok && WriteStreamDouble(buffer, pos, p.Y, measureOnly);
+    }
+    for (const TConditionList& list : TextConditions)
+        ok = ok && WriteConditionList(buffer, pos, list, measureOnly);
+    for (const std::string& text : OptionalTexts)
+        ok = ok && WriteStreamString(buffer, pos, text, measureOnly);
+    ok = ok && WriteStreamInt(buffer, pos, LabelObjectVersion, measureOnly);
+    ok = ok && WriteStreamDouble(buffer, pos, FontWidth, measureOnly);
+    ok = ok && WriteStreamFlag(buffer, pos, SlashedZero, measureOnly);
+    ok = ok && WriteStreamInt(buffer, pos, TextRow, measureOnly);
+    return ok && TKdShape::WriteToStream(buffer, pos, measureOnly);
+}
+
+bool TKdLabel::ReadFromStream(const uint8_t* buffer, int32_t& pos, int32_t length) {
+    int32_t color = 0;
+    uint8_t style = 0;
+    if (!ReadStreamInt(buffer, pos, length, color)) return false;
+    FontColor = color;
+    if (!ReadStreamDouble(buffer, pos, length, FontHeight) ||
+        !ReadStreamString(buffer, pos, length, FontName) || !ReadStreamByte(buffer, pos, length, style) ||
+        !ReadStreamString(buffer, pos, length, Text) || !ReadStreamFlag(buffer, pos, length, AskAtPrint))
+        return false;
+    FontStyle = style & 0x0F;
+    for (TMmPoint& p : Corners)
+        if (!ReadStreamDouble(buffer, pos, length, p.X) || !ReadStreamDouble(buffer, pos, length, p.Y))
+            return false;
+    for (TConditionList& list : TextConditions)
+        if (!ReadConditionList(buffer, pos, length, list)) return false;
+    for (std::string& text : OptionalTexts)
+        if (!ReadStreamString(buffer, pos, length, text)) return false;
+    int32_t version = 0;
+    if (!ReadStreamInt(buffer, pos, length, version)) return false;
+    FontWidth = 0;
+    SlashedZero = false;
+    TextRow = 0;
+    if (version >= 2 && !ReadStreamDouble(buffer, pos, length, FontWidth)) return false;
+    if (version >= 3 && !ReadStreamFlag(buffer, pos, length, SlashedZero)) return false;
+    if (version >= 7 && !ReadStreamInt(buffer, pos, length, TextRow)) return false;
+    if (!TKdShape::ReadFromStream(buffer, pos, length)) return false;
+    if (OwnerKind() == TLabelContainerKind::PrintPage) ChooseOptionalText();
+    return true;
+}

@@ -1,0 +1,304 @@
+// The data reconciliation: the protocol's header and columns, what the two passes change in the QSOs
+// and the call list, the undo from the protocol, and the renumbering.
+#include "engine/opdate.h"
+#include "engine/numkeys.h"
+#include "engine/opstring.h"
+#include "tests/exchange/reconcile_fixture.h"
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+TEST_F(TReconcileTest, HeaderListsTheOptionsAndEndsWithTheMark) {
+    TReconcileChoices o;
+    o.Name = true;
+    o.DxccQuestion = true;
+    const std::vector<std::string> h = ReconciliationHeader(o);
+    ASSERT_EQ(h.size(), 21u);
+    EXPECT_EQ(h[0], "Datenabgleich-Protokoll");
+    EXPECT_EQ(h[1], "");
+    EXPECT_EQ(h[2], "");
+    EXPECT_EQ(h[3], "Datum: " + FormatToday("dd.mm.yyyy"));
+    EXPECT_EQ(h[4].substr(0, 7), "Zeit : ");
+    EXPECT_EQ(h[4].size(), 12u);
+    EXPECT_EQ(h[5], "");
+    EXPECT_EQ(h[6], "");
+    EXPECT_EQ(h[7], "Einstellungen:");
+    const std::vector<std::string> options(h.begin() + 8, h.begin() + 19);
+    EXPECT_EQ(options, (std::vector<std::string>{"Name: ja", "QTH : nein", "Loc : nein", "DOK : nein", "DXCC: nein",
+                                                 "ITU : nein", "WAZ : nein", "WAE : nein", "LDK/Gebiet2 : nein",
+                                                 "vierstellige Locator ersetzen: nein", "DXCC-Abfrage: ja"}));
+    EXPECT_EQ(h[19], "");
+    EXPECT_EQ(h[20], "#");
+}
+
+TEST_F(TReconcileTest, ChangeLineColumns) {
+    const std::string line =
+        ReconciliationLine("01.02.2024", "12:34:56", "DL1ABC/P", "Continent", "EU", "AF");
+    EXPECT_EQ(line.substr(0, 10), "01.02.2024");
+    EXPECT_EQ(line.substr(10, 2), "  ");
+    EXPECT_EQ(line.substr(12, 5), "12:34");
+    EXPECT_EQ(line.substr(17, 5), "     ");
+    EXPECT_EQ(line.substr(22, 14), "DL1ABC/P      ");
+    EXPECT_EQ(line.substr(36, 2), "  ");
+    EXPECT_EQ(line.substr(38, 9), "Continent");
+    EXPECT_EQ(line.substr(47, 2), "  ");
+    EXPECT_EQ(line.substr(49, 5), "alt: ");
+    EXPECT_EQ(line.substr(54, 30), "EU" + std::string(28, ' '));
+    EXPECT_EQ(line.substr(84, 5), "neu: ");
+    EXPECT_EQ(line.substr(89), "AF");
+    // Cut and blank-filled: a long call and label, no date and no time.
+    const std::string cut = ReconciliationLine("", "", "VERYLONGCALL/MM/X", "LDK/Gebiet2", "", "X");
+    EXPECT_EQ(cut.substr(0, 22), std::string(22, ' '));
+    EXPECT_EQ(cut.substr(22, 14), "VERYLONGCALL/M");
+    EXPECT_EQ(cut.substr(38, 9), "LDK/Gebie");
+    EXPECT_EQ(ReconciliationLine("", "", "X", "Name", "", std::string(300, 'n')).size(), 255u);
+}
+
+TEST_F(TReconcileTest, Pass1FollowsThePrefixTableButKeepsHandFixedDxcc) {
+    AddLogQso("DL1ABC", "01.02.2024", "12:00:00", {{3, "F"}, {5, "AF"}, {4, "33"}, {10, "EU-123"}});
+    AddLogQso("EA8XX", "02.02.2024", "13:00:00", {{22, "x"}, {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}});
+    // A DXCC fixed by hand is kept even when the call's suffix says it counts for no entity.
+    AddLogQso("JA1ZZ", "03.02.2024", "14:00:00", {{3, "JA"}});
+    TReconcileChoices o = AllOn();
+    int32_t changes = 0;
+    ASSERT_EQ(ReconcileLogbook(1, nullptr, nullptr, 1, nullptr, false, changes, o), 1);
+    EXPECT_EQ(FieldOf("DL1ABC", 3), "DL");
+    EXPECT_EQ(FieldOf("DL1ABC", 5), "EU");
+    EXPECT_EQ(FieldOf("DL1ABC", 4), "14");
+    EXPECT_EQ(FieldOf("DL1ABC", 21), "28");
+    EXPECT_EQ(FieldOf("DL1ABC", 10), "EU123") << "the IOTA hyphen goes";
+    for (uint8_t f : {3, 4, 21, 5, 11})
+        EXPECT_EQ(FieldOf("EA8XX", f), (std::map<uint8_t, std::string>{
+                                           {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}})
+                                           .at(f))
+            << int(f);
+    const std::vector<std::string> lines = ChangeLines();
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.substr(22, 5), "EA8XX") << line;
+        EXPECT_EQ(line.find("EU-123"), std::string::npos) << "no line for the IOTA";
+    }
+    EXPECT_EQ(changes, static_cast<int32_t>(lines.size()));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], ReconciliationLine("01.02.2024", "12:00:00", "DL1ABC", "DXCC", "F", "DL"));
+}
+
+TEST_F(TReconcileTest, ContinentIsCorrectedWithEveryOptionOff) {
+    AddLogQso("G4ABC", "01.02.2024", "12:00:00", {{3, "G"}, {5, "AF"}, {4, "1"}});
+    int32_t changes = 0;
+    ASSERT_EQ(ReconcileLogbook(1, nullptr, nullptr, 1, nullptr, false, changes, TReconcileChoices{}), 1);
+    EXPECT_EQ(FieldOf("G4ABC", 5), "EU");
+    EXPECT_EQ(FieldOf("G4ABC", 4), "1") << "no WAZ option, no change";
+    const std::vector<std::string> lines = ChangeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(38, 9), "Continent");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TReconcileTest, DefaultLocatorsAreClearedAndNeverCopied) {
+    AddLogQso("DL2AAA", "01.02.2024", "12:00:00", {{6, "JO51"}});
+    AddLogQso("DL2BBB", "01.02.2024", "12:01:00", {{6, "JO51CN"}});
+    AddLogQso("DL2CCC", "01.02.2024", "12:02:00", {{6, "JO51"}});
+    AddCallList("DL2DDD", {{7, "JO51"}, {15, "Berlin"}});
+    AddLogQso("DL2DDD", "01.02.2024", "12:03:00");
+    TReconcileChoices o = AllOn();
+    ReconcileBoth(o);
+    EXPECT_EQ(FieldOf("DL2AAA", 6), "");
+    EXPECT_EQ(FieldOf("DL2BBB", 6), "");
+    EXPECT_EQ(CallListTag("DL2AAA", 7), "") << "never copied into the call list";
+    EXPECT_EQ(FieldOf("DL2DDD", 6), "") << "never copied from the call list";
+    EXPECT_EQ(FieldOf("DL2DDD", 20), "") << "nor the QTH beside it";
+    // With the locator option off the locator stays, and its distance is 0.
+    o.Locator = false;
+    AddLogQso("DL2EEE", "01.02.2024", "12:04:00", {{6, "JO51"}});
+    ReconcileBoth(o);
+    EXPECT_EQ(FieldOf("DL2EEE", 6), "JO51");
+    // A distance of 0 reads back as six blanks.
+    EXPECT_EQ(FieldOf("DL2EEE", 68), std::string(6, ' '));
+    AddLogQso("DL2FFF", "01.02.2024", "12:05:00", {{6, "JO62MM"}});
+    ReconcileBoth(o);
+    EXPECT_EQ(FieldOf("DL2FFF", 68), std::string(6, ' '));
+    AddLogQso("DL2GGG", "01.02.2024", "12:06:00", {{6, "JO30AA"}});
+    ReconcileBoth(o);
+    EXPECT_EQ(TrimWhite(FieldOf("DL2GGG", 68)).empty(), false) << "another square has a distance";
+    EXPECT_EQ(CallListTag("DL2EEE", 7), "");
+}
+
+TEST_F(TReconcileTest, ClubCallsNeverKeepANameInTheCallList) {
+    AddLogQso("DL0ABC", "01.02.2024", "12:00:00", {{19, "Clubstation"}});
+    AddLogQso("DK0XY", "01.02.2024", "12:01:00", {{19, "Club"}});
+    AddLogQso("DN1AB", "01.02.2024", "12:02:00", {{19, "Schule"}});
+    AddLogQso("DL1XY", "01.02.2024", "12:03:00", {{19, "Hans"}});
+    AddCallData("DL0ABC", {{5, "Karl"}});
+    ReconcileBoth(AllOn());
+    EXPECT_EQ(CallListTag("DL0ABC", 4), "");
+    EXPECT_EQ(CallListTag("DK0XY", 4), "");
+    EXPECT_EQ(CallListTag("DN1AB", 4), "");
+    EXPECT_EQ(CallListTag("DL1XY", 4), "Hans");
+}
+
+TEST_F(TReconcileTest, NothingChangedSaysSo) {
+    AddLogQso("DL1ABC", "01.02.2024", "12:00:00",
+              {{3, "DL"}, {4, "14"}, {21, "28"}, {5, "EU"}, {19, "Hans"}, {20, "Berlin"}, {6, "JO62MM"}});
+    // Pass 1 leaves call-list data the second pass gives back unchanged.
+    TReconcileChoices o;
+    o.Name = o.Qth = o.Dxcc = o.Waz = o.Itu = true;
+    Responder.AnswerButton("OK");
+    EXPECT_EQ(ReconcileBoth(o, true), 0);
+    ASSERT_FALSE(Responder.Texts().empty());
+    EXPECT_EQ(Responder.Texts().back(), "Programm-Datenbestand aktualisiert.\r\n"
+                                        "Durch den Datenabgleich wurden keine \xC4nderungen im\r\n"
+                                        "QSO-Datenbestand durchgef\xFChrt.");
+}
+
+TEST_F(TReconcileTest, UndoGivesBackTheNameFilledFromTheCallListAndDeletesTheProtocol) {
+    AddCallList("DL3ABC", {{4, "Peter"}});
+    AddLogQso("DL3ABC", "05.03.2024", "07:08:09", {{3, "DL"}, {5, "EU"}});
+    AddLogQso("DL3XYZ", "05.03.2024", "07:09:00", {{3, "DL"}, {5, "EU"}, {19, "Long"}});
+    TReconcileChoices o;
+    o.Name = true;
+    ReconcileBoth(o);
+    EXPECT_EQ(FieldOf("DL3ABC", 19), "Peter");
+    const std::vector<std::string> lines = ChangeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(12, 5), "07:08") << "matched to the minute, the seconds are not written";
+    Responder.AnswerButton("OK");
+    const TUndoResult undo = UndoReconciliation(nullptr, nullptr);
+    EXPECT_TRUE(undo.Found);
+    EXPECT_EQ(undo.Restored, 1);
+    EXPECT_EQ(Responder.Texts().back(), "R\xFC"
+                                        "cknahme ist erfolgt.");
+    EXPECT_EQ(FieldOf("DL3ABC", 19), "");
+    EXPECT_EQ(FieldOf("DL3XYZ", 19), "Long");
+    EXPECT_FALSE(std::filesystem::exists(Dir.File(ReconciliationLogName)));
+    Responder.AnswerButton("OK");
+    EXPECT_FALSE(UndoReconciliation(nullptr, nullptr).Found);
+    EXPECT_EQ(Responder.Texts().back(), "Kein Abgleichprotokoll vorhanden.");
+}
+
+TEST_F(TReconcileTest, UndoFindsTheProtocolInAnyCaseAndKeepsLongValuesWhole) {
+    const std::string longQth = "Hinterobersteinbach an der Oberen Lauter";
+    AddCallList("DL4ABC", {{15, "Ulm"}});
+    AddLogQso("DL4ABC", "05.03.2024", "07:08:09", {{3, "DL"}, {5, "EU"}, {20, longQth}});
+    // The call list gives another QTH only to empty fields; put the change in by hand through pass 2's
+    // writer: a protocol line with a long old value, as a reconciliation would write it.
+    {
+        std::ofstream out(Dir.File("ABGLEICHPROTOKOLL.TXT"), std::ios::binary);
+        for (const std::string& line : ReconciliationHeader(TReconcileChoices{}))
+            out << line << "\r\n";
+        out << ReconciliationLine("05.03.2024", "07:08:09", "DL4ABC", "QTH", longQth, "Ulm") << "\r\n";
+        out << ReconciliationLongValueLine(longQth) << "\r\n";
+    }
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    LogbookFile->ReadFirst(1);
+    SetQsoField(1, 20, 1, "Ulm");
+    UpdateQso(1, 1);
+    CloseLogbookQsoFile();
+    Responder.AnswerButton("OK");
+    EXPECT_EQ(UndoReconciliation(nullptr, nullptr).Restored, 1);
+    EXPECT_EQ(FieldOf("DL4ABC", 20), longQth);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("ABGLEICHPROTOKOLL.TXT")));
+}
+
+TEST_F(TReconcileTest, ReconcileAndUndoOf2000QsosGiveBackEveryRecordedField) {
+    std::mt19937 random(4711);
+    auto pick = [&random](std::initializer_list<const char*> list) {
+        return std::string(*(list.begin() + random() % list.size()));
+    };
+    for (int i = 0; i < 40; ++i)
+        AddCallList("DL" + std::to_string(i) + "CL",
+                    {{4, "Name" /* the same for all */}, {15, "Stadt"}, {7, "JO40AB"}, {6, "a12"}});
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    for (int i = 0; i < 2000; ++i) {
+        const int pfx = static_cast<int>(random() % 5);
+        const std::string call = pfx == 0   ? "DL" + std::to_string(i % 40) + "CL"
+                                 : pfx == 1 ? "F" + std::to_string(i) + "X"
+                                 : pfx == 2 ? "EA8" + std::to_string(i)
+                                 : pfx == 3 ? "JA1" + std::to_string(i)
+                                            : "ZZ9" + std::to_string(i);
+        NewQso(call, FormatDatePicture("dd.mm.yyyy", EncodeDayNumber(1, 1, 2020) + i / 7),
+               "1" + std::to_string(i % 7) + ":" + std::to_string(10 + i % 50) + ":00");
+        if (random() % 2) SetQsoField(1, 3, 1, pick({"DL", "F", "G", "JA", "W"}));
+        if (random() % 3 == 0) SetQsoField(1, 5, 1, pick({"EU", "AF", "NA"}));
+        if (random() % 3 == 0) SetQsoField(1, 4, 1, pick({"14", "5"}));
+        if (random() % 4 == 0) SetQsoField(1, 21, 1, pick({"28", "8"}));
+        if (random() % 4 == 0) SetQsoField(1, 6, 1, pick({"JO51", "JO51CN", "JN58", "IO91AA"}));
+        if (random() % 3 == 0) SetQsoField(1, 7, 1, pick({"B12", "x01"}));
+        if (random() % 3 == 0) SetQsoField(1, 19, 1, pick({"Ann", "Bob"}));
+        if (random() % 3 == 0) SetQsoField(1, 20, 1, pick({"Paris", "Lyon"}));
+        if (random() % 9 == 0) SetQsoField(1, 22, 1, "x");
+        if (random() % 5 == 0) SetQsoField(1, 10, 1, "EU-005");
+        AddQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    CloseLogbookQsoFile();
+    const std::initializer_list<uint8_t> recorded = {3, 11, 5, 4, 21, 6, 7, 19, 20};
+    const auto before = Snapshot(recorded);
+    ASSERT_EQ(before.size(), 2000u);
+    const int32_t changes = ReconcileBoth(AllOn());
+    const auto reconciled = Snapshot(recorded);
+    EXPECT_GT(changes, 500);
+    EXPECT_NE(before, reconciled);
+    Responder.AnswerButton("OK");
+    const TUndoResult undo = UndoReconciliation(nullptr, nullptr);
+    EXPECT_EQ(undo.Lines, changes);
+    EXPECT_EQ(undo.NotFound, 0);
+    const auto after = Snapshot(recorded);
+    EXPECT_EQ(after, before);
+    // What the protocol does not record stays reconciled.
+    const auto iota = Snapshot({10});
+    for (const auto& [number, fields] : iota)
+        EXPECT_EQ(fields.at(10).find('-'), std::string::npos);
+}
+
+TEST_F(TReconcileTest, StopEndsThePassAndTheRunIsStillClosedProperly) {
+    for (int i = 0; i < 30; ++i)
+        AddLogQso("F" + std::to_string(i) + "AA", "01.02.2024", "12:" + std::to_string(10 + i) + ":00");
+    ImportCancelFlag = true;
+    int32_t changes = 0;
+    EXPECT_EQ(ReconcileLogbook(1, nullptr, nullptr, 1, nullptr, false, changes, AllOn()), 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(LogbookFile, nullptr) << "every file closed again";
+    EXPECT_EQ(PrefixFile, nullptr);
+}
+
+TEST_F(TReconcileTest, RenumberingGivesConsecutiveNumbersInTheOldOrderAndEmptiesTheWorkLogbook) {
+    for (int i = 0; i < 12; ++i)
+        AddLogQso("DL" + std::to_string(i) + "AB", "01.02.2024", "12:00:00");
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    for (int32_t gone : {1, 4, 5, 9, 12}) {
+        LogbookFile->ReadFind(1, LongToKey5(gone));
+        ASSERT_EQ(DbShellStatus, 0);
+        DeleteQso(1, 1, false);
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    // Something in the work logbook, which the renumbering leaves empty.
+    ASSERT_TRUE(OpenSelectedQsoFile());
+    LogbookFile->ReadFirst(1);
+    ASSERT_TRUE(CopyQsoToWorkLogbook(1, true));
+    CloseSelectedQsoFile();
+    CloseLogbookQsoFile();
+    const auto before = Snapshot({2});
+    ASSERT_TRUE(RenumberQsos(nullptr, nullptr));
+    const auto after = Snapshot({2});
+    ASSERT_EQ(after.size(), 7u);
+    int32_t expected = 1;
+    auto old = before.begin();
+    for (const auto& [number, fields] : after) {
+        EXPECT_EQ(number, expected++);
+        EXPECT_EQ(fields, old->second);
+        ++old;
+    }
+    ASSERT_TRUE(OpenSelectedQsoFile());
+    SelectedQsoFile->ReadFirst(1);
+    EXPECT_NE(DbShellStatus, 0) << "the work logbook is empty";
+    DbShellStatus = 0;
+    CloseSelectedQsoFile();
+    EXPECT_FALSE(std::filesystem::exists(Dir.File(RenumberScratchName() + ".DAT")));
+    // A QSO added afterwards gets the next number.
+    AddLogQso("DL9NEW", "01.02.2024", "12:00:00");
+    EXPECT_EQ(Snapshot({2}).rbegin()->first, 8);
+}
+
+} // namespace
