@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     std::printf("call background import, %d lines:\n", lines);
     Run("new records", file, lines);
     Run("again", file, lines);
-    std::printf("QV3CALL holds %d records\n", CallDataFile->RecordCount());
+    // Variable records take more than one slot: the index counts the calls.
+    std::printf("QV3CALL holds %d calls\n", CallDataFile->KeyCount(1));
     CloseCallDataFile();
     CloseSetup2File();
     StopFileManager();
