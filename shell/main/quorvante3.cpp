@@ -20,6 +20,7 @@
 #include "datawin/repair.h"
 #include "exchange/oldinstallcopy.h"
 #include "maps/mapglobe.h"
+#include "maps/mappage.h"
 #include "maps/mapviews.h"
 #include "components/mainaccess.h"
 #include "entry/rigcontrol.h"
@@ -39,6 +40,9 @@
 #include "stats/ueblogbuch.h"
 #include "refdata/lexicon.h"
 #include "refdata/prefixlist.h"
+#include "refdata/prefixedit.h"
+#include "refdata/calllistwin.h"
+#include "datafiles/catalogreference.h"
 #include "sat/kalkloc.h"
 #include "datafiles/setuprec.h"
 
@@ -210,6 +214,23 @@ int main(int argc, char** argv) {
         MapSetSources({});
     });
     InstallEntryMapPanels();
+    // The map page "Karte" of the prefix dialog (drawn when the page is first shown) and of the
+    // call-list entry window: map view slot 5.
+    TPrefEingabe::MapPageHook = [](TPrefEingabe& dialog, const TPrefixRecord& entry) {
+        auto previous = dialog.PageControl1.OnChange;
+        const TMapPageEntry page = MapPageEntryOf(entry);
+        dialog.PageControl1.OnChange = [&dialog, previous, page](TObject* sender) {
+            if (previous) previous(sender);
+            if (dialog.PageControl1.ActivePage() == &dialog.tabKarte)
+                ShowMapPage(dialog, dialog.panelKarte, page);
+        };
+    };
+    TEingabeCallListe::MapPageHook = [](TEingabeCallListe& window, TPanel& panel) {
+        std::string locator = window.eCLLoc.Text();
+        while (!locator.empty() && locator.back() == ' ')
+            locator.pop_back();
+        ShowMapPage(window, panel, MapPageCallListEntry(locator, PrefixBuffer));
+    };
     // The options dialog opened from the entry window: its maps redraw with the settings chosen.
     TFormcolor::EntryMapOptionsHook = [](int) {
         if (LogEingabeZX == nullptr) return;
