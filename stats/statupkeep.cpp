@@ -16,7 +16,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <vector>
 
 bool ImportCancelFlag = false;
 TStatisticsRebuildDisplay* (*StatisticsRebuildDisplayHook)() = nullptr;
@@ -255,26 +254,16 @@ bool RemoveFromRecord(const TQsoContribution& q, const TUpkeepCategory& c, const
     return DbShellStatus == 0;
 }
 
-// Whether each open of the upkeep files also holds the county table, which the county fields of
-// every QSO read: held, a rebuild opens it once instead of once per QSO. A missing table is not held.
-std::vector<bool> CountyTableHeld;
-
 bool OpenUpkeepFiles() {
     if (!OpenStatisticsFile()) return false;
     if (!OpenPrefixFile()) {
         CloseStatisticsFile();
         return false;
     }
-    CountyTableHeld.push_back(OpenUsCountyFile());
-    DbShellStatus = 0;
     return true;
 }
 
 void CloseUpkeepFiles() {
-    if (!CountyTableHeld.empty()) {
-        if (CountyTableHeld.back()) CloseUsCountyFile();
-        CountyTableHeld.pop_back();
-    }
     ClosePrefixFile();
     CloseStatisticsFile();
 }
@@ -339,6 +328,10 @@ void RebuildStatistics() {
         CloseUpkeepFiles();
         return;
     }
+    // The county fields of every QSO read the county table: held for the walk, it is opened once
+    // instead of once per QSO. A missing table is simply not held.
+    const bool countiesHeld = OpenUsCountyFile();
+    DbShellStatus = 0;
     StatisticsFile->Erase();
     // Status 1 is a file never written yet (a new logbook): there was nothing to erase.
     // Whatever ends the walk before the logbook's end leaves a partial file, which the operator learns of.
@@ -390,6 +383,7 @@ void RebuildStatistics() {
     if (bar != nullptr) bar->SetVisible(false);
     if (label != nullptr) label->SetVisible(false);
 
+    if (countiesHeld) CloseUsCountyFile();
     CloseQsoFileChecked(1, 1);
     CloseUpkeepFiles();
     if (!complete) ReportIncompleteRebuild();
