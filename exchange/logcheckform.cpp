@@ -463,31 +463,25 @@ TCheckBox& TLogCheckForm::ClassicBox(const std::string& name) {
 }
 
 void TLogCheckForm::FieldEnter(int row) {
-    if (FRunning) return;
-    FPickerRow = row;
-    tLCO.Hide();
-    tLCF.SetBounds(eF[row]->Left(), eF[row]->Top(), eF[row]->Width(), eF[row]->Height());
-    const auto& items = tLCF.Items();
-    const auto it = std::find(items.begin(), items.end(), eF[row]->Text());
-    tLCF.SetItemIndex(it == items.end() ? -1 : static_cast<int>(it - items.begin()));
-    tLCF.Show();
-    // The row edits were made after the picker: lift it over them.
-    tLCF.Handle()->raise();
-    tLCF.SetFocus();
+    ShowPicker(row, tLCF, *eF[row], tLCO);
 }
 
 void TLogCheckForm::OperatorEnter(int row) {
+    ShowPicker(row, tLCO, *eO[row], tLCF);
+}
+
+void TLogCheckForm::ShowPicker(int row, TComboBox& picker, TEdit& edit, TComboBox& other) {
     if (FRunning) return;
     FPickerRow = row;
-    tLCF.Hide();
-    tLCO.SetBounds(eO[row]->Left(), eO[row]->Top(), eO[row]->Width(), eO[row]->Height());
-    const auto& items = tLCO.Items();
-    const auto it = std::find(items.begin(), items.end(), eO[row]->Text());
-    tLCO.SetItemIndex(it == items.end() ? -1 : static_cast<int>(it - items.begin()));
-    tLCO.Show();
+    other.Hide();
+    picker.SetBounds(edit.Left(), edit.Top(), edit.Width(), edit.Height());
+    const auto& items = picker.Items();
+    const auto it = std::find(items.begin(), items.end(), edit.Text());
+    picker.SetItemIndex(it == items.end() ? -1 : static_cast<int>(it - items.begin()));
+    picker.Show();
     // The row edits were made after the picker: lift it over them.
-    tLCO.Handle()->raise();
-    tLCO.SetFocus();
+    picker.Handle()->raise();
+    picker.SetFocus();
 }
 
 void TLogCheckForm::tLCFChange(TObject*) {

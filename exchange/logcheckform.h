@@ -135,6 +135,8 @@ private:
     void BuildResultPanel();
     void FieldEnter(int row);
     void OperatorEnter(int row);
+    // Places the picker over the row's edit with the edit's text chosen; the other picker hides.
+    void ShowPicker(int row, TComboBox& picker, TEdit& edit, TComboBox& other);
     void CloseResultList();
     void MarkInvalidRows();
     TForm* FCaller;

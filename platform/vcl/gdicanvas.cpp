@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPrinter>
 
 #include <cmath>
@@ -123,25 +124,8 @@ void TGdiCanvas::PreparePen() {
         FPainter->setPen(Qt::NoPen);
         return;
     }
-    QPen pen(ColorToQColor(Pen.Color));
+    QPen pen = PenToQPen(Pen);
     pen.setWidth(Pen.Width > 1 ? Pen.Width : 0);
-    switch (Pen.Style) {
-    case psDash:
-        pen.setStyle(Qt::DashLine);
-        break;
-    case psDot:
-        pen.setStyle(Qt::DotLine);
-        break;
-    case psDashDot:
-        pen.setStyle(Qt::DashDotLine);
-        break;
-    case psDashDotDot:
-        pen.setStyle(Qt::DashDotDotLine);
-        break;
-    default:
-        pen.setStyle(Qt::SolidLine);
-        break;
-    }
     // Wide pens of the original have round ends and joins.
     pen.setCapStyle(Pen.Width > 1 ? Qt::RoundCap : Qt::FlatCap);
     pen.setJoinStyle(Pen.Width > 1 ? Qt::RoundJoin : Qt::MiterJoin);

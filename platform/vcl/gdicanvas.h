@@ -64,11 +64,8 @@ TDeviceCaps PrinterDeviceCaps(const QPrinter& printer);
 // An image of width x height pixels that reports dpi as its resolution, filled white.
 QImage MakeDeviceImage(int width, int height, int dpi);
 
-struct TGdiPen {
-    TColor Color = clBlack;
-    int Width = 1;
-    TPenStyle Style = psSolid;
-};
+// The canvas's pen: colour, width and style as the VCL pen has them.
+using TGdiPen = TPen;
 
 struct TGdiBrush {
     TColor Color = clWhite;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 
 #include <vector>
 
@@ -141,10 +142,10 @@ TCanvas::TCanvas(QPaintDevice* device)
 
 TCanvas::~TCanvas() = default;
 
-void TCanvas::Prepare(bool fill) {
-    QPen pen(ColorToQColor(Pen.Color));
-    pen.setWidth(Pen.Width);
-    switch (Pen.Style) {
+QPen PenToQPen(const TPen& from) {
+    QPen pen(ColorToQColor(from.Color));
+    pen.setWidth(from.Width);
+    switch (from.Style) {
     case psSolid:
         pen.setStyle(Qt::SolidLine);
         break;
@@ -164,7 +165,11 @@ void TCanvas::Prepare(bool fill) {
         pen.setStyle(Qt::NoPen);
         break;
     }
-    FPainter->setPen(pen);
+    return pen;
+}
+
+void TCanvas::Prepare(bool fill) {
+    FPainter->setPen(PenToQPen(Pen));
     if (fill && Brush.Style == bsSolid)
         FPainter->setBrush(ColorToQColor(Brush.Color));
     else

@@ -17,6 +17,7 @@ class QFont;
 class QImage;
 class QPainter;
 class QPaintDevice;
+class QPen;
 
 using TColor = int32_t;
 
@@ -156,6 +157,9 @@ struct TPen {
     int Width = 1;
     TPenStyle Style = psSolid;
 };
+// The Qt pen of colour, style and width (psClear: no pen).
+QPen PenToQPen(const TPen& pen);
+
 
 struct TBrush {
     TColor Color = clWhite;
