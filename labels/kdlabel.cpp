@@ -7,7 +7,6 @@ bool (*AskLabelTextHook)(TLabelObject* object, std::string& text) = nullptr;
 
 namespace {
 
-constexpr long double Tiny = 0.000001L;
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
 
 } // namespace
@@ -30,16 +29,16 @@ TGdiFont CreateRotatedFont(const std::string& name, TFontStyles style, TColor co
 TKdLabel::TKdLabel(TLabelContainer* owner) : TKdShape(owner) {}
 
 long double TKdLabel::GetLeftMm() const {
-    return std::min({Corners[0].X, Corners[1].X, Corners[2].X, Corners[3].X});
+    return CornersLeft(Corners);
 }
 long double TKdLabel::GetTopMm() const {
-    return std::min({Corners[0].Y, Corners[1].Y, Corners[2].Y, Corners[3].Y});
+    return CornersTop(Corners);
 }
 long double TKdLabel::GetRightMm() const {
-    return std::max({Corners[0].X, Corners[1].X, Corners[2].X, Corners[3].X});
+    return CornersRight(Corners);
 }
 long double TKdLabel::GetBottomMm() const {
-    return std::max({Corners[0].Y, Corners[1].Y, Corners[2].Y, Corners[3].Y});
+    return CornersBottom(Corners);
 }
 
 void TKdLabel::SetLeftMm(long double v) {
@@ -59,66 +58,17 @@ void TKdLabel::SetBottomMm(long double v) {
     RecalcPixelsV();
 }
 
-// A box without extent whose first corner is not at 0 moves the edge's two corners only, so the
-// moved edge ends at the requested value and the opposite edge stays.
 void TKdLabel::MoveLeftEdge(long double d) {
-    const long double left = GetLeftMm(), right = GetRightMm(), w = right - left;
-    if (d > 0 && d >= w && w > 0) d = w - Tiny;
-    if (w > 0) {
-        for (TMmPoint& p : Corners)
-            p.X += (right - p.X) * d / w;
-    } else if (Corners[0].X == 0) {
-        Corners[0].X = Corners[3].X = d;
-        Corners[1].X = Corners[2].X = d + Tiny;
-    } else {
-        Corners[0].X += d;
-        Corners[3].X += d;
-    }
+    MoveCornersLeftEdge(Corners, d);
 }
-
 void TKdLabel::MoveTopEdge(long double d) {
-    const long double top = GetTopMm(), bottom = GetBottomMm(), h = bottom - top;
-    if (d > 0 && d >= h && h > 0) d = h - Tiny;
-    if (h > 0) {
-        for (TMmPoint& p : Corners)
-            p.Y += (bottom - p.Y) * d / h;
-    } else if (Corners[0].Y == 0) {
-        Corners[0].Y = Corners[1].Y = d;
-        Corners[2].Y = Corners[3].Y = d + Tiny;
-    } else {
-        Corners[0].Y += d;
-        Corners[1].Y += d;
-    }
+    MoveCornersTopEdge(Corners, d);
 }
-
 void TKdLabel::MoveRightEdge(long double d) {
-    const long double left = GetLeftMm(), w = GetRightMm() - left;
-    if (d < 0 && w <= std::fabs(d) && w > 0) d = -(w - Tiny);
-    if (w > 0) {
-        for (TMmPoint& p : Corners)
-            p.X += (p.X - left) * d / w;
-    } else if (Corners[0].X == 0) {
-        Corners[0].X = Corners[3].X = d - Tiny;
-        Corners[1].X = Corners[2].X = d;
-    } else {
-        Corners[1].X = Corners[0].X + d;
-        Corners[2].X = Corners[3].X + d;
-    }
+    MoveCornersRightEdge(Corners, d);
 }
-
 void TKdLabel::MoveBottomEdge(long double d) {
-    const long double top = GetTopMm(), h = GetBottomMm() - top;
-    if (d < 0 && h <= std::fabs(d) && h > 0) d = -(h - Tiny);
-    if (h > 0) {
-        for (TMmPoint& p : Corners)
-            p.Y += (p.Y - top) * d / h;
-    } else if (Corners[0].Y == 0) {
-        Corners[0].Y = Corners[1].Y = d - Tiny;
-        Corners[2].Y = Corners[3].Y = d;
-    } else {
-        Corners[2].Y = Corners[0].Y + d;
-        Corners[3].Y = Corners[1].Y + d;
-    }
+    MoveCornersBottomEdge(Corners, d);
 }
 
 void TKdLabel::RotateCorners() {

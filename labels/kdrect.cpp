@@ -20,6 +20,91 @@ long double SafeAcos(long double v) {
 
 } // namespace
 
+long double CornersLeft(const TMmCorners& c) {
+    return std::min({c[0].X, c[1].X, c[2].X, c[3].X});
+}
+long double CornersTop(const TMmCorners& c) {
+    return std::min({c[0].Y, c[1].Y, c[2].Y, c[3].Y});
+}
+long double CornersRight(const TMmCorners& c) {
+    return std::max({c[0].X, c[1].X, c[2].X, c[3].X});
+}
+long double CornersBottom(const TMmCorners& c) {
+    return std::max({c[0].Y, c[1].Y, c[2].Y, c[3].Y});
+}
+
+bool MoveCornersLeftEdge(TMmCorners& c, long double d) {
+    const long double right = CornersRight(c), w = right - CornersLeft(c);
+    if (w > 0) {
+        if (d >= w) d = w - Tiny;
+        for (TMmPoint& p : c)
+            p.X += (right - p.X) * d / w;
+        return true;
+    }
+    if (c[0].X == 0) {
+        c[0].X = c[3].X = d;
+        c[1].X = c[2].X = d + Tiny;
+    } else {
+        c[0].X += d;
+        c[3].X += d;
+    }
+    return false;
+}
+
+bool MoveCornersTopEdge(TMmCorners& c, long double d) {
+    const long double bottom = CornersBottom(c), h = bottom - CornersTop(c);
+    if (h > 0) {
+        if (d >= h) d = h - Tiny;
+        for (TMmPoint& p : c)
+            p.Y += (bottom - p.Y) * d / h;
+        return true;
+    }
+    if (c[0].Y == 0) {
+        c[0].Y = c[1].Y = d;
+        c[2].Y = c[3].Y = d + Tiny;
+    } else {
+        c[0].Y += d;
+        c[1].Y += d;
+    }
+    return false;
+}
+
+bool MoveCornersRightEdge(TMmCorners& c, long double d) {
+    const long double left = CornersLeft(c), w = CornersRight(c) - left;
+    if (w > 0) {
+        if (-d >= w) d = -(w - Tiny);
+        for (TMmPoint& p : c)
+            p.X += (p.X - left) * d / w;
+        return true;
+    }
+    if (c[0].X == 0) {
+        c[0].X = c[3].X = d - Tiny;
+        c[1].X = c[2].X = d;
+    } else {
+        c[1].X = c[0].X + d;
+        c[2].X = c[3].X + d;
+    }
+    return false;
+}
+
+bool MoveCornersBottomEdge(TMmCorners& c, long double d) {
+    const long double top = CornersTop(c), h = CornersBottom(c) - top;
+    if (h > 0) {
+        if (-d >= h) d = -(h - Tiny);
+        for (TMmPoint& p : c)
+            p.Y += (p.Y - top) * d / h;
+        return true;
+    }
+    if (c[0].Y == 0) {
+        c[0].Y = c[1].Y = d - Tiny;
+        c[2].Y = c[3].Y = d;
+    } else {
+        c[2].Y = c[0].Y + d;
+        c[3].Y = c[1].Y + d;
+    }
+    return false;
+}
+
 void PlaceCopy(TKdShape& copy, const TKdShape& source, int x, int y, bool atPosition) {
     if (atPosition)
         copy.MoveByPixels(x - source.Left, y - source.Top);
@@ -41,16 +126,16 @@ void TkdRect::PlaceAt(int x, int y) {
 }
 
 long double TkdRect::GetLeftMm() const {
-    return std::min({Corners[0].X, Corners[1].X, Corners[2].X, Corners[3].X});
+    return CornersLeft(Corners);
 }
 long double TkdRect::GetTopMm() const {
-    return std::min({Corners[0].Y, Corners[1].Y, Corners[2].Y, Corners[3].Y});
+    return CornersTop(Corners);
 }
 long double TkdRect::GetRightMm() const {
-    return std::max({Corners[0].X, Corners[1].X, Corners[2].X, Corners[3].X});
+    return CornersRight(Corners);
 }
 long double TkdRect::GetBottomMm() const {
-    return std::max({Corners[0].Y, Corners[1].Y, Corners[2].Y, Corners[3].Y});
+    return CornersBottom(Corners);
 }
 
 void TkdRect::SetLeftMm(long double v) {
@@ -71,71 +156,25 @@ void TkdRect::SetBottomMm(long double v) {
 }
 
 void TkdRect::MoveLeftEdge(long double d) {
-    const long double left = GetLeftMm(), right = GetRightMm(), w = right - left;
-    if (d > 0 && d >= w && w > 0) d = w - Tiny;
-    if (w > 0) {
-        for (TMmPoint& p : Corners)
-            p.X += (right - p.X) * d / w;
-    } else if (Corners[0].X == 0 && Corners[1].X == 0 && Corners[2].X == 0 && Corners[3].X == 0) {
-        Corners[0].X = Corners[3].X = d;
-        Corners[1].X = Corners[2].X = d + Tiny;
-    } else {
-        Corners[0].X += d;
-        Corners[3].X += d;
-    }
+    MoveCornersLeftEdge(Corners, d);
 }
 
 void TkdRect::MoveTopEdge(long double d) {
-    const long double top = GetTopMm(), bottom = GetBottomMm(), h = bottom - top;
-    if (d > 0 && d >= h && h > 0) d = h - Tiny;
-    if (h > 0) {
-        for (TMmPoint& p : Corners)
-            p.Y += (bottom - p.Y) * d / h;
-    } else if (Corners[0].Y == 0 && Corners[1].Y == 0 && Corners[2].Y == 0 && Corners[3].Y == 0) {
-        Corners[0].Y = Corners[1].Y = d;
-        Corners[2].Y = Corners[3].Y = d + Tiny;
-    } else {
-        Corners[0].Y += d;
-        Corners[1].Y += d;
-    }
+    MoveCornersTopEdge(Corners, d);
 }
 
 void TkdRect::MoveRightEdge(long double d) {
-    const long double left = GetLeftMm(), w = GetRightMm() - left;
-    if (d < 0 && w <= std::fabs(d) && w > 0) d = -(w - Tiny);
-    if (w > 0) {
-        for (TMmPoint& p : Corners)
-            p.X += d * (p.X - left) / w;
-        if (d > 1 && Rotated) {
-            Skewed = true;
-            CornerRadius = 0;
-        }
-    } else if (Corners[0].X != 0) {
-        Corners[1].X = Corners[0].X + d;
-        Corners[2].X = Corners[3].X + d;
-    } else {
-        Corners[0].X = Corners[3].X = d - Tiny;
-        Corners[1].X = Corners[2].X = d;
+    if (MoveCornersRightEdge(Corners, d) && d > 1 && Rotated) {
+        Skewed = true;
+        CornerRadius = 0;
     }
     LimitCornerRadius();
 }
 
 void TkdRect::MoveBottomEdge(long double d) {
-    const long double top = GetTopMm(), h = GetBottomMm() - top;
-    if (d < 0 && h <= std::fabs(d) && h > 0) d = -(h - Tiny);
-    if (h > 0) {
-        for (TMmPoint& p : Corners)
-            p.Y += d * (p.Y - top) / h;
-        if (d > 1 && Rotated) {
-            Skewed = true;
-            CornerRadius = 0;
-        }
-    } else if (Corners[0].Y != 0) {
-        Corners[2].Y = Corners[0].Y + d;
-        Corners[3].Y = Corners[1].Y + d;
-    } else {
-        Corners[0].Y = Corners[1].Y = d - Tiny;
-        Corners[2].Y = Corners[3].Y = d;
+    if (MoveCornersBottomEdge(Corners, d) && d > 1 && Rotated) {
+        Skewed = true;
+        CornerRadius = 0;
     }
     LimitCornerRadius();
 }

@@ -15,6 +15,22 @@ struct TMmPoint {
     long double Y = 0;
 };
 
+// The four corners of a box that may be rotated (rectangle, text box): P1..P4 around the outline.
+using TMmCorners = TMmPoint[4];
+
+long double CornersLeft(const TMmCorners& c);
+long double CornersTop(const TMmCorners& c);
+long double CornersRight(const TMmCorners& c);
+long double CornersBottom(const TMmCorners& c);
+// Moves one edge of the enclosing box by d mm, scaling every corner from the opposite edge, so a
+// rotated box keeps its shape; the edge never crosses the opposite one. A box without extent is
+// opened to 0.000001 mm when it lies at 0, else only the edge's two corners move. True when the
+// corners were scaled.
+bool MoveCornersLeftEdge(TMmCorners& c, long double d);
+bool MoveCornersTopEdge(TMmCorners& c, long double d);
+bool MoveCornersRightEdge(TMmCorners& c, long double d);
+bool MoveCornersBottomEdge(TMmCorners& c, long double d);
+
 class TkdRect : public TKdShape {
 public:
     explicit TkdRect(TLabelContainer* owner);
