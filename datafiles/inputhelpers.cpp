@@ -76,11 +76,8 @@ bool DateConditionHolds(uint8_t op, TDayNumber qsoDay, TDayNumber value) {
         return qsoDay < 0;
     case 5:
         return qsoDay >= 0;
-    case 6:
-    case 7:
+    default: // 6, 7 and a row without operator
         return true;
-    default:
-        return false;
     }
 }
 
@@ -102,8 +99,8 @@ bool TextConditionHolds(uint8_t op, const std::string& field, const std::string&
         return field.find(value) != std::string::npos;
     case 7:
         return field.find(value) == std::string::npos;
-    default:
-        return false;
+    default: // a row left without operator (-1 in the selection lists)
+        return true;
     }
 }
 

@@ -72,7 +72,7 @@ public:
 // True when the list is not empty and every condition holds, tested in order until one fails. Text
 // fields compare trimmed and upper-cased against the upper-cased value; date fields compare the
 // QSO's day number with the value read as "dd.mm.yyyy" (containment always holds there). byHeading
-// counts the column among the fields that have a heading (own format only). An operator outside the
-// list never holds.
+// counts the column among the fields that have a heading (own format only). A condition whose operator
+// lies outside 0 to 7 (a criteria row left empty) holds.
 bool QsoConditionsMatch(const std::vector<TQsoFilterCondition>& conditions, bool byHeading,
                         TQsoFilterSource& source);

@@ -111,7 +111,7 @@ TEST(QsoFilter, TextConditions) {
         {2, "DL1", 0, false},   {3, "DL1", 0, true},    {3, "DL2", 0, false},      {4, "", 9, true},
         {4, "", 0, false},      {5, "", 0, true},       {5, "", 9, false},         {6, "1ab", 0, true},
         {6, "xyz", 0, false},   {7, "xyz", 0, true},    {0, "hans", 7, true},      {0, " hans", 7, false},
-        {6, "AN", 7, true},     {8, "", 0, false},      {255, "DL1ABC", 0, false},
+        {6, "AN", 7, true},     {8, "", 0, true},       {255, "X", 0, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Op) + " " + c.Value);
