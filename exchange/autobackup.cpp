@@ -5,6 +5,7 @@
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
 #include "engine/dbfile.h"
+#include "exchange/copyprogress.h"
 #include "exchange/oldinstallcopy.h"
 #include "platform/os/osfile.h"
 
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,10 +39,12 @@ void SyncDir(const std::string& dir) {
 }
 
 // Copies the whole file; the target is created anew. False on any failure (the target may be partial).
-bool CopyWhole(const std::string& from, const std::string& to, bool& createFailed) {
+bool CopyWhole(const std::string& from, const std::string& to, bool& createFailed, bool restore) {
     createFailed = false;
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
+    struct stat source {};
+    const int64_t size = fstat(in, &source) == 0 ? source.st_size : 0;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (out < 0) {
         ::close(in);
@@ -48,6 +52,10 @@ bool CopyWhole(const std::string& from, const std::string& to, bool& createFaile
         return false;
     }
     std::unique_ptr<char[]> buffer(new char[CopyBlock]);
+    std::unique_ptr<TCopyProgress> progress = OpenCopyProgress(
+        {false, " Backup ",
+         restore ? LangStr("Restore der Logbuch-Datei", "Restore logbook file")
+                 : LangStr("Sichern der Logbuch-Datei", "Save logbook file")});
     bool ok = true;
     int64_t total = 0;
     for (;;) {
@@ -68,6 +76,7 @@ bool CopyWhole(const std::string& from, const std::string& to, bool& createFaile
         }
         if (!ok) break;
         total += n;
+        if (progress && size > 0) progress->SetPercent(static_cast<int>(std::min<int64_t>(100, total * 100 / size)));
     }
     ok = ok && total > 0 && fsync(out) == 0;
     ::close(out);
@@ -101,7 +110,7 @@ TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced) {
     if (!forced && backup >= ProtectedUnits && size < backup) return TAutobackupOutcome::Skipped;
     const std::string temp = dir + base + ".BU$";
     bool createFailed = false;
-    if (!CopyWhole(data, temp, createFailed)) {
+    if (!CopyWhole(data, temp, createFailed, false)) {
         if (createFailed) {
             ShowInfo("Autobackup-Dateien k\xF6nnen nicht angelegt werden");
             return TAutobackupOutcome::CreateFailed;
@@ -122,7 +131,7 @@ bool AutorestoreGroup(const std::string& base) {
     if (stat(bup.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return false;
     const std::string temp = DataDirectory + base + ".BU$";
     bool createFailed = false;
-    if (!CopyWhole(bup, temp, createFailed)) {
+    if (!CopyWhole(bup, temp, createFailed, true)) {
         (void)unlink(temp.c_str());
         return false;
     }

@@ -15,6 +15,7 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "exchange/oldinstallcopy.h"
+#include "exchange/progresswindows.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/stdctrls3.h"
@@ -154,22 +155,6 @@ TGroupFile GroupFileOf(uint8_t groupType) {
         return {nullptr, nullptr, nullptr};
     }
 }
-
-// The progress window of the directory copy.
-class TBackRestAusgabeQv3 : public TForm {
-public:
-    TBackRestAusgabeQv3() {
-        SetCaption("Datensicherung");
-        SetPosition(poScreenCenter);
-        SetClientSize(420, 90);
-        Label1.SetBounds(12, 14, 396, 17);
-        ProgressBar1.SetBounds(12, 44, 396, 20);
-        ProgressBar1.SetMax(27);
-        DoCreate();
-    }
-    TLabel Label1{this};
-    TProgressBar ProgressBar1{this};
-};
 
 void PlaceButton(TButton& button, int left, int top, int width, const std::string& caption) {
     button.SetBounds(left, top, width, 27);
@@ -658,6 +643,7 @@ void TBackupRestore::SpeedButton10Click(TObject*) {
     dir = dialog.Directory;
     StoreBackupDirectory(dir);
     TBackRestAusgabeQv3 progress;
+    progress.Label1.SetCaption(BackupMode ? "Sichern der Dateien" : "Einlesen der Dateien");
     progress.Show();
     RegisterImportProgress(&progress.ProgressBar1, &progress.Label1);
     const TBackupCopyResult result = CopyBackupDirectory(Cp1252ToUtf8(dir), BackupMode);

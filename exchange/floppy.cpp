@@ -6,6 +6,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/opstring.h"
+#include "exchange/copyprogress.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/beep.h"
@@ -346,6 +347,9 @@ bool BackupToFloppy(int group, TFloppyDrive& drive) {
         return false;
     }
     std::unique_ptr<char[]> buffer(new char[FloppyBlockSize]);
+    std::unique_ptr<TCopyProgress> progress = OpenCopyProgress(
+        {true, " Backup ", LangStr("Sichern der Datei", "Save file"), names.Base + " (" + names.Display + ")",
+         LangStr("nach", "to"), Utf8ToCp1252(drive.Root())});
     const std::string nam = Cp1252ToUtf8(SafeNamComponent(names.Display)) + ".NAM";
     bool done = false;
     bool ok = false;
@@ -380,6 +384,7 @@ bool BackupToFloppy(int group, TFloppyDrive& drive) {
                 failed = true;
                 break;
             }
+            if (progress) progress->Step();
         }
         // A piece that ended exactly with the file is the last one.
         if (!done && !failed) {
@@ -399,6 +404,7 @@ bool BackupToFloppy(int group, TFloppyDrive& drive) {
         }
     }
     ::close(in);
+    progress.reset();
     if (ok) {
         MessageBeep();
         ShowInfo(LangStr("Dateisicherung beendet", "Backup successful"));
@@ -433,7 +439,7 @@ bool WaitForDisk(TFloppyDrive& drive, const std::string& piece, int k) {
     return false;
 }
 
-bool AppendPiece(const std::string& path, int out, char* buffer) {
+bool AppendPiece(const std::string& path, int out, char* buffer, TCopyProgress* progress) {
     const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     int64_t total = 0;
@@ -450,6 +456,7 @@ bool AppendPiece(const std::string& path, int out, char* buffer) {
             break;
         }
         total += n;
+        if (progress != nullptr) progress->Step();
     }
     ::close(in);
     return ok && total > 0;
@@ -506,10 +513,21 @@ bool RestoreFromFloppy(int group, bool current, std::string& nameOut, size_t max
         return false;
     }
     std::unique_ptr<char[]> buffer(new char[FloppyBlockSize]);
+    // An older set is read without a window.
+    std::unique_ptr<TCopyProgress> progress;
+    if (current) {
+        TFloppyGroup names;
+        FloppyGroupOf(group, names);
+        progress = OpenCopyProgress({true, " Restore ", LangStr("Zur\xFC" "cklesen der Datei", "Restore file"),
+                                     piece + " (" + names.Display + ")", LangStr("von", "from"),
+                                     Utf8ToCp1252(drive.Root())});
+    }
     bool ok = false;
     for (int k = 1; k <= 999; ++k) {
         if (!WaitForDisk(drive, piece, k)) break;
-        if (!AppendPiece(Find(drive.Root(), piece + "." + Digits(k, 3)), out, buffer.get())) break;
+        const std::string pieceName = piece + "." + Digits(k, 3);
+        if (progress) progress->SetFileText(pieceName);
+        if (!AppendPiece(Find(drive.Root(), pieceName), out, buffer.get(), progress.get())) break;
         if (Exists(drive.Root(), "DISK.END")) {
             ok = true;
             break;
@@ -518,6 +536,7 @@ bool RestoreFromFloppy(int group, bool current, std::string& nameOut, size_t max
     }
     ok = ok && fsync(out) == 0;
     ::close(out);
+    progress.reset();
     if (!ok) {
         (void)unlink(temp.c_str());
         ShowInfo("Restore gescheitert!");

@@ -14,6 +14,7 @@
 #include "exchange/autobackup.h"
 #include "exchange/floppy.h"
 #include "exchange/floppyrestore.h"
+#include "exchange/progresswindows.h"
 #include "exchange/importsource.h"
 #include "exchange/reconcile.h"
 #include "exchange/reconcilewindow.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
     BackupToFloppyHook = BackupToFloppyEntry;
     RestoreFromFloppyHook = RestoreFromFloppyEntry;
     ImportFloppyRestoreHook = ShowOlderFloppyRestore;
+    OpenCopyProgressHook = OpenCopyProgressWindow;
     RunAutorestoreHook = RunAutorestoreClosingFiles;
     // The repair closes the files the backup copies itself.
     RunAutobackupHook = [](bool noQuestion, int force) { RunAutobackup(noQuestion, force != 0); };

@@ -3,11 +3,14 @@
 #include "core/settings.h"
 #include "engine/dbfile.h"
 #include "exchange/autobackup.h"
+#include "exchange/copyprogress.h"
 #include "tests/datafiles/logbuch_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,27 @@ TEST_F(TAutobackupTest, WithoutADirectoryTheCopiesLieInTheDataDirectory) {
     EXPECT_FALSE(fs::exists(Dir.File("LB300001.BU$")));
     EXPECT_EQ(AutobackupBaseNames(), (std::vector<std::string>{"LB300001", "QV3CBUCH", "QVCNOTE", "QVLNOTE",
                                                                "DXCC0001", "QVQSLVIA", "QVLABELS"}));
+}
+
+std::vector<std::string> ProgressLog;
+
+class TRecordedProgress : public TCopyProgress {
+public:
+    explicit TRecordedProgress(const TCopyProgressTexts& t) { ProgressLog.push_back(t.Caption + "|" + t.Label1); }
+    void SetFileText(const std::string&) override {}
+    void Step() override {}
+    void SetPercent(int percent) override { ProgressLog.push_back(std::to_string(percent)); }
+};
+
+TEST_F(TAutobackupTest, TheWindowShowsTheShareCopiedInPercent) {
+    ProgressLog.clear();
+    OpenCopyProgressHook = [](const TCopyProgressTexts& t) -> std::unique_ptr<TCopyProgress> {
+        return std::make_unique<TRecordedProgress>(t);
+    };
+    WriteAll(Dir.File("LB300001.DAT"), std::string(70000, 'x'));
+    RunAutobackup(true, false);
+    EXPECT_EQ(ProgressLog, (std::vector<std::string>{" Backup |Sichern der Logbuch-Datei", "42", "85", "100"}));
+    OpenCopyProgressHook = nullptr;
 }
 
 TEST_F(TAutobackupTest, ALargerCopyIsKeptUnlessForced) {

@@ -2,14 +2,17 @@
 // earlier set, the restore's temporary file and ".ALT" copy, and the sets of the older products.
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
+#include "exchange/copyprogress.h"
 #include "exchange/floppy.h"
 #include "platform/vcl/beep.h"
 #include "tests/datafiles/logbuch_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -157,6 +160,54 @@ TEST_F(TFloppyTest, PiecesGrowInBlocksWhileTheDiskHasRoomAndComeBackWhole) {
     std::string name;
     ASSERT_TRUE(RestoreFromFloppy(3, true, name, 255, disks));
     EXPECT_EQ(ReadAll(Dir.File("QV3CBUCH.DAT")), bytes);
+}
+
+// What the progress window is told, one line per call.
+std::vector<std::string> ProgressLog;
+
+class TRecordedProgress : public TCopyProgress {
+public:
+    explicit TRecordedProgress(const TCopyProgressTexts& t) {
+        ProgressLog.push_back("open" + t.Caption + "|" + t.Label1 + "|" + t.Label2 + "|" + t.Label3);
+    }
+    ~TRecordedProgress() override { ProgressLog.push_back("close"); }
+    void SetFileText(const std::string& text) override { ProgressLog.push_back("file " + text); }
+    void Step() override { ProgressLog.push_back("step"); }
+    void SetPercent(int percent) override { ProgressLog.push_back(std::to_string(percent) + "%"); }
+};
+
+TEST_F(TFloppyTest, TheWindowShowsEachBlockAndEachPiece) {
+    ProgressLog.clear();
+    OpenCopyProgressHook = [](const TCopyProgressTexts& t) -> std::unique_ptr<TCopyProgress> {
+        return std::make_unique<TRecordedProgress>(t);
+    };
+    Data("QV3CBUCH", Pattern(250000, 5));
+    TFakeDisks disks(Target.Path(), 100000);
+    for (int k = 1; k <= 3; ++k)
+        fs::create_directories(Target.File("disk" + std::to_string(k)));
+    for (int i = 0; i < 3; ++i)
+        Responder.AnswerButton("OK");
+    ASSERT_TRUE(BackupToFloppy(3, disks));
+    ASSERT_FALSE(ProgressLog.empty());
+    EXPECT_EQ(ProgressLog.front().rfind("open Backup |Sichern der Datei|QV3CBUCH (", 0), 0u) << ProgressLog.front();
+    // Nine blocks of at most 30000 bytes, then the window closes.
+    EXPECT_EQ(std::count(ProgressLog.begin(), ProgressLog.end(), "step"), 9);
+    EXPECT_EQ(ProgressLog.back(), "close");
+
+    ProgressLog.clear();
+    disks.Disk = 1;
+    for (int i = 0; i < 2; ++i)
+        Responder.AnswerButton("OK");
+    std::string name;
+    ASSERT_TRUE(RestoreFromFloppy(3, true, name, 255, disks));
+    OpenCopyProgressHook = nullptr;
+    std::vector<std::string> files;
+    for (const std::string& line : ProgressLog)
+        if (line.rfind("file ", 0) == 0) files.push_back(line);
+    EXPECT_EQ(ProgressLog.front().rfind("open Restore |Zur\xFC" "cklesen der Datei|QV3CBUCH (", 0), 0u);
+    EXPECT_EQ(files, (std::vector<std::string>{"file QV3CBUCH.001", "file QV3CBUCH.002", "file QV3CBUCH.003"}));
+    EXPECT_EQ(std::count(ProgressLog.begin(), ProgressLog.end(), "step"), 9);
+    EXPECT_EQ(ProgressLog.back(), "close");
 }
 
 TEST_F(TFloppyTest, AMissingDiskFailsTheRestoreAndKeepsTheDataFile) {
