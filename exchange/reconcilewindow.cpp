@@ -79,6 +79,16 @@ TAktualisierenForm::TAktualisierenForm() {
     Place(lQuorvanteFuer, "lQuorvanteFuer", 16, 32, 500, 18, "Quorvante f\xFCr " + OwnCall);
     Place(lHauptmenue, "lHauptmenue", 880, 18, 140, 18, "zum Hauptmen\xFC");
     lHauptmenue.OnClick = BindEvent(this, &TAktualisierenForm::lHauptmenueClick);
+    // The title bar in the caption colour; "zum Hauptmenü" lights up yellow under the mouse.
+    if (ColouredLayoutOption) {
+        panelTitel.SetColor(CaptionColour);
+        for (TLabel* label : {&lTitel, &lQuorvanteFuer, &lHauptmenue})
+            label->Font().SetColor(ContrastTextColor(CaptionColour));
+    }
+    lHauptmenue.OnMouseEnter = [this](TObject*) { lHauptmenue.Font().SetColor(clYellow); };
+    lHauptmenue.OnMouseLeave = [this](TObject*) {
+        lHauptmenue.Font().SetColor(ColouredLayoutOption ? ContrastTextColor(CaptionColour) : clWindowText);
+    };
 
     Place(cbAbgleich, "cbAbgleich", 16, 70, 520, 20, "Datenabgleich durchf\xFChren und folgende QSO-Felder auff\xFCllen,");
     Place(lAbgleich2, "lAbgleich2", 36, 90, 500, 18, "wenn sie leer sind, aber das Programm die Angaben kennt:");
@@ -154,6 +164,7 @@ TAktualisierenForm::TAktualisierenForm() {
     btnSchliessen.OnClick = BindEvent(this, &TAktualisierenForm::btnSchliessenClick);
     btnHilfe.OnClick = BindEvent(this, &TAktualisierenForm::btnHilfeClick);
     OnCreate = BindEvent(this, &TAktualisierenForm::FormCreate);
+    OnResize = BindEvent(this, &TAktualisierenForm::FormResize);
     PreviousRebuildHook = StatisticsRebuildDisplayHook;
     ActiveWindow = this;
     StatisticsRebuildDisplayHook = ActiveRebuildDisplay;
@@ -168,6 +179,19 @@ TAktualisierenForm::~TAktualisierenForm() {
 std::array<TCheckBox*, 12> TAktualisierenForm::StoredBoxes() {
     return {&eName, &eQTH, &eLocator,     &eDOK,         &eDXCC,  &eWAZ,
             &eITU,  &eWAE, &eVierstellig, &eDXCCAbfrage, &eMenue, &eLDOK};
+}
+
+// The title bar spans the window with "zum Hauptmenü" at its right end; the graphic display takes
+// the room below the buttons, so a small window keeps the options whole and a large one shows more
+// of the picture.
+void TAktualisierenForm::FormResize(TObject*) {
+    const int width = std::max(ClientWidth(), 560);
+    panelTitel.SetWidth(width);
+    lHauptmenue.SetLeft(width - 160);
+    // The picture is 1000 x 500 pixels.
+    const int top = panelGrafik.Top();
+    panelGrafik.SetBounds(16, top, std::min(1010, width - 30), std::clamp(ClientHeight() - top - 10, 120, 530));
+    imgGrafik.SetBounds(0, 24, panelGrafik.Width() - 10, panelGrafik.Height() - 30);
 }
 
 void TAktualisierenForm::FormCreate(TObject*) {

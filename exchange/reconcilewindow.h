@@ -78,6 +78,7 @@ public:
     int32_t Changes = 0;
 
     void FormCreate(TObject* Sender);
+    void FormResize(TObject* Sender);
     void cbAbgleichClick(TObject* Sender);
     void cbRuecknahmeClick(TObject* Sender);
     void btnStartClick(TObject* Sender);
