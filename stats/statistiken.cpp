@@ -1,6 +1,7 @@
 #include "stats/statistiken.h"
 
 #include "components/kdbrowprint.h"
+#include "components/lookhelpers.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -313,6 +314,37 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     };
     lHinweis.SetName("lHinweis");
     lHinweis.SetBounds(10, 310, 900, 40);
+    panelUntenText.SetName("panelUntenText");
+    panelUntenText.SetBevelOuter(bvNone);
+    panelUntenText.SetParentColor(true);
+    auto link = [](TLabel& l, const std::string& name, const std::string& caption) {
+        l.SetName(name);
+        l.SetCaption(caption);
+        l.Font().SetColor(clBlue);
+        l.Font().SetStyle(fsUnderline);
+    };
+    const struct {
+        TLabel* Text;
+        const char* TextName;
+        TLabel* Link;
+        const char* LinkName;
+        const char* Caption;
+    } lowerRows[] = {
+        {&lUntenListe, "lUntenListe", &lZeigeListe, "lZeigeListe", "hier Standardliste anzeigen"},
+        {&lUntenKarte, "lUntenKarte", &lZeigeKarte, "lZeigeKarte", "hier Karte anzeigen"},
+        {&lUntenDiagramm, "lUntenDiagramm", &lZeigeDiagramm, "lZeigeDiagramm", "hier Diagramm anzeigen"},
+    };
+    for (size_t i = 0; i < std::size(lowerRows); ++i) {
+        const int top = 4 + 24 * static_cast<int>(i);
+        lowerRows[i].Text->SetName(lowerRows[i].TextName);
+        lowerRows[i].Text->SetBounds(0, top, 280, 18);
+        link(*lowerRows[i].Link, lowerRows[i].LinkName, lowerRows[i].Caption);
+        // The hint column keeps 284 pixels from the panel's left edge.
+        lowerRows[i].Link->SetBounds(284, top, 260, 18);
+    }
+    lZeigeListe.OnClick = [this](TObject*) { ShowListInPlace(); };
+    lZeigeKarte.OnClick = [this](TObject*) { ShowMapInPlace(); };
+    lZeigeDiagramm.OnClick = [this](TObject*) { ShowDiagramInPlace(); };
 
     panelButtons.SetName("panelButtons");
     const TButtonDef barButtons[] = {
@@ -386,8 +418,9 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     BrowStat.OnInitSortList = [this] { StatListSortList(FListMode, FKind, BrowStat); };
     BrowStat.OnSortList2Key = [this](int i, std::string&, std::string&) { return StatListSortKey(i, FKind); };
     BrowStat.OnSuchFeld2KeyStr = [this] { return StatListSearchKey(FKind, BrowStat, FDxccPrefix); };
-    BrowStat.OnBrowDoppelKlick = [this] { btnListeTabelle.Click(); };
-    BrowStat.OnBrowEnter = [this] { btnListeTabelle.Click(); };
+    // In place the list toggles the current entry instead of opening its table.
+    BrowStat.OnBrowDoppelKlick = [this] { (FListInPlace ? btnListeAktuell : btnListeTabelle).Click(); };
+    BrowStat.OnBrowEnter = [this] { (FListInPlace ? btnListeAktuell : btnListeTabelle).Click(); };
     panelListeButtons.SetName("panelListeButtons");
     lListeMeldung.SetName("lListeMeldung");
     lListeMeldung.SetBounds(8, 12, 120, 18);
@@ -521,6 +554,22 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     lLegendeGearbeitet.SetCaption("= gearbeitet");
     lLegendeBestaetigt.SetCaption("= best\xE4tigt");
     panelKarte.SetName("panelKarte");
+    link(lListeverbergen, "lListeverbergen", "Liste verbergen");
+    link(lKarteverbergen, "lKarteverbergen", "Karte verbergen");
+    link(lDiagrammverbergen, "lDiagrammverbergen", "Diagramm verbergen");
+    const struct {
+        TLabel* Link;
+        size_t Option;
+    } hideLinks[] = {{&lDiagrammverbergen, 0}, {&lKarteverbergen, 1}, {&lListeverbergen, 2}};
+    for (const auto& h : hideLinks) {
+        h.Link->SetBounds(0, 0, 160, 18);
+        h.Link->Hide();
+        const size_t option = h.Option;
+        h.Link->OnClick = [this, option](TObject*) {
+            HideInPlaceViews();
+            StatViewOptions[option] = false;
+        };
+    }
 
     OnKeyDown = BindEvent(this, &TStatistiken::FormKeyDown);
     OnResize = BindEvent(this, &TStatistiken::FormResize);
@@ -605,7 +654,11 @@ void TStatistiken::SetViewBounds(TControl& view) {
 }
 
 void TStatistiken::FormResize(TObject*) {
+    ScaleFormToScreen(*this, FScaled, FScale);
     const int width = ClientWidth(), height = ClientHeight();
+    FCompact = height < 651;
+    lTitel.Font().SetSize(FCompact ? 14 : 16);
+    lErgebnisName.Font().SetSize(FCompact ? 10 : 11);
     panelMenue.SetBounds(0, 0, MenuLeft, height);
     for (TControl* view : std::initializer_list<TControl*>{&panelUebersicht, &panelListe, &panelErweitert,
                                                            &panelMatrixUebersicht, &panelMatrix, &panelKarte})
@@ -635,8 +688,11 @@ void TStatistiken::FormResize(TObject*) {
                                                    : panelMatrixUebersicht.Height();
         bar->SetBounds(0, ph - 44, pw, 44);
     }
-    BrowStat.SetBounds(0, 0, panelListe.Width(), std::max(panelListe.Height() - 44, 50));
-    BrowStatList.SetBounds(0, 0, panelErweitert.Width(), std::max(panelErweitert.Height() - 44, 50));
+    // A browser pages through its list when it resizes: only while the list is open.
+    if (FListOpen && !FListInPlace)
+        BrowStat.SetBounds(0, 0, panelListe.Width(), std::max(panelListe.Height() - 44, 50));
+    if (FExtendedOpen)
+        BrowStatList.SetBounds(0, 0, panelErweitert.Width(), std::max(panelErweitert.Height() - 44, 50));
     pbMatrix.SetBounds(0, 0, std::max(panelMatrix.Width() - MatrixBarWidth, 50),
                        std::max(panelMatrix.Height() - 44, 50));
     sbMatrix.SetBounds(pbMatrix.Width(), 0, MatrixBarWidth, pbMatrix.Height());
@@ -648,7 +704,120 @@ void TStatistiken::FormResize(TObject*) {
     btnDOKMatrixUebersichtEnde.SetLeft(panelMatrixUeButtons.Width() - 100);
     btnDOKMatrixEnde.SetLeft(panelMatrixButtons.Width() - 100);
     btnDOKMatrixdruck.SetLeft(btnDOKMatrixEnde.Left() - btnDOKMatrixdruck.Width());
+    panelUntenText.SetBounds(10, 356, std::max(panelZaehlen.Width() - 20, 100),
+                             std::max(panelZaehlen.Height() - 366, 30));
     LayoutMenu();
+    const bool single = FKind != 0 && FKind != StatOverview;
+    const bool lowerText = single && !(ColouredLayoutOption && FCompact);
+    const bool links = lowerText && ColouredLayoutOption;
+    for (TLabel* l : {&lZeigeListe, &lZeigeDiagramm, &lUntenListe, &lUntenDiagramm})
+        l->SetVisible(links);
+    lZeigeKarte.SetVisible(links && HasMap(FKind));
+    lUntenKarte.SetVisible(links && HasMap(FKind));
+    if (!links) {
+        if (FListInPlace || FMapInPlace || FDiagramInPlace) HideInPlaceViews();
+        panelUntenText.SetVisible(lowerText);
+        return;
+    }
+    if (FListInPlace || FMapInPlace || FDiagramInPlace) {
+        PlaceInPlaceView();
+    } else if (panelZaehlen.Visible()) {
+        panelUntenText.Show();
+        // The view remembered first comes back in place.
+        if (StatViewOptions[0])
+            ShowDiagramInPlace();
+        else if (StatViewOptions[1] && HasMap(FKind))
+            ShowMapInPlace();
+        else if (StatViewOptions[2])
+            ShowListInPlace();
+    }
+}
+
+int TStatistiken::LowerTextLeft() const {
+    return panelZaehlen.Left() + panelUntenText.Left();
+}
+
+int TStatistiken::LowerTextTop() const {
+    return panelZaehlen.Top() + panelUntenText.Top();
+}
+
+void TStatistiken::HideInPlaceViews() {
+    if (FListInPlace) {
+        CloseLists();
+        panelListe.Hide();
+        panelListeButtons.Show();
+    }
+    if (FMapInPlace) panelKarte.Hide();
+    if (FDiagramInPlace) panelDiagramm.Hide();
+    FListInPlace = FMapInPlace = FDiagramInPlace = false;
+    for (TLabel* l : {&lListeverbergen, &lKarteverbergen, &lDiagrammverbergen})
+        l->Hide();
+    if (panelZaehlen.Visible()) panelUntenText.Show();
+}
+
+void TStatistiken::PlaceInPlaceView() {
+    // The diagram lets messages through while it grows; a resize arriving then must not start over.
+    if (FPlacing) return;
+    FPlacing = true;
+    PlaceInPlaceViewNow();
+    FPlacing = false;
+}
+
+void TStatistiken::PlaceInPlaceViewNow() {
+    const int left = LowerTextLeft(), top = LowerTextTop();
+    const int countWidth = panelZaehlen.Width(), barTop = panelButtons.Top();
+    panelUntenText.Hide();
+    if (FListInPlace) {
+        panelListe.SetBounds(left - 4, top - 20, countWidth, std::max(barTop - 40 - (top - 20), 60));
+        panelListeButtons.Hide();
+        BrowStat.SetBounds(0, 0, panelListe.Width(), panelListe.Height());
+        panelListe.Show();
+        lListeverbergen.SetBounds(panelListe.Left(), panelListe.Top() + panelListe.Height() + 4, 160, 18);
+        lListeverbergen.Show();
+    } else if (FMapInPlace) {
+        const int a = std::max(barTop - top - 12, 40);
+        const int b = std::min(2 * a, countWidth);
+        panelKarte.SetBounds(left + (countWidth - b) / 2, top, b, a);
+        panelKarte.Show();
+        if (StatisticsMapHook != nullptr)
+            StatisticsMapHook(*this, FKind == StatLocator && StatMapEuropeView ? FKind | 0x800000 : FKind);
+        lKarteverbergen.SetBounds(panelKarte.Left(), panelKarte.Top() + panelKarte.Height() + 2, 160, 18);
+        lKarteverbergen.Show();
+    } else if (FDiagramInPlace) {
+        panelDiagramm.SetBounds(left, top, countWidth, std::max(barTop - top - 20, 60));
+        ShowDiagram(true);
+        lDiagrammverbergen.SetBounds(panelDiagramm.Left(), panelDiagramm.Top() + panelDiagramm.Height() + 8,
+                                     160, 18);
+        lDiagrammverbergen.Show();
+    }
+}
+
+void TStatistiken::ShowListInPlace() {
+    if (!ColouredLayoutOption || FCompact || FKind == 0 || FKind == StatOverview) return;
+    HideInPlaceViews();
+    FListInPlace = true;
+    if (!OpenStandardList()) {
+        FListInPlace = false;
+        return;
+    }
+    StatViewOptions[2] = true;
+    PlaceInPlaceView();
+}
+
+void TStatistiken::ShowMapInPlace() {
+    if (!ColouredLayoutOption || FCompact || !HasMap(FKind)) return;
+    HideInPlaceViews();
+    FMapInPlace = true;
+    StatViewOptions[1] = true;
+    PlaceInPlaceView();
+}
+
+void TStatistiken::ShowDiagramInPlace() {
+    if (!ColouredLayoutOption || FCompact || FKind == 0 || FKind == StatOverview) return;
+    HideInPlaceViews();
+    FDiagramInPlace = true;
+    StatViewOptions[0] = true;
+    PlaceInPlaceView();
 }
 
 void TStatistiken::LayoutMenu() {
@@ -666,8 +835,11 @@ void TStatistiken::LayoutMenu() {
 void TStatistiken::HideAllViews() {
     for (TControl* view : std::initializer_list<TControl*>{
              &panelZaehlen, &panelButtons, &panelUebersicht, &panelListe, &panelErweitert,
-             &panelMatrixUebersicht, &panelMatrix, &panelDiagramm, &panelKarte})
+             &panelMatrixUebersicht, &panelMatrix, &panelDiagramm, &panelKarte, &lListeverbergen,
+             &lKarteverbergen, &lDiagrammverbergen})
         view->Hide();
+    FListInPlace = FMapInPlace = FDiagramInPlace = false;
+    panelListeButtons.Show();
 }
 
 void TStatistiken::SyncMenuAndOverview() {
@@ -705,6 +877,9 @@ void TStatistiken::ShowKind(TStatCategory kind) {
                         plural + " gesamt");
     lGearbeitet.SetCaption("0");
     lBestaetigt.SetCaption("0");
+    lUntenListe.SetCaption("Liste aller " + plural + ":");
+    lUntenKarte.SetCaption(plural + " auf der Karte:");
+    lUntenDiagramm.SetCaption(plural + " nach B\xE4ndern:");
     for (size_t i = 0; i < MenueLabels.size(); ++i)
         MenueLabels[i]->Font().SetColor(StatWindowKinds[i].Mask == kind ? clRed : clWhite);
     MenueLabelStatAll.Font().SetColor(kind == StatOverview ? clRed : clWhite);
@@ -848,9 +1023,15 @@ void TStatistiken::btnStandardClick(TObject*) {
     CloseLists();
     HideAllViews();
     panelListe.Show();
+    SetViewBounds(panelListe);
+    if (OpenStandardList()) FormResize(this);
+}
+
+bool TStatistiken::OpenStandardList() {
+    CloseLists();
     TStatCategory mask = FKind;
     std::string switchCaption, caption;
-    if (!StatListOpenFiles(FKind)) return;
+    if (!StatListOpenFiles(FKind)) return false;
     StatisticsFile->ClearRecord();
     try {
         FListOpen = StatListOpen(mask, switchCaption, 40, FDxccPrefix, 255, BrowStat, &lListeMeldung, 80,
@@ -861,11 +1042,13 @@ void TStatistiken::btnStandardClick(TObject*) {
     }
     if (!FListOpen) {
         StatListCloseFiles(FKind);
-        return;
+        return false;
     }
     BrowStat.Refresh();
     btnListeAktuell.SetCaption(switchCaption);
-    lTitel.SetCaption(caption);
+    // In place the count view keeps its title.
+    if (!FListInPlace) lTitel.SetCaption(caption);
+    return true;
 }
 
 void TStatistiken::btnErweitertClick(TObject*) {
@@ -879,7 +1062,10 @@ void TStatistiken::btnErweitertClick(TObject*) {
         ShowInfo(e.what());
         FExtendedOpen = false;
     }
-    if (FExtendedOpen) lTitel.SetCaption(caption);
+    if (FExtendedOpen) {
+        lTitel.SetCaption(caption);
+        FormResize(this);
+    }
 }
 
 void TStatistiken::btnListeLogClick(TObject*) {
@@ -923,11 +1109,12 @@ TBandDiagramPair TStatistiken::DiagramPair(int index) {
 
 void TStatistiken::btnStatDiagrammClick(TObject*) {
     HideAllViews();
+    FormResize(this);
     ShowDiagram();
 }
 
-void TStatistiken::ShowDiagram() {
-    panelButtons.Show();
+void TStatistiken::ShowDiagram(bool inPlace) {
+    if (!inPlace) panelButtons.Show();
     panelDiagramm.Show();
     const int baseline = panelDiagramm.Height() - 40;
     static const char order[20] = {'0', 's', 'q', 'p', 'o', 'n', 'm', 'l', 'k', 'j',
@@ -974,6 +1161,7 @@ void TStatistiken::ShowDiagram() {
                                                             &b.ConfirmedLabel, &b.Band})
             c->Show();
     }
+    if (inPlace) return;
     FDiagramFull = true;
     btnStatZurueck.SetCaption("Zur\xFC"
                               "ck");
@@ -994,6 +1182,7 @@ void TStatistiken::btnStatZurueckClick(TObject*) {
 void TStatistiken::btnReportKarteClick(TObject*) {
     if (!HasMap(FKind)) return;
     HideAllViews();
+    FormResize(this);
     panelKarte.Show();
     panelButtons.Show();
     btnReportKarte.SetEnabled(false);

@@ -80,6 +80,14 @@ public:
     TLabel lDxccWahl{&panelZaehlen};
     TComboBox cbDxccWahl{&panelZaehlen};
     TLabel lHinweis{&panelZaehlen};
+    // The lower text of a single kind; in the coloured layout its links show a view in its place.
+    TPanel panelUntenText{&panelZaehlen};
+    TLabel lUntenListe{&panelUntenText};
+    TLabel lUntenKarte{&panelUntenText};
+    TLabel lUntenDiagramm{&panelUntenText};
+    TLabel lZeigeListe{&panelUntenText};
+    TLabel lZeigeKarte{&panelUntenText};
+    TLabel lZeigeDiagramm{&panelUntenText};
 
     TPanel panelButtons{this};
     TButton btnStandard{&panelButtons};
@@ -149,6 +157,10 @@ public:
     TPanel pLegendeGearbeitet{&panelDiagramm};
     TPanel pLegendeBestaetigt{&panelDiagramm};
     TPanel panelKarte{this};
+    // Below an in-place view: hides it and shows the lower text again.
+    TLabel lListeverbergen{this};
+    TLabel lKarteverbergen{this};
+    TLabel lDiagrammverbergen{this};
 
     // ---- state ----
     TStatCategory Kind() const { return FKind; }
@@ -167,7 +179,18 @@ public:
     void SyncMenuAndOverview();
     void ShowMatrixOverview();
     void ShowMatrix(int selector);
-    void ShowDiagram();
+    // Full size, or in place of the lower text.
+    void ShowDiagram(bool inPlace = false);
+    // The views in place of the lower text (coloured layout, single kinds); each is remembered in
+    // StatViewOptions and shown again with the next kind.
+    void ShowListInPlace();
+    void ShowMapInPlace();
+    void ShowDiagramInPlace();
+    bool ListInPlace() const { return FListInPlace; }
+    bool MapInPlace() const { return FMapInPlace; }
+    bool DiagramInPlace() const { return FDiagramInPlace; }
+    // Below 651 pixels: small fonts, fixed positions, no lower text in the coloured layout.
+    bool CompactLayout() const { return FCompact; }
     // Counts the overview rows; Stop ends the rest.
     void CountOverview();
 
@@ -213,6 +236,20 @@ private:
     uint8_t FListMode = 0;
     bool FBusy = false;
     bool FDiagramFull = false;
+    bool FListInPlace = false;
+    bool FMapInPlace = false;
+    bool FDiagramInPlace = false;
+    bool FCompact = false;
+    bool FScaled = false;
+    double FScale = 1.0;
+    // The lower text's top-left corner in window coordinates.
+    int LowerTextLeft() const;
+    int LowerTextTop() const;
+    void HideInPlaceViews();
+    void PlaceInPlaceView();
+    void PlaceInPlaceViewNow();
+    bool FPlacing = false;
+    bool OpenStandardList();
     bool FListOpen = false;
     bool FExtendedOpen = false;
     int FMatrixSelector = 0;

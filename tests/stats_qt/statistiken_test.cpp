@@ -203,3 +203,105 @@ TEST_F(TStatistikenTest, LongDxccMatrixScrollsAndTheShortDokMatrixDoesNot) {
 }
 
 } // namespace
+
+namespace {
+
+// The views in place of the lower text: shown by the links, remembered for the next kind, hidden
+// again by their own link; a full-size view clears them; small windows and the classic layout have
+// none.
+class TStatInPlaceTest : public TStatistikenTest {
+protected:
+    void SetUp() override {
+        TStatistikenTest::SetUp();
+        SavedOptions = StatViewOptions;
+        SavedColoured = ColouredLayoutOption;
+        StatViewOptions = {};
+        ColouredLayoutOption = true;
+    }
+    void TearDown() override {
+        StatViewOptions = SavedOptions;
+        ColouredLayoutOption = SavedColoured;
+        TStatistikenTest::TearDown();
+    }
+    std::array<bool, 3> SavedOptions{};
+    bool SavedColoured = true;
+};
+
+TEST_F(TStatInPlaceTest, ADiagramInPlaceComesBackWithTheNextKindUntilItIsHidden) {
+    AddStat('W', "14", 'a', 'i', 1, 0);
+    TStatistiken w(nullptr);
+    w.ShowKind(StatCqZone);
+    EXPECT_TRUE(w.panelUntenText.Visible());
+    EXPECT_FALSE(w.lZeigeKarte.Visible()) << "CQ zones have no map";
+    const int left = w.panelZaehlen.Left() + w.panelUntenText.Left();
+    const int top = w.panelZaehlen.Top() + w.panelUntenText.Top();
+    w.lZeigeDiagramm.Click();
+    ASSERT_TRUE(w.DiagramInPlace());
+    EXPECT_TRUE(w.panelZaehlen.Visible()) << "the count view stays";
+    EXPECT_FALSE(w.panelUntenText.Visible());
+    EXPECT_EQ(w.panelDiagramm.Left(), left);
+    EXPECT_EQ(w.panelDiagramm.Top(), top);
+    EXPECT_EQ(w.panelDiagramm.Width(), w.panelZaehlen.Width());
+    EXPECT_EQ(w.panelDiagramm.Top() + w.panelDiagramm.Height(), w.panelButtons.Top() - 20);
+    EXPECT_TRUE(w.lDiagrammverbergen.Visible());
+    EXPECT_TRUE(StatViewOptions[0]);
+    EXPECT_EQ(w.btnStatZurueck.Caption(), "Schlie\xDF"
+                                          "en")
+        << "in place the bar keeps its buttons";
+
+    w.ShowKind(StatIota);
+    EXPECT_TRUE(w.DiagramInPlace()) << "remembered for the next kind";
+    w.lDiagrammverbergen.Click();
+    EXPECT_FALSE(w.DiagramInPlace());
+    EXPECT_FALSE(w.panelDiagramm.Visible());
+    EXPECT_TRUE(w.panelUntenText.Visible());
+    EXPECT_FALSE(StatViewOptions[0]);
+    w.ShowKind(StatCqZone);
+    EXPECT_FALSE(w.DiagramInPlace());
+    EXPECT_TRUE(w.lZeigeKarte.Visible() == false);
+    w.ShowKind(StatDxcc);
+    EXPECT_TRUE(w.lZeigeKarte.Visible());
+}
+
+TEST_F(TStatInPlaceTest, AListInPlaceHasNoBarsAndTheFullListClearsIt) {
+    AddStat('W', "14", 'a', 'i', 1, 0);
+    TStatistiken w(nullptr);
+    w.ShowKind(StatCqZone);
+    const int left = w.panelZaehlen.Left() + w.panelUntenText.Left();
+    const int top = w.panelZaehlen.Top() + w.panelUntenText.Top();
+    w.lZeigeListe.Click();
+    ASSERT_TRUE(w.ListInPlace());
+    EXPECT_TRUE(w.panelListe.Visible());
+    EXPECT_FALSE(w.panelListeButtons.Visible());
+    EXPECT_EQ(w.panelListe.Left(), left - 4);
+    EXPECT_EQ(w.panelListe.Top(), top - 20);
+    EXPECT_EQ(w.panelListe.Top() + w.panelListe.Height(), w.panelButtons.Top() - 40);
+    EXPECT_EQ(w.lTitel.Caption(), "CQ-Zonen - Statistiken") << "the count view keeps its title";
+    EXPECT_TRUE(StatViewOptions[2]);
+
+    w.btnStandard.Click();
+    EXPECT_FALSE(w.ListInPlace());
+    EXPECT_FALSE(w.panelZaehlen.Visible());
+    EXPECT_TRUE(w.panelListe.Visible());
+    EXPECT_TRUE(w.panelListeButtons.Visible());
+    EXPECT_FALSE(w.lListeverbergen.Visible());
+}
+
+TEST_F(TStatInPlaceTest, SmallWindowsAndTheClassicLayoutShowNoViewInPlace) {
+    StatViewOptions = {true, true, true};
+    TStatistiken w(nullptr);
+    w.SetClientSize(1000, 600);
+    w.ShowKind(StatCqZone);
+    EXPECT_TRUE(w.CompactLayout());
+    EXPECT_FALSE(w.panelUntenText.Visible());
+    EXPECT_FALSE(w.DiagramInPlace() || w.ListInPlace() || w.MapInPlace());
+
+    ColouredLayoutOption = false;
+    TStatistiken classic(nullptr);
+    classic.ShowKind(StatCqZone);
+    EXPECT_TRUE(classic.panelUntenText.Visible());
+    EXPECT_FALSE(classic.lZeigeDiagramm.Visible());
+    EXPECT_FALSE(classic.DiagramInPlace() || classic.ListInPlace() || classic.MapInPlace());
+}
+
+} // namespace
