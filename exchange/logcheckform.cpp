@@ -1,6 +1,7 @@
 // The LogCheck window: query pages, run, result list and its actions.
 #include "exchange/logcheckform.h"
 
+#include "components/lookhelpers.h"
 #include "components/kdbrowprint.h"
 #include "components/progressadapters.h"
 #include "core/messages.h"
@@ -33,6 +34,9 @@
 #include <cstring>
 
 namespace {
+
+// The picture strip along the left edge.
+constexpr int StripWidth = 150;
 
 constexpr int32_t LogCheckHelp = 310100016;
 constexpr int32_t LogCheckKeyHelp = 310100014;
@@ -170,21 +174,36 @@ TLogCheckForm::TLogCheckForm(TForm* caller, uint8_t mode) : Mode(mode), FCaller(
     if (TrimWhite(name).empty() && CurrentProject != nullptr)
         name = GetShortStr(CurrentProject->Logbook.FileName, 12);
     SetCaption("Quorvante - LogCheck  -  " + name);
-    SetClientSize(1000, 700);
+    SetClientSize(1160, 720);
     SetPosition(poDesktopCenter);
     SetKeyPreview(true);
     OnKeyDown = BindEvent(this, &TLogCheckForm::FormKeyDown);
     OnResize = BindEvent(this, &TLogCheckForm::FormResize);
 
+    panelBild.SetName("panelBild");
+    panelBild.SetBevelOuter(bvNone);
+    panelBild.SetColor(ColouredLayoutOption ? CaptionColour : clGray);
+    const TColor stripText = ContrastTextColor(panelBild.Color());
     lTitel.SetName("lTitel");
     lTitel.SetCaption("LogCheck");
     lTitel.Font().SetSize(14);
     lTitel.Font().SetStyle(fsBold);
-    lTitel.SetBounds(10, 6, 300, 28);
+    lTitel.SetBounds(StripWidth + 10, 6, 300, 28);
     lZumHauptmenue.SetName("lZumHauptmenue");
     lZumHauptmenue.SetCaption("    zum Hauptmen\xFC");
-    lZumHauptmenue.SetBounds(320, 12, 150, 18);
+    lZumHauptmenue.SetBounds(4, 40, StripWidth - 8, 18);
+    lZumHauptmenue.SetTransparent(true);
+    lZumHauptmenue.Font().SetColor(stripText);
     lZumHauptmenue.OnClick = [this](TObject*) { Close(); };
+    // Menu-style labels light up yellow and underlined under the mouse.
+    lZumHauptmenue.OnMouseEnter = [this](TObject*) {
+        lZumHauptmenue.Font().SetColor(clYellow);
+        lZumHauptmenue.Font().SetStyle(fsUnderline);
+    };
+    lZumHauptmenue.OnMouseLeave = [this, stripText](TObject*) {
+        lZumHauptmenue.Font().SetColor(stripText);
+        lZumHauptmenue.Font().SetStyle(0);
+    };
 
     panelAbfrage.SetName("panelAbfrage");
     panelAbfrage.SetBevelOuter(bvNone);
@@ -368,6 +387,47 @@ void TLogCheckForm::BuildClassicPage() {
         "Beispiel:  Call  DL1  -  Datum, von  01.01.2000  Datum, bis  31.12.2000  -  "
         "DOK  A01, B22");
     lBeispielKlassisch.SetBounds(10, 10 + 12 * 25 + 8, 800, 18);
+    WireClassicHighlights();
+}
+
+void TLogCheckForm::ApplyLabelColour(size_t index) {
+    const TColor colour = FClassicFocus[index] ? clRed : FClassicHover[index] ? clMaroon : clWindowText;
+    FClassicLabels[index]->Font().SetColor(colour);
+}
+
+void TLogCheckForm::WireClassicHighlights() {
+    FClassicHover.assign(FClassicLabels.size(), false);
+    FClassicFocus.assign(FClassicLabels.size(), false);
+    for (size_t i = 0; i < FClassicLabels.size(); ++i) {
+        TEdit& edit = ClassicEdit(ClassicEdits[i].Name);
+        auto hover = [this, i](bool on) {
+            return [this, i, on](TObject*) {
+                FClassicHover[i] = on;
+                ApplyLabelColour(i);
+            };
+        };
+        for (TControl* c : std::initializer_list<TControl*>{FClassicLabels[i].get(), &edit}) {
+            c->OnMouseEnter = hover(true);
+            c->OnMouseLeave = hover(false);
+        }
+        // The edits' own exit handlers (date completion) keep running.
+        const TNotifyEvent previousEnter = edit.OnEnter, previousExit = edit.OnExit;
+        edit.OnEnter = [this, i, previousEnter](TObject* sender) {
+            FClassicFocus[i] = true;
+            ApplyLabelColour(i);
+            if (previousEnter) previousEnter(sender);
+        };
+        edit.OnExit = [this, i, previousExit](TObject* sender) {
+            FClassicFocus[i] = false;
+            ApplyLabelColour(i);
+            if (previousExit) previousExit(sender);
+        };
+    }
+    for (auto& [name, box] : FClassicBoxes) {
+        TCheckBox* b = box.get();
+        b->OnEnter = [b](TObject*) { b->Font().SetColor(clRed); };
+        b->OnExit = [b](TObject*) { b->Font().SetColor(clWindowText); };
+    }
 }
 
 void TLogCheckForm::BuildResultPanel() {
@@ -896,10 +956,17 @@ void TLogCheckForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 }
 
 void TLogCheckForm::FormResize(TObject*) {
-    const int width = std::max(ClientWidth() - 40, 200);
-    const int height = std::max(ClientHeight() - 70, 200);
-    panelAbfrage.SetBounds(10, 40, width, height);
-    panelErgebnis.SetBounds(10, 40, width, height);
+    ScaleFormToScreen(*this, FScaled, FScale);
+    // Right of the picture strip, 40 pixels from the top and 30 from the right and bottom edges.
+    const int viewLeft = StripWidth + 10;
+    const int width = std::max(ClientWidth() - viewLeft - 30, 200);
+    const int height = std::max(ClientHeight() - 40 - 30, 200);
+    panelBild.SetBounds(0, 0, StripWidth, ClientHeight());
+    panelAbfrage.SetBounds(viewLeft, 40, width, height);
+    panelErgebnis.SetBounds(viewLeft, 40, width, height);
+    const int textSize = ClientHeight() <= 650 ? 10 : 11;
+    for (TLabel* l : {&lText1, &lText2, &lText3})
+        l->Font().SetSize(textSize);
     const bool free = pcLogCheck.ActivePage() == &tsFrei;
     lText2.SetCaption(
         free ? "W\xE4hlen Sie zuerst das zu durchsuchende QSO-Feld aus. Nach Wahl des Operators mu\xDF der"

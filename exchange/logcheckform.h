@@ -36,6 +36,8 @@ public:
     // The world atlas (mode 0) over this window, with the entries of the list.
     static inline void (*WorldAtlasHook)(TForm& owner) = nullptr;
 
+    // The picture strip along the left edge, under the title and the menu label.
+    TPanel panelBild{this};
     TLabel lTitel{this};
     TLabel lZumHauptmenue{this};
     // ---- query ----
@@ -133,6 +135,12 @@ private:
     void BuildFreePage();
     void BuildClassicPage();
     void BuildResultPanel();
+    // The classic page's labels: maroon under the mouse, red while their edit or box has the focus.
+    void WireClassicHighlights();
+    void ApplyLabelColour(size_t index);
+    std::vector<bool> FClassicHover, FClassicFocus;
+    bool FScaled = false;
+    double FScale = 1.0;
     void FieldEnter(int row);
     void OperatorEnter(int row);
     // Places the picker over the row's edit with the edit's text chosen; the other picker hides.

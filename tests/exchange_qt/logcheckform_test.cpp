@@ -3,6 +3,7 @@
 // setting, and the quick-search date.
 #include "exchange/logcheckform.h"
 
+#include "components/globrout.h"
 #include "core/responder.h"
 #include "engine/opdate.h"
 #include "exchange/logchecksettings.h"
@@ -139,6 +140,34 @@ TEST_F(TLogCheckFormTest, SettingsSaveAndLoadThroughTheDialog) {
     EXPECT_EQ(w.eF[0]->Tag(), Pos(3));
     w.RunQuery();
     EXPECT_EQ(w.lLogbucheintraege.Caption(), "0") << "a damaged row matches nothing";
+}
+
+// A classic label turns maroon under the mouse (over it or its edit) and red while its edit has the
+// focus; the date edit still completes its date when it is left.
+TEST_F(TLogCheckFormTest, ClassicLabelsFollowMouseAndFocus) {
+    Responder.AnswerModal(mrCancel, [] {
+        TLogCheckForm& w = *TLogCheckForm::Active;
+        TLabel* label = nullptr;
+        for (TControl* c : w.Components())
+            if (auto* l = dynamic_cast<TLabel*>(c); l && l->Caption() == "Call" && l->Parent() == &w.tsKlassisch)
+                label = l;
+        ASSERT_NE(label, nullptr);
+        TEdit& call = w.ClassicEdit("eCall");
+        call.OnMouseEnter(&call);
+        EXPECT_EQ(label->Font().Color(), clMaroon);
+        call.OnEnter(&call);
+        EXPECT_EQ(label->Font().Color(), clRed);
+        call.OnMouseLeave(&call);
+        EXPECT_EQ(label->Font().Color(), clRed) << "the focus wins";
+        call.OnExit(&call);
+        EXPECT_EQ(label->Font().Color(), clWindowText);
+        TEdit& from = w.ClassicEdit("eDatumvon");
+        from.SetText("1.2.24");
+        from.OnEnter(&from);
+        from.OnExit(&from);
+        EXPECT_EQ(from.Text(), CompleteDateText("1.2.24"));
+    });
+    ShowLogCheck(nullptr, 0);
 }
 
 TEST(TLogCheckSearchDate, CompletesTypedDates) {
