@@ -550,6 +550,13 @@ void TkdBrow::DrawCell(int col, int row, const TRect& rect, TGridDrawState) {
         text = BrowGridTextColour;
         dx = 3;
     }
+    if (MarkedRowsRed && row >= Grid.FixedRows() && OnFindeSelectRow && Engine) {
+        const int i = row - Grid.FixedRows() + 1;
+        if (i >= 1 && i <= Engine->MaxRows && OnFindeSelectRow(Engine->Row(i).Ref) == 0) {
+            back = row == Grid.Row() ? clNavy : clWhite;
+            text = clRed;
+        }
+    }
     canvas.Brush = TBrush{back, bsSolid};
     canvas.FillRect(rect);
     canvas.Font.Assign(Grid.Font());

@@ -147,6 +147,8 @@ public:
     int CharWidth = 8, CharHeight = 16; // of "X"; the width one less on a screen 640 pixels wide
     uint16_t LastCommand = 0;
     bool NoDrag = false; // a click on a row starts no drag
+    // Rows OnFindeSelectRow answers 0 for are drawn in red on white (on navy as the current row).
+    bool MarkedRowsRed = false;
     bool Active = false;
     bool Bound = false;
     bool SearchLock = false;

@@ -168,6 +168,44 @@ void ToggleCopySourceMark(int32_t sourceRef) {
     MarkCopySource(sourceRef, !CopySelectionHas(sourceRef));
 }
 
+bool ExtendCopySourceMarks(uint16_t keyNr, int32_t anchorRef, int32_t clickedRef) {
+    TDbFile* file = SecondLogbookFile;
+    if (file == nullptr || QsoSelectionFile == nullptr || anchorRef <= 0 || clickedRef <= 0) return false;
+    std::string anchorKey, clickedKey;
+    file->ReadByRef(anchorRef);
+    if (DbShellStatus == 0) file->BuildKey(keyNr, anchorKey);
+    const bool anchorRead = DbShellStatus == 0;
+    file->ReadByRef(clickedRef);
+    if (DbShellStatus == 0) file->BuildKey(keyNr, clickedKey);
+    const bool clickedRead = DbShellStatus == 0;
+    DbShellStatus = 0;
+    if (!anchorRead || !clickedRead) return false;
+    MarkCopySource(anchorRef, true);
+    if (anchorRef == clickedRef) return true;
+    // Find the anchor's own entry among equal keys.
+    int32_t ref = 0;
+    std::string key = anchorKey;
+    file->SearchKeyOnly(keyNr, ref, key);
+    while (DbShellStatus == 0 && ref != anchorRef && key == anchorKey)
+        file->NextKeyOnly(keyNr, ref, key);
+    if (DbShellStatus != 0 || ref != anchorRef) {
+        DbShellStatus = 0;
+        return false;
+    }
+    const bool forward = clickedKey > anchorKey;
+    for (int32_t steps = 0; steps < 10000000; ++steps) {
+        if (forward)
+            file->NextKeyOnly(keyNr, ref, key);
+        else
+            file->PrevKeyOnly(keyNr, ref, key);
+        if (DbShellStatus != 0) break;
+        MarkCopySource(ref, true);
+        if (ref == clickedRef) break;
+    }
+    DbShellStatus = 0;
+    return true;
+}
+
 int32_t CopyMarkedSet(TLogCopySession& session) {
     if (QsoSelectionFile == nullptr || SecondLogbookFile == nullptr) return 0;
     if (!AskYesNo("Selektierte Datens\xE4tze \xFC"

@@ -54,6 +54,10 @@ int32_t CopySelectionCount();
 bool CopySelectionHas(int32_t sourceRef);
 void MarkCopySource(int32_t sourceRef, bool marked);
 void ToggleCopySourceMark(int32_t sourceRef);
+// Marks every source QSO from the anchor (the row of the previous marking request) to the clicked
+// one, both included, walking the source file in the list's key order: forward when the clicked
+// row's key is greater, backward otherwise. False when either QSO cannot be read.
+bool ExtendCopySourceMarks(uint16_t keyNr, int32_t anchorRef, int32_t clickedRef);
 // Asks "Selektierte Datensätze übernehmen?" and copies every marked QSO in marking order. The
 // selection is emptied after the last one; a cancel keeps it. Returns the number added or
 // overwritten; -1 when the operator said no.

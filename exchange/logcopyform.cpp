@@ -19,12 +19,16 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
 
 constexpr int32_t CopyHelp = 310090004;
 constexpr size_t SortKeyOffset = 2370, KeyCountOffset = 2122, ArrangementOffset = 2381;
+// The window's maximised state, height, width, top and left, and the side-by-side list widths.
+constexpr size_t MaximisedOffset = 2372, HeightOffset = 2373, WidthOffset = 2375, TopOffset = 2377,
+                 LeftOffset = 2379, LeftListOffset = 2382, RightListOffset = 2384;
 
 uint8_t* ProjectBytes() {
     return reinterpret_cast<uint8_t*>(CurrentProject);
@@ -104,6 +108,7 @@ TKopiereForm::TKopiereForm(TForm*, int32_t sourceNumber) : FSourceNumber(sourceN
         const uint8_t key = ProjectBytes()[SortKeyOffset];
         FKeyNr = key == 0 || key > keyCount ? 1 : key;
         FSideBySide = ProjectBytes()[ArrangementOffset] == 0;
+        RestoreLayout();
     }
     if (!OpenCopySelection()) return;
     if (!OpenQsoFile(1, 1)) return;
@@ -128,7 +133,49 @@ TKopiereForm::~TKopiereForm() {
     CloseCopySelection();
     if (CurrentProject != nullptr) {
         ProjectBytes()[ArrangementOffset] = FSideBySide ? 0 : 1;
+        StoreLayout();
         WriteCurrentProject();
+    }
+}
+
+namespace {
+
+int16_t Word(size_t offset) {
+    int16_t v = 0;
+    std::memcpy(&v, ProjectBytes() + offset, 2);
+    return v;
+}
+
+void PutWord(size_t offset, int value) {
+    const int16_t v = static_cast<int16_t>(std::clamp(value, -32768, 32767));
+    std::memcpy(ProjectBytes() + offset, &v, 2);
+}
+
+} // namespace
+
+void TKopiereForm::RestoreLayout() {
+    const int width = Word(WidthOffset), height = Word(HeightOffset);
+    // A layout never stored (or too small to use) keeps the designed size, centred.
+    if (width >= 300 && height >= 200) {
+        SetPosition(poDesigned);
+        SetBounds(std::max<int>(Word(LeftOffset), 0), std::max<int>(Word(TopOffset), 0), width, height);
+    }
+    if (ProjectBytes()[MaximisedOffset] == 0xFF) SetWindowState(wsMaximized);
+    if (FSideBySide && Word(LeftListOffset) > 100) FLeftListWidth = Word(LeftListOffset);
+}
+
+void TKopiereForm::StoreLayout() {
+    const bool maximised = WindowState() == wsMaximized;
+    ProjectBytes()[MaximisedOffset] = maximised ? 0xFF : 0;
+    if (!maximised) {
+        PutWord(HeightOffset, Height());
+        PutWord(WidthOffset, Width());
+        PutWord(TopOffset, Top());
+        PutWord(LeftOffset, Left());
+    }
+    if (FSideBySide) {
+        PutWord(LeftListOffset, BrowLinks.Width());
+        PutWord(RightListOffset, BrowRechts.Width());
     }
 }
 
@@ -137,9 +184,7 @@ void TKopiereForm::BindList(TkdBrow& brow, bool source) {
     brow.NoDrag = true;
     brow.OnBuildRow = [this, source](RowRec& RR) {
         if (RR.Strings.empty()) RR.Strings.resize(1);
-        std::string text = QsoListRowText(1, source ? ColumnOrderLogbook2 : ColumnOrderLogbook, true, "");
-        if (source && SecondLogbookFile != nullptr && CopySelectionHas(SecondLogbookFile->CurrentRef()))
-            text = "*" + text;
+        const std::string text = QsoListRowText(1, source ? ColumnOrderLogbook2 : ColumnOrderLogbook, true, "");
         RR.Strings[0] = text.substr(0, 255);
     };
     brow.OnSetHeaderFooter = [&brow] { QsoListBrowSetHeaderFooter(brow, QsoListLogbook, ""); };
@@ -148,7 +193,13 @@ void TKopiereForm::BindList(TkdBrow& brow, bool source) {
         return QsoListBrowSortList2Key(i, low, high, brow, QsoListLogbook);
     };
     brow.OnBrowColWidths = [](int i) { return QsoListBrowColWidth(i, QsoListLogbook, ""); };
-    if (source) brow.OnBrowDoppelKlick = [this] { ToggleMark(); };
+    if (source) {
+        brow.OnBrowDoppelKlick = [this] { ToggleMark(); };
+        // Marked rows are drawn in red; Ctrl-click toggles, Shift-click extends from the last click.
+        brow.MarkedRowsRed = true;
+        brow.OnFindeSelectRow = [](int ref) { return CopySelectionHas(ref) ? 0 : 1; };
+        brow.OnAddSelectRow = [this](int how) { MarkRequest(how); };
+    }
     TDbFile*& file = source ? SecondLogbookFile : LogbookFile;
     try {
         brow.OpenOnFile(file, FKeyNr, 0, 0, "", "");
@@ -179,8 +230,20 @@ void TKopiereForm::CopyClick(TObject*) {
 }
 
 void TKopiereForm::ToggleMark() {
+    MarkRequest(1);
+}
+
+void TKopiereForm::MarkRequest(int how) {
     if (!FOpened || BrowRechts.FetchCurrent() != 0) return;
-    ToggleCopySourceMark(SecondLogbookFile->CurrentRef());
+    const int32_t ref = SecondLogbookFile->CurrentRef();
+    const int32_t previous = FAnchorRef;
+    FAnchorRef = ref;
+    if (how == 1)
+        ToggleCopySourceMark(ref);
+    else if (how == 2)
+        ExtendCopySourceMarks(BrowRechts.GetKeyNr(), previous, ref);
+    else
+        return;
     BrowRechts.Refresh();
 }
 
@@ -223,7 +286,7 @@ void TKopiereForm::FormResize(TObject*) {
     btnLinksRechts.SetVisible(FSideBySide);
     btnObenUnten.SetVisible(!FSideBySide);
     if (FSideBySide) {
-        const int half = (width - 50) / 2;
+        const int half = FLeftListWidth > 100 && FLeftListWidth < width - 150 ? FLeftListWidth : (width - 50) / 2;
         lLinks.SetBounds(0, 0, half, 22);
         BrowLinks.SetBounds(0, 22, half, listHeight);
         btnLinksRechts.SetBounds(half + 5, 22 + listHeight / 2 - 30, 40, 28);

@@ -46,6 +46,8 @@ public:
     void CopyClick(TObject* Sender);
     // Marks or unmarks the source list's current row.
     void ToggleMark();
+    // A marking request of the source list: 0 plain click, 1 toggle, 2 extend from the previous one.
+    void MarkRequest(int how);
     // Deletes the destination list's current QSO (after the question).
     void DeleteDestination();
     void btnDrehClick(TObject* Sender);
@@ -59,6 +61,12 @@ private:
     bool FSideBySide = true;
     int32_t FSourceNumber;
     uint16_t FKeyNr = 1;
+    // The source row of the previous marking request.
+    int32_t FAnchorRef = 0;
+    // The left list's stored width (side by side), 0 for half the window.
+    int FLeftListWidth = 0;
+    void RestoreLayout();
+    void StoreLayout();
 };
 
 // Creates the window for the chosen logbook, shows it modally and frees it.

@@ -58,6 +58,37 @@ TEST_F(TCopyFormTest, DeleteInTheDestinationAsksFirst) {
     EXPECT_EQ(QsoCount(1, 1), 0);
 }
 
+// Shift-click marks every row from the previous click to this one, in either direction; Ctrl-click
+// toggles one row.
+TEST_F(TCopyFormTest, ShiftClickExtendsTheMarksFromThePreviousClick) {
+    TKopiereForm w(nullptr, Source);
+    ASSERT_TRUE(w.Opened());
+    w.BrowRechts.FirstPage();
+    w.MarkRequest(0);
+    EXPECT_EQ(CopySelectionCount(), 0) << "a plain click only sets the anchor";
+    w.BrowRechts.NextRow();
+    w.BrowRechts.NextRow();
+    w.MarkRequest(2);
+    EXPECT_EQ(CopySelectionCount(), 3);
+    w.MarkRequest(1);
+    EXPECT_EQ(CopySelectionCount(), 2);
+    w.BrowRechts.FirstPage();
+    w.MarkRequest(2);
+    EXPECT_EQ(CopySelectionCount(), 3) << "backwards from the last row";
+}
+
+TEST_F(TCopyFormTest, TheWindowKeepsItsSizeAndPlaceInTheLogbook) {
+    {
+        TKopiereForm w(nullptr, Source);
+        ASSERT_TRUE(w.Opened());
+        w.SetBounds(40, 30, 900, 560);
+    }
+    TKopiereForm again(nullptr, Source);
+    ASSERT_TRUE(again.Opened());
+    EXPECT_EQ(again.Width(), 900);
+    EXPECT_EQ(again.Height(), 560);
+}
+
 TEST_F(TCopyFormTest, MissingSourceClosesWithoutAWord) {
     ShowLogbookCopy(nullptr, 77); // no modal, no message
     EXPECT_TRUE(Responder.Shown().empty());
