@@ -181,7 +181,11 @@ void TKopiereForm::StoreLayout() {
 
 void TKopiereForm::BindList(TkdBrow& brow, bool source) {
     brow.SetName(source ? "BrowRechts" : "BrowLinks");
-    brow.NoDrag = true;
+    // Rows are dragged from the source list; a drop on either list copies them.
+    brow.NoDrag = !source;
+    brow.Grid.OnControlDrop = [this](TControl& from) {
+        if (&from == &BrowRechts.Grid) CopyClick(nullptr);
+    };
     brow.OnBuildRow = [this, source](RowRec& RR) {
         if (RR.Strings.empty()) RR.Strings.resize(1);
         const std::string text = QsoListRowText(1, source ? ColumnOrderLogbook2 : ColumnOrderLogbook, true, "");

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -63,9 +65,23 @@ public:
     explicit TGridWidget(TStringGrid* grid) : Grid(grid) {
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
+        setAcceptDrops(true);
     }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (Grid->OnControlDrop && CurrentDragSource != nullptr &&
+            event->mimeData()->hasFormat(ControlDragMimeType))
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (Grid->OnControlDrop && CurrentDragSource != nullptr) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!Grid->OnControlDrop || CurrentDragSource == nullptr) return;
+        event->acceptProposedAction();
+        Grid->OnControlDrop(*CurrentDragSource);
+    }
     void paintEvent(QPaintEvent*) override {
         TCanvas& canvas = Grid->FBuffer.Canvas(width(), height());
         Grid->PaintGrid(canvas);

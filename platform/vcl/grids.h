@@ -89,6 +89,8 @@ public:
     TNotifyEvent OnDblClick;
     TMouseWheelEvent OnMouseWheel;
     TNotifyEvent OnTopLeftChanged;
+    // A drop of one of the program's own drags on the grid; set it to make the grid a drop target.
+    std::function<void(TControl& source)> OnControlDrop;
 
 private:
     friend class TGridWidget;

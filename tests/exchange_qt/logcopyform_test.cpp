@@ -77,6 +77,18 @@ TEST_F(TCopyFormTest, ShiftClickExtendsTheMarksFromThePreviousClick) {
     EXPECT_EQ(CopySelectionCount(), 3) << "backwards from the last row";
 }
 
+TEST_F(TCopyFormTest, ARowDroppedFromTheSourceIsCopied) {
+    TKopiereForm w(nullptr, Source);
+    ASSERT_TRUE(w.Opened());
+    EXPECT_FALSE(w.BrowRechts.NoDrag);
+    EXPECT_TRUE(w.BrowLinks.NoDrag);
+    w.BrowRechts.FirstPage();
+    w.BrowLinks.Grid.OnControlDrop(w.BrowLinks.Grid);
+    EXPECT_EQ(QsoCount(1, 1), 1) << "only the source list's rows are taken";
+    w.BrowLinks.Grid.OnControlDrop(w.BrowRechts.Grid);
+    EXPECT_EQ(QsoCount(1, 1), 2);
+}
+
 TEST_F(TCopyFormTest, TheWindowKeepsItsSizeAndPlaceInTheLogbook) {
     {
         TKopiereForm w(nullptr, Source);
