@@ -539,6 +539,7 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly,
     fb->Data.Path = ForceExtension(dataName, dataExtension);
     if (!FileOpen(fb->Data, false, readOnly))
         return AbandonOpen(fb);
+    FileUseReadCache(fb->Data);
     TDataHeader h;
     if (!FileReadAt(fb->Data, 0, sizeof h, &h))
         return AbandonOpen(fb);

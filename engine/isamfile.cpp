@@ -3,10 +3,13 @@
 #include "platform/os/osclock.h"
 #include "platform/os/osfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 bool DbOk = true;
 int32_t DbError = 0;
@@ -79,6 +82,218 @@ bool Status(int32_t code) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// The block cache of the fileblocks' data files. A walk along a key reads one record here and one
+// there; each used to be a system call of its own. Whole blocks are kept as the file holds them
+// (only full ones: a block at the end of the file is read but not kept, so a later write past the end
+// can never leave a stale short block behind), the least recently used one goes first.
+constexpr uint32_t CacheBlockBytes = 4096;
+// 16 MB at most, taken only as blocks are first used: the whole data file of a 100,000-QSO logbook.
+constexpr size_t CacheBlockLimit = 4096;
+// Larger reads (a rebuild's read-ahead window, a whole section chain) go to the file directly.
+constexpr uint32_t CacheLargestRead = 2 * CacheBlockBytes;
+
+struct TCacheBlock {
+    uint64_t Owner = 0;
+    int64_t Index = 0;
+    TCacheBlock* Newer = nullptr;
+    TCacheBlock* Older = nullptr;
+    TCacheBlock* OwnerPrev = nullptr; // the other blocks of the same file
+    TCacheBlock* OwnerNext = nullptr;
+    uint8_t Bytes[CacheBlockBytes];
+};
+
+struct TCacheKey {
+    uint64_t Owner;
+    int64_t Index;
+    bool operator==(const TCacheKey& o) const { return Owner == o.Owner && Index == o.Index; }
+};
+
+struct TCacheKeyHash {
+    size_t operator()(const TCacheKey& k) const {
+        uint64_t h = (k.Owner * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(k.Index);
+        h ^= h >> 29;
+        return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+    }
+};
+
+class TBlockCache {
+  public:
+    TCacheBlock* Find(uint64_t owner, int64_t index) {
+        auto it = Map.find({owner, index});
+        return it == Map.end() ? nullptr : it->second;
+    }
+
+    void Touch(TCacheBlock* b) {
+        if (b == Newest)
+            return;
+        Unlink(b);
+        LinkNewest(b);
+    }
+
+    // A block for a page of the file not yet kept: a new one while the limit allows, else the least
+    // recently used one; nullptr when memory runs out.
+    TCacheBlock* Take(uint64_t owner, int64_t index) {
+        TCacheBlock* b = nullptr;
+        if (!Spare.empty()) {
+            b = Spare.back();
+            Spare.pop_back();
+        } else if (All.size() < CacheBlockLimit) {
+            b = new (std::nothrow) TCacheBlock;
+            if (b == nullptr)
+                return nullptr;
+            All.emplace_back(b);
+        } else {
+            b = Oldest;
+            Unlink(b);
+            Map.erase({b->Owner, b->Index});
+            UnlinkOwner(b);
+        }
+        b->Owner = owner;
+        b->Index = index;
+        Map.emplace(TCacheKey{owner, index}, b);
+        TCacheBlock*& first = Kept[owner];
+        b->OwnerPrev = nullptr;
+        b->OwnerNext = first;
+        if (first != nullptr)
+            first->OwnerPrev = b;
+        first = b;
+        LinkNewest(b);
+        return b;
+    }
+
+    void Drop(TCacheBlock* b) {
+        Unlink(b);
+        Map.erase({b->Owner, b->Index});
+        UnlinkOwner(b);
+        b->Owner = 0;
+        Spare.push_back(b);
+    }
+
+    // Drops the blocks of owner that reach beyond byte from (all of them for from 0).
+    void DropFrom(uint64_t owner, int64_t from) {
+        auto it = Kept.find(owner);
+        for (TCacheBlock* b = it == Kept.end() ? nullptr : it->second; b != nullptr;) {
+            TCacheBlock* next = b->OwnerNext;
+            if ((b->Index + 1) * static_cast<int64_t>(CacheBlockBytes) > from)
+                Drop(b);
+            b = next;
+        }
+    }
+
+  private:
+    void UnlinkOwner(TCacheBlock* b) {
+        if (b->OwnerNext != nullptr)
+            b->OwnerNext->OwnerPrev = b->OwnerPrev;
+        if (b->OwnerPrev != nullptr) {
+            b->OwnerPrev->OwnerNext = b->OwnerNext;
+        } else if (b->OwnerNext != nullptr) {
+            Kept[b->Owner] = b->OwnerNext;
+        } else {
+            Kept.erase(b->Owner);
+        }
+        b->OwnerPrev = b->OwnerNext = nullptr;
+    }
+
+    void Unlink(TCacheBlock* b) {
+        (b->Newer != nullptr ? b->Newer->Older : Newest) = b->Older;
+        (b->Older != nullptr ? b->Older->Newer : Oldest) = b->Newer;
+        b->Newer = b->Older = nullptr;
+    }
+
+    void LinkNewest(TCacheBlock* b) {
+        b->Older = Newest;
+        b->Newer = nullptr;
+        (Newest != nullptr ? Newest->Newer : Oldest) = b;
+        Newest = b;
+    }
+
+    std::unordered_map<TCacheKey, TCacheBlock*, TCacheKeyHash> Map;
+    // The first of each file's blocks; files with none are absent. A close drops only its own.
+    std::unordered_map<uint64_t, TCacheBlock*> Kept;
+    std::vector<std::unique_ptr<TCacheBlock>> All;
+    std::vector<TCacheBlock*> Spare;
+    TCacheBlock* Newest = nullptr;
+    TCacheBlock* Oldest = nullptr;
+};
+
+// Never destroyed: a file may still be closed by an exit handler after static destruction began.
+TBlockCache& Cache = *new TBlockCache;
+uint64_t LastCacheOwner = 0;
+
+void ForgetCachedBlocks(TEngineFile& file) {
+    if (file.CacheOwner != 0)
+        Cache.DropFrom(file.CacheOwner, 0);
+    file.CacheOwner = 0;
+}
+
+// A test that makes reads fail wants every read to reach the file.
+bool CacheServes(const TEngineFile& file, uint32_t count) {
+    return file.CacheOwner != 0 && file.Handle >= 0 && count > 0 && count <= CacheLargestRead &&
+           !OsFaultHookSet();
+}
+
+// Reads like OsReadAt, through the cache; done is what was read (less at the end of the file).
+bool ReadThroughCache(TEngineFile& file, void* buffer, uint32_t count, uint32_t& done) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t pos = file.Position;
+    done = 0;
+    while (done < count) {
+        const int64_t index = pos / CacheBlockBytes;
+        const auto offset = static_cast<uint32_t>(pos % CacheBlockBytes);
+        if (TCacheBlock* b = Cache.Find(file.CacheOwner, index)) {
+            Cache.Touch(b);
+            const uint32_t n = std::min(count - done, CacheBlockBytes - offset);
+            std::memcpy(out + done, b->Bytes + offset, n);
+            done += n;
+            pos += n;
+            continue;
+        }
+        TCacheBlock* b = Cache.Take(file.CacheOwner, index);
+        if (b == nullptr) {
+            uint32_t more = 0;
+            const bool ok = OsReadAt(file.Handle, pos, out + done, count - done, more);
+            done += more;
+            return ok;
+        }
+        uint32_t got = 0;
+        if (!OsReadAt(file.Handle, index * CacheBlockBytes, b->Bytes, CacheBlockBytes, got)) {
+            Cache.Drop(b);
+            return false;
+        }
+        const uint32_t n = got > offset ? std::min(count - done, got - offset) : 0;
+        std::memcpy(out + done, b->Bytes + offset, n);
+        done += n;
+        pos += n;
+        if (got < CacheBlockBytes) {
+            // The end of the file: not kept, and nothing more to read.
+            Cache.Drop(b);
+            break;
+        }
+    }
+    return true;
+}
+
+// Brings the kept blocks in line with a write of count bytes at position; after a failed write the
+// file's bytes there are unknown and those blocks are dropped.
+void WriteIntoCache(TEngineFile& file, int64_t position, const void* buffer, uint32_t count, bool written) {
+    if (file.CacheOwner == 0 || count == 0)
+        return;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    const int64_t end = position + count;
+    for (int64_t index = position / CacheBlockBytes; index * CacheBlockBytes < end; ++index) {
+        TCacheBlock* b = Cache.Find(file.CacheOwner, index);
+        if (b == nullptr)
+            continue;
+        if (!written) {
+            Cache.Drop(b);
+            continue;
+        }
+        const int64_t start = index * CacheBlockBytes;
+        const int64_t from = std::max(position, start), to = std::min(end, start + CacheBlockBytes);
+        std::memcpy(b->Bytes + (from - start), in + (from - position), static_cast<size_t>(to - from));
+    }
+}
+
 } // namespace
 
 void ResetDbStatus() {
@@ -131,6 +346,7 @@ int EngineStatusClass() {
 }
 
 bool FileCreate(TEngineFile& file) {
+    ForgetCachedBlocks(file);
     file.Position = 0;
     if (!OsCreateFile(file.Path, file.Handle))
         return Failed(FnOpen, TOpKind::Create);
@@ -139,6 +355,7 @@ bool FileCreate(TEngineFile& file) {
 
 bool FileOpen(TEngineFile& file, bool /*shared*/, bool readOnly) {
     // Every engine file is opened exclusively; the shared variant is never asked for.
+    ForgetCachedBlocks(file);
     file.Position = 0;
     if (!OsOpenFile(file.Path, readOnly, file.Handle))
         return Failed(FnOpen, TOpKind::Open);
@@ -146,6 +363,7 @@ bool FileOpen(TEngineFile& file, bool /*shared*/, bool readOnly) {
 }
 
 bool FileClose(TEngineFile& file) {
+    ForgetCachedBlocks(file);
     int32_t h = file.Handle;
     if (!OsCloseFile(h))
         return Failed(FnClose, TOpKind::Close);
@@ -218,7 +436,8 @@ bool FileSeek(TEngineFile& file, int64_t position) {
 
 bool FileReadNext(TEngineFile& file, void* buffer, uint32_t count) {
     uint32_t done = 0;
-    if (!OsReadAt(file.Handle, file.Position, buffer, count, done))
+    if (CacheServes(file, count) ? !ReadThroughCache(file, buffer, count, done)
+                                 : !OsReadAt(file.Handle, file.Position, buffer, count, done))
         return Failed(FnRead, TOpKind::Handle);
     file.Position += done;
     if (done < count)
@@ -237,9 +456,11 @@ bool FileWriteNext(TEngineFile& file, const void* buffer, uint32_t count) {
         return FileTruncateHere(file);
     uint32_t done = 0;
     if (!OsWriteAt(file.Handle, file.Position, buffer, count, done)) {
+        WriteIntoCache(file, file.Position, buffer, count, false);
         file.Position += done;
         return Failed(FnWrite, TOpKind::Write);
     }
+    WriteIntoCache(file, file.Position, buffer, count, true);
     file.Position += done;
     return true;
 }
@@ -251,9 +472,16 @@ bool FileWriteAt(TEngineFile& file, int64_t position, uint32_t count, const void
 }
 
 bool FileTruncateHere(TEngineFile& file) {
+    if (file.CacheOwner != 0)
+        Cache.DropFrom(file.CacheOwner, file.Position);
     if (!OsTruncateFile(file.Handle, file.Position))
         return Failed(FnTruncate, TOpKind::Handle);
     return true;
+}
+
+void FileUseReadCache(TEngineFile& file) {
+    ForgetCachedBlocks(file);
+    file.CacheOwner = ++LastCacheOwner;
 }
 
 bool FileZeroFill(TEngineFile& file, int64_t position, int64_t count) {

@@ -114,6 +114,8 @@ struct TEngineFile {
     int32_t Handle = -1;
     std::string Path;
     int64_t Position = 0;
+    // Non-zero while reads of this file may be served from the engine's block cache (FileUseReadCache).
+    uint64_t CacheOwner = 0;
 };
 
 bool FileCreate(TEngineFile& file);
@@ -133,6 +135,11 @@ bool FileReadNext(TEngineFile& file, void* buffer, uint32_t count);
 bool FileWriteAt(TEngineFile& file, int64_t position, uint32_t count, const void* buffer);
 bool FileWriteNext(TEngineFile& file, const void* buffer, uint32_t count);
 bool FileTruncateHere(TEngineFile& file);
+// Lets small reads of this open file be served from a process-wide cache of its blocks until it is
+// closed or opened again. The cache only ever holds what the file holds: every write and truncation
+// through the record goes to the file first and then into the cached blocks, so nothing on disk
+// changes by it. Meant for the data files of fileblocks, which are opened exclusively.
+void FileUseReadCache(TEngineFile& file);
 bool FileZeroFill(TEngineFile& file, int64_t position, int64_t count);
 // Leaves DbOk and DbError alone; an absent file is kept as the first failure when none is yet.
 bool FileExists(const std::string& name);

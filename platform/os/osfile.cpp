@@ -430,3 +430,5 @@ std::string OsResolveFileName(const std::string& path) {
 }
 
 void OsSetFaultHook(TOsFaultHook hook) { FaultHook = std::move(hook); }
+
+bool OsFaultHookSet() { return static_cast<bool>(FaultHook); }

@@ -71,3 +71,6 @@ std::string OsResolveFileName(const std::string& path);
 enum class TOsCall { Open, Create, Close, Read, Write, Size, Flush, Truncate, Delete, Rename, Copy, Exists };
 using TOsFaultHook = std::function<uint32_t(TOsCall call, int32_t handle, const std::string& path)>;
 void OsSetFaultHook(TOsFaultHook hook);
+// True while a fault hook is installed: callers that keep file bytes in memory read the file then, so
+// that every read reaches the hook.
+bool OsFaultHookSet();
