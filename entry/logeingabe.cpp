@@ -788,6 +788,8 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
     LayoutLowerArea();
     // The panel shown afresh shows the entry being logged.
     if (index == 1 && Created) UpdateStatisticsPanel(true);
+    if (ClusterPanelHook != nullptr) ClusterPanelHook(*this, index == 2);
+    if (SatellitePanelHook != nullptr) SatellitePanelHook(*this);
 }
 
 bool TLogEingabeZX::BuildStatPageButtons() {

@@ -402,6 +402,12 @@ public:
     static inline void (*FieldListHook)(TLogEingabeZX& window, TControl& field) = nullptr;
     // Rig control: stop and close the port.
     static inline void (*CatStopHook)(TLogEingabeZX& window) = nullptr;
+    // DX cluster panel (lower right): called whenever the lower display is chosen, with whether it
+    // now shows "Log & DXCluster".
+    static inline void (*ClusterPanelHook)(TLogEingabeZX& window, bool shown) = nullptr;
+    // Satellite panels (lower "Log & SAT" and the small area): called after the lower display is
+    // chosen and on every refresh of the side panels.
+    static inline void (*SatellitePanelHook)(TLogEingabeZX& window) = nullptr;
 
     // ---- rig control (rigcontrol.cpp) ----
     void BindRigControl();

@@ -635,6 +635,7 @@ void TLogEingabeZX::UpdateSidePanels(bool highlight) {
     UpdateFlagPanel();
     if (FlagPanelHook != nullptr) FlagPanelHook(*this);
     if (MapPanelHook != nullptr) MapPanelHook(*this);
+    if (SatellitePanelHook != nullptr) SatellitePanelHook(*this);
     UpdateStatisticsPanel(highlight);
     if (CountryInfoHook != nullptr) CountryInfoHook(*this);
 }

@@ -1085,6 +1085,12 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         if (LogbookExportHook != nullptr) LogbookExportHook(*this, 6);
         return;
     }
+    if (entry == &menuecontest) {
+        ShowStartPage();
+        if (ContestLogsHook != nullptr) ContestLogsHook(*this);
+        RefreshMenuLabels();
+        return;
+    }
     if (entry == &menueLogCheck) {
         ShowStartPage();
         if (LogCheckHook != nullptr) LogCheckHook(*this);
@@ -1198,6 +1204,18 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
     }
     if (entry == &MenueExtraLocator) {
         if (LocatorCalculatorHook != nullptr) LocatorCalculatorHook(*this);
+        return;
+    }
+    if (entry == &MenueDXCluster) {
+        if (ClusterWindowHook != nullptr) ClusterWindowHook(*this);
+        return;
+    }
+    if (entry == &MenueKarten) {
+        if (WorldAtlasHook != nullptr) WorldAtlasHook(*this);
+        return;
+    }
+    if (entry == &menueSAT) {
+        if (SatelliteModuleHook != nullptr) SatelliteModuleHook(*this);
         return;
     }
     // The windows of the other commands are wired as their subsystems arrive; until then a command

@@ -89,6 +89,14 @@ public:
     static inline void (*LogCheckHook)(TqvHauptWin& owner) = nullptr;
     // The locator calculator of the menu entry "Locator-Berechnung", modal.
     static inline void (*LocatorCalculatorHook)(TqvHauptWin& owner) = nullptr;
+    // The contest chooser of the menu entry "Contestlogs", modal.
+    static inline void (*ContestLogsHook)(TqvHauptWin& owner) = nullptr;
+    // The cluster window of the menu label "DX-Cluster", modal (this window hides meanwhile).
+    static inline void (*ClusterWindowHook)(TqvHauptWin& owner) = nullptr;
+    // The world atlas of the menu label "Karten" (with the entity list; this window hides meanwhile).
+    static inline void (*WorldAtlasHook)(TqvHauptWin& owner) = nullptr;
+    // The satellite module of the menu entry "SAT", modal.
+    static inline void (*SatelliteModuleHook)(TqvHauptWin& owner) = nullptr;
 
     // The logbook list: the current logbook, or its QSL receipt view.
     TPanel panelLogbuch{this};

@@ -5,17 +5,13 @@
 #include "engine/dberror.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
+#include "maps/flagrecords.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-constexpr int FlagPictureOffset = 24;
-constexpr int FlagRecordMax = 32024;
-} // namespace
 
 TFlagCellCache::TFlagCellCache() = default;
 TFlagCellCache::~TFlagCellCache() = default;
@@ -36,11 +32,8 @@ void DrawQsoListFlagCell(TStringGrid& grid, int col, int row, const TRect& rect,
     if (DbShellStatus != 0) return; // no picture for that number: the cell stays empty
     if (number != cache.Number) {
         // The picture is decoded from the record itself rather than through a file on disk.
-        int32_t length = 0;
-        std::memcpy(&length, SmallFlagBuffer + 8, 4);
-        length = std::clamp(length, 0, FlagRecordMax - FlagPictureOffset);
-        auto picture = std::make_unique<QImage>();
-        picture->loadFromData(SmallFlagBuffer + FlagPictureOffset, length, "BMP");
+        auto picture =
+            std::make_unique<QImage>(DecodeFlagPicture(SmallFlagBuffer, SmallFlagFile->BufferSize()));
         cache.Picture = picture->isNull() ? nullptr : std::move(picture);
         cache.Number = number;
     }

@@ -1,14 +1,19 @@
 // The main program: checks its directory, locks it for the run, builds the main window (which opens
 // the data files) and runs until the main window closes.
 #include "cluster/cat.h"
+#include "cluster/clusterwin.h"
+#include "cluster/clusterentrylink.h"
+#include "cluster/clustersetupdlg.h"
 #include "entry/logeingabe.h"
 #include "entry/mappanel.h"
+#include "entry/satpanel.h"
 #include "entry/refpickers.h"
 #include "entry/refwindows.h"
 #include "exchange/exportbandpick.h"
 #include "exchange/exportengine.h"
 #include "exchange/importwindow.h"
 #include "exchange/logcheckform.h"
+#include "contest/contestauswahl.h"
 #include "exchange/logcopyform.h"
 #include "exchange/backupwindow.h"
 #include "exchange/autobackup.h"
@@ -20,9 +25,14 @@
 #include "exchange/reconcilewindow.h"
 #include "datawin/repair.h"
 #include "exchange/oldinstallcopy.h"
+#include "maps/atlasinstall.h"
 #include "maps/mapglobe.h"
 #include "maps/mappage.h"
 #include "maps/mapviews.h"
+#include "maps/kartegross.h"
+#include "maps/userflags.h"
+#include "maps/satlist.h"
+#include "maps/satkarteqv.h"
 #include "components/mainaccess.h"
 #include "entry/rigcontrol.h"
 #include "platform/serial/simplecom.h"
@@ -30,6 +40,7 @@
 #include "shell/einstellung.h"
 #include "shell/formcolor.h"
 #include "shell/hauptwin.h"
+#include "shell/help.h"
 #include "shell/programentry.h"
 #include "shell/startup.h"
 #include "stats/listensetup2.h"
@@ -159,11 +170,19 @@ int main(int argc, char** argv) {
     TqvHauptWin::LogbookCopyHook = [](TqvHauptWin& owner, int32_t sourceNumber) {
         ShowLogbookCopy(&owner, sourceNumber);
     };
+    // The contest module of the menu entry "Contestlogs".
+    TqvHauptWin::ContestLogsHook = [](TqvHauptWin&) { ShowContestChooser(); };
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
     // The locator calculator of the extras menu and of the entry window's button.
     TqvHauptWin::LocatorCalculatorHook = [](TqvHauptWin&) { ShowLocatorCalculator(); };
     LocatorCalculatorHook = [](TForm&) { ShowLocatorCalculator(); };
+    // The cluster window of the main menu's "DX-Cluster", and its part of the cluster link's hooks.
+    InstallClusterWindowHooks();
+    TqvHauptWin::ClusterWindowHook = [](TqvHauptWin& owner) { ShowClusterWindow(&owner); };
+    // The satellite module of the main menu's "SAT" and of the entry window's satellite button.
+    TqvHauptWin::SatelliteModuleHook = [](TqvHauptWin& owner) { ShowSatelliteModule(&owner); };
+    TLogEingabeZX::SatelliteHook = [](TLogEingabeZX& window) { ShowSatelliteModule(&window); };
     // The statistics window of the main window's statistics menu and the QSO lists' column set-up.
     TqvHauptWin::StatisticsWindowHook = [](TqvHauptWin& owner, uint32_t kindMask) {
         ShowStatistics(&owner, kindMask);
@@ -216,6 +235,30 @@ int main(int argc, char** argv) {
         MapSetSources({});
     });
     InstallEntryMapPanels();
+    // The satellite overlays: the entry window's satellite panels and the satellite map window.
+    InstallEntrySatPanels();
+    ShowSatelliteMapHook = ShowSatelliteMap;
+    Tsatmapqv::HelpHook = [](int32_t topic) { ShowHelpTopic(topic); };
+    // The world atlas (main menu, entry window, LogCheck) and the QSO markers of the statistics map.
+    InstallWorldAtlas();
+    // The waving flags: the user-flag layer of the maps, the atlas's flag commands and the entry
+    // window's flag panel (map view slot 4).
+    InstallUserFlagLayer();
+    TKarteGrossForm::NewUserFlagHook = [](TKarteGrossForm& atlas, int x, int y) {
+        return RunNewUserFlagDialog(AtlasSlot, x, y, atlas.btnDL.Checked());
+    };
+    TKarteGrossForm::EditUserFlagHook = [](TKarteGrossForm&, int32_t number) {
+        return RunUserFlagDialog(number);
+    };
+    TKarteGrossForm::SuspendFlagAnimationHook = [](bool on) { SetFlagAnimationSuspended(AtlasSlot, on); };
+    UserFlagPopupHook = [](int slot, int x, int y) {
+        if (slot == AtlasSlot && KarteGrossForm != nullptr)
+            KarteGrossForm->ShowFlagMenu(SelectedUserFlag(slot), x, y);
+    };
+    TLogEingabeZX::DrawFlagHook = [](TLogEingabeZX& window, int32_t) {
+        ShowCountryFlag(window.panelKleinFlagge, 4);
+    };
+    TLogEingabeZX::FlagWindowHook = [](TLogEingabeZX&, int32_t entity) { return RunUserFlagDialog(entity); };
     // The map page "Karte" of the prefix dialog (drawn when the page is first shown) and of the
     // call-list entry window: map view slot 5.
     TPrefEingabe::MapPageHook = [](TPrefEingabe& dialog, const TPrefixRecord& entry) {
@@ -240,6 +283,14 @@ int main(int argc, char** argv) {
             panel->Invalidate();
             panel->UpdateMap();
         }
+    };
+    // The DX cluster's dialogs, the settings dialog's cluster setup and the entry window's cluster
+    // panel.
+    InstallClusterDialogHooks();
+    InstallEntryClusterServices();
+    TEinstellung::ClusterSetupHook = [](TForm&) {
+        int32_t page = 0;
+        ShowClusterSetup(page);
     };
     const int rc = RunMainProgram(WorkingDirectoryWithSlash());
     InstallResponder(nullptr);
