@@ -982,7 +982,8 @@ void TKarteGrossForm::CenterOnEntryQso() {
 
 void TKarteGrossForm::SetLowPosition(uint16_t key, const std::string& lowKey) {
     PrefixListLowPos = 0;
-    if (PrefixFile == nullptr) return;
+    // A sort entry without a key (none chosen yet) has no low position.
+    if (PrefixFile == nullptr || key < 1 || key > 14) return;
     int32_t ref = 0;
     std::string found = lowKey;
     PrefixFile->SearchKeyOnly(key, ref, found);
