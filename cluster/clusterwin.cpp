@@ -705,37 +705,27 @@ void TClusterBrow::btnTXClick(TObject* Sender) {
     if (eClusterTextListe.Showing()) eClusterTextListe.SetFocus();
 }
 
-void TClusterBrow::btnDXSpotClick(TObject*) {
-    SetPageButtons(btnDXSpot, ClusterPageDx);
+void TClusterBrow::ShowSpotPage(TSpeedButton& button, int page, bool announcements) {
+    SetPageButtons(button, page);
     btnLoeschen.Show();
-    btnDX.Show();
-    btnWWV.Hide();
+    btnDX.SetVisible(!announcements);
+    btnWWV.SetVisible(announcements);
     btnSuche.Show();
     panelclustertext.Hide();
     for (TRadioButton* r : {&rMonitorTNC, &rMOnitorTelnet1, &rMonitorTelnet2})
         r->Hide();
+}
+
+void TClusterBrow::btnDXSpotClick(TObject*) {
+    ShowSpotPage(btnDXSpot, ClusterPageDx, false);
 }
 
 void TClusterBrow::btnAlarmClick(TObject*) {
-    SetPageButtons(btnAlarm, ClusterPageAlarm);
-    btnLoeschen.Show();
-    btnDX.Show();
-    btnWWV.Hide();
-    btnSuche.Show();
-    panelclustertext.Hide();
-    for (TRadioButton* r : {&rMonitorTNC, &rMOnitorTelnet1, &rMonitorTelnet2})
-        r->Hide();
+    ShowSpotPage(btnAlarm, ClusterPageAlarm, false);
 }
 
 void TClusterBrow::btnANNWWVClick(TObject*) {
-    SetPageButtons(btnANNWWV, ClusterPageAnn);
-    btnLoeschen.Show();
-    btnDX.Hide();
-    btnWWV.Show();
-    btnSuche.Show();
-    panelclustertext.Hide();
-    for (TRadioButton* r : {&rMonitorTNC, &rMOnitorTelnet1, &rMonitorTelnet2})
-        r->Hide();
+    ShowSpotPage(btnANNWWV, ClusterPageAnn, true);
 }
 
 void TClusterBrow::btnStopClick(TObject*) {

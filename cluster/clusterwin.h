@@ -228,6 +228,8 @@ public:
 
 private:
     void SetPageButtons(TSpeedButton& button, int page);
+    // A page of spot lines: its buttons, and the DX or the WWV archive button.
+    void ShowSpotPage(TSpeedButton& button, int page, bool announcements);
     void PanMap(int dx, int dy, bool page);
     void PlaceStatPanel(int width, int height);
     bool FInResize = false;
