@@ -971,17 +971,7 @@ void TClusterBrow::panelKarteMitteResize(TObject*) {
 void TClusterBrow::RedrawClusterMap() {
     if (!panelKarteMitte.Visible() || !MapViewExists(ClusterMapSlot)) return;
     TMapDrawControls c;
-    c.Physis = &btnPhysis;
-    c.DL = &btnDL;
-    c.Gradnetz = &btnGradnetz;
-    c.Orte = &btnOrte;
-    c.Prefix = &btnPrefix;
-    c.Locator = &btnLocator;
-    c.CQ = &btnCQ;
-    c.ITU = &btnITU;
-    c.Lighthouse = &btnLighthouse;
-    c.Politisch = &btnPolitisch;
-    c.FlaggenD = &btnFlaggenD;
+    SetMapLayerBoxes(c, *this);
     c.MoveLeft = &btnMoveLeft;
     c.MoveRight = &btnMoveRight;
     c.MoveTop = &btnMoveTop;

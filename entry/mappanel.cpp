@@ -363,17 +363,7 @@ void TEntryMapPanel::PanClick(int dx, int dy, bool page) {
 void TEntryMapPanel::RedrawLower() {
     if (!MapViewExists(LowerSlot)) return;
     TMapDrawControls c;
-    c.Physis = &btnPhysis;
-    c.DL = &btnDL;
-    c.Gradnetz = &btnGradnetz;
-    c.Orte = &btnOrte;
-    c.Prefix = &btnPrefix;
-    c.Locator = &btnLocator;
-    c.CQ = &btnCQ;
-    c.ITU = &btnITU;
-    c.Lighthouse = &btnLighthouse;
-    c.Politisch = &btnPolitisch;
-    c.FlaggenD = &btnFlaggenD;
+    SetMapLayerBoxes(c, *this);
     c.Projection = &combowie;
     c.GraylineTimer = &GraylineTimer;
     c.MoveLeft = &btnMoveLeft;

@@ -341,17 +341,7 @@ TMapDrawControls TKarteGrossForm::DrawControls() {
     c.CallLabel = &lCall;
     c.MapLeft = Image2.Left() + Image2.Width();
     c.ProgressBar = &karteprogress;
-    c.Physis = &btnPhysis;
-    c.DL = &btnDL;
-    c.Gradnetz = &btnGradnetz;
-    c.Orte = &btnOrte;
-    c.Prefix = &btnPrefix;
-    c.Locator = &btnLocator;
-    c.CQ = &btnCQ;
-    c.ITU = &btnITU;
-    c.Lighthouse = &btnLighthouse;
-    c.Politisch = &btnPolitisch;
-    c.FlaggenD = &btnFlaggenD;
+    SetMapLayerBoxes(c, *this);
     c.LocStat = &btnLocStat;
     c.Projection = &combowie;
     // Left and right first, then up and down (only an azimuthal view turns those).

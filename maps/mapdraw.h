@@ -50,6 +50,21 @@ struct TMapDrawControls {
     bool Print = false;
 };
 
+// The eleven layer boxes of a map window whose boxes carry the usual names (btnPhysis .. btnFlaggenD).
+template <class TWindow> void SetMapLayerBoxes(TMapDrawControls& c, TWindow& w) {
+    c.Physis = &w.btnPhysis;
+    c.DL = &w.btnDL;
+    c.Gradnetz = &w.btnGradnetz;
+    c.Orte = &w.btnOrte;
+    c.Prefix = &w.btnPrefix;
+    c.Locator = &w.btnLocator;
+    c.CQ = &w.btnCQ;
+    c.ITU = &w.btnITU;
+    c.Lighthouse = &w.btnLighthouse;
+    c.Politisch = &w.btnPolitisch;
+    c.FlaggenD = &w.btnFlaggenD;
+}
+
 void DrawMapView(int slot, TMapDrawControls& controls);
 // The layers that the boxes choose (a missing box is off; slot 11 is always the physical globe).
 TMapLayers MapLayersOf(int slot, const TMapDrawControls& controls);

@@ -254,17 +254,7 @@ void TMapPage::Show(const TMapPageEntry& entry) {
 void TMapPage::Redraw() {
     if (!FCreated || !MapViewExists(MapPageSlot)) return;
     TMapDrawControls c;
-    c.Physis = &btnPhysis;
-    c.DL = &btnDL;
-    c.Gradnetz = &btnGradnetz;
-    c.Orte = &btnOrte;
-    c.Prefix = &btnPrefix;
-    c.Locator = &btnLocator;
-    c.CQ = &btnCQ;
-    c.ITU = &btnITU;
-    c.Lighthouse = &btnLighthouse;
-    c.Politisch = &btnPolitisch;
-    c.FlaggenD = &btnFlaggenD;
+    SetMapLayerBoxes(c, *this);
     DrawMapView(MapPageSlot, c);
 }
 

@@ -251,17 +251,7 @@ void Tsatmapqv::DrawSatelliteMap() {
     TMapDrawControls controls;
     controls.CallLabel = &lCall;
     controls.MapLeft = Image2.Left() + Image2.Width();
-    controls.Physis = &btnPhysis;
-    controls.DL = &btnDL;
-    controls.Gradnetz = &btnGradnetz;
-    controls.Orte = &btnOrte;
-    controls.Prefix = &btnPrefix;
-    controls.Locator = &btnLocator;
-    controls.CQ = &btnCQ;
-    controls.ITU = &btnITU;
-    controls.Lighthouse = &btnLighthouse;
-    controls.Politisch = &btnPolitisch;
-    controls.FlaggenD = &btnFlaggenD;
+    SetMapLayerBoxes(controls, *this);
     SatViewDrawHost(SatViews, SatMapSlot, controls, btnDL.Checked());
 }
 
