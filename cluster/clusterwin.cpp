@@ -4,6 +4,7 @@
 #include "cluster/clusterbrowser.h"
 #include "cluster/clusterlink.h"
 #include "cluster/clusterparse.h"
+#include "components/lookhelpers.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/catalogsettings.h"
@@ -18,6 +19,7 @@
 #include "stats/statlist.h"
 
 #include <QFontMetrics>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -70,14 +72,15 @@ const char* const LayerCaptions[] = {"nur DL",
 
 } // namespace
 
+TColor ClusterSchemeBackground() {
+    return ColouredLayoutOption && LayoutPreset == 0 ? FormColour : DefaultClusterBackground;
+}
+
 TClusterBrow::TClusterBrow(TForm* caller) : Caller(caller) {
     SetName("ClusterBrow");
     SetCaption("DX Cluster");
     SetClientSize(1060, 720);
     SetKeyPreview(true);
-    const TColor back = static_cast<TColor>(
-        ClusterDisplayColours.Background != 0 ? ClusterDisplayColours.Background : 0x02F7D2C0u);
-    SetColor(back);
 
     // Page buttons and the window's commands.
     panelButtons.SetName("panelButtons");
@@ -186,7 +189,7 @@ TClusterBrow::TClusterBrow(TForm* caller) : Caller(caller) {
     TCheckBox* layers[] = {&btnDL, &btnPrefix,     &btnOrte,      &btnGradnetz, &btnLocator, &btnITU,
                            &btnCQ, &btnLighthouse, &btnPolitisch, &btnPhysis,   &btnFlaggenD};
     // Small captions, so that the row fits half a window.
-    const int layerWidths[] = {54, 52, 44, 40, 38, 36, 34, 40, 48, 46, 74};
+    const int layerWidths[] = {50, 48, 42, 38, 36, 34, 32, 38, 44, 42, 70};
     x = 2;
     for (size_t i = 0; i < std::size(layers); ++i) {
         layers[i]->SetName(LayerNames[i]);
@@ -361,6 +364,9 @@ bool TClusterBrow::FromEntryWindow() const {
 void TClusterBrow::FormCreate(TObject*) {
     LastSentText.clear();
     ClusterLoadSetup(false);
+    // The setup's own background, when it has one, replaced the scheme's while it was loaded.
+    SetColor(static_cast<TColor>(ClusterDisplayColours.Background != 0 ? ClusterDisplayColours.Background
+                                                                       : DefaultClusterBackground));
     TDbFile* file = ClusterSpotFile;
     const bool txPage = TncConnected && TncChannelChar == '1';
     try {
@@ -414,6 +420,7 @@ void TClusterBrow::FormCreate(TObject*) {
 void TClusterBrow::FormResize(TObject*) {
     if (FInResize) return;
     FInResize = true;
+    ScaleFormToScreen(*this, FScaleDone, FScaleFactor);
     const int w = ClientWidth(), h = ClientHeight();
     panelButtons.SetBounds(0, 0, w, 34);
     panelChannel.SetBounds(0, 34, w, 32);
@@ -441,6 +448,8 @@ void TClusterBrow::panelButtonsResize(TObject*) {
         b->SetLeft(right);
     }
     btnWWV.SetLeft(btnDX.Left());
+    // Only one archive button at a time shares that place; the spot archive until a page says.
+    if (btnDX.Visible() && btnWWV.Visible()) btnWWV.Hide();
 }
 
 void TClusterBrow::panelclustertextResize(TObject*) {
@@ -1216,9 +1225,15 @@ void TClusterBrow::btnStatListeClick(TObject*) {
 // ---- opening and the link's hooks ----
 
 void ShowClusterWindow(TForm* callerForm) {
+    ClusterDisplayColours.Background = ClusterSchemeBackground();
     const bool fromEntry = callerForm != nullptr && callerForm->ClassName() == "TLogEingabeZX";
     if (fromEntry) {
-        if (ClusterBrow == nullptr) new TClusterBrow(callerForm);
+        if (ClusterBrow == nullptr) {
+            auto* window = new TClusterBrow(callerForm);
+            // The entry window runs modal: only a window of its own takes input beside it.
+            QWidget* widget = window->Handle();
+            widget->setParent(callerForm->Handle(), widget->windowFlags() | Qt::Window);
+        }
     } else {
         auto window = std::make_unique<TClusterBrow>(callerForm);
         if (callerForm != nullptr) {
@@ -1247,6 +1262,10 @@ void FreeClusterWindow() {
     if (ClusterBrow == nullptr) return;
     delete ClusterBrow;
     ClusterBrow = nullptr;
+}
+
+void FreeClusterWindowOf(TForm* callerForm) {
+    if (ClusterBrow != nullptr && ClusterBrow->Caller == callerForm) FreeClusterWindow();
 }
 
 namespace {

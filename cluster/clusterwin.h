@@ -233,15 +233,23 @@ private:
     void PanMap(int dx, int dy, bool page);
     void PlaceStatPanel(int width, int height);
     bool FInResize = false;
+    bool FScaleDone = false;
+    double FScaleFactor = 1.0;
 };
 
 // The one cluster window, or nullptr.
 extern TClusterBrow* ClusterBrow;
 
+// The window background before the setup's own: the scheme's form colour in the coloured layout of
+// the first preset, else the classic light blue.
+constexpr TColor DefaultClusterBackground = 0x02F7D2C0;
+TColor ClusterSchemeBackground();
 // Opens the cluster window for the caller: modal (and freed) from any window but the entry window,
 // for which it is made once and shown non-modal.
 void ShowClusterWindow(TForm* callerForm);
 // Frees the entry window's cluster window (when the entry window goes).
 void FreeClusterWindow();
+// Frees the cluster window when callerForm opened it: its caller is going.
+void FreeClusterWindowOf(TForm* callerForm);
 // Installs the window's side of the link's hooks (lamps, channels, page, refresh, map).
 void InstallClusterWindowHooks();

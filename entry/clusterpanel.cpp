@@ -1,5 +1,7 @@
 #include "entry/clusterpanel.h"
 
+#include "components/lookhelpers.h"
+#include "core/settings.h"
 #include "datafiles/bands.h"
 #include "datafiles/catalogsettings.h"
 #include "engine/dberror.h"
@@ -9,7 +11,10 @@
 #include "entry/logeingabe.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 TEntryClusterServices EntryClusterServices;
 
@@ -21,7 +26,6 @@ std::map<TLogEingabeZX*, std::unique_ptr<TEntryClusterPanel>>& Panels() {
 }
 
 constexpr int TitleHeight = 20;
-constexpr int BarHeight = 30;
 
 // The text after the first occurrence of what, or empty.
 bool After(const std::string& text, const std::string& what, std::string& rest) {
@@ -36,6 +40,48 @@ TColor Rgb(int r, int g, int b) {
 }
 
 } // namespace
+
+// Widths of key k at byte 20 k + 2 i - 14 of the second setup record: key 1 starts at byte 8.
+constexpr size_t EntryColumnWidthBase = 8;
+
+uint16_t EntryClusterColumnWidth(uint16_t key, int column) {
+    if (key < 1 || key > 9 || column < 1 || column > 10 || !OpenSetup2File()) return 0;
+    uint16_t width = 0;
+    Setup2File->ReadFirst(1);
+    if (DbShellStatus == 0)
+        std::memcpy(&width,
+                    reinterpret_cast<const uint8_t*>(Setup2Buffer) + EntryColumnWidthBase + 20 * (key - 1) +
+                        2 * static_cast<size_t>(column - 1),
+                    2);
+    DbShellStatus = 0;
+    CloseSetup2File();
+    return width;
+}
+
+bool SaveEntryClusterColumnWidths(uint16_t key, const std::array<uint16_t, 10>& widths) {
+    if (key < 1 || key > 9 || !OpenSetup2File()) return false;
+    Setup2File->ReadFirst(1);
+    bool ok = DbShellStatus == 0;
+    if (ok) {
+        std::memcpy(reinterpret_cast<uint8_t*>(Setup2Buffer) + EntryColumnWidthBase + 20 * (key - 1),
+                    widths.data(), 20);
+        Setup2File->UpdateRecord();
+        ok = DbShellStatus == 0;
+    }
+    DbShellStatus = 0;
+    CloseSetup2File();
+    return ok;
+}
+
+int EntryClusterPanelColumnWidth(uint16_t key, int column, bool showSource,
+                                 uint16_t (*stored)(uint16_t, int)) {
+    // The monitor pages (1, 9) never carry the channel column: their one column is the line.
+    const bool source = showSource && key != 1 && key != 9;
+    if (source && column == 1) return 24;
+    if (key != 3 && key != 4) return 1000;
+    const int data = source ? column - 1 : column;
+    return stored != nullptr ? stored(key, data) : 0;
+}
 
 double ClusterPanelSpotFrequency(const std::string& line) {
     std::string text = UpperCaseDe(line);
@@ -90,11 +136,17 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
         if (EntryClusterServices.InitSortList != nullptr) EntryClusterServices.InitSortList(BrowCluster);
     };
     BrowCluster.OnSortList2Key = [this](int page, std::string& lo, std::string& hi) {
+        StoreColumnWidths();
         if (page == 0 && (rTel1.Enabled() || rTel2.Enabled())) page = 7;
         if (EntryClusterServices.SortList2Key == nullptr) return page + 1;
         return EntryClusterServices.SortList2Key(BrowCluster, page, lo, MonitorChannel(), hi);
     };
     BrowCluster.OnBrowDoppelKlick = [this] { BrowClusterBrowDoppelKlick(); };
+    BrowCluster.OnBrowColWidths = [this](int column) { return BrowClusterBrowColWidths(column); };
+    BrowCluster.Grid.OnDrawCell = [this](TObject*, int col, int row, const TRect& rect, TGridDrawState) {
+        DrawCell(col, row, rect);
+    };
+    BrowCluster.Grid.OnExit = [this](TObject*) { StoreColumnWidths(); };
     panelClusterunten.SetName("panelClusterunten");
     panelClusterunten.SetBevelOuter(bvNone);
     panelClusterSchalter.SetName("panelClusterSchalter");
@@ -117,7 +169,8 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
         p.Button->SetName(p.Name);
         p.Button->SetCaption(p.Caption);
         p.Button->SetGroupIndex(7);
-        const int width = p.Page == 1 ? 30 : 62;
+        const int widths[] = {58, 30, 58, 50, 70};
+        const int width = widths[p.Page];
         p.Button->SetBounds(left, 3, width, 24);
         left += width + 2;
         const int page = p.Page;
@@ -159,6 +212,7 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
             const bool tnc = radio == &rTNC;
             btnTX.SetVisible(tnc);
             btnCmd.SetVisible(!tnc);
+            LayoutButtonBar();
         };
     }
     btnCmd.SetName("btnCmd");
@@ -184,8 +238,11 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
     for (TSpeedButton* zoom : {&btnClusterZoom, &btnClusterzoom2}) {
         zoom->SetCaption("Zoom");
         zoom->OnClick = [this](TObject*) {
-            if (EntryClusterServices.ShowClusterWindow != nullptr)
-                EntryClusterServices.ShowClusterWindow(Window);
+            if (EntryClusterServices.ShowClusterWindow == nullptr) return;
+            btnClusterZoom.SetVisible(true);
+            btnClusterzoom2.SetVisible(false);
+            LayoutButtonBar();
+            EntryClusterServices.ShowClusterWindow(Window);
         };
     }
     btnClusterZoom.SetName("btnClusterZoom");
@@ -222,27 +279,68 @@ TEntryClusterPanel::~TEntryClusterPanel() {
 void TEntryClusterPanel::LayoutButtonBar() {
     TPanel& host = Window.paneluntenrechtscluster;
     const int w = host.Width(), h = host.Height();
-    Window.panelClusteroben.SetBounds(0, 0, w, TitleHeight);
-    BrowCluster.SetBounds(0, TitleHeight, w, std::max(0, h - TitleHeight - BarHeight));
-    panelClusterunten.SetBounds(0, std::max(0, h - BarHeight), w, BarHeight);
-    panelClusterSchalter.SetBounds(0, 0, w, BarHeight);
-    beveluntenCluster.SetBounds(0, 0, w, 2);
-    btnClusterZoom.SetBounds(w - 2 - 40, 3, 40, 24);
-    btnClusterzoom2.SetBounds(w - 2 - 40, 3, 40, 24);
-    btnSetup.SetBounds(btnClusterZoom.Left() - 2 - 56, 3, 56, 24);
-    btnStatistik.SetBounds(btnSetup.Left() - 64, 3, 64, 24);
-    btnText.SetBounds(btnSetup.Left() - 44, 3, 44, 24);
-    btnCmd.SetBounds(btnText.Left() - 44, 3, 44, 24);
-    // The page buttons end at 2 + 4 x 64 + 32; the rest follows them.
-    const int start = btnANN.Left() + btnANN.Width() + 4;
-    btnStop.SetBounds(start, 3, 40, 24);
-    btnStart.SetBounds(start, 3, 40, 24);
-    btnTrennen.SetBounds(start + 44, 3, 65, 24);
-    int left = btnTrennen.Left() + btnTrennen.Width() + 5;
-    for (TRadioButton* r : {&rTNC, &rTel1, &rTel2}) {
-        r->SetBounds(left, 6, 48, 18);
-        left += 52;
+    // The bar flows into as many rows as the panel's width needs: the page buttons, pause and
+    // connection on the left, the page's commands, "Setup" and "Zoom" at the right edge.
+    struct TItem {
+        TControl* Control;
+        int Width;
+    };
+    std::vector<TItem> left;
+    for (TSpeedButton* b : {&btnMonitor, &btnTX, &btnDXSpot, &btnAlarm, &btnANN})
+        if (b->Visible()) left.push_back({b, b->Width()});
+    left.push_back({btnStop.Visible() ? static_cast<TControl*>(&btnStop) : &btnStart, 40});
+    left.push_back({&btnTrennen, 62});
+    for (TRadioButton* r : {&rTNC, &rTel1, &rTel2})
+        if (r->Visible()) left.push_back({r, r == &rTNC ? 50 : 54});
+    std::vector<TItem> right;
+    for (TButton* b : {&btnCmd, &btnText, &btnStatistik})
+        if (b->Visible()) right.push_back({b, b == &btnStatistik ? 64 : 44});
+    right.push_back({&btnSetup, 50});
+    right.push_back(
+        {btnClusterzoom2.Visible() ? static_cast<TControl*>(&btnClusterzoom2) : &btnClusterZoom, 44});
+
+    constexpr int RowHeight = 28, Gap = 2;
+    std::vector<std::pair<TItem, std::pair<int, int>>> placed;
+    int row = 0, x = Gap;
+    for (const TItem& item : left) {
+        if (x > Gap && x + item.Width > w - Gap) {
+            ++row;
+            x = Gap;
+        }
+        placed.push_back({item, {x, row}});
+        x += item.Width + Gap;
     }
+    int rightWidth = Gap;
+    for (const TItem& item : right)
+        rightWidth += item.Width + Gap;
+    if (x + rightWidth > w) {
+        ++row;
+        x = Gap;
+    }
+    int rx = std::max(x, w - rightWidth + Gap);
+    for (const TItem& item : right) {
+        placed.push_back({item, {rx, row}});
+        rx += item.Width + Gap;
+    }
+    const int barHeight = (row + 1) * RowHeight + 4;
+    Window.panelClusteroben.SetBounds(0, 0, w, TitleHeight);
+    BrowCluster.SetBounds(0, TitleHeight, w, std::max(0, h - TitleHeight - barHeight));
+    panelClusterunten.SetBounds(0, std::max(0, h - barHeight), w, barHeight);
+    panelClusterSchalter.SetBounds(0, 0, w, barHeight);
+    beveluntenCluster.SetBounds(0, 0, w, 2);
+    for (const auto& [item, at] : placed) {
+        const bool radio = dynamic_cast<TRadioButton*>(item.Control) != nullptr;
+        item.Control->SetBounds(at.first, 3 + at.second * RowHeight + (radio ? 3 : 0), item.Width,
+                                radio ? 18 : 24);
+    }
+    // The hidden twins share their places.
+    const TControl& pause = btnStop.Visible() ? static_cast<TControl&>(btnStop) : btnStart;
+    for (TControl* twin : {static_cast<TControl*>(&btnStop), static_cast<TControl*>(&btnStart)})
+        if (twin != &pause) twin->SetBounds(pause.Left(), pause.Top(), pause.Width(), pause.Height());
+    const TControl& zoom =
+        btnClusterzoom2.Visible() ? static_cast<TControl&>(btnClusterzoom2) : btnClusterZoom;
+    for (TControl* twin : {static_cast<TControl*>(&btnClusterZoom), static_cast<TControl*>(&btnClusterzoom2)})
+        if (twin != &zoom) twin->SetBounds(zoom.Left(), zoom.Top(), zoom.Width(), zoom.Height());
 }
 
 uint8_t TEntryClusterPanel::MonitorChannel() const {
@@ -261,6 +359,7 @@ void TEntryClusterPanel::SelectPage(int page) {
     for (TRadioButton* r : {&rTNC, &rTel1, &rTel2})
         r->SetVisible(page == 0);
     if (page == 0) UpdateMonitorChoice();
+    LayoutButtonBar();
 }
 
 void TEntryClusterPanel::UpdateMonitorChoice() {
@@ -276,6 +375,7 @@ void TEntryClusterPanel::UpdateMonitorChoice() {
         }
         UpdatingMonitor = false;
         if (BrowCluster.GetKeyNr() == 9) SelectPage(0);
+        LayoutButtonBar();
         return;
     }
     UpdatingMonitor = true;
@@ -295,6 +395,7 @@ void TEntryClusterPanel::UpdateMonitorChoice() {
         btnTX.SetVisible(true);
     }
     UpdatingMonitor = false;
+    LayoutButtonBar();
 }
 
 void TEntryClusterPanel::Shown(bool shown) {
@@ -407,6 +508,119 @@ void TEntryClusterPanel::ShowTicker(const std::array<std::string, 6>& lines,
     }
 }
 
+int TEntryClusterPanel::BrowClusterBrowColWidths(int column) {
+    if (!Opened) return 0;
+    const bool source = EntryClusterServices.ShowSource != nullptr && EntryClusterServices.ShowSource();
+    return EntryClusterPanelColumnWidth(BrowCluster.GetKeyNr(), column, source, EntryClusterColumnWidth);
+}
+
+void TEntryClusterPanel::StoreColumnWidths() {
+    if (!Opened || !BrowCluster.Engine) return;
+    const uint16_t key = BrowCluster.GetKeyNr();
+    if (key < 1 || key > 9) return;
+    const bool source = EntryClusterServices.ShowSource != nullptr && EntryClusterServices.ShowSource();
+    const TStringGrid& grid = BrowCluster.Grid;
+    std::array<uint16_t, 10> widths{};
+    const int first = grid.FixedCols() + (source && key != 1 && key != 9 ? 1 : 0);
+    for (int i = 0; i < 10 && first + i < grid.ColCount(); ++i)
+        widths[static_cast<size_t>(i)] =
+            static_cast<uint16_t>(std::clamp(grid.ColWidths(first + i), 0, 65535));
+    SaveEntryClusterColumnWidths(key, widths);
+}
+
+void TEntryClusterPanel::DrawCell(int column, int row, const TRect& rect) {
+    TStringGrid& grid = BrowCluster.Grid;
+    TCanvas& canvas = grid.Canvas();
+    const std::string text = grid.Cells(column, row);
+    if (row < grid.FixedRows()) {
+        // The classic layout keeps the grid's own title row.
+        if (!ColouredLayoutOption) return;
+        const TColor back =
+            BrowCluster.IsSortColumn(column) ? ShadeColor(ListHeaderColour, 50) : ListHeaderColour;
+        canvas.Brush = TBrush{back, bsSolid};
+        canvas.FillRect(rect);
+        canvas.Font.Assign(grid.Font());
+        canvas.Font.SetColor(ContrastTextColor(back));
+        canvas.Brush.Style = bsClear;
+        canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, text);
+        return;
+    }
+    const bool current = row == grid.Row();
+    canvas.Brush = TBrush{current ? clNavy : grid.Color(), bsSolid};
+    canvas.FillRect(rect);
+    const uint16_t key = Opened ? BrowCluster.GetKeyNr() : 1;
+    const int c = column - grid.FixedCols();
+    const bool source = EntryClusterServices.ShowSource != nullptr && EntryClusterServices.ShowSource();
+    std::string shown = text;
+    if (c == 0 && !shown.empty()) shown.erase(0, 1);
+    const int l = rect.Left, t = rect.Top;
+    if (c == 0 && source && key != 1 && key != 9) {
+        if (shown == "TNC") {
+            canvas.Pen = TPen{clGray, 1, psSolid};
+            canvas.Brush = TBrush{clSilver, bsSolid};
+            canvas.Rectangle(l + 1, t + 3, l + 19, t + 9);
+            canvas.Brush = TBrush{clRed, bsSolid};
+            canvas.FillRect({l + 3, t + 5, l + 6, t + 7});
+            canvas.Brush = TBrush{clLime, bsSolid};
+            for (int lx : {8, 11, 14})
+                canvas.FillRect({l + lx, t + 5, l + lx + 2, t + 7});
+        } else if (shown == "Tel1" || shown == "Tel2") {
+            canvas.Brush = TBrush{clTeal, bsSolid};
+            canvas.FillRect({l + 1, t + 2, l + 7, t + 8});
+            canvas.FillRect({l + 11, t + 9, l + 17, t + 15});
+            canvas.Pen = TPen{clBlue, 1, psSolid};
+            canvas.MoveTo(l + 4, t + 8);
+            canvas.LineTo(l + 4, t + 12);
+            canvas.LineTo(l + 11, t + 12);
+            canvas.Font.SetName("ARIAL");
+            canvas.Font.SetSize(6);
+            canvas.Font.SetStyle(TFontStyles{});
+            canvas.Font.SetColor(clBlue);
+            canvas.Brush.Style = bsClear;
+            canvas.TextOut(l + 12, t, shown.substr(3));
+        }
+        return;
+    }
+    const std::string first = grid.Cells(grid.FixedCols(), row);
+    const char code = first.empty() ? ' ' : first[0];
+    TColor colour = clBlack;
+    if (code == '2')
+        colour = clRed;
+    else if (code == '3')
+        colour = clNavy;
+    else if (code == '1')
+        colour = clBlue;
+    canvas.Font.Assign(grid.Font());
+    canvas.Font.SetColor(current ? grid.Color() : colour);
+    canvas.Brush.Style = bsClear;
+    canvas.TextRect(rect, l + 2, t, shown);
+}
+
+int TEntryClusterPanel::ShownPage() const {
+    if (!Window.paneluntenrechtscluster.Visible()) return 0;
+    const std::pair<const TSpeedButton*, int> order[] = {
+        {&btnMonitor, 0}, {&btnAlarm, 3}, {&btnDXSpot, 2}, {&btnANN, 4}, {&btnTX, 1}};
+    for (const auto& [button, page] : order)
+        if (button->Down()) return page + 1;
+    return 0;
+}
+
+void TEntryClusterPanel::ClusterWindowHidden() {
+    btnClusterZoom.SetVisible(false);
+    btnClusterzoom2.SetVisible(true);
+    LayoutButtonBar();
+    if (Opened) BrowCluster.Refresh();
+}
+
+int EntryClusterShownPage(TLogEingabeZX& window) {
+    const TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+    return panel != nullptr ? panel->ShownPage() : 0;
+}
+
+void EntryClusterWindowHidden(TLogEingabeZX& window) {
+    if (TEntryClusterPanel* panel = EntryClusterPanelOf(window, false)) panel->ClusterWindowHidden();
+}
+
 TEntryClusterPanel* EntryClusterPanelOf(TLogEingabeZX& window, bool create) {
     auto& panels = Panels();
     auto it = panels.find(&window);
@@ -419,6 +633,8 @@ TEntryClusterPanel* EntryClusterPanelOf(TLogEingabeZX& window, bool create) {
     auto previous = window.OnClose;
     window.OnClose = [&window, previous](TObject* sender, TCloseAction& action) {
         if (previous) previous(sender, action);
+        if (action == caNone) return;
+        if (EntryClusterServices.WindowClosing != nullptr) EntryClusterServices.WindowClosing(window);
         Panels().erase(&window);
     };
     return result;

@@ -23,6 +23,15 @@ class TLogEingabeZX;
 // first ":  " (else ": ") up to the first double blank; 0 when none follows or nothing is readable.
 double ClusterPanelSpotFrequency(const std::string& line);
 
+// The stored width of data column (1..10) of a page key (1..9) of the panel's list, from the second
+// setup record; 0 when none is stored (the browser then chooses).
+uint16_t EntryClusterColumnWidth(uint16_t key, int column);
+bool SaveEntryClusterColumnWidths(uint16_t key, const std::array<uint16_t, 10>& widths);
+// The width the panel's list gives grid column (1-based) on a key: the channel column 24 pixels, the
+// spot pages their stored widths, the text pages one wide column. stored(i) reads data column i.
+int EntryClusterPanelColumnWidth(uint16_t key, int column, bool showSource,
+                                 uint16_t (*stored)(uint16_t, int));
+
 // The cluster's routines the panel calls (channel: 0 TNC, 1 Telnet 1, 2 Telnet 2).
 struct TEntryClusterServices {
     void (*BuildRow)(RowRec& row, TkdBrow& browser) = nullptr;
@@ -49,6 +58,8 @@ struct TEntryClusterServices {
     void (*ShowClusterWindow)(TForm& caller) = nullptr;
     void (*EntityStatistics)(const std::string& dxccPrefix) = nullptr;
     // The QVCI record of the browser's current row (its buffer after FetchCurrent).
+    // The entry window closes: the cluster window it opened goes with it.
+    void (*WindowClosing)(TForm& window) = nullptr;
     bool (*CurrentLine)(TkdBrow& browser, std::string& line, std::string& call, std::string& iota,
                         std::string& dxcc, char& modeClass) = nullptr;
 };
@@ -98,6 +109,15 @@ public:
     void SelectPage(int page);
     void UpdateMonitorChoice();
     void BrowClusterBrowDoppelKlick();
+    int BrowClusterBrowColWidths(int column);
+    // Stores the list's column widths of its current page (before a page change, on leaving it).
+    void StoreColumnWidths();
+    void DrawCell(int column, int row, const TRect& rect);
+    // The page the cluster window takes over: 0 none, else TClusterPage + 1 of the first of Monitor,
+    // Alarm, DX-Spot, ANN/WWV and TX whose button is down, while the lower area shows the panel.
+    int ShownPage() const;
+    // The cluster window opened from here was hidden: the zoom buttons swap, the list is refreshed.
+    void ClusterWindowHidden();
     void btnTrennenClick();
     void btnStatistikClick();
     // The small ticker area: shows it, loads the setup and connects when set so.
@@ -111,5 +131,9 @@ TEntryClusterPanel* EntryClusterPanelOf(TLogEingabeZX& window, bool create);
 // Copies a spot into the entry: clear, frequency, call, IOTA, mode, rig, date and time.
 void TakeClusterSpotIntoEntry(TLogEingabeZX& window, double freqMHz, const std::string& call,
                               const std::string& iota, char modeClass);
+// The cluster window's two questions to the entry window it was opened from (see ShownPage and
+// ClusterWindowHidden); 0 and nothing while the window has no panel.
+int EntryClusterShownPage(TLogEingabeZX& window);
+void EntryClusterWindowHidden(TLogEingabeZX& window);
 // Installs the entry window's hook that shows the panel.
 void InstallEntryClusterPanel();

@@ -1,5 +1,8 @@
 #include "labels/kdlabel.h"
 
+#include <QGuiApplication>
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,15 +18,23 @@ TGdiFont CreateRotatedFont(const std::string& name, TFontStyles style, TColor co
                            int cellHeight, int width) {
     TGdiFont font;
     font.Name = name;
-    font.Style = style;
+    // The stored style may hold strike-out; the rotated font never strikes out.
+    font.Style = style & ~fsStrikeOut;
     font.Color = color;
     font.Escapement = escapement;
     // A positive height is the cell height.
     font.Height = std::max(1, cellHeight);
-    // The canvas draws every font at its own width; a condensed width waits for the canvas to
-    // offer one.
-    (void)width;
+    font.Width = std::max(0, width);
     return font;
+}
+
+TPoint MeasureFontText(const TGdiFont& font, const std::string& text) {
+    if (QGuiApplication::instance() == nullptr) return {0, 0};
+    QImage image = MakeDeviceImage(4, 4, 96);
+    TGdiCanvas canvas(&image);
+    canvas.Font = font;
+    canvas.Font.Escapement = 0;
+    return canvas.TextExtent(text);
 }
 
 TKdLabel::TKdLabel(TLabelContainer* owner) : TKdShape(owner) {}
@@ -304,4 +315,108 @@ bool TKdLabel::ReadFromStream(const uint8_t* buffer, int32_t& pos, int32_t lengt
     if (!TKdShape::ReadFromStream(buffer, pos, length)) return false;
     if (OwnerKind() == TLabelContainerKind::PrintPage) ChooseOptionalText();
     return true;
+}
+
+void TKdLabel::SetFontSize(long double h) {
+    FontHeight = h;
+    FontWidth = 0;
+    FitBoxToText();
+}
+
+void TKdLabel::SetFontName(const std::string& name) {
+    FontName = name.substr(0, 255);
+    FitBoxToText();
+}
+
+void TKdLabel::SetFontStyle(TFontStyles style) {
+    FontStyle = style;
+    FitBoxToText();
+}
+
+void TKdLabel::MeasureText(int& width, int& height) const {
+    const TPoint extent = MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, 0,
+                                                            MmToPix(false, true, FontHeight, true),
+                                                            MmToPix(true, true, FontWidth, true)),
+                                          Text);
+    width = extent.X;
+    height = extent.Y;
+}
+
+void TKdLabel::FitBoxToText() {
+    const int escapement = Escapement();
+    const TPoint extent = MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
+                                                            MmToPix(false, true, FontHeight, true),
+                                                            MmToPix(true, true, FontWidth, true)),
+                                          Text);
+    // Nothing measured (no fonts to measure with): the box stays as it is.
+    if (extent.X <= 0 && extent.Y <= 0) return;
+    const long double t = escapement * 2 * Pi / 3600;
+    const long double w = extent.X, h = extent.Y;
+    const long double boxWidth =
+        std::fabs(std::nearbyint(std::sin(t) * h)) + std::fabs(std::nearbyint(std::cos(t) * w));
+    const long double boxHeight =
+        std::fabs(std::nearbyint(std::cos(t) * h)) + std::fabs(std::nearbyint(std::sin(t) * w));
+    const long double left = GetLeftMm(), top = GetTopMm();
+    SetRightMm(left + PixToMm(static_cast<int>(boxWidth), true, true, true));
+    SetBottomMm(top + PixToMm(static_cast<int>(boxHeight), false, true, true));
+    if (KdShapeDesignerHooks.UpdateHandles) KdShapeDesignerHooks.UpdateHandles(this);
+}
+
+namespace {
+
+// The sum of the widths of the characters, each measured alone.
+int CharacterWidthSum(const TGdiFont& font, const std::string& text) {
+    int sum = 0;
+    for (char c : text)
+        sum += MeasureFontText(font, std::string(1, c)).X;
+    return sum;
+}
+
+} // namespace
+
+void TKdLabel::FitTextToBox() {
+    const long double left = GetLeftMm(), top = GetTopMm(), right = GetRightMm(), bottom = GetBottomMm();
+    long double ay = Corners[0].Y, bx = Corners[0].X, cx = Corners[0].X;
+    for (const TMmPoint& p : Corners)
+        if (p.X == left) {
+            ay = p.Y;
+            break;
+        }
+    for (const TMmPoint& p : Corners)
+        if (p.Y == top) {
+            bx = p.X;
+            break;
+        }
+    for (const TMmPoint& p : Corners)
+        if (p.Y == bottom) {
+            cx = p.X;
+            break;
+        }
+    long double height = std::hypot(bx - left, top - ay);
+    long double width = std::hypot(cx - left, bottom - ay);
+    const bool unrotated = Corners[0].X == Corners[3].X && Corners[0].Y == Corners[1].Y;
+    if (height == 0 || unrotated) height = bottom - top;
+    if (width == 0 || unrotated) width = right - left;
+    FontHeight = height;
+    if (width != FittedWidth && !Text.empty()) {
+        FittedWidth = width;
+        FontWidth = width / static_cast<long double>(Text.size());
+        const int escapement = Escapement();
+        const int cellHeight = MmToPix(false, true, FontHeight, true);
+        int charWidth = MmToPix(true, true, FontWidth, true);
+        TGdiFont font = CreateRotatedFont(FontName, FontStyle, FontColor, escapement, cellHeight, charWidth);
+        int sum = CharacterWidthSum(font, Text);
+        const int limit = MmToPix(true, true, width, true);
+        // Each step takes a hundredth off, so the character width reaches one pixel in bounded steps.
+        while (sum > limit && charWidth > 1 && FontWidth > 0) {
+            FontWidth -= FontWidth / 100;
+            const int now = MmToPix(true, true, FontWidth, true);
+            if (now != charWidth) {
+                charWidth = now;
+                font = CreateRotatedFont(FontName, FontStyle, FontColor, escapement, cellHeight, charWidth);
+                sum = CharacterWidthSum(font, Text);
+            }
+        }
+    }
+    if (Owner()) Owner()->ObjectsChanged();
 }

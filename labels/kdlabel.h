@@ -22,6 +22,9 @@ extern bool (*AskLabelTextHook)(TLabelObject* object, std::string& text);
 // and an average character width in pixels (0: the font's own width).
 TGdiFont CreateRotatedFont(const std::string& name, TFontStyles style, TColor color, int escapement,
                            int cellHeight, int width);
+// Pixel width and height of a text's cell in a font, unrotated, at screen resolution; 0 x 0 while no
+// GUI application runs (nothing can be measured then).
+TPoint MeasureFontText(const TGdiFont& font, const std::string& text);
 
 class TKdLabel : public TKdShape {
 public:
@@ -63,10 +66,17 @@ public:
     bool ReadFromStream(const uint8_t* buffer, int32_t& pos, int32_t length) override;
     bool AsksTextAtPrint() const override { return AskAtPrint && !PrintDecided; }
     void AskText() override { AskTextNow(); }
-    void SetFontSize(long double h) override { FontHeight = h, FontWidth = 0; }
-    void SetFontName(const std::string& name) override { FontName = name.substr(0, 255); }
-    void SetFontStyle(TFontStyles style) override { FontStyle = style; }
+    // Each of the first three fits the box to the text again.
+    void SetFontSize(long double h) override;
+    void SetFontName(const std::string& name) override;
+    void SetFontStyle(TFontStyles style) override;
     void SetFontColor(TColor color) override { FontColor = color; }
+    // After a change of text or font: the box takes the text's size in the font.
+    virtual void FitBoxToText();
+    // After the box was resized: the character height and width fill the box.
+    virtual void FitTextToBox();
+    // Pixel width and height of Text in the object's font at escapement 0 (screen).
+    void MeasureText(int& width, int& height) const;
 
     void MoveLeftEdge(long double d);
     void MoveTopEdge(long double d);

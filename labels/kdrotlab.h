@@ -34,7 +34,7 @@ public:
     void SetAngle(long double a) override;
     void SetSelected(bool value) override;
     std::unique_ptr<TKdShape> CreateCopy(int x, int y, bool atPosition) const override;
-    // The ellipse only: the characters along it are not drawn yet.
+    // The ellipse and the characters along it.
     void PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) override;
     bool WriteToStream(uint8_t* buffer, int32_t& pos, bool measureOnly) override;
     bool ReadFromStream(const uint8_t* buffer, int32_t& pos, int32_t length) override;
@@ -42,4 +42,7 @@ public:
     void SetFontName(const std::string& name) override { FontName = name.substr(0, 255); }
     void SetFontStyle(TFontStyles style) override { FontStyle = style; }
     void SetFontColor(TColor color) override { FontColor = color; }
+
+private:
+    void DrawCharacters(TGdiCanvas& canvas, bool screen, int ox, int oy, long double a, long double b);
 };

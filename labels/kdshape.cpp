@@ -36,6 +36,7 @@ void TLabelContainer::FreeObject(TLabelObject* object) {
     // Handles and symbol links may still point at it while it is freed; take it out of the list first.
     std::unique_ptr<TLabelObject> doomed = std::move(*it);
     FObjects.erase(it);
+    ObjectFreeing(doomed.get());
     doomed.reset();
     ObjectsChanged();
 }
@@ -43,7 +44,28 @@ void TLabelContainer::FreeObject(TLabelObject* object) {
 void TLabelContainer::FreeObjects() {
     std::vector<std::unique_ptr<TLabelObject>> doomed;
     doomed.swap(FObjects);
+    for (const auto& object : doomed) ObjectFreeing(object.get());
     doomed.clear();
+    ObjectsChanged();
+}
+
+void TLabelContainer::SetObjectOrder(const std::vector<TLabelObject*>& order) {
+    if (order.size() != FObjects.size()) return;
+    std::vector<TLabelObject*> present;
+    for (const auto& object : FObjects) present.push_back(object.get());
+    std::vector<TLabelObject*> wanted = order;
+    std::sort(present.begin(), present.end());
+    std::sort(wanted.begin(), wanted.end());
+    if (present != wanted) return;
+    std::vector<std::unique_ptr<TLabelObject>> sorted;
+    sorted.reserve(order.size());
+    for (TLabelObject* object : order) {
+        const auto it =
+            std::find_if(FObjects.begin(), FObjects.end(),
+                         [object](const std::unique_ptr<TLabelObject>& o) { return o.get() == object; });
+        sorted.push_back(std::move(*it));
+    }
+    FObjects.swap(sorted);
     ObjectsChanged();
 }
 

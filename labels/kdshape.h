@@ -65,6 +65,8 @@ public:
     virtual int CurrentPageNumber() const { return 0; }
     // Repaint after objects were added, removed or changed.
     virtual void ObjectsChanged() {}
+    // Just before the container frees one of its objects (it is out of the list already).
+    virtual void ObjectFreeing(TLabelObject* object) { (void)object; }
 
     TkdKonvPix2mmFunc OnKonvPix2mm;
     TkdKonvmm2PixFunc OnKonvmm2Pix;
@@ -75,6 +77,8 @@ public:
     // Frees one object (the designer's delete), or every object.
     void FreeObject(TLabelObject* object);
     void FreeObjects();
+    // Puts the objects in the order given (a permutation of Objects(); anything else is ignored).
+    void SetObjectOrder(const std::vector<TLabelObject*>& order);
     // Draws every visible object on the canvas in mode 0, each at its own Left/Top and clipped to it.
     void PaintObjects(TGdiCanvas& canvas);
     // Draws every object in mode 1 (Print): on a print page, hidden objects are left out.
@@ -255,6 +259,8 @@ public:
     virtual void SetObjectName(const std::string& name) { ObjectName = name.substr(0, 255); }
     virtual void ScalePenWidth(long double factor) { PenWidth *= factor; }
     virtual bool CanSelect() const { return !SymbolMember && Enabled; }
+    // After a handle or the selection frame changed the box: a text fits its font to it.
+    virtual void FitTextToBox() {}
 
     // ---- conversions through the container ----
     long double PixToMm(int pixels, bool horiz, bool forpaint, bool absolut) const;

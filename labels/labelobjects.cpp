@@ -1,11 +1,14 @@
 #include "labels/labelobjects.h"
 
+#include "labels/kdbild.h"
 #include "labels/kdboxshapes.h"
 #include "labels/kdhlinie.h"
 #include "labels/kdlabel.h"
+#include "labels/kdplatzhalter.h"
 #include "labels/kdpolylinie.h"
 #include "labels/kdrect.h"
 #include "labels/kdrotlab.h"
+#include "labels/kdsymbol.h"
 #include "labels/labellayout.h"
 
 namespace {
@@ -25,6 +28,9 @@ void RegisterDrawingObjectClasses() {
     RegisterLabelObjectClass('P', MakeObject<TKdPolyLinie>);
     RegisterLabelObjectClass('T', MakeObject<TKdLabel>);
     RegisterLabelObjectClass('O', MakeObject<TKdRotLab>);
+    RegisterLabelObjectClass('H', MakeObject<TKdPlatzhalter>);
+    RegisterLabelObjectClass('I', MakeObject<TKdImage>);
+    RegisterLabelObjectClass('Y', MakeObject<TKdSymbol>);
     RegisterLabelObjectClass('E', [](TLabelContainer* owner) -> std::unique_ptr<TLabelObject> {
         return std::make_unique<TKdHilfsLinie>(owner, 255);
     });

@@ -113,6 +113,7 @@ uint16_t PutUserFlagNote(uint8_t* record, const std::string& note) {
 // ---- the window ----
 
 Tflaggeform::Tflaggeform(const TFlagPlacement& placement) : FPlacement(placement) {
+    Active = this;
     SetName("flaggeform");
     SetCaption("Flaggen");
     SetPosition(poScreenCenter);
@@ -195,7 +196,9 @@ Tflaggeform::Tflaggeform(const TFlagPlacement& placement) : FPlacement(placement
     DoCreate();
 }
 
-Tflaggeform::~Tflaggeform() = default;
+Tflaggeform::~Tflaggeform() {
+    if (Active == this) Active = nullptr;
+}
 
 void Tflaggeform::FormCreate(TObject*) {
     if (FlagDBuffer == nullptr) return;

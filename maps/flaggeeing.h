@@ -83,6 +83,8 @@ public:
     int SelectedType() const;
     // The look being edited (the fixed part of the record).
     TMapFlagRecord Flag{};
+    // The dialog on screen, nullptr while none is.
+    static inline Tflaggeform* Active = nullptr;
 
 private:
     void MarkType(int type);

@@ -449,7 +449,11 @@ void TKarteGrossForm::HideSidePanels() {
 
 void TKarteGrossForm::FormResize(TObject*) {
     const int cw = ClientWidth(), ch = ClientHeight();
-    Image2.SetBounds(0, 0, StripWidth, ch);
+    // The entity list lies on the strip: the strip widens to it, so the map begins right of the list.
+    const int strip = PanelPrefix.Visible()
+                          ? std::max(StripWidth, PanelPrefix.Left() + PanelPrefix.Width() + 4)
+                          : StripWidth;
+    Image2.SetBounds(0, 0, strip, ch);
     lCall.SetLeft(cw - 30 - lCall.Width());
     lUtils.SetLeft(lCall.Left() - 20 - lUtils.Width());
     lHinweis.SetTop(ch - 10 - lHinweis.Height());
@@ -991,6 +995,13 @@ void TKarteGrossForm::ShowPrefixList(uint16_t key) {
     HideSidePanels();
     PanelPrefix.SetColor(BrowPanelColour);
     PanelPrefix.SetVisible(true);
+    {
+        // The map area moves right of the list; the drawing below follows.
+        const bool ready = Ready;
+        Ready = false;
+        FormResize(this);
+        Ready = ready;
+    }
     if (!FPrefixOpen) FPrefixOpen = DbEngineRunning() && OpenPrefixFile();
     if (FPrefixOpen) {
         BrowPrefix.OnBuildRow = [this](RowRec& row) { PrefixBrowBuildRow(row, BrowPrefix, ""); };

@@ -22,6 +22,28 @@ namespace {
 constexpr int StripWidth = 130;
 constexpr int BottomHeight = 112;
 constexpr int HelpTopic = 500200001;
+constexpr int HelpContext = 200040010;
+// Coloured layout: the title bar and the button panel share one row above the map.
+constexpr int TitleTop = 6;
+constexpr int TitleHeight = 44;
+constexpr int SchalterWidth = 170;
+
+// A vertical colour run from top to bottom over the whole box.
+void PaintGradient(TPaintBox& box, TColor top, TColor bottom) {
+    TCanvas& canvas = box.Canvas();
+    const int h = std::max(1, box.Height()), w = box.Width();
+    const auto channel = [](TColor c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    for (int y = 0; y < h; ++y) {
+        TColor c = 0;
+        for (int shift : {0, 8, 16}) {
+            const int a = channel(top, shift), b = channel(bottom, shift);
+            c |= static_cast<TColor>(a + (b - a) * y / std::max(1, h - 1)) << shift;
+        }
+        canvas.Pen = TPen{c, 1, psSolid};
+        canvas.MoveTo(0, y);
+        canvas.LineTo(w, y);
+    }
+}
 
 std::string Trimmed(const std::string& text) {
     return TrimWhite(text);
@@ -48,6 +70,41 @@ Tsatmapqv::Tsatmapqv(TForm* parentForm) : ParentForm(parentForm) {
                             "ck");
     MenueBeenden.SetBounds(0, 20, StripWidth, 18);
     MenueBeenden.OnClick = BindEvent(this, &Tsatmapqv::MenueBeendenClick);
+    panelSatQv3Box.SetName("panelSatQv3Box");
+    panelSatQv3Box.SetBevelOuter(bvNone);
+    panelSatQv3Box.SetVisible(false);
+    paneluntenQv3Box.SetName("paneluntenQv3Box");
+    paneluntenQv3Box.SetBevelOuter(bvNone);
+    paneluntenQv3Box.SetVisible(false);
+    panelTitel.SetName("panelTitel");
+    panelTitel.SetTag(98);
+    panelTitel.SetBevelOuter(bvNone);
+    GradientOben.OnPaint = [this](TObject*) {
+        PaintGradient(GradientOben, ShadeColor(FormColour, 50), FormColour);
+    };
+    GradientUnten.OnPaint = [this](TObject*) {
+        PaintGradient(GradientUnten, FormColour, ShadeColor(FormColour, 50));
+    };
+    lTitel.SetName("lTitel");
+    lTitel.SetTag(98);
+    lTitel.SetCaption("Satellitenkarte");
+    lTitel.SetTransparent(true);
+    lTitel.Font().SetSize(14);
+    lTitel.Font().SetStyle(fsBold);
+    panelSchalter.SetName("panelSchalter");
+    panelSchalter.SetBevelOuter(bvNone);
+    panelSchalter.OnResize = [this](TObject*) { panelSchalterResize(); };
+    bevelschalter.SetName("bevelschalter");
+    bevelschalter2.SetName("bevelschalter2");
+    SpeedButton20.SetName("SpeedButton20");
+    SpeedButton20.SetCaption("Schlie\xDF"
+                             "en");
+    SpeedButton20.OnClick = [this](TObject*) { Close(); };
+    SpeedButton21.SetName("SpeedButton21");
+    SpeedButton21.SetCaption("Hilfe");
+    SpeedButton21.OnClick = [](TObject*) {
+        if (HelpHook != nullptr) HelpHook(HelpContext);
+    };
     lCall.SetName("lCall");
     lCall.Font().SetSize(14);
     lCall.Font().SetStyle(fsBold);
@@ -58,10 +115,11 @@ Tsatmapqv::Tsatmapqv(TForm* parentForm) : ParentForm(parentForm) {
         TCheckBox* Box;
         const char* Name;
     };
-    for (const TBox& b : {TBox{&btnDL, "btnDL"}, TBox{&btnPolitisch, "btnPolitisch"}, TBox{&btnPhysis, "btnPhysis"},
-                          TBox{&btnGradnetz, "btnGradnetz"}, TBox{&btnOrte, "btnOrte"}, TBox{&btnPrefix, "btnPrefix"},
-                          TBox{&btnLocator, "btnLocator"}, TBox{&btnCQ, "btnCQ"}, TBox{&btnITU, "btnITU"},
-                          TBox{&btnLighthouse, "btnLighthouse"}, TBox{&btnFlaggenD, "btnFlaggenD"}})
+    for (const TBox& b :
+         {TBox{&btnDL, "btnDL"}, TBox{&btnPolitisch, "btnPolitisch"}, TBox{&btnPhysis, "btnPhysis"},
+          TBox{&btnGradnetz, "btnGradnetz"}, TBox{&btnOrte, "btnOrte"}, TBox{&btnPrefix, "btnPrefix"},
+          TBox{&btnLocator, "btnLocator"}, TBox{&btnCQ, "btnCQ"}, TBox{&btnITU, "btnITU"},
+          TBox{&btnLighthouse, "btnLighthouse"}, TBox{&btnFlaggenD, "btnFlaggenD"}})
         b.Box->SetName(b.Name);
     btnGradnetz.SetChecked(true);
     lzoomecht.SetName("lzoomecht");
@@ -74,7 +132,8 @@ Tsatmapqv::Tsatmapqv(TForm* parentForm) : ParentForm(parentForm) {
         auto panel = std::make_unique<TPanel>(&panelunten);
         panel->SetName("psat" + std::to_string(k));
         panel->SetTag(k);
-        panel->SetBevelOuter(bvNone);
+        // An edge, so that the white marker colour shows on the white panel of the coloured layout.
+        panel->SetBevelOuter(bvLowered);
         panel->SetBounds(10 + col * 175, 6 + row * 20, 14, 14);
         panel->SetVisible(false);
         panel->OnClick = BindEvent(this, &Tsatmapqv::psat1Click);
@@ -191,6 +250,44 @@ void Tsatmapqv::FormCreate() {
         ApplyMenuFormColoursHook(*this, Image2, none);
     }
     paneluntergrund.SetColor(FormColour);
+    ApplyTitleColours();
+    panelSchalter.SetVisible(ColouredLayoutOption);
+}
+
+void Tsatmapqv::ApplyTitleColours() {
+    if (!ColouredLayoutOption) {
+        panelTitel.SetVisible(false);
+        return;
+    }
+    const TColor f = FormColour;
+    panelTitel.SetVisible(true);
+    panelTitel.SetColor(f);
+    lTitel.Font().SetColor(ContrastTextColor(f));
+    panelSchalter.SetColor(f);
+    panelSchalter.Font().SetColor(ContrastTextColor(f));
+    GradientOben.Invalidate();
+    GradientUnten.Invalidate();
+}
+
+void Tsatmapqv::panelSchalterResize() {
+    const int w = panelSchalter.Width(), h = panelSchalter.Height();
+    bevelschalter.SetBounds(0, 0, w, 2);
+    bevelschalter2.SetBounds(0, h - 2, w, 2);
+    SpeedButton21.SetBounds(w - 4 - 64, (h - 26) / 2, 64, 26);
+    SpeedButton20.SetBounds(SpeedButton21.Left() - 10 - 80, (h - 26) / 2, 80, 26);
+}
+
+void Tsatmapqv::PlaceFrames() {
+    const bool coloured = ColouredLayoutOption;
+    panelSatQv3Box.SetVisible(coloured);
+    paneluntenQv3Box.SetVisible(coloured);
+    if (!coloured) return;
+    const TColor shade = ShadeColor(FormColour, -30);
+    panelSatQv3Box.SetColor(shade);
+    paneluntenQv3Box.SetColor(shade);
+    if (const TPaintBox* image = MapViewImage(SatMapSlot))
+        panelSatQv3Box.SetBounds(image->Left() - 4, image->Top() - 4, image->Width() + 8,
+                                 image->Height() + 8);
 }
 
 void Tsatmapqv::FormShow() {
@@ -198,7 +295,8 @@ void Tsatmapqv::FormShow() {
     if (ScreenWidth() < 1000 && ScreenWidth() < right) {
         // A narrow screen: the bottom panel and its controls shrink, their fonts to 8 points.
         const double f = static_cast<double>(ScreenWidth() - StripWidth) / (lsatillum.Left() + 55);
-        panelunten.SetBounds(panelunten.Left(), panelunten.Top(), static_cast<int>(std::lround(panelunten.Width() * f)),
+        panelunten.SetBounds(panelunten.Left(), panelunten.Top(),
+                             static_cast<int>(std::lround(panelunten.Width() * f)),
                              static_cast<int>(std::lround(panelunten.Height() * f)));
         std::vector<TControl*> controls;
         for (TControl* c : Components())
@@ -209,7 +307,8 @@ void Tsatmapqv::FormShow() {
                 }
         for (TControl* c : controls) {
             const bool label = dynamic_cast<TLabel*>(c) != nullptr;
-            c->SetBounds(static_cast<int>(std::lround(c->Left() * f)), static_cast<int>(std::lround(c->Top() * f)),
+            c->SetBounds(static_cast<int>(std::lround(c->Left() * f)),
+                         static_cast<int>(std::lround(c->Top() * f)),
                          label ? c->Width() : static_cast<int>(std::lround(c->Width() * f)),
                          label ? c->Height() : static_cast<int>(std::lround(c->Height() * f)));
             if (c->Font().Size() > 8) c->Font().SetSize(8);
@@ -221,18 +320,39 @@ void Tsatmapqv::FormShow() {
 }
 
 void Tsatmapqv::FormResize() {
+    ScaleFormToScreen(*this, FScaleDone, FScaleFactor);
+    const bool coloured = ColouredLayoutOption;
     const int cw = ClientWidth(), ch = ClientHeight();
     paneluntergrund.SetBounds(0, 0, cw, ch);
     Image2.SetBounds(0, 0, StripWidth, ch);
-    // 2
-    lCall.SetBounds(std::max(StripWidth, cw - 30 - lCall.Width()), lCall.Top(), lCall.Width(), lCall.Height());
-    // 3
-    const int q = lCall.Visible() ? lCall.Top() + lCall.Height() + 10 : 0;
     const int x0 = Image2.Left() + Image2.Width();
-    const int s = cw - Image2.Width();
-    // 5
-    panelunten.SetBounds(Image2.Width(), Image2.Height() - panelunten.Height(), s, panelunten.Height());
-    const int h0 = panelunten.Top() - q;
+    const int s = cw - Image2.Width() - (coloured ? 30 : 0);
+    int q = 0;
+    if (coloured) {
+        // One row above the map: the title bar with the own call at its end, then the buttons.
+        panelSchalter.SetBounds(x0 + s - SchalterWidth, TitleTop, SchalterWidth, TitleHeight);
+        panelTitel.SetBounds(x0, TitleTop, std::max(50, s - SchalterWidth - 6), TitleHeight);
+        GradientOben.SetBounds(0, 0, panelTitel.Width(), TitleHeight / 2);
+        GradientUnten.SetBounds(0, TitleHeight / 2, panelTitel.Width(), TitleHeight - TitleHeight / 2);
+        lTitel.SetBounds(12, (TitleHeight - 24) / 2, 260, 24);
+        lCall.SetBounds(std::max(x0, panelTitel.Left() + panelTitel.Width() - 12 - lCall.Width()),
+                        TitleTop + (TitleHeight - lCall.Height()) / 2, lCall.Width(), lCall.Height());
+        q = TitleTop + TitleHeight + 6;
+    } else {
+        lCall.SetBounds(std::max(StripWidth, cw - 30 - lCall.Width()), lCall.Top(), lCall.Width(),
+                        lCall.Height());
+        q = lCall.Visible() ? lCall.Top() + lCall.Height() + 10 : 0;
+    }
+    // The bottom panel: white inside its frame in the coloured layout.
+    if (coloured) {
+        const int top = ch - panelunten.Height() - 4;
+        paneluntenQv3Box.SetBounds(x0, top - 8, s, panelunten.Height() + 12);
+        panelunten.SetBounds(x0 + 4, top - 4, s - 8, panelunten.Height());
+        panelunten.SetColor(clWhite);
+    } else {
+        panelunten.SetBounds(x0, Image2.Height() - panelunten.Height(), s, panelunten.Height());
+    }
+    const int h0 = (coloured ? paneluntenQv3Box.Top() - 4 : panelunten.Top()) - q;
     // 6
     TMapViewSlot& view = MapViews[SatMapSlot];
     view.ViewRect = {x0 + 5, q + 5, std::max(1, s - 10), std::max(1, h0 - 10)};
@@ -253,6 +373,7 @@ void Tsatmapqv::DrawSatelliteMap() {
     controls.MapLeft = Image2.Left() + Image2.Width();
     SetMapLayerBoxes(controls, *this);
     SatViewDrawHost(SatViews, SatMapSlot, controls, btnDL.Checked());
+    PlaceFrames();
 }
 
 void Tsatmapqv::ShowInfoMode(bool mode) {
@@ -262,7 +383,8 @@ void Tsatmapqv::ShowInfoMode(bool mode) {
             lsat[static_cast<size_t>(k)]->SetVisible(false);
             psat[static_cast<size_t>(k)]->SetVisible(false);
         }
-    for (TControl* c : std::initializer_list<TControl*>{&pentfernung, &phoehe, &pMA, &pant, &pSquint, &lsatillum})
+    for (TControl* c :
+         std::initializer_list<TControl*>{&pentfernung, &phoehe, &pMA, &pant, &pSquint, &lsatillum})
         c->SetVisible(mode);
     if (Slot5().State == 2)
         satcombo.SetItemIndex(-1);
@@ -279,8 +401,10 @@ void Tsatmapqv::UpdateSatelliteInfo() {
         const int32_t keep = table.Current;
         int k = 1;
         for (bool more = SatViewSelectFirstMarked(SatViews, SatMapSlot);
-             more && k <= o.BlockCount && k <= SatMarkerCount; more = SatViewSelectNextMarked(SatViews, SatMapSlot)) {
-            lsat[static_cast<size_t>(k)]->SetCaption(SatName(SatViewCurrent(SatViews, SatMapSlot)).substr(0, 20));
+             more && k <= o.BlockCount && k <= SatMarkerCount;
+             more = SatViewSelectNextMarked(SatViews, SatMapSlot)) {
+            lsat[static_cast<size_t>(k)]->SetCaption(
+                SatName(SatViewCurrent(SatViews, SatMapSlot)).substr(0, 20));
             psat[static_cast<size_t>(k)]->SetVisible(true);
             lsat[static_cast<size_t>(k)]->SetVisible(true);
             psat[static_cast<size_t>(k)]->SetColor(MarkerColour(k));
@@ -292,7 +416,8 @@ void Tsatmapqv::UpdateSatelliteInfo() {
     }
     const TSatelliteRec& rec = SatViewCurrent(SatViews, SatMapSlot);
     const std::string name = SatName(rec);
-    if (satcombo.ItemIndex() >= 0 && satcombo.Items()[static_cast<size_t>(satcombo.ItemIndex())] != name) return;
+    if (satcombo.ItemIndex() >= 0 && satcombo.Items()[static_cast<size_t>(satcombo.ItemIndex())] != name)
+        return;
     if (name != "Moon") {
         if (rec.EclipseFlag != 0)
             lsatillum.SetCaption(LangStr("Eklipse", "eclipse"));
@@ -347,6 +472,7 @@ void Tsatmapqv::btnPlusClick(TObject*) {
         o.TrackSpeed = std::min(1000, o.TrackSpeed == 1 ? 2 : o.TrackSpeed + o.TrackSpeed / 2);
         return;
     }
+    panelSatQv3Box.SetVisible(false);
     if (btnPlus.Caption() == ">>") {
         btnPlus.SetCaption("+");
         btnExit.SetVisible(false);
@@ -364,7 +490,8 @@ void Tsatmapqv::btnPlusClick(TObject*) {
 void Tsatmapqv::btnMinusClick(TObject* Sender) {
     TSatOverlaySlot& o = Slot5();
     if (Sender == &btnMinus && o.State != 2 && o.State != 5) {
-        ShowInfo(LangStr(" Keine Satelliten markiert oder nur 1 Satellit vorhanden.", " No selected satellites."));
+        ShowInfo(
+            LangStr(" Keine Satelliten markiert oder nur 1 Satellit vorhanden.", " No selected satellites."));
         return;
     }
     if (!o.Timer) return;
@@ -391,6 +518,7 @@ void Tsatmapqv::btnBahnkurveClick(TObject*) {
         o.Timer->SetEnabled(false);
         return;
     }
+    panelSatQv3Box.SetVisible(false);
     if (o.State != 0 && o.State != 5) {
         ShowInfo(LangStr(" Kein Satellit ausgew\xE4hlt.", " No selected satellites."));
         return;
@@ -463,6 +591,7 @@ void Tsatmapqv::btnExitClick(TObject*) {
             btnBahnkurve.SetVisible(true);
         }
     }
+    panelSatQv3Box.SetVisible(ColouredLayoutOption);
     // The preview moved the plus button; it goes back beside the track button.
     btnPlus.SetTop(btnBahnkurve.Top());
     o.TimeStep = 0;
@@ -524,7 +653,8 @@ void ShowSatelliteMap(TForm* parent) {
             w->SetWindowState(wsMaximized);
         } else {
             w->SetWindowState(parent->WindowState());
-            w->SetBounds(parent->Left(), parent->Top(), std::max(parent->Width(), 800), std::max(parent->Height(), 560));
+            w->SetBounds(parent->Left(), parent->Top(), std::max(parent->Width(), 800),
+                         std::max(parent->Height(), 560));
         }
     }
     w->Ready = true;

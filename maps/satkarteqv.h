@@ -25,8 +25,21 @@ public:
     ~Tsatmapqv() override;
 
     TPanel paneluntergrund{this};
+    // Frames of the coloured layout, behind the map and the bottom panel.
+    TPanel panelSatQv3Box{&paneluntergrund};
+    TPanel paneluntenQv3Box{&paneluntergrund};
     TPanel Image2{&paneluntergrund}; // the menu strip on the left
     TLabel MenueBeenden{&Image2};
+    // Title bar and the close and help buttons of the coloured layout.
+    TPanel panelTitel{&paneluntergrund};
+    TPaintBox GradientOben{&panelTitel};
+    TPaintBox GradientUnten{&panelTitel};
+    TLabel lTitel{&panelTitel};
+    TPanel panelSchalter{&paneluntergrund};
+    TBevel bevelschalter{&panelSchalter};
+    TBevel bevelschalter2{&panelSchalter};
+    TSpeedButton SpeedButton20{&panelSchalter};
+    TSpeedButton SpeedButton21{&panelSchalter};
     TLabel lCall{&paneluntergrund};
     TPanel panelKarte{&paneluntergrund}; // design-time map panel: hidden
     TCheckBox btnDL{&panelKarte};
@@ -42,8 +55,8 @@ public:
     TCheckBox btnFlaggenD{&panelKarte};
     TLabel lzoomecht{&panelKarte};
     TPanel panelunten{&paneluntergrund};
-    std::array<std::unique_ptr<TPanel>, 16> psat;  // 1..15
-    std::array<std::unique_ptr<TLabel>, 16> lsat;  // 1..15
+    std::array<std::unique_ptr<TPanel>, 16> psat; // 1..15
+    std::array<std::unique_ptr<TLabel>, 16> lsat; // 1..15
     TGroupBox pentfernung{&panelunten};
     TLabel lsatentfernung{&pentfernung};
     TGroupBox phoehe{&panelunten};
@@ -90,9 +103,15 @@ public:
     void btnstopClick(TObject* Sender);
     void btnExitClick(TObject* Sender);
     void MenueBeendenClick(TObject* Sender);
+    void ApplyTitleColours();
+    void panelSchalterResize();
 
 private:
     bool FDestroyed = false;
+    bool FScaleDone = false;
+    double FScaleFactor = 1.0;
+    // The frames follow the map picture after each drawing (coloured layout).
+    void PlaceFrames();
 };
 
 // The open satellite map (nullptr while none is open).

@@ -4,6 +4,7 @@
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
 #include "maps/flaggeeing.h"
+#include "maps/kartegross.h"
 #include "maps/fnflaggen.h"
 #include "maps/mapflags.h"
 #include "maps/mapviews.h"
@@ -149,6 +150,79 @@ bool DeleteUserFlag(int32_t flagNumber) {
     return DbShellStatus == 0;
 }
 
+bool UserFlagPropertiesCommand(int slot) {
+    const int32_t number = SelectedUserFlag(slot);
+    if (number <= 0) return false;
+    const bool suspended = FlagAnimationSuspended(slot);
+    SetFlagAnimationSuspended(slot, true);
+    const bool stored = RunUserFlagDialog(number);
+    SetFlagAnimationSuspended(slot, suspended);
+    return stored;
+}
+
+bool UserFlagDeleteCommand(int slot) {
+    const int32_t number = SelectedUserFlag(slot);
+    return number != -1 && DeleteUserFlag(number);
+}
+
+namespace {
+
+// The popup lives as long as the program: it is shown without waiting for the choice.
+struct TUserFlagMenu {
+    TPopupMenu Menu;
+    int Slot = 2;
+    void (*Redraw)() = nullptr;
+    TUserFlagMenu() {
+        Menu.Add("-", {});
+        Menu.Add("zur\xFC"
+                 "ck",
+                 {});
+        Menu.Add("Eigenschaften", [this](TObject*) {
+            if (UserFlagPropertiesCommand(Slot) && Redraw != nullptr) Redraw();
+        });
+        Menu.Add("l\xF6schen", [this](TObject*) {
+            if (UserFlagDeleteCommand(Slot) && Redraw != nullptr) Redraw();
+        });
+    }
+};
+
+TUserFlagMenu& FlagMenu() {
+    static auto* menu = new TUserFlagMenu;
+    return *menu;
+}
+
+void (*EntryMapRedraw)() = nullptr;
+
+} // namespace
+
+TPopupMenu& UserFlagMenu() {
+    return FlagMenu().Menu;
+}
+
+void ShowUserFlagMenu(int slot, int screenX, int screenY, void (*redraw)()) {
+    TUserFlagMenu& m = FlagMenu();
+    m.Slot = slot;
+    m.Redraw = redraw;
+    m.Menu.Popup(screenX, screenY);
+}
+
+void InstallUserFlagCommands(void (*redrawEntryMap)()) {
+    EntryMapRedraw = redrawEntryMap;
+    TKarteGrossForm::NewUserFlagHook = [](TKarteGrossForm& atlas, int x, int y) {
+        return RunNewUserFlagDialog(AtlasSlot, x, y, atlas.btnDL.Checked());
+    };
+    TKarteGrossForm::EditUserFlagHook = [](TKarteGrossForm&, int32_t number) {
+        return RunUserFlagDialog(number);
+    };
+    TKarteGrossForm::SuspendFlagAnimationHook = [](bool on) { SetFlagAnimationSuspended(AtlasSlot, on); };
+    UserFlagPopupHook = [](int slot, int x, int y) {
+        if (slot == AtlasSlot && KarteGrossForm != nullptr)
+            KarteGrossForm->ShowFlagMenu(SelectedUserFlag(slot), x, y);
+        else if (slot == 2)
+            ShowUserFlagMenu(slot, x, y, EntryMapRedraw);
+    };
+}
+
 bool PaintSmallFlag(TCanvas& canvas, const TRect& cell, int32_t entityNumber) {
     // The last picture drawn: a column of the same flag reads the file once.
     static int32_t cachedNumber = 0;
@@ -181,6 +255,15 @@ void ShowCountryFlag(TWinControl& panel, int slot) {
     flag->SetBounds(std::max(0, (panel.Width() - flag->Width()) / 2),
                     std::max(0, (panel.Height() - flag->Height()) / 2), flag->Width(), flag->Height());
     flag->SetAnimated(true);
+}
+
+void ShowCountryFlagFitted(TWinControl& panel, int slot, int extraWidth) {
+    ShowCountryFlag(panel, slot);
+    TFlagge* flag = FindCountryFlagge(&panel, static_cast<uint8_t>(slot));
+    if (flag == nullptr || !flag->Visible()) return;
+    const int width = flag->Width() + extraWidth, right = panel.Left() + panel.Width();
+    panel.SetBounds(right - width, panel.Top(), width, flag->Height());
+    flag->SetBounds(extraWidth / 2, 0, flag->Width(), flag->Height());
 }
 
 void InstallUserFlagLayer() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vcl/graphics.h"
+#include "platform/vcl/menus.h"
 
 #include <cstdint>
 
@@ -34,6 +35,19 @@ bool RunUserFlagDialog(int32_t flagNumber);
 // Deletes the flag of that number at once, without a question. False when there is none.
 bool DeleteUserFlag(int32_t flagNumber);
 
+// The commands of a flag popup for the flag last right-clicked on the slot ("Eigenschaften": the
+// dialog for an existing flag; "löschen": at once, no question). True when the flag changed.
+bool UserFlagPropertiesCommand(int slot);
+bool UserFlagDeleteCommand(int slot);
+// The flag popup of a map without one of its own (the entry window's large map, slot 2): "-",
+// "zurück" (nothing), "Eigenschaften", "löschen"; redraw runs after a change.
+void ShowUserFlagMenu(int slot, int screenX, int screenY, void (*redraw)());
+TPopupMenu& UserFlagMenu();
+
+// Wires the atlas's flag commands ("kleine Flagge setzen", its flag popup) and the flag popups of
+// slots 1 and 2; redrawEntryMap redraws the entry window's large map after a change there.
+void InstallUserFlagCommands(void (*redrawEntryMap)());
+
 // ---- small flags in list cells ----
 
 // Draws the small flag of the entity with its top-left corner at (cell left + 2, cell top + 1) and a
@@ -46,6 +60,9 @@ class TWinControl;
 // Shows the country flag of the "QVF" record buffer (the caller reads it first, or clears it for the
 // placard) waving, centred on the panel: the flag of the slot is made on first use and kept.
 void ShowCountryFlag(TWinControl& panel, int slot);
+// As ShowCountryFlag on a panel that follows the flag: extraWidth pixels wider than the flag and as
+// high as it, its right edge kept.
+void ShowCountryFlagFitted(TWinControl& panel, int slot, int extraWidth);
 
 // ---- the user-flag layer of the map views ----
 

@@ -354,6 +354,21 @@ void TEingabeCallListe::RefreshCallFlag() {
     FFlagNumber = CallEntityNumber(CallText());
     QImage picture;
     const std::string bytes = ReadEntityFlag(FFlagNumber);
+    if (CountryFlagHook != nullptr) {
+        if (FlagFile == nullptr) {
+            panelFlag.SetVisible(false);
+            return;
+        }
+        if (bytes.empty()) FlagFile->ClearRecord();
+        FFlag.reset();
+        imgFlag.SetVisible(false);
+        // The waving flag is higher than the heading row: it lies over the page control's tab row.
+        panelFlag.SetBounds(ClientWidth() - 8 - panelFlag.Width(), 4, panelFlag.Width(), panelFlag.Height());
+        panelFlag.SetVisible(true);
+        panelFlag.Handle()->raise();
+        CountryFlagHook(*this, panelFlag);
+        return;
+    }
     if (!bytes.empty())
         picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()),
                              "BMP");
@@ -373,7 +388,7 @@ void TEingabeCallListe::RefreshCallFlag() {
 }
 
 bool TEingabeCallListe::FlagShown() const {
-    return FFlag != nullptr && panelFlag.Visible();
+    return (FFlag != nullptr || CountryFlagHook != nullptr) && panelFlag.Visible();
 }
 
 void TEingabeCallListe::StoreCallListEntry() {

@@ -133,6 +133,9 @@ public:
     static inline void (*CallbookFillHook)(bool showMessages) = nullptr;
     static inline void (*CallbookApplyHook)() = nullptr;
     static inline void (*CallbookNoteHook)() = nullptr;
+    // The waving flag of the call's entity on the flag panel (maps, view slot 13), shown from the
+    // "QVF" record buffer (cleared when the entity has no flag: the placard); nullptr: a still picture.
+    static inline void (*CountryFlagHook)(TEingabeCallListe& window, TPanel& panel) = nullptr;
     // The map of the call's location (maps); nullptr leaves the page empty.
     static inline void (*MapPageHook)(TEingabeCallListe& window, TPanel& panel) = nullptr;
     static inline TEingabeCallListe* Active = nullptr;

@@ -1218,6 +1218,11 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         if (SatelliteModuleHook != nullptr) SatelliteModuleHook(*this);
         return;
     }
+    if (entry == &menueExtrasLabel) {
+        if (LabelPrintHook != nullptr) LabelPrintHook(*this);
+        RefreshMenuLabels();
+        return;
+    }
     // The windows of the other commands are wired as their subsystems arrive; until then a command
     // only returns to the start page and refreshes the menu.
     ShowStartPage();

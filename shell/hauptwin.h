@@ -97,6 +97,8 @@ public:
     static inline void (*WorldAtlasHook)(TqvHauptWin& owner) = nullptr;
     // The satellite module of the menu entry "SAT", modal.
     static inline void (*SatelliteModuleHook)(TqvHauptWin& owner) = nullptr;
+    // The label printing window of the menu entry "QSL-Label", modal (this window hides meanwhile).
+    static inline void (*LabelPrintHook)(TqvHauptWin& owner) = nullptr;
 
     // The logbook list: the current logbook, or its QSL receipt view.
     TPanel panelLogbuch{this};

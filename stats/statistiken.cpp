@@ -30,6 +30,19 @@ void (*StatisticsMapHook)(TStatistiken&, TStatCategory) = nullptr;
 void (*ShowTopStatusWindowHook)() = nullptr;
 void (*ShowDxccAwardBrowserHook)() = nullptr;
 
+TMenuLook StatPopupLook() {
+    TMenuLook look;
+    look.Background = ShadeColor(ShadeColor(FormColour, 30), 70);
+    look.Text = clBlack;
+    look.SelectedBackground = CaptionColour;
+    look.SelectedText = ContrastTextColor(CaptionColour);
+    return look;
+}
+
+TStatCategory StatMapMask(TStatCategory kind) {
+    return kind == StatLocator && StatMapEuropeView ? kind | 0x800000 : kind;
+}
+
 const std::array<TStatKind, 18> StatWindowKinds = {{
     {StatDxcc, 10923, 0},
     {StatDok, 10925, 0},
@@ -493,6 +506,45 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     btnErwZurueck.OnClick = [this](TObject*) { ShowKind(FKind); };
     btnErwHilfe.OnClick = [](TObject*) { Help(ExtendedHelp); };
 
+    // The lists' popups do what the bars' buttons of the same name do.
+    const std::pair<const char*, TButton*> listItems[] = {{"Tabelle", &btnListeTabelle},
+                                                          {"aktueller Eintrag", &btnListeAktuell},
+                                                          {"Log-Eintr\xE4ge", &btnListeLog},
+                                                          {"-", nullptr},
+                                                          {"Drucken", &btnListeDrucken},
+                                                          {"Textdatei", &btntextdatei},
+                                                          {"Schlie\xDF"
+                                                           "en",
+                                                           &btnListeZurueck}};
+    const std::pair<const char*, TButton*> extendedItems[] = {{"Auswertung starten", &btnErwStart},
+                                                              {"\xC4ndern", &btnErwAendern},
+                                                              {"L\xF6schen", &btnErwLoeschen},
+                                                              {"-", nullptr},
+                                                              {"Neu", &btnErwNeu},
+                                                              {"Schlie\xDF"
+                                                               "en",
+                                                               &btnErwZurueck}};
+    auto fill = [](TPopupMenu& menu, std::span<const std::pair<const char*, TButton*>> items) {
+        for (const auto& [caption, button] : items) {
+            TButton* b = button;
+            menu.Add(caption, [b](TObject*) {
+                if (b != nullptr) b->Click();
+            });
+        }
+    };
+    fill(PopupListe, listItems);
+    fill(PopupErweitert, extendedItems);
+    ConnectContextMenu(BrowStat.Grid, [this](int x, int y) {
+        // The current-entry item says what the button says.
+        PopupListe.Items(1).Caption = btnListeAktuell.Caption();
+        PopupListe.SetLook(StatPopupLook());
+        PopupListe.Popup(x, y);
+    });
+    ConnectContextMenu(BrowStatList.Grid, [this](int x, int y) {
+        PopupErweitert.SetLook(StatPopupLook());
+        PopupErweitert.Popup(x, y);
+    });
+
     // Matrices.
     panelMatrixUebersicht.SetName("panelMatrixUebersicht");
     panelMatrixUebersicht.SetColor(clWhite);
@@ -554,6 +606,38 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     lLegendeGearbeitet.SetCaption("= gearbeitet");
     lLegendeBestaetigt.SetCaption("= best\xE4tigt");
     panelKarte.SetName("panelKarte");
+    panelKarte.SetBevelOuter(bvNone);
+    // The layer boxes of slot 8 in their design state: only "Orte" ticked.
+    panelKarteBoxen.SetName("panelKarteBoxen");
+    panelKarteBoxen.SetVisible(false);
+    const struct {
+        TCheckBox* Box;
+        const char* Name;
+        const char* Caption;
+    } layerBoxes[] = {{&btnDL, "btnDL", "nur DL"},
+                      {&btnPolitisch, "btnPolitisch", "polit."},
+                      {&btnPhysis, "btnPhysis", "phys."},
+                      {&btnOrte, "btnOrte", "Orte"},
+                      {&btnGradnetz, "btnGradnetz", "Grd"},
+                      {&btnLocator, "btnLocator", "Loc"},
+                      {&btnCQ, "btnCQ", "CQ"},
+                      {&btnITU, "btnITU", "ITU"},
+                      {&btnPrefix, "btnPrefix",
+                       "Pr\xE4"
+                       "fix"},
+                      {&btnLighthouse, "btnLighthouse", "LGT"},
+                      {&btnFlaggenD, "btnFlaggenD", "kl.Flaggen"}};
+    for (const auto& b : layerBoxes) {
+        b.Box->SetName(b.Name);
+        b.Box->SetCaption(b.Caption);
+        b.Box->SetChecked(b.Box == &btnOrte);
+    }
+    lzoomecht.SetName("lzoomecht");
+    btnKarteEuLoc.SetName("btnKarteEuLoc");
+    btnKarteEuLoc.SetCaption("Welt");
+    btnKarteEuLoc.SetBounds(10, 8, 100, 27);
+    btnKarteEuLoc.Hide();
+    btnKarteEuLoc.OnClick = BindEvent(this, &TStatistiken::btnKarteEuLocClick);
     link(lListeverbergen, "lListeverbergen", "Liste verbergen");
     link(lKarteverbergen, "lKarteverbergen", "Karte verbergen");
     link(lDiagrammverbergen, "lDiagrammverbergen", "Diagramm verbergen");
@@ -609,6 +693,8 @@ void TStatistiken::FormCreate(TObject*) {
 
 void TStatistiken::FormShow(TObject*) {
     if (FCaller != nullptr) FCaller->Hide();
+    // A map remembered in place could not be drawn before the window was on screen.
+    if (FMapInPlace && MapState == nullptr) PlaceInPlaceView();
 }
 
 void TStatistiken::FormDestroy(TObject*) {
@@ -619,6 +705,8 @@ void TStatistiken::FormDestroy(TObject*) {
             ProjectByte(StatWindowKinds[i].OverviewByte) = cbUebersicht[i]->Checked() ? 0xFF : 0;
         WriteCurrentProject();
     }
+    // Slot 8 and the markers go while the map panel still exists.
+    MapState.reset();
     if (StatTempFile != nullptr) CloseStatTempFile();
     if (FCaller != nullptr) FCaller->Show();
     FCaller = nullptr;
@@ -661,7 +749,7 @@ void TStatistiken::FormResize(TObject*) {
     lErgebnisName.Font().SetSize(FCompact ? 10 : 11);
     panelMenue.SetBounds(0, 0, MenuLeft, height);
     for (TControl* view : std::initializer_list<TControl*>{&panelUebersicht, &panelListe, &panelErweitert,
-                                                           &panelMatrixUebersicht, &panelMatrix, &panelKarte})
+                                                           &panelMatrixUebersicht, &panelMatrix})
         SetViewBounds(*view);
     const int left = MenuLeft + 10;
     panelZaehlen.SetBounds(left, 50, std::max(width - left - 30, 100), std::max(height - 50 - 110, 100));
@@ -674,6 +762,7 @@ void TStatistiken::FormResize(TObject*) {
         x -= 10;
     }
     panelDiagramm.SetBounds(left, 50, std::max(width - left - 30, 100), std::max(height - 50 - 110, 100));
+    if (FMapFull) PlaceMapPanel();
     btnStatAllEnde.SetBounds(panelUebersicht.Width() - 220, panelUebersicht.Height() - 40, 100, 27);
     btnUeHilfe.SetBounds(panelUebersicht.Width() - 110, panelUebersicht.Height() - 40, 100, 27);
     for (TPanel* bar : {&panelListeButtons, &panelErwButtons, &panelMatrixUeButtons, &panelMatrixButtons}) {
@@ -747,7 +836,10 @@ void TStatistiken::HideInPlaceViews() {
         panelListe.Hide();
         panelListeButtons.Show();
     }
-    if (FMapInPlace) panelKarte.Hide();
+    if (FMapInPlace) {
+        panelKarte.Hide();
+        btnKarteEuLoc.Hide();
+    }
     if (FDiagramInPlace) panelDiagramm.Hide();
     FListInPlace = FMapInPlace = FDiagramInPlace = false;
     for (TLabel* l : {&lListeverbergen, &lKarteverbergen, &lDiagrammverbergen})
@@ -779,8 +871,8 @@ void TStatistiken::PlaceInPlaceViewNow() {
         const int b = std::min(2 * a, countWidth);
         panelKarte.SetBounds(left + (countWidth - b) / 2, top, b, a);
         panelKarte.Show();
-        if (StatisticsMapHook != nullptr)
-            StatisticsMapHook(*this, FKind == StatLocator && StatMapEuropeView ? FKind | 0x800000 : FKind);
+        if (StatisticsMapHook != nullptr) StatisticsMapHook(*this, StatMapMask(FKind));
+        btnKarteEuLoc.SetVisible(FKind == StatLocator);
         lKarteverbergen.SetBounds(panelKarte.Left(), panelKarte.Top() + panelKarte.Height() + 2, 160, 18);
         lKarteverbergen.Show();
     } else if (FDiagramInPlace) {
@@ -836,9 +928,10 @@ void TStatistiken::HideAllViews() {
     for (TControl* view : std::initializer_list<TControl*>{
              &panelZaehlen, &panelButtons, &panelUebersicht, &panelListe, &panelErweitert,
              &panelMatrixUebersicht, &panelMatrix, &panelDiagramm, &panelKarte, &lListeverbergen,
-             &lKarteverbergen, &lDiagrammverbergen})
+             &lKarteverbergen, &lDiagrammverbergen, &btnKarteEuLoc})
         view->Hide();
     FListInPlace = FMapInPlace = FDiagramInPlace = false;
+    FMapFull = false;
     panelListeButtons.Show();
 }
 
@@ -1182,13 +1275,38 @@ void TStatistiken::btnStatZurueckClick(TObject*) {
 void TStatistiken::btnReportKarteClick(TObject*) {
     if (!HasMap(FKind)) return;
     HideAllViews();
+    FMapFull = true;
     FormResize(this);
+    ShowMap();
+}
+
+void TStatistiken::PlaceMapPanel() {
+    // Below the title, from the menu's edge to 30 pixels from the right, 10 above the button bar.
+    const int left = MenuLeft + 10;
+    const int top = ColouredLayoutOption ? 100 : 70;
+    panelKarte.SetBounds(left, top, std::max(ClientWidth() - left - 30, 100),
+                         std::max(panelButtons.Top() - top - 10, 60));
+}
+
+void TStatistiken::ShowMap() {
+    PlaceMapPanel();
+    lTitel.Show();
     panelKarte.Show();
     panelButtons.Show();
+    btnDXCCAward.SetVisible(FKind == StatDxcc);
     btnReportKarte.SetEnabled(false);
-    if (StatisticsMapHook != nullptr)
-        StatisticsMapHook(*this, FKind == StatLocator && StatMapEuropeView ? FKind | 0x800000 : FKind);
+    if (StatisticsMapHook != nullptr) StatisticsMapHook(*this, StatMapMask(FKind));
     btnReportKarte.SetEnabled(true);
+    btnKarteEuLoc.SetVisible(FKind == StatLocator);
+}
+
+void TStatistiken::btnKarteEuLocClick(TObject*) {
+    StatMapEuropeView = !StatMapEuropeView;
+    btnKarteEuLoc.SetCaption(StatMapEuropeView ? "Welt" : "Europa");
+    if (FMapFull)
+        ShowMap();
+    else if (FMapInPlace)
+        PlaceInPlaceView();
 }
 
 void TStatistiken::SAPBtn1Click(TObject*) {

@@ -10,6 +10,7 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/grids.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls2.h"
 #include "stats/statauswertung.h"
 #include "stats/statfile.h"
@@ -123,6 +124,8 @@ public:
     TButton btntextdatei{&panelListeButtons};
     TButton btnListeZurueck{&panelListeButtons};
     TButton btnListeHilfe{&panelListeButtons};
+    // The list's popup: the bar's commands ("Schließen" as "Zurück").
+    TPopupMenu PopupListe;
 
     // ---- extended list (user-defined evaluations) ----
     TPanel panelErweitert{this};
@@ -134,6 +137,7 @@ public:
     TButton btnErwLoeschen{&panelErwButtons};
     TButton btnErwZurueck{&panelErwButtons};
     TButton btnErwHilfe{&panelErwButtons};
+    TPopupMenu PopupErweitert;
 
     // ---- matrices ----
     TPanel panelMatrixUebersicht{this};
@@ -157,6 +161,22 @@ public:
     TPanel pLegendeGearbeitet{&panelDiagramm};
     TPanel pLegendeBestaetigt{&panelDiagramm};
     TPanel panelKarte{this};
+    // The map's layer boxes and zoom label (map view slot 8); never shown.
+    TPanel panelKarteBoxen{this};
+    TCheckBox btnDL{&panelKarteBoxen};
+    TCheckBox btnPolitisch{&panelKarteBoxen};
+    TCheckBox btnPhysis{&panelKarteBoxen};
+    TCheckBox btnOrte{&panelKarteBoxen};
+    TCheckBox btnGradnetz{&panelKarteBoxen};
+    TCheckBox btnLocator{&panelKarteBoxen};
+    TCheckBox btnCQ{&panelKarteBoxen};
+    TCheckBox btnITU{&panelKarteBoxen};
+    TCheckBox btnPrefix{&panelKarteBoxen};
+    TCheckBox btnLighthouse{&panelKarteBoxen};
+    TCheckBox btnFlaggenD{&panelKarteBoxen};
+    TLabel lzoomecht{&panelKarteBoxen};
+    // "Welt"/"Europa": the locator map's choice, shown with the locator map.
+    TButton btnKarteEuLoc{&panelButtons};
     // Below an in-place view: hides it and shows the lower text again.
     TLabel lListeverbergen{this};
     TLabel lKarteverbergen{this};
@@ -211,6 +231,12 @@ public:
     void btnErweitertClick(TObject* Sender);
     void btnStatDiagrammClick(TObject* Sender);
     void btnReportKarteClick(TObject* Sender);
+    void btnKarteEuLocClick(TObject* Sender);
+    // The full-size map is on screen.
+    bool MapFullSize() const { return FMapFull; }
+    // What the map hook keeps with the window (slot 8 and its markers); freed first when the window
+    // goes, while the map panel still exists.
+    std::shared_ptr<void> MapState;
     void btnStatZurueckClick(TObject* Sender);
     void btntextdateiClick(TObject* Sender);
     void btnListeLogClick(TObject* Sender);
@@ -236,6 +262,9 @@ private:
     uint8_t FListMode = 0;
     bool FBusy = false;
     bool FDiagramFull = false;
+    bool FMapFull = false;
+    void ShowMap();
+    void PlaceMapPanel();
     bool FListInPlace = false;
     bool FMapInPlace = false;
     bool FDiagramInPlace = false;
@@ -271,8 +300,14 @@ void ShowStatistics(TForm* caller, TStatCategory kind);
 extern bool StatMapEuropeView;
 
 // Windows and views of later subsystems; while a hook is missing its command does nothing.
-// The statistics map on map view slot 8 for the kind (mask with 0x800000 for the Europe view).
+// The statistics map on map view slot 8 for the kind (mask with 0x800000 for the Europe view): the
+// window has shown and placed panelKarte; the hook draws the map and puts the markers on it.
 extern void (*StatisticsMapHook)(TStatistiken& window, TStatCategory mask);
+// The mask the map is drawn with: the locator kind gets 0x800000 while the Europe view is chosen.
+TStatCategory StatMapMask(TStatCategory kind);
+// The look of the window's popups: the form colour lightened by 30 % and then by 70 %, black text, the
+// chosen entry in the caption colour with its contrasting text.
+TMenuLook StatPopupLook();
 // The top status window and the DXCC award browser.
 extern void (*ShowTopStatusWindowHook)();
 extern void (*ShowDxccAwardBrowserHook)();

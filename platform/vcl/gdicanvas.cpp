@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -154,6 +155,12 @@ void TGdiCanvas::PrepareFont() {
         if (metrics.height() > 0)
             font.setPixelSize(
                 std::max(1, static_cast<int>(std::lround(1.0 * height * height / metrics.height()))));
+    }
+    if (Font.Width > 0) {
+        const QFontMetrics metrics(font, FPainter->device());
+        const int natural = metrics.averageCharWidth();
+        if (natural > 0)
+            font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * Font.Width / natural)), 1, 4000));
     }
     FPainter->setFont(font);
 }

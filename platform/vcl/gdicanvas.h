@@ -76,6 +76,9 @@ struct TGdiFont {
     std::string Name = "Arial";
     int Height = -13;
     int Escapement = 0;
+    // Average character width in pixels; 0 keeps the face's own width. Other widths stretch or
+    // condense the characters.
+    int Width = 0;
     TFontStyles Style = 0;
     TColor Color = clBlack;
 };

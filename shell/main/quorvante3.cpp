@@ -25,6 +25,10 @@
 #include "exchange/reconcilewindow.h"
 #include "datawin/repair.h"
 #include "exchange/oldinstallcopy.h"
+#include "labels/kdplatzhalter.h"
+#include "labels/labelobjects.h"
+#include "labels/labelprint.h"
+#include "labels/labelprintwin.h"
 #include "maps/atlasinstall.h"
 #include "maps/mapglobe.h"
 #include "maps/mappage.h"
@@ -33,6 +37,7 @@
 #include "maps/userflags.h"
 #include "maps/satlist.h"
 #include "maps/satkarteqv.h"
+#include "maps/statkarte.h"
 #include "components/mainaccess.h"
 #include "entry/rigcontrol.h"
 #include "platform/serial/simplecom.h"
@@ -183,6 +188,15 @@ int main(int argc, char** argv) {
     // The satellite module of the main menu's "SAT" and of the entry window's satellite button.
     TqvHauptWin::SatelliteModuleHook = [](TqvHauptWin& owner) { ShowSatelliteModule(&owner); };
     TLogEingabeZX::SatelliteHook = [](TLogEingabeZX& window) { ShowSatelliteModule(&window); };
+    // The label printing window of the extras menu's "QSL-Label"; the print run fills placeholders.
+    RegisterDrawingObjectClasses();
+    LabelQsoFillHooks.FillFromQso = [](TLabelObject* object, int32_t group) {
+        if (auto* placeholder = dynamic_cast<TKdPlatzhalter*>(object)) placeholder->FillFromQso(group);
+    };
+    LabelQsoFillHooks.ResetQsoRow = [](TLabelObject* object) {
+        if (auto* placeholder = dynamic_cast<TKdPlatzhalter*>(object)) placeholder->QsoRow = 0;
+    };
+    TqvHauptWin::LabelPrintHook = [](TqvHauptWin& owner) { RunLabelPrintForm(&owner); };
     // The statistics window of the main window's statistics menu and the QSO lists' column set-up.
     TqvHauptWin::StatisticsWindowHook = [](TqvHauptWin& owner, uint32_t kindMask) {
         ShowStatistics(&owner, kindMask);
@@ -241,19 +255,19 @@ int main(int argc, char** argv) {
     Tsatmapqv::HelpHook = [](int32_t topic) { ShowHelpTopic(topic); };
     // The world atlas (main menu, entry window, LogCheck) and the QSO markers of the statistics map.
     InstallWorldAtlas();
+    // The statistics window's map: slot 8 on its map panel with the markers of the kind on screen.
+    InstallStatisticsMap();
     // The waving flags: the user-flag layer of the maps, the atlas's flag commands and the entry
     // window's flag panel (map view slot 4).
     InstallUserFlagLayer();
-    TKarteGrossForm::NewUserFlagHook = [](TKarteGrossForm& atlas, int x, int y) {
-        return RunNewUserFlagDialog(AtlasSlot, x, y, atlas.btnDL.Checked());
-    };
-    TKarteGrossForm::EditUserFlagHook = [](TKarteGrossForm&, int32_t number) {
-        return RunUserFlagDialog(number);
-    };
-    TKarteGrossForm::SuspendFlagAnimationHook = [](bool on) { SetFlagAnimationSuspended(AtlasSlot, on); };
-    UserFlagPopupHook = [](int slot, int x, int y) {
-        if (slot == AtlasSlot && KarteGrossForm != nullptr)
-            KarteGrossForm->ShowFlagMenu(SelectedUserFlag(slot), x, y);
+    // The flag commands of the atlas and the flag popups of the atlas and the entry window's map.
+    InstallUserFlagCommands([] {
+        if (LogEingabeZX == nullptr) return;
+        if (TEntryMapPanel* panel = EntryMapPanelOf(*LogEingabeZX, false)) panel->RedrawLower();
+    });
+    // The call-list window's waving flag (map view slot 13).
+    TEingabeCallListe::CountryFlagHook = [](TEingabeCallListe&, TPanel& panel) {
+        ShowCountryFlagFitted(panel, 13, 20);
     };
     TLogEingabeZX::DrawFlagHook = [](TLogEingabeZX& window, int32_t) {
         ShowCountryFlag(window.panelKleinFlagge, 4);
@@ -288,6 +302,19 @@ int main(int argc, char** argv) {
     // panel.
     InstallClusterDialogHooks();
     InstallEntryClusterServices();
+    // The cluster window opened from the entry window takes over its panel's page and tells it when
+    // it is hidden; the small satellite area keeps the link when the cluster runs in the background.
+    TClusterBrow::EntryClusterPageHook = [](TForm& entry) {
+        auto* window = dynamic_cast<TLogEingabeZX*>(&entry);
+        return window != nullptr ? EntryClusterShownPage(*window) : 0;
+    };
+    TClusterBrow::EntryWindowClosedHook = [](TForm& entry) {
+        if (auto* window = dynamic_cast<TLogEingabeZX*>(&entry)) EntryClusterWindowHidden(*window);
+    };
+    EntryClusterServices.WindowClosing = [](TForm& entry) { FreeClusterWindowOf(&entry); };
+    EntrySatClusterDisconnectHook = [] {
+        if (!ClusterSettings.RunInBackground) ClusterDisconnect(false);
+    };
     TEinstellung::ClusterSetupHook = [](TForm&) {
         int32_t page = 0;
         ShowClusterSetup(page);

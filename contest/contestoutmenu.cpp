@@ -1,0 +1,187 @@
+#include "contest/contestoutmenu.h"
+
+#include "contest/contestcover.h"
+#include "contest/contestdialogs.h"
+#include "contest/contestmultlist.h"
+#include "contest/contestoutput.h"
+#include "contest/contestrec.h"
+#include "core/messages.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/catalogsettings.h"
+#include "platform/vcl/printers.h"
+
+#include <cmath>
+
+void TContestPrinterTarget::DrawText(int x, int y, const std::string& text) {
+    FPrinter.Canvas().TextOut(x, y, text);
+}
+
+void TContestPrinterTarget::SetBold(bool bold) {
+    FPrinter.Canvas().Font.SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{0});
+}
+
+int TContestPrinterTarget::PageHeight() const {
+    return FPrinter.PageHeight();
+}
+
+int TContestPrinterTarget::PageNumber() const {
+    return FPrinter.PageNumber();
+}
+
+void TContestPrinterTarget::NewPage() {
+    FPrinter.NewPage();
+}
+
+namespace {
+
+void PrintContestOutput(uint8_t code, const TContestDefinition& definition) {
+    TPrintDialog dialog;
+    if (!dialog.Execute()) return;
+    TPrinter& printer = Printer();
+    printer.Title = "Contest";
+    int size = 9;
+    if ((code == 4 || code == 5) && ContestHeaderRec().Category == 4) size = 8;
+    if (code == 3) size = 10;
+    printer.BeginDoc();
+    TCanvas& canvas = printer.Canvas();
+    canvas.Font.SetName("Courier New");
+    canvas.Font.SetSize(size);
+    canvas.Font.SetStyle(0);
+    const long double resolution = printer.XResolution();
+    const int leftMargin = static_cast<int>(std::trunc(1.4L * resolution / 2.54L));
+    const int lineHeight = static_cast<int>(std::trunc(1.1 * canvas.TextHeight("XygW")));
+    TContestPrinterTarget target(printer);
+    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
+        switch (code) {
+        case 1:
+            WriteStdSummary(nullptr, &target, leftMargin, lineHeight, resolution, definition);
+            break;
+        case 3:
+            WriteStdMultList(target, leftMargin, lineHeight, definition, resolution);
+            break;
+        case 4:
+            WriteStdBandList(nullptr, &target, leftMargin, lineHeight, resolution, definition);
+            break;
+        case 5:
+            WriteStdQsoList(QsoListPrinted, nullptr, &target, leftMargin, lineHeight, resolution, definition);
+            break;
+        default:
+            break;
+        }
+        CloseContestQsoFile();
+    }
+    canvas.Font.SetStyle(0);
+    printer.EndDoc();
+}
+
+void FileContestOutput(uint8_t code, const TContestDefinition& definition) {
+    const TContestFileOutput* output = ContestFileOutput(code);
+    if (output == nullptr) return;
+    const std::string name = ContestOutputFileName(code);
+    ShowInfo(ContestOutputQuestion(code));
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Filter = output->FilterText + name;
+    request.FileName = name;
+    request.InitialDir = DataDirectory;
+    request.DefaultExt = std::string(output->Extension).substr(1);
+    std::string path;
+    if (!Responder().FileDialog(request, path) || path.empty()) return;
+    switch (WriteContestOutputFile(code, path, definition)) {
+    case TContestFileResult::NotCreated:
+        ShowInfo(ContestCannotCreateText(path));
+        return;
+    case TContestFileResult::WriteFailed:
+        ShowInfo(ContestCannotWriteText(path));
+        break;
+    case TContestFileResult::Complete:
+        if (output->SuccessMessage) ShowInfo(ContestOutputCreatedText(code));
+        break;
+    case TContestFileResult::Incomplete:
+        break;
+    }
+    // The viewer gets the chosen file itself, wherever it lies.
+    if (output->Viewer) {
+        Twagdatei viewer(path);
+        viewer.ShowModal();
+    }
+}
+
+} // namespace
+
+void ContestOutputDialog(uint8_t code, const TContestDefinition& definition) {
+    if (code == 0) code = 1;
+    if (IsContestPrinterOutput(code))
+        PrintContestOutput(code, definition);
+    else
+        FileContestOutput(code, definition);
+}
+
+TContestOutputMenu::TContestOutputMenu() {
+    const auto add = [this](uint8_t code, void (TContestOutputMenu::*handler)(TObject*)) {
+        for (const TContestOutputItem& item : ContestOutputItems())
+            if (item.Code == code)
+                return &Menu.Add(item.Caption,
+                                 [this, handler](TObject* sender) { (this->*handler)(sender); });
+        return static_cast<TMenuItem*>(nullptr);
+    };
+    ELogGesamtdatei1 = add(13, &TContestOutputMenu::ELogGesamtdatei1Click);
+    DruckELogDeckblatt = add(7, &TContestOutputMenu::DruckELogDeckblattClick);
+    DruckELogListe = add(8, &TContestOutputMenu::DruckELogListeClick);
+    DruckEBandliste = add(12, &TContestOutputMenu::DruckEBandlisteClick);
+    DruckCabrillo = add(11, &TContestOutputMenu::DruckCabrilloClick);
+    DruckSTF = add(9, &TContestOutputMenu::DruckSTFClick);
+    DruckADIF = add(10, &TContestOutputMenu::DruckADIFClick);
+    DruckPapierDeckblatt = add(1, &TContestOutputMenu::DruckPapierDeckblattClick);
+    DruckPapierListe = add(5, &TContestOutputMenu::DruckPapierListeClick);
+    DruckPapierBandliste = add(4, &TContestOutputMenu::DruckPapierBandlisteClick);
+    DruckPapierMultiListe = add(3, &TContestOutputMenu::DruckPapierMultiListeClick);
+}
+
+void TContestOutputMenu::UpdateItems(const TContestDefinition& definition) {
+    FDefinition = definition;
+    for (const TContestOutputItem& item : ContestOutputItems()) {
+        if (item.Caption[0] == 0) continue;
+        if (TMenuItem* menuItem = Menu.Find(item.Caption))
+            menuItem->Enabled = ContestOutputEnabled(item, definition);
+    }
+}
+
+void TContestOutputMenu::Popup(int x, int y) {
+    Menu.Popup(x, y);
+}
+
+void TContestOutputMenu::ELogGesamtdatei1Click(TObject*) {
+    ContestOutputDialog(13, FDefinition);
+}
+void TContestOutputMenu::DruckELogDeckblattClick(TObject*) {
+    ContestOutputDialog(7, FDefinition);
+}
+void TContestOutputMenu::DruckELogListeClick(TObject*) {
+    ContestOutputDialog(8, FDefinition);
+}
+void TContestOutputMenu::DruckEBandlisteClick(TObject*) {
+    ContestOutputDialog(12, FDefinition);
+}
+void TContestOutputMenu::DruckCabrilloClick(TObject*) {
+    ContestOutputDialog(11, FDefinition);
+}
+void TContestOutputMenu::DruckSTFClick(TObject*) {
+    ContestOutputDialog(9, FDefinition);
+}
+void TContestOutputMenu::DruckADIFClick(TObject*) {
+    ContestOutputDialog(10, FDefinition);
+}
+void TContestOutputMenu::DruckPapierDeckblattClick(TObject*) {
+    ContestOutputDialog(1, FDefinition);
+}
+void TContestOutputMenu::DruckPapierListeClick(TObject*) {
+    ContestOutputDialog(5, FDefinition);
+}
+void TContestOutputMenu::DruckPapierBandlisteClick(TObject*) {
+    ContestOutputDialog(4, FDefinition);
+}
+void TContestOutputMenu::DruckPapierMultiListeClick(TObject*) {
+    ContestOutputDialog(3, FDefinition);
+}

@@ -1,0 +1,678 @@
+#include "labels/kdpropbar.h"
+
+#include "labels/eigens.h"
+#include "labels/kdblatt.h"
+#include "labels/kdboxshapes.h"
+#include "labels/kddrehg.h"
+#include "labels/kdgrips.h"
+#include "labels/kdmark.h"
+#include "platform/vcl/colourctrls.h"
+
+#include <initializer_list>
+
+void (*OpenPrintConditionsHook)(TKdShape* shape) = nullptr;
+
+namespace {
+
+constexpr long double Pi = 3.14159265358979323846264338327950288L;
+
+TKdBlatt* SheetOf(const TKdShape* shape) {
+    return shape ? dynamic_cast<TKdBlatt*>(shape->Owner()) : nullptr;
+}
+
+void Enable(std::initializer_list<TControl*> controls, bool enabled) {
+    for (TControl* c : controls)
+        c->SetEnabled(enabled);
+}
+
+// The coil's other direction: its vertical angle turns by half a turn.
+void TurnHalf(TEdit& edit) {
+    const long double angle = EditValue(edit);
+    SetEditValue(edit, angle >= 180 ? angle - 180 : angle + 180);
+}
+
+} // namespace
+
+TEigenschaftsleiste::TEigenschaftsleiste(TWinControl* parent, TKdBlatt* sheet, TEigenschaften* dialog)
+    : TPanel(parent), FSheet(sheet), FDialog(dialog) {
+    SetName("Eigenschaftsleiste");
+    SetBevelOuter(bvNone);
+    SetBounds(0, 0, 1000, 56);
+    const struct {
+        TEdit* Edit;
+        int Left;
+        int Width;
+    } edits[] = {{&eLinks, 4, 58},        {&eOben, 64, 58},       {&ebreite, 124, 58}, {&eHoehe, 184, 58},
+                 {&eBreiteProz, 244, 58}, {&eHoeheProz, 304, 58}, {&ewinkel, 364, 50}, {&eLinie, 444, 50}};
+    for (const auto& e : edits)
+        e.Edit->SetBounds(e.Left, 4, e.Width, 22);
+    btnWinkel.SetCaption("\xB0");
+    btnWinkel.SetBounds(416, 4, 24, 22);
+    btnFarbeUmriss.SetCaption("Linie");
+    btnFarbeUmriss.SetBounds(4, 30, 44, 22);
+    panelFarbeUmriss.SetBevelOuter(bvLowered);
+    panelFarbeUmriss.SetBounds(50, 30, 22, 22);
+    btnFarbeVoll.SetCaption("F\xFCllung");
+    btnFarbeVoll.SetBounds(78, 30, 56, 22);
+    PanelFarbeVoll.SetBevelOuter(bvLowered);
+    PanelFarbeVoll.SetBounds(136, 30, 22, 22);
+    eStyle.SetStyle(csDropDownList);
+    eStyle.SetItems({"durchgezogen", "Strichlinie", "Punktlinie", "Strich-Punkt", "Keine Linie"});
+    eStyle.SetBounds(164, 30, 124, 22);
+    checkTransparent.SetCaption("Transparent");
+    checkTransparent.SetChecked(true);
+    checkTransparent.SetBounds(294, 31, 96, 20);
+    eSchriftbox.SetStyle(csDropDownList);
+    eSchriftbox.SetBounds(500, 4, 105, 22);
+    eSchrifttyp.SetStyle(csDropDownList);
+    eSchrifttyp.SetItems({"Standard", "Fett", "Kursiv", "Fett-Kursiv"});
+    eSchrifttyp.SetBounds(610, 4, 96, 22);
+    lSGroesse.SetCaption("Schriftgr\xF6\xDF"
+                         "e:");
+    lSGroesse.SetBounds(500, 34, 90, 17);
+    eSGroesse.SetBounds(592, 30, 50, 22);
+    checkSpezial.SetBounds(394, 31, 100, 20);
+    btnZuweisen.SetCaption("Zuweisen");
+    btnZuweisen.SetEnabled(false);
+    btnWeitere.SetCaption("weitere...");
+    btnOptionen.SetCaption("Optionen");
+    DefaultButton = &btnZuweisen;
+    if (FDialog) {
+        // The bar's font list is the dialog's, sorted.
+        std::vector<std::string> fonts = FDialog->eSchriftBox.Items();
+        std::sort(fonts.begin(), fonts.end());
+        eSchriftbox.SetItems(fonts);
+        FDialog->Bar = this;
+        FDialog->Sheet = FSheet;
+    }
+    if (FSheet) {
+        FSheet->PropertyBar = this;
+        FSheet->PropertyDialog = FDialog;
+    }
+    ArrangeForWidth(1000);
+
+    eLinks.OnChange = BindEvent(this, &TEigenschaftsleiste::eLinksChange);
+    eOben.OnChange = BindEvent(this, &TEigenschaftsleiste::eObenChange);
+    ebreite.OnChange = BindEvent(this, &TEigenschaftsleiste::ebreiteChange);
+    eHoehe.OnChange = BindEvent(this, &TEigenschaftsleiste::eHoeheChange);
+    eBreiteProz.OnChange = BindEvent(this, &TEigenschaftsleiste::eBreiteProzExit);
+    eHoeheProz.OnChange = BindEvent(this, &TEigenschaftsleiste::eHoeheProzExit);
+    ewinkel.OnChange = BindEvent(this, &TEigenschaftsleiste::ewinkelChange);
+    eLinie.OnChange = BindEvent(this, &TEigenschaftsleiste::eLinieChange);
+    eStyle.OnChange = BindEvent(this, &TEigenschaftsleiste::eStyleChange);
+    checkTransparent.OnClick = BindEvent(this, &TEigenschaftsleiste::checkTransparentClick);
+    btnFarbeUmriss.OnClick = BindEvent(this, &TEigenschaftsleiste::btnFarbeUmrissClick);
+    btnFarbeVoll.OnClick = BindEvent(this, &TEigenschaftsleiste::btnFarbeVollClick);
+    eSGroesse.OnChange = BindEvent(this, &TEigenschaftsleiste::eSGroesseChange);
+    eSchriftbox.OnChange = BindEvent(this, &TEigenschaftsleiste::eSchriftboxChange);
+    eSchrifttyp.OnChange = BindEvent(this, &TEigenschaftsleiste::eSchrifttypChange);
+    checkSpezial.OnClick = BindEvent(this, &TEigenschaftsleiste::checkSpezialClick);
+    btnZuweisen.OnClick = BindEvent(this, &TEigenschaftsleiste::btnZuweisenClick);
+    btnWeitere.OnClick = BindEvent(this, &TEigenschaftsleiste::btnWeitereClick);
+    btnOptionen.OnClick = BindEvent(this, &TEigenschaftsleiste::btnOptionenClick);
+    btnWinkel.OnClick = BindEvent(this, &TEigenschaftsleiste::btnWinkelClick);
+    for (TControl* c : std::initializer_list<TControl*>{
+             &eLinks, &eOben, &ebreite, &eHoehe, &eBreiteProz, &eHoeheProz, &ewinkel, &eLinie, &eStyle,
+             &checkTransparent, &eSchriftbox, &eSchrifttyp, &eSGroesse, &checkSpezial})
+        c->OnEnter = BindEvent(this, &TEigenschaftsleiste::eLinksEnter);
+}
+
+TEigenschaftsleiste::~TEigenschaftsleiste() {
+    if (FDialog && FDialog->Bar == this) FDialog->Bar = nullptr;
+    if (FSheet && FSheet->PropertyBar == this) FSheet->PropertyBar = nullptr;
+}
+
+void TEigenschaftsleiste::DetachDialog() {
+    if (FSheet && FSheet->PropertyDialog == FDialog) FSheet->PropertyDialog = nullptr;
+    FDialog = nullptr;
+}
+
+void TEigenschaftsleiste::ArrangeForWidth(int windowWidth) {
+    const int right = Width();
+    if (windowWidth < 700) {
+        eSchrifttyp.SetVisible(false);
+        eSGroesse.SetVisible(false);
+        lSGroesse.SetVisible(false);
+        eSchriftbox.SetWidth(90);
+        btnOptionen.SetBounds(right - 5 - 70, 30, 70, 22);
+        btnZuweisen.SetBounds(btnOptionen.Left(), 4, btnOptionen.Width(), 22);
+        btnWeitere.SetBounds(eSchriftbox.Left(), eSchriftbox.Top() + eSchriftbox.Height() + 3,
+                             eSchriftbox.Width(), btnOptionen.Height() - 3);
+        TrennerCheck.SetBounds(std::min(btnWeitere.Left(), btnZuweisen.Left()) - 6, 2, 2, Height() - 4);
+    } else {
+        btnWeitere.SetBounds(right - 120, 30, 57, 22);
+        btnZuweisen.SetBounds(right - 120, 4, 116, 22);
+        btnOptionen.SetBounds(btnZuweisen.Left() + btnZuweisen.Width() - 57, 30, 57, 22);
+        eSchriftbox.SetWidth(105);
+        eSchrifttyp.SetVisible(true);
+        eSGroesse.SetVisible(true);
+        lSGroesse.SetVisible(true);
+        TrennerCheck.SetBounds(btnZuweisen.Left() - 4, 2, 2, Height() - 4);
+    }
+    checkSpezial.SetVisible(windowWidth >= 800);
+}
+
+// ---- change handlers ----
+
+template <class Body> void TEigenschaftsleiste::Copy(Body body) {
+    if (Updating) return;
+    Updating = true;
+    if (FDialog) {
+        FDialog->Updating = true;
+        body(*FDialog);
+        FDialog->Updating = false;
+        FDialog->RefreshButtons();
+    }
+    Updating = false;
+    SyncApplyButton();
+}
+
+void TEigenschaftsleiste::eLinksChange(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        SetEditValue(d.eLinks, EditValue(eLinks));
+        SetEditValue(d.eMPx, EditValue(d.ebreite) / 2 + EditValue(d.eLinks));
+    });
+}
+
+void TEigenschaftsleiste::eObenChange(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        SetEditValue(d.eOben, EditValue(eOben));
+        SetEditValue(d.eMPy, EditValue(d.eHoehe) / 2 + EditValue(d.eOben));
+    });
+}
+
+void TEigenschaftsleiste::ebreiteChange(TObject* Sender) {
+    (void)Sender;
+    if (FDialog && FDialog->ReferenceWidth == 0) return;
+    Copy([this](TEigenschaften& d) {
+        const long double width = EditValue(ebreite);
+        const long double percent = width * 100 / d.ReferenceWidth;
+        SetEditValue(eBreiteProz, percent);
+        SetEditValue(d.eBreiteProz, percent);
+        SetEditValue(d.ebreite, width);
+        SetEditValue(d.eMPx, width / 2 + EditValue(d.eLinks));
+    });
+}
+
+void TEigenschaftsleiste::eHoeheChange(TObject* Sender) {
+    (void)Sender;
+    if (FDialog && FDialog->ReferenceHeight == 0) return;
+    Copy([this](TEigenschaften& d) {
+        const long double height = EditValue(eHoehe);
+        const long double percent = height * 100 / d.ReferenceHeight;
+        SetEditValue(eHoeheProz, percent);
+        SetEditValue(d.eHoeheProz, percent);
+        SetEditValue(d.eHoehe, height);
+        SetEditValue(d.eMPy, height / 2 + EditValue(d.eOben));
+    });
+}
+
+void TEigenschaftsleiste::eBreiteProzExit(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        const long double percent = EditValue(eBreiteProz);
+        const long double width = d.ReferenceWidth * percent / 100;
+        SetEditValue(ebreite, width, 3);
+        SetEditValue(d.ebreite, width);
+        SetEditValue(d.eBreiteProz, percent);
+        SetEditValue(d.eMPx, width / 2 + EditValue(d.eLinks));
+    });
+}
+
+void TEigenschaftsleiste::eHoeheProzExit(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        const long double percent = EditValue(eHoeheProz);
+        const long double height = d.ReferenceHeight * percent / 100;
+        SetEditValue(eHoehe, height, 3);
+        SetEditValue(d.eHoehe, height);
+        SetEditValue(d.eHoeheProz, percent);
+        SetEditValue(d.eMPy, height / 2 + EditValue(d.eOben));
+    });
+}
+
+void TEigenschaftsleiste::ewinkelChange(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) { SetEditValue(d.eWinkel, EditValue(ewinkel)); });
+}
+
+void TEigenschaftsleiste::eLinieChange(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        SetEditValue(d.eLinie, EditValue(eLinie));
+        d.Changes.PenWidth = true;
+    });
+}
+
+void TEigenschaftsleiste::eSGroesseChange(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        SetEditValue(d.eSGroesse, EditValue(eSGroesse));
+        d.Changes.FontSize = true;
+    });
+}
+
+void TEigenschaftsleiste::eSchriftboxChange(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        d.SelectFontByName(eSchriftbox.Text());
+        d.Changes.FontName = true;
+    });
+}
+
+void TEigenschaftsleiste::eSchrifttypChange(TObject* Sender) {
+    (void)Sender;
+    Copy([this](TEigenschaften& d) {
+        d.eSchrifttyp.SetItemIndex(eSchrifttyp.ItemIndex());
+        d.Changes.FontStyle = true;
+    });
+}
+
+void TEigenschaftsleiste::eStyleChange(TObject* Sender) {
+    (void)Sender;
+    if (Updating || FDialog == nullptr) return;
+    if (FDialog->eStyle.ItemIndex() != eStyle.ItemIndex()) {
+        FDialog->Updating = true;
+        FDialog->eStyle.SetItemIndex(eStyle.ItemIndex());
+        FDialog->Updating = false;
+        FDialog->RefreshButtons();
+    }
+    FDialog->Changes.LineStyle = true;
+    SyncApplyButton();
+}
+
+void TEigenschaftsleiste::checkTransparentClick(TObject* Sender) {
+    (void)Sender;
+    if (Updating || FDialog == nullptr) return;
+    if (FDialog->checkTransparent.Checked() != checkTransparent.Checked()) {
+        FDialog->Updating = true;
+        FDialog->checkTransparent.SetChecked(checkTransparent.Checked());
+        FDialog->Updating = false;
+    }
+    FDialog->Changes.Transparency = true;
+    SyncApplyButton();
+}
+
+void TEigenschaftsleiste::checkSpezialClick(TObject* Sender) {
+    (void)Sender;
+    if (Updating || FDialog == nullptr) return;
+    // The dialog's own handler stays quiet meanwhile, so the coil turns once.
+    FDialog->Updating = true;
+    if (FDialog->checkSpezial.Checked() != checkSpezial.Checked())
+        FDialog->checkSpezial.SetChecked(checkSpezial.Checked());
+    if (dynamic_cast<TKdSpule*>(FDialog->SubjectShape)) TurnHalf(FDialog->eSpezial3);
+    FDialog->Updating = false;
+    FDialog->RefreshButtons();
+    SyncApplyButton();
+}
+
+void TEigenschaftsleiste::btnFarbeUmrissClick(TObject* Sender) {
+    (void)Sender;
+    TColorDialog colours;
+    colours.Color = panelFarbeUmriss.Color();
+    if (colours.Execute()) {
+        panelFarbeUmriss.SetColor(colours.Color);
+        if (FDialog) {
+            FDialog->panelFarbeUmriss.SetColor(colours.Color);
+            FDialog->Changes.PenColor = true;
+        }
+    }
+    btnZuweisen.SetEnabled(true);
+}
+
+void TEigenschaftsleiste::btnFarbeVollClick(TObject* Sender) {
+    (void)Sender;
+    TColorDialog colours;
+    colours.Color = PanelFarbeVoll.Color();
+    if (colours.Execute()) {
+        PanelFarbeVoll.SetColor(colours.Color);
+        Updating = true;
+        checkTransparent.SetChecked(false);
+        Updating = false;
+        if (FDialog) {
+            FDialog->PanelFarbeVoll.SetColor(colours.Color);
+            FDialog->Changes.FillColor = true;
+            FDialog->Updating = true;
+            FDialog->checkTransparent.SetChecked(false);
+            FDialog->Updating = false;
+        }
+    }
+    btnZuweisen.SetEnabled(true);
+}
+
+// ---- buttons ----
+
+void TEigenschaftsleiste::SyncApplyButton() {
+    if (FDialog == nullptr) return;
+    const bool enabled = FDialog->btnZuweisen.Enabled();
+    btnZuweisen.SetEnabled(enabled);
+    if (enabled) DefaultButton = &btnZuweisen;
+}
+
+void TEigenschaftsleiste::btnZuweisenClick(TObject* Sender) {
+    (void)Sender;
+    if (FSheet == nullptr) return;
+    if (TKdShape* shape = FSheet->FirstSelectedObject()) {
+        if (KdShapeDesignerHooks.ApplyPropertyControls) KdShapeDesignerHooks.ApplyPropertyControls(shape);
+    } else if (TkdMark* mark = FSheet->Mark(); mark && !mark->Members.empty()) {
+        mark->ApplyGroupProperties();
+    } else {
+        TakeSheetDefaults(*FSheet);
+    }
+    FSheet->MarkChanged();
+    btnZuweisen.SetEnabled(false);
+}
+
+void TEigenschaftsleiste::btnWeitereClick(TObject* Sender) {
+    (void)Sender;
+    if (FDialog) ShowPropertyDialog(*FDialog, 1);
+}
+
+void TEigenschaftsleiste::btnOptionenClick(TObject* Sender) {
+    (void)Sender;
+    TKdShape* shape = FSheet ? FSheet->FirstSelectedObject() : nullptr;
+    if (shape && OpenPrintConditionsHook) OpenPrintConditionsHook(shape);
+}
+
+void TEigenschaftsleiste::btnWinkelClick(TObject* Sender) {
+    (void)Sender;
+    if (FSheet) FSheet->StartRotation();
+}
+
+void TEigenschaftsleiste::eLinksEnter(TObject* Sender) {
+    (void)Sender;
+    if (FSheet) FSheet->FreeRotation();
+}
+
+void TEigenschaftsleiste::SelectFontName(const std::string& name) {
+    const std::vector<std::string>& items = eSchriftbox.Items();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == name) {
+            eSchriftbox.SetItemIndex(static_cast<int>(i));
+            return;
+        }
+}
+
+void TEigenschaftsleiste::ShowFontStyle(uint8_t style) {
+    const bool bold = (style & 1) != 0;
+    const bool italic = (style & 2) != 0;
+    eSchrifttyp.SetItemIndex(bold && italic ? 3 : bold ? 1 : italic ? 2 : 0);
+}
+
+void ShowPropertyDialog(TEigenschaften& dialog, int page) {
+    dialog.Seiten.SetActivePage(page == 0 ? &dialog.tsPosition : &dialog.tsErweitert);
+    dialog.Show();
+}
+
+// ---- the sheet as the subject ----
+
+void ShowSheetPropertyState(TKdBlatt& sheet) {
+    TEigenschaftsleiste* bar = sheet.PropertyBar;
+    TEigenschaften* dialog = sheet.PropertyDialog;
+    if (bar) {
+        Enable({&bar->btnZuweisen, &bar->eLinks, &bar->eOben, &bar->ebreite, &bar->eHoehe, &bar->eBreiteProz,
+                &bar->eHoeheProz, &bar->ewinkel, &bar->btnWinkel},
+               false);
+        Enable({&bar->eLinie, &bar->btnFarbeUmriss, &bar->btnFarbeVoll, &bar->eStyle, &bar->checkTransparent,
+                &bar->eSchriftbox, &bar->eSchrifttyp, &bar->eSGroesse, &bar->lSGroesse},
+               true);
+        bar->checkSpezial.SetEnabled(false);
+        bar->checkSpezial.SetCaption("");
+    }
+    if (dialog == nullptr) return;
+    dialog->btnZuweisen.SetEnabled(false);
+    // The line style's flag stays as it was.
+    const bool lineStyle = dialog->Changes.LineStyle;
+    dialog->ClearChanges();
+    dialog->Changes.LineStyle = lineStyle;
+    Enable({&dialog->eLinks, &dialog->eOben, &dialog->ebreite, &dialog->eHoehe, &dialog->eBreiteProz,
+            &dialog->eHoeheProz, &dialog->eMPx, &dialog->eMPy, &dialog->eWinkel},
+           false);
+    Enable({&dialog->eLinie, &dialog->btnFarbeUmriss, &dialog->btnFarbeVoll, &dialog->eStyle,
+            &dialog->checkTransparent, &dialog->eSchriftBox, &dialog->eSchrifttyp, &dialog->eSGroesse},
+           true);
+    for (TEdit* e : {&dialog->eSpezial1, &dialog->eSpezial2, &dialog->eSpezial3}) {
+        e->SetEnabled(false);
+        e->SetVisible(false);
+    }
+    for (TLabel* l : {&dialog->lSpezial1, &dialog->lSpezial2, &dialog->lSpezial3})
+        l->SetCaption("");
+    for (TCheckBox* c : {&dialog->checkSpezial, &dialog->CheckSpezial2}) {
+        c->SetEnabled(false);
+        c->SetVisible(false);
+        c->SetCaption("");
+    }
+    for (TControl* c : std::initializer_list<TControl*>{&dialog->Spulenuntergrund, &dialog->lFormat,
+                                                        &dialog->lDSNummer, &dialog->lText, &dialog->eText})
+        c->SetVisible(false);
+    for (TControl* c : std::initializer_list<TControl*>{&dialog->eFormat, &dialog->eHoriz, &dialog->eVertikal,
+                                                        &dialog->eDSNummer}) {
+        c->SetVisible(false);
+        c->SetEnabled(false);
+    }
+    dialog->SetSubject(&sheet);
+}
+
+void ShowSheetDefaults(TKdBlatt& sheet) {
+    TEigenschaftsleiste* bar = sheet.PropertyBar;
+    TEigenschaften* dialog = sheet.PropertyDialog;
+    if (bar == nullptr || dialog == nullptr || dialog->SubjectSheet != &sheet) return;
+    bar->Updating = true;
+    dialog->Updating = true;
+    const TColor fill = sheet.DefaultBrushStyle == 1 ? clBtnFace : sheet.DefaultBrushColor;
+    bar->PanelFarbeVoll.SetColor(fill);
+    dialog->PanelFarbeVoll.SetColor(fill);
+    bar->panelFarbeUmriss.SetColor(sheet.DefaultPenColor);
+    dialog->panelFarbeUmriss.SetColor(sheet.DefaultPenColor);
+    bar->checkTransparent.SetChecked(sheet.DefaultBrushStyle == 1);
+    dialog->checkTransparent.SetChecked(sheet.DefaultBrushStyle == 1);
+    const int style = StyleIndexOfPenStyle(sheet.DefaultPenStyle);
+    if (style >= 0) {
+        bar->eStyle.SetItemIndex(style);
+        dialog->eStyle.SetItemIndex(style);
+    }
+    SetEditValue(bar->eLinie, sheet.DefaultPenWidth, 3);
+    SetEditValue(dialog->eLinie, sheet.DefaultPenWidth);
+    SetEditValue(bar->eLinks, 0, 3);
+    SetEditValue(dialog->eLinks, 0);
+    SetEditValue(bar->eOben, 0, 3);
+    SetEditValue(dialog->eOben, 0);
+    SetEditValue(bar->ebreite, sheet.LabelOutline.WidthMm, 3);
+    SetEditValue(dialog->ebreite, sheet.LabelOutline.WidthMm);
+    SetEditValue(bar->eHoehe, sheet.LabelOutline.HeightMm, 3);
+    SetEditValue(dialog->eHoehe, sheet.LabelOutline.HeightMm);
+    for (TEdit* e : {&bar->eBreiteProz, &bar->eHoeheProz, &dialog->eBreiteProz, &dialog->eHoeheProz})
+        SetEditValue(*e, 100);
+    SetEditValue(bar->ewinkel, 0);
+    SetEditValue(dialog->eWinkel, 0);
+    SetEditValue(dialog->eMPx, sheet.LabelOutline.WidthMm / 2);
+    SetEditValue(dialog->eMPy, sheet.LabelOutline.HeightMm / 2);
+    for (TEdit* e : {&dialog->eSpezial1, &dialog->eSpezial2, &dialog->eSpezial3})
+        SetEditValue(*e, 0);
+    bar->checkSpezial.SetChecked(false);
+    dialog->checkSpezial.SetChecked(false);
+    dialog->CheckSpezial2.SetChecked(false);
+    SetEditValue(bar->eSGroesse, sheet.DefaultFontSize);
+    SetEditValue(dialog->eSGroesse, sheet.DefaultFontSize);
+    bar->SelectFontName(sheet.DefaultFontName);
+    dialog->SelectFontByName(sheet.DefaultFontName);
+    bar->ShowFontStyle(sheet.DefaultFontStyle);
+    dialog->SetFontStyleIndex(sheet.DefaultFontStyle);
+    dialog->Updating = false;
+    bar->Updating = false;
+}
+
+void TakeSheetDefaults(TKdBlatt& sheet) {
+    TEigenschaftsleiste* bar = sheet.PropertyBar;
+    TEigenschaften* dialog = sheet.PropertyDialog;
+    if (bar == nullptr || dialog == nullptr) return;
+    sheet.DefaultBrushColor = bar->PanelFarbeVoll.Color();
+    sheet.DefaultBrushStyle = bar->checkTransparent.Checked() ? 1 : 0;
+    sheet.DefaultPenColor = bar->panelFarbeUmriss.Color();
+    const int style = PenStyleOfStyleIndex(bar->eStyle.ItemIndex());
+    if (style >= 0) sheet.DefaultPenStyle = static_cast<uint8_t>(style);
+    sheet.DefaultPenWidth = EditValue(bar->eLinie);
+    if (dialog->eSchriftBox.ItemIndex() >= 0) sheet.DefaultFontName = dialog->eSchriftBox.Text();
+    sheet.DefaultFontStyle = dialog->GetFontStyleFlags();
+    sheet.DefaultFontSize = EditValue(dialog->eSGroesse);
+}
+
+// ---- the base operations of a drawing object ----
+
+void ShapeSyncPropertyBar(TKdShape* shape) {
+    TKdBlatt* sheet = SheetOf(shape);
+    if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;
+    TEigenschaftsleiste& bar = *sheet->PropertyBar;
+    TEigenschaften& dialog = *sheet->PropertyDialog;
+    if (dialog.SubjectShape != shape) return;
+    bar.Updating = true;
+    dialog.Updating = true;
+    const long double left = shape->GetLeftMm(), top = shape->GetTopMm();
+    const long double width = shape->GetRightMm() - left, height = shape->GetBottomMm() - top;
+    SetEditValue(bar.eLinks, left, 3);
+    SetEditValue(dialog.eLinks, left);
+    SetEditValue(bar.eOben, top, 3);
+    SetEditValue(dialog.eOben, top);
+    SetEditValue(bar.ebreite, width, 3);
+    SetEditValue(dialog.ebreite, width);
+    SetEditValue(bar.eHoehe, height, 3);
+    SetEditValue(dialog.eHoehe, height);
+    dialog.ReferenceWidth = width;
+    dialog.ReferenceHeight = height;
+    SetEditValue(dialog.eMPx, left + width / 2);
+    SetEditValue(dialog.eMPy, top + height / 2);
+    for (TEdit* e : {&bar.eBreiteProz, &bar.eHoeheProz, &dialog.eBreiteProz, &dialog.eHoeheProz})
+        SetEditValue(*e, 100);
+    SetEditValue(bar.ewinkel, 0);
+    SetEditValue(dialog.eWinkel, 0);
+    const TColor fill = shape->BrushStyle == 1 ? clBtnFace : shape->BrushColor;
+    bar.PanelFarbeVoll.SetColor(fill);
+    dialog.PanelFarbeVoll.SetColor(fill);
+    bar.panelFarbeUmriss.SetColor(shape->PenColor);
+    dialog.panelFarbeUmriss.SetColor(shape->PenColor);
+    bar.checkTransparent.SetChecked(shape->BrushStyle == 1);
+    dialog.checkTransparent.SetChecked(shape->BrushStyle == 1);
+    if (const int style = StyleIndexOfPenStyle(shape->PenStyle); style >= 0) {
+        bar.eStyle.SetItemIndex(style);
+        dialog.eStyle.SetItemIndex(style);
+    }
+    SetEditValue(bar.eLinie, shape->PenWidth, 3);
+    SetEditValue(dialog.eLinie, shape->PenWidth);
+    bar.checkSpezial.SetChecked(false);
+    if (auto* coil = dynamic_cast<TKdSpule*>(shape)) {
+        SetEditValue(dialog.eSpezial1, coil->Windings);
+        SetEditValue(dialog.eSpezial2, coil->CoilAngleH, 4);
+        SetEditValue(dialog.eSpezial3, coil->CoilAngleV, 4);
+        dialog.checkSpezial.SetChecked(false);
+        dialog.Spulenbox.Invalidate();
+    } else if (auto* cross = dynamic_cast<TkdKKreuz*>(shape)) {
+        SetEditValue(dialog.eSpezial2, cross->CrossAngleH, 4);
+        SetEditValue(dialog.eSpezial3, cross->CrossAngleV, 4);
+        dialog.checkSpezial.SetChecked(false);
+    }
+    dialog.Updating = false;
+    bar.Updating = false;
+}
+
+void ShapeEnablePropertyControls(TKdShape* shape) {
+    TKdBlatt* sheet = SheetOf(shape);
+    if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;
+    TEigenschaftsleiste& bar = *sheet->PropertyBar;
+    TEigenschaften& dialog = *sheet->PropertyDialog;
+    const bool free = !shape->SymbolMember;
+    bar.btnZuweisen.SetEnabled(false);
+    Enable({&bar.eLinks,         &bar.eOben,          &bar.ebreite,        &bar.eHoehe,      &bar.eBreiteProz,
+            &bar.eHoeheProz,     &dialog.eLinks,      &dialog.eOben,       &dialog.ebreite,  &dialog.eHoehe,
+            &dialog.eBreiteProz, &dialog.eHoeheProz,  &dialog.eMPx,        &dialog.eMPy,     &bar.ewinkel,
+            &bar.btnWinkel,      &dialog.eWinkel,     &bar.eSchriftbox,    &bar.eSchrifttyp, &bar.eSGroesse,
+            &bar.lSGroesse,      &dialog.eSchriftBox, &dialog.eSchrifttyp, &dialog.eSGroesse},
+           free);
+    Enable({&bar.eLinie, &dialog.eLinie, &bar.btnFarbeUmriss, &bar.btnFarbeVoll, &bar.eStyle,
+            &bar.checkTransparent, &dialog.btnFarbeUmriss, &dialog.btnFarbeVoll, &dialog.eStyle,
+            &dialog.checkTransparent},
+           true);
+    bar.checkSpezial.SetEnabled(false);
+    bar.checkSpezial.SetCaption("");
+    dialog.btnZuweisen.SetEnabled(false);
+    const bool lineStyle = dialog.Changes.LineStyle;
+    dialog.ClearChanges();
+    dialog.Changes.LineStyle = lineStyle;
+    for (TEdit* e : {&dialog.eSpezial1, &dialog.eSpezial2, &dialog.eSpezial3}) {
+        e->SetEnabled(false);
+        e->SetVisible(false);
+    }
+    for (TLabel* l : {&dialog.lSpezial1, &dialog.lSpezial2, &dialog.lSpezial3})
+        l->SetCaption("");
+    for (TCheckBox* c : {&dialog.checkSpezial, &dialog.CheckSpezial2}) {
+        c->SetEnabled(false);
+        c->SetVisible(false);
+        c->SetCaption("");
+    }
+    dialog.Spulenuntergrund.SetVisible(false);
+    for (TControl* c : std::initializer_list<TControl*>{&dialog.eFormat, &dialog.lFormat, &dialog.eHoriz,
+                                                        &dialog.eVertikal, &dialog.eDSNummer}) {
+        c->SetEnabled(false);
+        c->SetVisible(false);
+    }
+    for (TControl* c : std::initializer_list<TControl*>{&dialog.lDSNummer, &dialog.lText, &dialog.eText,
+                                                        &dialog.lFeldindex})
+        c->SetVisible(false);
+    dialog.SetSubject(shape);
+    if (dynamic_cast<TKdSpule*>(shape)) {
+        bar.checkSpezial.SetEnabled(free);
+        bar.checkSpezial.SetCaption("andere Richtung");
+        const char* captions[] = {"Windungen:", "Horiz.Winkel:", "Vert.Winkel:"};
+        TEdit* edits[] = {&dialog.eSpezial1, &dialog.eSpezial2, &dialog.eSpezial3};
+        TLabel* labels[] = {&dialog.lSpezial1, &dialog.lSpezial2, &dialog.lSpezial3};
+        for (int i = 0; i < 3; ++i) {
+            edits[i]->SetEnabled(free);
+            edits[i]->SetVisible(free);
+            labels[i]->SetCaption(captions[i]);
+        }
+        dialog.checkSpezial.SetEnabled(free);
+        dialog.checkSpezial.SetVisible(free);
+        dialog.checkSpezial.SetCaption("andere Richtung");
+        dialog.Spulenuntergrund.SetVisible(true);
+    }
+}
+
+void ShapeApplyPropertyControls(TKdShape* shape) {
+    TKdBlatt* sheet = SheetOf(shape);
+    if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;
+    TEigenschaftsleiste& bar = *sheet->PropertyBar;
+    TEigenschaften& dialog = *sheet->PropertyDialog;
+    if (auto* coil = dynamic_cast<TKdSpule*>(shape)) {
+        coil->Windings = EditValue(dialog.eSpezial1);
+        coil->CoilAngleH = EditValue(dialog.eSpezial2);
+        coil->CoilAngleV = EditValue(dialog.eSpezial3);
+    } else if (auto* cross = dynamic_cast<TkdKKreuz*>(shape)) {
+        cross->CrossAngleH = EditValue(dialog.eSpezial2);
+        cross->CrossAngleV = EditValue(dialog.eSpezial3);
+    }
+    shape->SetBrushColor(bar.PanelFarbeVoll.Color());
+    shape->SetPenColor(bar.panelFarbeUmriss.Color());
+    shape->SetBrushStyle(bar.checkTransparent.Checked() ? 1 : 0);
+    // Every entry of an angle turns the object once, by that angle.
+    const long double a = EditValue(bar.ewinkel) * 2 * Pi / 360;
+    if (a != 0) shape->SetAngle(a);
+    bar.Updating = true;
+    dialog.Updating = true;
+    SetEditValue(bar.ewinkel, 0);
+    SetEditValue(dialog.eWinkel, 0);
+    dialog.Updating = false;
+    bar.Updating = false;
+    if (const int style = PenStyleOfStyleIndex(bar.eStyle.ItemIndex()); style >= 0)
+        shape->SetPenStyle(static_cast<uint8_t>(style));
+    shape->SetPenWidth(EditValue(bar.eLinie));
+    const long double left = EditValue(bar.eLinks), top = EditValue(bar.eOben);
+    const long double width = EditValue(bar.ebreite), height = EditValue(bar.eHoehe);
+    shape->SetLeftMm(left);
+    shape->SetTopMm(top);
+    shape->SetRightMm(left + width);
+    shape->SetBottomMm(top + height);
+    ShapeSyncPropertyBar(shape);
+    UpdateOwnerHandles(sheet, shape);
+    sheet->Invalidate();
+}
