@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-TFortschrittAusgabe* FortschrittAusgabe = nullptr;
+TContestFortschritt* ContestFortschritt = nullptr;
 
 namespace {
 
@@ -374,7 +374,7 @@ Twagprogramme::Twagprogramme() {
 
 // ---- progress ----
 
-TFortschrittAusgabe::TFortschrittAusgabe() {
+TContestFortschritt::TContestFortschritt() {
     SetName("FortschrittAusgabe");
     SetCaption("Datensicherung");
     SetClientSize(345, 106);
@@ -390,9 +390,9 @@ TFortschrittAusgabe::TFortschrittAusgabe() {
     ProgressBar1.SetBounds(48, 80, 249, 16);
     ProgressBar1.SetMin(0);
     ProgressBar1.SetMax(27);
-    FortschrittAusgabe = this;
+    ContestFortschritt = this;
 }
 
-TFortschrittAusgabe::~TFortschrittAusgabe() {
-    if (FortschrittAusgabe == this) FortschrittAusgabe = nullptr;
+TContestFortschritt::~TContestFortschritt() {
+    if (ContestFortschritt == this) ContestFortschritt = nullptr;
 }

@@ -122,10 +122,10 @@ public:
 };
 
 // The progress window of renumbering, recalculation and the automatic backup; not modal.
-class TFortschrittAusgabe : public TForm {
+class TContestFortschritt : public TForm {
 public:
-    TFortschrittAusgabe();
-    ~TFortschrittAusgabe() override;
+    TContestFortschritt();
+    ~TContestFortschritt() override;
 
     TLabel Label1{this};
     TLabel Label2{this};
@@ -135,4 +135,4 @@ public:
 };
 
 // The progress window being shown, nullptr when none.
-extern TFortschrittAusgabe* FortschrittAusgabe;
+extern TContestFortschritt* ContestFortschritt;

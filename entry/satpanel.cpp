@@ -13,6 +13,7 @@
 #include "sat/satrec.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QObject>
 #include <QWidget>
@@ -46,6 +47,11 @@ long double PositionNow(int slot) {
     SatSlots[slot].FixedTime = t;
     SatComputePosition(slot);
     return t;
+}
+
+// The width of text in the label's font.
+int LabelTextWidth(TLabel& label, const std::string& text) {
+    return QFontMetrics(label.Font().ToQFont()).horizontalAdvance(QString::fromLatin1(text.c_str()));
 }
 
 // The small area reports its mouse buttons (the platform's panel only reports left clicks).
@@ -321,15 +327,23 @@ void TEntrySatPanel::LayoutLower() {
     panelSATMitte.SetBounds(0, 0, w, mapH);
     int x = 4;
     const int y = mapH + 2;
-    for (auto [cap, value, width] : {std::tuple{&lsatazcap, &lsataz, 34}, std::tuple{&lsatmacap, &lsatma, 34},
-                                     std::tuple{&lsatelcap, &lsatel, 40}, std::tuple{&lsataufcap, &lsatauf, 44},
-                                     std::tuple{&lsatuntercap, &lsatunter, 44}}) {
-        cap->SetBounds(x, y, 22, 16);
-        value->SetBounds(x + 22, y, width, 16);
-        x += 22 + width + 6;
+    // Captions and values take the room their texts need in the window's font, so that no colon is
+    // cut off and no value runs into its caption.
+    for (auto [cap, value, sample] :
+         {std::tuple{&lsatazcap, &lsataz, "888"}, std::tuple{&lsatmacap, &lsatma, "888"},
+          std::tuple{&lsatelcap, &lsatel, "-888"}, std::tuple{&lsataufcap, &lsatauf, "88:88"},
+          std::tuple{&lsatuntercap, &lsatunter, "88:88"}}) {
+        const int capWidth = LabelTextWidth(*cap, cap->Caption()) + 3;
+        const int width = LabelTextWidth(*value, sample) + 2;
+        cap->SetBounds(x, y, capWidth, 16);
+        value->SetBounds(x + capWidth, y, width, 16);
+        x += capWidth + width + 6;
     }
     satcombo.SetBounds(4, mapH + 20, std::min(220, std::max(60, w - 8)), 24);
     Window.panelsatlistkopf.SetBounds(0, mapH + 46, w, 16);
+    // The header's captions stand over the list's columns only in the list's fixed-pitch font (the
+    // window restyles its labels after the panel is built).
+    satlistkopflabel.Font().SetName(satListBox.Font().Name());
     satlistkopflabel.SetBounds(0, 1, w, 14);
     satListBox.SetBounds(0, mapH + 62, w, std::max(0, h - mapH - 62));
     if (!SatViewExists(EntrySatLowerSlot)) return;
@@ -396,10 +410,13 @@ void TEntrySatPanel::ShowSatelliteInfo() {
         return;
     }
     const long double start = PositionNow(EntrySatLowerSlot);
+    const bool up = Ext(rec.Elevation) >= 0;
     long double t = start;
     int32_t seconds = 0;
     lsatauf.SetCaption(SatNextRise(EntrySatLowerSlot, t, seconds));
-    t = start;
+    // Below the horizon the set searched from now would be now itself: the set that counts ends the
+    // coming pass, so its search goes on from the rise. Above the horizon it ends the current pass.
+    if (up) t = start;
     lsatunter.SetCaption(SatNextSet(EntrySatLowerSlot, t, seconds));
 }
 

@@ -3,6 +3,8 @@
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
+#include "labels/kdblatt.h"
+#include "labels/kdgrips.h"
 #include "labels/kdmetafile.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/jpeg.h"
@@ -123,7 +125,29 @@ TKdImage::TKdImage(TLabelContainer* owner) : TLabelObject(owner) {
     }
 }
 
-TKdImage::~TKdImage() = default;
+TKdImage::~TKdImage() {
+    FreeHandles();
+}
+
+TKdBlatt* TKdImage::Sheet() const {
+    return dynamic_cast<TKdBlatt*>(Owner());
+}
+
+void TKdImage::ShowHandles() {
+    ShowImageHandles(this);
+}
+
+void TKdImage::FreeHandles() {
+    if (TKdBlatt* sheet = Sheet()) sheet->FreeGripsOf(this);
+}
+
+void TKdImage::UpdateHandles() {
+    UpdateOwnerHandles(Sheet(), this);
+}
+
+void TKdImage::SetHandlesVisible(bool show) {
+    SetOwnerHandlesVisible(Sheet(), this, show);
+}
 
 long double TKdImage::PixToMm(int pixels, bool horiz, bool forpaint, bool absolut) const {
     TLabelContainer* owner = Owner();
@@ -146,6 +170,7 @@ void TKdImage::RecalcPixelsH() {
     PixWidth = std::max(1, MmToPix(true, true, WidthMm, true));
     if (PixelsDeferred) return;
     SetBounds(PixLeft, Top, PixWidth, Height);
+    if (Selected) UpdateHandles();
     if (Owner()) Owner()->ObjectsChanged();
 }
 
@@ -156,6 +181,7 @@ void TKdImage::RecalcPixelsV() {
     PixHeight = std::max(1, MmToPix(false, true, HeightMm, true));
     if (PixelsDeferred) return;
     SetBounds(Left, PixTop, Width, PixHeight);
+    if (Selected) UpdateHandles();
     if (Owner()) Owner()->ObjectsChanged();
 }
 
@@ -187,6 +213,7 @@ void TKdImage::SetBottomMm(long double v) {
 
 void TKdImage::ApplyBounds() {
     SetBounds(PixLeft, PixTop, PixWidth, PixHeight);
+    if (Selected) UpdateHandles();
     if (Owner()) Owner()->ObjectsChanged();
 }
 
@@ -248,6 +275,10 @@ void TKdImage::SetSelected(bool value) {
     if (value)
         for (const auto& other : Owner()->Objects())
             if (other.get() != this) other->SetSelected(false);
+    if (value)
+        ShowHandles();
+    else
+        FreeHandles();
     Selected = value;
     Owner()->ObjectsChanged();
 }

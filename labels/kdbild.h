@@ -17,6 +17,7 @@
 #include <memory>
 
 class QImage;
+class TKdBlatt;
 
 // Larger picture files are not read.
 constexpr int64_t MaxPictureFileBytes = 32 * 1024 * 1024;
@@ -82,7 +83,12 @@ public:
     void MoveByPixels(int dx, int dy);
     void ApplyBounds();
     std::unique_ptr<TKdImage> CreateCopy(int x, int y, bool atPosition) const;
+    // Selecting shows the eight resize handles on the sheet (no cross); deselecting frees them.
     void SetSelected(bool value) override;
+    void ShowHandles();
+    void FreeHandles();
+    void UpdateHandles();
+    void SetHandlesVisible(bool show);
 
     // As TKdShape's: a print page is first set to the picture's label cell; 0 without a converter.
     long double PixToMm(int pixels, bool horiz, bool forpaint, bool absolut) const;
@@ -103,6 +109,8 @@ public:
     void AfterLoad() override { LoadFile(); }
 
 private:
+    // The designer sheet the picture lies on; nullptr elsewhere.
+    TKdBlatt* Sheet() const;
     void RecalcPixelsH();
     void RecalcPixelsV();
 };

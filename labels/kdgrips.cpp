@@ -1,10 +1,13 @@
 #include "labels/kdgrips.h"
 
+#include "labels/kdbild.h"
 #include "labels/kdblatt.h"
 #include "labels/kdboxshapes.h"
 #include "labels/kdhlinie.h"
 #include "labels/kdlabel.h"
 #include "labels/kdmark.h"
+#include "labels/kdplatzhalter.h"
+#include "labels/kdpolylinie.h"
 #include "labels/kdrect.h"
 
 #include <cmath>
@@ -37,17 +40,23 @@ void GripOffset(int position, int& dx, int& dy) {
 TKdGrip::TKdGrip(TKdBlatt* sheet, TKdShape* shape, TkdMark* frame, int width, int height)
     : Width(width), Height(height), FSheet(sheet), FShape(shape), FFrame(frame) {}
 
+TKdGrip::TKdGrip(TKdBlatt* sheet, TKdImage* image, int width, int height)
+    : Width(width), Height(height), FSheet(sheet), FShape(nullptr), FFrame(nullptr), FImage(image) {}
+
 const void* TKdGrip::Owner() const {
+    if (FImage) return FImage;
     return FShape ? static_cast<const void*>(FShape) : static_cast<const void*>(FFrame);
 }
 
 long double TKdGrip::PixToMm(int pixels, bool horiz) const {
+    if (FImage) return FImage->PixToMm(pixels, horiz, true, false);
     if (FShape) return FShape->PixToMm(pixels, horiz, true, false);
     return FSheet->OnKonvPix2mm ? FSheet->OnKonvPix2mm(pixels, horiz, true, false) : 0;
 }
 
 void TKdGrip::OwnerPixels(int& l, int& t, int& r, int& b) const {
     auto pix = [this](long double mm, bool horiz) {
+        if (FImage) return FImage->MmToPix(horiz, true, mm, false);
         if (FShape) return FShape->MmToPix(horiz, true, mm, false);
         return FSheet->OnKonvmm2Pix ? FSheet->OnKonvmm2Pix(mm, horiz, true, false) : 0;
     };
@@ -58,48 +67,60 @@ void TKdGrip::OwnerPixels(int& l, int& t, int& r, int& b) const {
 }
 
 long double TKdGrip::OwnerLeftMm() const {
+    if (FImage) return FImage->GetLeftMm();
     return FShape ? FShape->GetLeftMm() : FFrame->GetLeftMm();
 }
 long double TKdGrip::OwnerTopMm() const {
+    if (FImage) return FImage->GetTopMm();
     return FShape ? FShape->GetTopMm() : FFrame->GetTopMm();
 }
 long double TKdGrip::OwnerRightMm() const {
+    if (FImage) return FImage->GetRightMm();
     return FShape ? FShape->GetRightMm() : FFrame->GetRightMm();
 }
 long double TKdGrip::OwnerBottomMm() const {
+    if (FImage) return FImage->GetBottomMm();
     return FShape ? FShape->GetBottomMm() : FFrame->GetBottomMm();
 }
 
 void TKdGrip::SetOwnerLeftMm(long double v) {
+    if (FImage) return FImage->SetLeftMm(v);
     FShape ? FShape->SetLeftMm(v) : FFrame->SetLeftMm(v);
 }
 void TKdGrip::SetOwnerTopMm(long double v) {
+    if (FImage) return FImage->SetTopMm(v);
     FShape ? FShape->SetTopMm(v) : FFrame->SetTopMm(v);
 }
 void TKdGrip::SetOwnerRightMm(long double v) {
+    if (FImage) return FImage->SetRightMm(v);
     FShape ? FShape->SetRightMm(v) : FFrame->SetRightMm(v);
 }
 void TKdGrip::SetOwnerBottomMm(long double v) {
+    if (FImage) return FImage->SetBottomMm(v);
     FShape ? FShape->SetBottomMm(v) : FFrame->SetBottomMm(v);
 }
 
 void TKdGrip::SetOwnerDeferred(bool deferred) {
-    if (FShape)
+    if (FImage)
+        FImage->PixelsDeferred = deferred;
+    else if (FShape)
         FShape->PixelsDeferred = deferred;
     else
         FFrame->PixelsDeferred = deferred;
 }
 
 void TKdGrip::ApplyOwnerBounds() {
-    if (FShape)
+    if (FImage)
+        FImage->ApplyBounds();
+    else if (FShape)
         FShape->ApplyBounds();
     else
         FFrame->ApplyDeferred();
 }
 
 void TKdGrip::SetOwnerHandlesVisible(bool show) {
-    if (FShape)
-        ::SetOwnerHandlesVisible(FSheet, FShape, show);
+    if (FImage || FShape)
+        ::SetOwnerHandlesVisible(FSheet, Owner(), show);
     else
         FFrame->SetHandlesVisible(show);
 }
@@ -108,6 +129,10 @@ void TKdGrip::SetOwnerHandlesVisible(bool show) {
 
 TKdEcke::TKdEcke(TKdBlatt* sheet, TKdShape* shape, TkdMark* frame, int position)
     : TKdGrip(sheet, shape, frame, 7, 7) {
+    Tag = position;
+}
+
+TKdEcke::TKdEcke(TKdBlatt* sheet, TKdImage* image, int position) : TKdGrip(sheet, image, 7, 7) {
     Tag = position;
 }
 
@@ -233,9 +258,10 @@ void TKdEcke::CornerStep(long double nx, long double ny) {
         f = H != 0 ? (ny - T) / H : 1;
         break;
     }
+    // A picture has no line width.
     if (OwnerShape())
         OwnerShape()->ScalePenWidth(f);
-    else
+    else if (OwnerFrame())
         OwnerFrame()->ScaleMemberPens(f);
 }
 
@@ -315,6 +341,11 @@ void TKdEcke::EndPointStep(long double nx, long double ny) {
 
 void TKdEcke::DragTo(int X, int Y) {
     const int pos = Tag;
+    if (TKdImage* image = OwnerImage()) {
+        // The picture fills its new box.
+        image->AutoSize = false;
+        image->Stretch = true;
+    }
     const bool deferred = pos <= 4 || pos >= 9;
     if (deferred) SetOwnerDeferred(true);
     if (pos >= 1 && pos <= 4) {
@@ -350,6 +381,7 @@ void TKdEcke::HandleEndDrag(bool hasTarget, int X, int Y) {
     DragTo(ax - ox, ay - oy);
     SetOwnerHandlesVisible(true);
     if (OwnerShape()) OwnerShape()->HandleDrag = false;
+    if (OwnerImage()) OwnerImage()->SetSelected(true);
     Sheet()->Invalidate();
 }
 
@@ -481,12 +513,154 @@ void TKdPointGrip::Paint(TCanvas& canvas) const {
     canvas.Ellipse(Left, Top, Left + Width, Top + Height);
 }
 
+// ---- polyline vertex grips ----
+
+TkdPLEcke::TkdPLEcke(TKdBlatt* sheet, TKdPolyLinie* polyline, int vertex)
+    : TKdGrip(sheet, polyline, nullptr, 5, 5) {
+    Tag = vertex;
+    PlaceOnOwner();
+}
+
+TKdPolyLinie* TkdPLEcke::Polyline() const {
+    return dynamic_cast<TKdPolyLinie*>(OwnerShape());
+}
+
+void TkdPLEcke::PlaceOnOwner() {
+    TKdPolyLinie* polyline = Polyline();
+    if (polyline == nullptr || !Enabled || Tag < 1 || Tag > polyline->PointCount()) return;
+    const TMmPoint& p = polyline->Points[static_cast<size_t>(Tag - 1)];
+    Left = polyline->MmToPix(true, true, p.X, false) - 2;
+    Top = polyline->MmToPix(false, true, p.Y, false) - 2;
+}
+
+void TkdPLEcke::DragTo(int X, int Y) {
+    TKdPolyLinie* polyline = Polyline();
+    if (polyline == nullptr || Tag < 1 || Tag > polyline->PointCount()) return;
+    TMmPoint& p = polyline->Points[static_cast<size_t>(Tag - 1)];
+    p.X = PixToMm(X, true);
+    p.Y = PixToMm(Y, false);
+    polyline->RecalcPixels();
+    if (!polyline->Moving) UpdateOwnerHandles(Sheet(), polyline);
+    Sheet()->Invalidate();
+}
+
+void TkdPLEcke::HandleMouseDown() {
+    SetOwnerHandlesVisible(false);
+    Enabled = true;
+    Sheet()->DisableAutoRange();
+}
+
+void TkdPLEcke::HandleEndDrag(bool hasTarget, int X, int Y) {
+    Sheet()->MarkChanged();
+    Sheet()->EnableAutoRange();
+    if (!hasTarget) return;
+    DragTo(X, Y);
+    SetOwnerHandlesVisible(true);
+}
+
+void TkdPLEcke::Paint(TCanvas& canvas) const {
+    canvas.Pen = TPen{clBlack, 1, psSolid};
+    canvas.Brush = TBrush{clWhite, bsSolid};
+    canvas.Ellipse(Left, Top, Left + Width, Top + Height);
+}
+
+// ---- placeholder size handles ----
+
+TKdPHEcke::TKdPHEcke(TKdBlatt* sheet, TKdPlatzhalter* placeholder, int number)
+    : TKdPointGrip(sheet, placeholder, number) {}
+
+TKdPlatzhalter* TKdPHEcke::Placeholder() const {
+    return dynamic_cast<TKdPlatzhalter*>(OwnerShape());
+}
+
+void TKdPHEcke::PlaceOnOwner() {
+    TKdPlatzhalter* p = Placeholder();
+    if (p == nullptr || !Enabled) return;
+    // A turned box has no size handles to offer.
+    if (p->Corners[0].X != p->Corners[3].X || p->Corners[0].Y != p->Corners[1].Y) {
+        Visible = false;
+        return;
+    }
+    const TRect extent = PlaceholderTextExtent(*p);
+    const int right = extent.Right - Width, bottom = extent.Bottom - Height;
+    const int middleX = extent.Left + extent.Width() / 2 - 2, middleY = extent.Top + extent.Height() / 2 - 2;
+    switch (Tag) {
+    case 1:
+        Left = extent.Left, Top = extent.Top;
+        break;
+    case 2:
+        Left = right, Top = extent.Top;
+        break;
+    case 3:
+        Left = right, Top = bottom;
+        break;
+    case 4:
+        Left = extent.Left, Top = bottom;
+        break;
+    case 5:
+        Left = middleX, Top = extent.Top;
+        break;
+    case 6:
+        Left = right, Top = middleY;
+        break;
+    case 7:
+        Left = middleX, Top = bottom;
+        break;
+    case 8:
+        Left = extent.Left, Top = middleY;
+        break;
+    default:
+        break;
+    }
+}
+
+void TKdPHEcke::DragTo(int X, int Y) {
+    TKdPlatzhalter* p = Placeholder();
+    if (p == nullptr) return;
+    // The pointer stands on the handle's middle; right and bottom handles sit inside the extent.
+    if (Tag == 2 || Tag == 3 || Tag == 6) X -= 2;
+    if (Tag == 3 || Tag == 4 || Tag == 7) Y -= 2;
+    DropPlaceholderHandle(*p, Tag, PixToMm(X, true), PixToMm(Y, false));
+    Sheet()->Invalidate();
+}
+
+void TKdPHEcke::HandleMouseDown() {
+    SetOwnerHandlesVisible(false);
+    if (OwnerShape()) OwnerShape()->HandleDrag = true;
+    Enabled = true;
+    Sheet()->DisableAutoRange();
+    Sheet()->Invalidate();
+}
+
+void TKdPHEcke::HandleEndDrag(bool hasTarget, int X, int Y) {
+    Sheet()->MarkChanged();
+    Sheet()->EnableAutoRange();
+    Sheet()->Invalidate();
+    if (!hasTarget) return;
+    DragTo(X, Y);
+    SetOwnerHandlesVisible(true);
+    if (OwnerShape()) OwnerShape()->HandleDrag = false;
+}
+
+void TKdPHEcke::Paint(TCanvas& canvas) const {
+    canvas.Pen = TPen{clBlack, 1, psSolid};
+    canvas.Brush = TBrush{clWhite, bsClear};
+    canvas.Ellipse(Left, Top, Left + Width, Top + Height);
+}
+
 // ---- owners ----
 
 void ShowShapeHandles(TKdShape* shape) {
     TKdBlatt* sheet = SheetOfShape(shape);
     if (sheet == nullptr || shape->SymbolMember || dynamic_cast<TKdHilfsLinie*>(shape)) return;
     sheet->FreeGripsOf(shape);
+    if (auto* polyline = dynamic_cast<TKdPolyLinie*>(shape); polyline && polyline->VertexGrips) {
+        for (int vertex = 1; vertex <= polyline->PointCount(); ++vertex)
+            sheet->AddGrip(std::make_unique<TkdPLEcke>(sheet, polyline, vertex));
+    } else if (auto* placeholder = dynamic_cast<TKdPlatzhalter*>(shape)) {
+        for (int number = 1; number <= 8; ++number)
+            sheet->AddGrip(std::make_unique<TKdPHEcke>(sheet, placeholder, number));
+    }
     if (dynamic_cast<TkdRect*>(shape)) {
         for (int tag = 1; tag <= 8; ++tag)
             sheet->AddGrip(std::make_unique<TKdRundung>(sheet, shape, tag));
@@ -507,6 +681,40 @@ void ShowShapeHandles(TKdShape* shape) {
     }
     UpdateOwnerHandles(sheet, shape);
     SetOwnerHandlesVisible(sheet, shape, true);
+}
+
+void ShowImageHandles(TKdImage* image) {
+    auto* sheet = image ? dynamic_cast<TKdBlatt*>(image->Owner()) : nullptr;
+    if (sheet == nullptr) return;
+    sheet->FreeGripsOf(image);
+    for (int position = 1; position <= 8; ++position)
+        sheet->AddGrip(std::make_unique<TKdEcke>(sheet, image, position));
+    UpdateOwnerHandles(sheet, image);
+    SetOwnerHandlesVisible(sheet, image, true);
+}
+
+void AddVertexGrip(TKdPolyLinie* polyline) {
+    TKdBlatt* sheet = SheetOfShape(polyline);
+    if (sheet == nullptr || polyline->SymbolMember || polyline->PointCount() == 0) return;
+    auto grip = std::make_unique<TkdPLEcke>(sheet, polyline, polyline->PointCount());
+    grip->Enabled = false;
+    grip->Visible = false;
+    sheet->AddGrip(std::move(grip));
+}
+
+void RebuildPolylineHandles(TKdPolyLinie* polyline) {
+    TKdBlatt* sheet = SheetOfShape(polyline);
+    if (sheet == nullptr) return;
+    bool shown = false;
+    bool had = false;
+    for (const auto& grip : sheet->Grips())
+        if (grip->Owner() == polyline) {
+            had = true;
+            shown = shown || grip->Visible;
+        }
+    if (!had) return;
+    ShowShapeHandles(polyline);
+    SetOwnerHandlesVisible(sheet, polyline, shown);
 }
 
 void UpdateOwnerHandles(TKdBlatt* sheet, const void* owner) {

@@ -14,12 +14,17 @@
 
 class TCanvas;
 class TKdBlatt;
+class TKdImage;
+class TKdPlatzhalter;
+class TKdPolyLinie;
 class TKdShape;
 class TkdMark;
 
 class TKdGrip {
 public:
     TKdGrip(TKdBlatt* sheet, TKdShape* shape, TkdMark* frame, int width, int height);
+    // A handle of a picture, which is no drawing object and keeps its own geometry.
+    TKdGrip(TKdBlatt* sheet, TKdImage* image, int width, int height);
     virtual ~TKdGrip() = default;
     TKdGrip(const TKdGrip&) = delete;
     TKdGrip& operator=(const TKdGrip&) = delete;
@@ -27,6 +32,7 @@ public:
     TKdBlatt* Sheet() const { return FSheet; }
     TKdShape* OwnerShape() const { return FShape; }
     TkdMark* OwnerFrame() const { return FFrame; }
+    TKdImage* OwnerImage() const { return FImage; }
     const void* Owner() const;
 
     int Left = 0;
@@ -70,11 +76,13 @@ private:
     TKdBlatt* FSheet;
     TKdShape* FShape;
     TkdMark* FFrame;
+    TKdImage* FImage = nullptr;
 };
 
 class TKdEcke : public TKdGrip {
 public:
     TKdEcke(TKdBlatt* sheet, TKdShape* shape, TkdMark* frame, int position);
+    TKdEcke(TKdBlatt* sheet, TKdImage* image, int position);
 
     void PlaceOnOwner() override;
     void DragTo(int X, int Y) override;
@@ -126,11 +134,48 @@ public:
     using TKdPointGrip::TKdPointGrip;
 };
 
+// A vertex grip of a polyline: a white circle of 5 x 5 pixels on the vertex whose 1-based number is
+// its Tag. Dragging it moves that one point; the polyline's box follows the points.
+class TkdPLEcke : public TKdGrip {
+public:
+    TkdPLEcke(TKdBlatt* sheet, TKdPolyLinie* polyline, int vertex);
+
+    TKdPolyLinie* Polyline() const;
+    void PlaceOnOwner() override;
+    void DragTo(int X, int Y) override;
+    void HandleMouseDown() override;
+    void HandleEndDrag(bool hasTarget, int X, int Y) override;
+    void Paint(TCanvas& canvas) const override;
+};
+
+// A font-size handle of a placeholder (numbers 1 to 8: the four corners from the top left clockwise,
+// then the middles of the top, right, bottom and left side of the text's extent). Like the point
+// grips it follows live only over its own placeholder; the drop always sets the size.
+class TKdPHEcke : public TKdPointGrip {
+public:
+    TKdPHEcke(TKdBlatt* sheet, TKdPlatzhalter* placeholder, int number);
+
+    TKdPlatzhalter* Placeholder() const;
+    void PlaceOnOwner() override;
+    // The drop of the handle at (X, Y) sheet pixels.
+    void DragTo(int X, int Y) override;
+    void HandleMouseDown() override;
+    void HandleEndDrag(bool hasTarget, int X, int Y) override;
+    void Paint(TCanvas& canvas) const override;
+};
+
 // The offset of a resize position from the pointer to its edge (0 where the position has none).
 void GripOffset(int position, int& dx, int& dy);
 
 // The handles of a drawing object on its sheet (8 resize handles and the cross; the two end handles
 // and the cross for a straight line; 8 resize handles for a text), placed and shown.
 void ShowShapeHandles(TKdShape* shape);
+// The eight resize handles of a picture on its sheet, placed and shown.
+void ShowImageHandles(TKdImage* image);
+// A polyline's vertex grip for its last point, disabled and hidden (the designer's point by point
+// construction); nothing off the sheet.
+void AddVertexGrip(TKdPolyLinie* polyline);
+// After the last point was dropped: the polyline's handles are built again, as visible as they were.
+void RebuildPolylineHandles(TKdPolyLinie* polyline);
 void UpdateOwnerHandles(TKdBlatt* sheet, const void* owner);
 void SetOwnerHandlesVisible(TKdBlatt* sheet, const void* owner, bool show);

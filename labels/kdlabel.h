@@ -74,7 +74,7 @@ public:
     // After a change of text or font: the box takes the text's size in the font.
     virtual void FitBoxToText();
     // After the box was resized: the character height and width fill the box.
-    virtual void FitTextToBox();
+    void FitTextToBox() override;
     // Pixel width and height of Text in the object's font at escapement 0 (screen).
     void MeasureText(int& width, int& height) const;
 

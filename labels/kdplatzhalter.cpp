@@ -340,6 +340,17 @@ void TKdPlatzhalter::FitTextToBox() {
     if (FillBox) TKdLabel::FitTextToBox();
 }
 
+TRect PlaceholderTextExtent(const TKdPlatzhalter& p) {
+    TPoint corner[4];
+    for (int i = 0; i < 4; ++i)
+        corner[i] = {p.MmToPix(true, true, p.Corners[i].X, false),
+                     p.MmToPix(false, true, p.Corners[i].Y, false)};
+    int w = 0, h = 0;
+    p.MeasureText(w, h);
+    const TPoint start = p.TextStart(corner, w, h);
+    return Rect(start.X, start.Y, start.X + w, start.Y + h);
+}
+
 void DropPlaceholderHandle(TKdPlatzhalter& p, int number, long double x, long double y) {
     const bool leftSide = number == 1 || number == 4 || number == 8;
     const bool rightSide = number == 2 || number == 3 || number == 6;
@@ -350,27 +361,30 @@ void DropPlaceholderHandle(TKdPlatzhalter& p, int number, long double x, long do
     if (y < y1 || y > y4) y = topSide ? y1 : y4;
     const int horizontal = p.Alignment & 0x0F;
     const int vertical = (p.Alignment >> 4) & 0x0F;
+    // A centred text whose handle crossed the centre (or a handle dropped on the anchored edge) would
+    // get a size of zero or below, which no font can draw: the smallest size is kept instead.
+    auto atLeastMin = [](long double size) { return std::max(size, MinPlaceholderCharMm); };
     const auto n = static_cast<long double>(p.Text.size());
     if (n > 0) {
         const long double cx = x1 + (x2 - x1) / 2;
         if (leftSide && horizontal == 2)
-            p.FontWidth = (x2 - x) / n;
+            p.FontWidth = atLeastMin((x2 - x) / n);
         else if (leftSide && horizontal == 1)
-            p.FontWidth = 2 * (cx - x) / n;
+            p.FontWidth = atLeastMin(2 * (cx - x) / n);
         else if (rightSide && horizontal == 0)
-            p.FontWidth = (x - x1) / n;
+            p.FontWidth = atLeastMin((x - x1) / n);
         else if (rightSide && horizontal == 1)
-            p.FontWidth = 2 * (x - cx) / n;
+            p.FontWidth = atLeastMin(2 * (x - cx) / n);
     }
     const long double cy = y1 + (y4 - y1) / 2;
     if (topSide && vertical == 2)
-        p.FontHeight = y4 - y;
+        p.FontHeight = atLeastMin(y4 - y);
     else if (topSide && vertical == 1)
-        p.FontHeight = 2 * (cy - y);
+        p.FontHeight = atLeastMin(2 * (cy - y));
     else if (bottomSide && vertical == 0)
-        p.FontHeight = y - y1;
+        p.FontHeight = atLeastMin(y - y1);
     else if (bottomSide && vertical == 1)
-        p.FontHeight = 2 * (y - cy);
+        p.FontHeight = atLeastMin(2 * (y - cy));
     p.FillBox = false;
     if (KdShapeDesignerHooks.SyncPropertyBar) KdShapeDesignerHooks.SyncPropertyBar(&p);
     if (p.Owner()) p.Owner()->ObjectsChanged();

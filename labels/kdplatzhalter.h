@@ -66,5 +66,10 @@ void ResetPlaceholderQsoRow(TLabelObject* object);
 std::string PlaceholderCallText(const std::string& call);
 // The band text of a frequency text ("14,025" -> "20 m"); empty for an empty frequency.
 std::string PlaceholderBandText(const std::string& frequency);
-// The character size set by dropping size handle `number` (1..8) of a placeholder at (x, y) mm.
+// The smallest character height or width a size handle leaves.
+constexpr long double MinPlaceholderCharMm = 0.1L;
+// Where the stored text stands on the screen (sheet pixels): the size handles sit on this box.
+TRect PlaceholderTextExtent(const TKdPlatzhalter& placeholder);
+// The character size set by dropping size handle `number` (1..8) of a placeholder at (x, y) mm; a
+// size never falls below MinPlaceholderCharMm.
 void DropPlaceholderHandle(TKdPlatzhalter& placeholder, int number, long double x, long double y);

@@ -1,5 +1,7 @@
 #include "labels/kdpolylinie.h"
 
+#include "labels/kdgrips.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,13 +20,22 @@ void TKdPolyLinie::PlaceAt(int x, int y) {
     AddPointPx(x, y);
 }
 
-void TKdPolyLinie::AddPointPx(int x, int y) {
-    AddPointMm(PixToMm(x, true, true, false), PixToMm(y, false, true, false));
+void TKdPolyLinie::SetVertexGrips(bool on) {
+    if (on == VertexGrips) return;
+    VertexGrips = on;
+    if (!Selected) return;
+    SetSelected(false);
+    SetSelected(true);
 }
 
-void TKdPolyLinie::AddPointMm(long double x, long double y) {
+void TKdPolyLinie::AddPointPx(int x, int y, bool withGrip) {
+    AddPointMm(PixToMm(x, true, true, false), PixToMm(y, false, true, false), withGrip);
+}
+
+void TKdPolyLinie::AddPointMm(long double x, long double y, bool withGrip) {
     if (PointCount() >= MaxPoints) return;
     Points.push_back({x, y});
+    if (withGrip) AddVertexGrip(this);
     RecalcPixels();
     if (Owner() && !PixelsDeferred) Owner()->ObjectsChanged();
 }
@@ -32,6 +43,7 @@ void TKdPolyLinie::AddPointMm(long double x, long double y) {
 void TKdPolyLinie::RemoveLastPoint() {
     if (Points.empty()) return;
     Points.pop_back();
+    RebuildPolylineHandles(this);
     if (Points.empty()) return;
     RecalcPixels();
     if (Owner()) Owner()->ObjectsChanged();

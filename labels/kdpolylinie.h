@@ -22,10 +22,15 @@ public:
     // Vertex grips while selected; never stored.
     bool VertexGrips = false;
 
+    // The dialog's "Linienbegrenzer": a selected polyline is selected anew, so its grips are rebuilt.
+    void SetVertexGrips(bool on);
+
     int32_t PointCount() const { return static_cast<int32_t>(Points.size()); }
-    void AddPointPx(int x, int y);
+    // With grip (the designer's click): the new vertex gets its grip, disabled and hidden.
+    void AddPointPx(int x, int y, bool withGrip = false);
     // Ignored once there are 3000 points.
-    void AddPointMm(long double x, long double y);
+    void AddPointMm(long double x, long double y, bool withGrip = false);
+    // The grip of the dropped vertex goes with it.
     void RemoveLastPoint();
 
     long double GetLeftMm() const override;

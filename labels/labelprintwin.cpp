@@ -216,6 +216,7 @@ Tlabelalleform::Tlabelalleform(TForm* mainWindow) : FMainWindow(mainWindow) {
         LastLabelKey = CurrentLabelKey();
         if (LabelWindowSettingsHooks.Store) LabelWindowSettingsHooks.Store();
     }
+    FPrinterAtOpen = Printer().Handle()->printerName().toStdString();
     if (!LabelPrinterName.empty()) {
         for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
             if (info.printerName().toStdString() == LabelPrinterName)
@@ -235,6 +236,8 @@ Tlabelalleform::~Tlabelalleform() {
     LastLabelKey = CurrentLabelKey().empty() ? LastLabelKey : CurrentLabelKey();
     LabelPrinterName = Printer().Handle()->printerName().toStdString();
     if (LabelWindowSettingsHooks.Store) LabelWindowSettingsHooks.Store();
+    if (LabelPrinterName != FPrinterAtOpen)
+        Printer().Handle()->setPrinterName(QString::fromStdString(FPrinterAtOpen));
     LabelBlatt.FreeObjects();
     if (QsoSelectionClosedHook == QsoSelectionClosed) QsoSelectionClosedHook = nullptr;
     if (LabelPrintWindow == this) LabelPrintWindow = nullptr;

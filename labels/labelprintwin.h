@@ -115,6 +115,8 @@ private:
     int32_t EditValue(const TEdit& edit, int32_t fallback) const;
     TForm* FMainWindow;
     bool FFilesOpen = false;
+    // The program's printer when the window opened; given back on closing.
+    std::string FPrinterAtOpen;
 };
 
 // Opens the label printing window modally from the main window.

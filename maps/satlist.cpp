@@ -53,6 +53,24 @@ std::string OrbitEventColumns(const std::string& time, const TSatelliteRec& rec,
     return time + sep + FormatLongPicture("#####", rec.Height);
 }
 
+// A vertical colour run from top to bottom over the whole box.
+void PaintGradient(TPaintBox& box, TColor top, TColor bottom) {
+    TCanvas& canvas = box.Canvas();
+    const int h = std::max(1, box.Height()), w = box.Width();
+    const TColor from = ColorToRGB(top), to = ColorToRGB(bottom);
+    const auto channel = [](TColor c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    for (int y = 0; y < h; ++y) {
+        TColor c = 0;
+        for (int shift : {0, 8, 16}) {
+            const int a = channel(from, shift), b = channel(to, shift);
+            c |= static_cast<TColor>(a + (b - a) * y / std::max(1, h - 1)) << shift;
+        }
+        canvas.Pen = TPen{c, 1, psSolid};
+        canvas.MoveTo(0, y);
+        canvas.LineTo(w, y);
+    }
+}
+
 } // namespace
 
 // ---- row texts ----
@@ -168,6 +186,34 @@ std::string SatModuleHeader(bool bahninfo) {
            LangStr("Untergang", "Set      ") + ";   ;" + std::string(10, ' ');
 }
 
+TSatCellLook SatModuleCellLook(bool coloured, bool header, bool sortColumn, bool current, bool marked,
+                               int col) {
+    TSatCellLook look;
+    if (coloured) {
+        look.Paint = true;
+        if (header) {
+            look.Back = sortColumn ? ShadeColor(ListHeaderColour, 50) : ListHeaderColour;
+            look.Text = ContrastTextColor(look.Back);
+            return look;
+        }
+        if (current) {
+            look.Back = ListCursorColour;
+            look.Text = ContrastTextColor(look.Back);
+        } else {
+            look.Back = ListRowColour;
+            look.Text = BrowGridTextColour;
+            look.Dx = 3;
+        }
+    }
+    // Marked satellites stand out in red, in both layouts.
+    if (!header && marked && col > 0) {
+        look.Paint = true;
+        look.Back = current ? (coloured ? ListCursorColour : clNavy) : clWhite;
+        look.Text = clRed;
+    }
+    return look;
+}
+
 bool EnsureMoonRecord() {
     SatelliteFile->ReadFind(1, SatNameKey(MoonName));
     if (DbShellStatus == 0) return true;
@@ -194,6 +240,18 @@ TBrowSat::TBrowSat(TForm* caller) : FCaller(caller) {
     panelTitel.SetName("panelTitel");
     panelTitel.SetTag(98);
     panelTitel.SetBevelOuter(bvNone);
+    gradientoben.SetName("gradientoben");
+    gradientoben.OnPaint = [this](TObject*) {
+        PaintGradient(gradientoben, ShadeColor(FormColour, 50), FormColour);
+    };
+    gradientunten.SetName("gradientunten");
+    gradientunten.OnPaint = [this](TObject*) {
+        PaintGradient(gradientunten, FormColour, ShadeColor(FormColour, 50));
+    };
+    gradientbuttons.SetName("gradientbuttons");
+    gradientbuttons.OnPaint = [this](TObject*) {
+        PaintGradient(gradientbuttons, ShadeColor(FormColour, 50), FormColour);
+    };
     lTitel.SetName("lTitel");
     lTitel.SetCaption("Satelliten");
     lTitel.Font().SetStyle(fsBold);
@@ -341,22 +399,53 @@ void TBrowSat::FormCreate(TObject*) {
         PopupSat.Popup(at.x(), at.y());
     };
     LoadModuleSlot();
-    if (ColouredLayoutOption) {
-        for (TPanel* panel : {&panelTitel, &panelSAT, &PanelUnten})
-            panel->SetBevelOuter(bvNone);
-        for (TButton* button : {&btnKarte, &btnImport, &btneklipsen, &btnUeberflug, &btnKepler, &btnSelect,
-                                &btnBahninfo, &btnHilfe, &btnende})
-            button->SetTop(20);
-        brow.Grid.Font().SetName("Arial");
-        brow.Grid.Font().SetSize(9);
-        brow.Grid.SetDefaultDrawing(false);
-    }
+    ApplyLayout();
     if (ApplyMenuFormColoursHook != nullptr) {
         ApplyMenuFormColoursHook(*this, Image2, lHersteller);
         lHersteller.SetVisible(true);
         FormResize(this);
     }
     if (FOpened) brow.Refresh();
+}
+
+void TBrowSat::ApplyLayout() {
+    const bool coloured = ColouredLayoutOption;
+    for (TPaintBox* gradient : {&gradientoben, &gradientunten, &gradientbuttons}) {
+        gradient->SetVisible(coloured);
+        gradient->Invalidate();
+    }
+    for (TButton* button : {&btnKarte, &btnImport, &btneklipsen, &btnUeberflug, &btnKepler, &btnSelect,
+                            &btnBahninfo, &btnHilfe, &btnende})
+        button->SetTop(coloured ? 20 : 10);
+    TStringGrid& grid = brow.Grid;
+    if (coloured) {
+        for (TPanel* panel : {&panelTitel, &panelSAT, &PanelUnten}) {
+            panel->SetBevelOuter(bvNone);
+            panel->SetColor(FormColour);
+        }
+        brow.SetBevelOuter(bvNone);
+        for (TPanel* inner : {&brow.TitlePanel, &brow.CaptionBar, &brow.BottomPanel, &brow.ToolBar})
+            inner->SetColor(FormColour);
+        const TColor text = ContrastTextColor(FormColour);
+        for (TLabel* label : {&lTitel, &lCallCaption, &lCall}) {
+            label->SetTransparent(true);
+            label->Font().SetColor(text);
+        }
+        brow.SortLabel.Font().SetColor(text);
+        for (TControl* control : {static_cast<TControl*>(&grid), static_cast<TControl*>(&brow.SortLabel)}) {
+            control->Font().SetName("Arial");
+            control->Font().SetSize(9);
+        }
+        grid.Canvas().Font.Assign(grid.Font());
+        grid.SetDefaultRowHeight(static_cast<int>(std::nearbyint(1.2 * grid.Canvas().TextHeight("X"))));
+        // Every cell is ours to paint.
+        grid.SetDefaultDrawing(false);
+    } else {
+        for (TPanel* panel : {&panelTitel, &panelSAT, &PanelUnten})
+            panel->SetParentColor(true);
+        grid.SetDefaultDrawing(true);
+    }
+    FormResize(this);
 }
 
 void TBrowSat::LoadModuleSlot() {
@@ -408,12 +497,15 @@ void TBrowSat::FormResize(TObject*) {
     const int left = strip;
     const int inner = std::max(width - left - 30, 0);
     panelTitel.SetBounds(left, 0, width - left, top);
+    gradientoben.SetBounds(0, 0, panelTitel.Width(), top / 2);
+    gradientunten.SetBounds(0, top / 2, panelTitel.Width(), top - top / 2);
     lTitel.SetBounds(std::max(inner / 2 - 60, 0), 10, 120, 20);
     lCall.SetBounds(std::max(panelTitel.Width() - 30 - 100, 0), 12, 100, 18);
     lCallCaption.SetBounds(std::max(lCall.Left() - 20 - 40, 0), 12, 40, 18);
     panelSAT.SetBounds(left, top, inner, std::max(height - top - bottom - 30, 0));
     brow.SetBounds(0, 0, panelSAT.Width(), panelSAT.Height());
     PanelUnten.SetBounds(left, std::max(height - bottom - 30, 0) + 30, inner, bottom);
+    gradientbuttons.SetBounds(0, 0, PanelUnten.Width(), 15);
 }
 
 void TBrowSat::PanelUntenResize(TObject*) {
@@ -573,20 +665,21 @@ void TBrowSat::btnendeClick(TObject*) {
 }
 
 void TBrowSat::DrawGridCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State) {
-    if (FBaseDrawCell) FBaseDrawCell(Sender, ACol, ARow, Rect, State);
     TStringGrid& grid = brow.Grid;
-    if (ARow < grid.FixedRows() || ACol == 0) return;
-    const std::string first = grid.Cells(0, ARow);
-    if (first.empty() || first[0] != '+') return;
-    // Marked satellites stand out in red.
+    const bool coloured = !grid.DefaultDrawing();
+    const bool header = ARow < grid.FixedRows();
+    if (!coloured && FBaseDrawCell) FBaseDrawCell(Sender, ACol, ARow, Rect, State);
+    const std::string first = header ? std::string() : grid.Cells(0, ARow);
+    const bool marked = !first.empty() && first[0] == '+';
+    const TSatCellLook look = SatModuleCellLook(coloured, header, header && brow.IsSortColumn(ACol),
+                                                ARow == grid.Row(), marked, ACol);
+    if (!look.Paint) return;
     TCanvas& canvas = grid.Canvas();
-    const bool current = ARow == grid.Row();
-    const TColor back = current ? (ColouredLayoutOption ? ListCursorColour : clNavy) : clWhite;
-    canvas.Brush = TBrush{back, bsSolid};
+    canvas.Brush = TBrush{look.Back, bsSolid};
     canvas.FillRect(Rect);
     canvas.Font.Assign(grid.Font());
-    canvas.Font.SetColor(clRed);
-    canvas.TextRect(Rect, Rect.Left + 2, Rect.Top + 2, grid.Cells(ACol, ARow));
+    canvas.Font.SetColor(look.Text);
+    canvas.TextRect(Rect, Rect.Left + look.Dx, Rect.Top + 2, grid.Cells(ACol, ARow));
 }
 
 void ShowSatelliteModule(TForm* caller) {

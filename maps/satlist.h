@@ -36,6 +36,17 @@ std::string SatPlainRow(const TSatelliteRec& rec);
 std::string SatModuleRow(const TSatelliteRec& rec, bool bahninfo, int slot);
 std::string SatModuleHeader(bool bahninfo);
 
+// How one grid cell of the module is painted. Paint is false where the grid's own drawing stays
+// (the classic layout, except the cells of marked rows after the first).
+struct TSatCellLook {
+    bool Paint = false;
+    TColor Back = clWhite;
+    TColor Text = clBlack;
+    int Dx = 2;
+};
+TSatCellLook SatModuleCellLook(bool coloured, bool header, bool sortColumn, bool current, bool marked,
+                               int col);
+
 // Makes sure "QVSAT" (open) holds the Moon; false when it could not be added.
 bool EnsureMoonRecord();
 
@@ -49,6 +60,9 @@ public:
     TPaintBox Image2{this}; // the menu strip on the left
     TLabel lHersteller{this};
     TPanel panelTitel{this};
+    // The coloured layout's title bar: the 50% shade of the scheme colour running into it and back.
+    TPaintBox gradientoben{&panelTitel};
+    TPaintBox gradientunten{&panelTitel};
     TLabel lTitel{&panelTitel};
     TLabel MenueBeenden{this}; // "    zurück", on the menu strip
     TLabel lCallCaption{&panelTitel};
@@ -56,6 +70,7 @@ public:
     TPanel panelSAT{this};
     TkdBrow brow{&panelSAT};
     TPanel PanelUnten{this};
+    TPaintBox gradientbuttons{&PanelUnten};
     TButton btnHilfe{&PanelUnten};
     TButton btnende{&PanelUnten};
     TButton btnKarte{&PanelUnten};
@@ -108,6 +123,8 @@ public:
     void btnendeClick(TObject* Sender);
     void DrawGridCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
 
+    // The coloured or the classic layout, by ColouredLayoutOption.
+    void ApplyLayout();
     // Fills slot 8 with every record of the file (at most 2000).
     void LoadModuleSlot();
     // The popup menu of the Import button: the import of one format.

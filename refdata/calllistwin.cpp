@@ -55,6 +55,8 @@ constexpr int FlagPictureOffset = 24;
 constexpr int FlagRecordMax = 32024;
 // The flag is scaled down to the heading row when it is higher.
 constexpr int FlagMaxHeight = 28;
+// The waving flag's box: higher than the heading row.
+constexpr int WavingFlagHeight = 64;
 
 } // namespace
 
@@ -262,6 +264,11 @@ TEingabeCallListe::TEingabeCallListe() {
     btnAbbruch.SetBounds(591, 480, 95, 28);
     btnHilfe.SetCaption("Hilfe");
     btnHilfe.SetBounds(696, 480, 95, 28);
+    // Room for the waving flag from the start, so that the window keeps its size while it is open.
+    if (CountryFlagHook != nullptr) {
+        panelFlag.SetBounds(panelFlag.Left(), 4, panelFlag.Width(), WavingFlagHeight);
+        MakeRoomForFlag();
+    }
 
     FFields = {{"eCLName", &eCLName},      {"eCLQTH", &eCLQTH},         {"eCLLoc", &eCLLoc},
                {"eCLDOK", &eCLDOK},        {"eCLLDK", &eCLLDK},         {"eCLExCall", &eCLExCall},
@@ -362,11 +369,11 @@ void TEingabeCallListe::RefreshCallFlag() {
         if (bytes.empty()) FlagFile->ClearRecord();
         FFlag.reset();
         imgFlag.SetVisible(false);
-        // The waving flag is higher than the heading row: it lies over the page control's tab row.
         panelFlag.SetBounds(ClientWidth() - 8 - panelFlag.Width(), 4, panelFlag.Width(), panelFlag.Height());
         panelFlag.SetVisible(true);
-        panelFlag.Handle()->raise();
         CountryFlagHook(*this, panelFlag);
+        // The waving flag is higher than the heading row.
+        MakeRoomForFlag();
         return;
     }
     if (!bytes.empty())
@@ -385,6 +392,14 @@ void TEingabeCallListe::RefreshCallFlag() {
     imgFlag.SetBounds(10, 2 + (FlagMaxHeight - FFlag->height()) / 2, FFlag->width(), FFlag->height());
     panelFlag.SetVisible(true);
     imgFlag.Invalidate();
+}
+
+void TEingabeCallListe::MakeRoomForFlag() {
+    const int dy = panelFlag.Top() + panelFlag.Height() + 4 - Pages.Top();
+    if (dy <= 0) return;
+    for (TControl* c : std::initializer_list<TControl*>{&panelMenu, &Pages, &btnOK, &btnAbbruch, &btnHilfe})
+        c->SetTop(c->Top() + dy);
+    SetClientSize(ClientWidth(), ClientHeight() + dy);
 }
 
 bool TEingabeCallListe::FlagShown() const {

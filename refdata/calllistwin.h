@@ -143,6 +143,9 @@ public:
 private:
     void PagesChange(TObject* Sender);
     void LeaveNotePage();
+    // Moves the menu, the pages and the buttons down (and the window's bottom with them) until the
+    // flag panel ends above the page tabs; never moves them up again.
+    void MakeRoomForFlag();
     std::string CallText() const;
     std::map<std::string, TControl*> FFields;
     int FLastPage = 0;

@@ -22,6 +22,8 @@
 #include "stats/statupkeep.h"
 #include "stats/statuserlist.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <span>
 
@@ -635,7 +637,7 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     lzoomecht.SetName("lzoomecht");
     btnKarteEuLoc.SetName("btnKarteEuLoc");
     btnKarteEuLoc.SetCaption("Welt");
-    btnKarteEuLoc.SetBounds(10, 8, 100, 27);
+    btnKarteEuLoc.SetBounds(0, 0, 100, 27);
     btnKarteEuLoc.Hide();
     btnKarteEuLoc.OnClick = BindEvent(this, &TStatistiken::btnKarteEuLocClick);
     link(lListeverbergen, "lListeverbergen", "Liste verbergen");
@@ -762,7 +764,9 @@ void TStatistiken::FormResize(TObject*) {
         x -= 10;
     }
     panelDiagramm.SetBounds(left, 50, std::max(width - left - 30, 100), std::max(height - 50 - 110, 100));
-    if (FMapFull) PlaceMapPanel();
+    // The full-size map fits its drawing to the window: a new size needs a new drawing.
+    if (FMapFull && (width != FMapDrawnWidth || height != FMapDrawnHeight)) ShowMap();
+    PlaceEuLocButton();
     btnStatAllEnde.SetBounds(panelUebersicht.Width() - 220, panelUebersicht.Height() - 40, 100, 27);
     btnUeHilfe.SetBounds(panelUebersicht.Width() - 110, panelUebersicht.Height() - 40, 100, 27);
     for (TPanel* bar : {&panelListeButtons, &panelErwButtons, &panelMatrixUeButtons, &panelMatrixButtons}) {
@@ -873,6 +877,7 @@ void TStatistiken::PlaceInPlaceViewNow() {
         panelKarte.Show();
         if (StatisticsMapHook != nullptr) StatisticsMapHook(*this, StatMapMask(FKind));
         btnKarteEuLoc.SetVisible(FKind == StatLocator);
+        PlaceEuLocButton();
         lKarteverbergen.SetBounds(panelKarte.Left(), panelKarte.Top() + panelKarte.Height() + 2, 160, 18);
         lKarteverbergen.Show();
     } else if (FDiagramInPlace) {
@@ -1275,8 +1280,8 @@ void TStatistiken::btnStatZurueckClick(TObject*) {
 void TStatistiken::btnReportKarteClick(TObject*) {
     if (!HasMap(FKind)) return;
     HideAllViews();
-    FMapFull = true;
     FormResize(this);
+    FMapFull = true;
     ShowMap();
 }
 
@@ -1284,20 +1289,45 @@ void TStatistiken::PlaceMapPanel() {
     // Below the title, from the menu's edge to 30 pixels from the right, 10 above the button bar.
     const int left = MenuLeft + 10;
     const int top = ColouredLayoutOption ? 100 : 70;
+    // The classic layout keeps room for "Welt"/"Europa" below the locator map.
+    const int below = !ColouredLayoutOption && FKind == StatLocator ? btnKarteEuLoc.Height() + 8 : 0;
     panelKarte.SetBounds(left, top, std::max(ClientWidth() - left - 30, 100),
-                         std::max(panelButtons.Top() - top - 10, 60));
+                         std::max(panelButtons.Top() - top - 10 - below, 60));
+}
+
+void TStatistiken::PlaceEuLocButton() {
+    if (ColouredLayoutOption) {
+        btnKarteEuLoc.SetBounds(panelButtons.Left() + 10, panelButtons.Top() + 8, 100, 27);
+    } else {
+        // At the map's left end, just below it.
+        btnKarteEuLoc.SetBounds(panelKarte.Left(), panelKarte.Top() + panelKarte.Height() + 4, 100, 27);
+    }
+    if (btnKarteEuLoc.Visible()) btnKarteEuLoc.Handle()->raise();
 }
 
 void TStatistiken::ShowMap() {
-    PlaceMapPanel();
-    lTitel.Show();
-    panelKarte.Show();
-    panelButtons.Show();
-    btnDXCCAward.SetVisible(FKind == StatDxcc);
-    btnReportKarte.SetEnabled(false);
-    if (StatisticsMapHook != nullptr) StatisticsMapHook(*this, StatMapMask(FKind));
-    btnReportKarte.SetEnabled(true);
-    btnKarteEuLoc.SetVisible(FKind == StatLocator);
+    // A resize while the markers are put (the evaluation lets messages through) draws once more after.
+    if (FMapDrawing) {
+        FMapRedrawPending = true;
+        return;
+    }
+    FMapDrawing = true;
+    do {
+        FMapRedrawPending = false;
+        FMapDrawnWidth = ClientWidth();
+        FMapDrawnHeight = ClientHeight();
+        PlaceMapPanel();
+        lTitel.Show();
+        panelKarte.Show();
+        panelButtons.Show();
+        btnDXCCAward.SetVisible(FKind == StatDxcc);
+        btnReportKarte.SetEnabled(false);
+        if (StatisticsMapHook != nullptr) StatisticsMapHook(*this, StatMapMask(FKind));
+        btnReportKarte.SetEnabled(true);
+        btnKarteEuLoc.SetVisible(FKind == StatLocator);
+        PlaceEuLocButton();
+    } while (FMapRedrawPending && FMapFull);
+    FMapDrawing = false;
 }
 
 void TStatistiken::btnKarteEuLocClick(TObject*) {

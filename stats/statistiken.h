@@ -175,8 +175,9 @@ public:
     TCheckBox btnLighthouse{&panelKarteBoxen};
     TCheckBox btnFlaggenD{&panelKarteBoxen};
     TLabel lzoomecht{&panelKarteBoxen};
-    // "Welt"/"Europa": the locator map's choice, shown with the locator map.
-    TButton btnKarteEuLoc{&panelButtons};
+    // "Welt"/"Europa": the locator map's choice, shown with the locator map; in the button bar in the
+    // coloured layout, below the map's left end in the classic one.
+    TButton btnKarteEuLoc{this};
     // Below an in-place view: hides it and shows the lower text again.
     TLabel lListeverbergen{this};
     TLabel lKarteverbergen{this};
@@ -265,6 +266,12 @@ private:
     bool FMapFull = false;
     void ShowMap();
     void PlaceMapPanel();
+    void PlaceEuLocButton();
+    // The client size the full-size map was drawn for: a resize to another size draws it again.
+    int FMapDrawnWidth = -1;
+    int FMapDrawnHeight = -1;
+    bool FMapDrawing = false;
+    bool FMapRedrawPending = false;
     bool FListInPlace = false;
     bool FMapInPlace = false;
     bool FDiagramInPlace = false;

@@ -14,6 +14,7 @@
 #include "exchange/importwindow.h"
 #include "exchange/logcheckform.h"
 #include "contest/contestauswahl.h"
+#include "contest/contestconfig.h"
 #include "exchange/logcopyform.h"
 #include "exchange/backupwindow.h"
 #include "exchange/autobackup.h"
@@ -27,6 +28,11 @@
 #include "exchange/oldinstallcopy.h"
 #include "labels/kdplatzhalter.h"
 #include "labels/labelobjects.h"
+#include "labels/kdlabel.h"
+#include "labels/labelasktext.h"
+#include "labels/labeleinzel.h"
+#include "labels/labeloptionen.h"
+#include "labels/kdpropbar.h"
 #include "labels/labelprint.h"
 #include "labels/labelprintwin.h"
 #include "maps/atlasinstall.h"
@@ -177,6 +183,8 @@ int main(int argc, char** argv) {
     };
     // The contest module of the menu entry "Contestlogs".
     TqvHauptWin::ContestLogsHook = [](TqvHauptWin&) { ShowContestChooser(); };
+    // The configuration form of the general contests, for new and changed logs.
+    TContestBrow::EditStdContestConfigHook = EditStdContestConfigForWindow;
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
     // The locator calculator of the extras menu and of the entry window's button.
@@ -197,6 +205,13 @@ int main(int argc, char** argv) {
         if (auto* placeholder = dynamic_cast<TKdPlatzhalter*>(object)) placeholder->QsoRow = 0;
     };
     TqvHauptWin::LabelPrintHook = [](TqvHauptWin& owner) { RunLabelPrintForm(&owner); };
+    // The designer's print conditions of an object and the text asked while labels are printed.
+    OpenPrintConditionsHook = [](TKdShape* shape) { ShowPrintConditions(nullptr, shape); };
+    AskLabelTextHook = AskLabelText;
+    // The label of the QSOs the entry window or LogCheck put into the work logbook.
+    TLogEingabeZX::LabelDateRangeHook = AskLabelDateRange;
+    TLogEingabeZX::LabelPrintWindowHook = [](TLogEingabeZX&) { RunSingleLabelPrint(); };
+    TLogCheckForm::LabelPrintHook = [](TForm&) { RunSingleLabelPrint(); };
     // The statistics window of the main window's statistics menu and the QSO lists' column set-up.
     TqvHauptWin::StatisticsWindowHook = [](TqvHauptWin& owner, uint32_t kindMask) {
         ShowStatistics(&owner, kindMask);

@@ -178,14 +178,14 @@ TEST_F(TContestDialogTest, CallSearchNarrowsTheListToTheBaseCall) {
 }
 
 TEST_F(TContestDialogTest, OneProgressWindowAtATime) {
-    EXPECT_EQ(FortschrittAusgabe, nullptr);
+    EXPECT_EQ(ContestFortschritt, nullptr);
     {
-        TFortschrittAusgabe progress;
-        EXPECT_EQ(FortschrittAusgabe, &progress);
+        TContestFortschritt progress;
+        EXPECT_EQ(ContestFortschritt, &progress);
         EXPECT_EQ(progress.ClientWidth(), 345);
         EXPECT_EQ(progress.ClientHeight(), 106);
         EXPECT_EQ(progress.ProgressBar1.Max(), 27);
         EXPECT_EQ(progress.Label3.Top(), 40);
     }
-    EXPECT_EQ(FortschrittAusgabe, nullptr);
+    EXPECT_EQ(ContestFortschritt, nullptr);
 }
