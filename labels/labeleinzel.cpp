@@ -218,22 +218,7 @@ void Tdrucklabel::PrintOrPreview(bool print) {
 }
 
 void Tdrucklabel::lAnderesLabelClick(TObject*) {
-    if (SelectLabelHook == nullptr) return;
-    const std::string before = CurrentLabelKey();
-    if (SelectLabelHook(this)) {
-        const std::string format = LogbookFormatName(LogbookDefinition(2));
-        if (format != OwnFormatName) {
-            if (format == "QUORVANTE")
-                ShowInfo(
-                    "Dieses Label kann in Quorvante 3 nicht genutzt werden.\r\nRufen Sie <Labelliste> auf, "
-                    "klicken Sie dort Ihr Label an und bet\xE4tigen Sie dann rechts den Schalter f\xFCr die "
-                    "Quorvante 3-Umwandlung.");
-            else
-                ShowInfo("Dieses Label kann in Quorvante 3 nicht genutzt werden.");
-            LabelFile->ReadFind(1, PadStr(before, 30) + LongToKey5(0));
-            if (DbShellStatus != 0) LabelFile->ClearRecord();
-        }
-    }
+    ChooseAnotherLabelDesign(this);
     ReloadQsoList();
     RefreshPreviews();
 }

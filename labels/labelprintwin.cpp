@@ -380,10 +380,10 @@ void Tlabelalleform::lDatenauswahlClick(TObject*) {
     RefreshLabelWindow();
 }
 
-void Tlabelalleform::lAnderesLabelClick(TObject*) {
+void ChooseAnotherLabelDesign(TForm* owner) {
     if (SelectLabelHook == nullptr) return;
     const std::string before = CurrentLabelKey();
-    if (SelectLabelHook(this)) {
+    if (SelectLabelHook(owner)) {
         const std::string format = DesignFormatName();
         if (format != OwnFormatName) {
             if (format == "QUORVANTE")
@@ -397,6 +397,10 @@ void Tlabelalleform::lAnderesLabelClick(TObject*) {
             if (DbShellStatus != 0) LabelFile->ClearRecord();
         }
     }
+}
+
+void Tlabelalleform::lAnderesLabelClick(TObject*) {
+    ChooseAnotherLabelDesign(this);
     RefreshLabelWindow();
     RefreshPreviews();
 }

@@ -39,6 +39,9 @@ extern bool (*LabelPrinterInstalledHook)();
 bool ChooseCurrentLabelDesign(const std::string& lastKey);
 // The key of the current design (category padded to 10 + name padded to 20); empty without one.
 std::string CurrentLabelKey();
+// "ein anderes Label auswählen": lets the operator choose a design; one of another logbook format is
+// refused with a message and the design current before stays current.
+void ChooseAnotherLabelDesign(TForm* owner);
 // The rows of the to-print list in its stored key order: "0)" + the list columns, "1)" ...
 std::vector<std::string> LabelWorkListRows();
 // Table labels need the sort "Call" (1) or "DXCC (inkl.QSLvia)" (3).
