@@ -7,7 +7,7 @@
 // our logbook as the list windows write it) both add QSOs durably, as the entry window does: ours
 // with the logbook flushed after every QSO, SQLite with one transaction per QSO.
 //
-//   logbook [directory] [qsos] [durable qsos]
+//   logbook [directory] [qsos] [durable qsos] [lookups by call]
 #include "core/fatal.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
@@ -20,6 +20,7 @@
 #include "engine/opdate.h"
 
 #include "bench/bench_util.h"
+#include "bench/readcount.h"
 #include "bench/synccount.h"
 
 #include <sqlite3.h>
@@ -36,7 +37,7 @@ namespace {
 
 int32_t Qsos = 100000;
 int32_t DurableQsos = 2000;
-constexpr int Lookups = 1000;
+int Lookups = 1000;
 constexpr int Updates = 1000;
 
 // The fields of one QSO, by field number.
@@ -82,6 +83,7 @@ struct TFigures {
     double SyncsPerAdd = 0, BytesPerAdd = 0;
     double PeakRss = 0;
     double CrashRebuild = 0;
+    double ReadsPerLookup = 0, BytesPerLookup = 0;
 };
 
 struct TDurable {
@@ -141,19 +143,27 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     std::mt19937 rng(7);
     const int64_t syncs = SyncCalls, bytes = BytesWritten();
     auto t = std::chrono::steady_clock::now();
-    for (int32_t i = 0; i < Qsos; ++i)
+    for (int32_t i = 0; i < Qsos - 1; ++i)
         AddBenchQso(i, rng);
     f.Insert = Seconds(t);
-    f.SyncsPerAdd = double(SyncCalls - syncs) / Qsos;
-    f.BytesPerAdd = double(BytesWritten() - bytes) / Qsos;
     // The files as a kill would leave them now: the logbook in use, most index pages not written.
     const std::string crash = dir + "/crash/";
     std::filesystem::create_directories(crash);
     for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
         std::filesystem::copy_file(DataDirectory + name, crash + name,
                                    std::filesystem::copy_options::overwrite_existing);
+    // The last QSO is added with the logbook flushed after it, as SQLite's batch ends with its commit:
+    // otherwise the pages the batch left changed would be written by the reads that follow.
+    t = std::chrono::steady_clock::now();
+    LogbookFile->SetAutoFlush(true);
+    AddBenchQso(Qsos - 1, rng);
+    LogbookFile->SetAutoFlush(false);
+    f.Insert += Seconds(t);
+    f.SyncsPerAdd = double(SyncCalls - syncs) / Qsos;
+    f.BytesPerAdd = double(BytesWritten() - bytes) / Qsos;
 
     const uint16_t callKey = KeyNumberForSort(1, 1u << 2, 1);
+    int64_t reads = ReadCalls, readBytes = ReadBytes;
     t = std::chrono::steady_clock::now();
     for (int32_t i : lookups) {
         std::string home = CallOf(i);
@@ -164,6 +174,8 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
         f.Check += call == home;
     }
     f.Lookup = Seconds(t);
+    f.ReadsPerLookup = double(ReadCalls - reads) / Lookups;
+    f.BytesPerLookup = double(ReadBytes - readBytes) / Lookups;
 
     t = std::chrono::steady_clock::now();
     int64_t n = 0;
@@ -181,9 +193,12 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
         if (DbShellStatus != 0) Fail("update find");
         SetQsoField(1, 19, 1, "Name " + std::to_string(i));
         SetQsoField(1, 12, 1, "J");
+        // Flushed after the last one, as SQLite's batch of updates ends with its commit.
+        LogbookFile->SetAutoFlush(i == Updates - 1);
         UpdateQso(1, 1);
         if (DbShellStatus != 0) Fail("update");
     }
+    LogbookFile->SetAutoFlush(false);
     f.Update = Seconds(t);
     const int32_t logbook = CurrentLogbookNumber;
     StopLogbook();
@@ -197,7 +212,7 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     t = std::chrono::steady_clock::now();
     if (!OpenLogbookQsoFile()) Fail("reopen");
     f.CrashRebuild = Seconds(t);
-    if (LogbookFile->KeyCount(1) != Qsos) Fail("rebuild");
+    if (LogbookFile->KeyCount(1) != Qsos - 1) Fail("rebuild");
     StopLogbook();
     f.DataBytes = SizeOf(DataDirectory + "LB300001.DAT");
     f.IndexBytes = SizeOf(DataDirectory + "LB300001.IX");
@@ -270,8 +285,15 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     f.SyncsPerAdd = double(SyncCalls - syncs) / Qsos;
     f.BytesPerAdd = double(BytesWritten() - bytes) / Qsos;
 
+    // The whole QSO, as our lookup reads the whole record: selecting the call alone would be answered
+    // from the index and never read the row.
+    std::string select = "SELECT f2";
+    for (int fno : InsertFields)
+        if (fno != 2) select += ", f" + std::to_string(fno);
+    select += " FROM qso WHERE f2 >= ? ORDER BY f2, d1, f44 LIMIT 1";
+    const int64_t reads = ReadCalls, readBytes = ReadBytes;
     t = std::chrono::steady_clock::now();
-    sqlite3_stmt* sel = Prepare(db, "SELECT f2 FROM qso WHERE f2 >= ? ORDER BY f2, d1, f44 LIMIT 1");
+    sqlite3_stmt* sel = Prepare(db, select.c_str());
     for (int32_t i : lookups) {
         std::string call = CallOf(i);
         sqlite3_bind_text(sel, 1, call.c_str(), -1, SQLITE_TRANSIENT);
@@ -281,6 +303,8 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     }
     sqlite3_finalize(sel);
     f.Lookup = Seconds(t);
+    f.ReadsPerLookup = double(ReadCalls - reads) / Lookups;
+    f.BytesPerLookup = double(ReadBytes - readBytes) / Lookups;
 
     t = std::chrono::steady_clock::now();
     sqlite3_stmt* w = Prepare(db, "SELECT f16 FROM qso ORDER BY d1, f44");
@@ -291,7 +315,9 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     f.Check += n;
     f.WalkDate = Seconds(t);
 
+    // In one transaction, as ours are written without a flush but the last.
     t = std::chrono::steady_clock::now();
+    Sql(db, "BEGIN");
     sqlite3_stmt* up = Prepare(db, "UPDATE qso SET f19 = ?, f12 = 'J' WHERE nr = ?");
     for (int i = 0; i < Updates; ++i) {
         std::string name = "Name " + std::to_string(i);
@@ -301,6 +327,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
         sqlite3_reset(up);
     }
     sqlite3_finalize(up);
+    Sql(db, "COMMIT");
     f.Update = Seconds(t);
     sqlite3_close(db);
     f.DataBytes = SizeOf(path) + SizeOf(path + "-wal");
@@ -349,6 +376,7 @@ int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
     if (argc > 2) Qsos = std::atoi(argv[2]);
     if (argc > 3) DurableQsos = std::atoi(argv[3]);
+    if (argc > 4) Lookups = std::atoi(argv[4]);
     SetProgramTerminator([](int code) { std::exit(code); });
     std::mt19937 rng(1);
     std::vector<int32_t> lookups(Lookups);
@@ -377,6 +405,9 @@ int main(int argc, char** argv) {
                 theirsDurable.SyncsPerAdd);
     std::printf("%-28s %12.0f %12.0f\n", "bytes written per add, dur.", oursDurable.BytesPerAdd,
                 theirsDurable.BytesPerAdd);
+    std::printf("%-28s %12.2f %12.2f\n", "reads per lookup by call", ours.ReadsPerLookup,
+                theirs.ReadsPerLookup);
+    std::printf("%-28s %12.0f %12.0f\n", "bytes read per lookup", ours.BytesPerLookup, theirs.BytesPerLookup);
     std::printf("%-28s %12.3f s\n", "open after a kill (rebuild)", ours.CrashRebuild);
     CompareChecks(ours.Check, theirs.Check);
     std::printf("peak RSS %.1f MiB after the logbook's run, %.1f MiB after all\n", ours.PeakRss, PeakRssMiB());

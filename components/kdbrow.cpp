@@ -340,6 +340,11 @@ void TkdBrow::LayoutBottomBar() {
             SortCombo.SetSelStart(0);
         }
         SortLabel.Hide();
+        // The combo's own caption must not be cut while the bar has room beside the search field.
+        const int needed =
+            QFontMetrics(SortCombo.Font().ToQFont()).horizontalAdvance(ToQt(std::string("Sortierung"))) + 28;
+        const int room = b - t - 4 - w2 - SearchImageSize - 8 - comboLeft;
+        w1 = std::max(w1, std::min(needed, room));
     } else if (SortCombo.Style() != csDropDownList) {
         SortCombo.SetStyle(csDropDownList);
     }

@@ -1,4 +1,5 @@
 #include "contest/contestlogger.h"
+#include "contest/contestrenumber.h"
 
 #include "components/locator.h"
 #include "components/tagfields.h"
@@ -52,41 +53,6 @@ bool IsNumberKind(int32_t kind) {
 std::string ProposedRst(const std::string& mode) {
     return mode == "CW" ? "599" : "59 ";
 }
-
-// The same record layout and keys as every contest QSO file: the renumbered log is built in a file of
-// its own beside the log and swapped in when complete.
-const TCatalogueFile& RenumberedLogEntry() {
-    static const TCatalogueFile entry{"QVLKNEW",
-                                      false,
-                                      216,
-                                      216,
-                                      {{8, true}, {22, true}, {14, true}, {5, false}, {6, true}, {14, true},
-                                       {1, true}, {6, true},  {21, true}, {7, true},  {6, true}, {6, true},
-                                       {5, true}, {2, true},  {2, true},  {2, true},  {2, true}, {8, true},
-                                       {6, true}, {6, true},  {9, true},  {7, true},  {7, true}, {6, true},
-                                       {3, true}, {2, true}},
-                                      4,
-                                      true,
-                                      ContestQsoKeyBuilder};
-    return entry;
-}
-
-// Points the global log pair at another file for a while (the multiplier search reads the global).
-class TLogPairSwap {
-public:
-    TLogPairSwap(TDbFile*& file, uint8_t*& buffer) : File(file), Buffer(buffer) { Swap(); }
-    ~TLogPairSwap() { Swap(); }
-    TLogPairSwap(const TLogPairSwap&) = delete;
-    TLogPairSwap& operator=(const TLogPairSwap&) = delete;
-
-private:
-    void Swap() {
-        std::swap(ContestLogFile, File);
-        std::swap(ContestLogBuffer, Buffer);
-    }
-    TDbFile*& File;
-    uint8_t*& Buffer;
-};
 
 void Progress(int32_t position, int32_t maximum) {
     if (TContestLogger::RenumberProgressHook != nullptr)
@@ -893,7 +859,7 @@ bool TContestLogger::RenumberLog() {
     // complete.
     TDbFile* built = nullptr;
     uint8_t* builtBuffer = nullptr;
-    if (!OpenCataloguePair(RenumberedLogEntry(), built, builtBuffer)) {
+    if (!OpenCataloguePair(RenumberedContestLogEntry(), built, builtBuffer)) {
         ShowInfo(LangStr("Fehler beim Neuaufbau der Datenbank", "Error rebuilding the database"));
         ContestQsoRec() = entry;
         CloseContestTempQsoFile();
@@ -909,7 +875,7 @@ bool TContestLogger::RenumberLog() {
     const std::array<int32_t, 256> multsByBand = Totals.MultsByBand;
     int32_t added = 0;
     {
-        const TLogPairSwap swap(built, builtBuffer); // ContestLogFile is now the file being built
+        const TContestLogPairSwap swap(built, builtBuffer); // ContestLogFile is now the file being built
         TDbFile& out = *ContestLogFile;
         const int32_t tempTotal = std::max<int32_t>(0, temp.RecordCount());
         Progress(0, tempTotal);
@@ -949,28 +915,11 @@ bool TContestLogger::RenumberLog() {
     std::string builtPath = built->FileName();
     if (!ok) {
         built->Erase();
-        ReleaseCataloguePair(RenumberedLogEntry(), built, builtBuffer);
+        ReleaseCataloguePair(RenumberedContestLogEntry(), built, builtBuffer);
     } else {
-        ReleaseCataloguePair(RenumberedLogEntry(), built, builtBuffer);
-        // 3. Swap: the old data file becomes the engine's ".ALT" copy, which it puts back itself should
-        // we stop between the renames; removed once the new files are in place.
-        const std::string base = log.FileName();
-        log.CloseFileBlock();
-        OsDeleteFile(base + ".ALT");
-        ok = OsRenameFile(base + ".DAT", base + ".ALT");
-        if (ok) {
-            OsDeleteFile(base + ".IX");
-            ok = OsRenameFile(builtPath + ".DAT", base + ".DAT") &&
-                 OsRenameFile(builtPath + ".IX", base + ".IX");
-            if (!ok) {
-                OsDeleteFile(base + ".DAT");
-                OsDeleteFile(base + ".IX");
-                OsRenameFile(base + ".ALT", base + ".DAT");
-            } else {
-                OsDeleteFile(base + ".ALT");
-            }
-        }
-        log.EnsureOpen();
+        ReleaseCataloguePair(RenumberedContestLogEntry(), built, builtBuffer);
+        // 3. Swap.
+        ok = SwapInBuiltContestLog(log, builtPath);
     }
     if (!ok) ShowInfo(LangStr("Fehler beim Neuaufbau der Datenbank", "Error rebuilding the database"));
     ContestQsoRec() = entry;

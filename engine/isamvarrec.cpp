@@ -99,11 +99,14 @@ bool DeleteChain(TFileBlock* fb, int32_t start) {
 
 // Sections are read through a window of neighbouring slots: a record's sections are written
 // together, its continuations in the slots just below the main section, so one read usually brings
-// the whole chain.
+// the whole chain. The window starts where the file block of its last slot starts (at most
+// WindowBytes back), so that it takes one block of the data file's read cache and not two; a chain
+// that reaches into the block below reads that block next.
 constexpr int32_t WindowBytes = 4096;
 
 struct TSectionWindow {
-    std::vector<uint8_t> Bytes;
+    // Kept from read to read: the engine runs in one thread, and a window is only used within one call.
+    std::vector<uint8_t>& Bytes;
     int32_t First = 0; // slot number of Bytes[0]
     int32_t Count = 0; // slots held
 
@@ -113,7 +116,10 @@ struct TSectionWindow {
         const int32_t s = SlotLength(fb);
         if (n >= First && n < First + Count)
             return Bytes.data() + static_cast<size_t>(n - First) * s;
-        const int32_t slots = std::max<int32_t>(1, std::min({wanted, n, std::max<int32_t>(1, WindowBytes / s)}));
+        const int64_t blockStart = static_cast<int64_t>(n) * s / WindowBytes * WindowBytes;
+        const auto inBlock = static_cast<int32_t>(n - (blockStart + s - 1) / s + 1);
+        const int32_t slots =
+            std::max<int32_t>(1, std::min({wanted, n, inBlock, std::max<int32_t>(1, WindowBytes / s)}));
         Bytes.resize(static_cast<size_t>(slots) * s);
         Count = 0;
         if (!FileReadAt(fb->Data, static_cast<int64_t>(n - slots + 1) * s, static_cast<uint32_t>(Bytes.size()),
@@ -125,6 +131,12 @@ struct TSectionWindow {
     }
 };
 
+// Never destroyed, like the block cache: an exit handler may still read through the engine.
+std::vector<uint8_t>& WindowBuffer() {
+    static std::vector<uint8_t>& bytes = *new std::vector<uint8_t>;
+    return bytes;
+}
+
 // The whole record through windows; false with no status set when the main section could not be read
 // that way, so the caller reads it section by section instead (and reports as that does).
 bool GetVarWindowed(TFileBlock* fb, int32_t ref, uint8_t* out, int32_t capacity, int32_t& delivered, bool& failed) {
@@ -135,7 +147,7 @@ bool GetVarWindowed(TFileBlock* fb, int32_t ref, uint8_t* out, int32_t capacity,
         return false;
     // Slots enough for the capacity asked for.
     const int32_t wanted = capacity <= s - 6 ? 1 : 2 + (capacity - (s - 6)) / (s - 7);
-    TSectionWindow w;
+    TSectionWindow w{WindowBuffer()};
     const uint8_t* sec = w.Section(fb, ref, wanted);
     if (sec == nullptr) {
         ResetDbStatus();

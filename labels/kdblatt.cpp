@@ -1,5 +1,6 @@
 #include "labels/kdblatt.h"
 
+#include "labels/kdbild.h"
 #include "labels/kddetik.h"
 #include "labels/kddrehg.h"
 #include "labels/kdgrips.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QObject>
+#include <QWheelEvent>
 #include <QPrinter>
 #include <QWidget>
 
@@ -57,12 +59,24 @@ public:
             const TMouseButton button = mouse->button() == Qt::RightButton    ? mbRight
                                         : mouse->button() == Qt::MiddleButton ? mbMiddle
                                                                               : mbLeft;
+            Sheet->MouseShift = QtModifiersToShift(static_cast<unsigned>(mouse->modifiers()));
             if (event->type() == QEvent::MouseButtonPress)
                 Sheet->MouseDown(button, p.x(), p.y());
             else if (event->type() == QEvent::MouseButtonRelease)
                 Sheet->MouseUp(button, p.x(), p.y());
             else
                 Sheet->MouseMove(p.x(), p.y(), (mouse->buttons() & Qt::LeftButton) != 0);
+            return true;
+        }
+        case QEvent::Wheel: {
+            if (!Sheet->OnScroll) return QObject::eventFilter(watched, event);
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint steps = wheel->angleDelta() / 120;
+            // Shift turns the wheel sideways.
+            if (wheel->modifiers() & Qt::ShiftModifier)
+                Sheet->OnScroll(steps.y() * 40, 0);
+            else
+                Sheet->OnScroll(steps.x() * 40, steps.y() * 40);
             return true;
         }
         default:
@@ -321,6 +335,17 @@ void TKdBlatt::ObjectsChanged() {
 }
 
 void TKdBlatt::ObjectFreeing(TLabelObject* object) {
+    if (OnObjectFreeing) OnObjectFreeing(object);
+    if (auto* image = dynamic_cast<TKdImage*>(object)) {
+        if (FMark) FMark->ForgetPicture(image);
+        if (FClipboard) FClipboard->ForgetPicture(image);
+        FreeGripsOf(image);
+        if (FDragImage == image) {
+            FDragImage = nullptr;
+            FDragKind = TDragKind::None;
+        }
+        return;
+    }
     auto* shape = dynamic_cast<TKdShape*>(object);
     if (shape == nullptr) return;
     if (FRotation && FRotation->Target() == shape) FRotation.reset();
@@ -430,7 +455,7 @@ void TKdBlatt::SelectAll() {
 }
 
 void TKdBlatt::CopySelection() {
-    if (!FMark || FMark->Members.empty()) return;
+    if (!FMark || !FMark->HasMembers()) return;
     FMark->SetSelected(false);
     if (FClipboard) {
         FClipboard->DeleteMembers();
@@ -448,7 +473,7 @@ void TKdBlatt::CopySelection() {
 }
 
 void TKdBlatt::CutSelection() {
-    if (!FMark || FMark->Members.empty()) return;
+    if (!FMark || !FMark->HasMembers()) return;
     CopySelection();
     FMark->DeleteMembers();
     FreeMark();
@@ -456,7 +481,7 @@ void TKdBlatt::CutSelection() {
 }
 
 void TKdBlatt::PasteSelection(bool atPoint, int X, int Y) {
-    if (!FClipboard || FClipboard->Members.empty()) return;
+    if (!FClipboard || !FClipboard->HasMembers()) return;
     std::unique_ptr<TkdMark> pasted = TkdMark::CreateCopy(this, *FClipboard);
     pasted->Enabled = true;
     pasted->Visible = true;
@@ -473,7 +498,7 @@ void TKdBlatt::PasteSelection(bool atPoint, int X, int Y) {
 }
 
 void TKdBlatt::DuplicateSelection() {
-    if (!FMark || FMark->Members.empty()) return;
+    if (!FMark || !FMark->HasMembers()) return;
     std::unique_ptr<TkdMark> copy = TkdMark::CreateCopy(this, *FMark);
     copy->CopyMembersFrom(*FMark, false, 0, 0);
     FreeMark();
@@ -497,14 +522,30 @@ TKdGrip* TKdBlatt::GripAt(int X, int Y) const {
     return nullptr;
 }
 
-TKdShape* TKdBlatt::ObjectAt(int X, int Y) const {
+TLabelObject* TKdBlatt::ObjectAtPoint(int X, int Y) const {
     for (auto it = Objects().rbegin(); it != Objects().rend(); ++it) {
         const TLabelObject& o = **it;
         if (!o.Visible || !o.Enabled) continue;
-        if (X >= o.Left && X < o.Left + o.Width && Y >= o.Top && Y < o.Top + o.Height)
-            return dynamic_cast<TKdShape*>(it->get());
+        if (X >= o.Left && X < o.Left + o.Width && Y >= o.Top && Y < o.Top + o.Height) return it->get();
     }
     return nullptr;
+}
+
+TKdShape* TKdBlatt::ObjectAt(int X, int Y) const {
+    return dynamic_cast<TKdShape*>(ObjectAtPoint(X, Y));
+}
+
+TKdImage* TKdBlatt::FirstSelectedPicture() const {
+    for (const auto& object : Objects())
+        if (auto* image = dynamic_cast<TKdImage*>(object.get()); image && image->Selected) return image;
+    return nullptr;
+}
+
+void TKdBlatt::ClearClipboardMark() {
+    if (!FClipboard) return;
+    FClipboard->DeleteMembers();
+    FreeGripsOf(FClipboard.get());
+    FClipboard.reset();
 }
 
 TKdBlatt::TTarget TKdBlatt::TargetAt(int X, int Y) const {
@@ -522,9 +563,9 @@ TKdBlatt::TTarget TKdBlatt::TargetAt(int X, int Y) const {
         target.Kind = TTargetKind::Frame;
         return target;
     }
-    if (TKdShape* shape = ObjectAt(X, Y)) {
+    if (TLabelObject* object = ObjectAtPoint(X, Y)) {
         target.Kind = TTargetKind::Object;
-        target.Shape = shape;
+        target.Shape = dynamic_cast<TKdShape*>(object);
         return target;
     }
     target.Kind = TTargetKind::Sheet;
@@ -548,6 +589,9 @@ void TKdBlatt::DragOver(const TTarget& target, int X, int Y) {
         else if (FDragKind == TDragKind::Object && FDragShape)
             FDragShape->MoveByPixels(X - FDragShape->GrabX - FDragShape->Left,
                                      Y - FDragShape->GrabY - FDragShape->Top);
+        else if (FDragKind == TDragKind::Object && FDragImage)
+            FDragImage->MoveByPixels(X - FDragImage->GrabX - FDragImage->Left,
+                                     Y - FDragImage->GrabY - FDragImage->Top);
         break;
     case TTargetKind::Object:
         MarkChanged();
@@ -558,6 +602,9 @@ void TKdBlatt::DragOver(const TTarget& target, int X, int Y) {
         else if (FDragKind == TDragKind::Object && FDragShape)
             FDragShape->MoveByPixels(X - FDragShape->GrabX - FDragShape->Left,
                                      Y - FDragShape->GrabY - FDragShape->Top);
+        else if (FDragKind == TDragKind::Object && FDragImage)
+            FDragImage->MoveByPixels(X - FDragImage->GrabX - FDragImage->Left,
+                                     Y - FDragImage->GrabY - FDragImage->Top);
         ShowCursorPosition(X - Background.Left, Y - Background.Top);
         break;
     case TTargetKind::Frame:
@@ -585,6 +632,9 @@ void TKdBlatt::EndDrag(const TTarget& target, int X, int Y) {
             FDragShape->Moving = false;
             SetOwnerHandlesVisible(this, FDragShape, true);
             EnableAutoRange();
+        } else if (FDragImage) {
+            FDragImage->SetHandlesVisible(true);
+            EnableAutoRange();
         }
         break;
     default:
@@ -599,7 +649,9 @@ void TKdBlatt::MouseDown(TMouseButton Button, int X, int Y) {
     FDragStarted = false;
     FDragGrip = nullptr;
     FDragShape = nullptr;
+    FDragImage = nullptr;
     FDragKind = TDragKind::None;
+    if (OnToolMouseDown && OnToolMouseDown(Button, X, Y, MouseShift)) return;
     if (FRotation) {
         if (Button == mbLeft && FRotation->KnobContains(X, Y))
             FDragKind = TDragKind::Knob;
@@ -616,12 +668,21 @@ void TKdBlatt::MouseDown(TMouseButton Button, int X, int Y) {
         FDragStarted = true;
         return;
     }
-    if (FMark && FMark->Visible && FMark->Enabled && !FMark->Members.empty() && FMark->ContainsPoint(X, Y)) {
+    if (FMark && FMark->Visible && FMark->Enabled && FMark->HasMembers() && FMark->ContainsPoint(X, Y)) {
         FMark->FrameMouseDown(X, Y);
         FDragKind = TDragKind::Frame;
         return;
     }
     if (Button != mbLeft) return;
+    if (auto* image = dynamic_cast<TKdImage*>(ObjectAtPoint(X, Y))) {
+        FreeMark();
+        image->SetSelected(true);
+        image->GrabX = X - image->Left;
+        image->GrabY = Y - image->Top;
+        FDragImage = image;
+        FDragKind = TDragKind::Object;
+        return;
+    }
     if (TKdShape* shape = ObjectAt(X, Y); shape && shape->CanSelect()) {
         FreeMark();
         shape->SetSelected(true);
@@ -638,6 +699,7 @@ void TKdBlatt::MouseDown(TMouseButton Button, int X, int Y) {
 }
 
 void TKdBlatt::MouseMove(int X, int Y, bool leftHeld) {
+    if (OnToolMouseMove && OnToolMouseMove(X, Y, leftHeld)) return;
     if (FDragKind == TDragKind::None) return;
     if (FDragKind == TDragKind::RubberBand) {
         if (leftHeld) StretchRubberBandTo(X, Y);
@@ -649,17 +711,21 @@ void TKdBlatt::MouseMove(int X, int Y, bool leftHeld) {
         if (FDragKind == TDragKind::Object && FDragShape) {
             SetOwnerHandlesVisible(this, FDragShape, false);
             DisableAutoRange();
+        } else if (FDragKind == TDragKind::Object && FDragImage) {
+            FDragImage->SetHandlesVisible(false);
+            DisableAutoRange();
         }
     }
     DragOver(TargetAt(X, Y), X, Y);
 }
 
 void TKdBlatt::MouseUp(TMouseButton Button, int X, int Y) {
-    (void)Button;
+    if (OnToolMouseUp && OnToolMouseUp(Button, X, Y)) return;
     const TDragKind kind = FDragKind;
     if (kind == TDragKind::RubberBand) {
         FDragKind = TDragKind::None;
         EndRubberBand();
+        if (OnAfterMouseUp) OnAfterMouseUp(Button);
         return;
     }
     if (kind != TDragKind::None && kind != TDragKind::Knob) {
@@ -670,7 +736,9 @@ void TKdBlatt::MouseUp(TMouseButton Button, int X, int Y) {
     FDragKind = TDragKind::None;
     FDragGrip = nullptr;
     FDragShape = nullptr;
+    FDragImage = nullptr;
     FDragStarted = false;
+    if (OnAfterMouseUp) OnAfterMouseUp(Button);
 }
 
 void TKdBlatt::SheetKeyDown(uint16_t& Key, TShiftState Shift) {
@@ -680,7 +748,7 @@ void TKdBlatt::SheetKeyDown(uint16_t& Key, TShiftState Shift) {
         FreeMark();
         return;
     }
-    if (!FMark || FMark->Members.empty()) return;
+    if (!FMark || !FMark->HasMembers()) return;
     switch (Key) {
     case VK_LEFT:
         FMark->MoveBy(-2, 0);

@@ -21,11 +21,13 @@
 #include "platform/vcl/grids.h"
 #include "platform/vcl/printers.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TKdGrip;
+class TKdImage;
 class TkdMark;
 class TkdDrehung;
 class TEigenschaftsleiste;
@@ -133,6 +135,26 @@ public:
     void DuplicateSelection();
     void DeleteSelection();
 
+    // ---- the designer's tools ----
+    // They see the mouse first; answering true takes the event from the sheet's own handling.
+    std::function<bool(TMouseButton Button, int X, int Y, TShiftState Shift)> OnToolMouseDown;
+    std::function<bool(int X, int Y, bool leftHeld)> OnToolMouseMove;
+    std::function<bool(TMouseButton Button, int X, int Y)> OnToolMouseUp;
+    // After the sheet's own handling of a release.
+    std::function<void(TMouseButton Button)> OnAfterMouseUp;
+    // The mouse wheel over the sheet: pixels to scroll the view by.
+    std::function<void(int dx, int dy)> OnScroll;
+    // Just before an object is freed (out of the list already).
+    std::function<void(TLabelObject* object)> OnObjectFreeing;
+    // The modifier keys of the mouse event being handled.
+    TShiftState MouseShift = 0;
+    // The first selected picture; nullptr when none.
+    TKdImage* FirstSelectedPicture() const;
+    // The topmost visible and enabled object (drawing object or picture) whose area holds the point.
+    TLabelObject* ObjectAtPoint(int X, int Y) const;
+    // Empties the clipboard frame.
+    void ClearClipboardMark();
+
     // ---- mouse and keys in sheet client pixels ----
     void MouseDown(TMouseButton Button, int X, int Y);
     void MouseMove(int X, int Y, bool leftHeld);
@@ -170,6 +192,7 @@ private:
     TDragKind FDragKind = TDragKind::None;
     TKdGrip* FDragGrip = nullptr;
     TKdShape* FDragShape = nullptr;
+    TKdImage* FDragImage = nullptr;
     bool FDragStarted = false;
     int FPressX = 0;
     int FPressY = 0;

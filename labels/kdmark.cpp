@@ -1,6 +1,7 @@
 #include "labels/kdmark.h"
 
 #include "labels/eigens.h"
+#include "labels/kdbild.h"
 #include "labels/kdblatt.h"
 #include "labels/kdgrips.h"
 #include "labels/kdpropbar.h"
@@ -37,34 +38,42 @@ TkdMark::~TkdMark() {
 // ---- box ----
 
 long double TkdMark::GetLeftMm() const {
-    if (Members.empty()) return 0;
-    long double v = Members.front()->GetLeftMm();
+    if (!HasMembers()) return 0;
+    long double v = Members.empty() ? Pictures.front()->GetLeftMm() : Members.front()->GetLeftMm();
     for (const TKdShape* m : Members)
         v = std::min(v, m->GetLeftMm());
+    for (const TKdImage* p : Pictures)
+        v = std::min(v, p->GetLeftMm());
     return v;
 }
 
 long double TkdMark::GetTopMm() const {
-    if (Members.empty()) return 0;
-    long double v = Members.front()->GetTopMm();
+    if (!HasMembers()) return 0;
+    long double v = Members.empty() ? Pictures.front()->GetTopMm() : Members.front()->GetTopMm();
     for (const TKdShape* m : Members)
         v = std::min(v, m->GetTopMm());
+    for (const TKdImage* p : Pictures)
+        v = std::min(v, p->GetTopMm());
     return v;
 }
 
 long double TkdMark::GetRightMm() const {
-    if (Members.empty()) return 0;
-    long double v = Members.front()->GetRightMm();
+    if (!HasMembers()) return 0;
+    long double v = Members.empty() ? Pictures.front()->GetRightMm() : Members.front()->GetRightMm();
     for (const TKdShape* m : Members)
         v = std::max(v, m->GetRightMm());
+    for (const TKdImage* p : Pictures)
+        v = std::max(v, p->GetRightMm());
     return v;
 }
 
 long double TkdMark::GetBottomMm() const {
-    if (Members.empty()) return 0;
-    long double v = Members.front()->GetBottomMm();
+    if (!HasMembers()) return 0;
+    long double v = Members.empty() ? Pictures.front()->GetBottomMm() : Members.front()->GetBottomMm();
     for (const TKdShape* m : Members)
         v = std::max(v, m->GetBottomMm());
+    for (const TKdImage* p : Pictures)
+        v = std::max(v, p->GetBottomMm());
     return v;
 }
 
@@ -86,6 +95,21 @@ void TkdMark::ScaleMembers(bool horiz, long double pivot, long double d, long do
         }
         m->PixelsDeferred = false;
         m->FitTextToBox();
+    }
+    for (TKdImage* p : Pictures) {
+        const long double lo = horiz ? p->GetLeftMm() : p->GetTopMm();
+        const long double hi = horiz ? p->GetRightMm() : p->GetBottomMm();
+        const long double newLo = aboutLow ? lo + d * (lo - pivot) / extent : lo + d * (pivot - lo) / extent;
+        const long double newHi = aboutLow ? hi + d * (hi - pivot) / extent : hi + d * (pivot - hi) / extent;
+        p->PixelsDeferred = PixelsDeferred;
+        if (d > 0) {
+            horiz ? p->SetRightMm(newHi) : p->SetBottomMm(newHi);
+            horiz ? p->SetLeftMm(newLo) : p->SetTopMm(newLo);
+        } else {
+            horiz ? p->SetLeftMm(newLo) : p->SetTopMm(newLo);
+            horiz ? p->SetRightMm(newHi) : p->SetBottomMm(newHi);
+        }
+        p->PixelsDeferred = false;
     }
 }
 
@@ -193,6 +217,8 @@ void TkdMark::ApplyDeferred() {
     if (Selected) UpdateHandles();
     for (TKdShape* m : Members)
         m->ApplyBounds();
+    for (TKdImage* p : Pictures)
+        p->ApplyBounds();
     FSheet->Invalidate();
 }
 
@@ -245,30 +271,36 @@ bool TkdMark::Contains(int left, int top, int height, int width) const {
 }
 
 int TkdMark::SelectInFrame() {
-    if (!Members.empty()) return 2;
+    if (HasMembers()) return 2;
     int boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
-    std::vector<TKdShape*> shapes;
+    std::vector<TLabelObject*> objects;
     for (const auto& object : FSheet->Objects())
-        if (auto* shape = dynamic_cast<TKdShape*>(object.get())) shapes.push_back(shape);
-    for (TKdShape* shape : shapes) {
-        const bool inside = Contains(shape->Left, shape->Top, shape->Height, shape->Width);
-        const bool selectable = shape->CanSelect();
-        shape->SetSelected(false);
+        if (dynamic_cast<TKdShape*>(object.get()) || dynamic_cast<TKdImage*>(object.get()))
+            objects.push_back(object.get());
+    for (TLabelObject* object : objects) {
+        auto* shape = dynamic_cast<TKdShape*>(object);
+        auto* picture = dynamic_cast<TKdImage*>(object);
+        const bool inside = Contains(object->Left, object->Top, object->Height, object->Width);
+        const bool selectable = shape ? shape->CanSelect() : object->Enabled;
+        object->SetSelected(false);
         if (!selectable || !inside) continue;
-        if (Members.empty()) {
-            boxLeft = shape->Left;
-            boxTop = shape->Top;
-            boxRight = shape->Left + shape->Width;
-            boxBottom = shape->Top + shape->Height;
+        if (!HasMembers()) {
+            boxLeft = object->Left;
+            boxTop = object->Top;
+            boxRight = object->Left + object->Width;
+            boxBottom = object->Top + object->Height;
         } else {
-            boxLeft = std::min(boxLeft, shape->Left);
-            boxTop = std::min(boxTop, shape->Top);
-            boxRight = std::max(boxRight, shape->Left + shape->Width);
-            boxBottom = std::max(boxBottom, shape->Top + shape->Height);
+            boxLeft = std::min(boxLeft, object->Left);
+            boxTop = std::min(boxTop, object->Top);
+            boxRight = std::max(boxRight, object->Left + object->Width);
+            boxBottom = std::max(boxBottom, object->Top + object->Height);
         }
-        Members.push_back(shape);
+        if (shape)
+            Members.push_back(shape);
+        else
+            Pictures.push_back(picture);
     }
-    const size_t added = Members.size();
+    const size_t added = Members.size() + Pictures.size();
     if (added > 0) {
         PenClear = true;
         Left = boxLeft;
@@ -277,8 +309,10 @@ int TkdMark::SelectInFrame() {
         Height = boxBottom - boxTop;
     }
     if (added == 1) {
-        TKdShape* single = Members.front();
+        TLabelObject* single =
+            Members.empty() ? static_cast<TLabelObject*>(Pictures.front()) : Members.front();
         Members.clear();
+        Pictures.clear();
         single->SetSelected(true);
     }
     ShowGroupPropertyState();
@@ -289,7 +323,7 @@ int TkdMark::SelectInFrame() {
 
 bool TkdMark::AddSelectedObject() {
     int boxLeft = 10000, boxTop = 10000, boxRight = -10000, boxBottom = -10000;
-    if (!Members.empty()) {
+    if (HasMembers()) {
         boxLeft = Left;
         boxTop = Top;
         boxRight = Left + Width;
@@ -313,6 +347,16 @@ bool TkdMark::AddSelectedObject() {
             Height = boxBottom - boxTop;
         }
     }
+    if (TKdImage* picture = appended ? nullptr : FSheet->FirstSelectedPicture()) {
+        picture->SetSelected(false);
+        Pictures.push_back(picture);
+        appended = true;
+        PenClear = true;
+        Left = std::min(boxLeft, picture->Left);
+        Top = std::min(boxTop, picture->Top);
+        Width = std::max(boxRight, picture->Left + picture->Width) - Left;
+        Height = std::max(boxBottom, picture->Top + picture->Height) - Top;
+    }
     ShowGroupPropertyState();
     ShowGroupValues();
     return appended;
@@ -328,6 +372,10 @@ void TkdMark::CopyMembersFrom(const TkdMark& source, bool usePoint, int X, int Y
         if (const auto* symbol = dynamic_cast<const TKdSymbol*>(member))
             static_cast<TKdSymbol*>(added)->CopyMembers(*symbol, added->Left, added->Top, true);
         Members.push_back(added);
+    }
+    for (const TKdImage* picture : source.Pictures) {
+        std::unique_ptr<TKdImage> copy = picture->CreateCopy(picture->Left, picture->Top, true);
+        if (copy) Pictures.push_back(static_cast<TKdImage*>(FSheet->AddObject(std::move(copy))));
     }
     PenClear = true;
     CreateHandles();
@@ -364,6 +412,10 @@ void TkdMark::ShowMembers(bool show) {
         m->Visible = show;
         if (auto* symbol = dynamic_cast<TKdSymbol*>(m)) symbol->SetMembersEnabled(show);
     }
+    for (TKdImage* p : Pictures) {
+        p->Enabled = show;
+        p->Visible = show;
+    }
     FSheet->Invalidate();
 }
 
@@ -374,10 +426,18 @@ void TkdMark::DeleteMembers() {
         if (auto* symbol = dynamic_cast<TKdSymbol*>(m)) symbol->FreeMembers();
         FSheet->FreeObject(m);
     }
+    const std::vector<TKdImage*> pictures = Pictures;
+    Pictures.clear();
+    for (TKdImage* p : pictures)
+        FSheet->FreeObject(p);
 }
 
 void TkdMark::ForgetMember(const TKdShape* shape) {
     std::erase(Members, shape);
+}
+
+void TkdMark::ForgetPicture(const TKdImage* picture) {
+    std::erase(Pictures, picture);
 }
 
 // ---- dragging ----

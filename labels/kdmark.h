@@ -10,6 +10,7 @@
 
 class TCanvas;
 class TKdBlatt;
+class TKdImage;
 class TKdShape;
 
 class TkdMark {
@@ -44,6 +45,9 @@ public:
     int GrabY = 0;
     bool PixelsDeferred = false;
     std::vector<TKdShape*> Members;
+    // Pictures of the group: they move, scale, copy and go with the drawing objects.
+    std::vector<TKdImage*> Pictures;
+    bool HasMembers() const { return !Members.empty() || !Pictures.empty(); }
 
     long double GetLeftMm() const;
     long double GetTopMm() const;
@@ -75,6 +79,7 @@ public:
     void ShowMembers(bool show);
     void DeleteMembers();
     void ForgetMember(const TKdShape* shape);
+    void ForgetPicture(const TKdImage* picture);
 
     void ShowGroupPropertyState();
     void ShowGroupValues();

@@ -6,6 +6,7 @@
 #include "labels/kddrehg.h"
 #include "labels/kdgrips.h"
 #include "labels/kdmark.h"
+#include "labels/kdpolylinie.h"
 #include "platform/vcl/colourctrls.h"
 
 #include <initializer_list>
@@ -356,7 +357,7 @@ void TEigenschaftsleiste::btnZuweisenClick(TObject* Sender) {
     if (FSheet == nullptr) return;
     if (TKdShape* shape = FSheet->FirstSelectedObject()) {
         if (KdShapeDesignerHooks.ApplyPropertyControls) KdShapeDesignerHooks.ApplyPropertyControls(shape);
-    } else if (TkdMark* mark = FSheet->Mark(); mark && !mark->Members.empty()) {
+    } else if (TkdMark* mark = FSheet->Mark(); mark && mark->HasMembers()) {
         mark->ApplyGroupProperties();
     } else {
         TakeSheetDefaults(*FSheet);
@@ -571,6 +572,10 @@ void ShapeSyncPropertyBar(TKdShape* shape) {
         SetEditValue(dialog.eSpezial2, cross->CrossAngleH, 4);
         SetEditValue(dialog.eSpezial3, cross->CrossAngleV, 4);
         dialog.checkSpezial.SetChecked(false);
+    } else if (auto* polyline = dynamic_cast<TKdPolyLinie*>(shape)) {
+        dialog.checkSpezial.SetChecked(polyline->Closed);
+        dialog.CheckSpezial2.SetChecked(polyline->VertexGrips);
+        bar.checkSpezial.SetChecked(polyline->Closed);
     }
     dialog.Updating = false;
     bar.Updating = false;
@@ -635,6 +640,19 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
         dialog.checkSpezial.SetVisible(free);
         dialog.checkSpezial.SetCaption("andere Richtung");
         dialog.Spulenuntergrund.SetVisible(true);
+    } else if (dynamic_cast<TKdPolyLinie*>(shape)) {
+        // No font; "Polygon" closes the line, "Linienbegrenzer" shows a grip on every vertex.
+        Enable({&bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse, &bar.lSGroesse, &dialog.eSchriftBox,
+                &dialog.eSchrifttyp, &dialog.eSGroesse},
+               false);
+        bar.checkSpezial.SetEnabled(free);
+        bar.checkSpezial.SetCaption("Polygon");
+        dialog.checkSpezial.SetEnabled(free);
+        dialog.checkSpezial.SetVisible(free);
+        dialog.checkSpezial.SetCaption("Polygon");
+        dialog.CheckSpezial2.SetEnabled(free);
+        dialog.CheckSpezial2.SetVisible(free);
+        dialog.CheckSpezial2.SetCaption("Linienbegrenzer");
     }
 }
 
@@ -650,6 +668,10 @@ void ShapeApplyPropertyControls(TKdShape* shape) {
     } else if (auto* cross = dynamic_cast<TkdKKreuz*>(shape)) {
         cross->CrossAngleH = EditValue(dialog.eSpezial2);
         cross->CrossAngleV = EditValue(dialog.eSpezial3);
+    } else if (auto* polyline = dynamic_cast<TKdPolyLinie*>(shape)) {
+        polyline->Closed = dialog.checkSpezial.Checked();
+        // Selected anew, so that the vertex grips are built or freed.
+        polyline->SetVertexGrips(dialog.CheckSpezial2.Checked());
     }
     shape->SetBrushColor(bar.PanelFarbeVoll.Color());
     shape->SetPenColor(bar.panelFarbeUmriss.Color());

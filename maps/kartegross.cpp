@@ -128,7 +128,7 @@ TKarteGrossForm::TKarteGrossForm(uint8_t openingMode) : FOpeningMode(openingMode
     lHinweis.SetName("lHinweis");
     lHinweis.SetCaption("www.quorvante.de");
     lHinweis.SetTag(98);
-    lHinweis.SetBounds(8, 760, StripWidth - 16, 18);
+    lHinweis.SetBounds(20, 760, StripWidth - 28, 18); // white text: inside the strip, not on the margin
     lHinweis.SetTransparent(true);
     lHinweis.Font().SetColor(clWhite);
     lUtils.SetName("lUtils");

@@ -328,7 +328,7 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
         FDxccPrefix = cbDxccWahl.Text().empty() ? OwnDxccPrefix : cbDxccWahl.Text();
     };
     lHinweis.SetName("lHinweis");
-    lHinweis.SetBounds(10, 310, 900, 40);
+    lHinweis.SetBounds(10, 296, 900, 56);
     panelUntenText.SetName("panelUntenText");
     panelUntenText.SetBevelOuter(bvNone);
     panelUntenText.SetParentColor(true);
@@ -969,10 +969,12 @@ void TStatistiken::ShowKind(TStatCategory kind) {
     const std::string plural = StatCategoryCaption(kind, 3);
     lErgebnisName.SetCaption("Anzahl " + plural + " :");
     lTitel.SetCaption(plural + " - Statistiken");
-    lHinweis.SetCaption("um die Anzahl der gearbeiteten und best\xE4tigten " + plural +
+    // The hint reads as one sentence: what to choose, then why.
+    lHinweis.SetCaption("W\xE4hlen Sie B\xE4nder und Modi und klicken Sie auf \"Z\xE4hlen\",\r\n"
+                        "um die Anzahl der gearbeiteten und best\xE4tigten " + plural +
                         " zu erhalten. Ausf\xFChrlichere\r\nAuswertungen f\xFC"
                         "r einzelne " +
-                        plural + " gesamt");
+                        plural + " gesamt finden Sie unten.");
     lGearbeitet.SetCaption("0");
     lBestaetigt.SetCaption("0");
     lUntenListe.SetCaption("Liste aller " + plural + ":");

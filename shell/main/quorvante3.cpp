@@ -15,6 +15,14 @@
 #include "exchange/logcheckform.h"
 #include "contest/contestauswahl.h"
 #include "contest/contestconfig.h"
+#include "contest/contestlogwin.h"
+#include "contest/contestcopy.h"
+#include "contest/contestcorr.h"
+#include "contest/contestedit.h"
+#include "contest/vhfconfig.h"
+#include "contest/vhflog.h"
+#include "contest/wagconfig.h"
+#include "contest/xmasconfig.h"
 #include "exchange/logcopyform.h"
 #include "exchange/backupwindow.h"
 #include "exchange/autobackup.h"
@@ -29,12 +37,21 @@
 #include "labels/kdplatzhalter.h"
 #include "labels/labelobjects.h"
 #include "labels/kdlabel.h"
+#include "labels/kddesigner.h"
+#include "labels/egitter.h"
+#include "labels/getsymb.h"
+#include "labels/platzliste.h"
+#include "labels/labelselect.h"
+#include "shell/info.h"
 #include "labels/labelasktext.h"
 #include "labels/labeleinzel.h"
 #include "labels/labeloptionen.h"
 #include "labels/kdpropbar.h"
 #include "labels/labelprint.h"
 #include "labels/labelprintwin.h"
+#include "labels/auswlabl.h"
+#include "labels/etwin.h"
+#include "labels/lablass1.h"
 #include "maps/atlasinstall.h"
 #include "maps/mapglobe.h"
 #include "maps/mappage.h"
@@ -185,6 +202,30 @@ int main(int argc, char** argv) {
     TqvHauptWin::ContestLogsHook = [](TqvHauptWin&) { ShowContestChooser(); };
     // The configuration form of the general contests, for new and changed logs.
     TContestBrow::EditStdContestConfigHook = EditStdContestConfigForWindow;
+    // The logging window of the general contests, with the engine's beep, rig poll and progress window.
+    InstallStdContestLogHooks();
+    // The general logging window's QSO edit dialog and correction list.
+    TContestLogStd::EditLoggedQsoHook = [](TContestLogStd& w, TContestQsoEdit& edit) {
+        EditContestQso(&w, w.Logger->Definition, w.Layout, ContestQsoRec().Serial, edit);
+    };
+    TContestLogStd::CorrectionListHook = [](TContestLogStd& w, int listMode, char band) {
+        const TContestListCalls calls{[&w](TkdBrow& list) { w.ChangeLoggedQso(list); },
+                                      [&w](TkdBrow& list) { return w.DeleteLoggedQso(list); },
+                                      [&w] { w.Brow.Refresh(); }};
+        ShowContestCorrectionList(&w, listMode, band, w.Logger->Definition, w.Logger->Header, calls,
+                                  w.CorrectionListBounds);
+    };
+    // "in Haupt-Log kopieren" of the contest module window.
+    TContestBrow::CopyToMainLogbookHook = [](TContestBrow& window) { CopyContestLogToMainLogbook(window); };
+    // The configuration of a VHF/UHF contest log, with its printed log.
+    TContestBrow::EditVhfContestConfigHook = EditVhfContestConfigForWindow;
+    TContestBrow::RunVhfContestLogHook = [](TContestBrow& window, int32_t logNumber) {
+        RunVhfContestLog(&window, logNumber);
+    };
+    // The configuration and output dialog of the WAG contest, for new and changed logs.
+    TContestBrow::EditWagContestConfigHook = EditWagContestConfigForWindow;
+    // The configuration and output dialog of the Christmas contest, for new and changed logs.
+    TContestBrow::EditXmasContestConfigHook = EditXmasContestConfigForWindow;
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
     // The locator calculator of the extras menu and of the entry window's button.
@@ -207,11 +248,47 @@ int main(int argc, char** argv) {
     TqvHauptWin::LabelPrintHook = [](TqvHauptWin& owner) { RunLabelPrintForm(&owner); };
     // The designer's print conditions of an object and the text asked while labels are printed.
     OpenPrintConditionsHook = [](TKdShape* shape) { ShowPrintConditions(nullptr, shape); };
+    // The label designer ("Maskeneditor" of the label printing window) and what it opens.
+    OpenLabelDesignerHook = [](TForm* owner) {
+        RunMaskenEditor(owner);
+        FreeSymbolPicker(); // kept between uses within one designer session
+    };
+    TMaskenEditor::OpenSymbolPickerHook = [](TMaskenEditor&, std::vector<uint8_t>& record) {
+        if (!ChooseLibrarySymbol()) return false;
+        record = ChosenSymbolRecord();
+        return true;
+    };
+    TMaskenEditor::TogglePlaceholderListHook = [](TMaskenEditor& e) { TogglePlaceholderList(e.PlatzhalterListe); };
+    TMaskenEditor::InsertPlaceholderAtHook = [](TMaskenEditor& e, int x, int y) {
+        InsertPlaceholderAt(e.Blatt, e.PlatzhalterListe, x, y);
+    };
+    TMaskenEditor::ShowDesignerOptionsHook = [](TMaskenEditor& e) {
+        if (ShowDesignerOptions(&e, e.Blatt)) e.SyncViewChecks();
+    };
+    TMaskenEditor::InsertTemplateHook = [](TMaskenEditor& e) {
+        if (InsertTemplate(&e, e.Blatt)) e.ShowTemplateNotice();
+    };
+    TMaskenEditor::QsoSelectionHook = [] { RunQsoSelection(); };
+    TMaskenEditor::HelpHook = [](int32_t topic) {
+        if (topic == 0)
+            ShowHelpContents();
+        else
+            ShowHelpTopic(topic);
+    };
+    TMaskenEditor::InfoHook = ShowInfoDialog;
+    TMaskenEditor::PreviewHook = [] {
+        if (LabelPrintWindow != nullptr) LabelPrintWindow->btnDruckvorschauClick(nullptr);
+    };
     AskLabelTextHook = AskLabelText;
     // The label of the QSOs the entry window or LogCheck put into the work logbook.
     TLogEingabeZX::LabelDateRangeHook = AskLabelDateRange;
     TLogEingabeZX::LabelPrintWindowHook = [](TLogEingabeZX&) { RunSingleLabelPrint(); };
     TLogCheckForm::LabelPrintHook = [](TForm&) { RunSingleLabelPrint(); };
+    // The label manager ("Label-Liste"), the label assistant ("Neues Label") and the help of the sheet
+    // and card format windows.
+    OpenLabelManagerHook = RunLabelManager;
+    OpenLabelAssistantHook = RunLabelAssistant;
+    LabelFormatHelpHook = [](int32_t topic) { ShowHelpTopic(topic); };
     // The statistics window of the main window's statistics menu and the QSO lists' column set-up.
     TqvHauptWin::StatisticsWindowHook = [](TqvHauptWin& owner, uint32_t kindMask) {
         ShowStatistics(&owner, kindMask);

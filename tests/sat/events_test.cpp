@@ -171,3 +171,25 @@ TEST_F(TOrbitEventsTest, MoonIsAPseudoSatellite) {
     EXPECT_GT(+rec.SlantRange, 340000);
     EXPECT_LT(+rec.SlantRange, 410000);
 }
+
+// Against a published ephemeris: 1992-04-12 0h, geocentric right ascension 134.688470 deg, declination
+// 13.768368 deg, distance 368,409.7 km. An observer with the Moon in the zenith sees it straight up and
+// below it the sub-lunar point; the short series is good to a few tenths of a degree.
+TEST_F(TOrbitEventsTest, MoonAgreesWithAnEphemeris) {
+    const double jd = 2448724.5;
+    const double gmst = std::fmod(280.46061837 + 360.98564736629 * (jd - 2451545.0), 360.0);
+    double subLon = std::fmod(134.688470 - gmst + 720.0, 360.0);
+    if (subLon > 180) subLon -= 360;
+    TSatelliteRec moon{};
+    SetSatName(moon, "Moon");
+    LoadOne(1, moon);
+    OwnLatitude = 13.768368;
+    OwnLongitude = subLon;
+    SatSetCalcTimeTo(1, 1992, 4, 12, 0, 0, 0, 0);
+    MoonPosition(1);
+    const TSatelliteRec& rec = SatViewCurrent(SatViews, 1);
+    EXPECT_NEAR(static_cast<double>(Ext(rec.SubLatitude)), 13.768368, 0.4);
+    EXPECT_NEAR(static_cast<double>(Ext(rec.SubLongitude)), subLon, 0.4);
+    EXPECT_GT(static_cast<double>(Ext(rec.Elevation)), 89.4);
+    EXPECT_NEAR(static_cast<double>(Ext(rec.Distance)) * static_cast<double>(EarthRadiusKm), 368409.7, 2000);
+}

@@ -1,0 +1,1421 @@
+#include "contest/contestlogwin.h"
+
+#include "components/globrout.h"
+#include "components/lookhelpers.h"
+#include "contest/contestbrow.h"
+#include "contest/contestdialogs.h"
+#include "contest/contestlogops.h"
+#include "contest/contestmult.h"
+#include "contest/contestscore.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "datafiles/bands.h"
+#include "datafiles/catalog.h"
+#include "datawin/logbuchwahl.h"
+#include "datawin/reparatur.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "platform/vcl/beep.h"
+#include "platform/vcl/keys.h"
+#include "platform/vcl/screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+TContestLogStd* ContestLogStdWindow = nullptr;
+
+namespace {
+
+constexpr int32_t StdContestHelpTopic = 310110029;
+constexpr int ValueTag = 97;
+constexpr int ScoreTag = 98;
+constexpr int FixedTag = 9999;
+constexpr int MenuLabelTag = 800;
+
+// Rows of the entry panel: captions, then fields 18 pixels lower.
+constexpr int PartnerRow = 2;
+constexpr int Row1 = 20;
+constexpr int Row2 = 66;
+constexpr int Row3 = 112;
+constexpr int Row4 = 158;
+constexpr int FieldOffset = 18;
+constexpr int FieldHeight = 24;
+constexpr int EntryPanelHeight = 206;
+constexpr int ButtonPanelHeight = 38;
+constexpr int MultColumns = 14;
+constexpr int MultRows = 8;
+constexpr int MultCellWidth = 22;
+constexpr int MultCellHeight = 16;
+constexpr int MultPanelLeft = 700;
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int Round(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
+// The QSO under entry stays in the log's buffer while the list reads its rows into it.
+class TEntryBufferGuard {
+public:
+    TEntryBufferGuard() : Active(ContestLogFile != nullptr) {
+        if (Active) Keep = ContestQsoRec();
+    }
+    ~TEntryBufferGuard() {
+        if (Active && ContestLogFile != nullptr) ContestQsoRec() = Keep;
+    }
+    TEntryBufferGuard(const TEntryBufferGuard&) = delete;
+    TEntryBufferGuard& operator=(const TEntryBufferGuard&) = delete;
+
+private:
+    bool Active;
+    TContestQsoRec Keep{};
+};
+
+// The progress window of renumbering and recalculation, shown while a long pass runs.
+std::unique_ptr<TContestFortschritt> ProgressWindow;
+
+void ShowContestProgress(const std::string& title, int32_t position, int32_t maximum) {
+    if (position < 0) {
+        ProgressWindow.reset();
+        return;
+    }
+    if (!ProgressWindow) {
+        ProgressWindow = std::make_unique<TContestFortschritt>();
+        ProgressWindow->SetCaption(title);
+        ProgressWindow->Label1.SetCaption(title);
+        ProgressWindow->Label2.SetCaption(LangStr("Bitte warten ...", "Please wait ..."));
+        // Two text lines only: the bar moves up into the place of the other two.
+        ProgressWindow->Label3.Hide();
+        ProgressWindow->Label4.Hide();
+        ProgressWindow->ProgressBar1.SetTop(48);
+        ProgressWindow->Show();
+    }
+    ProgressWindow->ProgressBar1.SetMax(std::max(maximum, 1));
+    ProgressWindow->ProgressBar1.SetPosition(std::min(position, std::max(maximum, 1)));
+    ProgressWindow->ProgressBar1.Repaint();
+}
+
+} // namespace
+
+// ---- creation ----
+
+TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDefinition& definition)
+    : LogNumber(logNumber), FOwner(owner) {
+    SetName("ContestLogStd");
+    SetClientSize(1200, 760);
+    SetKeyPreview(true);
+    ContestLogStdWindow = this;
+
+    TContestHeaderRec header{};
+    if (ContestHeaderFile != nullptr) {
+        ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
+        if (DbShellStatus == 0) header = ContestHeaderRec();
+    }
+    Logger = std::make_unique<TContestLogger>(definition, header);
+    Layout = ContestLayoutOf(Logger->Definition, Logger->Header);
+
+    Image2.SetName("Image2");
+    Image2.SetTag(ScoreTag);
+    Image2.OnPaint = [this](TObject*) {
+        TCanvas& c = Image2.Canvas();
+        c.Brush.Color = clNavy;
+        c.FillRect(TRect{0, 0, Image2.Width(), Image2.Height()});
+    };
+    MenueBeenden.SetName("MenueBeenden");
+    MenueBeenden.SetTag(MenuLabelTag);
+    MenueBeenden.SetCaption("    Contest beenden");
+    MenueBeenden.SetBounds(10, 10, 190, 22);
+    MenueBeenden.Font().SetStyle(fsBold);
+    MenueBeenden.Font().SetColor(clWhite);
+    MenueBeenden.SetTransparent(true);
+    MenueBeenden.OnClick = BindEvent(this, &TContestLogStd::btnendeClick);
+    MenueBeenden.OnMouseEnter = [this](TObject*) {
+        MenueBeenden.SetTransparent(false);
+        MenueBeenden.SetColor(clMaroon);
+    };
+    MenueBeenden.OnMouseLeave = [this](TObject*) { MenueBeenden.SetTransparent(true); };
+    lCopyright.SetName("lCopyright");
+    lCopyright.SetTag(ScoreTag);
+    lCopyright.SetCaption("\xA9 Quorvante");
+    lCopyright.Font().SetColor(clWhite);
+    lCopyright.SetTransparent(true);
+    lCopyright.SetBounds(10, 700, 190, 16);
+    lCopyright.OnClick = [](TObject*) { ShellOpen(MakerWebAddress); };
+    lCopyright.OnMouseEnter = [this](TObject*) {
+        lCopyright.Font().SetStyle(lCopyright.Font().Style() | fsUnderline);
+    };
+    lCopyright.OnMouseLeave = [this](TObject*) {
+        lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
+    };
+    btnweitere.SetName("btnweitere");
+    btnweitere.SetCaption("weitere Programme");
+    btnweitere.Hide();
+
+    // ---- score table ----
+    panelauswertung.SetName("panelauswertung");
+    panelauswertung.SetBounds(10, 40, 200, 250);
+    struct TTitleDef {
+        TLabel* Label;
+        const char* Caption;
+        int Left;
+    };
+    const TTitleDef titles[] = {{&lAuswTitel, "Band", 6},
+                                {&lAuswQso, "QSO", 62},
+                                {&lAuswMulti, "Multi", 104},
+                                {&lAuswPunkte, "Punkte", 146}};
+    for (const TTitleDef& t : titles) {
+        t.Label->SetTag(ScoreTag);
+        t.Label->SetCaption(t.Caption);
+        t.Label->SetBounds(t.Left, 6, 50, 16);
+        t.Label->Font().SetStyle(fsBold);
+    }
+    for (int row = 0; row < 7; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            auto label = std::make_unique<TLabel>(&panelauswertung);
+            label->SetTag(ScoreTag);
+            label->SetBounds(column == 0 ? 6 : 62 + 42 * (column - 1), 26 + 18 * row, column == 0 ? 54 : 40, 16);
+            FBandTable.push_back(std::move(label));
+        }
+    }
+    TLabel* totals[] = {&Label28, &Label19, &Label20, &Label21};
+    for (int i = 0; i < 4; ++i) {
+        totals[i]->SetTag(ScoreTag);
+        totals[i]->SetBounds(6, 160 + 20 * i, 188, 18);
+    }
+    Label28.SetName("Label28");
+    Label19.SetName("Label19");
+    Label20.SetName("Label20");
+    Label21.SetName("Label21");
+    Label21.Font().SetStyle(fsBold);
+
+    // ---- log panel ----
+    panelContLog.SetName("panelContLog");
+    panelContLog.SetBevelOuter(bvNone);
+    panelContLog.SetBounds(220, 10, 970, 740);
+    panelObenUntergrund.SetName("panelObenUntergrund");
+    panelObenUntergrund.SetBevelOuter(bvNone);
+    panelOben.SetName("panelOben");
+    panelOben.SetBevelOuter(bvNone);
+    panelEingabe.SetName("panelEingabe");
+    panelEingabe.SetBounds(0, 0, 970, EntryPanelHeight);
+    panelEingabe.OnClick = BindEvent(this, &TContestLogStd::panelEingabeClick);
+    panelButtons.SetName("panelButtons");
+    panelButtons.SetBevelOuter(bvNone);
+    panelButtons.SetBounds(0, EntryPanelHeight, 970, ButtonPanelHeight);
+    panelButtons.OnResize = BindEvent(this, &TContestLogStd::panelButtonsResize);
+    panelObenUntergrund.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight + 5);
+    panelOben.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight);
+
+    // Entry fields: caption, edit, limit, upper case.
+    struct TEditDef {
+        TContestField Field;
+        TkdEdit* Edit;
+        TLabel* Caption;
+        const char* Name;
+        const char* CaptionText;
+        int Limit;
+    };
+    using F = TContestField;
+    const TEditDef edits[] = {
+        {F::Call, &eCall, &leCall, "eCall", "Call", 14},
+        {F::Rsts1, &eRSTs1, &lersts, "eRSTs1", "RSTs", 3},
+        {F::Rsts2, &eRSTs2, nullptr, "eRSTs2", "", 10},
+        {F::Rsts3, &eRSTs3, nullptr, "eRSTs3", "", 10},
+        {F::Rsts4, &eRSTs4, nullptr, "eRSTs4", "", 10},
+        {F::Rstr1, &eRSTr1, &lerstr, "eRSTr1", "RSTr", 3},
+        {F::Rstr2, &eRSTr2, &lRST2Name, "eRSTr2", "RST2", 21},
+        {F::Rstr3, &eRSTr3, &lRST3Name, "eRSTr3", "RST3", 21},
+        {F::Rstr4, &eRSTr4, &lRST4Name, "eRSTr4", "RST4", 21},
+        {F::Call2, &eCall2, &leCall2, "eCall2", "Call 2", 14},
+        {F::Freq, &eFreq, &leFreq, "eFreq", "Freq.", 10},
+        {F::Name, &eName, &leName, "eName", "Name", 25},
+        {F::Qth, &eQTH, &leQTH, "eQTH", "QTH", 25},
+        {F::Date, &eDatum, &leDatum, "eDatum", "Datum", 10},
+        {F::Time, &ezeit, &lezeit, "ezeit", "UTC", 14},
+    };
+    for (const TEditDef& e : edits) {
+        e.Edit->SetName(e.Name);
+        e.Edit->SetMaxLength(e.Limit);
+        e.Edit->Font().SetSize(11);
+        e.Edit->Font().SetStyle(fsBold);
+        if (e.Caption != nullptr) {
+            e.Caption->SetCaption(e.CaptionText);
+            e.Caption->Font().SetColor(clTeal);
+            e.Caption->OnMouseEnter = [this, edit = e.Edit](TObject*) {
+                ResetCaptionHover();
+                for (const TFieldControls& f : FFields)
+                    if (f.Edit == edit && !edit->Focused() && f.Caption != nullptr &&
+                        f.Caption->Font().Color() != clMaroon)
+                        f.Caption->Font().SetColor(clMaroon);
+            };
+        }
+        e.Edit->OnEnter = BindEvent(this, &TContestLogStd::eCallEnter);
+        e.Edit->OnExit = BindEvent(this, &TContestLogStd::eCallExit);
+        e.Edit->OnKeyDown = BindEvent(this, &TContestLogStd::eCallKeyDown);
+        e.Edit->OnMouseEnter = [this, edit = e.Edit](TObject*) {
+            ResetCaptionHover();
+            for (const TFieldControls& f : FFields)
+                if (f.Edit == edit && !edit->Focused() && f.Caption != nullptr &&
+                    f.Caption->Font().Color() != clMaroon)
+                    f.Caption->Font().SetColor(clMaroon);
+        };
+        const bool upper = e.Field != F::Name && e.Field != F::Qth;
+        TkdEdit* edit = e.Edit;
+        const TContestField field = e.Field;
+        e.Edit->OnChange = [this, edit, field, upper](TObject* sender) {
+            if (upper) {
+                const std::string text = Upper(edit->Text());
+                if (text != edit->Text()) {
+                    const int caret = edit->SelStart();
+                    edit->SetText(text);
+                    edit->SetSelStart(caret);
+                    return; // the change of the text runs this again
+                }
+            }
+            if (field == F::Call) eCallChange(sender);
+            if (field == F::Rstr2 || field == F::Rstr3 || field == F::Rstr4 || field == F::Rsts2 ||
+                field == F::Rsts3 || field == F::Rsts4)
+                eRSTr2Change(sender);
+        };
+        FFields.push_back({e.Field, e.Edit, e.Caption});
+    }
+    // A typed "0" in a call field becomes the slashed zero when the option is on; a blank in a
+    // received part is dropped.
+    for (TkdEdit* edit : {&eCall, &eCall2}) {
+        edit->OnKeyPress = [](TObject*, char& key) {
+            if (key == '0' && SlashedZeroOption) key = static_cast<char>(216);
+        };
+    }
+    for (TkdEdit* edit : {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4}) {
+        edit->OnKeyPress = [](TObject*, char& key) {
+            if (key == ' ') key = 0;
+        };
+    }
+    eFreq.SetDataType(dtSingle);
+    eFreq.SetPictureMask("#####,####");
+
+    // Value labels.
+    struct TValueDef {
+        TLabel* Label;
+        const char* Name;
+        const char* Caption;
+        int Tag;
+    };
+    const TValueDef values[] = {
+        {&lRSTs1, "lRSTs1", "", ValueTag},     {&lRSTs2, "lRSTs2", "", ValueTag},
+        {&lRSTr1, "lRSTr1", "", ValueTag},     {&lDatum, "lDatum", "", ValueTag},
+        {&lZeit, "lZeit", "", ValueTag},       {&lMode, "lMode", "", ValueTag},
+        {&lband, "lband", "", ValueTag},       {&lCall, "lCall", "", ValueTag},
+        {&lNummer, "lNummer", "", ValueTag},   {&lqso, "lqso", "", ValueTag},
+        {&lmulti, "lmulti", "", ValueTag},     {&lPunkte, "lPunkte", "", ValueTag},
+        {&leMode, "leMode", "Mode", 0},        {&leband, "leband", "Band", 0},
+        {&leNummer, "leNummer", "Nr.", 0},     {&leqso, "leqso", "QSO", 0},
+        {&lemulti, "lemulti", "Multi", 0},     {&lePunkte, "lePunkte", "Punkte", 0},
+        {&lqsopartner, "lqsopartner", "QSO-Partner", 0},
+        {&lcallname, "lcallname", "", ValueTag},
+    };
+    for (const TValueDef& v : values) {
+        v.Label->SetName(v.Name);
+        v.Label->SetCaption(v.Caption);
+        v.Label->SetTag(v.Tag);
+        v.Label->Font().SetColor(v.Tag == ValueTag ? clNavy : clTeal);
+        if (v.Tag == ValueTag) {
+            v.Label->Font().SetSize(11);
+            v.Label->Font().SetStyle(fsBold);
+        }
+    }
+    lQSLs.SetName("lQSLs");
+    lQSLs.SetCaption("&QSL senden: nein");
+    lQSLs.SetTag(FixedTag);
+    lQSLs.Font().SetColor(clTeal);
+    lQSLs.OnClick = BindEvent(this, &TContestLogStd::lQSLsClick);
+    lenter.SetName("lenter");
+    lenter.SetTag(FixedTag);
+    lenter.Font().SetColor(clGray);
+
+    panelmulties.SetName("panelmulties");
+    panelmulties.SetBevelOuter(bvLowered);
+    panelmulties.SetBounds(MultPanelLeft, Row1, MultColumns * MultCellWidth + 4, MultRows * MultCellHeight + 4);
+    for (int i = 0; i < MultColumns * MultRows; ++i) {
+        auto label = std::make_unique<TLabel>(&panelmulties);
+        label->SetTag(1000 + i);
+        label->SetBounds(2 + (i % MultColumns) * MultCellWidth, 2 + (i / MultColumns) * MultCellHeight,
+                         MultCellWidth, MultCellHeight);
+        label->SetCaption(".");
+        label->Font().SetSize(7);
+        label->Font().SetColor(clGray);
+        label->Font().SetStyle(fsBold);
+        FMultLabels.push_back(std::move(label));
+    }
+
+    panelCAT.SetName("panelCAT");
+    panelCAT.SetBevelOuter(bvNone);
+    panelCAT.SetBounds(MultPanelLeft + MultColumns * MultCellWidth + 4 - 90, Row4 + 10, 90, 26);
+    btnCATan.SetName("btnCATan");
+    btnCATan.SetCaption("CAT");
+    btnCATan.SetBounds(0, 0, 90, 26);
+    btnCATan.OnClick = BindEvent(this, &TContestLogStd::btnCATanClick);
+    btnCATaus.SetName("btnCATaus");
+    btnCATaus.SetCaption("CAT");
+    btnCATaus.Font().SetColor(clRed);
+    btnCATaus.Font().SetStyle(fsBold);
+    btnCATaus.SetBounds(0, 0, 90, 26);
+    btnCATaus.OnClick = BindEvent(this, &TContestLogStd::btnCATanClick);
+    panelCAT.Hide();
+
+    listband.SetName("listband");
+    listband.Hide();
+    listband.OnDblClick = BindEvent(this, &TContestLogStd::listbandDblClick);
+    listband.OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+        if (key == VK_RETURN) {
+            key = 0;
+            listbandDblClick(&listband);
+        }
+    };
+    listmode.SetName("listmode");
+    listmode.Hide();
+    listmode.OnDblClick = BindEvent(this, &TContestLogStd::listmodeDblClick);
+    listmode.OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+        if (key == VK_RETURN) {
+            key = 0;
+            listmodeDblClick(&listmode);
+        }
+    };
+
+    // ---- tool buttons ----
+    struct TButtonDef {
+        TButton* Button;
+        const char* Name;
+        const char* Caption;
+        void (TContestLogStd::*Click)(TObject*);
+        int Width;
+    };
+    const TButtonDef buttons[] = {
+        {&btnClear, "btnClear", "Clear", &TContestLogStd::btnClearClick, 70},
+        {&btnSpeichern, "btnSpeichern", "Speichern [F10]", &TContestLogStd::btnSpeichernClick, 120},
+        {&btnMode, "btnMode", "Mode [F7]", &TContestLogStd::btnModeClick, 90},
+        {&btnBand, "btnBand", "Band [F8]", &TContestLogStd::btnBandClick, 90},
+        {&btnListe, "btnListe", "Liste [F5]", &TContestLogStd::btnListeClick, 90},
+        {&btnKorrektur, "btnKorrektur", "Korrektur [F12]", &TContestLogStd::btnKorrekturClick, 120},
+        {&btnNotiz, "btnNotiz", "Notiz [F6]", &TContestLogStd::btnNotizClick, 90},
+        {&btnNameqth, "btnNameqth", "Name/QTH [F9]", &TContestLogStd::btnNameqthClick, 120},
+        {&btnCallsuche, "btnCallsuche", "Suche [F4]", &TContestLogStd::btnCallsucheClick, 90},
+        {&btnHilfe, "btnHilfe", "Hilfe", &TContestLogStd::btnHilfeClick, 70},
+        {&btnbeenden, "btnbeenden", "Beenden", &TContestLogStd::btnendeClick, 80},
+    };
+    int left = 4;
+    for (const TButtonDef& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(left, 5, b.Width, 28);
+        b.Button->OnClick = BindEvent(this, b.Click);
+        if (b.Button != &btnSpeichern && b.Button != &btnbeenden) left += b.Width + 4;
+    }
+    btnSpeichern.Hide();
+    btnbeenden.Hide();
+    btndefault.SetName("btndefault");
+    btndefault.Hide();
+    for (TLabel* own : {&lglobcall1, &lglobcall2, &lglobcall3}) {
+        own->SetTag(FixedTag);
+        own->SetTransparent(true);
+        own->Font().SetSize(14);
+        own->Font().SetStyle(fsBold);
+        own->SetBounds(0, 4, 150, 28);
+    }
+    lglobcall1.SetName("lglobcall1");
+    lglobcall2.SetName("lglobcall2");
+    lglobcall3.SetName("lglobcall3");
+    lglobcall2.Font().SetColor(clGray);
+    lglobcall3.Font().SetColor(clSilver);
+    lglobcall1.Font().SetColor(clNavy);
+
+    panelLog.SetName("panelLog");
+    panelLog.SetBevelOuter(bvNone);
+    PanelDXOben.SetName("PanelDXOben");
+    PanelDXOben.SetColor(clNavy);
+    lContestCaption.SetName("lContestCaption");
+    lContestCaption.SetTag(FixedTag);
+    lContestCaption.SetCaption("Contest-Logbuch");
+    lContestCaption.Font().SetColor(clWhite);
+    lContestCaption.Font().SetStyle(fsBold);
+    lContestCaption.SetBounds(8, 3, 500, 18);
+    lContestCaption.OnClick = [this](TObject*) { BrowEnter(); };
+    Brow.SetName("Brow");
+    Brow.NoDrag = true;
+    Brow.OnBuildRow = BindEvent(this, &TContestLogStd::BrowBuildRow);
+    Brow.OnSetHeaderFooter = BindEvent(this, &TContestLogStd::BrowSetHeaderFooter);
+    Brow.OnInitSortList = [this] { Brow.SortCombo.ClearItems(); };
+    Brow.OnSortList2Key = [this](int, std::string&, std::string&) {
+        // Asked for a sort key: the column widths are kept; the list keeps its index.
+        for (int i = 0; i < 20 && i < Brow.Grid.ColCount(); ++i)
+            Logger->Header.ListColumnWidths[i] = static_cast<uint16_t>(std::max(Brow.Grid.ColWidths(i), 0));
+        return 0;
+    };
+    Brow.OnBrowColWidths = [this](int column) { return BrowBrowColWidths(column); };
+    Brow.OnBrowDoppelKlick = [this] { ChangeLoggedQso(Brow); };
+    Brow.OnBrowEnter = [this] { BrowEnter(); };
+    Brow.OnDatensatz_Loeschen = [this] { return BrowDatensatz_Loeschen(); };
+    PanelUnten.SetName("PanelUnten");
+    PanelUnten.SetBevelOuter(bvNone);
+    const TButtonDef listButtons[] = {
+        {&btnBandliste, "btnBandliste", "Bandlog [F3]", &TContestLogStd::btnBandlisteClick, 110},
+        {&btnAendern, "btnAendern", "\xC4ndern [ET]", &TContestLogStd::btnAendernClick, 110},
+        {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]", &TContestLogStd::btnLoeschenClick, 120},
+    };
+    left = 4;
+    for (const TButtonDef& b : listButtons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(left, 4, b.Width, 28);
+        b.Button->OnClick = BindEvent(this, b.Click);
+        left += b.Width + 4;
+    }
+
+    timerzeit.SetInterval(1000);
+    timerzeit.OnTimer = BindEvent(this, &TContestLogStd::timerzeitTimer);
+    TimerCAT.SetEnabled(false);
+    TimerCAT.OnTimer = BindEvent(this, &TContestLogStd::TimerCATTimer);
+
+    OnCreate = BindEvent(this, &TContestLogStd::FormCreate);
+    OnShow = BindEvent(this, &TContestLogStd::FormShow);
+    OnResize = BindEvent(this, &TContestLogStd::FormResize);
+    OnKeyDown = BindEvent(this, &TContestLogStd::FormKeyDown);
+    OnClose = [this](TObject*, TCloseAction&) { CloseQuery(); };
+    DoCreate();
+}
+
+TContestLogStd::~TContestLogStd() {
+    timerzeit.SetEnabled(false);
+    CloseQuery();
+    if (Opened) {
+        LeaveListMode();
+        // The column widths go into the header; the engine writes the score beside them.
+        for (int i = 0; i < 20 && i < Brow.Grid.ColCount(); ++i)
+            Logger->Header.ListColumnWidths[i] = static_cast<uint16_t>(std::max(Brow.Grid.ColWidths(i), 0));
+        Brow.Hide();
+        Logger->Close();
+        if (ContestHeaderFile != nullptr) {
+            ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
+            if (DbShellStatus == 0) {
+                // Packed fields: copied as bytes.
+                std::memcpy(ContestHeaderRec().ListColumnWidths, Logger->Header.ListColumnWidths,
+                            sizeof Logger->Header.ListColumnWidths);
+                ContestHeaderFile->UpdateRecord();
+            }
+        }
+        if (ContestConfigFile != nullptr) EnsureContestConfigRecord(LogNumber);
+    }
+    if (FOwner != nullptr && FOwnerWasVisible) FOwner->Show();
+    if (ContestLogStdWindow == this) ContestLogStdWindow = nullptr;
+}
+
+void TContestLogStd::FormCreate(TObject*) {
+    SetupWindow();
+    panelCAT.Show();
+    if (CatAutoStartOption && panelCAT.Visible()) btnCATan.Click();
+}
+
+void TContestLogStd::SetupWindow() {
+    ApplyColourScheme(*this);
+    SetCaption(Layout.WindowCaption);
+    if (!Logger->Open()) {
+        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6" "ffnet werden.", "The contest file could not be opened."));
+        return;
+    }
+    Opened = true;
+    // The band and mode lists.
+    for (const std::string& mode : Logger->Definition.ModeNames)
+        if (!mode.empty()) listmode.AddItem(mode);
+    for (const char band : Logger->Definition.Bands)
+        if (band != 0 && band != ' ') listband.AddItem(BandCodeToText(band, false));
+    lenter.SetCaption(Layout.SaveHint);
+    btnBand.SetVisible(Layout.BandButtonVisible);
+    btnMode.SetVisible(Layout.ModeButtonVisible);
+    btnNameqth.SetVisible(Layout.NameQthButtonVisible);
+    LayoutEntryLine();
+    ApplyVisibility();
+    lqsopartner.Show();
+    lcallname.Hide();
+    const std::string own = SlashZeros(OwnCall);
+    for (TLabel* label : {&lglobcall1, &lglobcall2, &lglobcall3})
+        label->SetCaption(own);
+    {
+        const TEntryBufferGuard guard;
+        try {
+            if (Brow.OpenOnFile(ContestLogFile, 4, 0, 0, LongToKey5(1), LongToKey5(999999999))) {
+                Brow.SearchEdit.Hide();
+                Brow.SortCombo.Hide();
+                Brow.SortLabel.Hide();
+                Brow.ToolBar.Hide();
+                Brow.SearchImage.Hide();
+            }
+        } catch (const std::exception& e) {
+            ShowInfo(e.what());
+        }
+    }
+    ListToLastRow();
+    SwitchBand(Logger->CurrentBand, false);
+    timerzeitTimer(this);
+    ShowEntry();
+}
+
+void TContestLogStd::LayoutEntryLine() {
+    const bool two = Layout.TwoCall;
+    auto place = [](TLabel* caption, TControl& field, int left, int row, int width) {
+        if (caption != nullptr) caption->SetBounds(left, row, std::max(width, 60), 17);
+        field.SetBounds(left, row + FieldOffset, width, FieldHeight);
+    };
+    lqsopartner.SetBounds(8, PartnerRow, 130, 17);
+    lcallname.SetBounds(150, PartnerRow, 200, 17);
+    place(&leCall, eCall, 8, Row1, 140);
+    place(&lersts, eRSTs1, 156, Row1, 44);
+    lRSTs1.SetBounds(156, Row1 + FieldOffset + 2, 44, 20);
+    if (two) {
+        place(nullptr, eRSTs2, 208, Row1, 90);
+        place(nullptr, eRSTs3, 306, Row1, 90);
+        place(nullptr, eRSTs4, 404, Row1, 90);
+        lRSTs2.SetBounds(208, Row1 + FieldOffset + 2, 290, 20);
+        place(&leCall2, eCall2, 8, Row2, 140);
+        place(&lerstr, eRSTr1, 156, Row2, 44);
+        lRSTr1.SetBounds(156, Row2 + FieldOffset + 2, 44, 20);
+        place(&lRST2Name, eRSTr2, 208, Row2, Layout.Part2Wide ? 150 : 90);
+        place(&lRST3Name, eRSTr3, 306, Row2, 90);
+        place(&lRST4Name, eRSTr4, 404, Row2, 90);
+    } else {
+        lRSTs2.SetBounds(208, Row1 + FieldOffset + 2, 110, 20);
+        place(&lerstr, eRSTr1, 326, Row1, 44);
+        lRSTr1.SetBounds(326, Row1 + FieldOffset + 2, 44, 20);
+        place(&lRST2Name, eRSTr2, 378, Row1, Layout.Part2Wide ? 150 : 90);
+        place(&lRST3Name, eRSTr3, 476, Row1, 90);
+        place(&lRST4Name, eRSTr4, 574, Row1, 90);
+        place(&leCall2, eCall2, 8, Row2, 140);
+    }
+    place(&leFreq, eFreq, 8, Row3, 100);
+    place(&leName, eName, 116, Row3, 180);
+    place(&leQTH, eQTH, 304, Row3, 180);
+    place(&leDatum, eDatum, 8, Row4, 104);
+    lDatum.SetBounds(8, Row4 + FieldOffset + 2, 104, 20);
+    place(&lezeit, ezeit, 120, Row4, 90);
+    lZeit.SetBounds(120, Row4 + FieldOffset + 2, 90, 20);
+    leMode.SetBounds(218, Row4, 60, 17);
+    lMode.SetBounds(218, Row4 + FieldOffset + 2, 60, 20);
+    leband.SetBounds(284, Row4, 70, 17);
+    lband.SetBounds(284, Row4 + FieldOffset + 2, 70, 20);
+    leNummer.SetBounds(360, Row4, 60, 17);
+    lNummer.SetBounds(360, Row4 + FieldOffset + 2, 60, 20);
+    lQSLs.SetBounds(430, Row4 + FieldOffset + 2, 140, 18);
+    lenter.SetBounds(576, Row4 + FieldOffset + 2, 120, 18);
+    if (!Layout.SaveHintVisible) {
+        // The fourth part takes the room: the QSO number moves to the frequency line.
+        leNummer.SetBounds(500, Row3 - 46 + Row2 - Row1, 60, 17);
+        lNummer.SetBounds(500, Row3 + FieldOffset + 2, 60, 20);
+        leNummer.SetTop(Row3);
+    }
+    leqso.SetBounds(500, Row2, 60, 17);
+    lqso.SetBounds(500, Row2 + FieldOffset + 2, 60, 20);
+    lemulti.SetBounds(564, Row2, 66, 17);
+    lmulti.SetBounds(564, Row2 + FieldOffset + 2, 66, 20);
+    lePunkte.SetBounds(634, Row2, 66, 17);
+    lPunkte.SetBounds(634, Row2 + FieldOffset + 2, 60, 20);
+    if (two) {
+        // The second call's line is taken: the single score labels go to the frequency line.
+        for (TLabel* l : {&leqso, &lemulti, &lePunkte})
+            l->SetTop(Row3);
+        for (TLabel* l : {&lqso, &lmulti, &lPunkte})
+            l->SetTop(Row3 + FieldOffset + 2);
+    }
+    listband.SetBounds(284, Row1, 90, Row4 - Row1 + FieldOffset);
+    listmode.SetBounds(218, Row1, 90, Row4 - Row1 + FieldOffset);
+}
+
+void TContestLogStd::ApplyVisibility() {
+    const bool two = Layout.TwoCall;
+    eCall2.SetVisible(Layout.Call2Visible);
+    leCall2.SetVisible(Layout.Call2Visible);
+    TkdEdit* rcvd[] = {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4};
+    TkdEdit* sent[] = {&eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4};
+    TLabel* partCaptions[] = {&lRST2Name, &lRST3Name, &lRST4Name};
+    for (size_t i = 0; i < 4; ++i) {
+        rcvd[i]->SetVisible(Logger->Entry.RcvdVisible[i]);
+        sent[i]->SetVisible(Layout.SentVisible[i]);
+    }
+    lRSTr1.SetVisible(!Layout.RcvdVisible[0]);
+    lRSTs1.SetVisible(!Layout.SentVisible[0]);
+    lRSTs2.SetVisible(!two);
+    for (size_t i = 0; i < 3; ++i) {
+        partCaptions[i]->SetVisible(Logger->Entry.RcvdVisible[i + 1]);
+        if (!Layout.PartCaptions[i].empty()) partCaptions[i]->SetCaption(Layout.PartCaptions[i]);
+    }
+    if (two) {
+        lersts.SetCaption(Layout.SentRowCaption);
+        lerstr.SetCaption(Layout.RcvdRowCaption);
+    }
+    eDatum.SetVisible(Layout.DateEditable);
+    lDatum.SetVisible(!Layout.DateEditable);
+    ezeit.SetVisible(Layout.TimeEditable);
+    lZeit.SetVisible(!Layout.TimeEditable);
+    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
+        c->SetVisible(Layout.FreqNameQthVisible);
+    lenter.SetVisible(Layout.SaveHintVisible);
+    panelmulties.SetVisible(Layout.MultPanelVisible);
+    lemulti.SetVisible(Layout.MultPanelVisible);
+    lmulti.SetVisible(Layout.MultPanelVisible);
+}
+
+// ---- showing the window ----
+
+void TContestLogStd::FormShow(TObject*) {
+    FormResize(this);
+    FormResize(this);
+    if (ScreenWidth() > 800) {
+        const double factor = static_cast<double>(panelEingabe.Width()) /
+                              (panelmulties.Left() + panelmulties.Width() + 20);
+        ScaleEntryPanel(panelEingabe, factor);
+    }
+    if (FOwner != nullptr && FOwner->Visible()) {
+        FOwnerWasVisible = true;
+        FOwner->Hide();
+    }
+    ShowScore();
+    if (eCall.Visible()) eCall.SetFocus();
+}
+
+void TContestLogStd::ScaleEntryPanel(TWinControl& control, double factor) {
+    if (factor <= 0) return;
+    TForm* form = this;
+    for (TControl* child : form->Components()) {
+        if (child->Parent() != &control) continue;
+        if (dynamic_cast<TkdEdit*>(child) != nullptr) {
+            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
+                             child->Height());
+        } else if (auto* panel = dynamic_cast<TPanel*>(child)) {
+            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
+                             child->Height());
+            ScaleEntryPanel(*panel, factor);
+        } else if (dynamic_cast<TLabel*>(child) != nullptr) {
+            child->SetLeft(Round(child->Left() * factor));
+        }
+    }
+}
+
+void TContestLogStd::FormResize(TObject*) {
+    const TEntryBufferGuard guard;
+    const int clientHeight = ClientHeight();
+    // 1. the product label at the bottom
+    if (btnweitere.Visible()) {
+        btnweitere.SetTop(clientHeight - btnweitere.Height() - 5);
+        lCopyright.SetTop(btnweitere.Top() - lCopyright.Height() - 10);
+    } else {
+        lCopyright.SetTop(clientHeight - lCopyright.Height() - 10);
+    }
+    lCopyright.Show();
+    Image2.SetBounds(0, 0, 215, clientHeight);
+    // 2. widths by screen
+    const int screen = ScreenWidth();
+    if (screen <= 800) {
+        panelEingabe.SetWidth(630);
+        panelContLog.SetWidth(panelEingabe.Width());
+        panelButtons.SetWidth(panelEingabe.Width());
+    } else if (screen > 950) {
+        panelContLog.SetLeft(220);
+        panelContLog.SetWidth(screen - 270);
+    }
+    // 3. height
+    panelContLog.SetHeight(std::max(clientHeight - panelContLog.Top() - 10, 100));
+    // 4. tall windows: the log panel below the menu label
+    const int menuBottom = MenueBeenden.Top() + MenueBeenden.Height();
+    if (Height() > 700) {
+        panelContLog.SetTop(menuBottom);
+        const int room = clientHeight - 2 * menuBottom;
+        if (room < panelContLog.Height()) panelContLog.SetHeight(std::max(room, 100));
+    }
+    // 5. the score panel level with the entry panel
+    panelauswertung.SetTop(panelContLog.Top() + panelEingabe.Top() + 30);
+    // 6. small windows
+    if (Height() <= 600) {
+        MenueBeenden.SetTop(5);
+        panelauswertung.SetTop(MenueBeenden.Top() + MenueBeenden.Height() + 5);
+    }
+    // 7. the entry strip as wide as the log panel
+    const int width = panelContLog.Width();
+    panelObenUntergrund.SetBounds(0, 0, width, panelOben.Height() + 5);
+    panelOben.SetWidth(width);
+    panelEingabe.SetWidth(width);
+    panelButtons.SetWidth(width);
+    const int logTop = panelObenUntergrund.Height();
+    panelLog.SetBounds(0, logTop, width, std::max(panelContLog.Height() - logTop, 80));
+    PanelDXOben.SetBounds(0, 0, width, 24);
+    PanelUnten.SetBounds(0, std::max(panelLog.Height() - 38, 0), width, 38);
+    Brow.SetBounds(0, 24, width, std::max(panelLog.Height() - 24 - 38, 40));
+}
+
+void TContestLogStd::panelButtonsResize(TObject*) {
+    const int width = panelButtons.Width();
+    lglobcall1.SetLeft(std::max(width - lglobcall1.Width() - 10, 0));
+    lglobcall3.SetLeft(lglobcall1.Left() + 1);
+    lglobcall2.SetLeft(lglobcall3.Left() + 1);
+    btnHilfe.SetLeft(std::max(lglobcall1.Left() - btnHilfe.Width() - 5, 0));
+    btnCallsuche.SetLeft(std::max(btnHilfe.Left() - btnCallsuche.Width(), 0));
+}
+
+// ---- closing ----
+
+void TContestLogStd::CloseQuery() {
+    if (FClosing) return;
+    FClosing = true;
+    StopRigLink();
+    FClosing = false;
+}
+
+void TContestLogStd::btnendeClick(TObject*) {
+    if (ContestRigPortOpen()) btnCATanClick(this);
+    Close();
+}
+
+// ---- entry line and engine ----
+
+TkdEdit* TContestLogStd::FieldEdit(TContestField field) {
+    for (const TFieldControls& f : FFields)
+        if (f.Field == field) return f.Edit;
+    return nullptr;
+}
+
+TContestField TContestLogStd::FieldOf(const TObject* control) const {
+    for (const TFieldControls& f : FFields)
+        if (f.Edit == control) return f.Field;
+    return TContestField::None;
+}
+
+void TContestLogStd::TakeControls() {
+    TContestEntryLine& e = Logger->Entry;
+    e.Call = eCall.Text();
+    e.Call2 = eCall2.Text();
+    TkdEdit* sent[] = {&eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4};
+    TkdEdit* rcvd[] = {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4};
+    for (size_t i = 0; i < 4; ++i) {
+        // A row shown as text keeps what the engine proposed.
+        if (sent[i]->Visible()) e.SentRow[i] = sent[i]->Text();
+        if (rcvd[i]->Visible()) e.RcvdRow[i] = rcvd[i]->Text();
+    }
+    if (eDatum.Visible()) e.Date = eDatum.Text();
+    if (ezeit.Visible()) e.Time = ezeit.Text();
+    e.Name = eName.Text();
+    e.Qth = eQTH.Text();
+    if (eFreq.Visible()) {
+        double mhz = 0;
+        eFreq.GetValue(mhz);
+        e.Frequency = mhz;
+    }
+    e.Focus = TContestField::None;
+    for (const TFieldControls& f : FFields)
+        if (f.Edit->Focused()) e.Focus = f.Field;
+}
+
+void TContestLogStd::ShowEntry() {
+    FFilling = true;
+    const TContestEntryLine& e = Logger->Entry;
+    eCall.SetText(e.Call);
+    eCall2.SetText(e.Call2);
+    TkdEdit* sent[] = {&eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4};
+    TkdEdit* rcvd[] = {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4};
+    for (size_t i = 0; i < 4; ++i) {
+        sent[i]->SetText(e.SentRow[i]);
+        rcvd[i]->SetText(e.RcvdRow[i]);
+        rcvd[i]->SetVisible(e.RcvdVisible[i]);
+    }
+    for (size_t i = 1; i < 4; ++i) {
+        TLabel* captions[] = {&lRST2Name, &lRST3Name, &lRST4Name};
+        captions[i - 1]->SetVisible(e.RcvdVisible[i]);
+    }
+    // The text labels of rows that are not typed.
+    const bool two = Layout.TwoCall;
+    lRSTs1.SetCaption(e.SentRow[0]);
+    lRSTr1.SetCaption(e.RcvdRow[0]);
+    std::string parts = e.SentRow[1];
+    if (!e.SentRow[2].empty()) parts += "/" + e.SentRow[2];
+    if (!e.SentRow[3].empty()) parts += "/" + e.SentRow[3];
+    lRSTs2.SetCaption(two ? std::string() : parts);
+    eDatum.SetText(e.Date);
+    lDatum.SetCaption(e.Date);
+    ezeit.SetText(e.Time);
+    lZeit.SetCaption(e.Time);
+    eName.SetText(e.Name);
+    eQTH.SetText(e.Qth);
+    eFreq.SetValue(static_cast<float>(e.Frequency));
+    lCall.SetCaption(e.CallLabel);
+    lMode.SetCaption(e.ModeLabel);
+    lband.SetCaption(BandCodeToText(Logger->CurrentBand, false));
+    lcallname.SetCaption(e.CallNameLabel);
+    lQSLs.SetCaption(QslSentLabel(Logger->DefaultQslSent));
+    lNummer.SetCaption(ContestLogFile != nullptr ? TrimWhite(FormatLongPicture("######", Logger->NextSerial))
+                                                 : std::string());
+    FFilling = false;
+    ShowScore();
+    ShowMultPanel();
+}
+
+void TContestLogStd::ShowScore() {
+    if (!Logger) return;
+    const TContestDefinition& d = Logger->Definition;
+    const char band = Logger->CurrentBand;
+    leqso.SetCaption(ScoreQsoCaption(band));
+    lemulti.SetCaption(ScoreMultCaption(d, Logger->Header.ContestCode, band));
+    lePunkte.SetCaption(ScorePointsCaption(band));
+    lqso.SetCaption(std::to_string(Logger->CurrentBandQsos));
+    const size_t element = d.MultsPerContest != 0 ? 1 : static_cast<uint8_t>(band);
+    lmulti.SetCaption(std::to_string(Logger->Totals.MultsByBand[element]));
+    lPunkte.SetCaption(std::to_string(Logger->CurrentBandPoints));
+    const bool mults = ContestHasMultipliers(d);
+    for (size_t i = 0; i < 7; ++i) {
+        const char b = i < d.Bands.size() ? d.Bands[i] : 0;
+        const bool shown = b != 0 && b != ' ';
+        const size_t slot = static_cast<uint8_t>(b);
+        TLabel* row[] = {FBandTable[i * 4].get(), FBandTable[i * 4 + 1].get(), FBandTable[i * 4 + 2].get(),
+                         FBandTable[i * 4 + 3].get()};
+        for (TLabel* l : row)
+            l->SetVisible(shown);
+        if (!shown) continue;
+        row[0]->SetCaption(BandCodeToText(b, false));
+        row[0]->Font().SetStyle(b == band ? fsBold : TFontStyles{0});
+        row[1]->SetCaption(std::to_string(Logger->Totals.QsoCountByBand[slot]));
+        row[2]->SetCaption(d.MultsPerContest != 0 ? std::string("-")
+                                                  : std::to_string(Logger->Totals.MultsByBand[slot]));
+        row[2]->SetVisible(mults);
+        row[3]->SetCaption(std::to_string(Logger->Totals.PointsByBand[slot]));
+    }
+    lAuswMulti.SetVisible(mults);
+    const TScoreTableTexts texts = ScoreTableTexts(d, Logger->Header.ContestCode, Logger->Score());
+    Label28.SetCaption(texts.QsoText);
+    Label19.SetCaption(texts.MultText);
+    Label20.SetCaption(texts.PointsText);
+    Label20.SetVisible(texts.PointsVisible);
+    Label21.SetCaption(texts.ScoreText);
+    Label21.SetVisible(texts.ScoreVisible);
+}
+
+void TContestLogStd::ShowMultPanel() {
+    if (!panelmulties.Visible()) return;
+    const std::vector<TMultPanelItem> items = Logger->Mults.PanelItems(FMultLabels.size());
+    for (size_t i = 0; i < FMultLabels.size(); ++i) {
+        TLabel& label = *FMultLabels[i];
+        if (i >= items.size()) {
+            label.SetCaption(".");
+            label.Font().SetColor(clGray);
+            continue;
+        }
+        label.SetCaption(items[i].Value);
+        // New with the QSO under entry red, worked again by it green, worked before navy.
+        label.Font().SetColor(items[i].State == 1 ? clRed : items[i].State == 2 ? clGreen : clNavy);
+    }
+}
+
+void TContestLogStd::RunFieldExit(TContestField field) {
+    if (!Opened || field == TContestField::None) return;
+    if (field == TContestField::Date) CompleteDateEdit(eDatum);
+    if (field == TContestField::Time) CompleteTimeEdit(ezeit);
+    TakeControls();
+    Logger->EnterPressed = EnterPressed;
+    const bool saved = Logger->FieldExit(field);
+    EnterPressed = false;
+    ShowEntry();
+    if (saved) AfterSave();
+}
+
+void TContestLogStd::AfterSave() {
+    ListToLastRow();
+    ShowEntry();
+    if (eCall.Visible()) {
+        FSkipExit = true;
+        eCall.SetFocus();
+        FSkipExit = false;
+    }
+}
+
+void TContestLogStd::eCallEnter(TObject* Sender) {
+    ResetCaptionHover();
+    for (const TFieldControls& f : FFields)
+        if (f.Edit == Sender && f.Caption != nullptr) f.Caption->Font().SetColor(clRed);
+    SetEntryMode(true);
+}
+
+void TContestLogStd::eCallExit(TObject* Sender) {
+    if (FSkipExit || FFilling) return;
+    for (const TFieldControls& f : FFields)
+        if (f.Edit == Sender && f.Caption != nullptr) f.Caption->Font().SetColor(clTeal);
+    RunFieldExit(FieldOf(Sender));
+}
+
+void TContestLogStd::ResetCaptionHover() {
+    for (const TFieldControls& f : FFields)
+        if (f.Caption != nullptr && f.Caption->Font().Color() == clMaroon && !f.Edit->Focused())
+            f.Caption->Font().SetColor(clTeal);
+}
+
+void TContestLogStd::eCallChange(TObject*) {
+    if (FFilling || !Opened) return;
+    TakeControls();
+    Logger->eCallChange();
+    ShowEntry();
+}
+
+void TContestLogStd::eRSTr2Change(TObject*) {
+    if (FFilling || !Opened) return;
+    TakeControls();
+    Logger->TakeEntry();
+    TContestQsoRec& q = ContestQsoRec();
+    // The multipliers of a part typed before the call: a call for the moment.
+    const bool temporary = FieldStr(q.Call).empty();
+    if (temporary) SetFieldStr(q.Call, "DL0");
+    Logger->RedetermineMultipliers();
+    if (temporary) SetFieldStr(ContestQsoRec().Call, "");
+    Logger->ShowQsoInEntry();
+    ShowEntry();
+}
+
+// Enter moves to the next field; leaving the last one saves (through the field's exit work).
+void TContestLogStd::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
+    EnterPressed = Key == VK_RETURN;
+    if (Key != VK_RETURN) return;
+    Key = 0;
+    MoveFocusOnEnter(FieldOf(Sender));
+}
+
+void TContestLogStd::MoveFocusOnEnter(TContestField field) {
+    using F = TContestField;
+    TkdEdit* current = FieldEdit(field);
+    if (current == nullptr) return;
+    const bool two = Layout.TwoCall;
+    TkdEdit* next = nullptr;
+    if (ezeit.Visible() && !eFreq.Visible()) {
+        if ((field == F::Rstr4 && !two) || (field == F::Rstr3 && !two && !eRSTr4.Visible()) ||
+            (field == F::Rstr2 && !two && !eRSTr3.Visible()) || (field == F::Rstr1 && two))
+            next = &ezeit;
+    }
+    if (ezeit.Visible() && field == F::Qth) next = &ezeit;
+    if (field == F::Time && eDatum.Visible()) next = &eDatum;
+    if (next == nullptr) {
+        // The tab order of the layout, over the fields that can take the focus.
+        std::vector<TkdEdit*> order;
+        for (const TContestField f : Layout.TabOrder) {
+            TkdEdit* edit = FieldEdit(f);
+            if (edit != nullptr && edit->Visible() && edit->Enabled()) order.push_back(edit);
+        }
+        const auto at = std::find(order.begin(), order.end(), current);
+        if (at != order.end() && at + 1 != order.end())
+            next = *(at + 1);
+        else if (!order.empty())
+            next = order.front();
+    }
+    if (next == nullptr) return;
+    if (next == current) {
+        // The only field: its exit work runs in place of a focus change.
+        EnterPressed = true;
+        RunFieldExit(F::Call);
+        return;
+    }
+    // The exit work of the field left, with Enter known; a save puts the focus on the call field.
+    const int32_t serialBefore = Logger->NextSerial;
+    RunFieldExit(field);
+    if (Logger->NextSerial != serialBefore) return;
+    FSkipExit = true;
+    next->SetFocus();
+    FSkipExit = false;
+    Logger->Entry.Focus = FieldOf(next);
+}
+
+void TContestLogStd::SetEntryMode(bool entry) {
+    if (entry && !EntryMode) LeaveListMode();
+    if (!entry && EntryMode) EnterListMode();
+    EntryMode = entry;
+    for (TButton* b : {&btnClear, &btnListe, &btnMode, &btnBand, &btnCallsuche, &btnbeenden, &btnKorrektur,
+                       &btnNameqth, &btnNotiz})
+        b->SetEnabled(entry);
+    for (TButton* b : {&btnBandliste, &btnAendern, &btnLoeschen})
+        b->SetEnabled(!entry);
+    PanelDXOben.SetColor(entry ? clNavy : clRed);
+    lContestCaption.SetCaption(entry ? "Contest-Logbuch" : "Contest-Logbuch (ESC: zur\xFC" "ck zur Eingabe)");
+}
+
+void TContestLogStd::EnterListMode() {
+    if (ContestLogFile == nullptr) return;
+    FEntryQso = ContestQsoRec();
+    FEntryQsoKept = true;
+}
+
+void TContestLogStd::LeaveListMode() {
+    if (!FEntryQsoKept || ContestLogFile == nullptr) return;
+    ContestQsoRec() = FEntryQso;
+    FEntryQsoKept = false;
+}
+
+void TContestLogStd::panelEingabeClick(TObject*) {
+    const bool wasList = !btnClear.Enabled();
+    SetEntryMode(true);
+    if (wasList) btnClearClick(this);
+}
+
+void TContestLogStd::BrowEnter() {
+    SetEntryMode(false);
+}
+
+// ---- keys ----
+
+void TContestLogStd::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    const bool plain = (Shift & (ssShift | ssCtrl | ssAlt)) == 0;
+    const bool altOnly = (Shift & (ssShift | ssCtrl | ssAlt)) == ssAlt;
+    if (Key == VK_ESCAPE) {
+        Key = 0;
+        if (listband.Visible())
+            listband.Hide();
+        else
+            btnClearClick(this);
+        return;
+    }
+    if (plain) {
+        switch (Key) {
+        case VK_F1 + 2:
+            Key = 0;
+            btnBandlisteClick(this);
+            return;
+        case VK_F1 + 3:
+            Key = 0;
+            btnCallsucheClick(this);
+            return;
+        case VK_F1 + 4:
+            Key = 0;
+            btnListeClick(this);
+            return;
+        case VK_F1 + 5:
+            Key = 0;
+            btnNotizClick(this);
+            return;
+        case VK_F1 + 6:
+            Key = 0;
+            btnModeClick(this);
+            return;
+        case VK_F1 + 7:
+            Key = 0;
+            btnBandClick(this);
+            return;
+        case VK_F1 + 8:
+            Key = 0;
+            if (btnNameqth.Visible()) btnNameqthClick(this);
+            return;
+        case VK_F1 + 11:
+            Key = 0;
+            btnKorrekturClick(this);
+            return;
+        default:
+            break;
+        }
+    }
+    if (altOnly) {
+        if (Key == 'Q') {
+            Key = 0;
+            lQSLsClick(this);
+        } else if (Key >= VK_NUMPAD0 + 1 && Key <= VK_NUMPAD0 + 3) {
+            TkdEdit* parts[] = {&eRSTr2, &eRSTr3, &eRSTr4};
+            TkdEdit* edit = parts[Key - VK_NUMPAD0 - 1];
+            Key = 0;
+            if (edit->Visible()) edit->SetFocus();
+        }
+    }
+}
+
+// ---- buttons ----
+
+void TContestLogStd::btnClearClick(TObject*) {
+    listband.Hide();
+    listmode.Hide();
+    if (!Opened) return;
+    SetEntryMode(true);
+    Logger->ClearEntry();
+    ShowEntry();
+    if (eCall.Visible() && Showing()) eCall.SetFocus();
+}
+
+void TContestLogStd::btnSpeichernClick(TObject*) {
+    if (!Opened) return;
+    TakeControls();
+    if (Logger->btnSpeichernClick()) AfterSave();
+}
+
+void TContestLogStd::ShowPickList(TListBox& list, const std::vector<std::string>& items, const std::string& current) {
+    TListBox& other = &list == &listband ? listmode : listband;
+    if (list.Visible()) {
+        list.Hide();
+        return;
+    }
+    other.Hide();
+    int index = -1;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == current) index = static_cast<int>(i);
+    list.SetItemIndex(index);
+    ListReturnControl = nullptr;
+    for (const TFieldControls& f : FFields)
+        if (f.Edit->Focused()) ListReturnControl = f.Edit;
+    if (items.size() == 2) {
+        // Two choices: the other one at once.
+        list.SetItemIndex(index == 0 ? 1 : 0);
+        ChooseFromList(list);
+        return;
+    }
+    list.Show();
+    list.SetFocus();
+}
+
+void TContestLogStd::btnBandClick(TObject*) {
+    ShowPickList(listband, listband.Items(), BandCodeToText(Logger->CurrentBand, false));
+}
+
+void TContestLogStd::btnModeClick(TObject*) {
+    ShowPickList(listmode, listmode.Items(), Logger->CurrentMode);
+}
+
+void TContestLogStd::ChooseFromList(TListBox& list) {
+    const int index = list.ItemIndex();
+    if (index < 0 || !Opened) {
+        list.Hide();
+        return;
+    }
+    const std::string item = list.Items()[static_cast<size_t>(index)];
+    TakeControls();
+    if (&list == &listband) {
+        Logger->TakeEntry();
+        const char band = BandTextToBandCode(item);
+        if (band != 0 && band != Logger->CurrentBand) SwitchBand(band, false);
+        Logger->ShowQsoInEntry();
+    } else {
+        ContestChooseMode(*Logger, item);
+    }
+    ShowEntry();
+    list.Hide();
+    if (ListReturnControl != nullptr && ListReturnControl->Visible()) ListReturnControl->SetFocus();
+}
+
+void TContestLogStd::listbandDblClick(TObject*) {
+    ChooseFromList(listband);
+}
+
+void TContestLogStd::listmodeDblClick(TObject*) {
+    ChooseFromList(listmode);
+}
+
+void TContestLogStd::SwitchBand(char band, bool listOnly) {
+    if (band == 0 || !Opened) return;
+    if (!listOnly) {
+        ContestSwitchBand(*Logger, band);
+        ListToLastRow();
+    } else if (Brow.GetKeyNr() >= 8 && Brow.GetKeyNr() <= 12) {
+        Logger->CurrentBand = band;
+        const TEntryBufferGuard guard;
+        Brow.SetKeyRange(std::string(1, band), std::string(1, band));
+        Brow.LastPage();
+        Logger->RebuildTotals(false);
+    }
+    ShowScore();
+    Repaint();
+}
+
+void TContestLogStd::SwitchMode(const std::string& mode) {
+    if (!Opened) return;
+    ContestSwitchMode(*Logger, mode);
+}
+
+void TContestLogStd::lQSLsClick(TObject*) {
+    if (!Logger) return;
+    Logger->DefaultQslSent = ToggledQslSent(Logger->DefaultQslSent);
+    lQSLs.SetCaption(QslSentLabel(Logger->DefaultQslSent));
+}
+
+void TContestLogStd::btnNameqthClick(TObject*) {
+    listband.Hide();
+    listmode.Hide();
+    const bool show = !eName.Visible();
+    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
+        c->SetVisible(show);
+    Logger->Entry.QthVisible = show;
+}
+
+void TContestLogStd::btnNotizClick(TObject*) {
+    if (!Opened) return;
+    TakeControls();
+    const TContestQsoRec keep = ContestQsoRec();
+    const bool readLast = TrimWhite(Logger->Entry.Call).empty();
+    if (readLast) ContestLogFile->ReadLast(13);
+    // The note names the QSO in the buffer: the one under entry, or the last one logged.
+    EditContestNote(ContestNoteFileName(FieldStr(Logger->Header.LogName)));
+    ContestQsoRec() = keep;
+    if (readLast) btnClearClick(this);
+}
+
+void TContestLogStd::btnHilfeClick(TObject*) {
+    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(StdContestHelpTopic);
+}
+
+void TContestLogStd::btnListeClick(TObject*) {
+    SetEntryMode(false);
+    if (Brow.Visible()) Brow.Grid.SetFocus();
+}
+
+void TContestLogStd::btnBandlisteClick(TObject*) {
+    if (CorrectionListHook == nullptr || !Opened) return;
+    SetEntryMode(true);
+    CorrectionListHook(*this, 2, Logger->CurrentBand);
+    btnClearClick(this);
+    ListToLastRow();
+}
+
+void TContestLogStd::btnCallsucheClick(TObject*) {
+    if (CorrectionListHook == nullptr || !Opened) return;
+    SetEntryMode(true);
+    {
+        // The call search leaves the QSO under entry as it was.
+        const TEntryBufferGuard guard;
+        CorrectionListHook(*this, 1, Logger->CurrentBand);
+    }
+    ListToLastRow();
+    ShowEntry();
+}
+
+void TContestLogStd::btnKorrekturClick(TObject*) {
+    if (CorrectionListHook == nullptr || !Opened) return;
+    SetEntryMode(true);
+    CorrectionListHook(*this, 0, Logger->CurrentBand);
+    btnClearClick(this);
+    ListToLastRow();
+}
+
+// ---- the list ----
+
+void TContestLogStd::ListToLastRow() {
+    if (!Opened || ContestLogFile == nullptr || !Brow.Engine) return;
+    const TEntryBufferGuard guard;
+    Brow.LastPage();
+}
+
+void TContestLogStd::BrowBuildRow(RowRec& RR) {
+    RR.Strings[0] = BuildLogRow(Logger->Definition, ContestQsoRec());
+}
+
+void TContestLogStd::BrowSetHeaderFooter() {
+    Brow.SetHeaderFooter(BuildLogHeader(Logger->Definition), "", {}, {});
+}
+
+int TContestLogStd::BrowBrowColWidths(int column) {
+    if (column < 1 || column > 20) return 0;
+    return Logger->Header.ListColumnWidths[column - 1];
+}
+
+void TContestLogStd::btnAendernClick(TObject*) {
+    ChangeLoggedQso(Brow);
+}
+
+void TContestLogStd::ChangeLoggedQso(TkdBrow& browser) {
+    if (!Opened || EditLoggedQsoHook == nullptr) return;
+    const bool own = &browser == &Brow;
+    if (own && EntryMode) EnterListMode();
+    if (!browser.ReadCurrent()) return;
+    const TContestQsoRec& q = ContestQsoRec();
+    if (q.QsyBand != 0 && q.QsyBand != ' ') return;
+    TContestQsoEdit edit = Logger->EditOfBufferedQso();
+    EditLoggedQsoHook(*this, edit);
+    Logger->ApplyLoggedQsoChange(edit);
+    std::string key;
+    ContestLogFile->BuildKey(browser.GetKeyNr(), key);
+    browser.GotoKey(key, ContestLogFile->CurrentRef());
+    browser.Refresh();
+    ShowScore();
+    if (own && EntryMode) LeaveListMode();
+}
+
+bool TContestLogStd::DeleteLoggedQso(TkdBrow& browser) {
+    if (!Opened) return false;
+    if (!browser.ReadCurrent()) return false;
+    if (!DeleteBufferedContestQso(*Logger)) return false;
+    // The numbers of the QSO under entry follow the renumbered log.
+    Logger->PrepareNewQso();
+    FEntryQso = ContestQsoRec();
+    {
+        const TEntryBufferGuard guard;
+        browser.LastPage();
+        browser.Refresh();
+        if (&browser != &Brow) Brow.LastPage();
+    }
+    ShowEntry();
+    return true;
+}
+
+void TContestLogStd::btnLoeschenClick(TObject*) {
+    if (EntryMode) EnterListMode();
+    DeleteLoggedQso(Brow);
+}
+
+bool TContestLogStd::BrowDatensatz_Loeschen() {
+    DeleteLoggedQso(Brow);
+    return false;
+}
+
+// ---- clock ----
+
+void TContestLogStd::timerzeitTimer(TObject*) {
+    if (!Opened) return;
+    TakeControls();
+    const char before = Logger->CurrentBand;
+    Logger->ClockTick(UtcTodayDayNumber(), UtcNowSeconds());
+    if (Logger->CurrentBand != before) {
+        // The engine moved the entry to the band of the time window: the numbers follow it.
+        const char band = Logger->CurrentBand;
+        Logger->CurrentBand = before;
+        ContestSwitchBand(*Logger, band);
+        ListToLastRow();
+        Logger->ShowQsoInEntry();
+    }
+    // Only the automatic fields change; what the operator types stays.
+    FFilling = true;
+    lDatum.SetCaption(Logger->Entry.Date);
+    lZeit.SetCaption(Logger->Entry.Time);
+    if (!eDatum.Visible()) eDatum.SetText(Logger->Entry.Date);
+    if (!ezeit.Visible()) ezeit.SetText(Logger->Entry.Time);
+    FFilling = false;
+    if (Logger->CurrentBand != before) ShowEntry();
+}
+
+// ---- running ----
+
+void RunStdContestLog(TForm* owner, int32_t logNumber, TContestDefinition definition) {
+    TContestLogStd window(owner, logNumber, definition);
+    window.SetBounds(0, 0, window.Width(), window.Height());
+    window.SetWindowState(wsMaximized);
+    if (window.Opened) {
+        window.Logger->PrepareNewQso();
+        window.ShowEntry();
+    }
+    window.ShowModal();
+}
+
+void InstallStdContestLogHooks() {
+    TContestBrow::RunStdContestLogHook = [](TContestBrow& module, int32_t logNumber, TContestDefinition definition) {
+        RunStdContestLog(&module, logNumber, std::move(definition));
+    };
+    TContestLogger::BeepHook = [] { MessageBeep(); };
+    TContestLogger::RigPollHook = [](TContestLogger&) {
+        if (ContestLogStdWindow != nullptr) ContestLogStdWindow->TimerCATTimer(nullptr);
+    };
+    TContestLogger::RenumberProgressHook = [](int32_t position, int32_t maximum) {
+        ShowContestProgress("Neunummerierung", position, maximum);
+    };
+    ContestRecalcProgressHook = [](int32_t position, int32_t maximum) {
+        ShowContestProgress("Neuberechnung", position, maximum);
+    };
+}

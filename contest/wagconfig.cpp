@@ -1,0 +1,658 @@
+#include "contest/wagconfig.h"
+
+#include "components/globrout.h"
+#include "contest/contestdialogs.h"
+#include "contest/contestoutmenu.h"
+#include "contest/contestoutput.h"
+#include "contest/wagoutput.h"
+#include "contest/wagrules.h"
+#include "core/messages.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/projectdefaults.h"
+#include "datafiles/setuprec.h"
+#include "datawin/logbuchwahl.h"
+#include "engine/dbfile.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "platform/vcl/keys.h"
+#include "platform/vcl/printers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+std::string Cut(const std::string& text, size_t n) {
+    return text.substr(0, std::min(text.size(), n));
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+uint8_t Flag(bool on) {
+    return on ? 255 : 0;
+}
+
+std::string DateText(int32_t day) {
+    return day < 1 ? std::string() : FormatDatePicture(DatePictureLong, day);
+}
+
+std::string TimeText(int32_t time) {
+    return time < 1 ? std::string() : FormatTimePicture(TimePictureHM, time);
+}
+
+// An empty or unreadable date is none (-1).
+int32_t ParseDate(const std::string& text) {
+    const TDayNumber day = ParseDayNumber(DatePictureLong, text);
+    return day < 1 ? -1 : day;
+}
+
+int32_t ParseTime(const std::string& text) {
+    const TTimeOfDay time = ParseTimeSeconds(TimePictureHM, text);
+    return time < 0 ? 0 : time;
+}
+
+std::string Trimmed(const char* mask, int64_t value) {
+    return TrimWhite(
+        FormatLongPicture(mask, static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX))));
+}
+
+void PrintWagOutput(uint8_t number) {
+    TPrintDialog dialog;
+    if (!dialog.Execute()) return;
+    TPrinter& printer = Printer();
+    printer.Title = "WAG Contest";
+    printer.BeginDoc();
+    TCanvas& canvas = printer.Canvas();
+    canvas.Font.SetName("Courier New");
+    canvas.Font.SetSize(11);
+    canvas.Font.SetStyle(0);
+    const long double resolution = printer.XResolution();
+    const int leftMargin = static_cast<int>(std::lround(resolution * 1.5L / 2.54L));
+    const int lineHeight = static_cast<int>(std::lround(canvas.TextHeight("XygW") * 1.1));
+    TContestPrinterTarget target(printer);
+    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
+        const bool all = number == 6;
+        if (number == 1 || all) WriteWagSummary(nullptr, &target, leftMargin, resolution, lineHeight);
+        if (all) target.NewPage();
+        if (number == 2 || all) WriteWagDupList(target, leftMargin, lineHeight, resolution);
+        if (all) target.NewPage();
+        if (number == 3 || all) WriteWagMultList(target, leftMargin, lineHeight, resolution);
+        if (all) target.NewPage();
+        if (number == 4 || all) WriteWagBandList(target, leftMargin, lineHeight, resolution);
+        if (all) target.NewPage();
+        if (number == 5 || all)
+            ExportWagLog(WagLogPrinted, nullptr, &target, leftMargin, resolution, lineHeight);
+        CloseContestQsoFile();
+    }
+    canvas.Font.SetStyle(0);
+    printer.EndDoc();
+}
+
+void FileWagOutput(uint8_t number) {
+    const std::string name = WagOutputFileName(number);
+    ShowInfo(WagOutputQuestion(number));
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Filter = WagOutputFilter(number);
+    request.FileName = name;
+    request.InitialDir = DataDirectory;
+    request.DefaultExt = name.substr(name.size() - 3);
+    std::string path;
+    if (!Responder().FileDialog(request, path) || path.empty()) return;
+    switch (WriteWagOutputFile(number, path)) {
+    case TContestFileResult::NotCreated:
+        ShowInfo(ContestCannotCreateText(path));
+        return;
+    case TContestFileResult::WriteFailed:
+        ShowInfo(ContestCannotWriteText(path));
+        return;
+    case TContestFileResult::Incomplete:
+        return;
+    case TContestFileResult::Complete:
+        break;
+    }
+    if (number == 7) {
+        // The cover file may be completed by hand before it is sent.
+        Twagdatei viewer(path);
+        viewer.ShowModal();
+    } else {
+        ShowInfo(WagOutputCreatedText(path));
+    }
+}
+
+} // namespace
+
+// ---- plain logic ----
+
+void WagConfigNewLogDefaults(TContestHeaderRec& header, const std::string& ownCall,
+                             const std::string& ownLocator, bool listenerLogbook, int32_t today) {
+    header = TContestHeaderRec{};
+    SetFieldStr(header.OwnLocator, ownLocator);
+    SetFieldStr(header.OwnCallInLog, ownCall);
+    header.DateFrom = today;
+    header.DateTo = -1;
+    header.ContestCode = 'W';
+    header.AutoDate = 255;
+    header.AutoTime = 255;
+    header.EntrantKind = WagGermanEntrant;
+    header.RstSentEditable = 0;
+    header.RstRcvdEditable = 0;
+    header.OneFieldEntry = 0;
+    if (listenerLogbook)
+        header.EntrantKind = WagListener;
+    else if (ownCall.empty() || ownCall[0] != 'D')
+        header.EntrantKind = WagForeignEntrant;
+}
+
+void WagConfigNormalizePeriod(TContestHeaderRec& header) {
+    if (header.DateFrom == 0) header.DateFrom = -1;
+    if (header.DateTo == 0) header.DateTo = -1;
+    if (header.TimeFrom == 0) header.TimeFrom = WagDefaultTimeFrom;
+    if (header.TimeTo == 0) header.TimeTo = WagDefaultTimeTo;
+}
+
+bool WagListenerLogbook() {
+    // The listener mark of the current logbook's project record.
+    return reinterpret_cast<const uint8_t*>(&ProjectRecord())[3855] != 0;
+}
+
+const std::vector<std::string>& WagCategoryItems() {
+    static const std::vector<std::string> items = {
+        "a. Single operator - allbands - CW bis 100 Watt ",
+        "b. Single OP - allbands - CW >100 Watt ",
+        "c. Single OP - allbands - CW + SSB bis 100 Watt ",
+        "d. Single OP - allbands - CW + SSB >100 Watt ",
+        "e. Single OP - allbands - CW + SSB - QRP (max. 5 Watt Output) ",
+        "f. Multi  operator - single transmitter",
+        "g. SWL (Single OP)",
+    };
+    return items;
+}
+
+int WagEntrantItem(char kind) {
+    if (kind == WagGermanEntrant) return 0;
+    if (kind == WagForeignEntrant) return 1;
+    return 2;
+}
+
+char WagEntrantKindOfItem(int item) {
+    if (item == 0) return WagGermanEntrant;
+    if (item == 1) return WagForeignEntrant;
+    return WagListener;
+}
+
+TWagConfigTotals WagConfigScore(const TContestHeaderRec& header) {
+    TWagConfigTotals t;
+    int64_t qsos = 0, mults = 0, points = 0;
+    for (size_t k = 0; k < 5; ++k) {
+        t.Qsos[k] = FormatLongPicture("#####", header.BandQsos[k]);
+        t.Mults[k] = FormatLongPicture("#####", header.BandMults[k]);
+        t.Points[k] = FormatLongPicture("#####", header.BandPoints[k]);
+        qsos += header.BandQsos[k];
+        mults += header.BandMults[k];
+        points += header.BandPoints[k];
+    }
+    t.QsoText = std::to_string(qsos) + " QSO";
+    t.MultText = Trimmed("###", mults) + " Multi x";
+    t.PointsText = Trimmed("######", points) + " Punkte =";
+    t.ScoreText = Trimmed("#########", mults * points) + " Pkt.";
+    return t;
+}
+
+void WagOutputDialog(uint8_t number) {
+    if (number >= 1 && number <= 6)
+        PrintWagOutput(number);
+    else if (IsWagFileOutput(number))
+        FileWagOutput(number);
+}
+
+// ---- the dialog ----
+
+TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
+    : FExisting(existing), FAfterContest(afterContest) {
+    SetName("EingContestWAG");
+    SetClientSize(860, 580);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+
+    GroupContest.SetCaption("Angaben zum Contest");
+    GroupContest.SetBounds(8, 4, 390, 112);
+    GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
+    GroupTeilnehmer.SetBounds(8, 120, 390, 230);
+
+    struct TFieldDef {
+        TLabel* Label;
+        TkdEdit* Edit;
+        const char* Name;
+        const char* Caption;
+        int Left, Top, LabelWidth, Width, Limit;
+    };
+    const TFieldDef fields[] = {
+        {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 220, 25},
+        {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
+        {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 226, 52, 30, 90, 10},
+        {&lZeitvon, &eZeitvon, "eZeitvon", "UTC, von", 16, 80, 100, 60, 5},
+        {&lZeitbis, &eZeitbis, "eZeitbis", "bis", 226, 80, 30, 60, 5},
+        {&lCall, &eCall, "eCall", "Call:", 16, 142, 100, 120, 12},
+        {&lDOK, &eDOK, "eDOK", "DOK", 16, 170, 100, 80, 8},
+        {&lSWL, &eSWL, "eSWL", "SWL-Nr.", 206, 170, 60, 116, 14},
+        {&lcname, &ecname, "ecname", "Name", 16, 198, 100, 266, 50},
+        {&lStrasse, &eStrasse, "eStrasse",
+         "Stra\xDF"
+         "e",
+         16, 226, 100, 266, 50},
+        {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, 266, 50},
+        {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 266, 50},
+        {&lQSLw, &eQSLw, "eQSLw", "QSL s", 16, 318, 50, 24, 1},
+        {&lQSLr, &eqslr, "eqslr", "QSL r", 116, 318, 50, 24, 1},
+    };
+    for (const TFieldDef& f : fields) {
+        f.Label->SetCaption(f.Caption);
+        f.Label->SetBounds(f.Left, f.Top + 3, f.LabelWidth, 18);
+        f.Label->Font().SetColor(clTeal);
+        f.Edit->SetName(f.Name);
+        f.Edit->SetBounds(f.Left + f.LabelWidth, f.Top, f.Width, 22);
+        if (f.Limit > 0) f.Edit->SetMaxLength(f.Limit);
+    }
+    eDatumvon.SetPictureMask("DD.MM.YYYY");
+    eDatumbis.SetPictureMask("DD.MM.YYYY");
+    eZeitvon.SetPictureMask("HH:MM");
+    eZeitbis.SetPictureMask("HH:MM");
+    eCall.SetEnabled(false);
+    // Upper-case fields: the typed text is turned to capitals as it comes.
+    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr}) {
+        edit->OnChange = [edit](TObject*) {
+            const std::string upper = Upper(edit->Text());
+            if (upper != edit->Text()) {
+                const int caret = edit->SelStart();
+                edit->SetText(upper);
+                edit->SetSelStart(caret);
+            }
+        };
+    }
+    eQSLw.OnClick = BindEvent(this, &TEingContestWAG::eQSLwClick);
+    eqslr.OnClick = BindEvent(this, &TEingContestWAG::eqslrClick);
+    eQSLw.OnEnter = BindEvent(this, &TEingContestWAG::eQSLwClick);
+    eqslr.OnEnter = BindEvent(this, &TEingContestWAG::eqslrClick);
+
+    ekategorie.SetName("ekategorie");
+    ekategorie.SetCaption("Teilnehmer");
+    ekategorie.SetBounds(406, 4, 446, 92);
+    ekategorie.SetItems({"Teilnehmer aus Deutschland", "Teilnehmer aus dem Ausland", "SWL"});
+    ekategorie.OnClick = BindEvent(this, &TEingContestWAG::ekategorieClick);
+
+    eteilnahmeart.SetName("eteilnahmeart");
+    eteilnahmeart.SetCaption("Teilnahmeart   ");
+    eteilnahmeart.SetBounds(406, 100, 446, 184);
+    eteilnahmeart.OnClick = BindEvent(this, &TEingContestWAG::eteilnahmeartClick);
+
+    GroupMode.SetCaption("Mode");
+    GroupMode.SetBounds(406, 288, 446, 50);
+    lStartMit.SetCaption("Start mit");
+    lStartMit.SetBounds(12, 22, 76, 18);
+    rcw.SetName("rcw");
+    rcw.SetCaption("CW");
+    rcw.SetBounds(96, 20, 64, 20);
+    rssb.SetName("rssb");
+    rssb.SetCaption("SSB");
+    rssb.SetBounds(170, 20, 64, 20);
+
+    struct TCheckDef {
+        TCheckBox* Box;
+        const char* Name;
+        const char* Caption;
+        int Left, Top;
+    };
+    const TCheckDef checks[] = {
+        {&edatumauto, "edatumauto", "Datum automatisch setzen", 416, 346},
+        {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 416, 368},
+        {&eaktrsts, "eaktrsts", "RST sent vorgeben", 640, 346},
+        {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 640, 368},
+        {&eNurCall, "eNurCall", "nur ein Eingabefeld", 416, 390},
+    };
+    for (const TCheckDef& c : checks) {
+        c.Box->SetName(c.Name);
+        c.Box->SetCaption(c.Caption);
+        c.Box->SetBounds(c.Left, c.Top, 196, 20);
+    }
+    eNurCall.OnClick = BindEvent(this, &TEingContestWAG::eNurCallClick);
+    eNurCall.SetEnabled(false);
+    eNurCall.Hide();
+
+    GroupAuswertung.SetName("GroupAuswertung");
+    GroupAuswertung.SetCaption("Auswertung");
+    GroupAuswertung.SetBounds(8, 356, 390, 176);
+    lKopfQso.SetCaption("QSO");
+    lKopfMulti.SetCaption("Multi");
+    lKopfPunkte.SetCaption("Punkte");
+    lKopfQso.SetBounds(80, 18, 60, 16);
+    lKopfMulti.SetBounds(150, 18, 60, 16);
+    lKopfPunkte.SetBounds(220, 18, 60, 16);
+    static const char* const BandNames[5] = {"80 m", "40 m", "20 m", "15 m", "10 m"};
+    for (int k = 0; k < 5; ++k) {
+        const int top = 36 + k * 18;
+        lBand[k].SetCaption(BandNames[k]);
+        lBand[k].SetBounds(12, top, 60, 16);
+        lQsos[k].SetBounds(80, top, 60, 16);
+        lMults[k].SetBounds(150, top, 60, 16);
+        lPoints[k].SetBounds(220, top, 60, 16);
+    }
+    lSummeQso.SetBounds(12, 134, 70, 18);
+    lSummeMulti.SetBounds(84, 134, 84, 18);
+    lSummePunkte.SetBounds(170, 134, 110, 18);
+    lErgebnis.SetBounds(282, 134, 104, 18);
+    lErgebnis.Font().SetStyle(fsBold);
+
+    struct TButtonDef {
+        TButton* Button;
+        const char* Name;
+        const char* Caption;
+        int Left, Width;
+    };
+    const TButtonDef buttons[] = {
+        {&btnregeln, "btnregeln", "Regeln", 8, 80}, {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
+        {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},  {&btnAbbruch, "btnAbbruch", "Abbrechen", 492, 100},
+        {&btnOK, "btnOK", "Beenden", 600, 100},     {&btnstart, "btnstart", "Contest starten", 708, 144},
+    };
+    for (const TButtonDef& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(b.Left, 544, b.Width, 28);
+    }
+    btnAbbruch.SetModalResult(mrCancel);
+    btnregeln.OnClick = BindEvent(this, &TEingContestWAG::btnregelnClick);
+    btnDruck.OnClick = BindEvent(this, &TEingContestWAG::btnDruckClick);
+    btnHilfe.OnClick = BindEvent(this, &TEingContestWAG::btnHilfeClick);
+    btnOK.OnClick = [this](TObject* sender) { btnOKClick(sender); };
+    btnstart.OnClick = BindEvent(this, &TEingContestWAG::btnstartClick);
+
+    const std::pair<const char*, uint8_t> outputs[] = {
+        {"STF-Datei  (vom Veranstalter empfohlen)", 9},
+        {"E-Log Deckblatt", 7},
+        {"E-Log QSO-Liste", 8},
+        {"ADIF- Exportdatei der QSO-Liste", 10},
+        {"Papierlog - Deckblatt", 1},
+        {"Papierlog - Duplikat-Checkliste", 2},
+        {"Papierlog - Multi-Checkliste", 3},
+        {"Papierlog - Band-Logliste", 4},
+        {"Papierlog - Logbuch komplett", 5},
+        {"Papierlog - alle", 6},
+    };
+    for (const auto& [caption, number] : outputs) {
+        const uint8_t n = number;
+        druckwagpopup.Add(caption, [this, n](TObject*) { OutputDialog(n); });
+    }
+
+    OnCreate = BindEvent(this, &TEingContestWAG::FormCreate);
+    OnKeyDown = BindEvent(this, &TEingContestWAG::FormKeyDown);
+    DoCreate();
+}
+
+void TEingContestWAG::SetCategoryItems(bool listener) {
+    std::vector<std::string> items = WagCategoryItems();
+    if (!listener) items.pop_back();
+    const int index = eteilnahmeart.ItemIndex();
+    eteilnahmeart.SetItems(items);
+    eteilnahmeart.SetItemIndex(index < static_cast<int>(items.size()) ? index : -1);
+}
+
+void TEingContestWAG::FormCreate(TObject*) {
+    TContestHeaderRec& h = ContestHeaderRec();
+    if (!FExisting) {
+        const int32_t dateFrom = h.DateFrom;
+        WagConfigNewLogDefaults(h, OwnCall, OwnLocator, WagListenerLogbook(), TodayDayNumber());
+        // The module window has set the first day already.
+        if (dateFrom > 0) h.DateFrom = dateFrom;
+    }
+    WagConfigNormalizePeriod(h);
+    FFilling = true;
+    eName.SetText(FieldStr(h.LogName));
+    eDatumvon.SetText(DateText(h.DateFrom));
+    eDatumbis.SetText(DateText(h.DateTo));
+    eZeitvon.SetText(TimeText(h.TimeFrom));
+    eZeitbis.SetText(TimeText(h.TimeTo));
+    eCall.SetText(FieldStr(h.OwnCallInLog));
+    eDOK.SetText(FieldStr(h.OwnDok));
+    eSWL.SetText(SwlNumber);
+    ecname.SetText(OwnName);
+    eQSLw.SetText(h.QslSentDefault != 0 ? std::string(1, h.QslSentDefault) : std::string());
+    eqslr.SetText(h.QslRcvdDefault != 0 ? std::string(1, h.QslRcvdDefault) : std::string());
+    edatumauto.SetChecked(h.AutoDate != 0);
+    ezeitauto.SetChecked(h.AutoTime != 0);
+    eaktrsts.SetChecked(h.RstSentEditable == 0);
+    eaktrstr.SetChecked(h.RstRcvdEditable == 0);
+    eNurCall.SetChecked(h.OneFieldEntry != 0);
+
+    const int entrant = WagEntrantItem(h.EntrantKind);
+    ekategorie.SetItemIndex(entrant);
+    SetCategoryItems(true);
+    eteilnahmeart.SetItemIndex(h.Category == 0 ? 2 : h.Category - 1);
+    if (entrant != 2) SetCategoryItems(false);
+    if (h.Category == 1 || h.Category == 2) {
+        rcw.SetChecked(true);
+        GroupMode.SetEnabled(false);
+    } else if (h.StartSsb != 0) {
+        rssb.SetChecked(true);
+    } else {
+        rcw.SetChecked(true);
+    }
+    if (entrant == 2) {
+        eteilnahmeart.SetItemIndex(6);
+        eteilnahmeart.SetEnabled(false);
+    }
+    if (h.OneFieldEntry != 0) {
+        edatumauto.SetEnabled(false);
+        ezeitauto.SetEnabled(false);
+        eaktrsts.SetEnabled(true);
+        eaktrstr.SetEnabled(true);
+    }
+    ShowTotals();
+
+    if (OpenSetupFile()) {
+        SetupFile->ReadFirst(1);
+        if (DbShellStatus == 0) {
+            const TSetupRecord& s = *SetupBuffer;
+            eStrasse.SetText(FieldStr(s.OwnStreet));
+            eOrt.SetText(FieldStr(s.OwnTown));
+            eLand.SetText(FieldStr(s.OwnCountry));
+        }
+        CloseSetupFile();
+    }
+    FFilling = false;
+
+    const std::string title = "\"WORKED ALL GERMANY\"";
+    SetCaption(FAfterContest ? title : title + " Contest-Konfiguration");
+    if (FAfterContest) {
+        btnstart.Hide();
+        btnAbbruch.Hide();
+        btnOK.SetFocus();
+    }
+}
+
+void TEingContestWAG::ShowTotals() {
+    const TWagConfigTotals t = WagConfigScore(ContestHeaderRec());
+    for (size_t k = 0; k < 5; ++k) {
+        lQsos[k].SetCaption(t.Qsos[k]);
+        lMults[k].SetCaption(t.Mults[k]);
+        lPoints[k].SetCaption(t.Points[k]);
+    }
+    lSummeQso.SetCaption(t.QsoText);
+    lSummeMulti.SetCaption(t.MultText);
+    lSummePunkte.SetCaption(t.PointsText);
+    lErgebnis.SetCaption(t.ScoreText);
+}
+
+bool TEingContestWAG::Check(bool condition, const std::string& message, TControl& focus) {
+    if (condition) return true;
+    ShowInfo(message);
+    focus.SetFocus();
+    return false;
+}
+
+bool TEingContestWAG::btnOKClick(TObject* Sender) {
+    TContestHeaderRec& h = ContestHeaderRec();
+    SetFieldStr(h.LogName, eName.Text());
+    if (!Check(!TrimWhite(eName.Text()).empty(), "Eingabe eines Contest-Namens notwendig.", eName))
+        return false;
+    if (!Check(!TrimWhite(eOrt.Text()).empty(), "Angabe der Postleitzahl und des Ortes notwendig.", eOrt))
+        return false;
+    SetFieldStr(h.OwnDok, eDOK.Text());
+    if (FieldStr(h.OwnDok).empty() && ekategorie.ItemIndex() != 1 && !FAfterContest &&
+        !AskYesNo("Kein DOK angegeben. Trotzdem weiter?")) {
+        eDOK.SetFocus();
+        return false;
+    }
+    SetFieldStr(h.OwnCallInLog, eCall.Text());
+    SwlNumber = Cut(eSWL.Text(), 20);
+    if (!Check(!FieldStr(h.OwnCallInLog).empty() || !SwlNumber.empty(), "Eingabe des Rufzeichens notwendig.",
+               eSWL))
+        return false;
+
+    CompleteDateEdit(eDatumvon);
+    CompleteDateEdit(eDatumbis);
+    CompleteTimeEdit(eZeitvon);
+    CompleteTimeEdit(eZeitbis);
+    h.DateFrom = ParseDate(eDatumvon.Text());
+    h.DateTo = ParseDate(eDatumbis.Text());
+    h.TimeFrom = ParseTime(eZeitvon.Text());
+    h.TimeTo = ParseTime(eZeitbis.Text());
+    h.EntrantKind = WagEntrantKindOfItem(ekategorie.ItemIndex());
+    h.AutoTime = Flag(ezeitauto.Checked());
+    h.AutoDate = Flag(edatumauto.Checked());
+    h.OneFieldEntry = Flag(eNurCall.Checked());
+    h.RstRcvdEditable = Flag(!eaktrstr.Checked());
+    h.RstSentEditable = Flag(!eaktrsts.Checked());
+    h.QslSentDefault = eQSLw.Text().empty() ? 0 : eQSLw.Text()[0];
+    h.QslRcvdDefault = eqslr.Text().empty() ? 0 : eqslr.Text()[0];
+    h.Category = static_cast<uint8_t>(std::max(0, eteilnahmeart.ItemIndex() + 1));
+    h.StartSsb = Flag(rssb.Checked());
+    OwnName = Cut(ecname.Text(), 50);
+
+    if (OpenSetupFile()) {
+        SetupFile->ReadFirst(1);
+        const bool found = DbShellStatus == 0;
+        if (!found) SetupFile->ClearRecord();
+        TSetupRecord& s = *SetupBuffer;
+        SetFieldStr(s.OwnName, OwnName);
+        SetFieldStr(s.OwnTown, Cut(eOrt.Text(), 50));
+        SetFieldStr(s.OwnStreet, Cut(eStrasse.Text(), 50));
+        SetFieldStr(s.OwnCountry, Cut(eLand.Text(), 50));
+        if (found)
+            SetupFile->UpdateRecord();
+        else
+            SetupFile->AddRecord();
+        if (Sender == &btnDruck && (ecname.Text().empty() || eStrasse.Text().empty() || eOrt.Text().empty()))
+            ShowInfo("Die Adress-Angaben sind nicht vollst\xE4ndig.");
+        CloseSetupFile();
+    }
+
+    bool stored;
+    if (!FExisting) {
+        ContestHeaderFile->AddRecord();
+        stored = DbShellStatus == 0;
+        if (stored && ContestConfigFile != nullptr) {
+            ContestConfigFile->ClearRecord();
+            ContestConfigRec().LogNumber = h.LogNumber;
+            ContestConfigFile->AddRecord();
+            stored = DbShellStatus == 0;
+        }
+        if (stored) FExisting = true;
+    } else {
+        ContestHeaderFile->UpdateRecord();
+        stored = DbShellStatus == 0;
+    }
+    if (!stored)
+        ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+    else if (Sender == &btnstart)
+        SetModalResult(mrOk);
+    else if (Sender == &btnOK)
+        SetModalResult(mrCancel);
+    return stored;
+}
+
+void TEingContestWAG::btnstartClick(TObject*) {
+    btnOKClick(&btnstart);
+}
+
+void TEingContestWAG::btnDruckClick(TObject*) {
+    btnOKClick(&btnDruck);
+    // The menu opens whether or not the save went through.
+    druckwagpopup.Popup(Left() + btnDruck.Left(), Top() + btnDruck.Top() + btnDruck.Height());
+}
+
+void TEingContestWAG::btnregelnClick(TObject*) {
+    ShowContestRules('W');
+}
+
+void TEingContestWAG::btnHilfeClick(TObject*) {
+    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(WagContestHelpTopic);
+}
+
+void TEingContestWAG::ekategorieClick(TObject*) {
+    if (FFilling) return;
+    if (ekategorie.ItemIndex() == 2) {
+        SetCategoryItems(true);
+        eteilnahmeart.SetItemIndex(6);
+        eteilnahmeart.SetEnabled(false);
+    } else {
+        eteilnahmeart.SetEnabled(true);
+        const bool wasListener = eteilnahmeart.ItemIndex() == 6;
+        SetCategoryItems(false);
+        if (wasListener) eteilnahmeart.SetItemIndex(2);
+    }
+}
+
+void TEingContestWAG::eteilnahmeartClick(TObject*) {
+    if (FFilling) return;
+    // Categories a and b are CW only.
+    const int item = eteilnahmeart.ItemIndex();
+    const bool cwOnly = item == 0 || item == 1;
+    if (cwOnly) rcw.SetChecked(true);
+    GroupMode.SetEnabled(!cwOnly);
+}
+
+void TEingContestWAG::eNurCallClick(TObject*) {
+    const bool on = eNurCall.Checked();
+    for (TCheckBox* box : {&eaktrsts, &eaktrstr, &edatumauto, &ezeitauto}) {
+        if (on) box->SetChecked(true);
+        box->SetEnabled(on);
+    }
+}
+
+void TEingContestWAG::eQSLwClick(TObject*) {
+    eQSLw.SelectAll();
+}
+
+void TEingContestWAG::eqslrClick(TObject*) {
+    eqslr.SelectAll();
+}
+
+void TEingContestWAG::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    if (Key != VK_ESCAPE) return;
+    Key = 0;
+    if (AskYesNo("\xC4nderungen \xFC"
+                 "bernehmen?"))
+        btnOK.Click();
+    else
+        SetModalResult(mrCancel);
+}
+
+void TEingContestWAG::OutputDialog(uint8_t number) {
+    WagOutputDialog(number);
+}
+
+bool EditWagContestConfig(bool existing, bool afterContest) {
+    TEingContestWAG form(existing, afterContest);
+    return form.ShowModal() == mrOk;
+}
+
+bool EditWagContestConfigForWindow(TContestBrow&, bool newLog, bool afterContest) {
+    return EditWagContestConfig(!newLog, afterContest);
+}

@@ -1,0 +1,168 @@
+// The configuration and output dialog of a WAG contest log ("Worked All Germany", code 'W'): the log's
+// header (name and period, own call and DOK, entrant kind, category, entry options, start mode), the
+// own address in the settings record, the score summary the WAG logger stores in the header, the
+// contest rules, and the ten outputs of the log (paper log parts, E-Log files, STF and ADIF).
+//
+// It works on the buffer of ContestHeaderFile (and adds the configuration record of a new log when
+// ContestConfigFile is open), as the contest module window leaves them.
+#pragma once
+
+#include "components/kdedit.h"
+#include "contest/contestbrow.h"
+#include "contest/contestrec.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stdctrls2.h"
+#include "platform/vcl/stdctrls3.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t WagContestHelpTopic = 310110031;
+// 15:00:00 and 14:59:59 UTC: the contest's usual period.
+constexpr int32_t WagDefaultTimeFrom = 15 * 3600;
+constexpr int32_t WagDefaultTimeTo = 15 * 3600 - 1;
+
+// ---- the logic behind the dialog ----
+
+// The presets of a new log (header buffer cleared first): own call and locator, today, 'W', automatic
+// date and time, entrant kind 'E' in a listener logbook, 'A' for an own call not beginning with 'D',
+// else 'D'.
+void WagConfigNewLogDefaults(TContestHeaderRec& header, const std::string& ownCall,
+                             const std::string& ownLocator, bool listenerLogbook, int32_t today);
+// Dates of 0 become -1 (none); times of 0 the contest's usual period.
+void WagConfigNormalizePeriod(TContestHeaderRec& header);
+// True when the current logbook is kept as a listener (SWL) logbook.
+bool WagListenerLogbook();
+// The seven category items; the seventh exists only for listeners.
+const std::vector<std::string>& WagCategoryItems();
+// The radio item of the entrant kind: 'D' 0, 'A' 1, anything else 2.
+int WagEntrantItem(char kind);
+char WagEntrantKindOfItem(int item);
+
+// The "Auswertung" texts of the header's score.
+struct TWagConfigTotals {
+    std::array<std::string, 5> Qsos, Mults, Points; // through "#####"
+    std::string QsoText;                            // "12 QSO"
+    std::string MultText;                           // "3 Multi x"
+    std::string PointsText;                         // "21 Punkte ="
+    std::string ScoreText;                          // "63 Pkt."
+};
+TWagConfigTotals WagConfigScore(const TContestHeaderRec& header);
+
+// One output of the log in the header buffer: printer outputs 1-6 after the print dialog, file
+// outputs 7-10 after the save dialog.
+void WagOutputDialog(uint8_t number);
+
+// ---- the dialog ----
+
+class TEingContestWAG : public TForm {
+public:
+    // existing: the header in the buffer is a stored log; afterContest: opened after the logger.
+    TEingContestWAG(bool existing, bool afterContest);
+
+    TGroupBox GroupContest{this};
+    TGroupBox GroupTeilnehmer{this};
+    TLabel lName{this};
+    TkdEdit eName{this};
+    TLabel lDatumvon{this};
+    TkdEdit eDatumvon{this};
+    TLabel lDatumbis{this};
+    TkdEdit eDatumbis{this};
+    TLabel lZeitvon{this};
+    TkdEdit eZeitvon{this};
+    TLabel lZeitbis{this};
+    TkdEdit eZeitbis{this};
+    TLabel lCall{this};
+    TkdEdit eCall{this};
+    TLabel lDOK{this};
+    TkdEdit eDOK{this};
+    TLabel lSWL{this};
+    TkdEdit eSWL{this};
+    TLabel lcname{this};
+    TkdEdit ecname{this};
+    TLabel lStrasse{this};
+    TkdEdit eStrasse{this};
+    TLabel lOrt{this};
+    TkdEdit eOrt{this};
+    TLabel lLand{this};
+    TkdEdit eLand{this};
+
+    TRadioGroup ekategorie{this};
+    TRadioGroup eteilnahmeart{this};
+    TGroupBox GroupMode{this};
+    TLabel lStartMit{&GroupMode};
+    TRadioButton rcw{&GroupMode};
+    TRadioButton rssb{&GroupMode};
+    TCheckBox edatumauto{this};
+    TCheckBox ezeitauto{this};
+    TCheckBox eaktrsts{this};
+    TCheckBox eaktrstr{this};
+    TCheckBox eNurCall{this};
+    TLabel lQSLw{this};
+    TkdEdit eQSLw{this};
+    TLabel lQSLr{this};
+    TkdEdit eqslr{this};
+
+    // "Auswertung": the five WAG bands with QSOs, multipliers and points, and the totals.
+    TGroupBox GroupAuswertung{this};
+    TLabel lKopfQso{&GroupAuswertung};
+    TLabel lKopfMulti{&GroupAuswertung};
+    TLabel lKopfPunkte{&GroupAuswertung};
+    TLabel lBand[5]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung},
+                    TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
+    TLabel lQsos[5]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung},
+                    TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
+    TLabel lMults[5]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung},
+                     TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
+    TLabel lPoints[5]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung},
+                      TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
+    TLabel lSummeQso{&GroupAuswertung};
+    TLabel lSummeMulti{&GroupAuswertung};
+    TLabel lSummePunkte{&GroupAuswertung};
+    TLabel lErgebnis{&GroupAuswertung};
+
+    TButton btnregeln{this};
+    TButton btnDruck{this};
+    TButton btnHilfe{this};
+    TButton btnAbbruch{this};
+    TButton btnOK{this};
+    TButton btnstart{this};
+
+    TPopupMenu druckwagpopup;
+
+    void FormCreate(TObject* Sender);
+    // Saves; Sender the button pressed. True when the header was stored.
+    bool btnOKClick(TObject* Sender);
+    void btnstartClick(TObject* Sender);
+    void btnDruckClick(TObject* Sender);
+    void btnregelnClick(TObject* Sender);
+    void btnHilfeClick(TObject* Sender);
+    void ekategorieClick(TObject* Sender);
+    void eteilnahmeartClick(TObject* Sender);
+    void eNurCallClick(TObject* Sender);
+    void eQSLwClick(TObject* Sender);
+    void eqslrClick(TObject* Sender);
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void OutputDialog(uint8_t number);
+
+    void ShowTotals();
+    bool Existing() const { return FExisting; }
+    bool AfterContest() const { return FAfterContest; }
+
+private:
+    bool Check(bool condition, const std::string& message, TControl& focus);
+    void SetCategoryItems(bool listener);
+
+    bool FExisting;
+    bool FAfterContest;
+    bool FFilling = false;
+};
+
+// Opens the dialog for the log in the header buffer, modally; true only after "Contest starten".
+bool EditWagContestConfig(bool existing, bool afterContest);
+// The same with the module window's hook arguments.
+bool EditWagContestConfigForWindow(TContestBrow& window, bool newLog, bool afterContest);

@@ -1,0 +1,544 @@
+#include "contest/xmasconfig.h"
+
+#include "components/globrout.h"
+#include "contest/contestdialogs.h"
+#include "contest/contestoutmenu.h"
+#include "contest/contestoutput.h"
+#include "contest/xmasoutput.h"
+#include "core/messages.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/setuprec.h"
+#include "datawin/logbuchwahl.h"
+#include "engine/dbfile.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "platform/vcl/keys.h"
+#include "platform/vcl/printers.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t XmasHelpTopic = 310110032;
+
+std::string Cut(const std::string& text, size_t n) {
+    return text.substr(0, std::min(text.size(), n));
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+uint8_t Flag(bool on) {
+    return on ? 255 : 0;
+}
+
+std::string DateText(int32_t day) {
+    return day < 1 ? std::string() : FormatDatePicture(DatePictureLong, day);
+}
+
+std::string TimeText(int32_t time) {
+    return time < 1 ? std::string() : FormatTimePicture(TimePictureHM, time);
+}
+
+std::string Trimmed(const char* mask, int64_t value) {
+    return TrimWhite(FormatLongPicture(mask, static_cast<int32_t>(value)));
+}
+
+void PrintXmasOutput(uint8_t code) {
+    TPrintDialog dialog;
+    if (!dialog.Execute()) return;
+    TPrinter& printer = Printer();
+    printer.Title = "Weihnachtscontest";
+    printer.BeginDoc();
+    TCanvas& canvas = printer.Canvas();
+    canvas.Font.SetName("Courier New");
+    canvas.Font.SetSize(9);
+    canvas.Font.SetStyle(0);
+    const long double resolution = printer.XResolution();
+    const int leftMargin = static_cast<int>(std::lround(1.4L * resolution / 2.54L));
+    const int lineHeight = static_cast<int>(std::lround(1.1 * canvas.TextHeight("XygW")));
+    TContestPrinterTarget target(printer);
+    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
+        if (code == 1)
+            WriteXmasSummary(nullptr, &target, leftMargin, resolution, lineHeight);
+        else
+            ExportXmasLog(XmasListPrinted, nullptr, &target, leftMargin, resolution, lineHeight);
+        CloseContestQsoFile();
+    }
+    canvas.Font.SetStyle(0);
+    printer.EndDoc();
+}
+
+void FileXmasOutput(uint8_t code) {
+    const TContestFileOutput* output = ContestFileOutput(code);
+    if (output == nullptr) return;
+    const std::string name = ContestOutputFileName(code);
+    ShowInfo(ContestOutputQuestion(code));
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Filter = output->FilterText + name;
+    request.FileName = name;
+    request.InitialDir = DataDirectory;
+    request.DefaultExt = std::string(output->Extension).substr(1);
+    std::string path;
+    if (!Responder().FileDialog(request, path) || path.empty()) return;
+    switch (WriteXmasOutputFile(code, path)) {
+    case TContestFileResult::NotCreated:
+        ShowInfo(ContestCannotCreateText(path));
+        return;
+    case TContestFileResult::WriteFailed:
+        ShowInfo(ContestCannotWriteText(path));
+        break;
+    case TContestFileResult::Complete:
+        if (output->SuccessMessage) ShowInfo(ContestOutputCreatedText(code));
+        break;
+    case TContestFileResult::Incomplete:
+        break;
+    }
+    if (output->Viewer) {
+        Twagdatei viewer(path);
+        viewer.ShowModal();
+    }
+}
+
+} // namespace
+
+// ---- logic ----
+
+void XmasConfigNewLogDefaults(TContestHeaderRec& header, const std::string& ownCall,
+                              const std::string& ownLocator) {
+    SetFieldStr(header.OwnLocator, ownLocator);
+    SetFieldStr(header.OwnCallInLog, ownCall);
+    header.ContestCode = 'X';
+    header.AutoDate = 255;
+    header.AutoTime = 255;
+    header.EntrantKind = 'D';
+    header.RstSentEditable = 0;
+    header.RstRcvdEditable = 0;
+    header.OneFieldEntry = 0;
+}
+
+void XmasConfigPeriodDefaults(TContestHeaderRec& header) {
+    const int32_t day = EncodeDayNumber(26, 12, 2003);
+    if (header.DateFrom == 0) header.DateFrom = day;
+    if (header.DateTo == 0) header.DateTo = day;
+    if (header.TimeFrom == 0) header.TimeFrom = HMSToSeconds(8, 30, 0);
+    if (header.TimeTo == 0) header.TimeTo = HMSToSeconds(10, 59, 59);
+}
+
+bool XmasCategoryIsCwOnly(int category) {
+    return category == 3 || category == 4 || category == 6;
+}
+
+const std::vector<std::string>& XmasCategoryItems() {
+    static const std::vector<std::string> items = {
+        "A: Single Op / SSB/CW - DL > 100W Output", "B: Single Op / SSB/CW - DL < 100W Output",
+        "C: Single Op / CW - DL > 100W Output",     "D: Single Op / CW - DL < 100W Output",
+        "E: Single Op / SSB/CW - Nicht-DL",         "F: Single Op / CW - Nicht-DL",
+    };
+    return items;
+}
+
+TXmasConfigTotals XmasConfigScore(const TContestHeaderRec& header) {
+    TXmasConfigTotals t;
+    int64_t qsos = 0, mults = 0, points = 0;
+    for (int i = 0; i < 2; ++i) {
+        t.Qsos[i] = FormatLongPicture("#####", header.BandQsos[i]);
+        t.Mults[i] = FormatLongPicture("#####", header.BandMults[i]);
+        t.Points[i] = FormatLongPicture("#####", header.BandPoints[i]);
+        qsos += header.BandQsos[i];
+        mults += header.BandMults[i];
+        points += header.BandPoints[i];
+    }
+    t.QsoText = std::to_string(qsos) + " QSO";
+    t.MultText = Trimmed("###", mults) + " Multi x";
+    t.PointsText = Trimmed("######", points) + " Punkte =";
+    t.ScoreText = Trimmed("#########", mults * points) + " Pkt.";
+    return t;
+}
+
+// ---- the dialog ----
+
+TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
+    : FExisting(existing), FAfterContest(afterContest) {
+    SetName("EingContestXMAS");
+    SetClientSize(984, 500);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+
+    GroupContest.SetCaption("Angaben zum Contest");
+    GroupContest.SetBounds(8, 4, 380, 112);
+    GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
+    GroupTeilnehmer.SetBounds(8, 120, 380, 196);
+    GroupProgramm.SetCaption("Programm- Einstellungen");
+    GroupProgramm.SetBounds(396, 232, 580, 124);
+
+    struct TFieldDef {
+        TLabel* Label;
+        TkdEdit* Edit;
+        const char* Name;
+        const char* Caption;
+        int Left, Top, LabelWidth, Width, Limit;
+    };
+    const TFieldDef fields[] = {
+        {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 200, 25},
+        {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
+        {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 216, 52, 30, 90, 10},
+        {&lZeitvon, &eZeitvon, "eZeitvon", "UTC, von", 16, 80, 100, 60, 5},
+        {&lZeitbis, &eZeitbis, "eZeitbis", "bis", 216, 80, 30, 60, 5},
+        {&lCall, &eCall, "eCall", "Call:", 16, 142, 100, 120, 12},
+        {&lDOK, &eDOK, "eDOK", "DOK", 16, 170, 100, 80, 8},
+        {&lSWL, &eSWL, "eSWL", "SWL-Nr.", 200, 170, 60, 110, 14},
+        {&lcname, &ecname, "ecname", "Name", 16, 198, 100, 254, 0},
+        {&lStrasse, &eStrasse, "eStrasse",
+         "Stra\xDF"
+         "e",
+         16, 226, 100, 254, 0},
+        {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, 254, 0},
+        {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 254, 0},
+        {&lQSLw, &eQSLw, "eQSLw", "QSL s", 780, 324, 44, 24, 1},
+        {&lQSLr, &eqslr, "eqslr", "QSL r", 870, 324, 44, 24, 1},
+    };
+    for (const TFieldDef& f : fields) {
+        f.Label->SetCaption(f.Caption);
+        f.Label->SetBounds(f.Left, f.Top + 3, f.LabelWidth, 18);
+        f.Label->Font().SetColor(clTeal);
+        f.Edit->SetName(f.Name);
+        f.Edit->SetBounds(f.Left + f.LabelWidth, f.Top, f.Width, 22);
+        if (f.Limit > 0) f.Edit->SetMaxLength(f.Limit);
+    }
+    eDatumvon.SetPictureMask("DD.MM.YYYY");
+    eDatumbis.SetPictureMask("DD.MM.YYYY");
+    eZeitvon.SetPictureMask("HH:MM");
+    eZeitbis.SetPictureMask("HH:MM");
+    eCall.SetEnabled(false);
+    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr}) {
+        edit->OnChange = [edit](TObject*) {
+            const std::string upper = Upper(edit->Text());
+            if (upper != edit->Text()) {
+                const int caret = edit->SelStart();
+                edit->SetText(upper);
+                edit->SetSelStart(caret);
+            }
+        };
+    }
+    eQSLw.OnClick = BindEvent(this, &TEingContestXMAS::eQSLwClick);
+    eqslr.OnClick = BindEvent(this, &TEingContestXMAS::eqslrClick);
+    eQSLw.OnEnter = BindEvent(this, &TEingContestXMAS::eQSLwClick);
+    eqslr.OnEnter = BindEvent(this, &TEingContestXMAS::eqslrClick);
+
+    eteilnahmeart.SetName("eteilnahmeart");
+    eteilnahmeart.SetCaption("Teilnahmeart   ");
+    eteilnahmeart.SetBounds(396, 4, 580, 112);
+    eteilnahmeart.SetColumns(2);
+    eteilnahmeart.SetItems(XmasCategoryItems());
+    eteilnahmeart.OnClick = BindEvent(this, &TEingContestXMAS::eteilnahmeartClick);
+
+    GroupStart.SetCaption("Mode");
+    GroupStart.SetBounds(396, 120, 580, 52);
+    lStartMit.SetCaption("Start mit:");
+    lStartMit.SetBounds(12, 24, 76, 18);
+    rcw.SetName("rcw");
+    rcw.SetCaption("CW");
+    rcw.SetBounds(90, 22, 64, 20);
+    rssb.SetName("rssb");
+    rssb.SetCaption("SSB");
+    rssb.SetBounds(160, 22, 64, 20);
+
+    struct TCheckDef {
+        TCheckBox* Box;
+        const char* Name;
+        const char* Caption;
+        int Left, Top;
+    };
+    const TCheckDef checks[] = {
+        {&edatumauto, "edatumauto", "Datum automatisch setzen", 408, 252},
+        {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 408, 276},
+        {&eaktrsts, "eaktrsts", "RST sent vorgeben", 700, 252},
+        {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 700, 276},
+        {&eNurCall, "eNurCall", "nur ein Eingabefeld", 408, 300},
+    };
+    for (const TCheckDef& c : checks) {
+        c.Box->SetName(c.Name);
+        c.Box->SetCaption(c.Caption);
+        c.Box->SetBounds(c.Left, c.Top, 260, 20);
+    }
+    eNurCall.SetEnabled(false);
+    eNurCall.Hide();
+
+    GroupAuswertung.SetName("GroupAuswertung");
+    GroupAuswertung.SetCaption("Auswertung");
+    GroupAuswertung.SetBounds(396, 360, 580, 96);
+    const int columns[] = {90, 170, 250};
+    lKopfQso.SetCaption("QSO");
+    lKopfMulti.SetCaption("Multi");
+    lKopfPunkte.SetCaption("Punkte");
+    TLabel* heads[] = {&lKopfQso, &lKopfMulti, &lKopfPunkte};
+    for (int c = 0; c < 3; ++c) {
+        heads[c]->SetBounds(columns[c], 18, 70, 16);
+    }
+    lBand80.SetCaption("80 m");
+    lBand80.SetBounds(12, 36, 70, 16);
+    lBand40.SetCaption("40 m");
+    lBand40.SetBounds(12, 54, 70, 16);
+    for (int i = 0; i < 2; ++i) {
+        TLabel* cells[] = {&lQsos[i], &lMults[i], &lPoints[i]};
+        for (int c = 0; c < 3; ++c) {
+            cells[c]->SetBounds(columns[c], 36 + 18 * i, 70, 16);
+        }
+    }
+    lSummeQso.SetBounds(340, 36, 100, 16);
+    lSummeMulti.SetBounds(440, 36, 120, 16);
+    lSummePunkte.SetBounds(340, 54, 100, 16);
+    lErgebnis.SetBounds(440, 54, 120, 16);
+    lErgebnis.Font().SetStyle(fsBold);
+
+    struct TButtonDef {
+        TButton* Button;
+        const char* Name;
+        const char* Caption;
+        int Left, Width;
+    };
+    const TButtonDef buttons[] = {
+        {&btnregeln, "btnregeln", "Regeln", 8, 80}, {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
+        {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},  {&btnAbbruch, "btnAbbruch", "Abbrechen", 624, 100},
+        {&btnOK, "btnOK", "Beenden", 732, 100},     {&btnstart, "btnstart", "Contest starten", 840, 136},
+    };
+    for (const TButtonDef& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(b.Left, 464, b.Width, 28);
+    }
+    btnAbbruch.SetModalResult(mrCancel);
+    btnregeln.OnClick = BindEvent(this, &TEingContestXMAS::btnregelnClick);
+    btnDruck.OnClick = BindEvent(this, &TEingContestXMAS::btnDruckClick);
+    btnHilfe.OnClick = BindEvent(this, &TEingContestXMAS::btnHilfeClick);
+    btnOK.OnClick = [this](TObject* sender) { btnOKClick(sender); };
+    btnstart.OnClick = BindEvent(this, &TEingContestXMAS::btnstartClick);
+
+    const std::pair<const char*, uint8_t> outputs[] = {
+        {"E-Log Deckblatt", 7},
+        {"E-Log QSO-Liste", 8},
+        {"STF-Datei", 9},
+        {"ADIF- Exportdatei der QSO-Liste", 10},
+        {"Papierlog - Deckblatt", 1},
+        {"Papierlog - QSO-Liste", 5},
+    };
+    for (const auto& [caption, code] : outputs) {
+        const uint8_t n = code;
+        druckxmaspopup.Add(caption, [this, n](TObject*) { OutputDialog(n); });
+    }
+
+    OnCreate = BindEvent(this, &TEingContestXMAS::FormCreate);
+    OnKeyDown = BindEvent(this, &TEingContestXMAS::FormKeyDown);
+    DoCreate();
+}
+
+void TEingContestXMAS::FormCreate(TObject*) {
+    TContestHeaderRec& h = ContestHeaderRec();
+    if (!FExisting) {
+        ContestHeaderFile->ClearRecord();
+        XmasConfigNewLogDefaults(h, OwnCall, OwnLocator);
+    }
+    XmasConfigPeriodDefaults(h);
+
+    eName.SetText(FieldStr(h.LogName));
+    eDatumvon.SetText(DateText(h.DateFrom));
+    eDatumbis.SetText(DateText(h.DateTo));
+    eZeitvon.SetText(TimeText(h.TimeFrom));
+    eZeitbis.SetText(TimeText(h.TimeTo));
+    eCall.SetText(FieldStr(h.OwnCallInLog));
+    eDOK.SetText(FieldStr(h.OwnDok));
+    eSWL.SetText(SwlNumber);
+    eQSLw.SetText(h.QslSentDefault != 0 ? std::string(1, h.QslSentDefault) : std::string());
+    eqslr.SetText(h.QslRcvdDefault != 0 ? std::string(1, h.QslRcvdDefault) : std::string());
+    edatumauto.SetChecked(h.AutoDate != 0);
+    ezeitauto.SetChecked(h.AutoTime != 0);
+    eaktrsts.SetChecked(h.RstSentEditable == 0);
+    eaktrstr.SetChecked(h.RstRcvdEditable == 0);
+    eNurCall.SetChecked(h.OneFieldEntry != 0);
+
+    eteilnahmeart.SetItemIndex(h.Category == 0 ? 0 : h.Category - 1);
+    if (h.StartSsb != 0)
+        rssb.SetChecked(true);
+    else
+        rcw.SetChecked(true);
+    ApplyCategoryMode();
+    ShowScore();
+
+    ecname.SetText(OwnName);
+    if (OpenSetupFile()) {
+        SetupFile->ReadFirst(1);
+        if (DbShellStatus == 0) {
+            const TSetupRecord& s = *SetupBuffer;
+            eStrasse.SetText(FieldStr(s.OwnStreet));
+            eOrt.SetText(FieldStr(s.OwnTown));
+            eLand.SetText(FieldStr(s.OwnCountry));
+        }
+        CloseSetupFile();
+    }
+
+    const std::string quoted = "\"Weihnachtscontest\"";
+    SetCaption(FAfterContest ? quoted : quoted + " Contest-Konfiguration");
+    if (FAfterContest) {
+        btnstart.Hide();
+        btnAbbruch.Hide();
+        btnOK.SetLeft(ClientWidth() - btnOK.Width() - 5);
+        btnHilfe.SetLeft(btnOK.Left() - btnHilfe.Width() - 5);
+        btnOK.SetFocus();
+    }
+}
+
+void TEingContestXMAS::ApplyCategoryMode() {
+    const bool cwOnly = XmasCategoryIsCwOnly(eteilnahmeart.ItemIndex() + 1);
+    if (cwOnly) rcw.SetChecked(true);
+    GroupStart.SetEnabled(!cwOnly);
+}
+
+void TEingContestXMAS::eteilnahmeartClick(TObject*) {
+    ApplyCategoryMode();
+}
+
+void TEingContestXMAS::ShowScore() {
+    const TXmasConfigTotals t = XmasConfigScore(ContestHeaderRec());
+    for (int i = 0; i < 2; ++i) {
+        lQsos[i].SetCaption(t.Qsos[i]);
+        lMults[i].SetCaption(t.Mults[i]);
+        lPoints[i].SetCaption(t.Points[i]);
+    }
+    lSummeQso.SetCaption(t.QsoText);
+    lSummeMulti.SetCaption(t.MultText);
+    lSummePunkte.SetCaption(t.PointsText);
+    lErgebnis.SetCaption(t.ScoreText);
+}
+
+bool TEingContestXMAS::btnOKClick(TObject* Sender) {
+    TContestHeaderRec& h = ContestHeaderRec();
+    SetFieldStr(h.LogName, eName.Text());
+    if (eName.Text().empty()) {
+        ShowInfo("Eingabe eines Contest-Namens notwendig.");
+        eName.SetFocus();
+        return false;
+    }
+    SetFieldStr(h.OwnDok, eDOK.Text());
+    SetFieldStr(h.OwnCallInLog, eCall.Text());
+    SwlNumber = eSWL.Text();
+    if (FieldStr(h.OwnCallInLog).empty() && SwlNumber.empty()) {
+        ShowInfo("Eingabe des Rufzeichens notwendig.");
+        eSWL.SetFocus();
+        return false;
+    }
+    CompleteDateEdit(eDatumvon);
+    CompleteDateEdit(eDatumbis);
+    CompleteTimeEdit(eZeitvon);
+    CompleteTimeEdit(eZeitbis);
+    h.DateFrom = ParseDayNumber(DatePictureLong, eDatumvon.Text());
+    h.DateTo = ParseDayNumber(DatePictureLong, eDatumbis.Text());
+    const TTimeOfDay from = ParseTimeSeconds(TimePictureHM, eZeitvon.Text());
+    const TTimeOfDay to = ParseTimeSeconds(TimePictureHM, eZeitbis.Text());
+    h.TimeFrom = from < 0 ? 0 : from;
+    h.TimeTo = to < 0 ? 0 : to;
+
+    h.EntrantKind = 'D';
+    h.AutoTime = Flag(ezeitauto.Checked());
+    h.AutoDate = Flag(edatumauto.Checked());
+    h.RstRcvdEditable = Flag(!eaktrstr.Checked());
+    h.RstSentEditable = Flag(!eaktrsts.Checked());
+    h.QslSentDefault = eQSLw.Text().empty() ? 0 : eQSLw.Text()[0];
+    h.QslRcvdDefault = eqslr.Text().empty() ? 0 : eqslr.Text()[0];
+    h.Category = static_cast<uint8_t>(eteilnahmeart.ItemIndex() + 1);
+    h.StartSsb = Flag(rssb.Checked());
+    OwnName = ecname.Text();
+
+    if (OpenSetupFile()) {
+        SetupFile->ReadFirst(1);
+        const bool found = DbShellStatus == 0;
+        if (!found) {
+            SetupFile->ClearRecord();
+            SetupFile->AddRecord();
+        }
+        TSetupRecord& s = *SetupBuffer;
+        SetFieldStr(s.OwnName, Cut(OwnName, 50));
+        SetFieldStr(s.OwnTown, Cut(eOrt.Text(), 50));
+        SetFieldStr(s.OwnStreet, Cut(eStrasse.Text(), 50));
+        SetFieldStr(s.OwnCountry, Cut(eLand.Text(), 50));
+        SetupFile->UpdateRecord();
+        if (Sender == &btnDruck && (ecname.Text().empty() || eStrasse.Text().empty() || eOrt.Text().empty()))
+            ShowInfo("Die Adress-Angaben sind nicht vollst\xE4ndig.");
+        CloseSetupFile();
+    }
+
+    if (FExisting) {
+        ContestHeaderFile->UpdateRecord();
+    } else {
+        ContestHeaderFile->AddRecord();
+        if (DbShellStatus == 0) FExisting = true;
+    }
+    if (DbShellStatus != 0) {
+        ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+        return false;
+    }
+    if (Sender == &btnstart)
+        SetModalResult(mrOk);
+    else if (Sender == &btnOK)
+        SetModalResult(mrCancel);
+    return true;
+}
+
+void TEingContestXMAS::btnstartClick(TObject*) {
+    btnOKClick(&btnstart);
+}
+
+void TEingContestXMAS::btnDruckClick(TObject*) {
+    btnOKClick(&btnDruck);
+    // The menu opens whether or not the save went through.
+    druckxmaspopup.Popup(Left() + btnDruck.Left(), Top() + btnDruck.Top() + btnDruck.Height());
+}
+
+void TEingContestXMAS::btnregelnClick(TObject*) {
+    ShowContestRules('X');
+}
+
+void TEingContestXMAS::btnHilfeClick(TObject*) {
+    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(XmasHelpTopic);
+}
+
+void TEingContestXMAS::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    if (Key != VK_ESCAPE) return;
+    Key = 0;
+    if (AskYesNo("\xC4nderungen \xFC"
+                 "bernehmen?"))
+        btnOK.Click();
+    else
+        SetModalResult(mrCancel);
+}
+
+void TEingContestXMAS::eQSLwClick(TObject*) {
+    eQSLw.SelectAll();
+}
+
+void TEingContestXMAS::eqslrClick(TObject*) {
+    eqslr.SelectAll();
+}
+
+void TEingContestXMAS::OutputDialog(uint8_t code) {
+    if (code == 1 || code == 5)
+        PrintXmasOutput(code);
+    else
+        FileXmasOutput(code);
+}
+
+bool EditXmasContestConfig(bool existing, bool afterContest) {
+    TEingContestXMAS form(existing, afterContest);
+    return form.ShowModal() == mrOk;
+}
+
+bool EditXmasContestConfigForWindow(TContestBrow&, bool newLog, bool afterContest) {
+    return EditXmasContestConfig(!newLog, afterContest);
+}

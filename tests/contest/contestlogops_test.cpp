@@ -1,0 +1,207 @@
+// The general logging window's own commands without the window: band and mode changes with their
+// numbers, the pick-list choices, the QSL-sent flag, note file names, deleting a logged QSO and the
+// rig link's settings and answers, on a real contest log in a temporary data directory.
+#include "contest/contestlogops.h"
+#include "tests/contest/contestlogger_fixture.h"
+
+#include "datafiles/bands.h"
+#include "engine/numkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using TContestLogOpsTest = TContestLoggerTest;
+
+// 80, 40 and 20 m, CW and SSB, a serial number exchanged.
+TContestDefinition ThreeBandDefinition() {
+    TContestDefinition d = TContestLoggerTest::PlainDefinition();
+    d.Bands = "bce";
+    d.ModeNames = {"CW", "SSB"};
+    return d;
+}
+
+TEST(TContestLogOpsPlain, QslSentFlagToggles) {
+    const struct {
+        char Flag;
+        char Toggled;
+    } cases[] = {{'j', 'N'}, {'J', 'N'}, {'s', 'N'}, {'Y', 'N'}, {'y', 'N'}, {'N', 'Y'}, {0, 'Y'}, {' ', 'Y'}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToggledQslSent(c.Flag), c.Toggled) << static_cast<int>(c.Flag);
+    EXPECT_EQ(QslSentLabel(ToggledQslSent('j')), "&QSL senden: nein");
+    EXPECT_EQ(QslSentLabel(ToggledQslSent('N')), "&QSL senden: ja");
+}
+
+TEST(TContestLogOpsPlain, RigSettingsFromTheSecondSettingsRecord) {
+    TSetup2Record record{};
+    auto setText = [](auto& field, const std::string& text) {
+        field[0] = static_cast<uint8_t>(text.size());
+        std::memcpy(field + 1, text.data(), text.size());
+    };
+    record.CatRigMaker = 1;
+    record.CatRigModel = 3;
+    record.CatComPortIndex = 2;
+    setText(record.CatBaudRate, "4800");
+    setText(record.CatCivAddress, "5e");
+    record.CatQueryMode = 1;
+    record.CatQueryInterval = 50;
+    record.CatPowerFromPort = 0;
+    TContestRigSettings s = ReadContestRigSettings(record);
+    EXPECT_EQ(s.Maker, 1);
+    EXPECT_EQ(s.Model, 3);
+    EXPECT_EQ(s.Port, 3);
+    EXPECT_EQ(s.Baud, 4800);
+    EXPECT_EQ(s.CivAddress, "5E");
+    EXPECT_TRUE(s.Polling);
+    EXPECT_EQ(s.IntervalMs, 100); // raised to the least interval
+    EXPECT_TRUE(s.SupplyFromPort);
+
+    record.CatRigMaker = 2;
+    record.CatQueryMode = 0;
+    record.CatQueryInterval = 500;
+    record.CatPowerFromPort = 1;
+    setText(record.CatBaudRate, "");
+    s = ReadContestRigSettings(record);
+    EXPECT_EQ(s.CivAddress, ""); // only Icom rigs have an address
+    EXPECT_FALSE(s.Polling);     // "nach Calleingabe"
+    EXPECT_EQ(s.Baud, 0);
+    EXPECT_FALSE(s.SupplyFromPort);
+}
+
+TEST_F(TContestLogOpsTest, BandChangeNumbersWithinTheBand) {
+    Start(ThreeBandDefinition());
+    ASSERT_EQ(Logger->CurrentBand, 'b');
+    ASSERT_TRUE(Log("DL1AAA"));
+    ASSERT_TRUE(Log("DL1BBB"));
+
+    Logger->Entry.Call = "";
+    EXPECT_TRUE(ContestChooseBand(*Logger, 'c'));
+    EXPECT_EQ(Logger->CurrentBand, 'c');
+    EXPECT_EQ(ContestQsoRec().Band, 'c');
+    EXPECT_EQ(+ContestQsoRec().BandSerial, 1);
+    ASSERT_TRUE(Log("DL1CCC"));
+    EXPECT_EQ(Records().back().Band, 'c');
+    EXPECT_EQ(+Records().back().BandSerial, 1);
+
+    EXPECT_TRUE(ContestChooseBand(*Logger, 'b'));
+    EXPECT_EQ(+ContestQsoRec().BandSerial, 3);
+    EXPECT_EQ(Logger->NextBandNumber, 3);
+    // Choosing the band in force again switches nothing, and the entry line is still shown.
+    Logger->NextBandNumber = 77;
+    Logger->Entry.Call = "DL2XYZ";
+    EXPECT_FALSE(ContestChooseBand(*Logger, 'b'));
+    EXPECT_EQ(Logger->NextBandNumber, 77);
+    EXPECT_EQ(Logger->Entry.Call, "DL2XYZ");
+    EXPECT_EQ(Logger->Entry.BandLabel, "80 m");
+}
+
+TEST_F(TContestLogOpsTest, ModeChoiceResetsReportsTheOperatorDoesNotType) {
+    Start(ThreeBandDefinition(), 'D', [](TContestHeaderRec& h) {
+        h.StartSsb = 255;
+        h.RstSentEditable = 0;
+        h.RstRcvdEditable = 255;
+    });
+    ASSERT_EQ(Logger->CurrentMode, "SSB");
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "59 001");
+    Logger->Entry.RcvdRow[0] = "57";
+    EXPECT_TRUE(ContestChooseMode(*Logger, "CW"));
+    EXPECT_EQ(Logger->CurrentMode, "CW");
+    EXPECT_EQ(FieldStr(ContestQsoRec().Mode), "CW");
+    // The sent report follows the mode and keeps the number; the typed received one stays.
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "599001");
+    EXPECT_EQ(GetRcvdExchange(ContestQsoRec()).substr(0, 3), "57 ");
+    EXPECT_FALSE(ContestChooseMode(*Logger, "CW"));
+}
+
+TEST_F(TContestLogOpsTest, NumberWithinTheModeIsProposedAfterAModeChange) {
+    TContestDefinition d = ThreeBandDefinition();
+    d.SentKinds = {ExchSerialPerMode, 0, 0};
+    d.RcvdKinds = {ExchSerialPerMode, 0, 0};
+    Start(d);
+    ASSERT_EQ(Logger->CurrentMode, "CW");
+    ASSERT_TRUE(Log("DL1AAA"));
+    ASSERT_TRUE(Log("DL1BBB"));
+    ContestSwitchMode(*Logger, "SSB");
+    EXPECT_EQ(Logger->NextModeNumber, 1);
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "59 001");
+    EXPECT_EQ(GetRcvdExchange(ContestQsoRec()), "59 ");
+    ContestSwitchMode(*Logger, "CW");
+    EXPECT_EQ(Logger->NextModeNumber, 3);
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "599003");
+}
+
+TEST_F(TContestLogOpsTest, RigAnswerSwitchesBandBeforeTheModeIsCompared) {
+    Start(ThreeBandDefinition(), 'D', [](TContestHeaderRec& h) {
+        h.StartSsb = 255;
+        h.RstSentEditable = 0;
+        h.RstRcvdEditable = 0;
+    });
+    ASSERT_TRUE(Log("DL1AAA"));
+    ASSERT_EQ(Logger->CurrentBand, 'b');
+    ASSERT_EQ(Logger->CurrentMode, "SSB");
+
+    // Same mode class: neither the mode nor the reports change.
+    TRigAnswerResult r = ApplyContestRigAnswer(*Logger, "3.75", "LSB");
+    EXPECT_FALSE(r.BandSwitched);
+    EXPECT_FALSE(r.ModeSwitched);
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "59 002");
+
+    r = ApplyContestRigAnswer(*Logger, "14.025", "CW");
+    EXPECT_TRUE(r.BandSwitched);
+    EXPECT_TRUE(r.ModeSwitched);
+    EXPECT_EQ(Logger->CurrentBand, 'e');
+    EXPECT_EQ(ContestQsoRec().Band, 'e');
+    EXPECT_EQ(+ContestQsoRec().BandSerial, 1);
+    EXPECT_FLOAT_EQ(+ContestQsoRec().Frequency, 14.025f);
+    EXPECT_EQ(Logger->CurrentMode, "CW");
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "599002");
+    EXPECT_EQ(GetRcvdExchange(ContestQsoRec()).substr(0, 3), "599");
+    EXPECT_EQ(Logger->Entry.BandLabel, "20 m");
+    EXPECT_EQ(Logger->Entry.ModeLabel, "CW");
+
+    // Outside every band: the frequency stays, the band too; an unknown mode changes nothing.
+    r = ApplyContestRigAnswer(*Logger, "5.5", "");
+    EXPECT_FALSE(r.BandSwitched);
+    EXPECT_FALSE(r.ModeSwitched);
+    EXPECT_EQ(Logger->CurrentBand, 'e');
+    EXPECT_EQ(Logger->CurrentMode, "CW");
+}
+
+TEST_F(TContestLogOpsTest, DeletingWarnsAsksAndRenumbersTheLaterQsos) {
+    Start(ThreeBandDefinition());
+    for (const char* call : {"DL1AAA", "DL1BBB", "DL1CCC", "DL1DDD"})
+        ASSERT_TRUE(Log(call));
+    ContestLogFile->ReadFind(4, LongToKey5(2));
+    ASSERT_EQ(DbShellStatus, 0);
+    Responder.AnswerButton("OK");
+    Responder.AnswerButton("&Nein");
+    EXPECT_FALSE(DeleteBufferedContestQso(*Logger));
+    EXPECT_EQ(Records().size(), 4u);
+
+    ContestLogFile->ReadFind(4, LongToKey5(2));
+    Responder.AnswerButton("OK");
+    Responder.AnswerButton("&Ja");
+    EXPECT_TRUE(DeleteBufferedContestQso(*Logger));
+    const std::vector<std::string> expected = {
+        "Achtung: Durch das L\xF6schen eines Eintrages werden die Nummern aller nachfolgenden Eintr\xE4ge um 1 "
+        "verringert.",
+        "Eintrag DL1BBB l\xF6schen?"};
+    EXPECT_EQ(Responder.Texts(), (std::vector<std::string>{expected[0], expected[1], expected[0], expected[1]}));
+    const std::vector<TContestQsoRec> after = Records();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(FieldStr(after[1].Call), "DL1CCC");
+    EXPECT_EQ(+after[1].Serial, 2);
+    EXPECT_EQ(+after[2].Serial, 3);
+    EXPECT_EQ(Logger->Totals.QsoCountByBand['b'], 3);
+    EXPECT_EQ(Logger->Score().Qsos, 3);
+
+    // A band-change marker row is not deleted, without a word.
+    ContestLogFile->ClearRecord();
+    ContestQsoRec().QsyBand = 'c';
+    EXPECT_FALSE(DeleteBufferedContestQso(*Logger));
+    EXPECT_EQ(Responder.Texts().size(), 4u);
+}
+
+} // namespace

@@ -1,0 +1,447 @@
+// The general contest logging window offscreen: typing QSOs through the entry line, the keys, the
+// pick lists, the QSL-sent label, the layout by screen size, deleting from the list, and the rig link
+// against a scripted rig on a pseudo-terminal.
+#include "cluster/cat.h"
+#include "cluster/rs232.h"
+#include "contest/contestbrow.h"
+#include "contest/contestlogwin.h"
+#include "contest/contestscore.h"
+#include "datafiles/catalogsettings.h"
+#include "engine/numkeys.h"
+#include "entry/rigcontrol.h"
+#include "platform/os/osfile.h"
+#include "platform/vcl/keys.h"
+#include "platform/vcl/screen.h"
+#include "tests/cluster_qt/rigsim.h"
+#include "tests/contest/contestlogger_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr int RigPort = 11;
+
+void InstallCat() {
+    TRigControl::SetRig = [](int family, int model, const std::string& civ, bool raise) {
+        CatRigFamily = static_cast<TRigFamily>(family);
+        CatRigModel = static_cast<uint8_t>(model);
+        CivAddressText = civ;
+        RaiseControlLines = raise;
+    };
+    TRigControl::OpenRs232 = [](int family, int port, int baud, bool raise) {
+        std::string error;
+        OpenRs232(static_cast<TRigFamily>(family), static_cast<uint8_t>(port), static_cast<uint32_t>(baud), raise,
+                  error);
+        return error;
+    };
+    TRigControl::CloseRs232 = ::CloseRs232;
+    TRigControl::CatStart = ::CatStart;
+    TRigControl::CatStop = ::CatStop;
+    TRigControl::CatPoll = ::CatPoll;
+    TRigControl::CatPortOpen = [] { return CatPortOpen.load(); };
+    TRigControl::CatBusy = [] { return CatBusy; };
+    TRigControl::SetCatBusy = [](bool busy) { CatBusy = busy; };
+    TRigControl::CatTimedOut = [] { return CatTimedOut; };
+    TRigControl::CatFreqText = [] { return CatFreqText; };
+    TRigControl::CatModeText = [] { return CatModeText; };
+}
+
+void RemoveCat() {
+    TRigControl::SetRig = nullptr;
+    TRigControl::OpenRs232 = nullptr;
+    TRigControl::CloseRs232 = nullptr;
+    TRigControl::CatStart = nullptr;
+    TRigControl::CatStop = nullptr;
+    TRigControl::CatPoll = nullptr;
+    TRigControl::CatPortOpen = nullptr;
+    TRigControl::CatBusy = nullptr;
+    TRigControl::SetCatBusy = nullptr;
+    TRigControl::CatTimedOut = nullptr;
+    TRigControl::CatFreqText = nullptr;
+    TRigControl::CatModeText = nullptr;
+}
+
+class TContestLogWinTest : public TContestLoggerTest {
+protected:
+    void SetUp() override {
+        TContestLoggerTest::SetUp();
+        InstallStdContestLogHooks();
+    }
+    void TearDown() override {
+        Window.reset();
+        TContestBrow::RunStdContestLogHook = nullptr;
+        TContestLogger::BeepHook = nullptr;
+        TContestLogger::RigPollHook = nullptr;
+        TContestLogger::RenumberProgressHook = nullptr;
+        ContestRecalcProgressHook = nullptr;
+        ::CloseRs232();
+        RemoveCat();
+        SetScreenSize(0, 0);
+        OwnCall.clear();
+        TContestLogStd::EditLoggedQsoHook = nullptr;
+        TContestLogStd::CorrectionListHook = nullptr;
+        TContestLoggerTest::TearDown();
+    }
+
+    // 80, 40 and 20 m, CW and SSB, a serial number exchanged, DXCC multipliers; date and time typed.
+    static TContestDefinition Definition() {
+        TContestDefinition d = PlainDefinition();
+        d.Bands = "bce";
+        d.ModeNames = {"CW", "SSB"};
+        return d;
+    }
+
+    TContestLogStd& Open(const TContestDefinition& definition, void (*adjust)(TContestHeaderRec&) = nullptr) {
+        OwnCall = "DL9ZZZ";
+        Number = AddLog('D', "Test");
+        ContestHeaderFile->ReadFind(3, LongToKey5(Number));
+        if (adjust != nullptr) {
+            adjust(ContestHeaderRec());
+            ContestHeaderFile->UpdateRecord();
+        }
+        Window = std::make_unique<TContestLogStd>(nullptr, Number, definition);
+        EXPECT_TRUE(Window->Opened);
+        return *Window;
+    }
+
+    void Enter(TkdEdit& edit) {
+        uint16_t key = VK_RETURN;
+        Window->eCallKeyDown(&edit, key, 0);
+        EXPECT_EQ(key, 0);
+    }
+
+    void Key(uint16_t key, TShiftState shift = 0) {
+        Window->FormKeyDown(Window.get(), key, shift);
+    }
+
+    // Types one QSO the way an operator does: call, Enter, number, Enter, date, time, Enter.
+    void TypeQso(const std::string& call, const std::string& number) {
+        TContestLogStd& w = *Window;
+        w.eCall.SetText(call);
+        Enter(w.eCall);
+        w.eRSTr2.SetText(number);
+        Enter(w.eRSTr2);
+        w.eDatum.SetText("10.12.2026");
+        w.ezeit.SetText(NextTime().substr(0, 5));
+        Enter(w.ezeit);
+    }
+
+    std::string LogFilePath() const {
+        char name[16];
+        snprintf(name, sizeof name, "QVLK%04d.DAT", Number);
+        return DataDirectory + name;
+    }
+
+    std::unique_ptr<TContestLogStd> Window;
+    int32_t Number = 0;
+};
+
+TEST_F(TContestLogWinTest, QsosTypedThroughTheWindowAreInTheLogOnDisk) {
+    TContestLogStd& w = Open(Definition());
+    EXPECT_EQ(w.Caption(), "DL9ZZZ  Logbuch (Contest : Test )");
+    EXPECT_FALSE(w.eRSTr1.Visible()); // the received RST is not typed
+    EXPECT_TRUE(w.eRSTr2.Visible());
+    EXPECT_FALSE(w.eRSTr3.Visible());
+    EXPECT_EQ(w.lRST2Name.Caption(), "&1 : lfd.Nr.");
+
+    TypeQso("DL1AAA", "1");
+    std::vector<TContestQsoRec> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(FieldStr(records[0].Call), "DL1AAA");
+    EXPECT_EQ(GetRcvdExchange(records[0]), "599001");
+    // Saved through to the file: the bytes are on disk while the log is still open.
+    std::ifstream file(LogFilePath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("DL1AAA"), std::string::npos);
+    // The entry line is ready for the next QSO.
+    EXPECT_EQ(w.eCall.Text(), "");
+    EXPECT_EQ(w.lNummer.Caption(), "2");
+}
+
+TEST_F(TContestLogWinTest, HundredQsosGiveTheListAndTheScore) {
+    TContestLogStd& w = Open(Definition());
+    const char* prefixes[] = {"DL", "F", "G", "ON", "K", "OZ", "4X"};
+    for (int i = 0; i < 100; ++i) {
+        const std::string call = std::string(prefixes[i % 7]) + std::to_string(i % 9 + 1) + "A" +
+                                 static_cast<char>('A' + i / 26 % 26) + static_cast<char>('A' + i % 26);
+        TypeQso(call, std::to_string(i + 1));
+    }
+    // One dupe on the same band and mode: refused with the message, nothing added.
+    Responder.AnswerButton("OK");
+    w.eCall.SetText("DL1AAA");
+    Enter(w.eCall);
+    EXPECT_EQ(Responder.Texts().back(), "Call bereits auf Band/Mode vorhanden");
+    EXPECT_EQ(w.eCall.Text(), "");
+
+    const std::vector<TContestQsoRec> records = Records();
+    ASSERT_EQ(records.size(), 100u);
+    EXPECT_EQ(+records.back().Serial, 100);
+    EXPECT_EQ(w.Logger->Score().Qsos, 100);
+    // The running score agrees with a full recount of the log.
+    const TContestScore recount = ComputeContestScore(w.Logger->Definition, w.Logger->Header);
+    EXPECT_EQ(w.Logger->Score().Mults, recount.Mults);
+    EXPECT_EQ(w.Logger->Score().Points, recount.Points);
+    EXPECT_GE(recount.Mults, 6);
+    EXPECT_EQ(w.Label28.Caption(), "100 QSO");
+    EXPECT_EQ(w.lNummer.Caption(), "101");
+    // The list shows the last QSO, and its buffer reads left the QSO under entry alone.
+    ASSERT_TRUE(w.Brow.Engine);
+    EXPECT_NE(w.Brow.Engine->Row(w.Brow.Engine->CurrentRow).Strings[0].find(FieldStr(records.back().Call)),
+              std::string::npos);
+    EXPECT_EQ(FieldStr(ContestQsoRec().Call), "");
+    EXPECT_EQ(+ContestQsoRec().Serial, 101);
+}
+
+TEST_F(TContestLogWinTest, EscapeHidesTheBandListOnlyAndClearsOtherwise) {
+    TContestLogStd& w = Open(Definition());
+    w.btnBandClick(&w);
+    ASSERT_TRUE(w.listband.Visible());
+    EXPECT_EQ(w.listband.ItemIndex(), 0);
+    EXPECT_EQ(w.listband.Items(), (std::vector<std::string>{"80 m", "40 m", "20 m"}));
+    w.eCall.SetText("DL1XYZ");
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(w.listband.Visible());
+    EXPECT_EQ(w.eCall.Text(), "DL1XYZ");
+
+    // Two modes: the mode button switches at once.
+    w.btnModeClick(&w);
+    EXPECT_EQ(w.Logger->CurrentMode, "SSB");
+    EXPECT_EQ(w.lMode.Caption(), "SSB");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(w.eCall.Text(), "");
+
+    // The band list: choosing 20 m switches the band, choosing it again changes nothing.
+    w.btnBandClick(&w);
+    w.listband.SetItemIndex(2);
+    w.listbandDblClick(&w.listband);
+    EXPECT_FALSE(w.listband.Visible());
+    EXPECT_EQ(w.Logger->CurrentBand, 'e');
+    EXPECT_EQ(w.lband.Caption(), "20 m");
+    EXPECT_EQ(w.leqso.Caption(), "QSO 20 m");
+    w.Logger->NextBandNumber = 42;
+    w.btnBandClick(&w);
+    w.listband.SetItemIndex(2);
+    w.listbandDblClick(&w.listband);
+    EXPECT_EQ(w.Logger->NextBandNumber, 42);
+    // A choice without a selected row only hides the list.
+    w.btnBandClick(&w);
+    w.listband.SetItemIndex(-1);
+    w.listbandDblClick(&w.listband);
+    EXPECT_FALSE(w.listband.Visible());
+    EXPECT_EQ(w.Logger->CurrentBand, 'e');
+}
+
+TEST_F(TContestLogWinTest, QslLabelAndFunctionKeys) {
+    TContestLogStd& w = Open(Definition());
+    w.Logger->DefaultQslSent = 'j';
+    w.lQSLsClick(&w);
+    EXPECT_EQ(w.Logger->DefaultQslSent, 'N');
+    EXPECT_EQ(w.lQSLs.Caption(), "&QSL senden: nein");
+    Key('Q', ssAlt);
+    EXPECT_EQ(w.Logger->DefaultQslSent, 'Y');
+    EXPECT_EQ(w.lQSLs.Caption(), "&QSL senden: ja");
+    // The next QSO carries the flag.
+    TypeQso("DL1AAA", "1");
+    EXPECT_EQ(Records().back().QslSent, 'Y');
+
+    // F9 shows frequency, name and QTH together; F8 opens the band list; Shift+F8 does nothing.
+    EXPECT_FALSE(w.eName.Visible());
+    Key(VK_F1 + 8);
+    EXPECT_TRUE(w.eName.Visible());
+    EXPECT_TRUE(w.eFreq.Visible());
+    EXPECT_TRUE(w.eQTH.Visible());
+    Key(VK_F1 + 7, ssShift);
+    EXPECT_FALSE(w.listband.Visible());
+    Key(VK_F1 + 7);
+    EXPECT_TRUE(w.listband.Visible());
+}
+
+TEST_F(TContestLogWinTest, LayoutFollowsTheScreenWidth) {
+    TContestLogStd& w = Open(Definition());
+    SetScreenSize(800, 600);
+    w.FormResize(&w);
+    EXPECT_EQ(w.panelEingabe.Width(), 630);
+    EXPECT_EQ(w.panelContLog.Width(), 630);
+    EXPECT_EQ(w.panelButtons.Width(), 630);
+    SetScreenSize(1024, 768);
+    w.FormResize(&w);
+    EXPECT_EQ(w.panelContLog.Left(), 220);
+    EXPECT_EQ(w.panelContLog.Width(), 754);
+    EXPECT_EQ(w.panelEingabe.Width(), 754);
+    // The entry fields scale with the entry panel; captions keep their width.
+    const int callWidth = w.eCall.Width();
+    const double factor = 754.0 / (w.panelmulties.Left() + w.panelmulties.Width() + 20);
+    w.ScaleEntryPanel(w.panelEingabe, factor);
+    EXPECT_EQ(w.eCall.Width(), static_cast<int>(std::lround(callWidth * factor)));
+}
+
+TEST_F(TContestLogWinTest, DeletingFromTheListRenumbersAndSkipsNothingElse) {
+    TContestLogStd& w = Open(Definition());
+    for (const char* call : {"DL1AAA", "DL1BBB", "DL1CCC"})
+        TypeQso(call, "1");
+    w.eCall.SetText("DL7QRP"); // half typed when the list is used
+    w.btnListeClick(&w);
+    ASSERT_FALSE(w.EntryMode);
+    // The list stands on the last QSO.
+    Responder.AnswerButton("OK");
+    Responder.AnswerButton("&Ja");
+    w.btnLoeschenClick(&w);
+    EXPECT_EQ(Responder.Texts().back(), "Eintrag DL1CCC l\xF6schen?");
+    const std::vector<TContestQsoRec> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(+records[1].Serial, 2);
+    EXPECT_EQ(w.Logger->Score().Qsos, 2);
+    EXPECT_EQ(w.lNummer.Caption(), "3");
+    // Back in the entry line the next QSO gets the next number.
+    w.panelEingabeClick(&w);
+    EXPECT_TRUE(w.EntryMode);
+    EXPECT_EQ(+ContestQsoRec().Serial, 3);
+}
+
+TEST_F(TContestLogWinTest, ChangeGoesThroughTheEditDialogHook) {
+    TContestLogStd& w = Open(Definition());
+    TypeQso("DL1AAA", "1");
+    TypeQso("DL1BBB", "2");
+    w.eCall.SetText("DL7QRP");
+    w.btnListeClick(&w);
+    TContestLogStd::EditLoggedQsoHook = [](TContestLogStd&, TContestQsoEdit& edit) {
+        EXPECT_EQ(edit.Call, "DL1BBB");
+        edit.Call = "DL1BBC";
+    };
+    w.btnAendernClick(&w);
+    EXPECT_EQ(FieldStr(Records().back().Call), "DL1BBC");
+    // The QSO under entry comes back with the entry line.
+    w.eCallEnter(&w.eCall);
+    EXPECT_EQ(FieldStr(ContestQsoRec().Call), "DL7QRP");
+}
+
+class TContestRigLinkTest : public TContestLogWinTest {
+protected:
+    void SetUp() override {
+        TContestLogWinTest::SetUp();
+        if (HasFatalFailure()) return;
+        InstallCat();
+        CatTickMs = 20;
+        CatTimedOut = false;
+        CatBusy = false;
+    }
+    void TearDown() override {
+        CatTickMs = 100;
+        TContestLogWinTest::TearDown();
+    }
+    // A Kenwood rig on the test port, polled at the interval (query mode "Intervall") or after the call.
+    static void StoreRig(bool interval, uint16_t milliseconds) {
+        ASSERT_TRUE(OpenSetup2File());
+        Setup2File->ClearRecord();
+        Setup2Buffer->CatRigMaker = 2;
+        Setup2Buffer->CatRigModel = 1;
+        Setup2Buffer->CatComPortIndex = RigPort - 1;
+        Setup2Buffer->CatBaudRate[0] = 4;
+        std::memcpy(Setup2Buffer->CatBaudRate + 1, "9600", 4);
+        Setup2Buffer->CatQueryMode = interval ? 1 : 0;
+        Setup2Buffer->CatQueryInterval = milliseconds;
+        Setup2Buffer->CatPowerFromPort = 1;
+        Setup2File->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseSetup2File();
+    }
+};
+
+TEST_F(TContestRigLinkTest, IntervalPollingFollowsTheRigAndATimeoutClosesTheLink) {
+    TRigSimulator rig(TRigSimulator::TKind::Kenwood, RigPort);
+    rig.SetFrequencyHz(3550000);
+    rig.SetModeCode(2); // USB
+    StoreRig(true, 50);
+    TContestLogStd& w = Open(Definition(), [](TContestHeaderRec& h) {
+        h.StartSsb = 255;
+        h.RstSentEditable = 0;
+    });
+    ASSERT_EQ(w.Logger->CurrentBand, 'b');
+    w.btnCATanClick(&w);
+    ASSERT_TRUE(CatPortOpen.load());
+    EXPECT_TRUE(w.TimerCAT.Enabled());
+    EXPECT_EQ(w.TimerCAT.Interval(), 100);
+    EXPECT_FALSE(w.Logger->CatOn);
+
+    w.TimerCATTimer(&w.TimerCAT);
+    EXPECT_EQ(w.Logger->CurrentBand, 'b');
+    EXPECT_EQ(w.Logger->CurrentMode, "SSB");
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "59 001");
+
+    // 14.025 MHz in CW: the band goes to 20 m first, then the mode and the sent report follow.
+    rig.SetFrequencyHz(14025000);
+    rig.SetModeCode(3);
+    w.TimerCATTimer(&w.TimerCAT);
+    EXPECT_EQ(w.Logger->CurrentBand, 'e');
+    EXPECT_EQ(w.lband.Caption(), "20 m");
+    EXPECT_EQ(w.Logger->CurrentMode, "CW");
+    EXPECT_EQ(w.lMode.Caption(), "CW");
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "599001");
+    EXPECT_TRUE(w.btnCATaus.Visible());
+
+    // The rig falls silent: the timer stops and the port is closed, without a message.
+    rig.SetAnswering(false);
+    w.TimerCATTimer(&w.TimerCAT);
+    EXPECT_FALSE(w.TimerCAT.Enabled());
+    EXPECT_FALSE(CatPortOpen.load());
+    EXPECT_TRUE(Responder.Texts().empty());
+
+    // The rig button opens it again with freshly read settings.
+    rig.SetAnswering(true);
+    w.btnCATanClick(&w);
+    EXPECT_TRUE(CatPortOpen.load());
+    EXPECT_TRUE(w.TimerCAT.Enabled());
+    w.btnCATanClick(&w);
+    EXPECT_FALSE(CatPortOpen.load());
+    EXPECT_FALSE(w.TimerCAT.Enabled());
+}
+
+TEST_F(TContestRigLinkTest, AfterCallModePollsOnceWhenTheCallFieldIsLeft) {
+    TRigSimulator rig(TRigSimulator::TKind::Kenwood, RigPort);
+    rig.SetFrequencyHz(7025000);
+    rig.SetModeCode(3);
+    StoreRig(false, 500);
+    TContestLogStd& w = Open(Definition());
+    w.btnCATanClick(&w);
+    ASSERT_TRUE(CatPortOpen.load());
+    EXPECT_FALSE(w.TimerCAT.Enabled());
+    EXPECT_TRUE(w.Logger->CatOn);
+    rig.ClearReceived();
+    w.eCall.SetText("DL1AAA");
+    w.eCallExit(&w.eCall);
+    size_t polls = 0;
+    for (const std::string& command : rig.Commands())
+        if (command == "IF;") ++polls;
+    EXPECT_EQ(polls, 1u);
+    EXPECT_EQ(w.Logger->CurrentBand, 'c');
+    EXPECT_FLOAT_EQ(+ContestQsoRec().Frequency, 7.025f);
+}
+
+TEST_F(TContestRigLinkTest, PortErrorIsShownAndNoRigStaysSilent) {
+    StoreRig(true, 200);
+    TContestLogStd& w = Open(Definition());
+    // No rig on the port: the port layer's text in a message box.
+    Responder.AnswerButton("OK");
+    w.btnCATanClick(&w);
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0].rfind("OpenRs232", 0), 0u);
+    EXPECT_FALSE(CatPortOpen.load());
+    EXPECT_FALSE(w.TimerCAT.Enabled());
+
+    // Rig maker 0: nothing happens at all.
+    ASSERT_TRUE(OpenSetup2File());
+    Setup2File->ReadFirst(1);
+    Setup2Buffer->CatRigMaker = 0;
+    Setup2File->UpdateRecord();
+    CloseSetup2File();
+    w.btnCATanClick(&w);
+    EXPECT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_FALSE(CatPortOpen.load());
+}
+
+} // namespace
