@@ -311,7 +311,7 @@ void SetupEdit(TkdEdit& edit, kdeditdatatype type, const std::string& mask) {
 TEtikettenWin::TEtikettenWin() {
     Active = this;
     SetCaption("Etikettenformate");
-    SetClientSize(800, 560);
+    SetClientSize(800, 612);
     PlaceBesideLabelPrintWindow(*this);
 
     eSortName.SetBounds(8, 8, 80, 26);
@@ -426,7 +426,8 @@ TEtikettenWin::TEtikettenWin() {
                            "in diese Liste ein neues Etikettenformat eintragen."};
     TLabel* hintLabels[] = {&lHinweis1, &lHinweis2, &lHinweis3};
     for (int i = 0; i < 3; ++i) {
-        hintLabels[i]->SetBounds(8, 504 + 16 * i, 360, 16);
+        // Below the buttons and across the window: the lines are longer than the tree is wide.
+        hintLabels[i]->SetBounds(8, 560 + 16 * i, 780, 16);
         hintLabels[i]->SetCaption(hints[i]);
     }
     btnUebernahme.SetEnabled(false);
