@@ -213,7 +213,7 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     GroupContest.SetCaption("Angaben zum Contest");
     GroupContest.SetBounds(8, 4, 380, 112);
     GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
-    GroupTeilnehmer.SetBounds(8, 120, 380, 254);
+    GroupTeilnehmer.SetBounds(8, 120, 380, 230);
     GroupProgramm.SetCaption("Programm- Einstellungen");
     GroupProgramm.SetBounds(396, 232, 396, 172);
 
@@ -332,13 +332,14 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     lQslVorgabe.SetBounds(408, 375, 165, 18);
 
     GroupZeit.SetCaption("Computerzeit");
-    GroupZeit.SetBounds(8, 378, 380, 52);
+    // One choice a row: the captions are longer than half the group.
+    GroupZeit.SetBounds(8, 354, 380, 76);
     rZeitOrt.SetName("rZeitOrt");
     rZeitOrt.SetCaption("Computer l\xE4uft mit Ortszeit");
-    rZeitOrt.SetBounds(10, 22, 180, 20);
+    rZeitOrt.SetBounds(10, 22, 360, 20);
     rZeitUTC.SetName("rZeitUTC");
     rZeitUTC.SetCaption("Computer l\xE4uft mit UTC-Zeit");
-    rZeitUTC.SetBounds(192, 22, 184, 20);
+    rZeitUTC.SetBounds(10, 46, 360, 20);
 
     GroupFrage.SetBounds(8, 434, 380, 52);
     lFrage.SetBounds(10, 24, 200, 18);
@@ -794,7 +795,7 @@ void TEingContestStd::btnDruckClick(TObject*) {
     btnOKClick(&btnDruck);
     OutputMenu.UpdateItems(Definition());
     // The menu opens whether or not the save went through.
-    OutputMenu.Popup(Left() + btnDruck.Left(), Top() + btnDruck.Top());
+    OutputMenu.PopupBelow(btnDruck);
 }
 
 void TEingContestStd::OutputDialog(uint8_t code) {

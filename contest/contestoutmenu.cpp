@@ -11,6 +11,8 @@
 #include "datafiles/catalogsettings.h"
 #include "platform/vcl/printers.h"
 
+#include <QWidget>
+
 #include <cmath>
 
 void TContestPrinterTarget::DrawText(int x, int y, const std::string& text) {
@@ -146,6 +148,11 @@ void TContestOutputMenu::UpdateItems(const TContestDefinition& definition) {
         if (TMenuItem* menuItem = Menu.Find(item.Caption))
             menuItem->Enabled = ContestOutputEnabled(item, definition);
     }
+}
+
+void PopupBelow(TPopupMenu& menu, const TControl& button) {
+    const QPoint p = button.Handle()->mapToGlobal(QPoint(0, button.Height()));
+    menu.Popup(p.x(), p.y());
 }
 
 void TContestOutputMenu::Popup(int x, int y) {

@@ -16,6 +16,9 @@
 class TPrinter;
 
 // The real printer behind the contest writers.
+// Shows a popup menu just below a button, wherever the window stands on the screen.
+void PopupBelow(TPopupMenu& menu, const TControl& button);
+
 class TContestPrinterTarget : public TContestPrintTarget {
 public:
     explicit TContestPrinterTarget(TPrinter& printer) : FPrinter(printer) {}
@@ -50,6 +53,7 @@ public:
     void UpdateItems(const TContestDefinition& definition);
     // Shows the menu at the screen point, without waiting.
     void Popup(int x, int y);
+    void PopupBelow(const TControl& button) { ::PopupBelow(Menu, button); }
 
     void ELogGesamtdatei1Click(TObject* Sender);
     void DruckELogDeckblattClick(TObject* Sender);

@@ -584,7 +584,7 @@ void TEingContestWAG::btnstartClick(TObject*) {
 void TEingContestWAG::btnDruckClick(TObject*) {
     btnOKClick(&btnDruck);
     // The menu opens whether or not the save went through.
-    druckwagpopup.Popup(Left() + btnDruck.Left(), Top() + btnDruck.Top() + btnDruck.Height());
+    PopupBelow(druckwagpopup, btnDruck);
 }
 
 void TEingContestWAG::btnregelnClick(TObject*) {

@@ -498,7 +498,7 @@ void TEingContestXMAS::btnstartClick(TObject*) {
 void TEingContestXMAS::btnDruckClick(TObject*) {
     btnOKClick(&btnDruck);
     // The menu opens whether or not the save went through.
-    druckxmaspopup.Popup(Left() + btnDruck.Left(), Top() + btnDruck.Top() + btnDruck.Height());
+    PopupBelow(druckxmaspopup, btnDruck);
 }
 
 void TEingContestXMAS::btnregelnClick(TObject*) {
