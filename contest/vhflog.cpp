@@ -707,6 +707,7 @@ void TContestLogVHF::FormResize(TObject*) {
 
 void RunVhfContestLog(TForm* owner, int32_t logNumber) {
     TContestLogVHF window(owner, logNumber);
+    if (ContestLogFile == nullptr) return; // the files could not be opened; the window said so
     window.SetBounds(0, 0, ScreenWidth(), ScreenHeight());
     window.SetWindowState(wsMaximized);
     window.ShowModal();
