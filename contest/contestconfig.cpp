@@ -184,7 +184,9 @@ TStdConfigTotals StdConfigScore(const TContestHeaderRec& header, const TContestC
     if (multipliers) {
         std::string unit = " Multi x";
         if (definition.ScoreIsPoints != 0 || definition.ScoreSumOfBands != 0)
-            unit = definition.Mult1Name == "PLZ" ? " PLZ" : definition.Mult1Name == "Prefix" ? " Prefixe" : " Multi";
+            unit = definition.Mult1Name == "PLZ"      ? " PLZ"
+                   : definition.Mult1Name == "Prefix" ? " Prefixe"
+                                                      : " Multi";
         t.MultText = std::to_string(t.Mults) + unit;
     }
     if (definition.ScoreSumOfBands != 0) {
@@ -199,6 +201,25 @@ TStdConfigTotals StdConfigScore(const TContestHeaderRec& header, const TContestC
         t.PointsText = std::to_string(t.Points) + " Punkte";
     }
     return t;
+}
+
+void PlaceConfigFields(std::initializer_list<TConfigFieldDef> fields) {
+    for (const TConfigFieldDef& f : fields) {
+        f.Label->SetCaption(f.Caption);
+        f.Label->SetBounds(f.Left, f.Top + 3, f.LabelWidth, 18);
+        f.Label->Font().SetColor(clTeal);
+        f.Edit->SetName(f.Name);
+        f.Edit->SetBounds(f.Left + f.LabelWidth, f.Top, f.Width, 22);
+        if (f.Limit > 0) f.Edit->SetMaxLength(f.Limit);
+    }
+}
+
+void PlaceConfigButtons(std::initializer_list<TConfigButtonDef> buttons, int top, int height) {
+    for (const TConfigButtonDef& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(b.Left, top, b.Width, height);
+    }
 }
 
 // ---- the form ----
@@ -217,14 +238,7 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     GroupProgramm.SetCaption("Programm- Einstellungen");
     GroupProgramm.SetBounds(396, 232, 396, 172);
 
-    struct TFieldDef {
-        TLabel* Label;
-        TkdEdit* Edit;
-        const char* Name;
-        const char* Caption;
-        int Left, Top, LabelWidth, Width, Limit;
-    };
-    const TFieldDef fields[] = {
+    PlaceConfigFields({
         {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 200, 25},
         {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
         {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 216, 52, 30, 90, 10},
@@ -234,21 +248,16 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
         {&lDOK, &eDOK, "eDOK", "DOK", 16, 170, 100, 80, 8},
         {&lSWL, &eSWL, "eSWL", "SWL-Nr.", 200, 170, 60, 110, 14},
         {&lcname, &ecname, "ecname", "Name", 16, 198, 100, 254, 0},
-        {&lStrasse, &eStrasse, "eStrasse", "Stra\xDF" "e", 16, 226, 100, 254, 0},
+        {&lStrasse, &eStrasse, "eStrasse",
+         "Stra\xDF"
+         "e",
+         16, 226, 100, 254, 0},
         {&lPLZ, &ePLZ, "ePLZ", "PLZ+Ort", 16, 254, 100, 60, 5},
         {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 254, 0},
         {&lLoc, &eLoc, "eLoc", "LOC", 16, 310, 100, 80, 6},
         {&lQSLw, &eQSLw, "eQSLw", "QSL s", 580, 372, 40, 24, 1},
         {&lQSLr, &eqslr, "eqslr", "QSL r", 680, 372, 40, 24, 1},
-    };
-    for (const TFieldDef& f : fields) {
-        f.Label->SetCaption(f.Caption);
-        f.Label->SetBounds(f.Left, f.Top + 3, f.LabelWidth, 18);
-        f.Label->Font().SetColor(clTeal);
-        f.Edit->SetName(f.Name);
-        f.Edit->SetBounds(f.Left + f.LabelWidth, f.Top, f.Width, 22);
-        if (f.Limit > 0) f.Edit->SetMaxLength(f.Limit);
-    }
+    });
     eOrt.SetName("eOrt");
     eOrt.SetBounds(180, 254, 190, 22);
     eDatumvon.SetPictureMask("DD.MM.YYYY");
@@ -300,8 +309,10 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
         const char* Caption;
         int Left;
     };
-    const TRadioDef modes[] = {{&rcw, "rcw", "CW", 90}, {&rssb, "rssb", "SSB", 160},
-                               {&rFM, "rFM", "FM", 230}, {&rPR, "rPR", "PR", 300}};
+    const TRadioDef modes[] = {{&rcw, "rcw", "CW", 90},
+                               {&rssb, "rssb", "SSB", 160},
+                               {&rFM, "rFM", "FM", 230},
+                               {&rPR, "rPR", "PR", 300}};
     for (const TRadioDef& m : modes) {
         m.Button->SetName(m.Name);
         m.Button->SetCaption(m.Caption);
@@ -383,22 +394,16 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     lErgebnis.SetBounds(300, 98, 90, 18);
     lErgebnis.Font().SetStyle(fsBold);
 
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        int Left, Width;
-    };
-    const TButtonDef buttons[] = {
-        {&btnregeln, "btnregeln", "Regeln", 8, 80},          {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
-        {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},           {&btnAbbruch, "btnAbbruch", "Abbrechen", 432, 100},
-        {&btnOK, "btnOK", "Beenden", 540, 100},              {&btnstart, "btnstart", "Contest starten", 648, 144},
-    };
-    for (const TButtonDef& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, 564, b.Width, 28);
-    }
+    PlaceConfigButtons(
+        {
+            {&btnregeln, "btnregeln", "Regeln", 8, 80},
+            {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
+            {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},
+            {&btnAbbruch, "btnAbbruch", "Abbrechen", 432, 100},
+            {&btnOK, "btnOK", "Beenden", 540, 100},
+            {&btnstart, "btnstart", "Contest starten", 648, 144},
+        },
+        564);
     btnAbbruch.SetModalResult(mrCancel);
     btnregeln.OnClick = BindEvent(this, &TEingContestStd::btnregelnClick);
     btnDruck.OnClick = BindEvent(this, &TEingContestStd::btnDruckClick);
@@ -558,7 +563,8 @@ bool TEingContestStd::btnOKClick(TObject* Sender) {
     const bool checked = Sender != nullptr;
 
     SetFieldStr(h.LogName, eName.Text());
-    if (checked && !Check(!eName.Text().empty(), "Eingabe eines Contest-Namens notwendig.", eName)) return false;
+    if (checked && !Check(!eName.Text().empty(), "Eingabe eines Contest-Namens notwendig.", eName))
+        return false;
     if (checked && !Check(!ePLZ.Text().empty(), "Angabe der Postleitzahl und des Ortes notwendig.", ePLZ))
         return false;
     if (checked && StdConfigNeedsLocator(d) &&
@@ -631,8 +637,8 @@ bool TEingContestStd::btnOKClick(TObject* Sender) {
         CloseSetupFile();
     }
     SetFieldStr(h.OwnPostcode, StdConfigPostcode(townLine));
-    if (Sender == &btnDruck && (ecname.Text().empty() || eStrasse.Text().empty() || ePLZ.Text().empty() ||
-                                eOrt.Text().empty()))
+    if (Sender == &btnDruck &&
+        (ecname.Text().empty() || eStrasse.Text().empty() || ePLZ.Text().empty() || eOrt.Text().empty()))
         ShowInfo("Die Adress-Angaben sind nicht vollst\xE4ndig.");
 
     if (FCode == 'U' || FCode == 'Z') StoreQuestionAnswer();
@@ -674,7 +680,8 @@ void TEingContestStd::eteilnahmeartClick(TObject*) {
     const TContestDefinition& d = Definition();
     for (TRadioButton* b : {&rcw, &rssb, &rPR, &rFM})
         b->SetEnabled(false);
-    const std::pair<const char*, TRadioButton*> modes[] = {{"CW", &rcw}, {"SSB", &rssb}, {"PR", &rPR}, {"FM", &rFM}};
+    const std::pair<const char*, TRadioButton*> modes[] = {
+        {"CW", &rcw}, {"SSB", &rssb}, {"PR", &rPR}, {"FM", &rFM}};
     for (const auto& [name, button] : modes)
         for (size_t i = 0; i < d.ModeNames.size() && i < 100; ++i)
             if (d.ModeNames[i] == name) button->SetEnabled(true);
@@ -715,7 +722,8 @@ void TEingContestStd::ePeriodExit(TObject* Sender) {
     else
         CompleteTimeEdit(*PeriodEdit(i));
     if (PeriodEdit(i)->Text() != FRemembered[static_cast<size_t>(i)])
-        ContestHeaderRec().DateEditedFlags = static_cast<uint8_t>(ContestHeaderRec().DateEditedFlags | (1 << i));
+        ContestHeaderRec().DateEditedFlags =
+            static_cast<uint8_t>(ContestHeaderRec().DateEditedFlags | (1 << i));
 }
 
 void TEingContestStd::eDOKChange(TObject*) {
@@ -777,7 +785,8 @@ void TEingContestStd::StoreScoringGroup() {
 void TEingContestStd::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     if (Key != VK_ESCAPE) return;
     Key = 0;
-    if (AskYesNo("\xC4nderungen \xFC" "bernehmen?"))
+    if (AskYesNo("\xC4nderungen \xFC"
+                 "bernehmen?"))
         btnOK.Click();
     else
         SetModalResult(mrCancel);

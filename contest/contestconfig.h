@@ -16,6 +16,7 @@
 #include "platform/vcl/stdctrls3.h"
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <string>
 
@@ -59,6 +60,23 @@ struct TStdConfigTotals {
 };
 TStdConfigTotals StdConfigScore(const TContestHeaderRec& header, const TContestConfigRec& config,
                                 const TContestDefinition& definition);
+
+// The configuration forms lay out their captioned edit fields and their button row from tables.
+struct TConfigFieldDef {
+    TLabel* Label;
+    TkdEdit* Edit;
+    const char* Name;
+    const char* Caption;
+    int Left, Top, LabelWidth, Width, Limit; // Limit 0: no length limit
+};
+void PlaceConfigFields(std::initializer_list<TConfigFieldDef> fields);
+struct TConfigButtonDef {
+    TButton* Button;
+    const char* Name;
+    const char* Caption;
+    int Left, Width;
+};
+void PlaceConfigButtons(std::initializer_list<TConfigButtonDef> buttons, int top, int height = 28);
 
 // ---- the form ----
 

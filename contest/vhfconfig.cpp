@@ -1,4 +1,5 @@
 #include "contest/vhfconfig.h"
+#include "contest/contestconfig.h"
 
 #include "components/globrout.h"
 #include "contest/contestoutmenu.h"
@@ -33,7 +34,8 @@ std::string Upper(std::string text) {
 }
 
 std::string Picture(const char* mask, int64_t value) {
-    return TrimWhite(FormatLongPicture(mask, static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX))));
+    return TrimWhite(
+        FormatLongPicture(mask, static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX))));
 }
 
 std::string DateText(int32_t day) {
@@ -78,8 +80,8 @@ struct TLineWriter {
         Printer.SetBold(true);
         const std::string title = VhfPrintTitle;
         const int gap = std::max(0, static_cast<int>(columns.size()) - static_cast<int>(title.size()) - 10);
-        Line(title + std::string(static_cast<size_t>(gap), ' ') + "Page :" +
-             FormatLongPicture("####", Printer.PageNumber()));
+        Line(title + std::string(static_cast<size_t>(gap), ' ') +
+             "Page :" + FormatLongPicture("####", Printer.PageNumber()));
         const std::string rule(columns.size(), '-');
         Line(rule);
         Line(columns);
@@ -129,13 +131,15 @@ void WriteCoverSheet(TLineWriter& out, const TContestHeaderRec& h) {
     out.Line(LangStr("Punkte pro QSO     : ", "points per QSO     : ") + Picture("####", h.PointsPerQso));
     out.Line(LangStr("G\xFCltige Verbind.   : ", "valid QSO          : ") + Picture("######", h.ValidQsos));
     out.Line("ODX                : " + Picture("#####", h.OdxKm));
-    out.Line(LangStr("Gesamtpunktzahl    : ", "points             : ") + Picture("########", VhfTotalScore(h)));
+    out.Line(LangStr("Gesamtpunktzahl    : ", "points             : ") +
+             Picture("########", VhfTotalScore(h)));
     out.Line(rule);
     out.Line("  ");
     out.Line(LangStr("Alle Contestregeln wurden eingehalten.", "All contest rules are kept."));
     out.Line("  ");
-    out.Line(PadStr(LangStr("Anschrift des verantw.Funkamateurs:", "adress of responsible OM          :"), 40) +
-             LangStr("Beteiligte Funkamateure:", "involved OMs           :"));
+    out.Line(
+        PadStr(LangStr("Anschrift des verantw.Funkamateurs:", "adress of responsible OM          :"), 40) +
+        LangStr("Beteiligte Funkamateure:", "involved OMs           :"));
     out.Line(PadStr("Call:" + std::string(30, '_'), 40) +
              LangStr("Call:         Unterschrift:", "Call:         Signature:"));
     const std::string right = std::string(12, '_') + "   " + std::string(20, '_');
@@ -187,7 +191,8 @@ std::string VhfQsoRow(const TContestQsoRec& qso, uint8_t pointsPerKm) {
            PadStr(FieldStr(qso.Call), 14) + " " + PadStr(FieldStr(qso.SentRstNr), 7) + " " +
            PadStr(FieldStr(qso.RcvdRstNr), 7) + " " + PadStr(FieldStr(qso.Locator), 6) + " " +
            PadStr(FieldStr(qso.Dok) + FieldStr(qso.DokTail), 8) + " " +
-           FormatLongPicture("#######", static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX)));
+           FormatLongPicture("#######",
+                             static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX)));
 }
 
 void WriteVhfContestLog(TContestPrintTarget& printer, const TVhfPrintLayout& layout) {
@@ -253,14 +258,7 @@ TEingContestVHF::TEingContestVHF(bool existing) : FExisting(existing) {
     GroupAuswertung.SetCaption("Auswertung");
     GroupAuswertung.SetBounds(396, 150, 236, 262);
 
-    struct TFieldDef {
-        TLabel* Label;
-        TkdEdit* Edit;
-        const char* Name;
-        const char* Caption;
-        int Left, Top, LabelWidth, Width, Limit;
-    };
-    const TFieldDef fields[] = {
+    PlaceConfigFields({
         {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 220, 25},
         {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 100, 10},
         {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 226, 52, 30, 100, 10},
@@ -274,17 +272,12 @@ TEingContestVHF::TEingContestVHF(bool existing) : FExisting(existing) {
         {&lTRX, &eTRX, "eTRX", "TRX", 16, 256, 120, 230, 20},
         {&lPwr, &ePwr, "ePwr", "Pwr", 16, 284, 120, 100, 10},
         {&lAnt, &eAnt, "eAnt", "Ant", 16, 312, 120, 230, 20},
-        {&lhoehegrund, &ehoehegrund, "ehoehegrund", "H\xF6he \xFC" "ber Grund", 16, 340, 120, 60, 4},
+        {&lhoehegrund, &ehoehegrund, "ehoehegrund",
+         "H\xF6he \xFC"
+         "ber Grund",
+         16, 340, 120, 60, 4},
         {&lhoehenn, &ehoehenn, "ehoehenn", "NN", 16, 368, 120, 60, 4},
-    };
-    for (const TFieldDef& f : fields) {
-        f.Label->SetCaption(f.Caption);
-        f.Label->SetBounds(f.Left, f.Top + 3, f.LabelWidth, 18);
-        f.Label->Font().SetColor(clTeal);
-        f.Edit->SetName(f.Name);
-        f.Edit->SetBounds(f.Left + f.LabelWidth, f.Top, f.Width, 22);
-        f.Edit->SetMaxLength(f.Limit);
-    }
+    });
     lPunktekmBereich.SetCaption("(1..100)");
     lPunktekmBereich.SetBounds(576, 111, 56, 18);
     lWatt.SetCaption("Watt");
@@ -310,8 +303,13 @@ TEingContestVHF::TEingContestVHF(bool existing) : FExisting(existing) {
     eEinmann.SetBounds(380, 20, 236, 76);
     eEinmann.SetItems({"Einmann", "Mehrmann"});
 
-    const char* const summary[6] = {"Gearb.Gr\xF6\xDF" "tfelder", "Gearb.L\xE4nder",   "Punkte pro QSO",
-                                    "G\xFCltige Verbind.",        "ODX (km)",          "Gesamtpunktzahl"};
+    const char* const summary[6] = {"Gearb.Gr\xF6\xDF"
+                                    "tfelder",
+                                    "Gearb.L\xE4nder",
+                                    "Punkte pro QSO",
+                                    "G\xFCltige Verbind.",
+                                    "ODX (km)",
+                                    "Gesamtpunktzahl"};
     for (int i = 0; i < 6; ++i) {
         lSumName[i].SetCaption(summary[i]);
         lSumName[i].SetBounds(12, 28 + 32 * i, 130, 18);
@@ -319,22 +317,15 @@ TEingContestVHF::TEingContestVHF(bool existing) : FExisting(existing) {
         lSumWert[i].Font().SetStyle(fsBold);
     }
 
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        int Left, Width;
-    };
-    const TButtonDef buttons[] = {
-        {&btnstart, "btnstart", "Contest starten", 8, 130}, {&btnOK, "btnOK", "Beenden", 146, 100},
-        {&btnAbbruch, "btnAbbruch", "Abbrechen", 254, 100}, {&BitBtn1, "BitBtn1", "Drucken", 362, 100},
-        {&btnHilfe, "btnHilfe", "Hilfe", 532, 100},
-    };
-    for (const TButtonDef& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, 426, b.Width, 30);
-    }
+    PlaceConfigButtons(
+        {
+            {&btnstart, "btnstart", "Contest starten", 8, 130},
+            {&btnOK, "btnOK", "Beenden", 146, 100},
+            {&btnAbbruch, "btnAbbruch", "Abbrechen", 254, 100},
+            {&BitBtn1, "BitBtn1", "Drucken", 362, 100},
+            {&btnHilfe, "btnHilfe", "Hilfe", 532, 100},
+        },
+        426, 30);
     btnstart.OnClick = [this](TObject*) { btnOKClick(&btnstart); };
     btnOK.OnClick = [this](TObject*) { btnOKClick(&btnOK); };
     btnAbbruch.OnClick = [this](TObject*) { SetModalResult(mrCancel); };

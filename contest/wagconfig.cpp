@@ -1,4 +1,5 @@
 #include "contest/wagconfig.h"
+#include "contest/contestconfig.h"
 
 #include "components/globrout.h"
 #include "contest/contestdialogs.h"
@@ -227,14 +228,7 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
     GroupTeilnehmer.SetBounds(8, 120, 390, 230);
 
-    struct TFieldDef {
-        TLabel* Label;
-        TkdEdit* Edit;
-        const char* Name;
-        const char* Caption;
-        int Left, Top, LabelWidth, Width, Limit;
-    };
-    const TFieldDef fields[] = {
+    PlaceConfigFields({
         {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 220, 25},
         {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
         {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 226, 52, 30, 90, 10},
@@ -252,15 +246,7 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
         {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 266, 50},
         {&lQSLw, &eQSLw, "eQSLw", "QSL s", 16, 318, 50, 24, 1},
         {&lQSLr, &eqslr, "eqslr", "QSL r", 116, 318, 50, 24, 1},
-    };
-    for (const TFieldDef& f : fields) {
-        f.Label->SetCaption(f.Caption);
-        f.Label->SetBounds(f.Left, f.Top + 3, f.LabelWidth, 18);
-        f.Label->Font().SetColor(clTeal);
-        f.Edit->SetName(f.Name);
-        f.Edit->SetBounds(f.Left + f.LabelWidth, f.Top, f.Width, 22);
-        if (f.Limit > 0) f.Edit->SetMaxLength(f.Limit);
-    }
+    });
     eDatumvon.SetPictureMask("DD.MM.YYYY");
     eDatumbis.SetPictureMask("DD.MM.YYYY");
     eZeitvon.SetPictureMask("HH:MM");
@@ -350,22 +336,16 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     lErgebnis.SetBounds(282, 134, 104, 18);
     lErgebnis.Font().SetStyle(fsBold);
 
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        int Left, Width;
-    };
-    const TButtonDef buttons[] = {
-        {&btnregeln, "btnregeln", "Regeln", 8, 80}, {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
-        {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},  {&btnAbbruch, "btnAbbruch", "Abbrechen", 492, 100},
-        {&btnOK, "btnOK", "Beenden", 600, 100},     {&btnstart, "btnstart", "Contest starten", 708, 144},
-    };
-    for (const TButtonDef& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, 544, b.Width, 28);
-    }
+    PlaceConfigButtons(
+        {
+            {&btnregeln, "btnregeln", "Regeln", 8, 80},
+            {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
+            {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},
+            {&btnAbbruch, "btnAbbruch", "Abbrechen", 492, 100},
+            {&btnOK, "btnOK", "Beenden", 600, 100},
+            {&btnstart, "btnstart", "Contest starten", 708, 144},
+        },
+        544);
     btnAbbruch.SetModalResult(mrCancel);
     btnregeln.OnClick = BindEvent(this, &TEingContestWAG::btnregelnClick);
     btnDruck.OnClick = BindEvent(this, &TEingContestWAG::btnDruckClick);

@@ -1,4 +1,5 @@
 #include "contest/xmasconfig.h"
+#include "contest/contestconfig.h"
 
 #include "components/globrout.h"
 #include "contest/contestdialogs.h"
@@ -179,14 +180,7 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     GroupProgramm.SetCaption("Programm- Einstellungen");
     GroupProgramm.SetBounds(396, 232, 580, 124);
 
-    struct TFieldDef {
-        TLabel* Label;
-        TkdEdit* Edit;
-        const char* Name;
-        const char* Caption;
-        int Left, Top, LabelWidth, Width, Limit;
-    };
-    const TFieldDef fields[] = {
+    PlaceConfigFields({
         {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 200, 25},
         {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
         {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 216, 52, 30, 90, 10},
@@ -204,15 +198,7 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
         {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 254, 0},
         {&lQSLw, &eQSLw, "eQSLw", "QSL s", 780, 324, 44, 24, 1},
         {&lQSLr, &eqslr, "eqslr", "QSL r", 870, 324, 44, 24, 1},
-    };
-    for (const TFieldDef& f : fields) {
-        f.Label->SetCaption(f.Caption);
-        f.Label->SetBounds(f.Left, f.Top + 3, f.LabelWidth, 18);
-        f.Label->Font().SetColor(clTeal);
-        f.Edit->SetName(f.Name);
-        f.Edit->SetBounds(f.Left + f.LabelWidth, f.Top, f.Width, 22);
-        if (f.Limit > 0) f.Edit->SetMaxLength(f.Limit);
-    }
+    });
     eDatumvon.SetPictureMask("DD.MM.YYYY");
     eDatumbis.SetPictureMask("DD.MM.YYYY");
     eZeitvon.SetPictureMask("HH:MM");
@@ -299,22 +285,16 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     lErgebnis.SetBounds(440, 54, 120, 16);
     lErgebnis.Font().SetStyle(fsBold);
 
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        int Left, Width;
-    };
-    const TButtonDef buttons[] = {
-        {&btnregeln, "btnregeln", "Regeln", 8, 80}, {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
-        {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},  {&btnAbbruch, "btnAbbruch", "Abbrechen", 624, 100},
-        {&btnOK, "btnOK", "Beenden", 732, 100},     {&btnstart, "btnstart", "Contest starten", 840, 136},
-    };
-    for (const TButtonDef& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(b.Left, 464, b.Width, 28);
-    }
+    PlaceConfigButtons(
+        {
+            {&btnregeln, "btnregeln", "Regeln", 8, 80},
+            {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
+            {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},
+            {&btnAbbruch, "btnAbbruch", "Abbrechen", 624, 100},
+            {&btnOK, "btnOK", "Beenden", 732, 100},
+            {&btnstart, "btnstart", "Contest starten", 840, 136},
+        },
+        464);
     btnAbbruch.SetModalResult(mrCancel);
     btnregeln.OnClick = BindEvent(this, &TEingContestXMAS::btnregelnClick);
     btnDruck.OnClick = BindEvent(this, &TEingContestXMAS::btnDruckClick);
