@@ -93,23 +93,7 @@ Tdrucklabel::Tdrucklabel() {
     btnHilfe.OnClick = BindEvent(this, &Tdrucklabel::btnHilfeClick);
     btnSchliessen.OnClick = BindEvent(this, &Tdrucklabel::btnSchliessenClick);
 
-    if (LabelWindowSettingsHooks.Load) LabelWindowSettingsHooks.Load();
-    FFilesOpen = OpenLabelFile();
-    FFilesOpen = OpenLabelFormatFiles() && FFilesOpen;
-    if (FFilesOpen) {
-        ChooseCurrentLabelDesign(LastLabelKey);
-        LastLabelKey = CurrentLabelKey();
-        if (LabelWindowSettingsHooks.Store) LabelWindowSettingsHooks.Store();
-    }
-    FPrinterAtOpen = Printer().Handle()->printerName().toStdString();
-    if (!LabelPrinterName.empty()) {
-        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-            if (info.printerName().toStdString() == LabelPrinterName)
-                Printer().Handle()->setPrinterName(info.printerName());
-    }
-    if (TrimWhite(OwnName).empty())
-        ShowInfo("Bitte tragen Sie unter <Extras - Einstellungen>\r\nIhre pers\xF6nlichen Angaben ein, damit "
-                 "das Programm\r\nautomatisch Label-Vorlagen erstellen kann.");
+    FFilesOpen = OpenLabelWindowFiles(FPrinterAtOpen);
     ReloadQsoList();
     eSpalte.SetText("1");
     eZeile.SetText("1");

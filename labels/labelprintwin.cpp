@@ -208,23 +208,7 @@ Tlabelalleform::Tlabelalleform(TForm* mainWindow) : FMainWindow(mainWindow) {
 
     LabelPrintWindow = this;
     QsoSelectionClosedHook = QsoSelectionClosed;
-    if (LabelWindowSettingsHooks.Load) LabelWindowSettingsHooks.Load();
-    FFilesOpen = OpenLabelFile();
-    FFilesOpen = OpenLabelFormatFiles() && FFilesOpen;
-    if (FFilesOpen) {
-        ChooseCurrentLabelDesign(LastLabelKey);
-        LastLabelKey = CurrentLabelKey();
-        if (LabelWindowSettingsHooks.Store) LabelWindowSettingsHooks.Store();
-    }
-    FPrinterAtOpen = Printer().Handle()->printerName().toStdString();
-    if (!LabelPrinterName.empty()) {
-        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-            if (info.printerName().toStdString() == LabelPrinterName)
-                Printer().Handle()->setPrinterName(info.printerName());
-    }
-    if (TrimWhite(OwnName).empty())
-        ShowInfo("Bitte tragen Sie unter <Extras - Einstellungen>\r\nIhre pers\xF6nlichen Angaben ein, damit "
-                 "das Programm\r\nautomatisch Label-Vorlagen erstellen kann.");
+    FFilesOpen = OpenLabelWindowFiles(FPrinterAtOpen);
     RefreshLabelWindow();
     eSpalte.SetText("1");
     eZeile.SetText("1");
@@ -378,6 +362,27 @@ void Tlabelalleform::lDatenauswahlClick(TObject*) {
     if (!QSOListe.Enabled() || DesignName().empty()) return;
     RunQsoSelection();
     RefreshLabelWindow();
+}
+
+bool OpenLabelWindowFiles(std::string& printerAtOpen) {
+    if (LabelWindowSettingsHooks.Load) LabelWindowSettingsHooks.Load();
+    bool open = OpenLabelFile();
+    open = OpenLabelFormatFiles() && open;
+    if (open) {
+        ChooseCurrentLabelDesign(LastLabelKey);
+        LastLabelKey = CurrentLabelKey();
+        if (LabelWindowSettingsHooks.Store) LabelWindowSettingsHooks.Store();
+    }
+    printerAtOpen = Printer().Handle()->printerName().toStdString();
+    if (!LabelPrinterName.empty()) {
+        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+            if (info.printerName().toStdString() == LabelPrinterName)
+                Printer().Handle()->setPrinterName(info.printerName());
+    }
+    if (TrimWhite(OwnName).empty())
+        ShowInfo("Bitte tragen Sie unter <Extras - Einstellungen>\r\nIhre pers\xF6nlichen Angaben ein, damit "
+                 "das Programm\r\nautomatisch Label-Vorlagen erstellen kann.");
+    return open;
 }
 
 void ChooseAnotherLabelDesign(TForm* owner) {

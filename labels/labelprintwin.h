@@ -42,6 +42,10 @@ std::string CurrentLabelKey();
 // "ein anderes Label auswählen": lets the operator choose a design; one of another logbook format is
 // refused with a message and the design current before stays current.
 void ChooseAnotherLabelDesign(TForm* owner);
+// What both label printing windows do on opening: the stored settings, the label and format files,
+// the last design, the label printer (the program's printer kept in printerAtOpen for the closing),
+// and a word when the own data for templates is missing. True when the files are open.
+bool OpenLabelWindowFiles(std::string& printerAtOpen);
 // The rows of the to-print list in its stored key order: "0)" + the list columns, "1)" ...
 std::vector<std::string> LabelWorkListRows();
 // Table labels need the sort "Call" (1) or "DXCC (inkl.QSLvia)" (3).
