@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     CurrentLogbookNumber = 2;
     CurrentProject->ProjectNumber = 2;
     if (!OpenLogbookQsoFile()) Fail("second file");
+    LogbookFile->SetAutoFlush(false); // as the reader stores its rows
     start = std::chrono::steady_clock::now();
     for (const std::string& row : rows)
         StoreImportRow(row.data(), row.size(), "");

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <ctime>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,9 +15,28 @@
 #include <fstream>
 #include <string>
 
-inline double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+template <class Clock> double Seconds(std::chrono::time_point<Clock> start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The clock of the timed phases: the wall clock, or with QV_BENCH_CPU=1 in the environment the
+// process's CPU time (user and system), which a machine loaded by other work disturbs far less.
+struct TBenchClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<TBenchClock>;
+    static constexpr bool is_steady = true;
+    static bool Cpu() {
+        static const bool cpu = std::getenv("QV_BENCH_CPU") != nullptr && *std::getenv("QV_BENCH_CPU") == '1';
+        return cpu;
+    }
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(Cpu() ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
+        return time_point(duration(static_cast<rep>(ts.tv_sec) * 1000000000 + ts.tv_nsec));
+    }
+};
 
 inline int64_t SizeOf(const std::string& path) {
     struct stat st;
@@ -41,6 +62,8 @@ inline sqlite3_stmt* Prepare(sqlite3* db, const char* text) {
 
 // The column heads: ours, SQLite and their ratio.
 inline void Heads(const char* ours) {
+    if (TBenchClock::Cpu())
+        std::printf("(times are CPU seconds of this process)\n");
     std::printf("%-28s %12s %12s %8s\n", "", ours, "sqlite", "sqlite/us");
 }
 

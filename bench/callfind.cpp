@@ -47,14 +47,14 @@ int main(int argc, char** argv) {
     if (!StartFileManager() || !OpenProjectFile()) return 1;
     ProjectFile->ReadFirst(1);
     CurrentLogbookNumber = CurrentProject->ProjectNumber;
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     if (!OpenLogbookQsoFile()) return 1;
     const double open = Seconds(t);
     const uint16_t callKey = KeyNumberForSort(1, 1u << 2, 1);
     std::mt19937 rng(1);
     int64_t found = 0;
     const int64_t reads = ReadCalls, bytes = ReadBytes;
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     for (int i = 0; i < lookups; ++i) {
         const std::string home = CallOf(static_cast<int32_t>(rng() % qsos));
         LogbookFile->ReadSearch(callKey, PadStr(home, 14));
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (argc > 4) {
         const int64_t walkReads = ReadCalls, walkBytes = ReadBytes;
         int64_t n = 0, odd = 0;
-        t = std::chrono::steady_clock::now();
+        t = TBenchClock::now();
         for (FirstQsoBySort(1, 1u << 1, 1); DbShellStatus == 0; NextQsoBySort(1, 1u << 1, 1)) {
             std::string mode;
             GetQsoField(1, 16, 1, mode);

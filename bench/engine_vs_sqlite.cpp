@@ -79,7 +79,7 @@ TFigures RunEngine(const std::string& dir, const std::vector<int32_t>& lookups, 
     if (!EngineOpenFileBlock(fb, base, false, false, false, false))
         Fail("open");
 
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     for (int32_t i = 0; i < Records; ++i) {
         TBenchRecord r = MakeRecord(i);
         int32_t ref = 0;
@@ -91,7 +91,7 @@ TFigures RunEngine(const std::string& dir, const std::vector<int32_t>& lookups, 
         Fail("flush");
     f.Insert = Seconds(t);
 
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     for (int32_t i : lookups) {
         int32_t ref = 0;
         TBenchRecord r;
@@ -102,7 +102,7 @@ TFigures RunEngine(const std::string& dir, const std::vector<int32_t>& lookups, 
     f.Lookup = Seconds(t);
 
     for (int k = 1; k <= 2; ++k) {
-        t = std::chrono::steady_clock::now();
+        t = TBenchClock::now();
         EngineClearKey(fb, k);
         std::string key;
         int32_t ref = 0;
@@ -117,7 +117,7 @@ TFigures RunEngine(const std::string& dir, const std::vector<int32_t>& lookups, 
         (k == 1 ? f.WalkCall : f.WalkNumber) = Seconds(t);
     }
 
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     for (int32_t i : deletes) {
         int32_t ref = 0;
         TBenchRecord r;
@@ -146,7 +146,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups, 
     Sql(db, "CREATE UNIQUE INDEX qso_call ON qso(call)");
     Sql(db, "CREATE INDEX qso_number ON qso(number)");
 
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     Sql(db, "BEGIN");
     sqlite3_stmt* ins = Prepare(db, "INSERT INTO qso (call, number, text) VALUES (?, ?, ?)");
     for (int32_t i = 0; i < Records; ++i) {
@@ -162,7 +162,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups, 
     Sql(db, "COMMIT");
     f.Insert = Seconds(t);
 
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     sqlite3_stmt* sel = Prepare(db, "SELECT number, text FROM qso WHERE call = ?");
     for (int32_t i : lookups) {
         std::string call = CallOf(i);
@@ -177,7 +177,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups, 
 
     const char* walks[2] = {"SELECT number, text FROM qso ORDER BY call", "SELECT number, text FROM qso ORDER BY number, id"};
     for (int k = 0; k < 2; ++k) {
-        t = std::chrono::steady_clock::now();
+        t = TBenchClock::now();
         sqlite3_stmt* w = Prepare(db, walks[k]);
         int64_t n = 0;
         while (sqlite3_step(w) == SQLITE_ROW)
@@ -187,7 +187,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups, 
         (k == 0 ? f.WalkCall : f.WalkNumber) = Seconds(t);
     }
 
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     Sql(db, "BEGIN");
     sqlite3_stmt* del = Prepare(db, "DELETE FROM qso WHERE call = ?");
     for (int32_t i : deletes) {

@@ -142,7 +142,7 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     StartLogbook(dir);
     std::mt19937 rng(7);
     const int64_t syncs = SyncCalls, bytes = BytesWritten();
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     for (int32_t i = 0; i < Qsos - 1; ++i)
         AddBenchQso(i, rng);
     f.Insert = Seconds(t);
@@ -154,7 +154,7 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
                                    std::filesystem::copy_options::overwrite_existing);
     // The last QSO is added with the logbook flushed after it, as SQLite's batch ends with its commit:
     // otherwise the pages the batch left changed would be written by the reads that follow.
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     LogbookFile->SetAutoFlush(true);
     AddBenchQso(Qsos - 1, rng);
     LogbookFile->SetAutoFlush(false);
@@ -164,7 +164,7 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
 
     const uint16_t callKey = KeyNumberForSort(1, 1u << 2, 1);
     int64_t reads = ReadCalls, readBytes = ReadBytes;
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     for (int32_t i : lookups) {
         std::string home = CallOf(i);
         LogbookFile->ReadSearch(callKey, PadStr(home, 14));
@@ -177,7 +177,7 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     f.ReadsPerLookup = double(ReadCalls - reads) / Lookups;
     f.BytesPerLookup = double(ReadBytes - readBytes) / Lookups;
 
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     int64_t n = 0;
     for (FirstQsoBySort(1, 1u << 1, 1); DbShellStatus == 0; NextQsoBySort(1, 1u << 1, 1)) {
         std::string mode;
@@ -187,7 +187,7 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     f.Check += n;
     f.WalkDate = Seconds(t);
 
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     for (int i = 0; i < Updates; ++i) {
         LogbookFile->ReadFind(1, LongToKey5(1 + static_cast<int32_t>(rng() % Qsos)));
         if (DbShellStatus != 0) Fail("update find");
@@ -209,7 +209,7 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     if (!StartFileManager() || !OpenProjectFile()) Fail("restart");
     ProjectFile->ReadFind(1, LongToKey5(logbook));
     CurrentLogbookNumber = logbook;
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     if (!OpenLogbookQsoFile()) Fail("reopen");
     f.CrashRebuild = Seconds(t);
     if (LogbookFile->KeyCount(1) != Qsos - 1) Fail("rebuild");
@@ -274,7 +274,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
 
     std::mt19937 rng(7);
     const int64_t syncs = SyncCalls, bytes = BytesWritten();
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     Sql(db, "BEGIN");
     sqlite3_stmt* ins = PrepareInsert(db);
     for (int32_t i = 0; i < Qsos; ++i)
@@ -292,7 +292,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
         if (fno != 2) select += ", f" + std::to_string(fno);
     select += " FROM qso WHERE f2 >= ? ORDER BY f2, d1, f44 LIMIT 1";
     const int64_t reads = ReadCalls, readBytes = ReadBytes;
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     sqlite3_stmt* sel = Prepare(db, select.c_str());
     for (int32_t i : lookups) {
         std::string call = CallOf(i);
@@ -306,7 +306,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     f.ReadsPerLookup = double(ReadCalls - reads) / Lookups;
     f.BytesPerLookup = double(ReadBytes - readBytes) / Lookups;
 
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     sqlite3_stmt* w = Prepare(db, "SELECT f16 FROM qso ORDER BY d1, f44");
     int64_t n = 0;
     while (sqlite3_step(w) == SQLITE_ROW)
@@ -316,7 +316,7 @@ TFigures RunSqlite(const std::string& dir, const std::vector<int32_t>& lookups) 
     f.WalkDate = Seconds(t);
 
     // In one transaction, as ours are written without a flush but the last.
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     Sql(db, "BEGIN");
     sqlite3_stmt* up = Prepare(db, "UPDATE qso SET f19 = ?, f12 = 'J' WHERE nr = ?");
     for (int i = 0; i < Updates; ++i) {
@@ -342,7 +342,7 @@ TDurable DurableLogbook(const std::string& dir) {
     LogbookFile->SetAutoFlush(true);
     std::mt19937 rng(11);
     const int64_t syncs = SyncCalls, bytes = BytesWritten();
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     for (int32_t i = 0; i < DurableQsos; ++i)
         AddBenchQso(i, rng);
     d.Seconds = Seconds(t);
@@ -358,7 +358,7 @@ TDurable DurableSqlite(const std::string& dir) {
     sqlite3* db = OpenSqlite(path);
     std::mt19937 rng(11);
     const int64_t syncs = SyncCalls, bytes = BytesWritten();
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     sqlite3_stmt* ins = PrepareInsert(db);
     for (int32_t i = 0; i < DurableQsos; ++i)
         InsertQso(ins, MakeQso(i, rng));

@@ -3,17 +3,23 @@
 // check, the add path with its retries), then the statistics are rebuilt as the import window's file
 // update does. Prints QSOs per second for the transfer and for the whole import, and the reader alone
 // for reference. Runs offscreen; the questions are answered as an operator would.
+// With the source "2000" the file is instead a logbook of the earlier product's 2000 format, which
+// the import converts record by record into the new logbook.
 //
-//   transfer [directory] [qsos]
+//   transfer [directory] [qsos] [adif|2000]
 #include "core/fatal.h"
 #include "core/responder.h"
 #include "core/settings.h"
+#include "datafiles/catalog.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
+#include "datafiles/oldlogfiles.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/real48.h"
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
 #include "engine/numkeys.h"
+#include "engine/opdate.h"
 #include "exchange/importdef.h"
 #include "exchange/importtransfer.h"
 #include "exchange/logbuchfrage.h"
@@ -22,6 +28,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -73,6 +80,49 @@ std::string MakeFile(int32_t qsos) {
     return text;
 }
 
+void PutText(uint8_t* record, int offset, const std::string& text) {
+    record[offset] = static_cast<uint8_t>(text.size());
+    std::memcpy(record + offset + 1, text.data(), text.size());
+}
+
+// A logbook of the 2000 format as the earlier product left it: call, date, time, frequency, mode,
+// name and the QSL marks of each QSO in its fixed record.
+void MakeOlderLogbook(const std::string& fileName, int32_t qsos) {
+    static const char* const modes[] = {"CW", "SSB", "FT8", "RTTY", "FM"};
+    static const double freqs[] = {3.525, 7.030, 14.205, 21.074, 28.450, 144.300};
+    static const char* const prefixes[] = {"DL", "G", "F", "I", "EA", "K", "JA", "VK", "OH", "SP"};
+    static const char* const names[] = {"Hans", "Peter", "John", "Pierre", "Giuseppe", "Juergen"};
+    TCatalogueFile entry = Zalix2000LogbookCatalogue();
+    entry.OpenOnly = false;
+    TDbFile* file = nullptr;
+    void* buffer = nullptr;
+    if (!OpenCatalogueFile(entry, file, buffer, OlderLogbookLogicalName(fileName), fileName))
+        Fail("older logbook");
+    std::mt19937 rng(23);
+    for (int32_t i = 0; i < qsos; ++i) {
+        const int p = static_cast<int>(rng() % 10);
+        std::string call = std::string(prefixes[p]) + std::to_string(1 + rng() % 9) +
+                           std::string(1, char('A' + rng() % 26)) + std::string(1, char('A' + rng() % 26)) +
+                           std::string(1, char('A' + rng() % 26));
+        if (rng() % 20 == 0) call += "/P";
+        const int32_t day = EncodeDayNumber(1, 1, 2000) + static_cast<int32_t>(rng() % 9000);
+        const int32_t time = static_cast<int32_t>(rng() % 86400);
+        file->ClearRecord();
+        auto* record = static_cast<uint8_t*>(buffer);
+        PutText(record, 4, call);
+        std::memcpy(record + 40, &day, 4);
+        std::memcpy(record + 44, &time, 4);
+        DoubleToReal48(freqs[rng() % 6], record + 52);
+        PutText(record, 71, modes[rng() % 5]);
+        PutText(record, 100, names[rng() % 6]);
+        record[168] = 'S';
+        record[169] = rng() % 3 ? ' ' : 'J';
+        file->AddRecord();
+        if (DbShellStatus != 0) Fail("older logbook add");
+    }
+    ReleaseDataFile(file, buffer, 293);
+}
+
 // Answers as the operator: the file is known, it is this one, into a new logbook, duplicates are
 // added.
 class TBenchResponder final : public TResponder {
@@ -113,6 +163,7 @@ void RemoveDataFiles(const std::string& dir) {
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp/qv-transfer-bench";
     const int32_t qsos = argc > 2 ? std::atoi(argv[2]) : 50000;
+    const bool older = argc > 3 && std::string(argv[3]) == "2000";
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -123,8 +174,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "transfer: severe end %d\n", code);
         std::exit(1);
     });
-    const std::string path = DataDirectory + "bench.adi";
-    {
+    const std::string path = DataDirectory + (older ? "LB990001.DAT" : "bench.adi");
+    if (!older) {
         const std::string text = MakeFile(qsos);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;
@@ -132,7 +183,13 @@ int main(int argc, char** argv) {
     }
     TBenchResponder responder(path);
     InstallResponder(&responder);
-    if (!StartFileManager() || !OpenProjectFile()) Fail("start");
+    if (!StartFileManager()) Fail("start");
+    if (older) {
+        MakeOlderLogbook("LB990001.DAT", qsos);
+        std::printf("file: %d QSOs of the 2000 format, %.1f MB\n", qsos,
+                    static_cast<double>(qsos) * 293 / 1e6);
+    }
+    if (!OpenProjectFile()) Fail("start");
     ProjectFile->ClearRecord();
     PutShortStr(CurrentProject->Name, 20, "Bench");
     PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");

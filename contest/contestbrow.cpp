@@ -408,9 +408,13 @@ void TContestBrow::btnStartClick(TObject*) {
         if (RunStdContestLogHook) RunStdContestLogHook(*this, header.LogNumber, Definition);
         break;
     }
-    // The logger leaves the log's header and configuration in the buffers.
+    // The logger leaves the log's header and configuration in the buffers. Not every logger keeps a
+    // configuration record (the Christmas logger has none): a buffer of another log, or no current
+    // record, must not be written.
+    const int32_t logNumber = ContestHeaderRec().LogNumber;
     ContestHeaderFile->UpdateRecord();
-    ContestConfigFile->UpdateRecord();
+    if (ContestConfigRec().LogNumber == logNumber && ContestConfigFile->CurrentRef() > 0)
+        ContestConfigFile->UpdateRecord();
     ShowCurrentLog();
 }
 

@@ -3,6 +3,8 @@
 #include "components/globrout.h"
 #include "contest/contestbrow.h"
 #include "contest/contestdialogs.h"
+#include "contest/contestedition.h"
+#include "contest/contestlogwin.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -454,7 +456,9 @@ void TEingContestStd::FormCreate(TObject*) {
     eaktrstr.SetChecked(h.RstRcvdEditable == 0);
     rZeitUTC.SetChecked(UtcOffsetHours == 0);
     rZeitOrt.SetChecked(UtcOffsetHours != 0);
-    GroupZeit.SetEnabled(false);
+    // The stand-alone program takes the own call and the computer's time zone here.
+    eCall.SetEnabled(IsStandAloneContestProgram());
+    GroupZeit.SetEnabled(IsStandAloneContestProgram());
 
     // The category of a saved log stays.
     FFilling = true;
@@ -614,6 +618,10 @@ bool TEingContestStd::btnOKClick(TObject* Sender) {
     h.Category = static_cast<uint8_t>(eteilnahmeart.ItemIndex() + 1);
 
     OwnName = ecname.Text();
+    if (IsStandAloneContestProgram()) {
+        OwnCall = Cut(eCall.Text(), 16);
+        UtcOffsetHours = rZeitUTC.Checked() ? 0 : d.LocalTimeOffset;
+    }
     h.StartSsb = Flag(rssb.Checked());
     h.StartFm = Flag(rFM.Checked());
     h.StartPr = Flag(rPR.Checked());
@@ -793,6 +801,12 @@ void TEingContestStd::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 }
 
 void TEingContestStd::btnHilfeClick(TObject*) {
+    if (IsStandAloneContestProgram()) {
+        if (TContestLogStd::ShowHelpContentsHook != nullptr) {
+            TContestLogStd::ShowHelpContentsHook();
+            return;
+        }
+    }
     if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(StdContestHelpTopic);
 }
 

@@ -284,7 +284,7 @@ private:
         }
         Line(line);
         if (Ctx.Printing()) Blank();
-        Line("Dieses ContestLog wurde mit Quorvante erstellt. (" + std::string(ContestWebAddress) + ")");
+        Line(ContestMadeWithLine(Def));
         Blank();
         Blank();
         Blank();

@@ -1,5 +1,6 @@
 #include "contest/contestdef.h"
 
+#include "contest/contestedition.h"
 #include "contest/contestmodule.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -958,7 +959,10 @@ void LoadContestDefinition(TContestDefinition& definition, ContestCode code, TCo
     for (const TDefineEntry& entry : DefineTable) {
         if (entry.Code != code) continue;
         TBuild build{definition, header, ownLocator, header.Category == 0 ? 1 : header.Category};
-        definition.EditionTitle = "Quorvante " + TrimRight(ContestModuleLook(code).ShortName);
+        // The stand-alone program names its own edition in the export headers and the cover sheet.
+        definition.EditionTitle = IsStandAloneContestProgram()
+                                      ? std::string("Morvik")
+                                      : "Quorvante " + TrimRight(ContestModuleLook(code).ShortName);
         entry.Define(build);
         return;
     }

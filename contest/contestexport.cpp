@@ -1,4 +1,5 @@
 #include "contest/contestexport.h"
+#include "contest/contestedition.h"
 
 #include "core/messages.h"
 #include "core/settings.h"
@@ -453,20 +454,37 @@ bool WriteStdQsoList(uint8_t kind, std::string* file, TContestPrintTarget* print
     return !WriteStdExportQsos(run);
 }
 
+std::string ContestGeneratorLine(const TContestDefinition& definition) {
+    if (IsStandAloneContestProgram())
+        return "Belvon " + definition.EditionTitle + " " + std::string(ContestMakerWebAddress);
+    return "Belvon Quorvante " + std::string(ContestWebAddress);
+}
+
+std::string ContestCreatedBy(const TContestDefinition& definition) {
+    return IsStandAloneContestProgram() ? definition.EditionTitle : std::string("Belvon Quorvante");
+}
+
+std::string ContestMadeWithLine(const TContestDefinition& definition) {
+    if (IsStandAloneContestProgram())
+        return "Dieses ContestLog wurde mit " + definition.EditionTitle + " erstellt. (" +
+               std::string(ContestMakerWebAddress) + ")";
+    return "Dieses ContestLog wurde mit Quorvante erstellt. (" + std::string(ContestWebAddress) + ")";
+}
+
 bool WriteStdExportHeader(TStdQsoListRun& run) {
     ContestOutputContext& ctx = run.Context;
     const TContestDefinition& def = run.Definition;
     const TContestHeaderRec& header = ContestHeaderRec();
     switch (ctx.Kind) {
     case QsoListAdif:
-        ContestFileLine(ctx, "ADIF-Export generated with Belvon Quorvante " + std::string(ContestWebAddress));
+        ContestFileLine(ctx, "ADIF-Export generated with " + ContestGeneratorLine(def));
         ContestFileLine(ctx, "<EOH>");
         return true;
     case QsoListStf: {
         ContestFileLine(ctx, "STF1");
         ContestFileLine(ctx, "#Data written " +
                                  Quoted(FormatToday(DatePictureLong) + "  " + FormatNowTime(TimePictureHM)));
-        ContestFileLine(ctx, "#STF-Export generated with Belvon Quorvante " + std::string(ContestWebAddress));
+        ContestFileLine(ctx, "#STF-Export generated with " + ContestGeneratorLine(def));
         ContestFileLine(ctx, "");
         ContestFileLine(ctx, "Header");
         ContestFileLine(ctx, "Contest      " + Quoted(TrimWhite(FieldStr(header.LogName))));
@@ -509,7 +527,7 @@ bool WriteStdExportHeader(TStdQsoListRun& run) {
         ContestFileLine(ctx, "ADDRESS: " + address.Street);
         ContestFileLine(ctx, "ADDRESS: " + address.Town);
         if (!address.Country.empty()) ContestFileLine(ctx, "ADDRESS: " + address.Country);
-        ContestFileLine(ctx, "CREATED-BY: Belvon Quorvante");
+        ContestFileLine(ctx, "CREATED-BY: " + ContestCreatedBy(def));
         const std::string category = TrimWhite(ContestCategoryText(def, header.Category));
         if (!category.empty()) ContestFileLine(ctx, "SOAPBOX: " + category);
         return true;

@@ -26,6 +26,14 @@
 
 // The product's web address in the generator and footer lines.
 inline const char* const ContestWebAddress = "www.quorvante.de";
+// The maker's web address, which the stand-alone contest program names instead.
+inline const char* const ContestMakerWebAddress = "www.belvon.de";
+
+// What the outputs name as their maker: the main program, or the stand-alone contest program's
+// edition (the definition's EditionTitle).
+std::string ContestGeneratorLine(const TContestDefinition& definition); // "Belvon Quorvante www..."
+std::string ContestCreatedBy(const TContestDefinition& definition);     // "Belvon Quorvante"
+std::string ContestMadeWithLine(const TContestDefinition& definition);  // "Dieses ContestLog wurde mit ..."
 
 // The printer canvas as the contest writers use it: text at a position, bold or regular, pages.
 class TContestPrintTarget {

@@ -115,6 +115,8 @@ TContestLayout ContestLayoutOf(const TContestDefinition& d, const TContestHeader
 
 void ApplyLayoutToEntry(const TContestLayout& layout, TContestEntryLine& entry) {
     entry.RcvdVisible = layout.RcvdVisible;
+    entry.SentVisible = layout.SentVisible;
+    entry.SentShown = layout.SentVisible;
     entry.TimeVisible = layout.TimeEditable;
     entry.QthVisible = layout.FreqNameQthVisible;
 }

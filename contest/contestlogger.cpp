@@ -3,7 +3,9 @@
 
 #include "components/locator.h"
 #include "components/tagfields.h"
+#include "contest/contestedition.h"
 #include "contest/contestlayout.h"
+#include "contest/morvikcalls.h"
 #include "contest/contestpoints.h"
 #include "core/messages.h"
 #include "datafiles/bands.h"
@@ -123,7 +125,15 @@ TContestLogger::TContestLogger(const TContestDefinition& definition, const TCont
     : Definition(definition), Header(header), Mults(Definition, Header, Totals.MultsByBand) {}
 
 TContestLogger::~TContestLogger() {
+    CloseOldCallFiles();
     if (Opened) CloseContestQsoFile();
+}
+
+void TContestLogger::CloseOldCallFiles() {
+    if (FCallListOpened) CloseMorvikCallListFile();
+    if (FCallDataOpened) CloseMorvikCallDataFile();
+    if (FPrefixOpened) ClosePrefixFile();
+    FCallListOpened = FCallDataOpened = FPrefixOpened = false;
 }
 
 void TContestLogger::Beep() const {
@@ -157,6 +167,12 @@ bool TContestLogger::Open() {
     if (DbShellStatus != 0 || FieldStr(ContestQsoRec().Mult1).empty() ||
         FieldStr(ContestQsoRec().Mult2).empty())
         RenumberLog();
+    if (IsStandAloneContestProgram()) {
+        // The stand-alone program has its prefix and call files open only while it logs.
+        FPrefixOpened = OpenPrefixFile();
+        FCallDataOpened = OpenMorvikCallDataFile();
+        FCallListOpened = OpenMorvikCallListFile();
+    }
     CurrentBand = Definition.Bands.empty() ? 'a' : Definition.Bands[0];
     if (Header.AutoBand != 0) {
         const char band = AutoBandOf(Definition, CurrentBand, UtcTodayDayNumber(), UtcNowSeconds());
@@ -184,6 +200,7 @@ bool TContestLogger::Open() {
 
 void TContestLogger::Close() {
     if (!Opened) return;
+    CloseOldCallFiles();
     RenumberLog();
     RebuildTotals(true);
     RecalculateScore();
@@ -206,9 +223,15 @@ void TContestLogger::TakeEntry() {
     const TTimeOfDay seconds = ParseTimeSeconds("hh:mm:ss", time);
     q.QsoTime = seconds < 0 ? -1 : seconds;
     SetFieldStr(q.Call, Cut(TrimWhite(call), 12));
-    LastName = Cut(ApplyNameCase(Entry.Name), 20);
-    LastQth = Cut(ApplyNameCase(Entry.Qth), 20);
-    SetFieldStr(q.NameQth, Cut(LastName + ";" + LastQth, 30));
+    const bool standAlone = IsStandAloneContestProgram();
+    LastName = Cut(standAlone ? MorvikNameCase(Entry.Name) : ApplyNameCase(Entry.Name), 20);
+    const std::string qth = Cut(standAlone ? MorvikNameCase(Entry.Qth) : ApplyNameCase(Entry.Qth), 20);
+    // The stand-alone program never remembers a QTH.
+    if (standAlone)
+        LastQth.clear();
+    else
+        LastQth = qth;
+    SetFieldStr(q.NameQth, Cut(LastName + ";" + qth, 30));
     q.Frequency = static_cast<float>(Entry.Frequency);
     const std::string mode = FieldStr(q.Mode);
     const auto& sentRow = IsTwoCall() ? Entry.RcvdRow : Entry.SentRow;
@@ -288,7 +311,9 @@ void TContestLogger::FillDokFromCallData() {
             if (Definition.RcvdKinds[i] == kind) parts[i + 1] = dok;
         PutRcvdExchange(q, ComposeExchange(parts[0], parts[1], parts[2], parts[3]));
     };
+    const bool standAlone = IsStandAloneContestProgram();
     auto fromCallList = [&]() {
+        if (standAlone) return std::string();
         if (CallListFile == nullptr) return std::string();
         CallListFile->ReadFind(1, key);
         return DbShellStatus == 0 ? Cut(ListExtraField(6), 8) : std::string();
@@ -296,14 +321,17 @@ void TContestLogger::FillDokFromCallData() {
     const auto& k = Definition.RcvdKinds;
     if (k[0] == ExchDok || k[1] == ExchDok) {
         std::string dok = fromCallList();
-        if (dok.empty() && CallDataFile != nullptr) {
+        if (standAlone) {
+            // The call list's DOK, else the call data's DOK field taken whole.
+            dok = MorvikLookUpDok(TrimWhite(key));
+        } else if (dok.empty() && CallDataFile != nullptr) {
             CallDataFile->ReadFind(1, key);
             if (DbShellStatus == 0) dok = Cut(ExtraField(7), 8);
         }
         if (!dok.empty()) putInto(ExchDok, dok);
     }
     if (k[0] == ExchArea || k[1] == ExchArea) {
-        const std::string dok = fromCallList();
+        const std::string dok = standAlone ? Cut(MorvikLookUpDok(TrimWhite(key)), 8) : fromCallList();
         if (!dok.empty()) putInto(ExchArea, dok);
     }
 }
@@ -353,7 +381,8 @@ bool TContestLogger::ResolveQsoPrefix() {
 
 bool TContestLogger::FieldExit(TContestField sender) {
     using F = TContestField;
-    if (CatOn && sender == F::Call && RigPollHook != nullptr) RigPollHook(*this);
+    if (CatOn && sender == F::Call && RigPollHook != nullptr && !IsStandAloneContestProgram())
+        RigPollHook(*this);
     TakeEntry();
     bool saved = false;
     const auto& v = Entry.RcvdVisible;
@@ -519,7 +548,11 @@ void TContestLogger::CheckCallOnExit() {
                 ContestQsoRec() = copy;
                 const std::string key = PadStr(HomeCall(call), 10);
                 bool found = false;
-                if (CallListFile != nullptr) {
+                if (IsStandAloneContestProgram()) {
+                    // Only the name: the previous version's call database gives no QTH.
+                    LastName = Cut(MorvikLookUpName(HomeCall(call)), 20);
+                    found = true;
+                } else if (CallListFile != nullptr) {
                     CallListFile->ReadFind(1, key);
                     if (DbShellStatus == 0) {
                         found = true;
@@ -577,6 +610,15 @@ void TContestLogger::FormatExchangeNumbers() {
 }
 
 void TContestLogger::UpdateCallData() {
+    if (IsStandAloneContestProgram()) {
+        // Only the DOK goes into the stand-alone program's call list, never name or QTH. A failed
+        // store leaves the list as it was; the saved QSO does not depend on it.
+        const TContestQsoRec& q = ContestQsoRec();
+        const std::string call = FieldStr(q.Call);
+        if (call.size() > 2)
+            (void)MorvikStoreDok(Cut(HomeCall(call), 10), Cut(FieldStr(q.Dok) + FieldStr(q.DokTail), 8));
+        return;
+    }
     const TContestQsoRec q = ContestQsoRec();
     const std::string call = FieldStr(q.Call);
     if (call.size() <= 2 || CallListFile == nullptr) return;
@@ -660,6 +702,11 @@ bool TContestLogger::btnSpeichernClick() {
 
 void TContestLogger::PrepareNewQso() {
     Entry.RcvdVisible[1] = true;
+    if (IsStandAloneContestProgram()) {
+        // The DOK fields are decided again by the next call, whatever its country.
+        Entry.SentVisible = Entry.SentShown;
+        LastDxccChecked.clear();
+    }
     PrefixFixed = false;
     RebuildTotals(false);
     if (ContestLogFile == nullptr) return;
@@ -947,6 +994,15 @@ void TContestLogger::RedetermineMultipliers() {
     ContestQsoRec() = copy;
 }
 
+void TContestLogger::ShowDokFieldsForCall() {
+    const bool german = IsGermanCall(FieldStr(ContestQsoRec().Call));
+    for (size_t i = 0; i < 3; ++i) {
+        if (Definition.RcvdKinds[i] != ExchDok) continue;
+        Entry.RcvdVisible[i + 1] = german;
+        if (Entry.SentShown[i + 1]) Entry.SentVisible[i + 1] = german;
+    }
+}
+
 void TContestLogger::eCallChange() {
     if (Filling) return;
     TakeEntry();
@@ -954,6 +1010,8 @@ void TContestLogger::eCallChange() {
     if (FieldStr(q.Call).size() > 1 && ResolveQsoPrefix()) {
         if (FieldStr(q.DxccPrefix) == LastDxccChecked) return;
         LastDxccChecked = FieldStr(q.DxccPrefix);
+        // Only a German station can send a DOK: its fields show for German calls alone.
+        if (IsStandAloneContestProgram()) ShowDokFieldsForCall();
         RedetermineMultipliers();
     } else {
         UndoPendingMultipliers();

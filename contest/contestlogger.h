@@ -52,6 +52,9 @@ struct TContestEntryLine {
     bool QthVisible = false;
     bool TimeVisible = true;
     std::array<bool, 4> RcvdVisible{true, true, true, true};
+    // The sent fields eRSTs1..4 as shown now, and as the layout shows them.
+    std::array<bool, 4> SentVisible{};
+    std::array<bool, 4> SentShown{};
 
     // Shown by ShowQsoInEntry.
     std::string SentText; // the sent row's text label: RST and parts joined with "/"
@@ -183,8 +186,13 @@ private:
     bool AddQsoWithRetry();
     int32_t QsoPoints() const;
     bool IsTwoCall() const { return Definition.TwoCallMode != 0; }
+    // Stand-alone program: the DOK fields follow whether the call is German.
+    void ShowDokFieldsForCall();
+    void CloseOldCallFiles();
 
     bool Opened = false;
+    // Which of "QVPREFIX", "QVCALL", "QVCBUCH" the stand-alone logger opened itself.
+    bool FPrefixOpened = false, FCallDataOpened = false, FCallListOpened = false;
 };
 
 // ---- helpers of the entry line, plain functions ----

@@ -6,6 +6,7 @@
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
+#include "engine/opdate.h"
 #include "engine/opstring.h"
 
 #include <algorithm>
@@ -33,7 +34,6 @@ size_t TotalsElement(const TContestLogger& logger) {
 // The multipliers of the QSO under entry for the band and mode now in force. The pending values are
 // taken back afterwards: the tables hold only what the log has until the QSO is saved.
 void RedetermineForCopy(TContestLogger& logger, TContestQsoRec& copy) {
-    logger.UndoPendingMultipliers();
     logger.RebuildTotals(false);
     logger.DetermineMultipliers(copy);
     logger.UndoPendingMultipliers();
@@ -233,4 +233,51 @@ TRigAnswerResult ApplyContestRigAnswer(TContestLogger& logger, const std::string
         result.ModeSwitched = true;
     }
     return result;
+}
+
+// ---- evaluation ----
+
+std::vector<TContestRateRow> ContestRateRows(const TContestDefinition& definition) {
+    std::vector<TContestRateRow> rows;
+    if (ContestLogFile == nullptr) return rows;
+    const TContestQsoRec keep = ContestQsoRec();
+    TDbFile& f = *ContestLogFile;
+    f.ReadFirst(1);
+    while (DbShellStatus == 0) {
+        const TContestQsoRec& r = ContestQsoRec();
+        if (!IsQsy(r) && r.QsoDate >= 1) {
+            const int hour = r.QsoTime >= 0 ? r.QsoTime / 3600 : 0;
+            if (rows.empty() || rows.back().Day != r.QsoDate || rows.back().Hour != hour)
+                rows.push_back({r.QsoDate, hour, 0, 0});
+            ++rows.back().Qsos;
+            const bool third = definition.TwoCallMode == 0 && !TrimWhite(FieldStr(r.Mult3)).empty();
+            if (!TrimWhite(FieldStr(r.Mult1)).empty() || !TrimWhite(FieldStr(r.Mult2)).empty() || third)
+                ++rows.back().NewMults;
+        }
+        f.ReadNext(1);
+    }
+    ContestQsoRec() = keep;
+    return rows;
+}
+
+std::vector<std::string> ContestRateLines(const std::vector<TContestRateRow>& rows) {
+    if (rows.empty()) return {"Noch keine QSO im Log."};
+    auto line = [](const std::string& first, int32_t qsos, int32_t mults) {
+        return PadStr(first, 20) + FormatLongPicture("#####", qsos) + FormatLongPicture("#######", mults);
+    };
+    std::vector<std::string> lines = {PadStr("Datum      UTC", 20) + "  QSO  Multis", ""};
+    int32_t qsos = 0, mults = 0;
+    const TContestRateRow* best = &rows.front();
+    for (const TContestRateRow& r : rows) {
+        lines.push_back(line(FormatDatePicture("dd.mm.yyyy", r.Day) + " " + FormatLongPicture("@@", r.Hour) + ":00",
+                             r.Qsos, r.NewMults));
+        qsos += r.Qsos;
+        mults += r.NewMults;
+        if (r.Qsos > best->Qsos) best = &r;
+    }
+    lines.push_back("");
+    lines.push_back(line("Gesamt", qsos, mults));
+    lines.push_back("Beste Stunde: " + FormatDatePicture("dd.mm.yyyy", best->Day) + " " +
+                    FormatLongPicture("@@", best->Hour) + ":00 UTC mit " + std::to_string(best->Qsos) + " QSO");
+    return lines;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- band and mode ----
 
@@ -62,3 +63,16 @@ struct TRigAnswerResult {
 // rig's mode class differs from the current mode (reports reset as after a mode choice).
 TRigAnswerResult ApplyContestRigAnswer(TContestLogger& logger, const std::string& frequencyText,
                                        const std::string& modeText);
+
+// The evaluation of the log: QSOs and new multipliers (a QSO with a multiplier slot filled) per hour
+// of the day, in date and time order; QSY markers count nowhere.
+struct TContestRateRow {
+    int32_t Day = 0; // TDayNumber
+    int Hour = 0;
+    int32_t Qsos = 0;
+    int32_t NewMults = 0;
+};
+std::vector<TContestRateRow> ContestRateRows(const TContestDefinition& definition);
+// The rows as the evaluation window lists them: a title line, one line an hour, the total, and the
+// best hour; "Noch keine QSO im Log." for an empty log.
+std::vector<std::string> ContestRateLines(const std::vector<TContestRateRow>& rows);

@@ -4,6 +4,8 @@
 #include "components/lookhelpers.h"
 #include "contest/contestbrow.h"
 #include "contest/contestdialogs.h"
+#include "contest/contestedition.h"
+#include "contest/contestevaluation.h"
 #include "contest/contestlogops.h"
 #include "contest/contestmult.h"
 #include "contest/contestscore.h"
@@ -293,7 +295,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     // received part is dropped.
     for (TkdEdit* edit : {&eCall, &eCall2}) {
         edit->OnKeyPress = [](TObject*, char& key) {
-            if (key == '0' && SlashedZeroOption) key = static_cast<char>(216);
+            if (key == '0' && (SlashedZeroOption || IsStandAloneContestProgram())) key = static_cast<char>(216);
         };
     }
     for (TkdEdit* edit : {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4}) {
@@ -409,6 +411,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
         {&btnKorrektur, "btnKorrektur", "Korrektur [F12]", &TContestLogStd::btnKorrekturClick, 120},
         {&btnNotiz, "btnNotiz", "Notiz [F6]", &TContestLogStd::btnNotizClick, 90},
         {&btnNameqth, "btnNameqth", "Name/QTH [F9]", &TContestLogStd::btnNameqthClick, 120},
+        {&btnAuswertung, "btnAuswertung", "Auswertung", &TContestLogStd::btnAuswertungClick, 90},
         {&btnCallsuche, "btnCallsuche", "Suche [F4]", &TContestLogStd::btnCallsucheClick, 90},
         {&btnHilfe, "btnHilfe", "Hilfe", &TContestLogStd::btnHilfeClick, 70},
         {&btnbeenden, "btnbeenden", "Beenden", &TContestLogStd::btnendeClick, 80},
@@ -456,9 +459,8 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     Brow.OnSetHeaderFooter = BindEvent(this, &TContestLogStd::BrowSetHeaderFooter);
     Brow.OnInitSortList = [this] { Brow.SortCombo.ClearItems(); };
     Brow.OnSortList2Key = [this](int, std::string&, std::string&) {
-        // Asked for a sort key: the column widths are kept; the list keeps its index.
-        for (int i = 0; i < 20 && i < Brow.Grid.ColCount(); ++i)
-            Logger->Header.ListColumnWidths[i] = static_cast<uint16_t>(std::max(Brow.Grid.ColWidths(i), 0));
+        // Asked for a sort key: the column widths are stored; the list keeps its index.
+        StoreColumnWidths();
         return 0;
     };
     Brow.OnBrowColWidths = [this](int column) { return BrowBrowColWidths(column); };
@@ -499,20 +501,10 @@ TContestLogStd::~TContestLogStd() {
     CloseQuery();
     if (Opened) {
         LeaveListMode();
-        // The column widths go into the header; the engine writes the score beside them.
-        for (int i = 0; i < 20 && i < Brow.Grid.ColCount(); ++i)
-            Logger->Header.ListColumnWidths[i] = static_cast<uint16_t>(std::max(Brow.Grid.ColWidths(i), 0));
+        // The column widths go into the header first; the engine writes the score beside them.
+        StoreColumnWidths();
         Brow.Hide();
         Logger->Close();
-        if (ContestHeaderFile != nullptr) {
-            ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
-            if (DbShellStatus == 0) {
-                // Packed fields: copied as bytes.
-                std::memcpy(ContestHeaderRec().ListColumnWidths, Logger->Header.ListColumnWidths,
-                            sizeof Logger->Header.ListColumnWidths);
-                ContestHeaderFile->UpdateRecord();
-            }
-        }
         if (ContestConfigFile != nullptr) EnsureContestConfigRecord(LogNumber);
     }
     if (FOwner != nullptr && FOwnerWasVisible) FOwner->Show();
@@ -521,12 +513,19 @@ TContestLogStd::~TContestLogStd() {
 
 void TContestLogStd::FormCreate(TObject*) {
     SetupWindow();
+    // The stand-alone program has no rig control: its rig panel stays hidden.
+    if (IsStandAloneContestProgram()) return;
     panelCAT.Show();
     if (CatAutoStartOption && panelCAT.Visible()) btnCATan.Click();
 }
 
 void TContestLogStd::SetupWindow() {
     ApplyColourScheme(*this);
+    // The score table sits on the dark strip: silver and yellow texts.
+    panelauswertung.SetParentColor(false);
+    panelauswertung.SetColor(clNavy);
+    for (TLabel* l : {&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte, &Label28, &Label19, &Label20, &Label21})
+        l->Font().SetColor(clSilver);
     SetCaption(Layout.WindowCaption);
     if (!Logger->Open()) {
         ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6" "ffnet werden.", "The contest file could not be opened."));
@@ -766,19 +765,20 @@ void TContestLogStd::panelButtonsResize(TObject*) {
     lglobcall2.SetLeft(lglobcall3.Left() + 1);
     btnHilfe.SetLeft(std::max(lglobcall1.Left() - btnHilfe.Width() - 5, 0));
     btnCallsuche.SetLeft(std::max(btnHilfe.Left() - btnCallsuche.Width(), 0));
+    btnAuswertung.SetLeft(std::max(btnCallsuche.Left() - btnAuswertung.Width(), 0));
 }
 
 // ---- closing ----
 
 void TContestLogStd::CloseQuery() {
-    if (FClosing) return;
+    if (FClosing || IsStandAloneContestProgram()) return;
     FClosing = true;
     StopRigLink();
     FClosing = false;
 }
 
 void TContestLogStd::btnendeClick(TObject*) {
-    if (ContestRigPortOpen()) btnCATanClick(this);
+    if (!IsStandAloneContestProgram() && ContestRigPortOpen()) btnCATanClick(this);
     Close();
 }
 
@@ -832,6 +832,7 @@ void TContestLogStd::ShowEntry() {
         sent[i]->SetText(e.SentRow[i]);
         rcvd[i]->SetText(e.RcvdRow[i]);
         rcvd[i]->SetVisible(e.RcvdVisible[i]);
+        sent[i]->SetVisible(e.SentVisible[i]);
     }
     for (size_t i = 1; i < 4; ++i) {
         TLabel* captions[] = {&lRST2Name, &lRST3Name, &lRST4Name};
@@ -856,6 +857,9 @@ void TContestLogStd::ShowEntry() {
     lMode.SetCaption(e.ModeLabel);
     lband.SetCaption(BandCodeToText(Logger->CurrentBand, false));
     lcallname.SetCaption(e.CallNameLabel);
+    // A known name stands in place of "QSO-Partner".
+    lcallname.SetVisible(!e.CallNameLabel.empty());
+    lqsopartner.SetVisible(e.CallNameLabel.empty());
     lQSLs.SetCaption(QslSentLabel(Logger->DefaultQslSent));
     lNummer.SetCaption(ContestLogFile != nullptr ? TrimWhite(FormatLongPicture("######", Logger->NextSerial))
                                                  : std::string());
@@ -886,7 +890,9 @@ void TContestLogStd::ShowScore() {
             l->SetVisible(shown);
         if (!shown) continue;
         row[0]->SetCaption(BandCodeToText(b, false));
-        row[0]->Font().SetStyle(b == band ? fsBold : TFontStyles{0});
+        // The column of the band being logged stands out in yellow.
+        for (TLabel* l : row)
+            l->Font().SetColor(b == band ? clYellow : clSilver);
         row[1]->SetCaption(std::to_string(Logger->Totals.QsoCountByBand[slot]));
         row[2]->SetCaption(d.MultsPerContest != 0 ? std::string("-")
                                                   : std::to_string(Logger->Totals.MultsByBand[slot]));
@@ -905,17 +911,26 @@ void TContestLogStd::ShowScore() {
 
 void TContestLogStd::ShowMultPanel() {
     if (!panelmulties.Visible()) return;
+    // Code 'H' shows its marks without bold.
+    const bool plain = Logger->Header.ContestCode == 'H';
+    const TFontStyles bold = plain ? TFontStyles{0} : TFontStyles{fsBold};
     const std::vector<TMultPanelItem> items = Logger->Mults.PanelItems(FMultLabels.size());
     for (size_t i = 0; i < FMultLabels.size(); ++i) {
         TLabel& label = *FMultLabels[i];
+        label.Font().SetColor(clGray);
+        label.Font().SetStyle(bold);
         if (i >= items.size()) {
             label.SetCaption(".");
-            label.Font().SetColor(clGray);
             continue;
         }
         label.SetCaption(items[i].Value);
-        // New with the QSO under entry red, worked again by it green, worked before navy.
-        label.Font().SetColor(items[i].State == 1 ? clRed : items[i].State == 2 ? clGreen : clNavy);
+        // New with the QSO under entry red, worked again by it green and underlined, worked before grey.
+        if (items[i].State == 1) {
+            label.Font().SetColor(clRed);
+        } else if (items[i].State == 2) {
+            label.Font().SetColor(clGreen);
+            label.Font().SetStyle(bold | fsUnderline);
+        }
     }
 }
 
@@ -1037,8 +1052,8 @@ void TContestLogStd::SetEntryMode(bool entry) {
     if (entry && !EntryMode) LeaveListMode();
     if (!entry && EntryMode) EnterListMode();
     EntryMode = entry;
-    for (TButton* b : {&btnClear, &btnListe, &btnMode, &btnBand, &btnCallsuche, &btnbeenden, &btnKorrektur,
-                       &btnNameqth, &btnNotiz})
+    for (TButton* b : {&btnClear, &btnListe, &btnMode, &btnBand, &btnCallsuche, &btnAuswertung, &btnbeenden,
+                       &btnKorrektur, &btnNameqth, &btnNotiz})
         b->SetEnabled(entry);
     for (TButton* b : {&btnBandliste, &btnAendern, &btnLoeschen})
         b->SetEnabled(!entry);
@@ -1217,11 +1232,14 @@ void TContestLogStd::SwitchBand(char band, bool listOnly) {
         ContestSwitchBand(*Logger, band);
         ListToLastRow();
     } else if (Brow.GetKeyNr() >= 8 && Brow.GetKeyNr() <= 12) {
+        // The list shows the band's QSOs only; the buffer holds no QSO under entry afterwards.
         Logger->CurrentBand = band;
-        const TEntryBufferGuard guard;
         Brow.SetKeyRange(std::string(1, band), std::string(1, band));
         Brow.LastPage();
         Logger->RebuildTotals(false);
+        ContestLogFile->ClearRecord();
+        ContestQsoRec().QsoDate = -1;
+        ContestQsoRec().QsoTime = -1;
     }
     ShowScore();
     Repaint();
@@ -1260,6 +1278,13 @@ void TContestLogStd::btnNotizClick(TObject*) {
 }
 
 void TContestLogStd::btnHilfeClick(TObject*) {
+    if (IsStandAloneContestProgram()) {
+        // The stand-alone program's help opens at its table of contents.
+        if (ShowHelpContentsHook != nullptr) {
+            ShowHelpContentsHook();
+            return;
+        }
+    }
     if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(StdContestHelpTopic);
 }
 
@@ -1274,6 +1299,13 @@ void TContestLogStd::btnBandlisteClick(TObject*) {
     CorrectionListHook(*this, 2, Logger->CurrentBand);
     btnClearClick(this);
     ListToLastRow();
+}
+
+void TContestLogStd::btnAuswertungClick(TObject*) {
+    if (!Opened) return;
+    // The evaluation reads the log; the QSO under entry stays as it is.
+    const TEntryBufferGuard guard;
+    ShowContestEvaluation(Logger->Definition);
 }
 
 void TContestLogStd::btnCallsucheClick(TObject*) {
@@ -1310,6 +1342,22 @@ void TContestLogStd::BrowBuildRow(RowRec& RR) {
 
 void TContestLogStd::BrowSetHeaderFooter() {
     Brow.SetHeaderFooter(BuildLogHeader(Logger->Definition), "", {}, {});
+}
+
+void TContestLogStd::StoreColumnWidths() {
+    if (!Opened) return;
+    for (int i = 0; i < 20 && i < Brow.Grid.ColCount(); ++i)
+        Logger->Header.ListColumnWidths[i] = static_cast<uint16_t>(std::max(Brow.Grid.ColWidths(i), 0));
+    if (ContestHeaderFile != nullptr) {
+        ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
+        if (DbShellStatus == 0) {
+            // Packed fields: copied as bytes.
+            std::memcpy(ContestHeaderRec().ListColumnWidths, Logger->Header.ListColumnWidths,
+                        sizeof Logger->Header.ListColumnWidths);
+            ContestHeaderFile->UpdateRecord();
+        }
+    }
+    if (ContestConfigFile != nullptr && EnsureContestConfigRecord(LogNumber)) ContestConfigFile->UpdateRecord();
 }
 
 int TContestLogStd::BrowBrowColWidths(int column) {

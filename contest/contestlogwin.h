@@ -120,6 +120,7 @@ public:
     TButton btnKorrektur{&panelButtons};
     TButton btnNotiz{&panelButtons};
     TButton btnNameqth{&panelButtons};
+    TButton btnAuswertung{&panelButtons};
     TButton btnCallsuche{&panelButtons};
     TButton btnHilfe{&panelButtons};
     TButton btnbeenden{&panelButtons};
@@ -158,6 +159,7 @@ public:
     void btnModeClick(TObject* Sender);
     void btnListeClick(TObject* Sender);
     void btnBandlisteClick(TObject* Sender);
+    void btnAuswertungClick(TObject* Sender);
     void btnCallsucheClick(TObject* Sender);
     void btnKorrekturClick(TObject* Sender);
     void btnNotizClick(TObject* Sender);
@@ -194,10 +196,17 @@ public:
     void TakeControls();
     void ShowEntry();
     void ShowScore();
+    // The list's column widths into the log header, stored at once.
+    void StoreColumnWidths();
     // Moves the list to the last QSO, keeping the buffer.
     void ListToLastRow();
     // The rig link is switched off (timer, CAT, port).
     void StopRigLink();
+
+    // The labels of the multiplier panel (0..111) and of the score table (row 0..6 for the
+    // definition's first seven bands; column 0 band, 1 QSOs, 2 multipliers, 3 points).
+    const TLabel& MultLabel(size_t index) const { return *FMultLabels.at(index); }
+    const TLabel& BandTableLabel(size_t row, size_t column) const { return *FBandTable.at(row * 4 + column); }
 
     // The edit field of an entry field, nullptr for None.
     TkdEdit* FieldEdit(TContestField field);
@@ -222,6 +231,9 @@ public:
     // The correction list: mode 0 the whole log, 1 the call search, 2 the band log (band: the
     // window's current band, the list asks for the band itself).
     static inline void (*CorrectionListHook)(TContestLogStd& window, int listMode, char band) = nullptr;
+    // The help's table of contents, opened by the stand-alone contest program's help buttons (without
+    // it they ask the topic hook).
+    static inline void (*ShowHelpContentsHook)() = nullptr;
 
 private:
     struct TFieldControls {

@@ -382,6 +382,11 @@ void TContestMults::ClearTables() {
 void TContestMults::Rebuild(char band) {
     CurrentBand = band;
     ClearTables();
+    // The tables hold only the log now: a value pending before would otherwise be taken out of them
+    // (and off the count) by the next undo although the log has it.
+    for (std::string& p : Pending)
+        p.clear();
+    PendingAdded = {};
     const TMultCollection c = CollectMultipliers(Definition, band, PerContest());
     const ContestCode code = Header.ContestCode;
     int32_t total = 0;

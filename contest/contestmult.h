@@ -84,7 +84,7 @@ public:
     // After a save: the pending values stay in the tables as worked.
     void Commit();
     // The tables from the log: of band, or of the whole contest in per-contest mode (US state and call
-    // always of band); MultCount from all distinct values plus bonuses.
+    // always of band); MultCount from all distinct values plus bonuses. Drops the pending values.
     void Rebuild(char band);
     void ClearTables();
     // The merged sorted sequence of the six tables (ties in the order DXCC, locator, call, US state,

@@ -121,31 +121,39 @@ void ContestOutputDialog(uint8_t code, const TContestDefinition& definition) {
 }
 
 TContestOutputMenu::TContestOutputMenu() {
-    const auto add = [this](uint8_t code, void (TContestOutputMenu::*handler)(TObject*)) {
-        for (const TContestOutputItem& item : ContestOutputItems())
-            if (item.Code == code)
-                return &Menu.Add(item.Caption,
-                                 [this, handler](TObject* sender) { (this->*handler)(sender); });
-        return static_cast<TMenuItem*>(nullptr);
-    };
-    ELogGesamtdatei1 = add(13, &TContestOutputMenu::ELogGesamtdatei1Click);
-    DruckELogDeckblatt = add(7, &TContestOutputMenu::DruckELogDeckblattClick);
-    DruckELogListe = add(8, &TContestOutputMenu::DruckELogListeClick);
-    DruckEBandliste = add(12, &TContestOutputMenu::DruckEBandlisteClick);
-    DruckCabrillo = add(11, &TContestOutputMenu::DruckCabrilloClick);
-    DruckSTF = add(9, &TContestOutputMenu::DruckSTFClick);
-    DruckADIF = add(10, &TContestOutputMenu::DruckADIFClick);
-    DruckPapierDeckblatt = add(1, &TContestOutputMenu::DruckPapierDeckblattClick);
-    DruckPapierListe = add(5, &TContestOutputMenu::DruckPapierListeClick);
-    DruckPapierBandliste = add(4, &TContestOutputMenu::DruckPapierBandlisteClick);
-    DruckPapierMultiListe = add(3, &TContestOutputMenu::DruckPapierMultiListeClick);
+    // The items in the order of the output table; its empty entries are the separators.
+    for (const TContestOutputItem& item : ContestOutputItems()) {
+        if (item.Caption[0] == 0) {
+            Menu.Add("-");
+            continue;
+        }
+        TCheckMenuItem& entry = Menu.Add(item.Caption, [this, code = item.Code](TObject*) {
+            ContestOutputDialog(code, FDefinition);
+        });
+        TCheckMenuItem** member = nullptr;
+        switch (item.Code) {
+        case 13: member = &ELogGesamtdatei1; break;
+        case 7: member = &DruckELogDeckblatt; break;
+        case 8: member = &DruckELogListe; break;
+        case 12: member = &DruckEBandliste; break;
+        case 11: member = &DruckCabrillo; break;
+        case 9: member = &DruckSTF; break;
+        case 10: member = &DruckADIF; break;
+        case 1: member = &DruckPapierDeckblatt; break;
+        case 5: member = &DruckPapierListe; break;
+        case 4: member = &DruckPapierBandliste; break;
+        case 3: member = &DruckPapierMultiListe; break;
+        default: break;
+        }
+        if (member != nullptr) *member = &entry;
+    }
 }
 
 void TContestOutputMenu::UpdateItems(const TContestDefinition& definition) {
     FDefinition = definition;
     for (const TContestOutputItem& item : ContestOutputItems()) {
         if (item.Caption[0] == 0) continue;
-        if (TMenuItem* menuItem = Menu.Find(item.Caption))
+        if (TCheckMenuItem* menuItem = Menu.Find(item.Caption))
             menuItem->Enabled = ContestOutputEnabled(item, definition);
     }
 }
@@ -155,8 +163,13 @@ void PopupBelow(TPopupMenu& menu, const TControl& button) {
     menu.Popup(p.x(), p.y());
 }
 
-void TContestOutputMenu::Popup(int x, int y) {
-    Menu.Popup(x, y);
+void TContestOutputMenu::Popup(TControl& button, int x, int y) {
+    Menu.PopupFor(button, x, y);
+}
+
+void TContestOutputMenu::PopupBelow(TControl& button) {
+    const QPoint p = button.Handle()->mapToGlobal(QPoint(0, button.Height()));
+    Menu.PopupFor(button, p.x(), p.y());
 }
 
 void TContestOutputMenu::ELogGesamtdatei1Click(TObject*) {

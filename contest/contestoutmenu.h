@@ -8,6 +8,7 @@
 
 #include "contest/contestdef.h"
 #include "contest/contestexport.h"
+#include "platform/vcl/checkmenu.h"
 #include "platform/vcl/menus.h"
 
 #include <cstdint>
@@ -36,24 +37,26 @@ class TContestOutputMenu {
 public:
     TContestOutputMenu();
 
-    TPopupMenu Menu;
-    TMenuItem* ELogGesamtdatei1 = nullptr;
-    TMenuItem* DruckELogDeckblatt = nullptr;
-    TMenuItem* DruckELogListe = nullptr;
-    TMenuItem* DruckEBandliste = nullptr;
-    TMenuItem* DruckCabrillo = nullptr;
-    TMenuItem* DruckSTF = nullptr;
-    TMenuItem* DruckADIF = nullptr;
-    TMenuItem* DruckPapierDeckblatt = nullptr;
-    TMenuItem* DruckPapierListe = nullptr;
-    TMenuItem* DruckPapierBandliste = nullptr;
-    TMenuItem* DruckPapierMultiListe = nullptr;
+    // The menu's "-" entries are its separators between the E-Log files, the contest exports, the
+    // ADIF export and the printed log.
+    TCheckPopupMenu Menu;
+    TCheckMenuItem* ELogGesamtdatei1 = nullptr;
+    TCheckMenuItem* DruckELogDeckblatt = nullptr;
+    TCheckMenuItem* DruckELogListe = nullptr;
+    TCheckMenuItem* DruckEBandliste = nullptr;
+    TCheckMenuItem* DruckCabrillo = nullptr;
+    TCheckMenuItem* DruckSTF = nullptr;
+    TCheckMenuItem* DruckADIF = nullptr;
+    TCheckMenuItem* DruckPapierDeckblatt = nullptr;
+    TCheckMenuItem* DruckPapierListe = nullptr;
+    TCheckMenuItem* DruckPapierBandliste = nullptr;
+    TCheckMenuItem* DruckPapierMultiListe = nullptr;
 
     // Takes the definition the outputs are made with and enables the items its Outputs offer.
     void UpdateItems(const TContestDefinition& definition);
-    // Shows the menu at the screen point, without waiting.
-    void Popup(int x, int y);
-    void PopupBelow(const TControl& button) { ::PopupBelow(Menu, button); }
+    // Shows the menu at the screen point for the control, without waiting.
+    void Popup(TControl& button, int x, int y);
+    void PopupBelow(TControl& button);
 
     void ELogGesamtdatei1Click(TObject* Sender);
     void DruckELogDeckblattClick(TObject* Sender);

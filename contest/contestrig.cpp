@@ -2,6 +2,7 @@
 // the rig settings of "QVSETUP2", and a poll (by the timer, or once after the call field) takes the
 // rig's frequency and mode into the QSO under entry. The CAT layer is reached through TRigControl,
 // which the program installs; while an operation is missing its step does nothing.
+#include "contest/contestedition.h"
 #include "contest/contestlogops.h"
 #include "contest/contestlogwin.h"
 #include "core/messages.h"
@@ -33,6 +34,8 @@ void TContestLogStd::StopRigLink() {
 }
 
 void TContestLogStd::btnCATanClick(TObject*) {
+    // The stand-alone program has no rig control.
+    if (IsStandAloneContestProgram()) return;
     if (ContestRigPortOpen()) {
         // Off: the query mode stays as it was; with the port closed a poll does nothing.
         StopRigLink();
@@ -63,6 +66,7 @@ void TContestLogStd::btnCATanClick(TObject*) {
 }
 
 void TContestLogStd::TimerCATTimer(TObject*) {
+    if (IsStandAloneContestProgram()) return;
     if (RigBusy() || !ContestRigPortOpen() || TRigControl::CatPoll == nullptr || !Opened) return;
     btnCATaus.SetVisible(false);
     SetRigBusy(true);

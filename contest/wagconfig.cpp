@@ -7,6 +7,7 @@
 #include "contest/contestoutput.h"
 #include "contest/wagoutput.h"
 #include "contest/wagrules.h"
+#include "contest/wagxmasconfig.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -30,22 +31,9 @@ std::string Cut(const std::string& text, size_t n) {
     return text.substr(0, std::min(text.size(), n));
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 uint8_t Flag(bool on) {
     return on ? 255 : 0;
-}
-
-std::string DateText(int32_t day) {
-    return day < 1 ? std::string() : FormatDatePicture(DatePictureLong, day);
-}
-
-std::string TimeText(int32_t time) {
-    return time < 1 ? std::string() : FormatTimePicture(TimePictureHM, time);
 }
 
 // An empty or unreadable date is none (-1).
@@ -59,54 +47,30 @@ int32_t ParseTime(const std::string& text) {
     return time < 0 ? 0 : time;
 }
 
-std::string Trimmed(const char* mask, int64_t value) {
-    return TrimWhite(
-        FormatLongPicture(mask, static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX))));
-}
-
 void PrintWagOutput(uint8_t number) {
-    TPrintDialog dialog;
-    if (!dialog.Execute()) return;
-    TPrinter& printer = Printer();
-    printer.Title = "WAG Contest";
-    printer.BeginDoc();
-    TCanvas& canvas = printer.Canvas();
-    canvas.Font.SetName("Courier New");
-    canvas.Font.SetSize(11);
-    canvas.Font.SetStyle(0);
-    const long double resolution = printer.XResolution();
-    const int leftMargin = static_cast<int>(std::lround(resolution * 1.5L / 2.54L));
-    const int lineHeight = static_cast<int>(std::lround(canvas.TextHeight("XygW") * 1.1));
-    TContestPrinterTarget target(printer);
-    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
-        const bool all = number == 6;
-        if (number == 1 || all) WriteWagSummary(nullptr, &target, leftMargin, resolution, lineHeight);
-        if (all) target.NewPage();
-        if (number == 2 || all) WriteWagDupList(target, leftMargin, lineHeight, resolution);
-        if (all) target.NewPage();
-        if (number == 3 || all) WriteWagMultList(target, leftMargin, lineHeight, resolution);
-        if (all) target.NewPage();
-        if (number == 4 || all) WriteWagBandList(target, leftMargin, lineHeight, resolution);
-        if (all) target.NewPage();
-        if (number == 5 || all)
-            ExportWagLog(WagLogPrinted, nullptr, &target, leftMargin, resolution, lineHeight);
-        CloseContestQsoFile();
-    }
-    canvas.Font.SetStyle(0);
-    printer.EndDoc();
+    RunConfigPrintJob(
+        "WAG Contest", 11, 1.5L,
+        [number](TContestPrinterTarget& target, int leftMargin, long double resolution, int lineHeight) {
+            const bool all = number == 6;
+            if (number == 1 || all) WriteWagSummary(nullptr, &target, leftMargin, resolution, lineHeight);
+            if (all) target.NewPage();
+            if (number == 2 || all) WriteWagDupList(target, leftMargin, lineHeight, resolution);
+            if (all) target.NewPage();
+            if (number == 3 || all) WriteWagMultList(target, leftMargin, lineHeight, resolution);
+            if (all) target.NewPage();
+            if (number == 4 || all) WriteWagBandList(target, leftMargin, lineHeight, resolution);
+            if (all) target.NewPage();
+            if (number == 5 || all)
+                ExportWagLog(WagLogPrinted, nullptr, &target, leftMargin, resolution, lineHeight);
+        });
 }
 
 void FileWagOutput(uint8_t number) {
     const std::string name = WagOutputFileName(number);
-    ShowInfo(WagOutputQuestion(number));
-    TFileDialogRequest request;
-    request.Save = true;
-    request.Filter = WagOutputFilter(number);
-    request.FileName = name;
-    request.InitialDir = DataDirectory;
-    request.DefaultExt = name.substr(name.size() - 3);
     std::string path;
-    if (!Responder().FileDialog(request, path) || path.empty()) return;
+    if (!AskConfigOutputPath(WagOutputQuestion(number), WagOutputFilter(number), name,
+                             name.size() >= 3 ? name.substr(name.size() - 3) : std::string(), path))
+        return;
     switch (WriteWagOutputFile(number, path)) {
     case TContestFileResult::NotCreated:
         ShowInfo(ContestCannotCreateText(path));
@@ -190,21 +154,7 @@ char WagEntrantKindOfItem(int item) {
 }
 
 TWagConfigTotals WagConfigScore(const TContestHeaderRec& header) {
-    TWagConfigTotals t;
-    int64_t qsos = 0, mults = 0, points = 0;
-    for (size_t k = 0; k < 5; ++k) {
-        t.Qsos[k] = FormatLongPicture("#####", header.BandQsos[k]);
-        t.Mults[k] = FormatLongPicture("#####", header.BandMults[k]);
-        t.Points[k] = FormatLongPicture("#####", header.BandPoints[k]);
-        qsos += header.BandQsos[k];
-        mults += header.BandMults[k];
-        points += header.BandPoints[k];
-    }
-    t.QsoText = std::to_string(qsos) + " QSO";
-    t.MultText = Trimmed("###", mults) + " Multi x";
-    t.PointsText = Trimmed("######", points) + " Punkte =";
-    t.ScoreText = Trimmed("#########", mults * points) + " Pkt.";
-    return t;
+    return BandScoreTotals(header, 5);
 }
 
 void WagOutputDialog(uint8_t number) {
@@ -253,16 +203,8 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     eZeitbis.SetPictureMask("HH:MM");
     eCall.SetEnabled(false);
     // Upper-case fields: the typed text is turned to capitals as it comes.
-    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr}) {
-        edit->OnChange = [edit](TObject*) {
-            const std::string upper = Upper(edit->Text());
-            if (upper != edit->Text()) {
-                const int caret = edit->SelStart();
-                edit->SetText(upper);
-                edit->SetSelStart(caret);
-            }
-        };
-    }
+    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
+        UpperCaseAsTyped(*edit);
     eQSLw.OnClick = BindEvent(this, &TEingContestWAG::eQSLwClick);
     eqslr.OnClick = BindEvent(this, &TEingContestWAG::eqslrClick);
     eQSLw.OnEnter = BindEvent(this, &TEingContestWAG::eQSLwClick);
@@ -312,15 +254,8 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     eNurCall.SetEnabled(false);
     eNurCall.Hide();
 
-    GroupAuswertung.SetName("GroupAuswertung");
-    GroupAuswertung.SetCaption("Auswertung");
-    GroupAuswertung.SetBounds(8, 356, 390, 176);
-    lKopfQso.SetCaption("QSO");
-    lKopfMulti.SetCaption("Multi");
-    lKopfPunkte.SetCaption("Punkte");
-    lKopfQso.SetBounds(80, 18, 60, 16);
-    lKopfMulti.SetBounds(150, 18, 60, 16);
-    lKopfPunkte.SetBounds(220, 18, 60, 16);
+    SetUpBandScoreGroup(GroupAuswertung, 8, 356, 390, 176, {&lKopfQso, &lKopfMulti, &lKopfPunkte},
+                        {80, 150, 220}, lErgebnis);
     static const char* const BandNames[5] = {"80 m", "40 m", "20 m", "15 m", "10 m"};
     for (int k = 0; k < 5; ++k) {
         const int top = 36 + k * 18;
@@ -334,7 +269,6 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     lSummeMulti.SetBounds(84, 134, 84, 18);
     lSummePunkte.SetBounds(170, 134, 110, 18);
     lErgebnis.SetBounds(282, 134, 104, 18);
-    lErgebnis.Font().SetStyle(fsBold);
 
     PlaceConfigButtons(
         {
@@ -353,7 +287,7 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     btnOK.OnClick = [this](TObject* sender) { btnOKClick(sender); };
     btnstart.OnClick = BindEvent(this, &TEingContestWAG::btnstartClick);
 
-    const std::pair<const char*, uint8_t> outputs[] = {
+    const std::initializer_list<TConfigOutputItem> outputs = {
         {"STF-Datei  (vom Veranstalter empfohlen)", 9},
         {"E-Log Deckblatt", 7},
         {"E-Log QSO-Liste", 8},
@@ -365,10 +299,7 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
         {"Papierlog - Logbuch komplett", 5},
         {"Papierlog - alle", 6},
     };
-    for (const auto& [caption, number] : outputs) {
-        const uint8_t n = number;
-        druckwagpopup.Add(caption, [this, n](TObject*) { OutputDialog(n); });
-    }
+    FillConfigOutputMenu(druckwagpopup, outputs, [this](uint8_t number) { OutputDialog(number); });
 
     OnCreate = BindEvent(this, &TEingContestWAG::FormCreate);
     OnKeyDown = BindEvent(this, &TEingContestWAG::FormKeyDown);
@@ -394,10 +325,10 @@ void TEingContestWAG::FormCreate(TObject*) {
     WagConfigNormalizePeriod(h);
     FFilling = true;
     eName.SetText(FieldStr(h.LogName));
-    eDatumvon.SetText(DateText(h.DateFrom));
-    eDatumbis.SetText(DateText(h.DateTo));
-    eZeitvon.SetText(TimeText(h.TimeFrom));
-    eZeitbis.SetText(TimeText(h.TimeTo));
+    eDatumvon.SetText(ConfigDateText(h.DateFrom));
+    eDatumbis.SetText(ConfigDateText(h.DateTo));
+    eZeitvon.SetText(ConfigTimeText(h.TimeFrom));
+    eZeitbis.SetText(ConfigTimeText(h.TimeTo));
     eCall.SetText(FieldStr(h.OwnCallInLog));
     eDOK.SetText(FieldStr(h.OwnDok));
     eSWL.SetText(SwlNumber);
@@ -457,16 +388,14 @@ void TEingContestWAG::FormCreate(TObject*) {
 }
 
 void TEingContestWAG::ShowTotals() {
-    const TWagConfigTotals t = WagConfigScore(ContestHeaderRec());
-    for (size_t k = 0; k < 5; ++k) {
-        lQsos[k].SetCaption(t.Qsos[k]);
-        lMults[k].SetCaption(t.Mults[k]);
-        lPoints[k].SetCaption(t.Points[k]);
-    }
-    lSummeQso.SetCaption(t.QsoText);
-    lSummeMulti.SetCaption(t.MultText);
-    lSummePunkte.SetCaption(t.PointsText);
-    lErgebnis.SetCaption(t.ScoreText);
+    ShowBandScore({{&lQsos[0], &lQsos[1], &lQsos[2], &lQsos[3], &lQsos[4]},
+                   {&lMults[0], &lMults[1], &lMults[2], &lMults[3], &lMults[4]},
+                   {&lPoints[0], &lPoints[1], &lPoints[2], &lPoints[3], &lPoints[4]},
+                   &lSummeQso,
+                   &lSummeMulti,
+                   &lSummePunkte,
+                   &lErgebnis},
+                  WagConfigScore(ContestHeaderRec()));
 }
 
 bool TEingContestWAG::Check(bool condition, const std::string& message, TControl& focus) {

@@ -10,6 +10,7 @@
 #include "components/kdedit.h"
 #include "contest/contestbrow.h"
 #include "contest/contestrec.h"
+#include "contest/wagxmasconfig.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
@@ -43,14 +44,8 @@ const std::vector<std::string>& WagCategoryItems();
 int WagEntrantItem(char kind);
 char WagEntrantKindOfItem(int item);
 
-// The "Auswertung" texts of the header's score.
-struct TWagConfigTotals {
-    std::array<std::string, 5> Qsos, Mults, Points; // through "#####"
-    std::string QsoText;                            // "12 QSO"
-    std::string MultText;                           // "3 Multi x"
-    std::string PointsText;                         // "21 Punkte ="
-    std::string ScoreText;                          // "63 Pkt."
-};
+// The "Auswertung" texts of the header's score: the five WAG bands.
+using TWagConfigTotals = TBandScoreTotals;
 TWagConfigTotals WagConfigScore(const TContestHeaderRec& header);
 
 // One output of the log in the header buffer: printer outputs 1-6 after the print dialog, file

@@ -6,6 +6,7 @@
 #include "contest/contestoutmenu.h"
 #include "contest/contestoutput.h"
 #include "contest/xmasoutput.h"
+#include "contest/wagxmasconfig.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -29,66 +30,30 @@ std::string Cut(const std::string& text, size_t n) {
     return text.substr(0, std::min(text.size(), n));
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 uint8_t Flag(bool on) {
     return on ? 255 : 0;
 }
 
-std::string DateText(int32_t day) {
-    return day < 1 ? std::string() : FormatDatePicture(DatePictureLong, day);
-}
-
-std::string TimeText(int32_t time) {
-    return time < 1 ? std::string() : FormatTimePicture(TimePictureHM, time);
-}
-
-std::string Trimmed(const char* mask, int64_t value) {
-    return TrimWhite(FormatLongPicture(mask, static_cast<int32_t>(value)));
-}
-
 void PrintXmasOutput(uint8_t code) {
-    TPrintDialog dialog;
-    if (!dialog.Execute()) return;
-    TPrinter& printer = Printer();
-    printer.Title = "Weihnachtscontest";
-    printer.BeginDoc();
-    TCanvas& canvas = printer.Canvas();
-    canvas.Font.SetName("Courier New");
-    canvas.Font.SetSize(9);
-    canvas.Font.SetStyle(0);
-    const long double resolution = printer.XResolution();
-    const int leftMargin = static_cast<int>(std::lround(1.4L * resolution / 2.54L));
-    const int lineHeight = static_cast<int>(std::lround(1.1 * canvas.TextHeight("XygW")));
-    TContestPrinterTarget target(printer);
-    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
-        if (code == 1)
-            WriteXmasSummary(nullptr, &target, leftMargin, resolution, lineHeight);
-        else
-            ExportXmasLog(XmasListPrinted, nullptr, &target, leftMargin, resolution, lineHeight);
-        CloseContestQsoFile();
-    }
-    canvas.Font.SetStyle(0);
-    printer.EndDoc();
+    RunConfigPrintJob(
+        "Weihnachtscontest", 9, 1.4L,
+        [code](TContestPrinterTarget& target, int leftMargin, long double resolution, int lineHeight) {
+            if (code == 1)
+                WriteXmasSummary(nullptr, &target, leftMargin, resolution, lineHeight);
+            else
+                ExportXmasLog(XmasListPrinted, nullptr, &target, leftMargin, resolution, lineHeight);
+        });
 }
 
 void FileXmasOutput(uint8_t code) {
     const TContestFileOutput* output = ContestFileOutput(code);
     if (output == nullptr) return;
     const std::string name = ContestOutputFileName(code);
-    ShowInfo(ContestOutputQuestion(code));
-    TFileDialogRequest request;
-    request.Save = true;
-    request.Filter = output->FilterText + name;
-    request.FileName = name;
-    request.InitialDir = DataDirectory;
-    request.DefaultExt = std::string(output->Extension).substr(1);
     std::string path;
-    if (!Responder().FileDialog(request, path) || path.empty()) return;
+    if (!AskConfigOutputPath(ContestOutputQuestion(code), output->FilterText + name, name,
+                             std::string(output->Extension).substr(1), path))
+        return;
     switch (WriteXmasOutputFile(code, path)) {
     case TContestFileResult::NotCreated:
         ShowInfo(ContestCannotCreateText(path));
@@ -126,7 +91,10 @@ void XmasConfigNewLogDefaults(TContestHeaderRec& header, const std::string& ownC
 }
 
 void XmasConfigPeriodDefaults(TContestHeaderRec& header) {
-    const int32_t day = EncodeDayNumber(26, 12, 2003);
+    // The contest day of this year (a fixed year would put every new log in the past).
+    int d = 0, m = 0, year = 0;
+    DecodeDayNumber(UtcTodayDayNumber(), d, m, year);
+    const int32_t day = EncodeDayNumber(26, 12, year);
     if (header.DateFrom == 0) header.DateFrom = day;
     if (header.DateTo == 0) header.DateTo = day;
     if (header.TimeFrom == 0) header.TimeFrom = HMSToSeconds(8, 30, 0);
@@ -147,21 +115,7 @@ const std::vector<std::string>& XmasCategoryItems() {
 }
 
 TXmasConfigTotals XmasConfigScore(const TContestHeaderRec& header) {
-    TXmasConfigTotals t;
-    int64_t qsos = 0, mults = 0, points = 0;
-    for (int i = 0; i < 2; ++i) {
-        t.Qsos[i] = FormatLongPicture("#####", header.BandQsos[i]);
-        t.Mults[i] = FormatLongPicture("#####", header.BandMults[i]);
-        t.Points[i] = FormatLongPicture("#####", header.BandPoints[i]);
-        qsos += header.BandQsos[i];
-        mults += header.BandMults[i];
-        points += header.BandPoints[i];
-    }
-    t.QsoText = std::to_string(qsos) + " QSO";
-    t.MultText = Trimmed("###", mults) + " Multi x";
-    t.PointsText = Trimmed("######", points) + " Punkte =";
-    t.ScoreText = Trimmed("#########", mults * points) + " Pkt.";
-    return t;
+    return BandScoreTotals(header, 2);
 }
 
 // ---- the dialog ----
@@ -169,7 +123,7 @@ TXmasConfigTotals XmasConfigScore(const TContestHeaderRec& header) {
 TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     : FExisting(existing), FAfterContest(afterContest) {
     SetName("EingContestXMAS");
-    SetClientSize(984, 500);
+    SetClientSize(984, 444);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
 
@@ -178,7 +132,7 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
     GroupTeilnehmer.SetBounds(8, 120, 380, 196);
     GroupProgramm.SetCaption("Programm- Einstellungen");
-    GroupProgramm.SetBounds(396, 232, 580, 124);
+    GroupProgramm.SetBounds(396, 176, 580, 124);
 
     PlaceConfigFields({
         {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 200, 25},
@@ -196,24 +150,16 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
          16, 226, 100, 254, 0},
         {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, 254, 0},
         {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 254, 0},
-        {&lQSLw, &eQSLw, "eQSLw", "QSL s", 780, 324, 44, 24, 1},
-        {&lQSLr, &eqslr, "eqslr", "QSL r", 870, 324, 44, 24, 1},
+        {&lQSLw, &eQSLw, "eQSLw", "QSL s", 780, 268, 44, 24, 1},
+        {&lQSLr, &eqslr, "eqslr", "QSL r", 870, 268, 44, 24, 1},
     });
     eDatumvon.SetPictureMask("DD.MM.YYYY");
     eDatumbis.SetPictureMask("DD.MM.YYYY");
     eZeitvon.SetPictureMask("HH:MM");
     eZeitbis.SetPictureMask("HH:MM");
     eCall.SetEnabled(false);
-    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr}) {
-        edit->OnChange = [edit](TObject*) {
-            const std::string upper = Upper(edit->Text());
-            if (upper != edit->Text()) {
-                const int caret = edit->SelStart();
-                edit->SetText(upper);
-                edit->SetSelStart(caret);
-            }
-        };
-    }
+    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
+        UpperCaseAsTyped(*edit);
     eQSLw.OnClick = BindEvent(this, &TEingContestXMAS::eQSLwClick);
     eqslr.OnClick = BindEvent(this, &TEingContestXMAS::eqslrClick);
     eQSLw.OnEnter = BindEvent(this, &TEingContestXMAS::eQSLwClick);
@@ -244,11 +190,11 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
         int Left, Top;
     };
     const TCheckDef checks[] = {
-        {&edatumauto, "edatumauto", "Datum automatisch setzen", 408, 252},
-        {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 408, 276},
-        {&eaktrsts, "eaktrsts", "RST sent vorgeben", 700, 252},
-        {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 700, 276},
-        {&eNurCall, "eNurCall", "nur ein Eingabefeld", 408, 300},
+        {&edatumauto, "edatumauto", "Datum automatisch setzen", 408, 196},
+        {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 408, 220},
+        {&eaktrsts, "eaktrsts", "RST sent vorgeben", 700, 196},
+        {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 700, 220},
+        {&eNurCall, "eNurCall", "nur ein Eingabefeld", 408, 244},
     };
     for (const TCheckDef& c : checks) {
         c.Box->SetName(c.Name);
@@ -258,17 +204,9 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     eNurCall.SetEnabled(false);
     eNurCall.Hide();
 
-    GroupAuswertung.SetName("GroupAuswertung");
-    GroupAuswertung.SetCaption("Auswertung");
-    GroupAuswertung.SetBounds(396, 360, 580, 96);
     const int columns[] = {90, 170, 250};
-    lKopfQso.SetCaption("QSO");
-    lKopfMulti.SetCaption("Multi");
-    lKopfPunkte.SetCaption("Punkte");
-    TLabel* heads[] = {&lKopfQso, &lKopfMulti, &lKopfPunkte};
-    for (int c = 0; c < 3; ++c) {
-        heads[c]->SetBounds(columns[c], 18, 70, 16);
-    }
+    SetUpBandScoreGroup(GroupAuswertung, 396, 304, 580, 96, {&lKopfQso, &lKopfMulti, &lKopfPunkte},
+                        {columns[0], columns[1], columns[2]}, lErgebnis);
     lBand80.SetCaption("80 m");
     lBand80.SetBounds(12, 36, 70, 16);
     lBand40.SetCaption("40 m");
@@ -283,7 +221,6 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     lSummeMulti.SetBounds(440, 36, 120, 16);
     lSummePunkte.SetBounds(340, 54, 100, 16);
     lErgebnis.SetBounds(440, 54, 120, 16);
-    lErgebnis.Font().SetStyle(fsBold);
 
     PlaceConfigButtons(
         {
@@ -294,7 +231,7 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
             {&btnOK, "btnOK", "Beenden", 732, 100},
             {&btnstart, "btnstart", "Contest starten", 840, 136},
         },
-        464);
+        408);
     btnAbbruch.SetModalResult(mrCancel);
     btnregeln.OnClick = BindEvent(this, &TEingContestXMAS::btnregelnClick);
     btnDruck.OnClick = BindEvent(this, &TEingContestXMAS::btnDruckClick);
@@ -302,7 +239,7 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     btnOK.OnClick = [this](TObject* sender) { btnOKClick(sender); };
     btnstart.OnClick = BindEvent(this, &TEingContestXMAS::btnstartClick);
 
-    const std::pair<const char*, uint8_t> outputs[] = {
+    const std::initializer_list<TConfigOutputItem> outputs = {
         {"E-Log Deckblatt", 7},
         {"E-Log QSO-Liste", 8},
         {"STF-Datei", 9},
@@ -310,10 +247,7 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
         {"Papierlog - Deckblatt", 1},
         {"Papierlog - QSO-Liste", 5},
     };
-    for (const auto& [caption, code] : outputs) {
-        const uint8_t n = code;
-        druckxmaspopup.Add(caption, [this, n](TObject*) { OutputDialog(n); });
-    }
+    FillConfigOutputMenu(druckxmaspopup, outputs, [this](uint8_t code) { OutputDialog(code); });
 
     OnCreate = BindEvent(this, &TEingContestXMAS::FormCreate);
     OnKeyDown = BindEvent(this, &TEingContestXMAS::FormKeyDown);
@@ -329,10 +263,10 @@ void TEingContestXMAS::FormCreate(TObject*) {
     XmasConfigPeriodDefaults(h);
 
     eName.SetText(FieldStr(h.LogName));
-    eDatumvon.SetText(DateText(h.DateFrom));
-    eDatumbis.SetText(DateText(h.DateTo));
-    eZeitvon.SetText(TimeText(h.TimeFrom));
-    eZeitbis.SetText(TimeText(h.TimeTo));
+    eDatumvon.SetText(ConfigDateText(h.DateFrom));
+    eDatumbis.SetText(ConfigDateText(h.DateTo));
+    eZeitvon.SetText(ConfigTimeText(h.TimeFrom));
+    eZeitbis.SetText(ConfigTimeText(h.TimeTo));
     eCall.SetText(FieldStr(h.OwnCallInLog));
     eDOK.SetText(FieldStr(h.OwnDok));
     eSWL.SetText(SwlNumber);
@@ -386,16 +320,14 @@ void TEingContestXMAS::eteilnahmeartClick(TObject*) {
 }
 
 void TEingContestXMAS::ShowScore() {
-    const TXmasConfigTotals t = XmasConfigScore(ContestHeaderRec());
-    for (int i = 0; i < 2; ++i) {
-        lQsos[i].SetCaption(t.Qsos[i]);
-        lMults[i].SetCaption(t.Mults[i]);
-        lPoints[i].SetCaption(t.Points[i]);
-    }
-    lSummeQso.SetCaption(t.QsoText);
-    lSummeMulti.SetCaption(t.MultText);
-    lSummePunkte.SetCaption(t.PointsText);
-    lErgebnis.SetCaption(t.ScoreText);
+    ShowBandScore({{&lQsos[0], &lQsos[1]},
+                   {&lMults[0], &lMults[1]},
+                   {&lPoints[0], &lPoints[1]},
+                   &lSummeQso,
+                   &lSummeMulti,
+                   &lSummePunkte,
+                   &lErgebnis},
+                  XmasConfigScore(ContestHeaderRec()));
 }
 
 bool TEingContestXMAS::btnOKClick(TObject* Sender) {

@@ -7,6 +7,7 @@
 #include "components/kdedit.h"
 #include "contest/contestbrow.h"
 #include "contest/contestrec.h"
+#include "contest/wagxmasconfig.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
@@ -28,10 +29,8 @@ bool XmasCategoryIsCwOnly(int category);
 // The six items of "Teilnahmeart   ".
 const std::vector<std::string>& XmasCategoryItems();
 
-struct TXmasConfigTotals {
-    std::string Qsos[2], Mults[2], Points[2]; // "#####" per band
-    std::string QsoText, MultText, PointsText, ScoreText;
-};
+// The "Auswertung" texts of the header's score: the two bands.
+using TXmasConfigTotals = TBandScoreTotals;
 TXmasConfigTotals XmasConfigScore(const TContestHeaderRec& header);
 
 // ---- the dialog ----

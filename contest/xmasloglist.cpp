@@ -172,8 +172,11 @@ bool XmasApplyQsoEdit(const TXmasQsoEdit& edit, TContestQsoRec& qso) {
     SetFieldStr(qso.Mode, edit.Mode);
     const TDayNumber date = ParseDayNumber(DatePictureLong, edit.Date);
     if (date > 0) qso.QsoDate = date;
-    const TTimeOfDay time = ParseTimeSeconds(TimePictureHM, edit.Time);
-    if (time >= 0) qso.QsoTime = time;
+    // The dialog shows hours and minutes: an unchanged time keeps its seconds.
+    const std::string shownTime =
+        qso.QsoTime < 1 ? std::string() : FormatTimePicture(TimePictureHM, qso.QsoTime);
+    const TTimeOfDay time = ParseTimeSeconds(TimePictureHM, edit.Time.substr(0, 5));
+    if (time >= 0 && edit.Time.substr(0, 5) != shownTime) qso.QsoTime = time;
     qso.QslSent = edit.QslSent;
     qso.QslRcvd = edit.QslRcvd;
     SetFieldStr(qso.Prefix, edit.Prefix);

@@ -1,6 +1,7 @@
 // The data-file object's reading operations: by key, in index order, by reference, index moves
 // without reading, saved positions, counts and approximate positions.
 #include "engine/dbfile.h"
+#include "engine/isamint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,9 +103,14 @@ void TDbFile::ReadNextPrev(uint16_t keyNr, bool forward) {
         return;
     }
     std::string key;
-    BuildKey(FCopy.data(), keyNr, key);
+    bool built = false;
+    auto build = [&] {
+        if (!built) BuildKey(FCopy.data(), keyNr, key);
+        built = true;
+    };
     int32_t ref = FCopyRef;
     if (keyNr != FLastKeyNr) {
+        build();
         std::string k = key;
         int32_t r = ref;
         if (FindKeyAndRefStep(keyNr, r, k, 0) >= 2) {
@@ -112,7 +118,15 @@ void TDbFile::ReadNextPrev(uint16_t keyNr, bool forward) {
             return;
         }
     }
-    int cls = forward ? NextKeyStep(keyNr, ref, key) : PrevKeyStep(keyNr, ref, key);
+    // While the index's position is valid the engine steps from it and ignores the key, so the key is
+    // built only when the engine will look for it (also after a repair has reopened the file).
+    int cls = RetryLoop(0, [&] {
+        if (!EngineKeyPositionValid(FFileBlock, keyNr)) build();
+        if (forward)
+            EngineNextKey(FFileBlock, keyNr, ref, key);
+        else
+            EnginePrevKey(FFileBlock, keyNr, ref, key);
+    });
     if (cls != 0)
         AddDbErrorAt(this, keyNr, ref, 4);
     else

@@ -14,10 +14,9 @@
 #include "engine/isamint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
-#include <unordered_map>
 
 namespace {
 
@@ -204,30 +203,70 @@ struct TCompactKey {
     bool operator==(const TCompactKey& o) const { return Fb == o.Fb && Id == o.Id; }
 };
 
-struct TCompactHash {
-    size_t operator()(const TCompactKey& k) const {
-        return HashOf(k.Fb, static_cast<int>(k.Id >> 32), static_cast<int32_t>(k.Id & 0xFFFFFFFFu));
-    }
-};
-
+// One allocation per page: the entry with the packed bytes behind it, chained into the table.
 struct TCompactPage {
     TCompactKey Key{};
     TFileBlock* Owner = nullptr;
-    std::unique_ptr<uint8_t[]> Bytes;
     uint32_t Length = 0;
     bool Dirty = false;
     TCompactPage* Prev = nullptr; // least recently stored first
     TCompactPage* Next = nullptr;
+    TCompactPage* HashNext = nullptr;
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
 
-// Bookkeeping that each compact page costs besides its bytes (entry, map node, allocation).
+// Bookkeeping that each compact page costs besides its bytes (entry, table slot, allocation).
 constexpr int64_t CompactOverhead = 96;
 
-std::unordered_map<TCompactKey, std::unique_ptr<TCompactPage>, TCompactHash> Compact;
+// Chains through the pages; the table doubles as the tier grows, so chains stay short.
+std::vector<TCompactPage*> CompactTable;
+size_t CompactCount = 0;
 TCompactPage* CompactOldest = nullptr;
 TCompactPage* CompactNewest = nullptr;
 int64_t CompactBytes = 0;
 int64_t CompactLimit = 0;
+
+size_t CompactSlot(const TCompactKey& k) {
+    return HashOf(k.Fb, static_cast<int>(k.Id >> 32), static_cast<int32_t>(k.Id & 0xFFFFFFFFu)) &
+           (CompactTable.size() - 1);
+}
+
+TCompactPage* CompactLookup(const TCompactKey& k) {
+    if (CompactCount == 0)
+        return nullptr;
+    for (TCompactPage* c = CompactTable[CompactSlot(k)]; c != nullptr; c = c->HashNext)
+        if (c->Key == k)
+            return c;
+    return nullptr;
+}
+
+// False when memory for a larger table runs out; the page then stays out of the tier.
+bool CompactHash(TCompactPage* c) {
+    if (CompactCount + 1 > CompactTable.size()) {
+        std::vector<TCompactPage*> old;
+        old.swap(CompactTable);
+        try {
+            CompactTable.assign(std::max<size_t>(1024, old.size() * 2), nullptr);
+        } catch (const std::bad_alloc&) {
+            CompactTable.swap(old);
+            if (CompactTable.empty())
+                return false;
+        }
+        for (TCompactPage* p : old)
+            while (p != nullptr) {
+                TCompactPage* next = p->HashNext;
+                TCompactPage*& slot = CompactTable[CompactSlot(p->Key)];
+                p->HashNext = slot;
+                slot = p;
+                p = next;
+            }
+    }
+    TCompactPage*& slot = CompactTable[CompactSlot(c->Key)];
+    c->HashNext = slot;
+    slot = c;
+    ++CompactCount;
+    return true;
+}
 
 void CompactUnlink(TCompactPage* c) {
     (c->Prev != nullptr ? c->Prev->Next : CompactOldest) = c->Next;
@@ -238,19 +277,23 @@ void CompactUnlink(TCompactPage* c) {
 void CompactErase(TCompactPage* c) {
     CompactUnlink(c);
     CompactBytes -= c->Length + CompactOverhead;
-    Compact.erase(c->Key);
+    TCompactPage** p = &CompactTable[CompactSlot(c->Key)];
+    while (*p != nullptr && *p != c)
+        p = &(*p)->HashNext;
+    if (*p == c)
+        *p = c->HashNext;
+    --CompactCount;
+    c->~TCompactPage();
+    std::free(c);
 }
 
 TCompactPage* CompactFind(const TFileBlock* fb, int keyNr, int32_t pageNr) {
-    if (Compact.empty())
-        return nullptr;
-    auto it = Compact.find(TCompactKey{fb, PageId(keyNr, pageNr)});
-    return it == Compact.end() ? nullptr : it->second.get();
+    return CompactLookup(TCompactKey{fb, PageId(keyNr, pageNr)});
 }
 
 bool WriteCompact(TCompactPage* c) {
     if (!WritePageBytes(c->Owner, static_cast<int>(c->Key.Id >> 32), static_cast<int32_t>(c->Key.Id & 0xFFFFFFFFu),
-                        c->Bytes.get(), c->Length))
+                        c->Bytes(), c->Length))
         return false;
     c->Dirty = false;
     return true;
@@ -269,13 +312,13 @@ bool CompactTrim() {
 
 // Drops the stale ids of a fileblock's changed compact pages when they pile up without a flush.
 void TidyCompactDirty(TFileBlock* fb) {
-    if (fb->CompactDirty.size() < 1024 || fb->CompactDirty.size() < 2 * Compact.size())
+    if (fb->CompactDirty.size() < 1024 || fb->CompactDirty.size() < 2 * CompactCount)
         return;
     std::sort(fb->CompactDirty.begin(), fb->CompactDirty.end());
     fb->CompactDirty.erase(std::unique(fb->CompactDirty.begin(), fb->CompactDirty.end()), fb->CompactDirty.end());
     std::erase_if(fb->CompactDirty, [fb](uint64_t id) {
-        auto it = Compact.find(TCompactKey{fb, id});
-        return it == Compact.end() || !it->second->Dirty;
+        TCompactPage* c = CompactLookup(TCompactKey{fb, id});
+        return c == nullptr || !c->Dirty;
     });
 }
 
@@ -288,28 +331,33 @@ bool Stash(TPageBuffer* b) {
         Detach(b);
         return true;
     }
-    uint8_t bytes[MaxPageBytes];
-    uint32_t length = PackPage(b, bytes);
-    auto c = std::make_unique<TCompactPage>();
-    c->Key = TCompactKey{fb, PageId(b->KeyNr, b->PageNr)};
-    c->Owner = fb;
-    c->Bytes.reset(new (std::nothrow) uint8_t[length]);
-    if (!c->Bytes) {
+    const THeaderDesc& d = fb->Desc[b->KeyNr];
+    const size_t room = IndexPageOverhead + static_cast<size_t>(b->Count) * (d.KeyLength + IndexItemOverhead);
+    void* memory = std::malloc(sizeof(TCompactPage) + room);
+    if (memory == nullptr) {
         if (b->Dirty && !WritePage(b))
             return false;
         Detach(b);
         return true;
     }
-    std::memcpy(c->Bytes.get(), bytes, length);
-    c->Length = length;
-    c->Dirty = b->Dirty;
+    auto* raw = new (memory) TCompactPage;
+    raw->Key = TCompactKey{fb, PageId(b->KeyNr, b->PageNr)};
+    raw->Owner = fb;
+    raw->Length = PackPage(b, raw->Bytes());
+    raw->Dirty = b->Dirty;
+    if (!CompactHash(raw)) {
+        raw->~TCompactPage();
+        std::free(memory);
+        if (b->Dirty && !WritePage(b))
+            return false;
+        Detach(b);
+        return true;
+    }
     Detach(b);
-    TCompactPage* raw = c.get();
     raw->Prev = CompactNewest;
     (CompactNewest != nullptr ? CompactNewest->Next : CompactOldest) = raw;
     CompactNewest = raw;
-    CompactBytes += length + CompactOverhead;
-    Compact[raw->Key] = std::move(c);
+    CompactBytes += raw->Length + CompactOverhead;
     // Listed only once it is in the tier: the tidying keeps just the ids it finds there changed, and
     // a changed page missing from the list would be skipped by the next flush and lost at the close.
     if (raw->Dirty) {
@@ -378,9 +426,9 @@ TPageBuffer* GetPage(TFileBlock* fb, int keyNr, int32_t pageNr) {
     if (b == nullptr)
         return nullptr;
     if (TCompactPage* c = CompactFind(fb, keyNr, pageNr)) {
-        // Checked as a page read from the file is: the tier stands in for the file, so a page comes
-        // back from it exactly when the unpooled engine would have read it back.
-        if (!UnpackPage(b, fb->Desc[keyNr], c->Bytes.get()) || !PageIsSound(b, fb, keyNr, pageNr))
+        // The tier holds only pages this engine packed from its own buffers, each checked when it was
+        // read from the file or built by a key operation, so the unpacking checks suffice.
+        if (!UnpackPage(b, fb->Desc[keyNr], c->Bytes()))
             return nullptr;
         const bool dirty = c->Dirty;
         CompactErase(c);
@@ -948,7 +996,9 @@ void PoolFree() {
     // Every fileblock is closed by now, so nothing in either tier is still to be written.
     while (CompactOldest != nullptr)
         CompactErase(CompactOldest);
-    Compact.clear();
+    CompactTable.clear();
+    CompactTable.shrink_to_fit();
+    CompactCount = 0;
     CompactBytes = 0;
     CompactLimit = 0;
     Buckets.clear();
@@ -988,8 +1038,8 @@ bool FlushFileBlockPages(TFileBlock* fb, bool release) {
     if (!fb->CompactDirty.empty()) {
         std::sort(fb->CompactDirty.begin(), fb->CompactDirty.end());
         for (uint64_t id : fb->CompactDirty) {
-            auto it = Compact.find(TCompactKey{fb, id});
-            if (it != Compact.end() && it->second->Dirty && !WriteCompact(it->second.get()))
+            TCompactPage* c = CompactLookup(TCompactKey{fb, id});
+            if (c != nullptr && c->Dirty && !WriteCompact(c))
                 return false;
         }
         fb->CompactDirty.clear();
@@ -1246,6 +1296,11 @@ bool EngineKeyExists(TFileBlock* fb, int keyNr, int32_t ref, const std::string& 
         page = b->Items[r].Child;
     }
     return false;
+}
+
+bool EngineKeyPositionValid(TFileBlock* fb, int keyNr) {
+    return EngineStarted() && fb != nullptr && IsOpenFileBlock(fb) && fb->Signature == FileBlockSignature &&
+           keyNr >= 1 && keyNr <= fb->KeyCount && fb->Desc[keyNr].Valid;
 }
 
 int32_t EngineUsedKeys(TFileBlock* fb, int keyNr) {

@@ -15,6 +15,8 @@ namespace {
 bool Started = false;
 bool ExitHandlerInstalled = false;
 std::vector<TFileBlock*> OpenList;
+// The fileblock last found in the open list: most calls name the same one as the call before.
+const TFileBlock* LastFound = nullptr;
 
 // Runs the exit check when an operation leaves, whichever way it leaves.
 struct TFrame {
@@ -23,6 +25,8 @@ struct TFrame {
 };
 
 void RemoveFromOpenList(TFileBlock* fb) {
+    if (LastFound == fb)
+        LastFound = nullptr;
     auto it = std::find(OpenList.begin(), OpenList.end(), fb);
     if (it != OpenList.end())
         OpenList.erase(it);
@@ -217,7 +221,12 @@ bool SetStatus(int32_t code) {
 }
 
 bool IsOpenFileBlock(const TFileBlock* fb) {
-    return std::find(OpenList.begin(), OpenList.end(), fb) != OpenList.end();
+    if (fb != nullptr && fb == LastFound)
+        return true;
+    if (std::find(OpenList.begin(), OpenList.end(), fb) == OpenList.end())
+        return false;
+    LastFound = fb;
+    return true;
 }
 
 bool EngineEntryCheck(TFileBlock* fb, bool needsFileBlock, bool writes, int keyNr) {
@@ -249,6 +258,7 @@ int32_t EngineStart(int32_t /*reserved*/, int32_t pageBuffers) {
     if (pageBuffers < MinPageBuffers)
         return SetStatus(EsTooFewBuffers), 0;
     OpenList.clear();
+    LastFound = nullptr;
     EngineProgressHook = nullptr;
     int32_t allocated = 0;
     if (!PoolCreate(pageBuffers, allocated) || allocated < MinPageBuffers) {

@@ -95,6 +95,7 @@ constexpr uint32_t CacheLargestRead = 2 * CacheBlockBytes;
 struct TCacheBlock {
     uint64_t Owner = 0;
     int64_t Index = 0;
+    TCacheBlock* HashNext = nullptr; // the next block in the same bucket
     TCacheBlock* Newer = nullptr;
     TCacheBlock* Older = nullptr;
     TCacheBlock* OwnerPrev = nullptr; // the other blocks of the same file
@@ -102,25 +103,25 @@ struct TCacheBlock {
     uint8_t Bytes[CacheBlockBytes];
 };
 
-struct TCacheKey {
-    uint64_t Owner;
-    int64_t Index;
-    bool operator==(const TCacheKey& o) const { return Owner == o.Owner && Index == o.Index; }
-};
+// Every read looks a block up, so the table is a fixed array of chains through the blocks themselves:
+// no node is allocated or freed as blocks come and go.
+constexpr size_t CacheBuckets = 2 * CacheBlockLimit; // a power of two
 
-struct TCacheKeyHash {
-    size_t operator()(const TCacheKey& k) const {
-        uint64_t h = (k.Owner * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(k.Index);
-        h ^= h >> 29;
-        return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
-    }
-};
+size_t CacheBucketOf(uint64_t owner, int64_t index) {
+    uint64_t h = (owner * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(index);
+    h ^= h >> 29;
+    return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 32) & (CacheBuckets - 1);
+}
 
 class TBlockCache {
   public:
     TCacheBlock* Find(uint64_t owner, int64_t index) {
-        auto it = Map.find({owner, index});
-        return it == Map.end() ? nullptr : it->second;
+        if (Buckets.empty())
+            return nullptr;
+        for (TCacheBlock* b = Buckets[CacheBucketOf(owner, index)]; b != nullptr; b = b->HashNext)
+            if (b->Index == index && b->Owner == owner)
+                return b;
+        return nullptr;
     }
 
     void Touch(TCacheBlock* b) {
@@ -137,20 +138,31 @@ class TBlockCache {
         if (!Spare.empty()) {
             b = Spare.back();
             Spare.pop_back();
-        } else if (All.size() < CacheBlockLimit) {
-            b = new (std::nothrow) TCacheBlock;
-            if (b == nullptr)
-                return nullptr;
-            All.emplace_back(b);
+        } else if (Allocated < CacheBlockLimit) {
+            // Blocks come in slabs: one large allocation is mapped as it is touched, where thousands
+            // of page-sized ones would each cost a search of the heap.
+            if (Slabs.empty() || SlabUsed == SlabBlocks) {
+                auto* slab = new (std::nothrow) TCacheBlock[SlabBlocks];
+                if (slab == nullptr)
+                    return nullptr;
+                Slabs.emplace_back(slab);
+                SlabUsed = 0;
+            }
+            b = &Slabs.back()[SlabUsed++];
+            ++Allocated;
         } else {
             b = Oldest;
             Unlink(b);
-            Map.erase({b->Owner, b->Index});
+            UnhashBlock(b);
             UnlinkOwner(b);
         }
         b->Owner = owner;
         b->Index = index;
-        Map.emplace(TCacheKey{owner, index}, b);
+        if (Buckets.empty())
+            Buckets.assign(CacheBuckets, nullptr);
+        TCacheBlock*& bucket = Buckets[CacheBucketOf(owner, index)];
+        b->HashNext = bucket;
+        bucket = b;
         TCacheBlock*& first = Kept[owner];
         b->OwnerPrev = nullptr;
         b->OwnerNext = first;
@@ -163,7 +175,7 @@ class TBlockCache {
 
     void Drop(TCacheBlock* b) {
         Unlink(b);
-        Map.erase({b->Owner, b->Index});
+        UnhashBlock(b);
         UnlinkOwner(b);
         b->Owner = 0;
         Spare.push_back(b);
@@ -181,6 +193,15 @@ class TBlockCache {
     }
 
   private:
+    void UnhashBlock(TCacheBlock* b) {
+        TCacheBlock** p = &Buckets[CacheBucketOf(b->Owner, b->Index)];
+        while (*p != nullptr && *p != b)
+            p = &(*p)->HashNext;
+        if (*p == b)
+            *p = b->HashNext;
+        b->HashNext = nullptr;
+    }
+
     void UnlinkOwner(TCacheBlock* b) {
         if (b->OwnerNext != nullptr)
             b->OwnerNext->OwnerPrev = b->OwnerPrev;
@@ -207,10 +228,13 @@ class TBlockCache {
         Newest = b;
     }
 
-    std::unordered_map<TCacheKey, TCacheBlock*, TCacheKeyHash> Map;
+    std::vector<TCacheBlock*> Buckets; // allocated with the first block
     // The first of each file's blocks; files with none are absent. A close drops only its own.
     std::unordered_map<uint64_t, TCacheBlock*> Kept;
-    std::vector<std::unique_ptr<TCacheBlock>> All;
+    static constexpr size_t SlabBlocks = 64;
+    std::vector<std::unique_ptr<TCacheBlock[]>> Slabs;
+    size_t SlabUsed = 0;
+    size_t Allocated = 0;
     std::vector<TCacheBlock*> Spare;
     TCacheBlock* Newest = nullptr;
     TCacheBlock* Oldest = nullptr;

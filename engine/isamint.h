@@ -120,6 +120,10 @@ void DiscardFileBlockPages(TFileBlock* fb);
 bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, int32_t leftChild,
                     const uint8_t* items);
 bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+// True while key keyNr's position still describes the index, so that Next/Prev step from it and
+// ignore the key and reference passed (the object layer then need not build the key). Leaves the
+// status alone.
+bool EngineKeyPositionValid(TFileBlock* fb, int keyNr);
 bool DeleteKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
 
 // Variable records (isamvarrec.cpp).

@@ -365,6 +365,10 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     if (!OpenLogbookQsoFile()) return false;
     LogbookFile->Erase();
     DbShellStatus = 0;
+    // The file is the import's scratch copy, erased just now: it needs no sync after every row,
+    // only the one its close makes.
+    const bool autoFlush = LogbookFile->GetAutoFlush();
+    LogbookFile->SetAutoFlush(false);
     progress.Start("Einlesen Logbuch", 1000);
 
     TColumns columns(definition);
@@ -467,6 +471,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
             progress.Step(scanned > 0 ? collected : collected % 1000);
         }
     }
+    LogbookFile->SetAutoFlush(autoFlush);
     CloseLogbookQsoFile();
     definition.QsoCount = LastImportReport.Stored;
     definition.Separator = ';';

@@ -64,6 +64,7 @@ struct TExportColumn {
     std::string Name;      // heading (semicolon, fixed width) or ADIF name
     std::string Picture;   // ADIF date and time pictures
     std::string Tag;       // ADIF tag
+    std::string UpperTag;  // the tag upper-cased
     bool Band = false;     // upper-cased heading "BAND": blanks removed
 };
 
@@ -91,6 +92,7 @@ std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
             else if (upper == "QSO_DATE")
                 c.Picture = "yyyymmdd";
             c.Tag = AdifTagName(field, c.Name);
+            c.UpperTag = UpperCaseDe(c.Tag);
         }
         if (run.Kind == ExportFixedWidth && c.Name == "Call") c.Name = "Call" + std::string(10, ' ');
         c.ReadField = (own && field == 28) ? 44 : field;
@@ -214,13 +216,15 @@ std::string AdifTagName(int32_t field, const std::string& adifName) {
     return adifName;
 }
 
-void AppendAdifField(std::string& line, const std::string& tagName, const std::string& value,
-                     bool keepZeroTime) {
+namespace {
+
+// AppendAdifField with the tag's upper case worked out by the caller (once per export column).
+void AppendAdifFieldAs(std::string& line, const std::string& tagName, const std::string& upperTag,
+                       const std::string& value, bool keepZeroTime) {
     if (value.empty()) return;
     if ((value == "0000" && !keepZeroTime) || value == "00000000") return;
     std::string tag = tagName;
     std::string v = value;
-    const std::string upperTag = UpperCaseDe(tag);
     if (upperTag.find("FREQ") != std::string::npos) {
         if (size_t comma = v.find(','); comma != std::string::npos) v[comma] = '.';
     }
@@ -243,7 +247,19 @@ void AppendAdifField(std::string& line, const std::string& tagName, const std::s
         if (upperTag == "DXCC") tag = "DXCC_PFX";
     }
     // Texts are written as their Windows-1252 bytes: the length counts bytes.
-    line += "<" + tag + ":" + std::to_string(v.size()) + ">" + v;
+    line += '<';
+    line += tag;
+    line += ':';
+    line += std::to_string(v.size());
+    line += '>';
+    line += v;
+}
+
+} // namespace
+
+void AppendAdifField(std::string& line, const std::string& tagName, const std::string& value,
+                     bool keepZeroTime) {
+    AppendAdifFieldAs(line, tagName, UpperCaseDe(tagName), value, keepZeroTime);
 }
 
 std::string SemicolonValue(const std::string& value) {
@@ -342,7 +358,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                     GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, stored);
                     keepZeroTime = !TrimWhite(stored).empty();
                 }
-                AppendAdifField(line, c.Tag, value, keepZeroTime);
+                AppendAdifFieldAs(line, c.Tag, c.UpperTag, value, keepZeroTime);
             }
         }
         if (bar != nullptr) bar->SetPosition(counter % 1000);

@@ -309,121 +309,134 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
     bool replaceAll = false, skipAll = false, addAll = false;
     auto record = std::make_unique<TQsoRecord>();
     int32_t n = 0;
-    // Every row once, in the order the reader stored them.
+    // Every row once, in the order the reader stored them. The source and the target are the same
+    // slot under two project records: the rows are read in batches, so the project record changes
+    // twice per batch rather than twice per QSO.
+    constexpr size_t Batch = 256;
+    std::vector<TSourceQso> batch;
+    batch.reserve(Batch);
     TDbFile* rows = QsoFileHandle(1, 2);
     rows->ReadFirst(1);
-    while (DbShellStatus == 0) {
-        ++n;
-        ++tally.QsosRead;
-        const TSourceQso q = ReadSourceQso(hamlog, swisslog);
-
-        PositionProject(target);
-        ClearQsoRecord(1, 1);
-        for (const auto& [field, value] : q.Writes)
-            SetQsoField(1, field, 1, value);
-        if (!TrimWhite(q.County).empty()) {
-            // Without the county table (not installed) every county keeps its name.
-            const std::string code = countiesHeld ? CountyCode(q.State, q.County) : std::string();
-            // A county the table does not know keeps its name rather than being dropped.
-            if (!code.empty())
-                SetQsoField(1, 50, 1, code);
-            else
-                SetQsoField(1, 9, 1, TrimWhite(q.County));
+    bool more = DbShellStatus == 0;
+    while (more) {
+        batch.clear();
+        while (more && batch.size() < Batch) {
+            batch.push_back(ReadSourceQso(hamlog, swisslog));
+            DbShellStatus = 0;
+            rows->ReadNext(1);
+            more = DbShellStatus == 0;
         }
-        if (!StoreCallListValues(q) || !StoreCallNote(q)) ++tally.OtherFailed;
+        PositionProject(target);
+        for (const TSourceQso& q : batch) {
+            ++n;
+            ++tally.QsosRead;
+            ClearQsoRecord(1, 1);
+            for (const auto& [field, value] : q.Writes)
+                SetQsoField(1, field, 1, value);
+            if (!TrimWhite(q.County).empty()) {
+                // Without the county table (not installed) every county keeps its name.
+                const std::string code = countiesHeld ? CountyCode(q.State, q.County) : std::string();
+                // A county the table does not know keeps its name rather than being dropped.
+                if (!code.empty())
+                    SetQsoField(1, 50, 1, code);
+                else
+                    SetQsoField(1, 9, 1, TrimWhite(q.County));
+            }
+            if (!StoreCallListValues(q) || !StoreCallNote(q)) ++tally.OtherFailed;
 
-        ProjectFile->SetAutoFlush(false);
-        bool replace = replaceAll, skip = skipAll, add = false;
-        bool addThis = addAll;
-        std::memcpy(record.get(), LogbookQso, sizeof(TQsoRecord));
-        // The key of home call, date and start second, built by the logbook's own key rules.
-        TDbFile* log = QsoFileHandle(1, 1);
-        uint8_t keyNr = KeyNumberOfColumnField(2);
-        if (keyNr == 0) keyNr = 5;
-        std::string key;
-        log->BuildKey(keyNr, key);
-        log->ReadFind(keyNr, key);
-        if (DbShellStatus != 0) {
-            add = true;
-        } else {
-            if (!replace && !skip && !addThis) {
-                std::string call, date, time;
-                GetQsoField(1, 2, 1, call);
-                GetQsoField(1, 1, 1, date);
-                GetQsoField(1, 44, 1, time);
-                switch (ImportDuplicateQuestionHook(call + "    " + date + "    " + time)) {
-                case daReplaceAll:
-                    replaceAll = true;
-                    [[fallthrough]];
-                case daReplace:
-                    replace = true;
-                    break;
-                case daSkipAll:
-                    skipAll = true;
-                    [[fallthrough]];
-                case daSkip:
-                    skip = true;
-                    break;
-                case daAddAll:
-                    addAll = true;
-                    [[fallthrough]];
-                case daAdd:
-                    addThis = true;
-                    break;
-                default:
-                    result.Stopped = true;
+            ProjectFile->SetAutoFlush(false);
+            bool replace = replaceAll, skip = skipAll, add = false;
+            bool addThis = addAll;
+            std::memcpy(record.get(), LogbookQso, sizeof(TQsoRecord));
+            // The key of home call, date and start second, built by the logbook's own key rules.
+            TDbFile* log = QsoFileHandle(1, 1);
+            uint8_t keyNr = KeyNumberOfColumnField(2);
+            if (keyNr == 0) keyNr = 5;
+            std::string key;
+            log->BuildKey(keyNr, key);
+            log->ReadFind(keyNr, key);
+            if (DbShellStatus != 0) {
+                add = true;
+            } else {
+                if (!replace && !skip && !addThis) {
+                    std::string call, date, time;
+                    GetQsoField(1, 2, 1, call);
+                    GetQsoField(1, 1, 1, date);
+                    GetQsoField(1, 44, 1, time);
+                    switch (ImportDuplicateQuestionHook(call + "    " + date + "    " + time)) {
+                    case daReplaceAll:
+                        replaceAll = true;
+                        [[fallthrough]];
+                    case daReplace:
+                        replace = true;
+                        break;
+                    case daSkipAll:
+                        skipAll = true;
+                        [[fallthrough]];
+                    case daSkip:
+                        skip = true;
+                        break;
+                    case daAddAll:
+                        addAll = true;
+                        [[fallthrough]];
+                    case daAdd:
+                        addThis = true;
+                        break;
+                    default:
+                        result.Stopped = true;
+                        break;
+                    }
+                }
+                if (result.Stopped) {
+                    --tally.QsosRead; // neither stored nor lost: the operator ended the transfer here
+                    ProjectFile->SetAutoFlush(true);
                     break;
                 }
+                if (replace) {
+                    const int32_t number = LogbookQso->QsoNumber;
+                    std::memcpy(LogbookQso, record.get(), sizeof(TQsoRecord));
+                    LogbookQso->QsoNumber = number;
+                    UpdateQso(1, 1);
+                    if (DbShellStatus == 0) {
+                        ++result.Replaced;
+                        ++tally.QsosAdded;
+                    } else {
+                        ++tally.QsosFailed;
+                        NoteFailed(result, q);
+                    }
+                } else if (skip) {
+                    ++result.Skipped;
+                } else if (addThis) {
+                    add = true;
+                }
             }
-            if (result.Stopped) {
-                --tally.QsosRead; // neither stored nor lost: the operator ended the transfer here
-                ProjectFile->SetAutoFlush(true);
-                break;
-            }
-            if (replace) {
-                const int32_t number = LogbookQso->QsoNumber;
+            if (add) {
+                log->ClearRecord();
                 std::memcpy(LogbookQso, record.get(), sizeof(TQsoRecord));
-                LogbookQso->QsoNumber = number;
-                UpdateQso(1, 1);
+                AddQso(1, 1);
                 if (DbShellStatus == 0) {
-                    ++result.Replaced;
                     ++tally.QsosAdded;
+                    std::string mark;
+                    GetQsoField(1, 13, 1, mark);
+                    if (ProjectByte(ProjectAutoQslSentOffset) != 0 && TrimWhite(mark).empty()) {
+                        const char c = AutoQslSendMark();
+                        if (c != '\0') {
+                            SetQsoField(1, 13, 1, std::string(1, c));
+                            UpdateQso(1, 1);
+                        }
+                    }
                 } else {
                     ++tally.QsosFailed;
                     NoteFailed(result, q);
                 }
-            } else if (skip) {
-                ++result.Skipped;
-            } else if (addThis) {
-                add = true;
             }
+            ProjectFile->SetAutoFlush(true);
+            if (bar != nullptr) bar->SetPosition(n % 1000);
+            if (n % 100 == 0) LetImportMessagesThrough();
+            DbShellStatus = 0;
         }
-        if (add) {
-            log->ClearRecord();
-            std::memcpy(LogbookQso, record.get(), sizeof(TQsoRecord));
-            AddQso(1, 1);
-            if (DbShellStatus == 0) {
-                ++tally.QsosAdded;
-                std::string mark;
-                GetQsoField(1, 13, 1, mark);
-                if (ProjectByte(ProjectAutoQslSentOffset) != 0 && TrimWhite(mark).empty()) {
-                    const char c = AutoQslSendMark();
-                    if (c != '\0') {
-                        SetQsoField(1, 13, 1, std::string(1, c));
-                        UpdateQso(1, 1);
-                    }
-                }
-            } else {
-                ++tally.QsosFailed;
-                NoteFailed(result, q);
-            }
-        }
-        ProjectFile->SetAutoFlush(true);
         PositionProject(source);
-        if (bar != nullptr) bar->SetPosition(n % 1000);
-        if (n % 100 == 0) LetImportMessagesThrough();
-        DbShellStatus = 0;
-        rows->ReadNext(1);
+        if (result.Stopped) break;
     }
     DbShellStatus = 0;
     PositionProject(source);

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/progress.h"
 #include "datafiles/callparts.h"
+#include "datafiles/cataloglists.h"
 #include "datafiles/fieldtable.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
@@ -14,6 +15,7 @@
 #include "engine/opstring.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 bool LogCheckStopFlag = false;
@@ -135,18 +137,34 @@ bool LogCheckRowInvalid(const LogCheckRow& row, int fieldListSize) {
     return row.Operator < 1 || row.Operator > 11 || row.FieldPosition > fieldListSize || row.Value[0] > 50;
 }
 
-bool CompareLogCheckValue(const std::string& fieldText, const std::string& value, int field, int op) {
-    std::string f = fieldText;
-    std::string v = value;
-    if (field == 59) {
-        f = PadLeftChar(f, '0', 10);
-        v = PadLeftChar(v, '0', 10);
-    }
+namespace {
+
+// One criterion value as a run compares it: upper-cased and converted once, not for every QSO.
+struct TLogCheckValue {
+    std::string Text;      // as typed (field 59: padded to 10 digits)
+    std::string UpperDe;   // operators 1 to 4
+    std::string UpperAnsi; // operators 7 to 11
+    int32_t Hz = 0;        // frequency fields
+};
+
+TLogCheckValue PrepareLogCheckValue(const std::string& value, int field) {
+    TLogCheckValue v;
+    v.Text = field == 59 ? PadLeftChar(value, '0', 10) : value;
+    v.UpperDe = UpperCaseDe(v.Text);
+    v.UpperAnsi = AnsiUpper(v.Text);
+    if (field == 18 || field == 41) v.Hz = Hz(v.Text);
+    return v;
+}
+
+bool ComparePrepared(const std::string& fieldText, const TLogCheckValue& v, int field, int op) {
+    std::string padded;
+    if (field == 59) padded = PadLeftChar(fieldText, '0', 10);
+    const std::string& f = field == 59 ? padded : fieldText;
     const bool frequency = field == 18 || field == 41;
     if (op >= LcEqual && op <= LcNotEmpty) {
         if (frequency) {
             const int32_t a = Hz(f);
-            const int32_t b = Hz(v);
+            const int32_t b = v.Hz;
             switch (op) {
             case LcEqual:
                 return a == b;
@@ -162,7 +180,7 @@ bool CompareLogCheckValue(const std::string& fieldText, const std::string& value
                 return a != 0;
             }
         }
-        const std::string u = UpperCaseDe(v);
+        const std::string& u = v.UpperDe;
         const auto less = [](const std::string& x, const std::string& y) {
             return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char a, char b) {
                 return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
@@ -184,7 +202,7 @@ bool CompareLogCheckValue(const std::string& fieldText, const std::string& value
         }
     }
     if (op >= LcContains && op <= LcEndsWith) {
-        const std::string u = AnsiUpper(v);
+        const std::string& u = v.UpperAnsi;
         switch (op) {
         case LcContains:
             return f.find(u) != std::string::npos;
@@ -199,10 +217,121 @@ bool CompareLogCheckValue(const std::string& fieldText, const std::string& value
     if (op == LcSimilar) {
         uint8_t percent = 0;
         std::string score;
-        return FuzzyMatch(AnsiUpper(v), AnsiUpper(f), percent, score);
+        return FuzzyMatch(v.UpperAnsi, AnsiUpper(f), percent, score);
     }
     // Rows are checked before they are evaluated; an unknown operator never widens a result.
     return false;
+}
+
+// One row as a run evaluates it: its field number, its alternatives and their forms worked out once.
+struct TPreparedRow {
+    bool Empty = false;       // no field chosen: holds
+    bool Invalid = false;     // out of range: holds for no QSO
+    bool AlwaysHolds = false; // no value left to compare
+    uint8_t Field = 0;
+    int Op = 0;
+    std::string Value; // the whole value, for date rows
+    std::vector<TLogCheckValue> Values;
+};
+
+TPreparedRow PrepareRow(const LogCheckRow& row, const std::vector<TLogCheckField>& list) {
+    TPreparedRow p;
+    if (row.FieldPosition == 0) {
+        p.Empty = true;
+        return p;
+    }
+    if (LogCheckRowInvalid(row, static_cast<int>(list.size()))) {
+        p.Invalid = true;
+        return p;
+    }
+    p.Field = LogCheckFieldOfPosition(list, row.FieldPosition);
+    p.Op = row.Operator;
+    p.Value = LogCheckRowValue(row);
+    const bool emptyOperator = p.Op == LcEmpty || p.Op == LcNotEmpty;
+    if (p.Field == 18 || p.Field == 41) {
+        // One value, no alternatives: "14,2" is a frequency.
+        std::string v = p.Value;
+        const size_t comma = v.find(',');
+        if (comma != std::string::npos) v[comma] = '.';
+        v = TrimWhite(v);
+        p.AlwaysHolds = v.empty() && !emptyOperator;
+        p.Values.push_back(PrepareLogCheckValue(v, p.Field));
+        return p;
+    }
+    // Alternatives separated by ","; empty ones (a trailing comma) are no alternative at all, so
+    // they never make the row hold for every QSO.
+    std::string rest = p.Value;
+    while (true) {
+        const size_t comma = rest.find(',');
+        std::string part = comma == std::string::npos ? rest : rest.substr(0, comma);
+        if (!part.empty()) p.Values.push_back(PrepareLogCheckValue(part, p.Field));
+        if (comma == std::string::npos) break;
+        rest = rest.substr(comma + 1);
+        const size_t start = rest.find_first_not_of(' ');
+        rest = start == std::string::npos ? std::string() : rest.substr(start);
+    }
+    if (p.Values.empty()) {
+        if (emptyOperator)
+            p.Values.push_back(PrepareLogCheckValue("", p.Field));
+        else
+            p.AlwaysHolds = true;
+    }
+    return p;
+}
+
+// The field text a row compares: trimmed, upper-cased, frequencies in their comparison form.
+std::string PreparedFieldText(uint8_t field) {
+    std::string f;
+    GetQsoField(1, field, 1, f);
+    f = UpperCaseDe(TrimWhite(f));
+    if (field == 18 || field == 41) f = PrepareFrequencyText(f);
+    return f;
+}
+
+// The field texts of the current QSO, each read once however many rows name its field.
+class TQsoFieldCache {
+public:
+    void NextQso() {
+        if (++FGeneration == 0) {
+            FStamp.fill(0);
+            FGeneration = 1;
+        }
+    }
+    const std::string& Text(uint8_t field) {
+        if (FStamp[field] != FGeneration) {
+            FText[field] = PreparedFieldText(field);
+            FStamp[field] = FGeneration;
+        }
+        return FText[field];
+    }
+
+private:
+    uint32_t FGeneration = 1;
+    std::array<uint32_t, 256> FStamp{};
+    std::array<std::string, 256> FText;
+};
+
+template <class FieldText> bool EvaluatePrepared(const TPreparedRow& p, bool own, FieldText&& fieldText) {
+    if (p.Empty) return true;
+    if (p.Invalid) return false;
+    if (!own) {
+        uint8_t dateFlag = 0;
+        int32_t day = 0;
+        std::string text;
+        ReadQsoFieldText(1, p.Field, "", 1, dateFlag, day, nullptr, text);
+        if (dateFlag != 0) return DateCompare(day, p.Value, p.Op);
+    }
+    if (p.AlwaysHolds) return true;
+    const std::string& f = fieldText(p.Field);
+    for (const TLogCheckValue& v : p.Values)
+        if (ComparePrepared(f, v, p.Field, p.Op)) return true;
+    return false;
+}
+
+} // namespace
+
+bool CompareLogCheckValue(const std::string& fieldText, const std::string& value, int field, int op) {
+    return ComparePrepared(fieldText, PrepareLogCheckValue(value, field), field, op);
 }
 
 bool EvaluateLogCheckRow(int index, const LogCheckFreeQuery& query) {
@@ -211,54 +340,35 @@ bool EvaluateLogCheckRow(int index, const LogCheckFreeQuery& query) {
 
 bool EvaluateLogCheckRow(int index, const LogCheckFreeQuery& query, const std::vector<TLogCheckField>& list) {
     if (index < 1 || index > 14) return true;
-    const LogCheckRow& row = query[static_cast<size_t>(index - 1)];
-    if (row.FieldPosition == 0) return true;
-    if (LogCheckRowInvalid(row, static_cast<int>(list.size()))) return false;
-    const uint8_t field = LogCheckFieldOfPosition(list, row.FieldPosition);
-    const int op = row.Operator;
-    const std::string value = LogCheckRowValue(row);
+    const TPreparedRow p = PrepareRow(query[static_cast<size_t>(index - 1)], list);
+    return EvaluatePrepared(p, OwnFormat(), [](uint8_t field) { return PreparedFieldText(field); });
+}
 
-    if (!OwnFormat()) {
-        uint8_t dateFlag = 0;
-        int32_t day = 0;
-        std::string text;
-        ReadQsoFieldText(1, field, "", 1, dateFlag, day, nullptr, text);
-        if (dateFlag != 0) return DateCompare(day, value, op);
+TLogCheckSyncHold::TLogCheckSyncHold() {
+    const int32_t status = DbShellStatus;
+    if (TDbFile* selected = QsoFileHandle(1, 2)) {
+        FSelectedFlush = selected->GetAutoFlush();
+        selected->SetAutoFlush(false);
     }
-    std::string f;
-    GetQsoField(1, field, 1, f);
-    f = UpperCaseDe(TrimWhite(f));
+    if (ProjectFile != nullptr) {
+        FProjectFlush = ProjectFile->GetAutoFlush();
+        ProjectFile->SetAutoFlush(false);
+    }
+    DbShellStatus = status;
+}
 
-    if (field == 18 || field == 41) {
-        f = PrepareFrequencyText(f);
-        std::string v = value;
-        const size_t comma = v.find(',');
-        if (comma != std::string::npos) v[comma] = '.';
-        v = TrimWhite(v);
-        if (v.empty() && op != LcEmpty && op != LcNotEmpty) return true;
-        return CompareLogCheckValue(f, v, field, op);
+TLogCheckSyncHold::~TLogCheckSyncHold() {
+    const int32_t status = DbShellStatus;
+    if (TDbFile* selected = QsoFileHandle(1, 2)) selected->SetAutoFlush(FSelectedFlush);
+    if (ProjectFile != nullptr && CurrentProject != nullptr) {
+        ProjectFile->SetAutoFlush(FProjectFlush);
+        // The one sync of the counter, written again now that every change is synced.
+        if (FProjectFlush)
+            WriteCurrentProjectBytes(
+                static_cast<uint16_t>(offsetof(TProjectRecord, Logbook) + offsetof(TLogbookDefinition, WorkQsoCount)),
+                4);
     }
-
-    // Alternatives separated by ","; empty ones (a trailing comma) are no alternative at all, so
-    // they never make the row hold for every QSO.
-    std::vector<std::string> alternatives;
-    std::string rest = value;
-    while (true) {
-        const size_t comma = rest.find(',');
-        std::string part = comma == std::string::npos ? rest : rest.substr(0, comma);
-        if (!part.empty()) alternatives.push_back(part);
-        if (comma == std::string::npos) break;
-        rest = rest.substr(comma + 1);
-        const size_t start = rest.find_first_not_of(' ');
-        rest = start == std::string::npos ? std::string() : rest.substr(start);
-    }
-    if (alternatives.empty()) {
-        if (op == LcEmpty || op == LcNotEmpty) return CompareLogCheckValue(f, "", field, op);
-        return true;
-    }
-    for (const std::string& a : alternatives)
-        if (CompareLogCheckValue(f, a, field, op)) return true;
-    return false;
+    DbShellStatus = status;
 }
 
 bool LogCheckHomeCallListed(const std::string& call) {
@@ -279,6 +389,7 @@ bool LogCheckHomeCallListed(const std::string& call) {
 
 void RunFreeLogCheck(std::string& countText, int maxLength, const LogCheckFreeQuery& query,
                      bool duplicatesAllowed, const TLogCheckProgress& progress) {
+    const TLogCheckSyncHold hold;
     EraseQsoFile(1, 2);
     if (progress.Label != nullptr)
         progress.Label->SetCaption(LangStr("\xDC"
@@ -286,6 +397,13 @@ void RunFreeLogCheck(std::string& countText, int maxLength, const LogCheckFreeQu
                                            "fe Daten...",
                                            "Check data..."));
     const std::vector<TLogCheckField> list = LogCheckFieldList();
+    // The rows, the format and the field texts do not change during a run: worked out once.
+    std::vector<TPreparedRow> rows;
+    for (const LogCheckRow& row : query)
+        rows.push_back(PrepareRow(row, list));
+    const bool own = OwnFormat();
+    TQsoFieldCache fields;
+    const auto fieldText = [&fields](uint8_t field) -> const std::string& { return fields.Text(field); };
     const std::string prefix = LangStr("\xDC"
                                        "berpr\xFC"
                                        "fe Daten:",
@@ -298,9 +416,10 @@ void RunFreeLogCheck(std::string& countText, int maxLength, const LogCheckFreeQu
         ++n;
         if (progress.Label != nullptr) progress.Label->SetCaption(prefix + FormatLongPicture("########", n));
         if (n % 100 == 0 && progress.ProcessMessages) progress.ProcessMessages();
+        fields.NextQso();
         bool all = true;
-        for (int r = 1; r <= 14 && all; ++r)
-            all = EvaluateLogCheckRow(r, query, list);
+        for (size_t r = 0; r < rows.size() && all; ++r)
+            all = EvaluatePrepared(rows[r], own, fieldText);
         if (all) {
             bool take = true;
             if (!duplicatesAllowed) {

@@ -84,6 +84,21 @@ struct TLogCheckProgress {
     std::function<void()> ProcessMessages;
 };
 
+// For the length of a run: no sync after every hit, neither of the selected-QSO file (a work file
+// the run fills anew) nor of the project record whose hit counter every copy rewrites (a counter the
+// start-up counts again). The counter is synced once when the run ends; the logbook is only read.
+class TLogCheckSyncHold {
+public:
+    TLogCheckSyncHold();
+    ~TLogCheckSyncHold();
+    TLogCheckSyncHold(const TLogCheckSyncHold&) = delete;
+    TLogCheckSyncHold& operator=(const TLogCheckSyncHold&) = delete;
+
+private:
+    bool FSelectedFlush = false;
+    bool FProjectFlush = false;
+};
+
 // Whether the selected-QSO file already lists a QSO of this call's home call.
 bool LogCheckHomeCallListed(const std::string& call);
 

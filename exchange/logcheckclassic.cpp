@@ -16,8 +16,10 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,12 +74,6 @@ bool Similar(const std::string& search, const std::string& candidate) {
     return FuzzyMatch(search, candidate, percent, score);
 }
 
-std::string Field(uint8_t field) {
-    std::string v;
-    GetQsoField(1, field, 1, v);
-    return v;
-}
-
 bool NotBlank(const std::string& text) {
     return !TrimWhite(text).empty();
 }
@@ -100,27 +96,97 @@ bool CallListNeeded(const TLogCheckClassicQuery& q) {
     return q.Note[0] != 0 || q.CallRemark[0] != 0 || q.QslVia[0] != 0;
 }
 
+// The raw field texts of the current logbook QSO, each read once per QSO.
+class TClassicFields {
+public:
+    void NextQso() {
+        if (++FGeneration == 0) {
+            FStamp.fill(0);
+            FGeneration = 1;
+        }
+    }
+    const std::string& operator()(uint8_t field) {
+        if (FStamp[field] != FGeneration) {
+            FText[field].clear();
+            GetQsoField(1, field, 1, FText[field]);
+            FStamp[field] = FGeneration;
+        }
+        return FText[field];
+    }
+
+private:
+    uint32_t FGeneration = 1;
+    std::array<uint32_t, 256> FStamp{};
+    std::array<std::string, 256> FText;
+};
+
+// A text criterion with whether it tests anything: an empty one (or one of commas only) holds for
+// every QSO, so its field need not be read.
+struct TClassicText {
+    std::string Text;
+    bool Active = false;
+};
+
+TClassicText MakeClassicText(const std::string& text) {
+    return {text, !Alternatives(text).empty()};
+}
+
+// The criteria of a run, taken from the record once.
+struct TClassicCriteria {
+    bool Similar = false;
+    std::string Call, Suffix, Mode, Dxcc, Note, CallRemark, Remarks, Band;
+    bool DxccActive = false;
+    TClassicText Name, Qth, Dok, Iota, CqZone, Continent, Locator, Special, Satellite, Wkd, QslVia, UsState,
+        County;
+    int32_t FreqFrom = 0, FreqTo = 0;
+};
+
+TClassicCriteria MakeClassicCriteria(const TLogCheckClassicQuery& q) {
+    TClassicCriteria c;
+    c.Similar = q.Similar != 0;
+    c.Call = ClassicText(q.Call, 14);
+    c.Suffix = ClassicText(q.Suffix, 3);
+    c.Name = MakeClassicText(ClassicText(q.Name, 20));
+    c.Qth = MakeClassicText(ClassicText(q.Qth, 20));
+    c.Dok = MakeClassicText(ClassicText(q.Dok, 8));
+    c.Iota = MakeClassicText(ClassicText(q.Iota, 6));
+    c.Mode = ClassicText(q.Mode, 6);
+    c.Dxcc = ClassicText(q.Dxcc, 6);
+    c.DxccActive = !Alternatives(UpperCaseDe(c.Dxcc)).empty();
+    c.CqZone = MakeClassicText(ClassicText(q.CqZone, 2));
+    c.Continent = MakeClassicText(ClassicText(q.Continent, 2));
+    c.Locator = MakeClassicText(ClassicText(q.Locator, 6));
+    c.Special = MakeClassicText(TrimWhite(ClassicText(q.Special, 10)));
+    c.Satellite = MakeClassicText(ClassicText(q.Satellite, 6));
+    c.Wkd = MakeClassicText(ClassicText(q.Wkd, 10));
+    c.QslVia = MakeClassicText(ClassicText(q.QslVia, 10));
+    c.UsState = MakeClassicText(ClassicText(q.UsState, 2));
+    c.County = MakeClassicText(ClassicText(q.County, 25));
+    c.FreqFrom = MegaToHz(ClassicFrequency(q.FreqFrom));
+    c.FreqTo = MegaToHz(ClassicFrequency(q.FreqTo));
+    c.Note = ClassicText(q.Note, 10);
+    c.CallRemark = ClassicText(q.CallRemark, 10);
+    c.Remarks = ClassicText(q.Remarks, 25);
+    c.Band = ClassicText(q.Band, 10);
+    return c;
+}
+
 // All tests of one QSO, in the documented order.
-bool QsoPasses(const TLogCheckClassicQuery& q, bool useCallList) {
-    const bool similar = q.Similar != 0;
-    const std::string call = Field(2);
-    if (!MatchCallList(call, ClassicText(q.Call, 14), similar)) return false;
-    if (!CallSuffixMatches(call, ClassicText(q.Suffix, 3))) return false;
-    const std::pair<uint8_t, const uint8_t*> texts1[] = {{19, q.Name}, {20, q.Qth}, {7, q.Dok}, {10, q.Iota}};
-    const int max1[] = {20, 20, 8, 6};
-    for (size_t i = 0; i < 4; ++i)
-        if (!MatchTextList(Field(texts1[i].first), ClassicText(texts1[i].second, max1[i]), similar))
-            return false;
-    const std::string mode = ClassicText(q.Mode, 6);
-    if (!mode.empty() && !ModesMatch(Field(16), mode)) return false;
-    if (!DxccListMatches(Field(3), ClassicText(q.Dxcc, 6))) return false;
-    if (!MatchTextList(Field(4), ClassicText(q.CqZone, 2), similar)) return false;
-    if (!MatchTextList(Field(5), ClassicText(q.Continent, 2), similar)) return false;
-    if (!MatchTextList(Field(6), ClassicText(q.Locator, 6), similar)) return false;
-    if (!MatchTextList(Field(38), TrimWhite(ClassicText(q.Special, 10)), similar)) return false;
-    if (!MatchTextList(Field(35), ClassicText(q.Satellite, 6), similar)) return false;
-    if (!MatchTextList(Field(45), ClassicText(q.Wkd, 10), similar)) return false;
-    if (!MatchTextList(Field(36), ClassicText(q.QslVia, 10), similar)) return false;
+bool QsoPasses(const TLogCheckClassicQuery& q, const TClassicCriteria& c, bool useCallList,
+               TClassicFields& Field) {
+    const bool similar = c.Similar;
+    const auto text = [&](uint8_t field, const TClassicText& criterion) {
+        return !criterion.Active || MatchTextList(Field(field), criterion.Text, similar);
+    };
+    const std::string& call = Field(2);
+    if (!MatchCallList(call, c.Call, similar)) return false;
+    if (!CallSuffixMatches(call, c.Suffix)) return false;
+    if (!text(19, c.Name) || !text(20, c.Qth) || !text(7, c.Dok) || !text(10, c.Iota)) return false;
+    if (!c.Mode.empty() && !ModesMatch(Field(16), c.Mode)) return false;
+    if (c.DxccActive && !DxccListMatches(Field(3), c.Dxcc)) return false;
+    if (!text(4, c.CqZone) || !text(5, c.Continent) || !text(6, c.Locator) || !text(38, c.Special) ||
+        !text(35, c.Satellite) || !text(45, c.Wkd) || !text(36, c.QslVia))
+        return false;
     if (q.IotaBox && !NotBlank(Field(10))) return false;
     const std::pair<uint8_t, uint8_t> callListBoxes[] = {{q.DigBox, 1}, {q.AgcwBox, 2}, {q.MfBox, 5}};
     for (const auto& [box, tag] : callListBoxes)
@@ -131,43 +197,41 @@ bool QsoPasses(const TLogCheckClassicQuery& q, bool useCallList) {
             return false;
     for (int i = 0; i < 6; ++i)
         if (q.LBoxes[i] && !NotBlank(Field(static_cast<uint8_t>(60 + i)))) return false;
-    if (!DokFlagMatches(Field(7), q.DokBox != 0, q.SDokBox != 0)) return false;
-    const int32_t day = ParseDayNumber("dd.mm.yyyy", Field(1));
-    if (day < q.DateFrom) return false;
-    if (q.DateTo > 0 && day > q.DateTo) return false;
+    if ((q.DokBox || q.SDokBox) && !DokFlagMatches(Field(7), q.DokBox != 0, q.SDokBox != 0)) return false;
+    // A QSO day is -1 at worst, which no date-from of -1 or below excludes.
+    if (q.DateFrom > -1 || q.DateTo > 0) {
+        const int32_t day = ParseDayNumber("dd.mm.yyyy", Field(1));
+        if (day < q.DateFrom) return false;
+        if (q.DateTo > 0 && day > q.DateTo) return false;
+    }
     const int32_t hz = FreqStrToHz(Field(18));
-    if (hz < MegaToHz(ClassicFrequency(q.FreqFrom))) return false;
-    const int32_t to = MegaToHz(ClassicFrequency(q.FreqTo));
-    if (to != 0 && hz > to) return false;
-    const auto qslMatches = [](uint8_t criterion, const std::string& field) {
-        return criterion == 0 || criterion == ' ' ||
-               (!field.empty() && static_cast<uint8_t>(field[0]) == criterion);
+    if (hz < c.FreqFrom) return false;
+    if (c.FreqTo != 0 && hz > c.FreqTo) return false;
+    const auto qslMatches = [&Field](uint8_t criterion, uint8_t field) {
+        if (criterion == 0 || criterion == ' ') return true;
+        const std::string& text = Field(field);
+        return !text.empty() && static_cast<uint8_t>(text[0]) == criterion;
     };
-    if (!qslMatches(q.QslReceived, Field(12))) return false;
-    if (!qslMatches(q.QslSent, Field(13))) return false;
-    if (!MatchTextList(Field(8), ClassicText(q.UsState, 2), similar)) return false;
-    if (!MatchTextList(Field(9), ClassicText(q.County, 25), similar)) return false;
-    const std::string note = ClassicText(q.Note, 10);
-    if (!note.empty()) {
+    if (!qslMatches(q.QslReceived, 12)) return false;
+    if (!qslMatches(q.QslSent, 13)) return false;
+    if (!text(8, c.UsState) || !text(9, c.County)) return false;
+    if (!c.Note.empty()) {
         const std::string callNote = useCallList ? CallNoteText(call, 0).substr(0, 255) : std::string();
-        if (callNote.find(note) == std::string::npos && Field(66).find(note) == std::string::npos)
+        if (callNote.find(c.Note) == std::string::npos && Field(66).find(c.Note) == std::string::npos)
             return false;
     }
-    const std::string callRemark = ClassicText(q.CallRemark, 10);
-    if (!callRemark.empty() && CallListExtra(call, 17).find(callRemark) == std::string::npos) return false;
-    const std::string remarks = ClassicText(q.Remarks, 25);
-    if (!remarks.empty() && Field(29).find(remarks) == std::string::npos) return false;
-    const std::string band = ClassicText(q.Band, 10);
-    if (!band.empty()) {
-        const std::string b = Field(15);
-        if (b.empty() || static_cast<char>(b[0]) != static_cast<char>(BandTextToBandCode(band))) return false;
+    if (!c.CallRemark.empty() && CallListExtra(call, 17).find(c.CallRemark) == std::string::npos) return false;
+    if (!c.Remarks.empty() && Field(29).find(c.Remarks) == std::string::npos) return false;
+    if (!c.Band.empty()) {
+        const std::string& b = Field(15);
+        if (b.empty() || static_cast<char>(b[0]) != static_cast<char>(BandTextToBandCode(c.Band))) return false;
     }
     return true;
 }
 
 // The value of the LogCheck column for the current logbook QSO.
-std::string ColumnValue(const LogCheckColumnSource& source) {
-    const std::string call = Field(2);
+std::string ColumnValue(const LogCheckColumnSource& source, TClassicFields& Field) {
+    const std::string& call = Field(2);
     if (source[LcColDig]) return CallListExtra(call, 1);
     if (source[LcColAgcw]) return CallListExtra(call, 2);
     if (source[LcColMf]) return CallListExtra(call, 5);
@@ -294,6 +358,7 @@ bool DokFlagMatches(const std::string& dok, bool dokBox, bool sDokBox) {
 
 void RunClassicLogCheck(std::string& countText, int maxLength, TLogCheckClassicQuery& q,
                         TLogCheckClassicState& state, const TLogCheckProgress& progress) {
+    const TLogCheckSyncHold hold;
     countText = "0";
     EraseQsoFile(1, 2);
     ChooseClassicQueryIndex(q, state.ColumnSource);
@@ -356,8 +421,17 @@ void RunClassicLogCheck(std::string& countText, int maxLength, TLogCheckClassicQ
         FirstQsoBySort(1, sort, 1);
         break;
     }
+    const TClassicCriteria criteria = MakeClassicCriteria(q);
+    TClassicFields Field;
+    // In the own format the column value goes into the hit before it is added, so each hit costs
+    // one add to the selected-QSO file instead of an add and a rewrite.
+    const TLogbookDefinition& definition = LogbookDefinition(1);
+    const bool columnBeforeAdd =
+        LogFormatOf(definition) == TLogFormat::OwnFiles && definition.LayoutType == 9 && LogbookQso != nullptr;
+    std::unique_ptr<TQsoRecord> kept = columnBeforeAdd ? std::make_unique<TQsoRecord>() : nullptr;
     int32_t examined = 0;
     while (DbShellStatus == 0 && !LogCheckStopFlag) {
+        Field.NextQso();
         // The end of the index's matching range.
         bool beyond = false;
         switch (q.ClassicQueryIndex) {
@@ -384,16 +458,30 @@ void RunClassicLogCheck(std::string& countText, int maxLength, TLogCheckClassicQ
         ++examined;
         if (progress.Bar != nullptr) progress.Bar->SetPosition(examined);
         if (progress.ProcessMessages) progress.ProcessMessages();
-        if (QsoPasses(q, useCallList)) {
+        if (QsoPasses(q, criteria, useCallList, Field)) {
             bool take = true;
             if (q.Duplicates == 0) take = !LogCheckHomeCallListed(Field(2));
-            if (take && CopyQsoToWorkLogbook(1, true)) {
-                countText = TrimWhite(FormatLongPicture("########", QsoCount(1, 2)))
-                                .substr(0, static_cast<size_t>(maxLength));
-                const std::string value = columnWanted ? ColumnValue(state.ColumnSource) : std::string();
-                SetQsoField(1, 46, 2, "");
-                if (!value.empty()) SetQsoField(1, 46, 2, value);
-                UpdateQso(1, 2);
+            if (take) {
+                const std::string value = columnWanted ? ColumnValue(state.ColumnSource, Field) : std::string();
+                bool copied = false;
+                if (columnBeforeAdd) {
+                    // The logbook QSO's buffer lends itself to the copy and is put back unchanged.
+                    std::memcpy(kept.get(), LogbookQso, sizeof(TQsoRecord));
+                    SetQsoField(1, 46, 1, "");
+                    if (!value.empty()) SetQsoField(1, 46, 1, value);
+                    copied = CopyQsoToWorkLogbook(1, true);
+                    std::memcpy(LogbookQso, kept.get(), sizeof(TQsoRecord));
+                } else {
+                    copied = CopyQsoToWorkLogbook(1, true);
+                    if (copied) {
+                        SetQsoField(1, 46, 2, "");
+                        if (!value.empty()) SetQsoField(1, 46, 2, value);
+                        UpdateQso(1, 2);
+                    }
+                }
+                if (copied)
+                    countText = TrimWhite(FormatLongPicture("########", QsoCount(1, 2)))
+                                    .substr(0, static_cast<size_t>(maxLength));
             }
         }
         DbShellStatus = 0;

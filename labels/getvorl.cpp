@@ -10,6 +10,7 @@
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
+#include "labels/etwin.h"
 #include "labels/kdbild.h"
 #include "labels/kdlabel.h"
 #include "labels/kdplatzhalter.h"
@@ -193,15 +194,19 @@ void RemapTemplatePlaceholders(TLabelContainer& preview) {
         }
     } else {
         std::vector<std::string> order;
+        // Empty headings are left out of the list: an entry's position is no field number.
+        std::vector<std::string> fields;
+        std::vector<int32_t> fieldNumbers;
         bool assigned = false;
         if (!placeholders.empty()) {
             const std::vector<std::string> used = UsedTemplateFields(preview);
-            std::vector<std::string> fields;
             for (int32_t f = 1; f <= 52; ++f) {
                 std::string heading;
                 QsoFieldHeading(2, f, false, true, false, false, false, heading);
                 heading = heading.substr(0, 50);
-                if (!heading.empty()) fields.push_back(heading);
+                if (heading.empty()) continue;
+                fields.push_back(heading);
+                fieldNumbers.push_back(f);
             }
             // Cancel asks whether every placeholder goes; No shows the dialog again.
             while (PlaceholderAssignmentHook != nullptr) {
@@ -215,7 +220,7 @@ void RemapTemplatePlaceholders(TLabelContainer& preview) {
         }
         for (TKdPlatzhalter* p : placeholders) {
             if (IsKeyPlaceholder(*p)) continue;
-            const int32_t target = assigned ? AssignedLogbookField(order, p->FieldIndex) : 0;
+            const int32_t target = assigned ? AssignedFieldOfList(order, fieldNumbers, p->FieldIndex) : 0;
             if (target == 0)
                 unassigned.push_back(p);
             else
@@ -225,6 +230,14 @@ void RemapTemplatePlaceholders(TLabelContainer& preview) {
     for (TKdPlatzhalter* p : unassigned)
         preview.FreeObject(p);
     preview.ObjectsChanged();
+}
+
+int32_t AssignedFieldOfList(const std::vector<std::string>& order, const std::vector<int32_t>& fieldNumbers,
+                            int32_t v) {
+    const int32_t entry = AssignedLogbookField(order, v);
+    if (entry <= 0) return 0;
+    if (entry <= static_cast<int32_t>(fieldNumbers.size())) return fieldNumbers[static_cast<size_t>(entry - 1)];
+    return entry;
 }
 
 TTemplateExtent MeasureTemplateExtent(const TLabelContainer& preview) {
@@ -427,8 +440,9 @@ constexpr int PreviewLeft = 40, PreviewTop = 168, PreviewWidth = 265, PreviewHei
 
 TGetVorlage::TGetVorlage() {
     SetCaption("Auswahl Vorlage");
-    SetPosition(poDesktopCenter);
     SetClientSize(646, 496);
+    // Centred in the label printing window right of its menu strip; on the desktop without it.
+    PlaceBesideLabelPrintWindow(*this);
     SetColor(FormColour);
     Tab.SetBounds(8, 8, 630, 440);
     tsVorlagen.SetCaption("Vorlagen");

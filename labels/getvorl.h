@@ -32,6 +32,10 @@ std::vector<std::string> UsedTemplateFields(const TLabelContainer& preview);
 // After the assignment dialog: the field i + 1 of the first entry (position i) that carries "[v]";
 // 0 when none does.
 int32_t AssignedLogbookField(const std::vector<std::string>& order, int32_t v);
+// The same for a list that left out fields with an empty heading: the field number of the entry
+// (fieldNumbers[i] for entry i); an entry past the offered fields counts by its position.
+int32_t AssignedFieldOfList(const std::vector<std::string>& order, const std::vector<int32_t>& fieldNumbers,
+                            int32_t v);
 // The placeholder assignment dialog (lists of used template fields and of logbook fields): true with
 // the logbook fields in their final order on OK, false on cancel. nullptr while the dialog does not
 // exist; then no assignment is made.

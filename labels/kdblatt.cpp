@@ -6,7 +6,9 @@
 #include "labels/kdgrips.h"
 #include "labels/kdhlinie.h"
 #include "labels/kdmark.h"
+#include "labels/kdplatzhalter.h"
 #include "labels/kdpropbar.h"
+#include "labels/kdsymbol.h"
 #include "platform/vcl/printers.h"
 
 #include <QEvent>
@@ -195,90 +197,114 @@ int TKdBlatt::FirstSelectedIndex() const {
 
 // ---- z-order ----
 
-std::vector<TLabelObject*> TKdBlatt::SelectionObjects() const {
-    if (TKdShape* shape = FirstSelectedObject()) return {shape};
-    std::vector<TLabelObject*> selection;
-    if (FMark)
-        for (TKdShape* member : FMark->Members)
-            selection.push_back(member);
-    return selection;
+TLabelObject* TKdBlatt::SelectedItem() const {
+    for (const auto& object : Objects()) {
+        if (auto* shape = dynamic_cast<TKdShape*>(object.get()); shape && shape->Selected) return shape;
+        if (auto* picture = dynamic_cast<TKdImage*>(object.get()); picture && picture->Selected) return picture;
+    }
+    return nullptr;
 }
 
 namespace {
 
-std::vector<TLabelObject*> Without(const std::vector<std::unique_ptr<TLabelObject>>& objects,
-                                   const std::vector<TLabelObject*>& selection) {
-    std::vector<TLabelObject*> rest;
-    for (const auto& object : objects)
-        if (std::find(selection.begin(), selection.end(), object.get()) == selection.end())
-            rest.push_back(object.get());
-    return rest;
+int IndexOf(const TLabelContainer& container, const TLabelObject* object) {
+    const auto& objects = container.Objects();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].get() == object) return static_cast<int>(i);
+    return -1;
 }
 
+// Pictures and drawing objects that are no part of a symbol.
 bool IsNeighbourCandidate(TLabelObject* object) {
+    if (dynamic_cast<TKdImage*>(object)) return true;
     auto* shape = dynamic_cast<TKdShape*>(object);
-    return shape == nullptr || !shape->SymbolMember;
+    return shape != nullptr && !shape->SymbolMember;
+}
+
+// Every object from index `from` upwards onto the container, in their order.
+void MoveUpperObjectsTo(TKdBlatt& sheet, int from, TLabelContainer& container) {
+    std::vector<TLabelObject*> upper;
+    for (size_t i = static_cast<size_t>(std::max(from, 0)); i < sheet.Objects().size(); ++i)
+        upper.push_back(sheet.Objects()[i].get());
+    for (TLabelObject* object : upper)
+        object->MoveToParent(&container);
 }
 
 } // namespace
 
-void TKdBlatt::MoveToTop(const std::vector<TLabelObject*>& objects) {
-    std::vector<TLabelObject*> order = Without(Objects(), objects);
-    order.insert(order.end(), objects.begin(), objects.end());
-    SetObjectOrder(order);
+bool TKdBlatt::MoveSelectionTo(TLabelContainer& container) {
+    bool moved = false;
+    if (TLabelObject* item = SelectedItem()) {
+        item->MoveToParent(&container);
+        moved = true;
+    } else if (FMark && FMark->HasMembers()) {
+        FMark->MoveToParent(&container);
+        moved = true;
+    }
+    if (moved) MarkChanged();
+    return moved;
+}
+
+void TKdBlatt::TakeChildrenBack(TLabelContainer& container) {
+    std::vector<TLabelObject*> children;
+    for (const auto& object : container.Objects())
+        children.push_back(object.get());
+    for (TLabelObject* object : children)
+        if (object->Owner() == &container) object->MoveToParent(this);
+    MarkChanged();
 }
 
 void TKdBlatt::BringSelectionToFront() {
-    const std::vector<TLabelObject*> selection = SelectionObjects();
-    if (selection.empty()) return;
-    MoveToTop(selection);
-    MarkChanged();
+    TLabelContainer out(TLabelContainerKind::Other);
+    if (!MoveSelectionTo(out)) return;
+    TakeChildrenBack(out);
 }
 
 void TKdBlatt::SendSelectionToBack() {
-    const std::vector<TLabelObject*> selection = SelectionObjects();
-    if (selection.empty()) return;
-    std::vector<TLabelObject*> order = selection;
-    const std::vector<TLabelObject*> rest = Without(Objects(), selection);
-    order.insert(order.end(), rest.begin(), rest.end());
-    SetObjectOrder(order);
-    MarkChanged();
+    TLabelContainer out(TLabelContainerKind::Other);
+    if (!MoveSelectionTo(out)) return;
+    TLabelContainer rest(TLabelContainerKind::Other);
+    MoveUpperObjectsTo(*this, 0, rest);
+    TakeChildrenBack(out);
+    TakeChildrenBack(rest);
 }
 
 void TKdBlatt::SendSelectionBackOne() {
-    const int i = FirstSelectedIndex();
+    TLabelObject* selected = SelectedItem();
+    const int i = selected ? IndexOf(*this, selected) : -1;
     if (i < 0) return;
-    int found = -1;
-    for (int k = i - 1; k >= 0; --k)
-        if (IsNeighbourCandidate(Objects()[k].get())) {
-            found = k;
-            break;
-        }
-    if (found < 0) return;
-    TLabelObject* selected = Objects()[i].get();
-    TLabelObject* neighbour = Objects()[found].get();
-    std::vector<TLabelObject*> order = Without(Objects(), {selected});
-    order.insert(std::find(order.begin(), order.end(), neighbour), selected);
-    SetObjectOrder(order);
-    MarkChanged();
+    TLabelObject* neighbour = nullptr;
+    for (int k = i - 1; k >= 0 && neighbour == nullptr; --k)
+        if (IsNeighbourCandidate(Objects()[k].get())) neighbour = Objects()[k].get();
+    if (neighbour == nullptr) return;
+    TLabelContainer out(TLabelContainerKind::Other);
+    MoveSelectionTo(out);
+    // A symbol's members lie below it: the lowest of the neighbour's group is where the selection goes.
+    int from = IndexOf(*this, neighbour);
+    if (auto* symbol = dynamic_cast<TKdSymbol*>(neighbour))
+        for (TKdShape* member : symbol->Members)
+            if (const int m = IndexOf(*this, member); m >= 0) from = std::min(from, m);
+    TLabelContainer rest(TLabelContainerKind::Other);
+    MoveUpperObjectsTo(*this, from, rest);
+    TakeChildrenBack(out);
+    TakeChildrenBack(rest);
 }
 
 void TKdBlatt::BringSelectionForwardOne() {
-    const int i = FirstSelectedIndex();
+    TLabelObject* selected = SelectedItem();
+    const int i = selected ? IndexOf(*this, selected) : -1;
     if (i < 0 || i == static_cast<int>(Objects().size()) - 1) return;
-    int found = -1;
-    for (int k = i + 1; k < static_cast<int>(Objects().size()); ++k)
-        if (IsNeighbourCandidate(Objects()[k].get())) {
-            found = k;
-            break;
-        }
-    if (found < 0) return;
-    TLabelObject* selected = Objects()[i].get();
-    TLabelObject* neighbour = Objects()[found].get();
-    std::vector<TLabelObject*> order = Without(Objects(), {selected});
-    order.insert(std::find(order.begin(), order.end(), neighbour) + 1, selected);
-    SetObjectOrder(order);
-    MarkChanged();
+    TLabelObject* neighbour = nullptr;
+    for (int k = i + 1; k < static_cast<int>(Objects().size()) && neighbour == nullptr; ++k)
+        if (IsNeighbourCandidate(Objects()[k].get())) neighbour = Objects()[k].get();
+    if (neighbour == nullptr) return;
+    TLabelContainer out(TLabelContainerKind::Other);
+    MoveSelectionTo(out);
+    const int target = IndexOf(*this, neighbour);
+    TLabelContainer rest(TLabelContainerKind::Other);
+    if (target < static_cast<int>(Objects().size()) - 1) MoveUpperObjectsTo(*this, target + 1, rest);
+    TakeChildrenBack(out);
+    TakeChildrenBack(rest);
 }
 
 // ---- others ----
@@ -699,6 +725,7 @@ void TKdBlatt::MouseDown(TMouseButton Button, int X, int Y) {
 }
 
 void TKdBlatt::MouseMove(int X, int Y, bool leftHeld) {
+    if (!leftHeld) ShowHintAt(X, Y);
     if (OnToolMouseMove && OnToolMouseMove(X, Y, leftHeld)) return;
     if (FDragKind == TDragKind::None) return;
     if (FDragKind == TDragKind::RubberBand) {
@@ -717,6 +744,14 @@ void TKdBlatt::MouseMove(int X, int Y, bool leftHeld) {
         }
     }
     DragOver(TargetAt(X, Y), X, Y);
+}
+
+void TKdBlatt::ShowHintAt(int X, int Y) {
+    auto* placeholder = dynamic_cast<TKdPlatzhalter*>(ObjectAtPoint(X, Y));
+    const std::string hint = placeholder != nullptr ? PlaceholderHint(*placeholder) : std::string();
+    if (hint == FHint) return;
+    FHint = hint;
+    SetHint(*this, hint);
 }
 
 void TKdBlatt::MouseUp(TMouseButton Button, int X, int Y) {

@@ -90,6 +90,12 @@ public:
     TKdShape* FirstSelectedObject() const;
     int FirstSelectedIndex() const;
 
+    // The z-order commands work by re-parenting: the selection goes out into a container and comes
+    // back on top. MoveSelectionTo moves the selected object (drawing object or picture), else the
+    // frame's members; false when there is neither. TakeChildrenBack puts every object of the
+    // container back on top of the sheet, in their order. Both mark the design changed.
+    bool MoveSelectionTo(TLabelContainer& container);
+    void TakeChildrenBack(TLabelContainer& container);
     void SendSelectionToBack();
     void BringSelectionToFront();
     void SendSelectionBackOne();
@@ -161,6 +167,9 @@ public:
     void MouseUp(TMouseButton Button, int X, int Y);
     void SheetKeyDown(uint16_t& Key, TShiftState Shift);
     bool Dragging() const { return FDragKind != TDragKind::None; }
+    // The hover hint: a placeholder under the resting mouse names itself; elsewhere none.
+    const std::string& HintText() const { return FHint; }
+    void ShowHintAt(int X, int Y);
 
     void ObjectsChanged() override;
     void ObjectFreeing(TLabelObject* object) override;
@@ -180,15 +189,15 @@ private:
     void EndDrag(const TTarget& target, int X, int Y);
     TKdGrip* GripAt(int X, int Y) const;
     TKdShape* ObjectAt(int X, int Y) const;
-    // Moves the objects from index `from` upwards (or the selection) within the control order.
-    std::vector<TLabelObject*> SelectionObjects() const;
-    void MoveToTop(const std::vector<TLabelObject*>& objects);
+    // The first selected drawing object or picture, in control order.
+    TLabelObject* SelectedItem() const;
 
     std::vector<std::unique_ptr<TKdGrip>> FGrips;
     std::unique_ptr<TkdMark> FMark;
     std::unique_ptr<TkdMark> FClipboard;
     std::unique_ptr<TkdDrehung> FRotation;
     int FAutoRangeCount = 0;
+    std::string FHint;
     TDragKind FDragKind = TDragKind::None;
     TKdGrip* FDragGrip = nullptr;
     TKdShape* FDragShape = nullptr;

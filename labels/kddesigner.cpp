@@ -17,8 +17,10 @@
 #include "labels/labellayout.h"
 #include "labels/labelprintwin.h"
 #include "labels/labelrec.h"
+#include "labels/labelscale.h"
 #include "labels/lablproc.h"
 #include "platform/vcl/printers.h"
+#include "platform/vcl/screen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,6 +246,7 @@ TMaskenEditor::TMaskenEditor(TForm* owner) {
     OnKeyDown = BindEvent(this, &TMaskenEditor::FormKeyDown);
     OnKeyPress = BindEvent(this, &TMaskenEditor::FormKeyPress);
     OnResize = BindEvent(this, &TMaskenEditor::FormResize);
+    OnShow = BindEvent(this, &TMaskenEditor::FormShow);
     OnClose = BindEvent(this, &TMaskenEditor::FormClose);
     ClearDesignerChangedHook = [] {
         if (MaskenEditor) MaskenEditor->lGeandert.SetCaption("");
@@ -386,8 +389,8 @@ void TMaskenEditor::BuildMenus() {
     edit.Add("mmAllesauswhlen", "All&es ausw\xE4hlen", tool, 726);
     edit.Add("mmEigenschaften", "Eigens&chaften...", bind(&TMaskenEditor::btnWeitereClick));
     edit.Add("Optionen2", "Optionen...", bind(&TMaskenEditor::Optionen2Click));
-    edit.Add("mmAuslagern", "Auslagern");
-    edit.Add("mmEinlagern", "Einlagern");
+    edit.Add("mmAuslagern", "Auslagern", bind(&TMaskenEditor::mmAuslagernClick));
+    edit.Add("mmEinlagern", "Einlagern", bind(&TMaskenEditor::mmEinlagernClick));
 
     TMainMenuItem& tools = MainMenu.Add("mmWerkzeuge", " &Werkzeuge  ");
     tools.Add("Whlen1", "W\xE4hlen", tool, 605);
@@ -533,6 +536,16 @@ void TMaskenEditor::ArrangeControls() {
     lZoom.SetBounds(260, 2, 64, 16);
     LabelZoom.SetBounds(326, 2, 50, 16);
     lGeandert.SetBounds(400, 2, 100, 16);
+}
+
+void TMaskenEditor::FormShow(TObject*) {
+    if (FScaled) return;
+    const int screen = ScreenWidth();
+    if (screen < 1000 && screen < RightMarkerLeft + 70) {
+        FScaled = true;
+        ScaleControls(*this, *this, static_cast<double>(screen - 57) / RightMarkerLeft);
+        ArrangeControls();
+    }
 }
 
 void TMaskenEditor::FormResize(TObject* Sender) {
@@ -1032,6 +1045,30 @@ void TMaskenEditor::einsnachvorne1Click(TObject*) {
 
 void TMaskenEditor::einsnachhinten1Click(TObject*) {
     Blatt.SendSelectionBackOne();
+}
+
+TLabelContainer* TMaskenEditor::GroupStore() {
+    return LabelGroupStore;
+}
+
+void TMaskenEditor::mmAuslagernClick(TObject*) {
+    TLabelContainer* store = GroupStore();
+    TkdMark* frame = Blatt.Mark();
+    if (store == nullptr || frame == nullptr || !frame->HasMembers()) return;
+    frame->MoveToParent(store);
+    Blatt.FreeMark();
+    ToolState = tsSelect;
+    ShowSheetAsSubject();
+    MarkChanged();
+}
+
+void TMaskenEditor::mmEinlagernClick(TObject*) {
+    TLabelContainer* store = GroupStore();
+    if (store == nullptr || store->Objects().empty()) return;
+    // In their stored order, so that the group keeps its stacking on the sheet.
+    Blatt.TakeChildrenBack(*store);
+    RelayoutObjects();
+    MarkChanged();
 }
 
 void TMaskenEditor::mmSymbolAufloesenClick(TObject*) {

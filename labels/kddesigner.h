@@ -192,6 +192,11 @@ public:
     void FormCreate();
     void FormDestroy();
     void FormResize(TObject* Sender);
+    // On a small screen the controls shrink once, by the screen against RightMarkerLeft.
+    void FormShow(TObject* Sender);
+    // Where the wide property bar's controls end: the window needs this much (and 70 more) to show
+    // them at their size.
+    static constexpr int RightMarkerLeft = 840;
     void FormClose(TObject* Sender, TCloseAction& Action);
     // The outline's size from the sheet or card format of the design; false (with the message of a
     // missing format) when the window cannot show it.
@@ -292,6 +297,12 @@ public:
     void einsnachvorne1Click(TObject* Sender);
     void einsnachhinten1Click(TObject* Sender);
     void mmSymbolAufloesenClick(TObject* Sender);
+    // Group storage: the selection frame's members go into the label printing window's store panel,
+    // and come back onto the sheet. The menu items stay hidden.
+    void mmAuslagernClick(TObject* Sender);
+    void mmEinlagernClick(TObject* Sender);
+    // The label printing window's store panel; nullptr while that window is not open.
+    static TLabelContainer* GroupStore();
     void mmVorlageeinfuegenClick(TObject* Sender);
     void HelpClick(TObject* Sender);
     void Info1Click(TObject* Sender);
@@ -313,6 +324,7 @@ private:
     // Objects and frame after any change of selection: the property subject and "Symbol auflösen".
     void AfterSelectionChange();
     int FScrollX = 0;
+    bool FScaled = false;
     int FScrollY = 0;
 };
 

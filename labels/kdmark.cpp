@@ -589,3 +589,17 @@ void TkdMark::ApplyGroupProperties() {
     Applying = false;
     ShowGroupValues();
 }
+
+void TkdMark::MoveToParent(TLabelContainer* newParent) {
+    if (newParent == nullptr || FSheet == nullptr) return;
+    // Members that lie on the sheet, in its order: moved one by one they keep their stacking.
+    std::vector<TLabelObject*> moving;
+    for (const auto& object : FSheet->Objects()) {
+        TLabelObject* o = object.get();
+        if (std::find(Members.begin(), Members.end(), o) != Members.end() ||
+            std::find(Pictures.begin(), Pictures.end(), o) != Pictures.end())
+            moving.push_back(o);
+    }
+    for (TLabelObject* o : moving)
+        o->MoveToParent(newParent);
+}

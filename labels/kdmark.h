@@ -10,6 +10,7 @@
 
 class TCanvas;
 class TKdBlatt;
+class TLabelContainer;
 class TKdImage;
 class TKdShape;
 
@@ -80,6 +81,9 @@ public:
     void DeleteMembers();
     void ForgetMember(const TKdShape* shape);
     void ForgetPicture(const TKdImage* picture);
+    // Re-parents every member (drawing objects and pictures) onto the container, in their stacking
+    // order. The frame itself and its handles belong to the sheet and stay there.
+    void MoveToParent(TLabelContainer* newParent);
 
     void ShowGroupPropertyState();
     void ShowGroupValues();

@@ -389,3 +389,11 @@ void DropPlaceholderHandle(TKdPlatzhalter& p, int number, long double x, long do
     if (KdShapeDesignerHooks.SyncPropertyBar) KdShapeDesignerHooks.SyncPropertyBar(&p);
     if (p.Owner()) p.Owner()->ObjectsChanged();
 }
+
+std::string PlaceholderHint(const TKdPlatzhalter& placeholder) {
+    std::string hint = "Platzhalter \"" + placeholder.Text + "\"";
+    if (placeholder.Text.rfind("__", 0) != 0 && placeholder.FieldIndex > 0)
+        hint += " - Feld " + std::to_string(placeholder.FieldIndex);
+    if (placeholder.QsoRow > 1) hint += " - lfd. Datensatz-Nr. " + std::to_string(placeholder.QsoRow);
+    return hint;
+}

@@ -73,3 +73,7 @@ TRect PlaceholderTextExtent(const TKdPlatzhalter& placeholder);
 // The character size set by dropping size handle `number` (1..8) of a placeholder at (x, y) mm; a
 // size never falls below MinPlaceholderCharMm.
 void DropPlaceholderHandle(TKdPlatzhalter& placeholder, int number, long double x, long double y);
+
+// What the designer shows while the mouse rests on a placeholder: its text, the field it is filled
+// from (own-station and QSL-manager keys have none) and a QSO row past the first.
+std::string PlaceholderHint(const TKdPlatzhalter& placeholder);

@@ -69,6 +69,26 @@ void TLabelContainer::SetObjectOrder(const std::vector<TLabelObject*>& order) {
     ObjectsChanged();
 }
 
+bool TLabelContainer::MoveObjectTo(TLabelObject* object, TLabelContainer& target) {
+    if (&target == this) return false;
+    const auto it =
+        std::find_if(FObjects.begin(), FObjects.end(),
+                     [object](const std::unique_ptr<TLabelObject>& o) { return o.get() == object; });
+    if (it == FObjects.end()) return false;
+    std::unique_ptr<TLabelObject> moving = std::move(*it);
+    FObjects.erase(it);
+    moving->FOwner = &target;
+    target.FObjects.push_back(std::move(moving));
+    ObjectsChanged();
+    target.ObjectsChanged();
+    return true;
+}
+
+void TLabelObject::MoveToParent(TLabelContainer* newParent) {
+    if (newParent == nullptr || newParent == FOwner || FOwner == nullptr) return;
+    FOwner->MoveObjectTo(this, *newParent);
+}
+
 void TLabelContainer::PaintObjects(TGdiCanvas& canvas) {
     for (const auto& object : FObjects) {
         if (!object->Visible || object->Width <= 0 || object->Height <= 0) continue;

@@ -79,6 +79,9 @@ public:
     void FreeObjects();
     // Puts the objects in the order given (a permutation of Objects(); anything else is ignored).
     void SetObjectOrder(const std::vector<TLabelObject*>& order);
+    // Re-parenting: hands one of its objects to the target, on top of the target's order. false when
+    // the object is not this container's.
+    bool MoveObjectTo(TLabelObject* object, TLabelContainer& target);
     // Draws every visible object on the canvas in mode 0, each at its own Left/Top and clipped to it.
     void PaintObjects(TGdiCanvas& canvas);
     // Draws every object in mode 1 (Print): on a print page, hidden objects are left out.
@@ -142,8 +145,13 @@ public:
     virtual bool StoredByOwner() const { return false; }
     // A guide line shows only on the drawing sheet.
     virtual bool SheetOnly() const { return false; }
+    // Re-parents the object onto another container, on top of its order (the z-order commands and
+    // the group store). A symbol takes its members along. The handles of a selected object stay with
+    // the sheet, which draws them over every object: a selection leaves the sheet only for a moment.
+    virtual void MoveToParent(TLabelContainer* newParent);
 
 private:
+    friend class TLabelContainer;
     TLabelContainer* FOwner;
 };
 

@@ -165,7 +165,20 @@ void TKdSymbol::CopyMembers(const TKdSymbol& source, int x, int y, bool atPositi
         Members.push_back(added);
     }
     if (KdShapeDesignerHooks.UpdateHandles) KdShapeDesignerHooks.UpdateHandles(this);
+    // The symbol was added before its members: out and back puts it on top of them.
+    if (TLabelContainer* owner = Owner(); owner != nullptr && owner->ContainerKind() == TLabelContainerKind::Sheet) {
+        TLabelContainer out(TLabelContainerKind::Other);
+        MoveToParent(&out);
+        MoveToParent(owner);
+    }
     PlaceCopy(*this, source, x, y, atPosition);
+}
+
+void TKdSymbol::MoveToParent(TLabelContainer* newParent) {
+    if (newParent == nullptr || newParent == Owner()) return;
+    for (TKdShape* member : Members)
+        member->MoveToParent(newParent);
+    TKdShape::MoveToParent(newParent);
 }
 
 void TKdSymbol::ApplyBounds() {

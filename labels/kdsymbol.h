@@ -55,6 +55,8 @@ public:
     void SetFontColor(TColor color) override;
     void SetObjectName(const std::string& name) override;
     void ScalePenWidth(long double factor) override;
+    // The members go first, in their order, so that the symbol stays above them.
+    void MoveToParent(TLabelContainer* newParent) override;
 
     // Reads up to count member objects into the container; stops at the stream's end, at a tag
     // that is no member's and at a member that cannot be read (the members read so far stay).

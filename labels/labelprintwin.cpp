@@ -15,9 +15,11 @@
 #include "labels/labellayout.h"
 #include "labels/labelpreview.h"
 #include "labels/labelprintoptwin.h"
+#include "labels/labelscale.h"
 #include "labels/labelselect.h"
 #include "labels/lablproc.h"
 #include "platform/vcl/printers.h"
+#include "platform/vcl/screen.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -33,6 +35,7 @@ void (*OpenLabelDesignerHook)(TForm* owner) = nullptr;
 void (*OpenLabelAssistantHook)(TForm* owner) = nullptr;
 void (*OpenLabelManagerHook)(TForm* owner) = nullptr;
 Tlabelalleform* LabelPrintWindow = nullptr;
+TLabelContainer* LabelGroupStore = nullptr;
 
 namespace {
 
@@ -121,8 +124,15 @@ Tlabelalleform::Tlabelalleform(TForm* mainWindow) : FMainWindow(mainWindow) {
         item.Label->SetCaption(item.Caption);
         item.Label->SetTag(item.Tag);
         const bool heading = item.Tag % 100 == 0;
-        item.Label->Font().SetColor(heading ? clRed : clWhite);
-        if (heading) item.Label->Font().SetStyle(fsBold);
+        item.Label->Font().SetColor(clWhite);
+        // A heading's red background shows only while the mouse is on it.
+        if (heading) {
+            item.Label->Font().SetStyle(fsBold);
+            item.Label->SetColor(clRed);
+            item.Label->SetTransparent(true);
+        }
+        item.Label->OnMouseEnter = BindEvent(this, &Tlabelalleform::MenuLabelEnter);
+        item.Label->OnMouseLeave = BindEvent(this, &Tlabelalleform::MenuLabelLeave);
     }
     lNeuesLabel.OnClick = BindEvent(this, &Tlabelalleform::lNeuesLabelClick);
     lMaskeneditor.OnClick = BindEvent(this, &Tlabelalleform::lMaskeneditorClick);
@@ -206,7 +216,9 @@ Tlabelalleform::Tlabelalleform(TForm* mainWindow) : FMainWindow(mainWindow) {
     ProgressBar.SetBounds(8, 238, 370, 18);
     ProgressBar.Hide();
 
+    OnShow = BindEvent(this, &Tlabelalleform::FormShow);
     LabelPrintWindow = this;
+    LabelGroupStore = &Auslagerpanel;
     QsoSelectionClosedHook = QsoSelectionClosed;
     FFilesOpen = OpenLabelWindowFiles(FPrinterAtOpen);
     RefreshLabelWindow();
@@ -225,8 +237,59 @@ Tlabelalleform::~Tlabelalleform() {
     LabelBlatt.FreeObjects();
     if (QsoSelectionClosedHook == QsoSelectionClosed) QsoSelectionClosedHook = nullptr;
     if (LabelPrintWindow == this) LabelPrintWindow = nullptr;
+    if (LabelGroupStore == &Auslagerpanel) LabelGroupStore = nullptr;
     CloseLabelFormatFiles();
     CloseLabelFile();
+}
+
+std::vector<TLabel*> Tlabelalleform::MenuLabels() {
+    return {&lLabeldruck, &lNeuesLabel, &lMaskeneditor, &lLabelListe, &lDatenauswahl, &lHauptmenue};
+}
+
+void Tlabelalleform::MenuLabelEnter(TObject* Sender) {
+    auto* hovered = dynamic_cast<TLabel*>(Sender);
+    if (hovered == nullptr) return;
+    const bool onHeading = hovered->Tag() % 100 == 0;
+    if (!onHeading) {
+        const TColor colour = hovered->Font().Color();
+        if (colour != clSilver) hovered->Font().SetStyle(fsUnderline);
+        if (colour != clSilver && colour != clRed) hovered->Font().SetColor(clYellow);
+    }
+    for (TLabel* label : MenuLabels()) {
+        if (label->Tag() % 100 == 0) {
+            // The heading under the mouse, or the heading of the item's group, shows its red.
+            const bool opaque = onHeading ? label == hovered : label->Tag() / 100 == hovered->Tag() / 100;
+            label->SetTransparent(!opaque);
+        } else if (label != hovered && label->Visible() && label->Font().Color() == clYellow) {
+            label->Font().SetColor(clWhite);
+            label->Font().SetStyle(0);
+        }
+    }
+}
+
+void Tlabelalleform::MenuLabelLeave(TObject* Sender) {
+    auto* left = dynamic_cast<TLabel*>(Sender);
+    if (left == nullptr) return;
+    if (left->Tag() % 100 == 0) {
+        left->SetTransparent(true);
+        return;
+    }
+    if (left->Font().Color() == clYellow) left->Font().SetColor(clWhite);
+    if (left->Font().Color() != clSilver) left->Font().SetStyle(0);
+}
+
+void Tlabelalleform::FormShow(TObject*) {
+    const int screen = ScreenWidth();
+    const int panelWidth = panelUebersicht.Width();
+    if (screen < 1000 && screen < panelWidth + 170 && panelWidth > 0) {
+        const double factor = static_cast<double>(screen - 190) / panelWidth;
+        panelUebersicht.SetBounds(panelUebersicht.Left(), panelUebersicht.Top(),
+                                  static_cast<int>(panelWidth * factor),
+                                  static_cast<int>(panelUebersicht.Height() * factor));
+        ScaleControls(*this, panelUebersicht, factor);
+        // The previews fit themselves into their shrunken backing panels.
+        RefreshPreviews();
+    }
 }
 
 void Tlabelalleform::RefreshLabelWindow() {

@@ -95,6 +95,9 @@ public:
     TButton btnSchliessen{&pnlDruck};
     TLabel lProgress{&pnlDruck};
     TProgressBar ProgressBar{&pnlDruck};
+    // The designer's group store ("Auslagern"/"Einlagern"): objects kept while the window is open,
+    // never shown.
+    TLabelContainer Auslagerpanel{TLabelContainerKind::Other};
 
     int32_t RangeFrom = 0;
     int32_t RangeTo = 0;
@@ -117,6 +120,12 @@ public:
     void btnHilfeClick(TObject* Sender);
     void btnSchliessenClick(TObject* Sender);
     void BlattBoxPaint(TObject* Sender);
+    // Menu hover: an item turns yellow and underlined, a heading shows its red background.
+    void MenuLabelEnter(TObject* Sender);
+    void MenuLabelLeave(TObject* Sender);
+    std::vector<TLabel*> MenuLabels();
+    // On a small screen the overview shrinks to fit beside the menu strip.
+    void FormShow(TObject* Sender);
 
 private:
     int32_t EditValue(const TEdit& edit, int32_t fallback) const;
@@ -130,3 +139,5 @@ private:
 void RunLabelPrintForm(TForm* mainWindow);
 // The open label printing window, or nullptr.
 extern Tlabelalleform* LabelPrintWindow;
+// Its store panel for the designer's "Auslagern"/"Einlagern"; nullptr while it is not open.
+extern TLabelContainer* LabelGroupStore;

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 name=$1; shift
 # Outside the tree, so that a fresh clone on the same machine reuses earlier compilations.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvante-ccache}"
+# Several trees side by side share compilations only when the build directory is not part of the
+# hash (it would be, through the debug information, by default).
+export CCACHE_NOHASHDIR=1
 if [ ! -f "build/dev-$name/build.ninja" ]; then
     cmake -S . -B "build/dev-$name" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
         -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_TESTS=ON >/dev/null

@@ -80,7 +80,14 @@ bool LoadCache(int number, std::vector<uint8_t>& stream) {
     std::ifstream in(OsResolveFileName(DataDirectory + "qvtemp" + std::to_string(number) + ".dat"),
                      std::ios::binary);
     if (!in) return false;
-    stream.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One read of the whole file: these are megabytes, read on every start.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) return false;
+    stream.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(stream.data()), static_cast<std::streamsize>(size));
+    stream.resize(static_cast<size_t>(in.gcount()));
     return true;
 }
 

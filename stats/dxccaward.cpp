@@ -265,30 +265,61 @@ void TDxccAwardRebuild::ScanLogForAwardCategory(TDxccAwardCategory category) {
     const TDayNumber today = TodayDayNumber();
     const bool withDeleted = FFlags.Bit(4834, 1);
     constexpr uint32_t DxccSort = 1u << 4;
-    FirstQsoBySort(1, DxccSort, 1);
-    while (DbShellStatus == 0 && !FAbort) {
-        std::string qsl, call, dxcc, frequency, mode;
-        GetQsoField(1, 12, 1, qsl);
-        GetQsoField(1, 2, 1, call);
-        GetQsoField(1, 3, 1, dxcc);
-        GetQsoField(1, 18, 1, frequency);
-        GetQsoField(1, 16, 1, mode);
-        const char band = LogFrequencyToBandCode(StrToReal(frequency));
-        bool take = !qsl.empty() && (qsl[0] == 'J' || qsl[0] == 'Y');
-        take = take && (GetCallsignSuffixFlag(call) & 0x80) != 0;
-        if (take && category != AwardMixed) take = band >= 'a' && band <= 'k';
+    const bool fromMemory = FQsosComplete;
+    TDbFile* log = QsoFileHandle(1, 1);
+    size_t next = 0;
+    bool more = false;
+    if (fromMemory) {
+        more = !FQsos.empty();
+    } else {
+        FQsos.clear();
+        FirstQsoBySort(1, DxccSort, 1);
+        more = DbShellStatus == 0;
+    }
+    FExisting.clear();
+    bool ended = false; // the walk stopped before the end of the logbook
+    while (more && !FAbort) {
+        if (!fromMemory) {
+            TAwardQso read;
+            std::string qsl, frequency, mode;
+            GetQsoField(1, 12, 1, qsl);
+            GetQsoField(1, 2, 1, read.Call);
+            GetQsoField(1, 3, 1, read.Dxcc);
+            GetQsoField(1, 18, 1, frequency);
+            GetQsoField(1, 16, 1, mode);
+            read.Band = LogFrequencyToBandCode(StrToReal(frequency));
+            read.Group = ModeClassToAwardGroup(mode, true);
+            read.Confirmed = !qsl.empty() && (qsl[0] == 'J' || qsl[0] == 'Y') &&
+                             (GetCallsignSuffixFlag(read.Call) & 0x80) != 0;
+            if (read.Confirmed) QsoRefKey(1, 1, read.Ref);
+            FQsos.push_back(std::move(read));
+        }
+        TAwardQso& q = fromMemory ? FQsos[next] : FQsos.back();
+        bool take = q.Confirmed;
+        if (take && category != AwardMixed) take = q.Band >= 'a' && q.Band <= 'k';
         // Every pass, Mixed too, needs the entity in the prefix tables: an entry needs its country.
-        take = take && !dxcc.empty() && LookUpEntity(dxcc);
+        if (take && !q.Dxcc.empty()) {
+            if (q.Entity == nullptr) q.Entity = Entity(q.Dxcc);
+            FPrefix = q.Entity->second;
+            take = q.Entity->first;
+        } else {
+            take = false;
+        }
         if (take && !withDeleted) take = !(FPrefix.ValidUntil > 0 && FPrefix.ValidUntil < today);
         if (take) {
-            dxcc = dxcc.substr(0, 6);
-            const char group = ModeClassToAwardGroup(mode, true);
+            const std::string dxcc = q.Dxcc.substr(0, 6);
+            const char band = q.Band;
+            const char group = q.Group;
             if (FIo.ShowStatus)
-                FIo.ShowStatus(status + ":  " + call.substr(0, 14) + "  " + BandCodeToText(band, false));
+                FIo.ShowStatus(status + ":  " + q.Call.substr(0, 14) + "  " + BandCodeToText(band, false));
             if (QsoQualifiesForAwardCategory(FFlags, category, band, group) &&
-                !AwardEntryExists(category, dxcc, band, group)) {
-                std::string ref;
-                QsoRefKey(1, 1, ref);
+                !EntryExists(category, dxcc, band, group)) {
+                const std::string ref = q.Ref;
+                // The choice list starts from the QSO under test.
+                if (fromMemory && !FindQsoByRefKey(1, 1, ref)) {
+                    ended = true;
+                    break;
+                }
                 const int result = FIo.Choose ? FIo.Choose(AwardChoiceListKind(category)) : 1;
                 if (result == 0) AddChosenEntry();
                 FindQsoByRefKey(1, 1, ref);
@@ -296,15 +327,27 @@ void TDxccAwardRebuild::ScanLogForAwardCategory(TDxccAwardCategory category) {
                     FAbort = true;
                     break;
                 }
-                if (DbShellStatus != 0) break;
+                if (DbShellStatus != 0) {
+                    ended = true;
+                    break;
+                }
             }
         }
-        NextQsoBySort(1, DxccSort, 1);
+        if (fromMemory) {
+            more = ++next < FQsos.size();
+        } else {
+            NextQsoBySort(1, DxccSort, 1);
+            more = DbShellStatus == 0;
+        }
     }
+    // Only a walk that met every QSO of the logbook may stand in for the next passes' walks.
+    if (!fromMemory)
+        FQsosComplete = !ended && !FAbort && log != nullptr &&
+                        static_cast<int64_t>(FQsos.size()) == static_cast<int64_t>(log->RecordCount());
     if (FIo.HideStatus) FIo.HideStatus();
 }
 
-bool TDxccAwardRebuild::LookUpEntity(const std::string& dxcc) {
+const std::pair<bool, TPrefixRecord>* TDxccAwardRebuild::Entity(const std::string& dxcc) {
     // The prefix tables do not change during a rebuild, and the walk meets each entity's QSOs in a row.
     auto it = FEntities.find(dxcc);
     if (it == FEntities.end()) {
@@ -312,8 +355,34 @@ bool TDxccAwardRebuild::LookUpEntity(const std::string& dxcc) {
         const bool known = FindPrefixEntry(dxcc, &found) == 0;
         it = FEntities.emplace(dxcc, std::make_pair(known, found)).first;
     }
-    FPrefix = it->second.second;
-    return it->second.first;
+    return &it->second;
+}
+
+bool TDxccAwardRebuild::EntryExists(TDxccAwardCategory category, const std::string& dxcc, char band,
+                                    char group) {
+    // The award file changes only by the entries this rebuild adds, which clear the answers kept.
+    char scope = 'S';
+    if (category >= 7 && category <= 10) {
+        scope = 'M';
+        band = 0;
+    } else if (category == 11) {
+        scope = 'X';
+        band = group = 0;
+    } else if (category != 0) {
+        scope = 'B';
+        group = 0;
+    }
+    std::string key;
+    key.reserve(dxcc.size() + 4);
+    key += scope;
+    key += band;
+    key += group;
+    key += dxcc;
+    const auto found = FExisting.find(key);
+    if (found != FExisting.end()) return found->second;
+    const bool exists = AwardEntryExists(category, dxcc, band, group);
+    FExisting.emplace(std::move(key), exists);
+    return exists;
 }
 
 void TDxccAwardRebuild::AddChosenEntry() {
@@ -340,6 +409,7 @@ void TDxccAwardRebuild::AddChosenEntry() {
     PutShortStr(r.Special, 10, special.substr(0, 10));
     PutShortStr(r.Remarks, 25, remarks.substr(0, 25));
     DxccAwardFile->AddRecord();
+    FExisting.clear();
 }
 
 void RebuildDxccAward(const TDxccAwardRebuildIo& io) {

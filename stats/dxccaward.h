@@ -79,10 +79,25 @@ public:
     bool Aborted() const { return FAbort; }
 
 private:
+    // What a pass needs of one QSO; the first pass reads the logbook and keeps this for the passes
+    // after it, which then walk memory instead of the logbook (the rebuild does not change it).
+    struct TAwardQso {
+        bool Confirmed = false; // QSL received "J"/"Y" and a suffix that counts
+        char Band = 0;
+        char Group = 0;
+        std::string Dxcc; // field 3 as read
+        std::string Call;
+        std::string Ref;
+        const std::pair<bool, TPrefixRecord>* Entity = nullptr; // looked up on first need
+    };
     void AddChosenEntry();
-    bool LookUpEntity(const std::string& dxcc);
+    const std::pair<bool, TPrefixRecord>* Entity(const std::string& dxcc);
+    bool EntryExists(TDxccAwardCategory category, const std::string& dxcc, char band, char group);
     TDxccAwardRebuildIo FIo;
     std::map<std::string, std::pair<bool, TPrefixRecord>> FEntities;
+    std::map<std::string, bool> FExisting; // AwardEntryExists answers since the last entry was added
+    std::vector<TAwardQso> FQsos;
+    bool FQsosComplete = false;
     TDxccAwardSetupFlags FFlags;
     bool FAbort = false;
     TPrefixRecord FPrefix{};

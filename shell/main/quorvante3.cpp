@@ -16,6 +16,7 @@
 #include "contest/contestauswahl.h"
 #include "contest/contestconfig.h"
 #include "contest/contestlogwin.h"
+#include "contest/waglogwinlink.h"
 #include "contest/contestcopy.h"
 #include "contest/contestcorr.h"
 #include "contest/contestedit.h"
@@ -23,6 +24,7 @@
 #include "contest/vhflog.h"
 #include "contest/wagconfig.h"
 #include "contest/xmasconfig.h"
+#include "contest/xmaslogwin.h"
 #include "exchange/logcopyform.h"
 #include "exchange/backupwindow.h"
 #include "exchange/autobackup.h"
@@ -52,6 +54,8 @@
 #include "labels/auswlabl.h"
 #include "labels/etwin.h"
 #include "labels/lablass1.h"
+#include "labels/getvorl.h"
+#include "labels/phzuordg.h"
 #include "maps/atlasinstall.h"
 #include "maps/mapglobe.h"
 #include "maps/mappage.h"
@@ -204,6 +208,8 @@ int main(int argc, char** argv) {
     TContestBrow::EditStdContestConfigHook = EditStdContestConfigForWindow;
     // The logging window of the general contests, with the engine's beep, rig poll and progress window.
     InstallStdContestLogHooks();
+    InstallWagContestLogHooks();
+    InstallXmasContestLogHooks();
     // The general logging window's QSO edit dialog and correction list.
     TContestLogStd::EditLoggedQsoHook = [](TContestLogStd& w, TContestQsoEdit& edit) {
         EditContestQso(&w, w.Logger->Definition, w.Layout, ContestQsoRec().Serial, edit);
@@ -268,6 +274,8 @@ int main(int argc, char** argv) {
     TMaskenEditor::InsertTemplateHook = [](TMaskenEditor& e) {
         if (InsertTemplate(&e, e.Blatt)) e.ShowTemplateNotice();
     };
+    // A template for a logbook without a fixed field table: the operator assigns its placeholders.
+    PlaceholderAssignmentHook = RunPlaceholderAssignment;
     TMaskenEditor::QsoSelectionHook = [] { RunQsoSelection(); };
     TMaskenEditor::HelpHook = [](int32_t topic) {
         if (topic == 0)

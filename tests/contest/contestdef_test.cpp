@@ -1,5 +1,6 @@
 // The contest definitions by code and category.
 #include "contest/contestdef.h"
+#include "contest/contestedition.h"
 #include "contest/contestmodule.h"
 #include "core/settings.h"
 #include "engine/globrout.h"
@@ -270,4 +271,12 @@ TEST_F(TContestDefTest, WindowsListsAndSwitches) {
     EXPECT_EQ(Load('B', 1).NonMultDok, "V11");
     EXPECT_EQ(Load('T', 9).TwoCallMode, 1);
     EXPECT_EQ(Load('T', 9).ModeNames, (std::vector<std::string>{"SSB"}));
+}
+
+TEST_F(TContestDefTest, EditionTitleNamesTheProgramThatRuns) {
+    EXPECT_EQ(Load('3', 1).EditionTitle.rfind("Quorvante ", 0), 0u);
+    SetStandAloneContestProgram(true);
+    const std::string standAlone = Load('3', 1).EditionTitle;
+    SetStandAloneContestProgram(false);
+    EXPECT_EQ(standAlone, "Morvik");
 }

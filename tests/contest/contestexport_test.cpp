@@ -1,7 +1,10 @@
 // The QSO-list writer of the general contests: ADIF, STF, the E-Log list, Cabrillo and the printed
 // list, checked byte for byte against small fixtures made from the documented layouts.
 #include "contest/contestexport.h"
+#include "contest/contestedition.h"
 #include "tests/contest/contestoutput_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -300,4 +303,31 @@ TEST_F(TContestExportTest, WithoutQsoFileTheListIsIncomplete) {
     std::string text;
     EXPECT_TRUE(WriteStdQsoList(QsoListStf, &text, nullptr, 1, 1, 1.0L, DokDefinition()));
     EXPECT_TRUE(text.empty());
+}
+
+TEST_F(TContestExportTest, StandAloneProgramNamesItsEditionInTheHeaders) {
+    struct TStandAlone {
+        TStandAlone() { SetStandAloneContestProgram(true); }
+        ~TStandAlone() { SetStandAloneContestProgram(false); }
+    } standAlone;
+    NewLog('T');
+    AddTwoQsos();
+    TContestDefinition d = DokDefinition();
+    d.EditionTitle = "Morvik";
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        size_t start = 0;
+        for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            out.push_back(text.substr(start, end - start));
+        return out;
+    };
+    const std::vector<std::string> cabrillo = lines(Write(QsoListCabrillo, d));
+    EXPECT_NE(std::find(cabrillo.begin(), cabrillo.end(), "CREATED-BY: Morvik"), cabrillo.end());
+    const std::vector<std::string> stf = lines(Write(QsoListStf, d));
+    ASSERT_GE(stf.size(), 3u);
+    EXPECT_EQ(stf[2], "#STF-Export generated with Belvon Morvik " + std::string(ContestMakerWebAddress));
+    Responder.AnswerButton("&Nein");
+    const std::vector<std::string> adif = lines(Write(QsoListAdif, d));
+    ASSERT_GE(adif.size(), 1u);
+    EXPECT_EQ(adif[0], "ADIF-Export generated with Belvon Morvik " + std::string(ContestMakerWebAddress));
 }

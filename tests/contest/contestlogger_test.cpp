@@ -334,6 +334,25 @@ TEST_F(TMultTest, DlCountsOnlyWithItsFlag) {
     EXPECT_EQ(Logger->Mults.MultCount, 2);
 }
 
+TEST_F(TMultTest, ARebuildDropsThePendingValueOfTheEntry) {
+    Start(PlainDefinition());
+    ASSERT_TRUE(Log("G3ABC"));
+    // F is new with the QSO under entry: pending, counted.
+    Logger->Entry.Call = "F5ABC";
+    Logger->TakeEntry();
+    Logger->CheckCallOnExit();
+    Logger->RedetermineMultipliers();
+    ASSERT_EQ(Logger->Mults.MultCount, 2);
+    // The tables come from the log again; taking the entry back afterwards must not take G off too.
+    Logger->RebuildTotals(false);
+    EXPECT_EQ(Logger->Mults.MultCount, 1);
+    Logger->UndoPendingMultipliers();
+    EXPECT_EQ(Logger->Mults.MultCount, 1);
+    EXPECT_EQ(Logger->Totals.MultsByBand['b'], 1);
+    ASSERT_EQ(Logger->Mults.PanelItems().size(), 1u);
+    EXPECT_EQ(TrimWhite(Logger->Mults.PanelItems()[0].Value), "G");
+}
+
 TEST_F(TMultTest, PerContestAndPerBandDxcc) {
     Start(PlainDefinition());
     ASSERT_TRUE(Log("F5ABC"));

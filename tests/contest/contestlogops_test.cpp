@@ -205,3 +205,35 @@ TEST_F(TContestLogOpsTest, DeletingWarnsAsksAndRenumbersTheLaterQsos) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TContestLogOpsTest, EvaluationCountsQsosAndNewMultipliersPerHour) {
+    Start(TContestLoggerTest::PlainDefinition());
+    EXPECT_EQ(ContestRateLines(ContestRateRows(Logger->Definition)),
+              std::vector<std::string>{"Noch keine QSO im Log."});
+    ASSERT_TRUE(Log("F5ABC"));  // 00:01, new
+    ASSERT_TRUE(Log("F6ABC"));  // 00:02, worked
+    Minute = 60;
+    ASSERT_TRUE(Log("G3ABC"));  // 01:01, new
+    ASSERT_TRUE(Log("DL1ABC")); // 01:02, no multiplier
+    ASSERT_TRUE(Log("ON4ABC")); // 01:03, new
+    const std::vector<TContestRateRow> rows = ContestRateRows(Logger->Definition);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Hour, 0);
+    EXPECT_EQ(rows[0].Qsos, 2);
+    EXPECT_EQ(rows[0].NewMults, 1);
+    EXPECT_EQ(rows[1].Hour, 1);
+    EXPECT_EQ(rows[1].Qsos, 3);
+    EXPECT_EQ(rows[1].NewMults, 2);
+    const std::vector<std::string> lines = ContestRateLines(rows);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[2], "10.12.2026 00:00        2      1");
+    EXPECT_EQ(lines[3], "10.12.2026 01:00        3      2");
+    EXPECT_EQ(lines[5], "Gesamt                  5      3");
+    EXPECT_EQ(lines[6], "Beste Stunde: 10.12.2026 01:00 UTC mit 3 QSO");
+    // The QSO under entry is left alone.
+    EXPECT_EQ(FieldStr(ContestQsoRec().Call), "");
+}
+
+} // namespace

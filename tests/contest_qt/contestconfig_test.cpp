@@ -2,6 +2,7 @@
 // period of a new log and the time windows of the categories, the town line and the own postcode, the
 // district question, and what a cancelled form leaves behind.
 #include "contest/contestconfig.h"
+#include "contest/contestedition.h"
 #include "core/responder.h"
 #include "core/settings.h"
 #include "datafiles/setuprec.h"
@@ -319,4 +320,46 @@ TEST_F(TContestConfigTest, PrintButtonSavesTellsOfAMissingAddressAndOffersTheOut
     Responder.AnswerFile("");
     f.OutputDialog(7);
     EXPECT_EQ(Responder.Texts().back().substr(0, 43), "Geben Sie im folgenden Dialog an, wohin die");
+}
+
+TEST_F(TContestConfigTest, StandAloneProgramTakesTheOwnCallAndTheComputerTime) {
+    // The main program shows the call and the time choice, but keeps them out of reach.
+    {
+        TEingContestStd& main = Open('3');
+        EXPECT_FALSE(main.eCall.Enabled());
+        EXPECT_FALSE(main.GroupZeit.Enabled());
+        Form.reset();
+    }
+    // Reset however the test ends.
+    struct TStandAlone {
+        int32_t Offset = UtcOffsetHours;
+        TStandAlone() { SetStandAloneContestProgram(true); }
+        ~TStandAlone() {
+            SetStandAloneContestProgram(false);
+            UtcOffsetHours = Offset;
+        }
+    } standAlone;
+    UtcOffsetHours = 0;
+    TEingContestStd& f = Open('3');
+    EXPECT_TRUE(f.eCall.Enabled());
+    EXPECT_TRUE(f.GroupZeit.Enabled());
+    EXPECT_TRUE(f.rZeitUTC.Checked());
+    f.eCall.SetText("DL9ABC");
+    f.eName.SetText("Westfalen Nord");
+    f.ePLZ.SetText("48143");
+    f.eOrt.SetText("M\xFCnster");
+    f.eDOK.SetText("N01");
+    f.eLoc.SetText("JO32RA");
+    f.eteilnahmeart.SetItemIndex(0);
+    f.rZeitOrt.SetChecked(true);
+    EXPECT_TRUE(f.btnOKClick(&f.btnOK)) << (Responder.Texts().empty() ? "" : Responder.Texts().back());
+    EXPECT_EQ(OwnCall, "DL9ABC");
+    EXPECT_EQ(FieldStr(ContestHeaderRec().OwnCallInLog), "DL9ABC");
+    EXPECT_EQ(UtcOffsetHours, f.Definition().LocalTimeOffset);
+    EXPECT_EQ(UtcOffsetHours, -2);
+    // On UTC the clock is taken unchanged.
+    f.rZeitUTC.SetChecked(true);
+    EXPECT_TRUE(f.btnOKClick(&f.btnOK));
+    EXPECT_EQ(UtcOffsetHours, 0);
+    Form.reset();
 }

@@ -4,8 +4,10 @@
 #include "cluster/cat.h"
 #include "cluster/rs232.h"
 #include "contest/contestbrow.h"
+#include "contest/contestedition.h"
 #include "contest/contestlogwin.h"
 #include "contest/contestscore.h"
+#include "datafiles/bands.h"
 #include "datafiles/catalogsettings.h"
 #include "engine/numkeys.h"
 #include "entry/rigcontrol.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -186,7 +189,8 @@ TEST_F(TContestLogWinTest, HundredQsosGiveTheListAndTheScore) {
     const TContestScore recount = ComputeContestScore(w.Logger->Definition, w.Logger->Header);
     EXPECT_EQ(w.Logger->Score().Mults, recount.Mults);
     EXPECT_EQ(w.Logger->Score().Points, recount.Points);
-    EXPECT_GE(recount.Mults, 6);
+    // Seven countries, but DL is no DXCC multiplier without its own flag: six.
+    EXPECT_EQ(recount.Mults, 6);
     EXPECT_EQ(w.Label28.Caption(), "100 QSO");
     EXPECT_EQ(w.lNummer.Caption(), "101");
     // The list shows the last QSO, and its buffer reads left the QSO under entry alone.
@@ -442,6 +446,128 @@ TEST_F(TContestRigLinkTest, PortErrorIsShownAndNoRigStaysSilent) {
     w.btnCATanClick(&w);
     EXPECT_EQ(Responder.Texts().size(), 1u);
     EXPECT_FALSE(CatPortOpen.load());
+}
+
+} // namespace
+
+namespace {
+
+// The stand-alone contest program's switch, reset however a test ends.
+struct TStandAloneSwitch {
+    TStandAloneSwitch() { SetStandAloneContestProgram(true); }
+    ~TStandAloneSwitch() { SetStandAloneContestProgram(false); }
+};
+
+TEST_F(TContestLogWinTest, StandAloneProgramHasNoRigSlashesZerosAndShowsDokFieldsForGermanCalls) {
+    const TStandAloneSwitch standAlone;
+    const bool keepSlashed = SlashedZeroOption;
+    SlashedZeroOption = false;
+    TContestDefinition d = Definition();
+    d.RcvdKinds = {ExchDok, 0, 0};
+    d.SentKinds = {ExchDok, 0, 0};
+    d.MultFlags.reset();
+    d.MultFlags.set(MfDok);
+    d.Mult1Name = "DOK";
+    TContestLogStd& w = Open(d);
+    EXPECT_FALSE(w.panelCAT.Visible());
+    w.btnCATanClick(&w.btnCATan);
+    EXPECT_FALSE(ContestRigPortOpen());
+    // A typed zero is always the slashed one.
+    char key = '0';
+    w.eCall.OnKeyPress(&w.eCall, key);
+    EXPECT_EQ(key, static_cast<char>(216));
+    SlashedZeroOption = keepSlashed;
+
+    // A foreign station sends no DOK: its field goes; a German one brings it back.
+    w.eCall.SetText("F5ABC");
+    EXPECT_FALSE(w.eRSTr2.Visible());
+    EXPECT_FALSE(w.lRST2Name.Visible());
+    // The next QSO: a German station sends its DOK.
+    w.btnClearClick(&w.btnClear);
+    w.eCall.SetText("DL1ABC");
+    EXPECT_TRUE(w.eRSTr2.Visible());
+    EXPECT_TRUE(w.lRST2Name.Visible());
+    // The help opens at the contents.
+    static int contents = 0;
+    TContestLogStd::ShowHelpContentsHook = [] { ++contents; };
+    w.btnHilfeClick(&w.btnHilfe);
+    TContestLogStd::ShowHelpContentsHook = nullptr;
+    EXPECT_EQ(contents, 1);
+}
+
+TEST_F(TContestLogWinTest, ColumnWidthsAreStoredWhenTheListAsksForASortKey) {
+    TContestLogStd& w = Open(Definition());
+    ASSERT_TRUE(w.Brow.Engine);
+    ASSERT_GT(w.Brow.Grid.ColCount(), 2);
+    w.Brow.Grid.SetColWidths(1, 77);
+    std::string low, high;
+    EXPECT_EQ(w.Brow.OnSortList2Key(0, low, high), 0);
+    // On disk while the window is still open.
+    ContestHeaderFile->ReadFind(3, LongToKey5(Number));
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(+ContestHeaderRec().ListColumnWidths[1], 77);
+    EXPECT_EQ(w.BrowBrowColWidths(2), 77);
+}
+
+TEST_F(TContestLogWinTest, ListOnlyBandSwitchShowsOneBandAndClearsTheBuffer) {
+    TContestLogStd& w = Open(Definition());
+    TypeQso("DL1AAA", "1");
+    TypeQso("F5AAA", "2");
+    w.SwitchBand('c', false);
+    TypeQso("G3AAA", "3");
+    ASSERT_EQ(Records().size(), 3u);
+    // The list by band (index 8): only 80 m, its totals; nothing under entry afterwards.
+    ASSERT_TRUE(w.Brow.OpenOnFile(ContestLogFile, 8, 0, 0, "b", "c"));
+    w.SwitchBand('b', true);
+    EXPECT_EQ(w.Logger->CurrentBand, 'b');
+    EXPECT_EQ(w.Logger->CurrentBandQsos, 2);
+    EXPECT_EQ(w.leqso.Caption(), "QSO " + BandCodeToText('b', false));
+    EXPECT_EQ(FieldStr(ContestQsoRec().Call), "");
+    EXPECT_EQ(ContestQsoRec().QsoDate, -1);
+    EXPECT_EQ(ContestQsoRec().QsoTime, -1);
+    // On the list by number the list-only switch changes nothing.
+    ASSERT_TRUE(w.Brow.OpenOnFile(ContestLogFile, 4, 0, 0, LongToKey5(1), LongToKey5(999999999)));
+    w.SwitchBand('c', true);
+    EXPECT_EQ(w.Logger->CurrentBand, 'b');
+}
+
+TEST_F(TContestLogWinTest, EvaluationButtonListsTheHoursAndKeepsTheEntry) {
+    TContestLogStd& w = Open(Definition());
+    TypeQso("F5AAA", "1");
+    w.eCall.SetText("G3ABC");
+    const TContestQsoRec entry = ContestQsoRec();
+    Responder.AnswerModal(mrOk);
+    w.btnAuswertungClick(&w.btnAuswertung);
+    EXPECT_EQ(std::memcmp(&entry, &ContestQsoRec(), sizeof entry), 0);
+    EXPECT_EQ(w.eCall.Text(), "G3ABC");
+    EXPECT_TRUE(w.btnAuswertung.Enabled());
+    w.SetEntryMode(false);
+    EXPECT_FALSE(w.btnAuswertung.Enabled());
+    w.SetEntryMode(true);
+    // Beside the call search, left of it.
+    w.panelButtonsResize(&w.panelButtons);
+    EXPECT_EQ(w.btnAuswertung.Left() + w.btnAuswertung.Width(), w.btnCallsuche.Left());
+}
+
+TEST_F(TContestLogWinTest, ScoreTableAndMultiplierPanelColours) {
+    TContestLogStd& w = Open(Definition());
+    TypeQso("F5AAA", "1");
+    w.eCall.SetText("G3ABC");
+    Enter(w.eCall);
+    // Entry: G new (red), F worked before (grey); 80 m's column yellow, the others silver.
+    bool red = false, grey = false;
+    for (size_t i = 0; i < 112; ++i) {
+        const TLabel& label = w.MultLabel(i);
+        if (TrimWhite(label.Caption()) == "G") red = label.Font().Color() == clRed;
+        if (TrimWhite(label.Caption()) == "F") grey = label.Font().Color() == clGray;
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(grey);
+    for (size_t column = 0; column < 4; ++column) {
+        EXPECT_EQ(w.BandTableLabel(0, column).Font().Color(), clYellow) << column;
+        EXPECT_EQ(w.BandTableLabel(1, column).Font().Color(), clSilver) << column;
+    }
+    EXPECT_EQ(w.lAuswQso.Font().Color(), clSilver);
 }
 
 } // namespace

@@ -48,8 +48,25 @@ std::string PdfText(const std::string& pdf) {
 } // namespace
 
 TEST_F(TContestOutMenuTest, ItemsFollowTheOutputsAndTheWholeFileIsAlwaysOffered) {
-    ASSERT_EQ(Menu.Menu.Count(), 11);
-    EXPECT_EQ(Menu.Menu.Items(0).Caption, "E-Log Gesamtdatei");
+    // Eleven outputs in three separated groups of files and the printed log.
+    const char* const captions[] = {"E-Log Gesamtdatei",
+                                    "E-Log Deckblatt",
+                                    "E-Log QSO-Liste",
+                                    "E-Log Band-Liste",
+                                    "-",
+                                    "Cabrillo-Datei",
+                                    "STF-Datei",
+                                    "-",
+                                    "ADIF- Exportdatei der QSO-Liste",
+                                    "-",
+                                    "Papierlog - Deckblatt",
+                                    "Papierlog - QSO-Liste",
+                                    "Papierlog - Band-Liste",
+                                    "Papierlog - Multi-Checkliste"};
+    ASSERT_EQ(Menu.Menu.Count(), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(Menu.Menu.Items(i).Caption, captions[i]) << i;
+    EXPECT_EQ(&Menu.Menu.Items(8), Menu.DruckADIF);
     EXPECT_TRUE(Menu.ELogGesamtdatei1->Enabled);
     EXPECT_TRUE(Menu.DruckELogDeckblatt->Enabled);
     EXPECT_FALSE(Menu.DruckCabrillo->Enabled);

@@ -321,3 +321,26 @@ TEST_F(TContestWindowTest, TitlePictureAndBackgroundLoadWithoutRenamingFiles) {
     EXPECT_FALSE(window.imgtitel.Visible());
     EXPECT_TRUE(window.lworked.Visible());
 }
+
+namespace {
+
+TEST_F(TContestWindowTest, StartingALoggerWithoutConfigurationRecordWritesNoStrangerRecord) {
+    const int32_t first = AddLog('X', "Erster", EncodeDayNumber(26, 12, 2005));
+    const int32_t second = AddLog('X', "Zweiter", EncodeDayNumber(26, 12, 2006), false);
+    TContestBrow window(nullptr, 'X');
+    // The first log's record is the configuration file's current one; the buffer holds no record.
+    ContestConfigFile->ReadFind(1, LongToKey5(first));
+    ASSERT_EQ(DbShellStatus, 0);
+    ContestConfigFile->ClearRecord();
+    ContestHeaderFile->ReadFind(3, LongToKey5(second));
+    ASSERT_EQ(DbShellStatus, 0);
+    TContestBrow::RunXmasContestLogHook = [](TContestBrow&, int32_t) {};
+    window.btnStartClick(&window);
+    TContestBrow::RunXmasContestLogHook = nullptr;
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(ConfigCount(), 1);
+    ContestConfigFile->ReadFind(1, LongToKey5(first));
+    EXPECT_EQ(DbShellStatus, 0);
+}
+
+} // namespace

@@ -16,6 +16,14 @@
 
 namespace {
 
+// A new log's contest day is 26 December of the current year.
+int ThisYear() {
+    int day = 0, month = 0, year = 0;
+    DecodeDayNumber(UtcTodayDayNumber(), day, month, year);
+    return year;
+}
+
+
 class TXmasConfigTest : public TContestFilesTest {
 protected:
     void SetUp() override {
@@ -47,8 +55,9 @@ TEST_F(TXmasConfigTest, NewLogPresets) {
     ContestHeaderRec().DateFrom = EncodeDayNumber(1, 1, 2026); // the module window's day is cleared
     TEingContestXMAS& f = Open();
     EXPECT_EQ(f.Caption(), "\"Weihnachtscontest\" Contest-Konfiguration");
-    EXPECT_EQ(f.eDatumvon.Text(), "26.12.2003");
-    EXPECT_EQ(f.eDatumbis.Text(), "26.12.2003");
+    const std::string contestDay = "26.12." + std::to_string(ThisYear());
+    EXPECT_EQ(f.eDatumvon.Text(), contestDay);
+    EXPECT_EQ(f.eDatumbis.Text(), contestDay);
     EXPECT_EQ(f.eZeitvon.Text(), "08:30");
     EXPECT_EQ(f.eZeitbis.Text(), "10:59");
     EXPECT_EQ(f.eCall.Text(), "DL1ABC");
@@ -102,7 +111,7 @@ TEST_F(TXmasConfigTest, SavingNeedsNoTownOrDok) {
     EXPECT_EQ(h.Category, 5);
     EXPECT_EQ(h.StartSsb, 255);
     EXPECT_EQ(h.EntrantKind, 'D');
-    EXPECT_EQ(+h.DateFrom, EncodeDayNumber(26, 12, 2003));
+    EXPECT_EQ(+h.DateFrom, EncodeDayNumber(26, 12, ThisYear()));
     EXPECT_EQ(+h.TimeTo, HMSToSeconds(10, 59, 0));
 }
 

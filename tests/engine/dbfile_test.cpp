@@ -85,6 +85,41 @@ TEST_F(TDbFileReadTest, DeletedRecordReadsAsDeleted) {
     EXPECT_EQ(Call(), "DL7XX");
 }
 
+// Next and previous step from the index's position while it holds; once it is lost (the file closed
+// and opened again) they go on from the key of the record read last.
+TEST_F(TDbFileReadTest, NextAndPrevGoOnFromTheRecordOnceThePositionIsLost) {
+    TDbFile* f = OpenTestFile();
+    ASSERT_NE(f, nullptr);
+    Add(f, 'A', "Meier", "DL1ABC");
+    Add(f, 'A', "Adler", "DK2XY");
+    Add(f, 'A', "Zander", "DF3QQ");
+    Add(f, 'A', "Meier", "DJ5MM"); // a duplicate name: ordered by record number
+    struct TCase {
+        const char* Why;
+        bool Forward;
+        bool Close;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"position held", true, false, "DJ5MM"},
+        {"file closed in between", true, true, "DJ5MM"},
+        {"position held, backwards", false, false, "DK2XY"},
+        {"file closed in between, backwards", false, true, "DK2XY"},
+    };
+    for (const TCase& c : cases) {
+        f->ReadFind(3, "DL1ABC");
+        f->ReadFind(2, PadStr("Meier", 20));
+        ASSERT_EQ(DbShellStatus, 0) << c.Why;
+        ASSERT_EQ(Call(), "DL1ABC") << c.Why;
+        if (c.Close) f->CloseFileBlock();
+        c.Forward ? f->ReadNext(2) : f->ReadPrev(2);
+        ASSERT_EQ(DbShellStatus, 0) << c.Why;
+        EXPECT_EQ(Call(), c.Expected) << c.Why;
+    }
+
+    EXPECT_TRUE(Ends.empty());
+}
+
 TEST_F(TDbFileReadTest, KeyMovesLeaveTheRecordAlone) {
     TDbFile* f = OpenTestFile();
     Add(f, 'A', "Adler", "DK2XY");

@@ -165,6 +165,26 @@ TEST_F(TClassicQueryTest, DigBoxFillsAndTitlesTheLogCheckColumn) {
     EXPECT_EQ(State.ExtraColumnTitle, Area1Name);
 }
 
+TEST_F(TClassicQueryTest, TheColumnValueGoesIntoTheHitOnlyNeverIntoTheLogbook) {
+    Add({"DL1A", "01.02.2024", "10:00:00", {{7, "A01"}, {46, "ALT"}, {19, "Hans"}}});
+    Add({"DL1B", "02.02.2024", "10:00:00", {{46, "OLD"}}});
+    Add({"DL1C", "03.02.2024", "10:00:00", {{7, "C33"}}});
+    Q.DokBox = 1;
+    Q.SDokBox = 1;
+    EXPECT_EQ(Run(), (std::vector<std::string>{"DL1A", "DL1C"}));
+    EXPECT_EQ(Column(46), (std::vector<std::string>{"A01", "C33"}));
+    EXPECT_EQ(Column(19), (std::vector<std::string>{"Hans", ""}));
+    EXPECT_EQ(Column(46, 1), (std::vector<std::string>{"ALT", "OLD", ""}));
+    EXPECT_EQ(Count, "2");
+
+    // Without a column the hit's own value is emptied; the logbook keeps it.
+    ResetClassicQuery(Q);
+    SetClassicText(Q.Call, 14, "DL1A");
+    EXPECT_EQ(Run(), (std::vector<std::string>{"DL1A"}));
+    EXPECT_EQ(Column(46), (std::vector<std::string>{""}));
+    EXPECT_EQ(Column(46, 1), (std::vector<std::string>{"ALT", "OLD", ""}));
+}
+
 TEST_F(TClassicQueryTest, DuplicatesOffAndRecordDefaults) {
     EXPECT_EQ(int32_t{Q.DateFrom}, -1);
     EXPECT_EQ(Q.Duplicates, 1);

@@ -141,6 +141,20 @@ TEST_F(PlaceholderListTest, OtherLogbooksAssignTheFieldsThroughTheDialog) {
         EXPECT_NE(o.get(), static_cast<TLabelObject*>(qth));
 }
 
+TEST(TemplateAssignmentTest, AnEntryNamesTheFieldOfItsHeadingNotItsPosition) {
+    // Fields 2, 4 and 5 had empty headings and were not offered.
+    const std::vector<std::string> order = {"Call(CALL[1])", "Datum", "Name(NAME[7])", "QTH(QTH[8])"};
+    const std::vector<int32_t> numbers = {1, 3, 6, 7};
+    const struct {
+        int32_t V;
+        int32_t Field;
+    } cases[] = {{1, 1}, {7, 6}, {8, 7}, {2, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AssignedFieldOfList(order, numbers, c.V), c.Field) << c.V;
+    // Entries past the offered fields count by their position.
+    EXPECT_EQ(AssignedFieldOfList({"a", "b", "c(QTH[8])"}, {1}, 8), 3);
+}
+
 TEST(TemplateScaleTest, ObjectsSpanningTenToNinetyFillAHundredMillimetreLabel) {
     TTestContainer preview(TLabelContainerKind::LabelPanel);
     TTestBox* a = AddBox(preview, "a", 10, 20, 50, 40);

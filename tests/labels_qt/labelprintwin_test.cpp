@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "labels/labelchoice.h"
 #include "labels/labelprintwin.h"
+#include "platform/vcl/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,41 @@ TEST_F(TLabelWindowTest, LabelChoice) {
     Responder.AnswerModal(mrCancel);
     EXPECT_FALSE(SelectLabel(nullptr));
     EXPECT_EQ(LayoutRec(CurrentLabelRecord).Name.Get(), "Test");
+}
+
+TEST_F(TLabelWindowTest, MenuHoverAndSmallScreens) {
+    AddSheet("2x4", 2, 4, 9, 5);
+    MakeDesign("2x4");
+    Tlabelalleform form;
+    // An item turns yellow and underlined; the one left before turns white again.
+    form.MenuLabelEnter(&form.lNeuesLabel);
+    EXPECT_EQ(form.lNeuesLabel.Font().Color(), clYellow);
+    EXPECT_EQ(form.lNeuesLabel.Font().Style(), fsUnderline);
+    form.MenuLabelEnter(&form.lMaskeneditor);
+    EXPECT_EQ(form.lNeuesLabel.Font().Color(), clWhite);
+    EXPECT_EQ(form.lNeuesLabel.Font().Style(), 0);
+    EXPECT_TRUE(form.lLabeldruck.Transparent());
+    // A heading shows its red background only while the mouse is on it.
+    form.MenuLabelEnter(&form.lHauptmenue);
+    EXPECT_FALSE(form.lHauptmenue.Transparent());
+    EXPECT_EQ(form.lHauptmenue.Color(), clRed);
+    EXPECT_TRUE(form.lLabeldruck.Transparent());
+    EXPECT_EQ(form.lMaskeneditor.Font().Color(), clWhite);
+    form.MenuLabelLeave(&form.lHauptmenue);
+    EXPECT_TRUE(form.lHauptmenue.Transparent());
+
+    // An 800 pixel screen: the overview shrinks by (800 - 190) / its width; a large screen keeps it.
+    const int width = form.panelUebersicht.Width();
+    const int listWidth = form.QSOListe.Width();
+    SetScreenSize(1280, 1024);
+    form.FormShow(nullptr);
+    EXPECT_EQ(form.panelUebersicht.Width(), width);
+    SetScreenSize(800, 600);
+    form.FormShow(nullptr);
+    SetScreenSize(0, 0);
+    const double factor = 610.0 / width;
+    EXPECT_EQ(form.panelUebersicht.Width(), static_cast<int>(width * factor));
+    EXPECT_EQ(form.QSOListe.Width(), static_cast<int>(listWidth * factor));
+    EXPECT_EQ(form.btnDrucken.Width(), static_cast<int>(120 * factor));
+    EXPECT_LE(form.btnDrucken.Font().Size(), 8);
 }

@@ -227,6 +227,38 @@ TEST_F(TDxccAwardTest, MixedAsksOncePerEntityAndASecondRebuildAsksNothing) {
     EXPECT_EQ(Entries().size(), 2u);
 }
 
+TEST_F(TDxccAwardTest, EveryPassAsksWithItsQsoUnderTestWhereverTheListLeftTheLogbook) {
+    SetFlags({{4832, 2}, {4832, 0}}); // CW, Mixed
+    Qso("DL1AA", "DL", "J", "CW", "7.020", "01.01.2020");
+    Qso("F1AA", "F", "J", "SSB", "14.200", "01.01.2021");
+    Qso("F2BB", "F", "Y", "SSB", "14.200", "01.01.2022");
+    Qso("F3CC", "F", "N", "CW", "7.020", "01.01.2023");
+    std::vector<std::pair<int, std::string>> asked;
+    TDxccAwardRebuildIo io;
+    io.Choose = [&asked](int kind) {
+        asked.emplace_back(kind, Field(2));
+        // The operator leafs through the list before declining.
+        FirstQsoBySort(1, 1, 1);
+        return 1;
+    };
+    TDxccAwardRebuild rebuild(io);
+    rebuild.Run();
+    EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{
+                         {11, "DL1AA"}, {10, "DL1AA"}, {10, "F1AA"}, {10, "F2BB"}}));
+    EXPECT_TRUE(Entries().empty());
+
+    // A QSO taken in the first pass covers the entity in the later one.
+    asked.clear();
+    io.Choose = [&asked](int kind) {
+        asked.emplace_back(kind, Field(2));
+        return 0;
+    };
+    TDxccAwardRebuild taking(io);
+    taking.Run();
+    EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{{11, "DL1AA"}, {10, "F1AA"}}));
+    EXPECT_EQ(Entries(), (std::vector<TEntry>{{"DL", "DL1AA", 'c', '2'}, {"F", "F1AA", 'e', '1'}}));
+}
+
 TEST_F(TDxccAwardTest, NoChoiceAsksAgainForTheNextQsoOfTheEntity) {
     SetFlags({{4832, 0}});
     Qso("DL1AA", "DL", "J", "SSB", "14.200", "01.01.2020");

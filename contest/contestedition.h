@@ -1,0 +1,7 @@
+// Which program runs the contest code: the main program, or the stand-alone contest program with its
+// one contest, no rig control, its own call and time zone in the configuration and the previous
+// version's call database. Set once at start-up, before any contest window opens.
+#pragma once
+
+bool IsStandAloneContestProgram();
+void SetStandAloneContestProgram(bool standAlone);

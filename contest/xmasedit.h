@@ -1,0 +1,81 @@
+// "QSO ändern" of the Christmas contest: the dialog in which the operator changes a QSO already in a
+// Christmas log (80 m and 40 m only). The caller fills it from the logged QSO (TXmasQsoEdit), shows
+// it and takes every field back: the dialog always ends with OK and never touches the log itself.
+//
+// While the operator types it keeps frequency and band in step (each follows a change of the other)
+// and the reports in step with the mode ("C" in the mode field gives CW, "S" gives SSB).
+#pragma once
+
+#include "components/kdedit.h"
+#include "contest/xmasloglist.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
+
+#include <array>
+#include <vector>
+
+class Teingabexmas2 : public TForm {
+public:
+    Teingabexmas2();
+
+    TLabel lnummer{this};
+    TLabel lcall{this};
+    TkdEdit eCall{this};
+    TLabel lrsts{this};
+    TkdEdit eRSTs1{this};
+    TkdEdit eRSTs2{this};
+    TLabel lrstr{this};
+    TkdEdit eRSTr1{this};
+    TkdEdit eRSTr2{this};
+    TLabel lmode{this};
+    TkdEdit eMode{this};
+    TLabel lband{this};
+    TComboBox comboband{this};
+    TLabel ldatum{this};
+    TkdEdit eDatum{this};
+    TLabel lzeit{this};
+    TkdEdit ezeit{this};
+    TLabel lQSLw{this};
+    TkdEdit eQSLw{this};
+    TLabel lqslr{this};
+    TkdEdit eqslr{this};
+    TLabel lMulti{this};
+    TkdEdit eMulti{this};
+    TLabel lname{this};
+    TkdEdit eName{this};
+    TLabel lqth{this};
+    TkdEdit eQTH{this};
+    TLabel lfreq{this};
+    TkdEdit eFreq{this};
+    TButton BitBtn1{this};
+
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void FormCloseQuery(TObject* Sender, TCloseAction& Action);
+    void BitBtn1Click(TObject* Sender);
+    void eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void eQSLwClick(TObject* Sender);
+    void eqslrChange(TObject* Sender);
+    void eFreqExit(TObject* Sender);
+    void combobandChange(TObject* Sender);
+    void eModeKeyPress(TObject* Sender, char& Key);
+
+    // The control Enter moves to: the next one in tab order that can take the focus, else the first
+    // one that can (wrapping to the call field).
+    TControl* NextTabStop(const TControl* from) const;
+
+    // True while the dialog itself changes the band selection or the frequency.
+    bool SyncingBand = false;
+
+private:
+    std::vector<TControl*> FTabOrder;
+};
+
+// Which of the four report fields are open: sent RST, sent DOK, received RST, received DOK (as the
+// logging window shows its entry fields); a closed one is drawn in the button face colour.
+using TXmasEditOpenFields = std::array<bool, 4>;
+
+void FillXmasQsoEdit(Teingabexmas2& dialog, const TXmasQsoEdit& edit, const TXmasEditOpenFields& open);
+TXmasQsoEdit ReadXmasQsoEdit(Teingabexmas2& dialog);
+
+// Shows the dialog for the QSO and takes its fields back into edit (always: it ends with OK).
+void EditXmasQso(TXmasQsoEdit& edit, const TXmasEditOpenFields& open);

@@ -1,0 +1,1626 @@
+#include "contest/xmaslogwin.h"
+
+#include "components/globrout.h"
+#include "components/lookhelpers.h"
+#include "components/tagfields.h"
+#include "contest/contestbrow.h"
+#include "contest/contestdialogs.h"
+#include "contest/contestlogger.h"
+#include "contest/contestlogops.h"
+#include "contest/contestmodule.h"
+#include "contest/contestpoints.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "datafiles/bands.h"
+#include "datafiles/callparts.h"
+#include "datafiles/catalog.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/setuprec.h"
+#include "datawin/logbuchwahl.h"
+#include "datawin/reparatur.h"
+#include "engine/dbfile.h"
+#include "engine/globrout.h"
+#include "engine/numkeys.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "platform/vcl/beep.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/keys.h"
+#include "platform/vcl/screen.h"
+
+// The Christmas correction list is a window of its own, built beside this one.
+#include "contest/xmaskorr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+TContestLogXMAS* ContestLogXmasWindow = nullptr;
+
+namespace {
+
+constexpr int32_t XmasContestHelpTopic = 310110032;
+constexpr int ValueTag = 97;
+constexpr int ScoreTag = 98;
+constexpr int FixedTag = 9999;
+constexpr int MenuLabelTag = 800;
+// The key of the list: QSO numbers.
+constexpr uint16_t ListKey = 4;
+
+// Rows of the entry panel: captions, then fields 18 pixels lower.
+constexpr int PartnerRow = 2;
+constexpr int Row1 = 24;
+constexpr int Row2 = 70;
+constexpr int Row3 = 116;
+constexpr int Row4 = 162;
+constexpr int FieldOffset = 18;
+constexpr int FieldHeight = 24;
+constexpr int MultColumns = 14;
+constexpr int MultRows = 30;
+constexpr int MultCellWidth = 30;
+constexpr int MultCellHeight = 12;
+constexpr int MultPanelLeft = 600;
+constexpr int EntryPanelHeight = MultRows * MultCellHeight + 12;
+constexpr int ButtonPanelHeight = 38;
+
+std::string Cut(const std::string& text, size_t n) {
+    return text.size() > n ? text.substr(0, n) : text;
+}
+
+std::string Part(const std::string& text, size_t from, size_t count = std::string::npos) {
+    return from < text.size() ? text.substr(from, count) : std::string();
+}
+
+bool IsQsy(const TContestQsoRec& qso) {
+    return qso.QsyBand != 0 && qso.QsyBand != ' ';
+}
+
+std::string HomeCall(const std::string& call) {
+    std::string home;
+    GetCallsignPart(call, CallPartHome, home);
+    return home;
+}
+
+std::string Upper(const std::string& text) {
+    return UpperCaseDe(text);
+}
+
+// The slashed zero of the call field is a plain zero in the log.
+std::string PlainZeros(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) == 216) c = '0';
+    return text;
+}
+
+// Lower case with a capital first character, as names and places are written.
+std::string NameCase(const std::string& text) {
+    std::string result = LowerCaseDe(text);
+    if (!result.empty()) result = UpperCaseDe(result.substr(0, 1)) + result.substr(1);
+    return result;
+}
+
+int Round(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
+void SetEditText(TkdEdit& edit, const std::string& text) {
+    if (edit.Text() != text) edit.SetText(text);
+}
+
+// The QSO under entry stays in the log's buffer while the list reads its rows into it.
+class TEntryBufferGuard {
+public:
+    TEntryBufferGuard() : Active(ContestLogFile != nullptr) {
+        if (Active) Keep = ContestQsoRec();
+    }
+    ~TEntryBufferGuard() {
+        if (Active && ContestLogFile != nullptr) ContestQsoRec() = Keep;
+    }
+    TEntryBufferGuard(const TEntryBufferGuard&) = delete;
+    TEntryBufferGuard& operator=(const TEntryBufferGuard&) = delete;
+
+private:
+    bool Active;
+    TContestQsoRec Keep{};
+};
+
+// The progress window of renumbering and recalculation, with the hourglass while it is shown.
+std::unique_ptr<TContestFortschritt> ProgressWindow;
+
+void ShowXmasProgress(const std::string& caption, int32_t position, int32_t maximum) {
+    if (position < 0) {
+        if (ProgressWindow) SetScreenCursor(crDefault);
+        ProgressWindow.reset();
+        return;
+    }
+    if (!ProgressWindow) {
+        SetScreenCursor(crHourGlass);
+        ProgressWindow = std::make_unique<TContestFortschritt>();
+        ProgressWindow->SetCaption(caption);
+        ProgressWindow->Label1.SetCaption(caption);
+        ProgressWindow->Label2.SetCaption(LangStr("Bitte warten ...", "Please wait ..."));
+        // Two text lines only: the bar moves up into the place of the other two.
+        ProgressWindow->Label3.Hide();
+        ProgressWindow->Label4.Hide();
+        ProgressWindow->ProgressBar1.SetTop(48);
+        ProgressWindow->Show();
+    }
+    ProgressWindow->ProgressBar1.SetMax(std::max(maximum, 1));
+    ProgressWindow->ProgressBar1.SetPosition(std::min(position, std::max(maximum, 1)));
+    ProgressWindow->ProgressBar1.Repaint();
+}
+
+// The partner's name from the call list, else from the call data.
+std::string PartnerNameOf(const std::string& call) {
+    const std::string key = PadStr(HomeCall(call), 10);
+    std::string name;
+    if (CallListFile != nullptr) {
+        CallListFile->ReadFind(1, key);
+        if (DbShellStatus == 0) name = TrimWhite(ListExtraField(4));
+    }
+    if (name.empty() && CallDataFile != nullptr) {
+        CallDataFile->ReadFind(1, key);
+        if (DbShellStatus == 0) name = TrimWhite(OemToAnsiUmlauts(ExtraField(5)));
+    }
+    return name;
+}
+
+// A German call of at least three characters: "D", then A-H or J-O.
+bool KeepsDokInCallList(const std::string& call) {
+    return call.size() >= 3 && IsXmasGermanCall(call);
+}
+
+// Remembers the DOK of a German partner in the call list.
+void StoreDokInCallList(const TContestQsoRec& q) {
+    const std::string call = FieldStr(q.Call);
+    const std::string dok = Cut(FieldStr(q.Dok) + FieldStr(q.DokTail), 8);
+    if (dok.empty() || !KeepsDokInCallList(call) || CallListFile == nullptr) return;
+    const std::string home = Cut(HomeCall(call), 10);
+    CallListFile->ReadFind(1, PadStr(home, 10));
+    const bool exists = DbShellStatus == 0;
+    if (!exists) {
+        CallListFile->ClearRecord();
+        SetFieldStr(CallListBuffer->Callsign, home);
+    }
+    if (ListExtraFieldPut(6, dok) != TExtraFieldStatus::Done) return;
+    CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+    if (exists)
+        CallListFile->UpdateRecord();
+    else
+        CallListFile->AddRecord();
+}
+
+} // namespace
+
+// ---- creation ----
+
+TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(logNumber), FOwner(owner) {
+    SetName("ContestLogXMAS");
+    SetClientSize(1200, 800);
+    SetKeyPreview(true);
+    ContestLogXmasWindow = this;
+
+    if (ContestHeaderFile != nullptr) {
+        ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
+        if (DbShellStatus == 0) Header = ContestHeaderRec();
+    }
+
+    Image2.SetName("Image2");
+    Image2.SetTag(ScoreTag);
+    Image2.OnPaint = [this](TObject*) {
+        TCanvas& c = Image2.Canvas();
+        c.Brush.Color = clNavy;
+        c.FillRect(TRect{0, 0, Image2.Width(), Image2.Height()});
+    };
+    MenueBeenden.SetName("MenueBeenden");
+    MenueBeenden.SetTag(MenuLabelTag);
+    MenueBeenden.SetCaption("    Contest beenden");
+    MenueBeenden.SetBounds(10, 10, 190, 22);
+    MenueBeenden.Font().SetStyle(fsBold);
+    MenueBeenden.Font().SetColor(clWhite);
+    MenueBeenden.SetTransparent(true);
+    MenueBeenden.OnClick = BindEvent(this, &TContestLogXMAS::btnbeendenClick);
+    MenueBeenden.OnMouseEnter = [this](TObject*) {
+        MenueBeenden.SetTransparent(false);
+        MenueBeenden.SetColor(clMaroon);
+    };
+    MenueBeenden.OnMouseLeave = [this](TObject*) { MenueBeenden.SetTransparent(true); };
+    lCopyright.SetName("lCopyright");
+    lCopyright.SetTag(ScoreTag);
+    lCopyright.SetCaption("\xA9 Quorvante");
+    lCopyright.Font().SetColor(clWhite);
+    lCopyright.SetTransparent(true);
+    lCopyright.SetBounds(10, 740, 190, 16);
+    lCopyright.OnClick = [](TObject*) { ShellOpen(MakerWebAddress); };
+    lCopyright.OnMouseEnter = [this](TObject*) {
+        lCopyright.Font().SetStyle(lCopyright.Font().Style() | fsUnderline);
+    };
+    lCopyright.OnMouseLeave = [this](TObject*) {
+        lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
+    };
+    btnweitere.SetName("btnweitere");
+    btnweitere.SetCaption("weitere Programme");
+    btnweitere.SetBounds(10, 760, 190, 26);
+    btnweitere.OnClick = BindEvent(this, &TContestLogXMAS::btnweitereClick);
+
+    // ---- score of both bands ----
+    panelauswertung.SetName("panelauswertung");
+    panelauswertung.SetColor(clNavy);
+    panelauswertung.SetBevelOuter(bvLowered);
+    panelauswertung.SetBounds(10, 40, 200, 250);
+    for (int i = 0; i < 6; ++i) {
+        auto caption = std::make_unique<TLabel>(&panelauswertung);
+        caption->SetTag(ScoreTag);
+        caption->SetBounds(8, 8 + 22 * i + (i >= 3 ? 8 : 0), 110, 18);
+        caption->Font().SetStyle(fsBold);
+        caption->Font().SetColor(clSilver);
+        BandCaptions.push_back(std::move(caption));
+        auto value = std::make_unique<TLabel>(&panelauswertung);
+        value->SetTag(ScoreTag);
+        value->SetBounds(120, 8 + 22 * i + (i >= 3 ? 8 : 0), 70, 18);
+        value->Font().SetStyle(fsBold);
+        value->Font().SetColor(clWhite);
+        BandValues.push_back(std::move(value));
+    }
+    TLabel* totals[] = {&lTotalQso, &lTotalMulti, &lTotalPunkte, &lTotalScore};
+    const char* totalNames[] = {"lTotalQso", "lTotalMulti", "lTotalPunkte", "lTotalScore"};
+    for (int i = 0; i < 4; ++i) {
+        totals[i]->SetName(totalNames[i]);
+        totals[i]->SetTag(ScoreTag);
+        totals[i]->SetBounds(8, 156 + 22 * i, 182, 18);
+        totals[i]->Font().SetStyle(fsBold);
+        totals[i]->Font().SetColor(i == 3 ? clYellow : clWhite);
+    }
+
+    // ---- log panel ----
+    panelContLog.SetName("panelContLog");
+    panelContLog.SetBevelOuter(bvNone);
+    panelContLog.SetBounds(220, 10, 970, 780);
+    panelObenUntergrund.SetName("panelObenUntergrund");
+    panelObenUntergrund.SetBevelOuter(bvNone);
+    panelOben.SetName("panelOben");
+    panelOben.SetBevelOuter(bvNone);
+    panelEingabe.SetName("panelEingabe");
+    panelEingabe.SetBounds(0, 0, 970, EntryPanelHeight);
+    panelEingabe.OnClick = BindEvent(this, &TContestLogXMAS::panelEingabeClick);
+    panelEingabe.OnEnter = [this](TObject*) { SetEntryMode(true); };
+    panelButtons.SetName("panelButtons");
+    panelButtons.SetBevelOuter(bvNone);
+    panelButtons.SetBounds(0, EntryPanelHeight, 970, ButtonPanelHeight);
+    panelButtons.OnResize = [this](TObject*) {
+        const int width = panelButtons.Width();
+        lglobcall1.SetLeft(std::max(width - lglobcall1.Width() - 10, 0));
+        lglobcall3.SetLeft(lglobcall1.Left() + 1);
+        lglobcall2.SetLeft(lglobcall3.Left() + 1);
+        btnHilfe.SetLeft(std::max(lglobcall1.Left() - btnHilfe.Width() - 5, 0));
+        btnCallsuche.SetLeft(std::max(btnHilfe.Left() - btnCallsuche.Width(), 0));
+    };
+    panelObenUntergrund.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight + 5);
+    panelOben.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight);
+
+    struct TEditDef {
+        TkdEdit* Edit;
+        TLabel* Caption;
+        const char* Name;
+        const char* CaptionName;
+        const char* CaptionText;
+        int Limit;
+    };
+    const TEditDef edits[] = {
+        {&eCall, &leCall, "eCall", "leCall", "Call", 14},
+        {&eRSTs1, &lersts, "eRSTs1", "lersts", "RSTs", 3},
+        {&eRSTs2, &lersts2, "eRSTs2", "lersts2", "DOK s", 8},
+        {&eRSTr1, &lerstr, "eRSTr1", "lerstr", "RSTr", 3},
+        {&eRSTr2, &lerstr2, "eRSTr2", "lerstr2", "DOK", 8},
+        {&eFreq, &leFreq, "eFreq", "leFreq", "Freq.", 10},
+        {&eName, &leName, "eName", "leName", "Name", 20},
+        {&eQTH, &leQTH, "eQTH", "leQTH", "QTH", 25},
+        {&ezeit, &lezeit, "ezeit", "lezeit", "UTC", 14},
+        {&eDatum, &leDatum, "eDatum", "leDatum", "Datum", 10},
+    };
+    for (const TEditDef& e : edits) {
+        TkdEdit* edit = e.Edit;
+        edit->SetName(e.Name);
+        edit->SetMaxLength(e.Limit);
+        edit->Font().SetSize(11);
+        edit->Font().SetStyle(fsBold);
+        e.Caption->SetName(e.CaptionName);
+        e.Caption->SetCaption(e.CaptionText);
+        e.Caption->Font().SetColor(clTeal);
+        e.Caption->OnMouseEnter = [this, edit](TObject*) {
+            ResetCaptionHover();
+            for (const TFieldControls& f : FFields)
+                if (f.Edit == edit && !edit->Focused() && f.Caption->Font().Color() != clMaroon)
+                    f.Caption->Font().SetColor(clMaroon);
+        };
+        e.Caption->OnClick = [edit](TObject*) {
+            if (edit->Visible() && edit->Enabled()) edit->SetFocus();
+        };
+        edit->OnEnter = BindEvent(this, &TContestLogXMAS::eCallEnter);
+        edit->OnExit = BindEvent(this, &TContestLogXMAS::eCallExit);
+        edit->OnKeyDown = BindEvent(this, &TContestLogXMAS::eCallKeyDown);
+        edit->OnMouseEnter = [this, edit](TObject*) {
+            ResetCaptionHover();
+            for (const TFieldControls& f : FFields)
+                if (f.Edit == edit && !edit->Focused() && f.Caption->Font().Color() != clMaroon)
+                    f.Caption->Font().SetColor(clMaroon);
+        };
+        const bool upper = edit != &eName && edit != &eQTH;
+        edit->OnChange = [this, edit, upper](TObject* sender) {
+            if (upper) {
+                const std::string text = Upper(edit->Text());
+                if (text != edit->Text()) {
+                    const int caret = edit->SelStart();
+                    edit->SetText(text);
+                    edit->SetSelStart(caret);
+                    return; // the change of the text runs this again
+                }
+            }
+            if (edit == &eRSTr2) eRSTr2Change(sender);
+        };
+        FFields.push_back({edit, e.Caption});
+    }
+    eCall.OnKeyPress = [](TObject*, char& key) {
+        if (key == '0' && SlashedZeroOption) key = static_cast<char>(216);
+    };
+    for (TkdEdit* edit : {&eRSTr1, &eRSTr2}) {
+        edit->OnKeyPress = [](TObject*, char& key) {
+            if (key == ' ') key = 0;
+        };
+    }
+    eFreq.SetDataType(dtSingle);
+    eFreq.SetPictureMask("#####,####");
+    eRSTs2.Hide();
+
+    struct TValueDef {
+        TLabel* Label;
+        const char* Name;
+        const char* Caption;
+        int Tag;
+    };
+    const TValueDef values[] = {
+        {&lRSTs1, "lRSTs1", "", ValueTag},    {&lRSTs2, "lRSTs2", "", ValueTag},
+        {&lRSTr1, "lRSTr1", "", ValueTag},    {&lDatum, "lDatum", "", ValueTag},
+        {&lZeit, "lZeit", "", ValueTag},      {&lMode, "lMode", "", ValueTag},
+        {&lband, "lband", "", ValueTag},      {&lNummer, "lNummer", "", ValueTag},
+        {&lqso, "lqso", "", ValueTag},        {&lmulti, "lmulti", "", ValueTag},
+        {&lPunkte, "lPunkte", "", ValueTag},  {&leMode, "leMode", "Mode", 0},
+        {&leband, "leband", "Band", 0},       {&leNummer, "leNummer", "Nr.", 0},
+        {&leqso, "leqso", "QSO", 0},          {&lemulti, "lemulti", "Multi", 0},
+        {&lePunkte, "lePunkte", "Punkte", 0}, {&lcallname, "lcallname", "", ValueTag},
+    };
+    for (const TValueDef& v : values) {
+        v.Label->SetName(v.Name);
+        v.Label->SetCaption(v.Caption);
+        v.Label->SetTag(v.Tag);
+        v.Label->Font().SetColor(v.Tag == ValueTag ? clNavy : clTeal);
+        if (v.Tag == ValueTag) {
+            v.Label->Font().SetSize(11);
+            v.Label->Font().SetStyle(fsBold);
+        }
+    }
+    lQSLs.SetName("lQSLs");
+    lQSLs.SetCaption("&QSL senden: nein");
+    lQSLs.SetTag(FixedTag);
+    lQSLs.Font().SetColor(clTeal);
+    lQSLs.OnClick = BindEvent(this, &TContestLogXMAS::lQSLsClick);
+    lenter.SetName("lenter");
+    lenter.SetTag(FixedTag);
+    lenter.SetCaption(LangStr("<ET> = speichern als", "<ET> = save as"));
+    lenter.Font().SetColor(clGray);
+
+    panelmulties.SetName("panelmulties");
+    panelmulties.SetBevelOuter(bvLowered);
+    panelmulties.SetBounds(MultPanelLeft, 4, MultColumns * MultCellWidth + 4, MultRows * MultCellHeight + 4);
+    for (int i = 0; i < MultColumns * MultRows; ++i) {
+        auto label = std::make_unique<TLabel>(&panelmulties);
+        label->SetTag(FixedTag);
+        label->SetBounds(2 + (i % MultColumns) * MultCellWidth, 2 + (i / MultColumns) * MultCellHeight,
+                         MultCellWidth, MultCellHeight);
+        label->SetCaption(".");
+        label->Font().SetSize(8);
+        label->Font().SetColor(clGray);
+        label->Font().SetStyle(fsBold);
+        MultLabels.push_back(std::move(label));
+    }
+
+    // ---- tool buttons ----
+    struct TButtonDef {
+        TButton* Button;
+        const char* Name;
+        const char* Caption;
+        void (TContestLogXMAS::*Click)(TObject*);
+        int Width;
+    };
+    const TButtonDef buttons[] = {
+        {&btnClear, "btnClear", "Clear", &TContestLogXMAS::btnClearClick, 70},
+        {&btnSpeichern, "btnSpeichern", "Speichern [F10]", &TContestLogXMAS::btnSpeichernClick, 120},
+        {&btnMode, "btnMode", "Mode [F7]", &TContestLogXMAS::btnModeClick, 90},
+        {&btnBand, "btnBand", "Band [F8]", &TContestLogXMAS::btnBandClick, 90},
+        {&btnListe, "btnListe", "Liste [F5]", &TContestLogXMAS::btnListeClick, 90},
+        {&btnKorrektur, "btnKorrektur", "Korrektur [F12]", &TContestLogXMAS::btnKorrekturClick, 120},
+        {&btnNotiz, "btnNotiz", "Notiz [F6]", &TContestLogXMAS::btnNotizClick, 90},
+        {&btnNameqth, "btnNameqth", "Name/QTH [F9]", &TContestLogXMAS::btnNameqthClick, 120},
+        {&btnCallsuche, "btnCallsuche", "Suche [F4]", &TContestLogXMAS::btnCallsucheClick, 90},
+        {&btnHilfe, "btnHilfe", "Hilfe", &TContestLogXMAS::btnHilfeClick, 70},
+        {&btnbeenden, "btnbeenden", "Beenden", &TContestLogXMAS::btnbeendenClick, 80},
+    };
+    int left = 4;
+    for (const TButtonDef& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(left, 5, b.Width, 28);
+        b.Button->OnClick = BindEvent(this, b.Click);
+        if (b.Button != &btnSpeichern && b.Button != &btnbeenden) left += b.Width + 4;
+    }
+    btnSpeichern.Hide();
+    btnbeenden.Hide();
+    btndefault.SetName("btndefault");
+    btndefault.Hide();
+    for (TLabel* own : {&lglobcall1, &lglobcall2, &lglobcall3}) {
+        own->SetTag(FixedTag);
+        own->SetTransparent(true);
+        own->Font().SetSize(14);
+        own->Font().SetStyle(fsBold);
+        own->SetBounds(0, 4, 150, 28);
+    }
+    lglobcall1.SetName("lglobcall1");
+    lglobcall2.SetName("lglobcall2");
+    lglobcall3.SetName("lglobcall3");
+    // The own call three times, one pixel apart: white, then two blues.
+    lglobcall1.Font().SetColor(clWhite);
+    lglobcall3.Font().SetColor(clBlue);
+    lglobcall2.Font().SetColor(clNavy);
+
+    panelLog.SetName("panelLog");
+    panelLog.SetBevelOuter(bvNone);
+    PanelDXOben.SetName("PanelDXOben");
+    PanelDXOben.SetColor(clNavy);
+    PanelDXOben.OnClick = [this](TObject*) { btnListeClick(this); };
+    lContestCaption.SetName("lContestCaption");
+    lContestCaption.SetTag(FixedTag);
+    lContestCaption.SetCaption("Contest-Logbuch");
+    lContestCaption.Font().SetColor(clWhite);
+    lContestCaption.Font().SetStyle(fsBold);
+    lContestCaption.SetBounds(8, 3, 500, 18);
+    lContestCaption.OnClick = [this](TObject*) { btnListeClick(this); };
+    Brow.SetName("Brow");
+    Brow.NoDrag = true;
+    Brow.OnBuildRow = BindEvent(this, &TContestLogXMAS::BrowBuildRow);
+    Brow.OnSetHeaderFooter = BindEvent(this, &TContestLogXMAS::BrowSetHeaderFooter);
+    Brow.OnInitSortList = [this] { Brow.SortCombo.ClearItems(); };
+    Brow.OnSortList2Key = [](int, std::string&, std::string&) { return 0; };
+    Brow.OnBrowColWidths = [this](int column) { return BrowBrowColWidths(column); };
+    Brow.OnBrowDoppelKlick = [this] { BrowBrowDoppelKlick(); };
+    Brow.OnBrowEnter = [this] { BrowBrowDoppelKlick(); };
+    // The window asks its own questions before a delete.
+    Brow.OnBefore_Loesch = [this] {
+        BrowDatensatz_Loeschen();
+        return false;
+    };
+    Brow.Grid.OnEnter = [this](TObject*) { SetEntryMode(false); };
+    PanelUnten.SetName("PanelUnten");
+    PanelUnten.SetBevelOuter(bvNone);
+    const TButtonDef listButtons[] = {
+        {&btnBandliste, "btnBandliste", "Bandlog [F3]", &TContestLogXMAS::btnBandlisteClick, 110},
+        {&btnAendern, "btnAendern", "\xC4ndern [ET]", &TContestLogXMAS::btnAendernClick, 110},
+        {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]", &TContestLogXMAS::btnLoeschenClick, 120},
+    };
+    left = 4;
+    for (const TButtonDef& b : listButtons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetBounds(left, 4, b.Width, 28);
+        b.Button->OnClick = BindEvent(this, b.Click);
+        left += b.Width + 4;
+    }
+
+    timerzeit.SetInterval(1000);
+    timerzeit.OnTimer = BindEvent(this, &TContestLogXMAS::timerzeitTimer);
+
+    OnShow = BindEvent(this, &TContestLogXMAS::FormShow);
+    OnResize = BindEvent(this, &TContestLogXMAS::FormResize);
+    OnKeyDown = BindEvent(this, &TContestLogXMAS::FormKeyDown);
+
+    // ---- the log ----
+    ApplyColourScheme(*this);
+    LayoutEntryLine();
+    if (!OpenContestQsoFile(LogNumber)) {
+        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6"
+                         "ffnet werden.",
+                         "The contest file could not be opened."));
+        timerzeit.SetEnabled(false);
+        return;
+    }
+    Opened = true;
+    // Band-change markers carry no multipliers.
+    ContestLogFile->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        TContestQsoRec& r = ContestQsoRec();
+        if (IsQsy(r) &&
+            (!FieldStr(r.Prefix).empty() || !FieldStr(r.DxccPrefix).empty() || !FieldStr(r.Dok).empty() ||
+             !FieldStr(r.DokTail).empty() || !FieldStr(r.Mult3).empty())) {
+            SetFieldStr(r.Prefix, "");
+            SetFieldStr(r.DxccPrefix, "");
+            SetFieldStr(r.Dok, "");
+            SetFieldStr(r.DokTail, "");
+            SetFieldStr(r.Mult3, "");
+            ContestLogFile->UpdateRecord();
+        }
+        ContestLogFile->ReadNext(1);
+    }
+    // A log whose marks were never replayed is renumbered first.
+    ContestLogFile->ReadLast(19);
+    const bool marked = DbShellStatus == 0 && !FieldStr(ContestQsoRec().Mult1).empty() &&
+                        !FieldStr(ContestQsoRec().Mult3).empty();
+    FCallFileOpen = OpenContestCallFile();
+    if (!FCallFileOpen || !marked) Logger.RenumberLog();
+
+    SetCaption(SlashZeros(FieldStr(Header.OwnCallInLog).empty() ? OwnCall : FieldStr(Header.OwnCallInLog)) +
+               "  " + LangStr("Logbuch", "Logbook") + " (Contest : " + FieldStr(Header.LogName) + " )");
+    ContestLogFile->ClearRecord();
+    Logger.CurrentBand = 'b';
+    CurrentMode = Header.StartSsb != 0 ? "SSB" : "CW";
+
+    {
+        const TEntryBufferGuard guard;
+        try {
+            if (Brow.OpenOnFile(ContestLogFile, ListKey, 0, 0, LongToKey5(1), LongToKey5(999999999))) {
+                Brow.SearchEdit.Hide();
+                Brow.SearchImage.Hide();
+                Brow.SortCombo.Hide();
+                Brow.SortLabel.Hide();
+                Brow.ToolBar.Hide();
+                Brow.TitlePanel.Hide();
+            }
+        } catch (const std::exception& e) {
+            ShowInfo(e.what());
+        }
+    }
+
+    // The report fields that are typed, the date and time that follow the clock.
+    eRSTs1.SetVisible(Header.RstSentEditable != 0);
+    lRSTs1.SetVisible(Header.RstSentEditable == 0);
+    eRSTr1.SetVisible(Header.RstRcvdEditable != 0);
+    lRSTr1.SetVisible(Header.RstRcvdEditable == 0);
+    eDatum.SetVisible(Header.AutoDate == 0);
+    lDatum.SetVisible(Header.AutoDate != 0);
+    ezeit.SetVisible(Header.AutoTime == 0);
+    lZeit.SetVisible(Header.AutoTime != 0);
+    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
+        c->Hide();
+    lcallname.Show();
+
+    Logger.LoadMultipliers(true);
+    if (Logger.CurrentBand != 'b') Logger.LoadMultipliers(false);
+    ListToLastRow();
+
+    ContestLogFile->ClearRecord();
+    ContestQsoRec().QsoDate = -1;
+    ContestQsoRec().QsoTime = -1;
+    // The telegraphy categories have no mode to choose.
+    const uint8_t category = Header.Category;
+    btnMode.SetVisible(category != 3 && category != 4 && category != 6);
+    timerzeitTimer(this);
+    const std::string own = SlashZeros(OwnCall);
+    for (TLabel* label : {&lglobcall1, &lglobcall2, &lglobcall3})
+        label->SetCaption(own);
+
+    // The column widths of the list.
+    if (OpenSetup2File()) {
+        Setup2File->ReadFirst(1);
+        if (DbShellStatus == 0) {
+            Setup2Copy.resize(sizeof(TSetup2Record));
+            std::memcpy(Setup2Copy.data(), Setup2Buffer, sizeof(TSetup2Record));
+        }
+        CloseSetup2File();
+    }
+}
+
+TContestLogXMAS::~TContestLogXMAS() {
+    timerzeit.SetEnabled(false);
+    if (Opened) {
+        RestoreEntry();
+        StoreColumnWidths();
+        Brow.Hide();
+    }
+    if (FOwner != nullptr && FOwnerWasVisible) FOwner->Show();
+    Application.ProcessMessages();
+    if (Opened) {
+        if (OpenContestHeaderFile()) {
+            ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
+            if (DbShellStatus == 0) {
+                Logger.RecomputeSummary();
+                ContestHeaderFile->UpdateRecord();
+            }
+            CloseContestHeaderFile();
+        }
+        if (FCallFileOpen) CloseContestCallFile();
+        Logger.RenumberLog();
+        CloseContestQsoFile();
+    }
+    if (ContestLogXmasWindow == this) ContestLogXmasWindow = nullptr;
+}
+
+void TContestLogXMAS::LayoutEntryLine() {
+    auto place = [](TLabel& caption, TControl& field, int left, int row, int width) {
+        caption.SetBounds(left, row, std::max(width, 50), 17);
+        field.SetBounds(left, row + FieldOffset, width, FieldHeight);
+    };
+    lcallname.SetBounds(8, PartnerRow, 560, 20);
+    place(leCall, eCall, 8, Row1, 150);
+    place(lersts, eRSTs1, 166, Row1, 48);
+    lRSTs1.SetBounds(166, Row1 + FieldOffset + 2, 48, 20);
+    place(lersts2, eRSTs2, 222, Row1, 90);
+    lRSTs2.SetBounds(222, Row1 + FieldOffset + 2, 90, 20);
+    place(lerstr, eRSTr1, 320, Row1, 48);
+    lRSTr1.SetBounds(320, Row1 + FieldOffset + 2, 48, 20);
+    place(lerstr2, eRSTr2, 376, Row1, 110);
+    place(leFreq, eFreq, 8, Row2, 110);
+    place(leName, eName, 126, Row2, 180);
+    place(leQTH, eQTH, 314, Row2, 200);
+    place(leDatum, eDatum, 8, Row3, 110);
+    lDatum.SetBounds(8, Row3 + FieldOffset + 2, 110, 20);
+    place(lezeit, ezeit, 126, Row3, 96);
+    lZeit.SetBounds(126, Row3 + FieldOffset + 2, 96, 20);
+    leMode.SetBounds(232, Row3, 60, 17);
+    lMode.SetBounds(232, Row3 + FieldOffset + 2, 60, 20);
+    leband.SetBounds(300, Row3, 70, 17);
+    lband.SetBounds(300, Row3 + FieldOffset + 2, 70, 20);
+    leNummer.SetBounds(378, Row3, 70, 17);
+    lNummer.SetBounds(378, Row3 + FieldOffset + 2, 70, 20);
+    leqso.SetBounds(8, Row4, 100, 17);
+    lqso.SetBounds(8, Row4 + FieldOffset + 2, 100, 20);
+    lemulti.SetBounds(116, Row4, 100, 17);
+    lmulti.SetBounds(116, Row4 + FieldOffset + 2, 100, 20);
+    lePunkte.SetBounds(224, Row4, 110, 17);
+    lPunkte.SetBounds(224, Row4 + FieldOffset + 2, 110, 20);
+    lQSLs.SetBounds(350, Row4 + FieldOffset + 2, 140, 18);
+    lenter.SetBounds(8, Row4 + 60, 300, 18);
+}
+
+// ---- showing the window ----
+
+void TContestLogXMAS::FormShow(TObject*) {
+    FormResize(this);
+    FormResize(this);
+    Application.ProcessMessages();
+    const int screen = ScreenWidth();
+    if (screen > 800 && screen < 1100) {
+        const double factor =
+            static_cast<double>(panelEingabe.Width()) / (panelmulties.Left() + panelmulties.Width() + 20);
+        ScaleEntryPanel(panelEingabe, factor);
+    }
+    if (FOwner != nullptr && FOwner->Visible()) {
+        FOwnerWasVisible = true;
+        FOwner->Hide();
+    }
+    ShowCounters();
+    if (eCall.Visible()) FocusField(eCall);
+}
+
+void TContestLogXMAS::ScaleEntryPanel(TWinControl& control, double factor) {
+    if (factor <= 0) return;
+    TForm* form = this;
+    for (TControl* child : form->Components()) {
+        if (child->Parent() != &control) continue;
+        if (dynamic_cast<TkdEdit*>(child) != nullptr) {
+            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
+                             child->Height());
+        } else if (auto* panel = dynamic_cast<TPanel*>(child)) {
+            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
+                             child->Height());
+            ScaleEntryPanel(*panel, factor);
+        } else if (dynamic_cast<TLabel*>(child) != nullptr) {
+            child->SetLeft(Round(child->Left() * factor));
+        }
+    }
+}
+
+void TContestLogXMAS::FormResize(TObject*) {
+    const TEntryBufferGuard guard;
+    const int clientHeight = ClientHeight();
+    if (btnweitere.Visible()) {
+        btnweitere.SetTop(clientHeight - btnweitere.Height() - 5);
+        lCopyright.SetTop(btnweitere.Top() - lCopyright.Height() - 10);
+    } else {
+        lCopyright.SetTop(clientHeight - lCopyright.Height() - 10);
+    }
+    lCopyright.Show();
+    Image2.SetBounds(0, 0, 215, clientHeight);
+    const int screen = ScreenWidth();
+    if (screen <= 800) {
+        panelEingabe.SetWidth(630);
+        panelContLog.SetWidth(panelEingabe.Width());
+        panelButtons.SetWidth(panelEingabe.Width());
+    } else if (screen > 950) {
+        panelContLog.SetLeft(220);
+        panelContLog.SetWidth(std::min(screen, std::max(ClientWidth(), 800)) - 250);
+    }
+    panelContLog.SetHeight(std::max(clientHeight - panelContLog.Top() - 10, 100));
+    const int menuBottom = MenueBeenden.Top() + MenueBeenden.Height();
+    if (Height() > 700) {
+        panelContLog.SetTop(menuBottom);
+        panelContLog.SetHeight(std::max(clientHeight - menuBottom - 10, 100));
+    }
+    panelauswertung.SetTop(panelContLog.Top() + panelEingabe.Top());
+    if (Height() <= 600) {
+        MenueBeenden.SetTop(5);
+        panelauswertung.SetTop(MenueBeenden.Top() + MenueBeenden.Height() + 5);
+    }
+    const int width = panelContLog.Width();
+    panelObenUntergrund.SetBounds(0, 0, width, panelOben.Height() + 5);
+    panelOben.SetWidth(width);
+    panelEingabe.SetWidth(width);
+    panelButtons.SetWidth(width);
+    const int logTop = panelObenUntergrund.Height();
+    panelLog.SetBounds(0, logTop, width, std::max(panelContLog.Height() - logTop, 80));
+    PanelDXOben.SetBounds(0, 0, width, 24);
+    PanelUnten.SetBounds(0, std::max(panelLog.Height() - 38, 0), width, 38);
+    Brow.SetBounds(0, 24, width, std::max(panelLog.Height() - 24 - 38, 40));
+}
+
+// ---- closing ----
+
+void TContestLogXMAS::btnbeendenClick(TObject*) {
+    Close();
+}
+
+void TContestLogXMAS::StoreColumnWidths() {
+    if (Setup2Copy.size() != sizeof(TSetup2Record) || Brow.Grid.ColCount() == 0) return;
+    const int key = Brow.GetKeyNr();
+    for (int c = 1; c <= 10 && c <= Brow.Grid.ColCount(); ++c)
+        SetXmasColumnWidth(Setup2Copy.data(), key, c,
+                           static_cast<uint16_t>(std::max(Brow.Grid.ColWidths(c - 1), 0)));
+    if (!OpenSetup2File()) return;
+    Setup2File->ReadFirst(1);
+    if (DbShellStatus == 0) {
+        // Only the widths of this list: the other settings may have changed meanwhile.
+        auto* record = reinterpret_cast<uint8_t*>(Setup2Buffer);
+        for (int c = 1; c <= 10; ++c)
+            SetXmasColumnWidth(record, key, c, XmasColumnWidth(Setup2Copy.data(), key, c));
+        Setup2File->UpdateRecord();
+    }
+    CloseSetup2File();
+}
+
+// ---- the QSO under entry ----
+
+void TContestLogXMAS::BuildExchanges() {
+    TContestQsoRec& q = ContestQsoRec();
+    const std::string rcvd = PadStr(RcvdRst, 3) + RcvdDok;
+    SetFieldStr(q.RcvdRstNr, Cut(rcvd, 9));
+    SetFieldStr(q.RcvdExch2, Part(RcvdDok, 6, 2));
+    const std::string sent = PadStr(SentRst, 3) + SentDok;
+    SetFieldStr(q.SentRstNr, Cut(sent, 9));
+    SetFieldStr(q.SentExch2, Part(SentDok, 6, 2));
+}
+
+void TContestLogXMAS::NextNumbers(char band) {
+    const TEntryBufferGuard guard;
+    TDbFile& f = *ContestLogFile;
+    f.ReadLast(13);
+    NextSerial = DbShellStatus == 0 ? ContestQsoRec().Serial + 1 : 1;
+    f.ReadSearch(11, std::string(1, band) + LongToKey5(0));
+    NextBandSerial = DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial + 1 : 1;
+    f.ReadSearch(12, std::string(1, band) + LongToKey5(0));
+    NextBandSerial2 =
+        DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial2 + 1 : 1;
+}
+
+void TContestLogXMAS::PrepareNewQso() {
+    if (!Opened) return;
+    SetEntryMode(true);
+    eRSTr2.Show();
+    lerstr2.Show();
+    Logger.PrefixResolved = false;
+    PreviousCall.clear();
+    Logger.LoadMultipliers(false);
+    NextNumbers(Logger.CurrentBand);
+
+    ContestLogFile->ClearRecord();
+    TContestQsoRec& q = ContestQsoRec();
+    q.QsoDate = RememberedDate;
+    q.QsoTime = -1;
+    SetFieldStr(q.Mode, CurrentMode);
+    q.Band = Logger.CurrentBand;
+    q.QslSent = Header.QslSentDefault;
+    q.QslRcvd = Header.QslRcvdDefault;
+    QslFlag = q.QslSent;
+    lQSLs.SetCaption(QslSentLabel(QslFlag));
+    q.Serial = NextSerial;
+    q.BandSerial = NextBandSerial;
+    q.BandSerial2 = NextBandSerial2;
+
+    SentRst = CurrentMode == "CW" ? "599" : "59 ";
+    RcvdRst = SentRst;
+    SentDok = Cut(FieldStr(Header.OwnDok), 8);
+    if (SentDok.empty()) SentDok = FormatLongPicture("#@@@", NextSerial);
+    RcvdDok.clear();
+    BuildExchanges();
+    PartnerName.clear();
+    if (RememberedFrequency != 0) q.Frequency = RememberedFrequency;
+    // Header settings that follow the clock fill the date and time at once.
+    timerzeitTimer(this);
+    ShowEntry();
+    if (eCall.Visible() && eCall.Enabled()) FocusField(eCall);
+    leCall.Font().SetColor(clRed);
+    ShowTotals();
+}
+
+void TContestLogXMAS::ReadEntry() {
+    TContestQsoRec& q = ContestQsoRec();
+    std::string call;
+    eCall.GetValue(call);
+    call = TrimWhite(PlainZeros(call));
+    SetFieldStr(q.Call, Cut(call, 12));
+    PartnerName = Cut(NameCase(TrimWhite(eName.Text())), 20);
+    const std::string qth = NameCase(TrimWhite(eQTH.Text()));
+    SetFieldStr(q.NameQth, Cut(qth.empty() ? PartnerName : PartnerName + ";" + qth, 30));
+    if (eFreq.Visible()) {
+        float mhz = 0;
+        eFreq.GetValue(mhz);
+        q.Frequency = mhz;
+    }
+    if (eDatum.Visible()) {
+        CompleteDateEdit(eDatum);
+        const TDayNumber date = ParseDayNumber(DatePictureLong, TrimWhite(eDatum.Text()));
+        q.QsoDate = date > 0 ? date : -1;
+    }
+    if (ezeit.Visible()) {
+        CompleteTimeEdit(ezeit);
+        std::string time = TrimWhite(ezeit.Text());
+        if (time.size() == 5) time += ":00";
+        const TTimeOfDay seconds = ParseTimeSeconds(TimePictureHMS, time);
+        q.QsoTime = seconds >= 0 && !time.empty() ? seconds : -1;
+    }
+    if (eRSTs1.Visible()) SentRst = Cut(eRSTs1.Text(), 3);
+    if (eRSTr1.Visible()) RcvdRst = Cut(eRSTr1.Text(), 3);
+    if (eRSTr2.Visible()) RcvdDok = Cut(TrimWhite(eRSTr2.Text()), 8);
+    BuildExchanges();
+}
+
+void TContestLogXMAS::ShowEntry() {
+    FFilling = true;
+    const TContestQsoRec& q = ContestQsoRec();
+    const std::string rcvd = FieldStr(q.RcvdRstNr) + FieldStr(q.RcvdExch2);
+    const std::string sent = FieldStr(q.SentRstNr) + FieldStr(q.SentExch2);
+    RcvdRst = Part(FieldStr(q.RcvdRstNr), 0, 3);
+    SentRst = Part(FieldStr(q.SentRstNr), 0, 3);
+    RcvdDok = Part(rcvd, 3, 8);
+    SentDok = Part(sent, 3, 8);
+    const std::string call = FieldStr(q.Call);
+    SetEditText(eCall, SlashZeros(call));
+    SetEditText(eRSTs1, SentRst);
+    lRSTs1.SetCaption(SentRst);
+    SetEditText(eRSTs2, SentDok);
+    lRSTs2.SetCaption(SentDok);
+    SetEditText(eRSTr1, RcvdRst);
+    lRSTr1.SetCaption(RcvdRst);
+    SetEditText(eRSTr2, RcvdDok);
+    const std::string date = q.QsoDate > 0 ? FormatDatePicture(DatePictureLong, q.QsoDate) : std::string();
+    const std::string time = q.QsoTime > 0 ? FormatTimePicture(TimePictureHMS, q.QsoTime) : std::string();
+    SetEditText(eDatum, date);
+    lDatum.SetCaption(date);
+    SetEditText(ezeit, time);
+    lZeit.SetCaption(time);
+    const std::string nameQth = FieldStr(q.NameQth);
+    const size_t semicolon = nameQth.find(';');
+    std::string name = nameQth.substr(0, semicolon);
+    if (name.empty()) name = PartnerName;
+    SetEditText(eName, name);
+    SetEditText(eQTH, semicolon == std::string::npos ? std::string() : nameQth.substr(semicolon + 1));
+    TContestQsoRec& buffer = ContestQsoRec();
+    if (LogFrequencyToBandCode(buffer.Frequency) != Logger.CurrentBand)
+        buffer.Frequency = static_cast<float>(FrequencyOfBandText(BandCodeToText(Logger.CurrentBand, false)));
+    eFreq.SetValue(buffer.Frequency);
+    std::string title;
+    lcallname.SetCaption(XmasOfficialTitle(RcvdDok, title) ? title : name);
+    lMode.SetCaption(FieldStr(q.Mode));
+    lband.SetCaption(BandCodeToText(Logger.CurrentBand, false));
+    FFilling = false;
+    ShowCounters();
+    ColourCaptions();
+}
+
+void TContestLogXMAS::ColourCaptions() {
+    TForm* form = this;
+    for (TControl* c : form->Components()) {
+        auto* label = dynamic_cast<TLabel*>(c);
+        if (label == nullptr || label == &lContestCaption || label->Parent() != &panelEingabe) continue;
+        if (label->Tag() < ValueTag) label->Font().SetColor(clTeal);
+        if (label->Tag() == ValueTag) label->Font().SetColor(clNavy);
+    }
+    for (const TFieldControls& f : FFields)
+        if (f.Edit->Focused()) f.Caption->Font().SetColor(clRed);
+}
+
+bool TContestLogXMAS::CheckCall() {
+    TContestQsoRec& q = ContestQsoRec();
+    const std::string call = FieldStr(q.Call);
+    if (call != PreviousCall) {
+        PreviousCall = call;
+        if (q.NoPrefixLookup == 0) {
+            SetFieldStr(q.DxccPrefix, "");
+            SetFieldStr(q.Prefix, "");
+            Logger.PrefixResolved = false;
+        }
+        SetFieldStr(q.NameQth, "");
+        PartnerName.clear();
+    }
+    if (!call.empty()) {
+        if (Logger.IsDuplicate()) {
+            MessageBeep();
+            ShowInfo(LangStr("Call bereits auf Band vorhanden", "Call already exists on band"));
+            Logger.UndoTentativeMultipliers();
+            Logger.PrefixResolved = false;
+            PrepareNewQso();
+            return false;
+        }
+        {
+            const TEntryBufferGuard guard;
+            PartnerName = PartnerNameOf(call);
+        }
+    }
+    if (ContestQsoRec().NoPrefixLookup == 0 && !Logger.ResolvePrefix()) {
+        MessageBeep();
+        ShowInfo(LangStr("Pr\xE4"
+                         "fix unbekannt",
+                         "prefix not found"));
+    }
+    Logger.UndoTentativeMultipliers();
+    TContestQsoRec copy = ContestQsoRec();
+    Logger.AddMultipliers(copy);
+    ContestQsoRec() = copy;
+    return true;
+}
+
+void TContestLogXMAS::FieldExit(TkdEdit* field) {
+    if (!Opened || field == nullptr) return;
+    ReadEntry();
+    TContestQsoRec& q = ContestQsoRec();
+    const bool enter = EnterPressed;
+    const bool qthHidden = !eQTH.Visible();
+    bool save = false;
+    bool german = false;
+    if (field == &eCall) {
+        if (!CheckCall()) {
+            EnterPressed = false;
+            return;
+        }
+        const std::string call = FieldStr(ContestQsoRec().Call);
+        german = IsXmasGermanCall(call);
+        if (enter && Logger.QsoComplete() && !eRSTr1.Visible() && !eRSTr2.Visible()) {
+            save = true;
+        } else {
+            if (!call.empty()) {
+                if (Header.RstSentEditable == 0) {
+                    if (eRSTr1.Visible() && eRSTr1.Enabled())
+                        FocusField(eRSTr1);
+                    else if (eRSTr2.Visible() && eRSTr2.Enabled())
+                        FocusField(eRSTr2);
+                } else if (eRSTs2.Visible() && eRSTs2.Enabled()) {
+                    FocusField(eRSTs2);
+                }
+            }
+            if (german) Logger.FillOfficialCode();
+            if (!call.empty() && CallsignFault(call) != 0) {
+                FocusField(eCall);
+                ShowEntry();
+                EnterPressed = false;
+                return;
+            }
+            if (call.size() >= 3 && !german && Logger.QsoComplete() && enter && qthHidden) save = true;
+        }
+    } else if (field == &eRSTs1 || field == &eRSTr1) {
+        for (std::string* report : {&SentRst, &RcvdRst}) {
+            if (FieldStr(q.Mode) == "SSB") {
+                if (report->size() >= 3) (*report)[2] = ' ';
+            } else if (TrimWhite(*report).size() == 2) {
+                *report = TrimWhite(*report) + "9";
+            }
+            *report = PadStr(*report, 3);
+        }
+        BuildExchanges();
+    } else if (field == &eRSTr2 || field == &ezeit) {
+        Logger.ApplyReceivedDok(RcvdRst, RcvdDok);
+        if (Logger.QsoComplete() && enter && qthHidden) save = true;
+    } else if (field == &eQTH) {
+        if (Logger.QsoComplete() && enter) save = true;
+    } else if (field == &eFreq) {
+        double mhz = FrequencyOfInput(false, ContestQsoRec().Frequency);
+        const char band = LogFrequencyToBandMetres(mhz) == 0 ? 0 : LogFrequencyToBandCode(mhz);
+        if (band == 0) mhz = FrequencyOfBandText(BandCodeToText(Logger.CurrentBand, false));
+        ContestQsoRec().Frequency = static_cast<float>(mhz);
+        if (band != 0 && band != Logger.CurrentBand) SwitchBand(band);
+    }
+    if (save) {
+        // The fields show what the checks put into the entry; the save reads them back.
+        ShowEntry();
+        SaveQso();
+        EnterPressed = false;
+        return;
+    }
+    ShowEntry();
+    if (german) eRSTr2Change(&eRSTr2);
+    EnterPressed = false;
+}
+
+bool TContestLogXMAS::SaveQso() {
+    if (!Opened) return false;
+    ReadEntry();
+    TContestQsoRec& q = ContestQsoRec();
+    if (Logger.QsoComplete()) RememberedDate = q.QsoDate;
+    RememberedFrequency = q.Frequency;
+    q.Points = XmasQsoPoints();
+    q.Serial = NextSerial;
+    q.BandSerial = NextBandSerial;
+    q.BandSerial2 = NextBandSerial2;
+    q.ModeSerial = 0;
+    q.QslSent = QslFlag;
+    q.QsoNumber = 0;
+    const TContestQsoRec entry = q;
+    // Two QSOs in the same second: the next second is free.
+    bool added = false;
+    for (int attempt = 0; attempt <= 10 && !added; ++attempt) {
+        ContestLogFile->AddRecord();
+        added = DbShellStatus == 0;
+        if (!added) ContestQsoRec().QsoTime += 1;
+    }
+    if (!added) {
+        ContestQsoRec() = entry;
+        MessageBeep();
+        ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+        return false;
+    }
+    const TContestQsoRec saved = ContestQsoRec();
+    if (!IsQsy(saved)) {
+        const uint8_t slot = XmasBandIndex(saved.Band);
+        if (saved.Band == Logger.CurrentBand) {
+            Logger.CurrentPoints += XmasQsoPoints();
+            ++Logger.CurrentQsos;
+        }
+        if (slot != 0) {
+            Logger.SlotPoints[slot] += XmasQsoPoints();
+            ++Logger.SlotQsos[slot];
+        }
+        ++Logger.NextQsoNumber;
+    }
+    // The entry's multipliers now stand as worked.
+    Logger.LastPrefix.clear();
+    Logger.LastDok.clear();
+    Logger.PrefixList.ResetStates();
+    Logger.DokList.ResetStates();
+    {
+        const TEntryBufferGuard guard;
+        StoreDokInCallList(saved);
+    }
+    ShowTotals();
+    {
+        const TEntryBufferGuard guard;
+        std::string key;
+        ContestLogFile->BuildKey(Brow.GetKeyNr(), key);
+        if (Brow.Engine) Brow.GotoKey(key, ContestLogFile->CurrentRef());
+    }
+    Application.ProcessMessages();
+    PrepareNewQso();
+    return true;
+}
+
+// ---- entry fields ----
+
+void TContestLogXMAS::FocusField(TkdEdit& edit) {
+    FFocusMoved = true;
+    FSkipExit = true;
+    if (Showing()) edit.SetFocus();
+    FSkipExit = false;
+    ResetCaptionHover();
+    for (const TFieldControls& f : FFields)
+        f.Caption->Font().SetColor(f.Edit == &edit ? clRed : clTeal);
+}
+
+void TContestLogXMAS::eCallEnter(TObject* Sender) {
+    ResetCaptionHover();
+    for (const TFieldControls& f : FFields)
+        f.Caption->Font().SetColor(f.Edit == Sender ? clRed : clTeal);
+    SetEntryMode(true);
+}
+
+void TContestLogXMAS::eCallExit(TObject* Sender) {
+    if (FSkipExit || FFilling) return;
+    FieldExit(dynamic_cast<TkdEdit*>(Sender));
+}
+
+void TContestLogXMAS::ResetCaptionHover() {
+    for (const TFieldControls& f : FFields)
+        if (f.Caption->Font().Color() == clMaroon && !f.Edit->Focused()) f.Caption->Font().SetColor(clTeal);
+}
+
+void TContestLogXMAS::eRSTr2Change(TObject*) {
+    if (FFilling || !Opened || !EntryMode) return;
+    ReadEntry();
+    TContestQsoRec& q = ContestQsoRec();
+    // The multipliers of a DOK typed before the call: a call for the moment.
+    const bool temporary = FieldStr(q.Call).empty();
+    if (temporary) SetFieldStr(q.Call, "DL0");
+    Logger.ApplyReceivedDok(RcvdRst, RcvdDok);
+    if (temporary) SetFieldStr(ContestQsoRec().Call, "");
+    ShowEntry();
+}
+
+TkdEdit* TContestLogXMAS::NextEnterField(TkdEdit* field) {
+    if (field == &eRSTr2 && !eFreq.Visible() && ezeit.Visible()) return &ezeit;
+    if (field == &eQTH && ezeit.Visible()) return &ezeit;
+    if (field == &ezeit && eDatum.Visible()) return &eDatum;
+    // The tab order of the entry line, over the fields that can take the focus.
+    std::vector<TkdEdit*> order;
+    for (const TFieldControls& f : FFields)
+        if (f.Edit->Visible() && f.Edit->Enabled()) order.push_back(f.Edit);
+    const auto at = std::find(order.begin(), order.end(), field);
+    if (at != order.end() && at + 1 != order.end()) return *(at + 1);
+    return order.empty() ? nullptr : order.front();
+}
+
+// Enter moves to the next field; leaving the last one saves (through the field's exit work).
+void TContestLogXMAS::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
+    EnterPressed = Key == VK_RETURN;
+    if (Key != VK_RETURN) return;
+    Key = 0;
+    auto* field = dynamic_cast<TkdEdit*>(Sender);
+    TkdEdit* next = NextEnterField(field);
+    if (next == nullptr || field == nullptr) return;
+    if (next == field) {
+        // The only field: its exit work runs in place of a focus change.
+        FieldExit(&eCall);
+        return;
+    }
+    FFocusMoved = false;
+    const int32_t before = Logger.NextQsoNumber;
+    FieldExit(field);
+    // A save, a duplicate or the exit work itself placed the focus.
+    if (FFocusMoved || Logger.NextQsoNumber != before) return;
+    FocusField(*next);
+}
+
+// ---- band, mode, QSL ----
+
+void TContestLogXMAS::SwitchBand(char band) {
+    if (!Opened || band == 0) return;
+    Logger.CurrentBand = band;
+    TContestQsoRec entry = ContestQsoRec();
+    ContestLogFile->ClearRecord();
+    TContestQsoRec& marker = ContestQsoRec();
+    marker.BandSerial2 = entry.BandSerial2 + 1;
+    marker.Band = entry.Band;
+    marker.QsyBand = band;
+    ContestLogFile->AddRecord();
+    NextNumbers(band);
+    ListToLastRow();
+    Logger.LoadMultipliers(false);
+    entry.Band = band;
+    Logger.AddMultipliers(entry);
+    Logger.LastPrefix.clear();
+    Logger.LastDok.clear();
+    RememberedFrequency = 0;
+    ContestLogFile->ClearRecord();
+    ContestQsoRec() = entry;
+    ContestQsoRec().BandSerial = NextBandSerial;
+    ContestQsoRec().BandSerial2 = NextBandSerial2;
+    ShowTotals();
+}
+
+void TContestLogXMAS::btnBandClick(TObject*) {
+    if (!Opened) return;
+    SetEntryMode(true);
+    ReadEntry();
+    SwitchBand(Logger.CurrentBand == 'b' ? 'c' : 'b');
+    ShowEntry();
+    if (eCall.Visible()) FocusField(eCall);
+}
+
+void TContestLogXMAS::btnModeClick(TObject*) {
+    if (!Opened) return;
+    SetEntryMode(true);
+    ReadEntry();
+    CurrentMode = CurrentMode == "CW" ? "SSB" : "CW";
+    SetFieldStr(ContestQsoRec().Mode, CurrentMode);
+    SentRst = CurrentMode == "CW" ? "599" : "59 ";
+    RcvdRst = SentRst;
+    BuildExchanges();
+    ShowEntry();
+}
+
+void TContestLogXMAS::lQSLsClick(TObject*) {
+    QslFlag = ToggledQslSent(QslFlag);
+    lQSLs.SetCaption(QslSentLabel(QslFlag));
+}
+
+void TContestLogXMAS::btnNameqthClick(TObject*) {
+    FNameQthShown = !FNameQthShown;
+    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
+        c->SetVisible(FNameQthShown);
+    lcallname.SetVisible(!FNameQthShown);
+    // The call line moves up a little while the line below it is shown.
+    const int shift = FNameQthShown ? -8 : 8;
+    for (TControl* c :
+         std::initializer_list<TControl*>{&leCall, &eCall, &lersts, &eRSTs1, &lRSTs1, &lersts2, &lRSTs2,
+                                          &lerstr, &eRSTr1, &lRSTr1, &lerstr2, &eRSTr2})
+        c->SetTop(c->Top() + shift);
+}
+
+// ---- counters ----
+
+void TContestLogXMAS::ShowCounters() {
+    const std::string band = BandCodeToText(Logger.CurrentBand, false);
+    lePunkte.SetCaption(LangStr("Punkte ", "Score ") + band);
+    lemulti.SetCaption("Multi " + band);
+    leqso.SetCaption("QSO " + band);
+    lPunkte.SetCaption(TrimWhite(FormatLongPicture("########", Logger.CurrentPoints)));
+    lmulti.SetCaption(TrimWhite(FormatLongPicture("###", Logger.BandMultCount)));
+    lqso.SetCaption(TrimWhite(FormatLongPicture("#####", Logger.CurrentQsos)));
+    lNummer.SetCaption(TrimWhite(FormatLongPicture("#####", Logger.NextQsoNumber)));
+    // Prefixes and DOKs of the band together in ascending order.
+    std::vector<TXmasMultList::TEntry> entries = Logger.PrefixList.Items();
+    const auto& doks = Logger.DokList.Items();
+    entries.insert(entries.end(), doks.begin(), doks.end());
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const TXmasMultList::TEntry& a, const TXmasMultList::TEntry& b) { return a.Text < b.Text; });
+    for (size_t i = 0; i < MultLabels.size(); ++i) {
+        TLabel& label = *MultLabels[i];
+        if (i >= entries.size()) {
+            label.SetCaption(".");
+            label.Font().SetColor(clGray);
+            label.Font().SetStyle(fsBold);
+            continue;
+        }
+        label.SetCaption(TrimWhite(entries[i].Text));
+        switch (entries[i].State) {
+        case 2:
+            label.Font().SetColor(clGreen);
+            label.Font().SetStyle(fsBold | fsUnderline);
+            break;
+        case 1:
+            label.Font().SetColor(clRed);
+            label.Font().SetStyle(fsBold);
+            break;
+        default:
+            label.Font().SetColor(clGray);
+            label.Font().SetStyle(fsBold);
+            break;
+        }
+    }
+    ShowTotals();
+}
+
+void TContestLogXMAS::ShowTotals() {
+    const char bands[] = {'b', 'c'};
+    for (int b = 0; b < 2; ++b) {
+        const int slot = b + 1;
+        const std::string text = BandCodeToText(bands[b], false);
+        const std::string captions[] = {"QSO " + text, "Multi " + text, LangStr("Punkte ", "Score ") + text};
+        const int32_t values[] = {Logger.SlotQsos[slot], Logger.SlotMults[slot], Logger.SlotPoints[slot]};
+        for (int i = 0; i < 3; ++i) {
+            TLabel& caption = *BandCaptions[b * 3 + i];
+            caption.SetCaption(captions[i]);
+            caption.Font().SetColor(bands[b] == Logger.CurrentBand ? clYellow : clSilver);
+            BandValues[b * 3 + i]->SetCaption(TrimWhite(FormatLongPicture("#####", values[i])));
+        }
+    }
+    const int32_t qsos = Logger.SlotQsos[1] + Logger.SlotQsos[2];
+    const int32_t mults = Logger.SlotMults[1] + Logger.SlotMults[2];
+    const int32_t points = Logger.SlotPoints[1] + Logger.SlotPoints[2];
+    lTotalQso.SetCaption(std::to_string(qsos) + " QSO");
+    lTotalMulti.SetCaption(std::to_string(mults) + " Multi x");
+    lTotalPunkte.SetCaption(std::to_string(points) + " Punkte =");
+    lTotalScore.SetCaption(std::to_string(Logger.Score()) + " Pkt.");
+}
+
+// ---- clock ----
+
+void TContestLogXMAS::timerzeitTimer(TObject*) {
+    if (!Opened || ContestLogFile == nullptr) return;
+    // In list mode the entry waits aside; the list owns the buffer.
+    TContestQsoRec& q = FEntryKept ? FEntryQso : ContestQsoRec();
+    FFilling = true;
+    if (Header.AutoDate != 0) {
+        q.QsoDate = UtcTodayDayNumber();
+        const std::string date = FormatDatePicture(DatePictureLong, q.QsoDate);
+        lDatum.SetCaption(date);
+        SetEditText(eDatum, date);
+    }
+    if (Header.AutoTime != 0) {
+        q.QsoTime = UtcNowSeconds();
+        const std::string time = FormatTimePicture(TimePictureHMS, q.QsoTime);
+        lZeit.SetCaption(time);
+        SetEditText(ezeit, time);
+    }
+    FFilling = false;
+}
+
+// ---- keys and modes ----
+
+void TContestLogXMAS::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    const bool plain = (Shift & (ssShift | ssCtrl | ssAlt)) == 0;
+    const bool altOnly = (Shift & (ssShift | ssCtrl | ssAlt)) == ssAlt;
+    if (plain) {
+        switch (Key) {
+        case VK_ESCAPE:
+            Key = 0;
+            btnClearClick(this);
+            return;
+        case VK_F1 + 2:
+            Key = 0;
+            btnBandlisteClick(this);
+            return;
+        case VK_F1 + 3:
+            Key = 0;
+            btnCallsucheClick(this);
+            return;
+        case VK_F1 + 4:
+            Key = 0;
+            btnListeClick(this);
+            return;
+        case VK_F1 + 5:
+            Key = 0;
+            btnNotizClick(this);
+            return;
+        case VK_F1 + 6:
+            Key = 0;
+            if (btnMode.Visible()) btnModeClick(this);
+            return;
+        case VK_F1 + 7:
+            Key = 0;
+            btnBandClick(this);
+            return;
+        case VK_F1 + 8:
+            Key = 0;
+            btnNameqthClick(this);
+            return;
+        case VK_F1 + 11:
+            Key = 0;
+            btnKorrekturClick(this);
+            return;
+        default:
+            break;
+        }
+    }
+    if (altOnly) {
+        if (Key == 'Q') {
+            Key = 0;
+            lQSLsClick(this);
+        } else if (Key == VK_NUMPAD0 + 1) {
+            Key = 0;
+            if (eRSTr2.Visible()) FocusField(eRSTr2);
+        }
+    }
+}
+
+void TContestLogXMAS::SetEntryMode(bool entry) {
+    if (entry && !EntryMode) RestoreEntry();
+    if (!entry && EntryMode) KeepEntryAside();
+    EntryMode = entry;
+    for (TButton* b : {&btnClear, &btnListe, &btnMode, &btnBand, &btnNameqth, &btnCallsuche, &btnbeenden,
+                       &btnKorrektur, &btnNotiz})
+        b->SetEnabled(entry);
+    for (TButton* b : {&btnBandliste, &btnAendern, &btnLoeschen})
+        b->SetEnabled(!entry);
+    PanelDXOben.SetColor(entry ? clNavy : clRed);
+    lContestCaption.SetCaption(entry ? "Contest-Logbuch"
+                                     : "Contest-Logbuch (ESC: zur\xFC"
+                                       "ck zur Eingabe)");
+}
+
+void TContestLogXMAS::KeepEntryAside() {
+    if (ContestLogFile == nullptr || FEntryKept) return;
+    FEntryQso = ContestQsoRec();
+    FEntryKept = true;
+}
+
+void TContestLogXMAS::RestoreEntry() {
+    if (!FEntryKept || ContestLogFile == nullptr) return;
+    ContestQsoRec() = FEntryQso;
+    FEntryKept = false;
+}
+
+void TContestLogXMAS::panelEingabeClick(TObject*) {
+    const bool wasList = !btnClear.Enabled();
+    SetEntryMode(true);
+    if (wasList) PrepareNewQso();
+}
+
+void TContestLogXMAS::btnClearClick(TObject*) {
+    if (!Opened) return;
+    SetEntryMode(true);
+    Logger.UndoTentativeMultipliers();
+    PrepareNewQso();
+}
+
+void TContestLogXMAS::btnSpeichernClick(TObject*) {
+    if (!Opened) return;
+    SetEntryMode(true);
+    SaveQso();
+}
+
+void TContestLogXMAS::btnListeClick(TObject*) {
+    SetEntryMode(false);
+    if (Brow.Visible() && Showing()) Brow.Grid.SetFocus();
+}
+
+void TContestLogXMAS::btnNotizClick(TObject*) {
+    if (!Opened) return;
+    SetEntryMode(true);
+    ReadEntry();
+    const bool readLast = FieldStr(ContestQsoRec().Call).empty();
+    const TContestQsoRec keep = ContestQsoRec();
+    // The note names the QSO in the buffer: the one under entry, or the last one logged.
+    if (readLast) ContestLogFile->ReadLast(13);
+    EditContestNote(ContestNoteFileName(FieldStr(Header.LogName)));
+    ContestQsoRec() = keep;
+    if (readLast) PrepareNewQso();
+}
+
+void TContestLogXMAS::btnHilfeClick(TObject*) {
+    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(XmasContestHelpTopic);
+}
+
+void TContestLogXMAS::btnweitereClick(TObject*) {
+    Twagprogramme links;
+    links.ShowModal();
+}
+
+// ---- the list ----
+
+void TContestLogXMAS::ListToLastRow() {
+    if (!Opened || ContestLogFile == nullptr || !Brow.Engine) return;
+    const TEntryBufferGuard guard;
+    Brow.LastPage();
+}
+
+void TContestLogXMAS::BrowBuildRow(RowRec& RR) {
+    RR.Strings[0] = XmasLogRow(ContestQsoRec());
+}
+
+void TContestLogXMAS::BrowSetHeaderFooter() {
+    Brow.SetHeaderFooter(XmasLogHeader(), XmasLogFooter(), {}, {});
+}
+
+int TContestLogXMAS::BrowBrowColWidths(int column) {
+    if (Setup2Copy.size() != sizeof(TSetup2Record)) return 0;
+    return XmasColumnWidth(Setup2Copy.data(), Brow.GetKeyNr(), column);
+}
+
+void TContestLogXMAS::BrowBrowDoppelKlick() {
+    EditQso(Brow);
+}
+
+bool TContestLogXMAS::BrowDatensatz_Loeschen() {
+    DeleteQso(Brow);
+    return false;
+}
+
+void TContestLogXMAS::btnAendernClick(TObject*) {
+    EditQso(Brow);
+}
+
+void TContestLogXMAS::btnLoeschenClick(TObject*) {
+    DeleteQso(Brow);
+}
+
+void TContestLogXMAS::AfterLogChange(char band) {
+    // The recount follows the last QSO's band: the operator stays on his.
+    if (Logger.CurrentBand != band) {
+        Logger.CurrentBand = band;
+        Logger.LoadMultipliers(false);
+    }
+    NextNumbers(band);
+    TContestQsoRec& entry = FEntryKept ? FEntryQso : ContestQsoRec();
+    entry.Serial = NextSerial;
+    entry.BandSerial = NextBandSerial;
+    entry.BandSerial2 = NextBandSerial2;
+}
+
+void TContestLogXMAS::EditQso(TkdBrow& browser) {
+    if (!Opened || EditQsoDialogHook == nullptr) return;
+    const bool own = &browser == &Brow;
+    if (own && EntryMode) SetEntryMode(false);
+    const TEntryBufferGuard guard;
+    if (!browser.ReadCurrent()) return;
+    const TContestQsoRec record = ContestQsoRec();
+    if (IsQsy(record)) return;
+    TXmasQsoEdit edit = XmasEditOfQso(record);
+    const TXmasEditOpenFields open = {eRSTs1.Visible(), eRSTs2.Visible(), eRSTr1.Visible(), eRSTr2.Visible()};
+    EditQsoDialogHook(edit, open);
+    const char band = Logger.CurrentBand;
+    if (XmasChangeQso(Logger, record.QsoNumber, edit)) AfterLogChange(band);
+    browser.LastPage();
+    browser.Refresh();
+    if (!own) Brow.LastPage();
+    ShowCounters();
+}
+
+bool TContestLogXMAS::DeleteQso(TkdBrow& browser) {
+    if (!Opened) return false;
+    if (&browser == &Brow && EntryMode) SetEntryMode(false);
+    const TEntryBufferGuard guard;
+    if (!browser.ReadCurrent()) return false;
+    const TContestQsoRec record = ContestQsoRec();
+    if (IsQsy(record)) return false;
+    const char band = Logger.CurrentBand;
+    if (!XmasDeleteQso(Logger, record.QsoNumber)) return false;
+    AfterLogChange(band);
+    browser.LastPage();
+    browser.Refresh();
+    if (&browser != &Brow) Brow.LastPage();
+    ShowCounters();
+    return true;
+}
+
+void TContestLogXMAS::RenumberLog() {
+    if (!Opened) return;
+    const char band = Logger.CurrentBand;
+    {
+        const TEntryBufferGuard guard;
+        Logger.RenumberLog();
+        Logger.LoadMultipliers(true);
+    }
+    AfterLogChange(band);
+    ListToLastRow();
+}
+
+void TContestLogXMAS::RecomputeSummary() {
+    if (!Opened) return;
+    Logger.RecomputeSummary();
+}
+
+void TContestLogXMAS::OpenCorrectionList(int listMode, char band) {
+    if (!Opened || CorrectionListHook == nullptr) return;
+    SetEntryMode(true);
+    KeepEntryAside();
+    CorrectionListHook(*this, listMode, band);
+    RestoreEntry();
+    ListToLastRow();
+    Brow.Refresh();
+    PrepareNewQso();
+}
+
+void TContestLogXMAS::btnKorrekturClick(TObject*) {
+    OpenCorrectionList(0, 0);
+}
+
+void TContestLogXMAS::btnCallsucheClick(TObject*) {
+    OpenCorrectionList(1, 0);
+}
+
+void TContestLogXMAS::btnBandlisteClick(TObject*) {
+    OpenCorrectionList(2, Logger.CurrentBand);
+}
+
+// ---- running ----
+
+void RunXmasContestLog(TForm* owner, int32_t logNumber) {
+    TContestLogXMAS window(owner, logNumber);
+    window.SetBounds(0, 0, window.Width(), window.Height());
+    window.SetWindowState(wsMaximized);
+    if (window.Opened) window.PrepareNewQso();
+    window.ShowModal();
+}
+
+void InstallXmasContestLogHooks() {
+    TContestBrow::RunXmasContestLogHook = [](TContestBrow& module, int32_t logNumber) {
+        RunXmasContestLog(&module, logNumber);
+    };
+    TXmasLogger::ProgressHook = ShowXmasProgress;
+    TContestLogXMAS::CorrectionListHook = [](TContestLogXMAS& window, int listMode, char band) {
+        TContestListCalls calls;
+        calls.ChangeQso = [&window](TkdBrow& browser) { window.EditQso(browser); };
+        calls.DeleteQso = [&window](TkdBrow& browser) { return window.DeleteQso(browser); };
+        calls.OwnerListRefresh = [&window] {
+            window.ListToLastRow();
+            window.Brow.Refresh();
+        };
+        ShowXmasCorrectionList(&window, listMode, band, calls, window.CorrectionListBounds);
+    };
+}

@@ -1,0 +1,249 @@
+// The logging window of the Christmas contest (code 'X', 80 m and 40 m): the entry line of the QSO
+// being logged with its tool buttons, the score of both bands at the left, the multiplier grid of
+// the current band beside the entry line, and the list of the log below. The rules behind it are
+// TXmasLogger (xmasrules.h); the list's rows, changing and deleting are in xmasloglist.h.
+//
+// The QSO under entry lives in the buffer of ContestLogFile, which the list reads its rows into:
+// every list operation of the window keeps the buffer, and the list mode keeps the entry QSO aside
+// until the entry line is used again.
+#pragma once
+
+#include "components/kdbrow.h"
+#include "components/kdedit.h"
+#include "contest/contestrec.h"
+#include "contest/xmasedit.h"
+#include "contest/xmasloglist.h"
+#include "contest/xmasrules.h"
+#include "engine/opdate.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/timers.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TContestLogXMAS : public TForm {
+public:
+    // owner: the contest module window, hidden while this one is shown (may be nullptr).
+    TContestLogXMAS(TForm* owner, int32_t logNumber);
+    ~TContestLogXMAS() override;
+
+    TPaintBox Image2{this};
+    TLabel MenueBeenden{this};
+    TLabel lCopyright{this};
+    TButton btnweitere{this};
+
+    // The score of both bands: three captions and values per band, then the totals.
+    TPanel panelauswertung{this};
+    // By band slot (80 m, 40 m): "QSO", "Multi", "Punkte" with the band.
+    std::vector<std::unique_ptr<TLabel>> BandCaptions;
+    std::vector<std::unique_ptr<TLabel>> BandValues;
+    TLabel lTotalQso{&panelauswertung};
+    TLabel lTotalMulti{&panelauswertung};
+    TLabel lTotalPunkte{&panelauswertung};
+    TLabel lTotalScore{&panelauswertung};
+
+    TPanel panelContLog{this};
+    TPanel panelObenUntergrund{&panelContLog};
+    TPanel panelOben{&panelObenUntergrund};
+    TPanel panelEingabe{&panelOben};
+    TLabel lcallname{&panelEingabe};
+    TLabel leCall{&panelEingabe};
+    TkdEdit eCall{&panelEingabe};
+    TLabel lersts{&panelEingabe};
+    TkdEdit eRSTs1{&panelEingabe};
+    TLabel lRSTs1{&panelEingabe};
+    TLabel lersts2{&panelEingabe};
+    TkdEdit eRSTs2{&panelEingabe};
+    TLabel lRSTs2{&panelEingabe};
+    TLabel lerstr{&panelEingabe};
+    TkdEdit eRSTr1{&panelEingabe};
+    TLabel lRSTr1{&panelEingabe};
+    TLabel lerstr2{&panelEingabe};
+    TkdEdit eRSTr2{&panelEingabe};
+    TLabel leFreq{&panelEingabe};
+    TkdEdit eFreq{&panelEingabe};
+    TLabel leName{&panelEingabe};
+    TkdEdit eName{&panelEingabe};
+    TLabel leQTH{&panelEingabe};
+    TkdEdit eQTH{&panelEingabe};
+    TLabel leDatum{&panelEingabe};
+    TkdEdit eDatum{&panelEingabe};
+    TLabel lDatum{&panelEingabe};
+    TLabel lezeit{&panelEingabe};
+    TkdEdit ezeit{&panelEingabe};
+    TLabel lZeit{&panelEingabe};
+    TLabel leMode{&panelEingabe};
+    TLabel lMode{&panelEingabe};
+    TLabel leband{&panelEingabe};
+    TLabel lband{&panelEingabe};
+    TLabel leNummer{&panelEingabe};
+    TLabel lNummer{&panelEingabe};
+    TLabel leqso{&panelEingabe};
+    TLabel lqso{&panelEingabe};
+    TLabel lemulti{&panelEingabe};
+    TLabel lmulti{&panelEingabe};
+    TLabel lePunkte{&panelEingabe};
+    TLabel lPunkte{&panelEingabe};
+    TLabel lQSLs{&panelEingabe};
+    TLabel lenter{&panelEingabe};
+    TPanel panelmulties{&panelEingabe};
+
+    TPanel panelButtons{&panelOben};
+    TButton btnClear{&panelButtons};
+    TButton btnSpeichern{&panelButtons};
+    TButton btnMode{&panelButtons};
+    TButton btnBand{&panelButtons};
+    TButton btnListe{&panelButtons};
+    TButton btnKorrektur{&panelButtons};
+    TButton btnNotiz{&panelButtons};
+    TButton btnNameqth{&panelButtons};
+    TButton btnCallsuche{&panelButtons};
+    TButton btnHilfe{&panelButtons};
+    TButton btnbeenden{&panelButtons};
+    TButton btndefault{&panelButtons};
+    TLabel lglobcall2{&panelButtons};
+    TLabel lglobcall3{&panelButtons};
+    TLabel lglobcall1{&panelButtons};
+
+    TPanel panelLog{&panelContLog};
+    TPanel PanelDXOben{&panelLog};
+    TLabel lContestCaption{&PanelDXOben};
+    TkdBrow Brow{&panelLog};
+    TPanel PanelUnten{&panelLog};
+    TButton btnBandliste{&PanelUnten};
+    TButton btnAendern{&PanelUnten};
+    TButton btnLoeschen{&PanelUnten};
+
+    TTimer timerzeit;
+
+    // ---- events ----
+    void FormShow(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void timerzeitTimer(TObject* Sender);
+    void btnSpeichernClick(TObject* Sender);
+    void btnClearClick(TObject* Sender);
+    void btnModeClick(TObject* Sender);
+    void btnBandClick(TObject* Sender);
+    void btnNotizClick(TObject* Sender);
+    void btnHilfeClick(TObject* Sender);
+    void btnKorrekturClick(TObject* Sender);
+    void btnCallsucheClick(TObject* Sender);
+    void btnBandlisteClick(TObject* Sender);
+    void btnListeClick(TObject* Sender);
+    void btnNameqthClick(TObject* Sender);
+    void btnbeendenClick(TObject* Sender);
+    void btnweitereClick(TObject* Sender);
+    void btnAendernClick(TObject* Sender);
+    void btnLoeschenClick(TObject* Sender);
+    void lQSLsClick(TObject* Sender);
+    void panelEingabeClick(TObject* Sender);
+    void eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void eCallExit(TObject* Sender);
+    void eCallEnter(TObject* Sender);
+    void eRSTr2Change(TObject* Sender);
+    void BrowBuildRow(RowRec& RR);
+    void BrowSetHeaderFooter();
+    int BrowBrowColWidths(int column);
+    void BrowBrowDoppelKlick();
+    bool BrowDatensatz_Loeschen();
+
+    // ---- operations ----
+    void PrepareNewQso();
+    void ReadEntry();
+    void ShowEntry();
+    // The checks when the call field is left: duplicate, name, prefix, multipliers. False when the
+    // call was a duplicate and the entry started over.
+    bool CheckCall();
+    // The work when an entry field is left (with Enter when EnterPressed).
+    void FieldExit(TkdEdit* field);
+    // Logging goes on on the band: a QSY marker records the change.
+    void SwitchBand(char band);
+    void ShowCounters();
+    void ShowTotals();
+    void SetEntryMode(bool entry);
+    // Saves the QSO under entry; false when it could not be stored.
+    bool SaveQso();
+    // Changes the QSO of the browser's current row through the edit dialog (the window's own list or
+    // the correction list's).
+    void EditQso(TkdBrow& browser);
+    // Deletes the QSO of the browser's current row after the warning and the question.
+    bool DeleteQso(TkdBrow& browser);
+    void RenumberLog();
+    void RecomputeSummary();
+    // Moves the list to the last QSO, keeping the buffer.
+    void ListToLastRow();
+
+    // ---- state ----
+    TXmasLogger Logger;
+    TContestHeaderRec Header{};
+    int32_t LogNumber;
+    bool Opened = false;
+    bool EntryMode = true;
+    bool EnterPressed = false;
+    std::string CurrentMode = "CW";
+    // The entry strings of the reports and the partner's name.
+    std::string RcvdRst, RcvdDok, SentRst, SentDok, PartnerName;
+    std::string PreviousCall;
+    TDayNumber RememberedDate = -1;
+    float RememberedFrequency = 0;
+    int32_t NextSerial = 1, NextBandSerial = 1, NextBandSerial2 = 1;
+    char QslFlag = 0;
+    // The correction list's bounds in this window: left, top, width, height (width 0: none kept).
+    std::array<int, 4> CorrectionListBounds{};
+    // The column widths of the list (the area of the second setup record they are kept in).
+    std::vector<uint8_t> Setup2Copy;
+    std::vector<std::unique_ptr<TLabel>> MultLabels;
+
+    // ---- windows of other parts ----
+    // The QSO edit dialog; replaced by tests.
+    static inline void (*EditQsoDialogHook)(TXmasQsoEdit& edit,
+                                            const TXmasEditOpenFields& open) = EditXmasQso;
+    // The correction list: mode 0 the whole log, 1 the call search, 2 the band log (band: the
+    // window's current band). Installed with the window's hooks; nullptr: the buttons do nothing.
+    static inline void (*CorrectionListHook)(TContestLogXMAS& window, int listMode, char band) = nullptr;
+
+private:
+    struct TFieldControls {
+        TkdEdit* Edit;
+        TLabel* Caption;
+    };
+    void LayoutEntryLine();
+    void NextNumbers(char band);
+    void BuildExchanges();
+    void FocusField(TkdEdit& edit);
+    void ColourCaptions();
+    void ResetCaptionHover();
+    void ScaleEntryPanel(TWinControl& control, double factor);
+    void KeepEntryAside();
+    void RestoreEntry();
+    void AfterLogChange(char band);
+    void OpenCorrectionList(int listMode, char band);
+    void StoreColumnWidths();
+    TkdEdit* NextEnterField(TkdEdit* field);
+    std::vector<TFieldControls> FFields;
+    TForm* FOwner;
+    bool FOwnerWasVisible = false;
+    bool FFilling = false;
+    bool FSkipExit = false;
+    bool FFocusMoved = false;
+    bool FNameQthShown = false;
+    bool FCallFileOpen = false;
+    TContestQsoRec FEntryQso{};
+    bool FEntryKept = false;
+};
+
+// The open Christmas logging window, nullptr when none.
+extern TContestLogXMAS* ContestLogXmasWindow;
+
+// Creates the window for the log, maximised, prepares the first QSO, shows it modally and frees it.
+void RunXmasContestLog(TForm* owner, int32_t logNumber);
+
+// Installs this window as the module window's Christmas logger, its correction list and the progress
+// window of renumbering and recalculation.
+void InstallXmasContestLogHooks();

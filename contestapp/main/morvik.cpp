@@ -1,0 +1,25 @@
+// The stand-alone contest program: the contest module of the Westfalen Nord contest on the data files
+// of the working directory.
+#include "contestapp/morvikapp.h"
+#include "contestapp/morvikstart.h"
+#include "platform/vcl/qtresponder.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(MorvikApplicationTitle);
+    TQtResponder responder;
+    InstallResponder(&responder);
+    std::vector<char> buffer(4096);
+    std::string directory = getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.data() : ".";
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    const int rc = RunMorvik(directory);
+    InstallResponder(nullptr);
+    return rc;
+}
