@@ -250,9 +250,10 @@ std::vector<TContestRateRow> ContestRateRows(const TContestDefinition& definitio
             if (rows.empty() || rows.back().Day != r.QsoDate || rows.back().Hour != hour)
                 rows.push_back({r.QsoDate, hour, 0, 0});
             ++rows.back().Qsos;
+            // Every new-multiplier mark counts: one QSO can bring a country and a DOK at once.
             const bool third = definition.TwoCallMode == 0 && !TrimWhite(FieldStr(r.Mult3)).empty();
-            if (!TrimWhite(FieldStr(r.Mult1)).empty() || !TrimWhite(FieldStr(r.Mult2)).empty() || third)
-                ++rows.back().NewMults;
+            rows.back().NewMults += !TrimWhite(FieldStr(r.Mult1)).empty() + !TrimWhite(FieldStr(r.Mult2)).empty() +
+                                    third;
         }
         f.ReadNext(1);
     }
