@@ -156,15 +156,19 @@ Teingabecontstd2::Teingabecontstd2() {
     DoCreate();
 }
 
-TControl* Teingabecontstd2::NextTabStop(const TControl* from) const {
+TControl* NextFocusableInOrder(const std::vector<TControl*>& order, const TControl* from) {
     const auto canFocus = [](const TControl* c) { return c->Enabled() && c->Visible(); };
-    const auto at = std::find(FTabOrder.begin(), FTabOrder.end(), from);
-    if (at != FTabOrder.end())
-        for (auto it = at + 1; it != FTabOrder.end(); ++it)
+    const auto at = std::find(order.begin(), order.end(), from);
+    if (at != order.end())
+        for (auto it = at + 1; it != order.end(); ++it)
             if (canFocus(*it)) return *it;
-    for (TControl* c : FTabOrder)
+    for (TControl* c : order)
         if (canFocus(c)) return c;
     return nullptr;
+}
+
+TControl* Teingabecontstd2::NextTabStop(const TControl* from) const {
+    return NextFocusableInOrder(FTabOrder, from);
 }
 
 void Teingabecontstd2::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {

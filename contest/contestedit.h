@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// The control Enter moves to from `from` in a dialog's tab order: the next one that can take the
+// focus, else the first one that can; nullptr when none can. The contest QSO edit dialogs share it.
+TControl* NextFocusableInOrder(const std::vector<TControl*>& order, const TControl* from);
+
 class Teingabecontstd2 : public TForm {
 public:
     Teingabecontstd2();

@@ -1,6 +1,7 @@
 #include "contest/wagbrowse.h"
 
 #include "components/globrout.h"
+#include "contest/contestedit.h"
 #include "contest/waglogwin.h"
 #include "contest/wagrules.h"
 #include "core/messages.h"
@@ -461,14 +462,7 @@ Teingabewag2::~Teingabewag2() {
 }
 
 TControl* Teingabewag2::NextTabStop(const TControl* from) const {
-    const auto canFocus = [](const TControl* c) { return c->Enabled() && c->Visible(); };
-    const auto at = std::find(FTabOrder.begin(), FTabOrder.end(), from);
-    if (at != FTabOrder.end())
-        for (auto it = at + 1; it != FTabOrder.end(); ++it)
-            if (canFocus(*it)) return *it;
-    for (TControl* c : FTabOrder)
-        if (canFocus(c)) return c;
-    return nullptr;
+    return NextFocusableInOrder(FTabOrder, from);
 }
 
 void Teingabewag2::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {

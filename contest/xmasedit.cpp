@@ -144,14 +144,7 @@ Teingabexmas2::Teingabexmas2() {
 }
 
 TControl* Teingabexmas2::NextTabStop(const TControl* from) const {
-    const auto canFocus = [](const TControl* c) { return c->Enabled() && c->Visible(); };
-    const auto at = std::find(FTabOrder.begin(), FTabOrder.end(), from);
-    if (at != FTabOrder.end())
-        for (auto it = at + 1; it != FTabOrder.end(); ++it)
-            if (canFocus(*it)) return *it;
-    for (TControl* c : FTabOrder)
-        if (canFocus(c)) return c;
-    return nullptr;
+    return NextFocusableInOrder(FTabOrder, from);
 }
 
 void Teingabexmas2::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
