@@ -1,22 +1,33 @@
 // The ADIF reader on a generated file: QSOs with the fields other loggers write (5 % portable
 // calls), read into a project's logbook file as the import does. Prints the whole read (both passes
 // and the database adds), the adds alone (the same rows stored once more), and the parse rate that
-// is left. The transfer into an own-format logbook with DXCC resolution and duplicate check comes
-// after the reader and is not part of this run.
+// is left. Then the whole import as the import window runs it on the same file: the reader, the
+// transfer into a new, empty own-format logbook (DXCC resolution, duplicate check) and the file
+// update's statistics rebuild. Goals on 100,000 QSOs: parsing at least 500,000 records/s, the whole
+// import under 5 s. With QV_BENCH_CPU=1 the times are CPU seconds of this process.
 //
-//   adifimport [directory] [qsos]
+//   adifimport [directory] [qsos] [reader]     ("reader": the reader's figures only)
+#include "bench/bench_util.h"
 #include "core/fatal.h"
+#include "core/responder.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
+#include "engine/numkeys.h"
 #include "exchange/adifimport.h"
 #include "exchange/importdef.h"
+#include "exchange/importtransfer.h"
+#include "exchange/logbuchfrage.h"
+#include "stats/statupkeep.h"
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -26,8 +37,8 @@
 
 namespace {
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double SecondsSince(TBenchClock::time_point start) {
+    return std::chrono::duration<double>(TBenchClock::now() - start).count();
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -72,15 +83,88 @@ std::string MakeFile(int32_t qsos) {
     return text;
 }
 
+// Answers as the operator: the file is known, it is this one, into a new logbook, duplicates are
+// added.
+class TBenchResponder final : public TResponder {
+public:
+    explicit TBenchResponder(std::string file) : File(std::move(file)) {}
+    int Message(const TMessageRequest& request) override {
+        for (size_t i = 0; i < request.Buttons.size(); ++i)
+            if (request.Buttons[i] == "&Ja") return static_cast<int>(i);
+        return 0;
+    }
+    int Modal(const TModalRequest& request) override {
+        if (request.FormName == "TOeffneImport") return iwFileKnown;
+        if (request.FormName == "TEinfuegefrage") return daAddAll;
+        return mrOk;
+    }
+    bool FileDialog(const TFileDialogRequest&, std::string& fileName) override {
+        fileName = File;
+        return true;
+    }
+
+private:
+    std::string File;
+};
+
+void RemoveDataFiles(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() > 4 && (name.ends_with(".DAT") || name.ends_with(".IX")))
+            std::remove((dir + "/" + name).c_str());
+    }
+    ::closedir(d);
+}
+
+// The whole import of the file into a new logbook of an own-format project, as the import window
+// runs it. Returns the seconds of reader + transfer and of the statistics rebuild.
+void WholeImport(const std::string& dir, const std::string& path, double& transfer, double& statistics,
+                 TTransferResult& result) {
+    RemoveDataFiles(dir);
+    TBenchResponder responder(path);
+    InstallResponder(&responder);
+    if (!StartFileManager() || !OpenProjectFile()) Fail("start");
+    ProjectFile->ClearRecord();
+    PutShortStr(CurrentProject->Name, 20, "Bench");
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+    CurrentProject->Logbook.LayoutType = 9;
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ProjectFile->SetVarRecLength(ProjectFixedLength);
+    ProjectFile->AddRecord();
+    CurrentLogbookNumber = CurrentProject->ProjectNumber;
+    ImportFieldAssignmentHook = nullptr;
+
+    auto start = TBenchClock::now();
+    if (!ImportLogbookIntoTarget(nullptr)) Fail("import");
+    transfer = SecondsSince(start);
+    result = LastTransferResult;
+    if (result.TargetNumber < 0) Fail("target");
+    ProjectFile->ReadFind(1, LongToKey5(result.TargetNumber));
+    CurrentLogbookNumber = result.TargetNumber;
+    start = TBenchClock::now();
+    RebuildStatistics();
+    statistics = SecondsSince(start);
+    CloseProjectFile();
+    StopFileManager();
+    InstallResponder(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "/tmp/qv-adifimport-bench";
     const int32_t qsos = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const bool readerOnly = argc > 3 && std::string(argv[3]) == "reader";
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     ::mkdir(dir.c_str(), 0700);
     DataDirectory = dir + "/";
-    for (const char* name :
-         {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX", "LB300002.DAT", "LB300002.IX"})
+    for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
         std::remove((DataDirectory + name).c_str());
     SetProgramTerminator([](int code) {
         std::fprintf(stderr, "adifimport: severe end %d\n", code);
@@ -108,12 +192,12 @@ int main(int argc, char** argv) {
     file.Assign(path);
     if (!file.Reset()) Fail("open");
     TImportProgress progress;
-    auto start = std::chrono::steady_clock::now();
+    auto start = TBenchClock::now();
     if (!ReadAdifFile(false, CurrentProject->Logbook, file, progress)) Fail("read");
     const double whole = SecondsSince(start);
     const int32_t stored = LastImportReport.Stored;
 
-    // The adds alone: the stored rows written once more into the emptied file.
+    // The adds alone: the stored rows, written once more.
     std::vector<std::string> rows;
     rows.reserve(static_cast<size_t>(stored));
     if (!OpenLogbookQsoFile()) Fail("reopen");
@@ -125,27 +209,45 @@ int main(int argc, char** argv) {
     }
     DbShellStatus = 0;
     CloseLogbookQsoFile();
-    // A second, new logbook file, so that both runs add into a fresh file.
-    std::remove((DataDirectory + "LB300002.DAT").c_str());
-    std::remove((DataDirectory + "LB300002.IX").c_str());
-    CurrentLogbookNumber = 2;
-    CurrentProject->ProjectNumber = 2;
-    if (!OpenLogbookQsoFile()) Fail("second file");
-    LogbookFile->SetAutoFlush(false); // as the reader stores its rows
-    start = std::chrono::steady_clock::now();
+    // The rows stored once more exactly as the reader stores them: the same file opened and
+    // emptied, no sync per row, the sync setting put back and the file closed (which writes the
+    // cached pages out).
+    start = TBenchClock::now();
+    if (!OpenLogbookQsoFile()) Fail("second open");
+    LogbookFile->Erase();
+    DbShellStatus = 0;
+    const bool autoFlush = LogbookFile->GetAutoFlush();
+    LogbookFile->SetAutoFlush(false);
     for (const std::string& row : rows)
         StoreImportRow(row.data(), row.size(), "");
-    const double adds = SecondsSince(start);
+    LogbookFile->SetAutoFlush(autoFlush);
     CloseLogbookQsoFile();
+    const double adds = SecondsSince(start);
 
     const double parse = whole - adds;
     std::printf("stored rows:            %d\n", stored);
     std::printf("read (2 passes + adds): %8.3f s  %10.0f records/s\n", whole, stored / whole);
-    std::printf("database adds alone:    %8.3f s  %10.0f records/s\n", adds, stored / adds);
+    std::printf("adds + close alone:     %8.3f s  %10.0f records/s\n", adds, stored / adds);
     std::printf("parsing (difference):   %8.3f s  %10.0f records/s\n", parse,
                 parse > 0 ? stored / parse : 0.0);
-    std::printf("transfer into an own-format logbook (DXCC, duplicates): not part of the reader\n");
+    std::printf("goal: parsing at least 500000 records/s: %s\n",
+                parse > 0 && stored / parse >= 500000 ? "met" : "not met");
     CloseProjectFile();
     StopFileManager();
+    if (readerOnly) return 0;
+
+    double transfer = 0, statistics = 0;
+    TTransferResult result;
+    WholeImport(dir, path, transfer, statistics, result);
+    const int32_t added = result.Tally.QsosAdded;
+    std::printf("whole import into a new logbook: QSOs read %d, added %d, failed %d, skipped %d\n",
+                result.Tally.QsosRead, added, result.Tally.QsosFailed, result.Skipped);
+    std::printf("read + transfer:        %8.3f s  %10.0f QSOs/s\n", transfer, added / transfer);
+    std::printf("statistics rebuild:     %8.3f s  %10.0f QSOs/s\n", statistics, added / statistics);
+    std::printf("whole import:           %8.3f s  %10.0f QSOs/s\n", transfer + statistics,
+                added / (transfer + statistics));
+    const double scale = 100000.0 / qsos;
+    std::printf("goal: whole import of 100000 QSOs under 5 s: %s\n",
+                (transfer + statistics) * scale < 5.0 ? "met" : "not met");
     return 0;
 }

@@ -3,6 +3,7 @@
 // Goal: 100,000 QSOs exported as ADIF without marking in under 3 s.
 //
 //   export [directory] [qsos]
+#include "bench/bench_util.h"
 #include "core/fatal.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
@@ -22,10 +23,6 @@
 #include <string>
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Fail(const char* what) {
     std::fprintf(stderr, "%s failed: status %d\n", what, DbShellStatus);
@@ -59,7 +56,7 @@ void Fill(int32_t qsos) {
 
 // The reference: every QSO read in date order and its fields fetched once.
 double Walk() {
-    const auto t = std::chrono::steady_clock::now();
+    const auto t = TBenchClock::now();
     std::string v;
     int64_t bytes = 0;
     for (bool ok = FirstQsoByKey(1, 6, 1); ok && DbShellStatus == 0; ok = NextQsoByKey(1, 6, 1)) {
@@ -77,7 +74,7 @@ double Export(const std::string& file, bool mark) {
     run.FileName = file;
     run.KeyNr = 6;
     run.MarkQslSent = mark;
-    const auto t = std::chrono::steady_clock::now();
+    const auto t = TBenchClock::now();
     if (RunExport(run, nullptr, nullptr) != TExportOutcome::Done) Fail("export");
     return Seconds(t);
 }

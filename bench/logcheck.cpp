@@ -3,6 +3,7 @@
 // walk time). Goals on 100,000 QSOs: free query under 2 s, indexed classic query under 0.2 s.
 //
 //   logcheck [directory] [qsos]
+#include "bench/bench_util.h"
 #include "core/fatal.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
@@ -23,10 +24,6 @@
 #include <string>
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Fail(const char* what) {
     std::fprintf(stderr, "%s failed: status %d\n", what, DbShellStatus);
@@ -58,7 +55,7 @@ void Fill(int32_t qsos) {
 }
 
 double Walk() {
-    const auto t = std::chrono::steady_clock::now();
+    const auto t = TBenchClock::now();
     std::string v;
     int64_t bytes = 0;
     for (FirstQsoBySort(1, 1, 1); DbShellStatus == 0; NextQsoBySort(1, 1, 1)) {
@@ -114,7 +111,7 @@ int main(int argc, char** argv) {
         SetLogCheckRow(free[i], Position(rows[i].first), rows[i].second, "");
     SetLogCheckRow(free[13], Position(38), LcEqual, "abc");
     std::string count;
-    auto t = std::chrono::steady_clock::now();
+    auto t = TBenchClock::now();
     RunFreeLogCheck(count, 255, free, true, {});
     const double freeTime = Seconds(t);
     const std::string freeCount = count;
@@ -124,7 +121,7 @@ int main(int argc, char** argv) {
     classic.DateFrom = EncodeDayNumber(1, 1, 2010);
     classic.DateTo = EncodeDayNumber(31, 12, 2010);
     TLogCheckClassicState state;
-    t = std::chrono::steady_clock::now();
+    t = TBenchClock::now();
     RunClassicLogCheck(count, 255, classic, state, {});
     const double classicTime = Seconds(t);
 

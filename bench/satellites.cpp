@@ -1,7 +1,8 @@
 // Satellite computations at the size of a real element file: a 13-pass list per satellite and the
 // orbit-information refresh of the satellite module's rows, for 100 and 500 generated satellites.
 // Prints the times against the goals (pass list below 100 ms, page refresh below 50 ms) and, as the
-// reference measured in the same run, the cost of one bare position.
+// reference measured in the same run, the cost of one bare position (the searches examine most
+// moments by a cheaper estimate, so a pass list costs far fewer positions than it examines).
 #include "sat/orbitevents.h"
 
 #include "components/locator.h"
@@ -103,7 +104,7 @@ int main() {
         const double pageMs = tableMs / count * pageRows;
 
         std::printf("%d satellites: position %.4f ms; 13-pass list %.2f ms mean, %.2f ms worst (goal < 100, "
-                    "%.0f positions); module page of %d rows %.2f ms (goal < 50), all %d rows %.1f ms\n",
+                    "the time of %.0f positions); module page of %d rows %.2f ms (goal < 50), all %d rows %.1f ms\n",
                     count, positionMs, passListMs, worstPassList, passListMs / positionMs, pageRows, pageMs,
                     count, tableMs);
         SatViewFree(SatViews, slot);

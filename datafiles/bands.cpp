@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,11 +59,27 @@ bool SameBandValue(double x, double y) {
     return CompareFormattedReals(5, 5, '=', x, y);
 }
 
+// A value as SameBandValue compares it: eleven places with five decimals, stars when too wide.
+std::string BandValueText(double v) {
+    constexpr int digits = 11, decimals = 5;
+    char text[400];
+    const int n =
+        std::isfinite(v) ? std::snprintf(text, sizeof text, "%0*.*f", digits, decimals, std::fabs(v)) : -1;
+    return n < 0 || n > digits ? std::string(digits, '*') : std::string(text, static_cast<size_t>(n));
+}
+
+// Every key built from a frequency asks this: the table's values are formatted once, the value once
+// per call, where a comparison each would format both.
 const TBand* BandOfMetres(double metres) {
-    for (TBandCode code : CodeOrder) {
-        const TBand* b = BandOfCode(code);
-        if (SameBandValue(metres, b->Metres)) return b;
-    }
+    static const auto table = [] {
+        std::vector<std::pair<std::string, const TBand*>> t;
+        for (TBandCode code : CodeOrder)
+            t.emplace_back(BandValueText(BandOfCode(code)->Metres), BandOfCode(code));
+        return t;
+    }();
+    const std::string text = BandValueText(metres);
+    for (const auto& [value, band] : table)
+        if (value == text) return band;
     return nullptr;
 }
 

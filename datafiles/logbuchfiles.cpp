@@ -70,6 +70,9 @@ struct TKeyFields {
     uint16_t LastKey = 0;
     std::vector<uint8_t> Bytes;
     std::vector<std::pair<uint8_t, std::string>> Values;
+    // The date and time parts that most keys end with, parsed once.
+    bool HaveDay = false, HaveTime = false;
+    std::string Day, Time;
 };
 
 TKeyFields KeyFieldSets[2];
@@ -94,6 +97,7 @@ TKeyFields& KeyFieldsFor(const TQsoRecord* r, uint16_t keyNr, uint16_t kind) {
     set->LastKey = keyNr;
     set->Bytes.assign(bytes, bytes + length);
     set->Values.clear();
+    set->HaveDay = set->HaveTime = false;
     return *set;
 }
 
@@ -108,21 +112,31 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
     const auto* r = static_cast<const TQsoRecord*>(record);
     TKeyFields& fields = KeyFieldsFor(r, keyNr, kind);
     auto Field = [&fields](const void*, uint8_t field, uint16_t) { return KeyField(fields, field); };
+    auto Day = [&fields]() -> const std::string& {
+        if (!fields.HaveDay) fields.Day = D(KeyField(fields, 1));
+        fields.HaveDay = true;
+        return fields.Day;
+    };
+    auto Time = [&fields]() -> const std::string& {
+        if (!fields.HaveTime) fields.Time = T(KeyField(fields, 44));
+        fields.HaveTime = true;
+        return fields.Time;
+    };
     switch (keyNr) {
     case 1:
         key = LongToKey5(r->QsoNumber);
         return;
     case 2:
         key = PadStr(Field(r, 3, kind), 6) + C(Field(r, 12, kind)) + C(Field(r, 15, kind)) +
-              ModeClassToStatGroup(Field(r, 16, kind), true) + D(Field(r, 1, kind));
+              ModeClassToStatGroup(Field(r, 16, kind), true) + Day();
         return;
     case 3:
         key = PadStr(Field(r, 3, kind), 6) + C(Field(r, 12, kind)) +
-              ModeClassToStatGroup(Field(r, 16, kind), true) + C(Field(r, 15, kind)) + D(Field(r, 1, kind));
+              ModeClassToStatGroup(Field(r, 16, kind), true) + C(Field(r, 15, kind)) + Day();
         return;
     case 4:
         key = PadStr(Field(r, 7, kind), 8) + C(Field(r, 12, kind)) + C(Field(r, 15, kind)) +
-              ModeClassToStatGroup(Field(r, 16, kind), false) + D(Field(r, 1, kind));
+              ModeClassToStatGroup(Field(r, 16, kind), false) + Day();
         return;
     default:
         break;
@@ -134,15 +148,15 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
     const TFieldCatalogueEntry& e = ProjectRecord().FieldCatalogue[entry];
     const uint8_t f = e.FieldNo;
     if (f == 1) {
-        key = D(Field(r, 1, kind));
+        key = Day();
     } else if (f == 2) {
         std::string home;
         GetCallsignPart(Field(r, 2, kind), CallPartHome, home);
-        key = PadStr(home, e.KeyLength) + D(Field(r, 1, kind));
+        key = PadStr(home, e.KeyLength) + Day();
     } else {
-        key = PadStr(Field(r, f, kind), e.KeyLength) + D(Field(r, 1, kind));
+        key = PadStr(Field(r, f, kind), e.KeyLength) + Day();
     }
-    key += T(Field(r, 44, kind));
+    key += Time();
 }
 
 int ClampedWidth(const TLogFieldTableEntry& e) {

@@ -255,6 +255,8 @@ void TDbFile::Destroy() {
     TDbMethodFrame frame(this, MidDestroy);
     if (!frame.Ok()) return;
     TDbStep step(SidDestroy);
+    // Keys never built stay marked incomplete in the index: the next open rebuilds them.
+    DropKeyless();
     CloseFileBlockInner();
     if (DbShellStatus != 0) return;
     bool variable = FVariable;
@@ -466,6 +468,17 @@ void TDbFile::OpenWithRecovery() {
         }
         // Whatever the data file's records can cure is rebuilt from them: an unclosed file, an index
         // that is damaged, stale or of another layout, a key count the header cannot have.
+        if (code == EsFileInUse && FKeyless && !rebuilt) {
+            // Closed by the ring between keyless adds: the index is built at their end anyway, so
+            // the file only needs to open again.
+            rebuilt = true;
+            ResetDbStatus();
+            if (ReindexFiles() > 0) {
+                AddDbError(this, 2);
+                return;
+            }
+            continue;
+        }
         if (code == EsFileInUse || code == EsBadPageSize || code == EsBadIndexKeyLength ||
             code == EsTooManyItems || code == EsHeaderTooManyKeys || code == DsKeyLayoutDiffers) {
             if (!rebuilt && FRetryHandler && FRetryHandler(FLogicalName, RkRebuild)) {
@@ -573,6 +586,8 @@ void TDbFile::CreateFiles() {
 void TDbFile::Erase() {
     TDbMethodFrame frame(this, MidErase);
     if (!frame.Ok()) return;
+    // Nothing is left whose keys would need building.
+    DropKeyless();
     TDbStep step(SidEraseFiles);
     if (!CheckObject()) {
         AddDbError(this, 1);
@@ -581,6 +596,55 @@ void TDbFile::Erase() {
     CloseFileBlockInner();
     if (DbShellStatus != 0) return;
     if (EraseStep() > 0) AddDbError(this, 2);
+}
+
+// ---- bulk adds ----
+
+void TDbFile::DropKeyless() {
+    FKeyless = false;
+    FKeylessNumbers.clear();
+    FKeylessKeys.clear();
+}
+
+bool TDbFile::BeginKeylessAdds() {
+    TDbMethodFrame frame(this, MidAddRecord);
+    if (!frame.Ok()) return false;
+    if (FKeyless) return true;
+    TDbStep step(SidAddRecord);
+    int32_t used = -1;
+    if (UsedRecordsStep(used) > 0 || used != 0 || !EngineMarkIndexIncomplete(FFileBlock)) {
+        ResetDbStatus();
+        return false;
+    }
+    FKeyless = true;
+    FKeylessNumbers.assign(FKeyCount, {});
+    FKeylessKeys.assign(FKeyCount, {});
+    return true;
+}
+
+void TDbFile::EndKeylessAdds() {
+    TDbMethodFrame frame(this, MidCloseFileBlock);
+    if (!frame.Ok() || !FKeyless) return;
+    DropKeyless();
+    TDbStep step(SidRebuild);
+    const int32_t current = FCurrentRef;
+    // The close writes the index stamp incomplete: it stays so until the reindex has built it.
+    CloseFileBlockInner();
+    if (DbShellStatus != 0) return;
+    std::vector<TEngineKeyDef> table = EngineKeyTable();
+    TRebuildOptions options = RebuildOptions();
+    TEngineKeyBuilder builder = [this](const void* record, uint16_t keyNr, std::string& key) {
+        BuildKey(record, keyNr, key);
+    };
+    bool logWritten = false;
+    if (RetryLoop(0, [&] {
+            ReindexFileBlock(FFileName, FKeyCount, table.data(), logWritten, false, builder, FVariable, options);
+        }) > 0) {
+        AddDbError(this, 2);
+        return;
+    }
+    EnsureOpen();
+    if (DbShellStatus == 0) FCurrentRef = current;
 }
 
 // ---- global functions ----

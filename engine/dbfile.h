@@ -24,7 +24,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 class TDbFile;
 
@@ -134,6 +137,19 @@ public:
     // mode: DmStay, or read DmLast/DmFirst/DmNext/DmPrev afterwards (by the index last read).
     void DeleteRecord(uint8_t mode);
 
+    // ---- bulk adds into an emptied file ----
+    // Between the two, AddRecord writes only the data record: automatic numbers are given as usual,
+    // and a record whose unique key is taken already is refused as an ordinary add refuses it. Every
+    // read, find, update and delete in between is severe (DsKeylessAddsOnly). The index on disk says
+    // it is incomplete meanwhile, so a program killed before the end has it rebuilt at the next open.
+    // False, with nothing changed, when the file is not empty or its index cannot say so: the caller
+    // then adds the ordinary way.
+    bool BeginKeylessAdds();
+    // Builds every index in one sorted pass over the data file and opens the file again, the record
+    // last added still the current one. A failure leaves the index marked incomplete.
+    void EndKeylessAdds();
+    bool KeylessAdds() const { return FKeyless; }
+
     // ---- used by the frame and the global functions ----
     bool IsValid() const;
     void OpenWithRecovery();
@@ -159,6 +175,8 @@ private:
     bool BufferUnchanged() const;
     void EndOfChange();
     bool AssignAutoNumbers();
+    void AddRecordKeyless();
+    void DropKeyless();
     void UndoKeyChanges(const std::vector<uint16_t>& changed, const std::vector<std::string>& oldKeys,
                         const std::vector<std::string>& newKeys);
 
@@ -168,6 +186,10 @@ private:
     std::string FLastKey;
     int32_t FLastKeyRef = 0;
     bool FAutoFlush = false;
+    // Keyless adds: per key, the highest automatic number given to each key prefix, and the unique
+    // keys (without an automatic number) taken so far.
+    std::vector<std::map<std::string, int64_t>> FKeylessNumbers;
+    std::vector<std::unordered_set<std::string>> FKeylessKeys;
 
     friend class TDbFileBase;
 };

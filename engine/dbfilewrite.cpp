@@ -62,6 +62,10 @@ bool TDbFile::AssignAutoNumbers() {
 void TDbFile::AddRecord() {
     TDbMethodFrame frame(this, MidAddRecord);
     if (!frame.Ok()) return;
+    if (FKeyless) {
+        AddRecordKeyless();
+        return;
+    }
     {
         TDbStep step(SidAddRecord);
         if (FirstLong(FUserBuffer) != 0) {
@@ -91,6 +95,84 @@ void TDbFile::AddRecord() {
             FCopyLength = n;
             FCopyRef = FCurrentRef;
         }
+    }
+    TDbStep end(SidEndOfAdd);
+    EndOfChange();
+}
+
+void TDbFile::AddRecordKeyless() {
+    {
+        TDbStep step(SidAddRecord);
+        if (FirstLong(FUserBuffer) != 0) {
+            AddFileError(this, DsAddMarkNotZero, 1);
+            return;
+        }
+        // Again after every open: a file closed in between (the ring) was opened with a full index.
+        if (!EngineMarkIndexIncomplete(FFileBlock)) {
+            if (DbOk) {
+                DbOk = false;
+                DbError = DsKeylessAddsOnly;
+            }
+            AddDbError(this, 1);
+            return;
+        }
+        struct TTaken {
+            uint16_t KeyNr;
+            std::string Key;
+            int64_t Number;
+        };
+        std::vector<TTaken> numbers, keys;
+        {
+            TDbStep autoStep(SidAssignAutoNumber);
+            for (uint16_t k = 1; k <= FKeyCount; ++k) {
+                const TDbKeyDef& def = FKeys[k - 1];
+                if (def.AutoNumberOffset < 0) continue;
+                std::string key;
+                BuildKey(FUserBuffer, k, key);
+                std::string prefix = key.substr(0, key.size() >= 5 ? key.size() - 5 : 0);
+                int64_t number = def.AutoStart;
+                const auto& given = FKeylessNumbers[k - 1];
+                auto it = given.find(prefix);
+                if (it != given.end()) {
+                    int64_t next = it->second + def.AutoIncrement;
+                    if (next > LargestLong) {
+                        AddError(DbErrorHandler(), this, -1, DsAutoNumberFailed, k, 0, 2);
+                        return;
+                    }
+                    number = next < def.AutoStart ? def.AutoStart : next;
+                }
+                auto value = static_cast<int32_t>(number);
+                std::memcpy(FUserBuffer + def.AutoNumberOffset, &value, sizeof value);
+                numbers.push_back({k, prefix, number});
+            }
+        }
+        for (uint16_t k = 1; k <= FKeyCount; ++k) {
+            const TDbKeyDef& def = FKeys[k - 1];
+            if (def.Duplicates || def.AutoNumberOffset >= 0) continue;
+            std::string key;
+            BuildKey(FUserBuffer, k, key);
+            if (FKeylessKeys[k - 1].count(key) != 0) {
+                // What the index would answer to an ordinary add of this record.
+                DbOk = false;
+                DbError = EsKeyExists;
+                AddDbErrorAt(this, k, 0, 1);
+                FCurrentRef = -1;
+                return;
+            }
+            keys.push_back({k, std::move(key), 0});
+        }
+        if (AddRecordStep() > 0) {
+            AddDbErrorAt(this, 0, 0, 3);
+            return;
+        }
+        for (TTaken& t : numbers)
+            FKeylessNumbers[t.KeyNr - 1][t.Key] = t.Number;
+        for (TTaken& t : keys)
+            FKeylessKeys[t.KeyNr - 1].insert(std::move(t.Key));
+        uint16_t n = FVariable ? FUserLength : FRecordLength;
+        std::memcpy(FCopy.data(), FUserBuffer, n);
+        FCopyLength = n;
+        FCopyRef = FCurrentRef;
     }
     TDbStep end(SidEndOfAdd);
     EndOfChange();

@@ -121,6 +121,11 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref);
 // length, its sections and every other byte alone (no key sees a change, the in-use flag stays).
 bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const void* bytes, uint16_t length);
 
+// Bulk adds into an emptied fileblock: stamps the index on disk as incomplete at once, so that
+// whatever closes or flushes the fileblock before its keys are built (a reindex) leaves an index
+// the next open rebuilds. False, with nothing changed, when the index carries no stamp.
+bool EngineMarkIndexIncomplete(TFileBlock* fb);
+
 // Restructure and reindex (the fileblock must be closed). The name may carry a third ";" part that
 // names the save copy's base.
 bool CopyRecordUnlessDeleted(const void* oldRecord, void* newRecord, uint16_t& length);
@@ -147,6 +152,9 @@ struct TRebuildOptions {
 bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
                       bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable,
                       const TRebuildOptions& options = {});
+// Test seam: how many bytes of gathered keys one pass over the data file may hold before it leaves
+// key numbers to a further pass (0: the default of 32 MB).
+void SetReindexPassBudget(int64_t bytes);
 // The rebuilds and reorganisations never delete a record for a duplicate key.
 bool RebuildFixedFileBlock(const std::string& name, int32_t recordLength, int keyCount,
                            const TEngineKeyDef* keyTable, const TEngineKeyBuilder& keyBuilder,

@@ -339,6 +339,22 @@ bool WriteIndexStamp(TFileBlock* fb) {
     return FileWriteAt(fb->Index, IndexStampOffset, sizeof st, &st);
 }
 
+bool EngineMarkIndexIncomplete(TFileBlock* fb) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1))
+        return false;
+    if (!HasIndexStamp(fb))
+        return false;
+    if (fb->IndexIncomplete)
+        return true;
+    fb->IndexIncomplete = true;
+    if (!WriteIndexStamp(fb) || !FileFlush(fb->Index)) {
+        // The flag stays: a later close still writes the stamp incomplete.
+        return false;
+    }
+    return true;
+}
+
 bool WriteKeyHeader(TFileBlock* fb, int keyNr) {
     const THeaderDesc& d = fb->Desc[keyNr];
     TKeyHeader h{d.FirstFree, d.FreeCount, d.InUse, d.SlotSize, d.Root, d.Duplicates, 0, d.EntryCount,

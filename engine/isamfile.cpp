@@ -304,10 +304,23 @@ void WriteIntoCache(TEngineFile& file, int64_t position, const void* buffer, uin
         return;
     const auto* in = static_cast<const uint8_t*>(buffer);
     const int64_t end = position + count;
+    // A small write that fills a block up to its end (an add reaching into the next block) keeps that
+    // block: the records just written are the ones read next, and the memory is taken while writing
+    // instead of by the reads that follow. Bulk writes of a rebuild keep nothing.
+    const bool keep = written && count <= CacheLargestRead && file.Handle >= 0 && !OsFaultHookSet();
     for (int64_t index = position / CacheBlockBytes; index * CacheBlockBytes < end; ++index) {
         TCacheBlock* b = Cache.Find(file.CacheOwner, index);
-        if (b == nullptr)
+        if (b == nullptr) {
+            if (keep && (index + 1) * static_cast<int64_t>(CacheBlockBytes) <= end) {
+                if (TCacheBlock* n = Cache.Take(file.CacheOwner, index)) {
+                    uint32_t got = 0;
+                    if (!OsReadAt(file.Handle, index * CacheBlockBytes, n->Bytes, CacheBlockBytes, got) ||
+                        got < CacheBlockBytes)
+                        Cache.Drop(n);
+                }
+            }
             continue;
+        }
         if (!written) {
             Cache.Drop(b);
             continue;

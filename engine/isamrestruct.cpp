@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -628,7 +630,210 @@ struct TReindexLog {
     }
 };
 
+enum { BulkDone, BulkFallBack, BulkFailed };
+
+// The keys of one key number gathered by a bulk pass: entries of a length byte, the key and the slot,
+// in blocks from SafeGetMem.
+struct TKeyArena {
+    struct TBlock {
+        TMemBuf Buf;
+        int64_t Used = 0;
+    };
+    std::vector<std::unique_ptr<TBlock>> Blocks;
+    int64_t Bytes = 0;
+    int32_t Count = 0;
+
+    bool Append(const std::string& key, int32_t slot) {
+        const int64_t n = 1 + static_cast<int64_t>(key.size()) + 4;
+        if (Blocks.empty() || Blocks.back()->Used + n > Blocks.back()->Buf.Size) {
+            const int64_t size = std::max<int64_t>(
+                n, Blocks.empty() ? 4096 : std::min<int64_t>(2 * Blocks.back()->Buf.Size, 1 << 20));
+            auto block = std::make_unique<TBlock>();
+            if (!block->Buf.Alloc(size))
+                return false;
+            Blocks.push_back(std::move(block));
+            Bytes += size;
+        }
+        TBlock& b = *Blocks.back();
+        uint8_t* p = b.Buf.P + b.Used;
+        p[0] = static_cast<uint8_t>(key.size());
+        std::memcpy(p + 1, key.data(), key.size());
+        std::memcpy(p + 1 + key.size(), &slot, 4);
+        b.Used += n;
+        ++Count;
+        return true;
+    }
+    void Clear() {
+        Blocks.clear();
+        Bytes = 0;
+        Count = 0;
+    }
+};
+
+// What one bulk pass may hold in gathered keys: beyond it the pass gives up its last key numbers,
+// which the next pass gathers.
+constexpr int64_t DefaultBulkBudget = 32 << 20;
+int64_t BulkBudget = DefaultBulkBudget;
+
+// Builds the keys of a freshly created index in few passes over the data file: each pass gathers the
+// keys of as many key numbers as its budget holds, sorts them and adds each index in key order, so
+// every index grows along its right edge where thirty passes in record order each touched the whole
+// index. The keys and their order are the same. BulkFallBack (nothing to report, the index partly
+// built) when a key that allows no duplicates occurs twice, a key is too long or memory runs out:
+// the caller then builds the index anew the classic way, which settles those cases as it always did.
+int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
+                const TEngineKeyBuilder& keyBuilder, bool variable, const TRebuildOptions& options) {
+    const int32_t L = fb->Desc[0].SlotSize;
+    TReadAhead window;
+    TMemBuf rec, section;
+    const int64_t builderSize = std::max<int64_t>(L, options.BuilderBufferSize);
+    window.Start(L);
+    if (!AllocRecordBuffer(rec, builderSize, window, nullptr) ||
+        !AllocRecordBuffer(section, L, window, nullptr)) {
+        ResetDbStatus();
+        return BulkFallBack;
+    }
+    std::memset(rec.P, 0, rec.Size);
+    const int64_t slotsInFile = static_cast<int64_t>(fb->Desc[0].InUse) + 1;
+    std::vector<TKeyArena> arenas(static_cast<size_t>(keyCount) + 1);
+    std::string key;
+    for (int first = 1; first <= keyCount;) {
+        int last = keyCount;
+        window.Rewind();
+        int32_t cursor = 1, read = 0;
+        int32_t dirty = static_cast<int32_t>(rec.Size); // bytes of rec that may hold an earlier record
+        for (;;) {
+            int32_t slot = 0, length = L;
+            if (!variable) {
+                slot = cursor++;
+                if (slot >= slotsInFile)
+                    break;
+                if (!window.Read(fb->Data, static_cast<int64_t>(slot) * L, L, rec.P)) {
+                    if (DbError != EsShortRead)
+                        return BulkFailed;
+                    ResetDbStatus();
+                    break;
+                }
+                int32_t mark;
+                std::memcpy(&mark, rec.P, 4);
+                if (mark != 0)
+                    continue;
+            } else {
+                int32_t needed = 0;
+                int res = ReadNextVar(window, fb->Data, L, slotsInFile, cursor, slot, rec.P, rec.Size, length,
+                                      needed, section.P);
+                if (res == 0)
+                    break;
+                if (res == -1)
+                    return BulkFailed;
+                if (res == -2)
+                    continue;
+                if (res == 2) {
+                    if (!AllocRecordBuffer(rec, std::max<int64_t>(needed, builderSize), window, nullptr)) {
+                        ResetDbStatus();
+                        return BulkFallBack;
+                    }
+                    std::memset(rec.P, 0, rec.Size);
+                    dirty = 0;
+                    continue;
+                }
+                if (dirty > length)
+                    std::memset(rec.P + length, 0, dirty - length);
+                dirty = length;
+            }
+            ++read;
+            int64_t held = 0;
+            for (int i = first; i <= last; ++i) {
+                key.clear();
+                keyBuilder(rec.P, static_cast<uint16_t>(i), key);
+                if (!DbOk) {
+                    Status(EsKeyBuilderFailed);
+                    return BulkFailed;
+                }
+                if (key.size() > keyTable[i - 1].KeyLength || !arenas[i].Append(key, slot))
+                    return BulkFallBack;
+                if (!CallHook(static_cast<uint16_t>(i), read, arenas[i].Count, rec.P,
+                              static_cast<uint16_t>(length)))
+                    return BulkFailed;
+                held += arenas[i].Bytes;
+            }
+            for (; held > BulkBudget && last > first; --last) {
+                held -= arenas[last].Bytes;
+                arenas[last].Clear();
+            }
+        }
+        struct TItem {
+            uint64_t High, Low; // sixteen key bytes from the first that differ, big-endian
+            const uint8_t* Entry;
+        };
+        std::vector<TItem> items;
+        for (int i = first; i <= last; ++i) {
+            items.clear();
+            items.reserve(static_cast<size_t>(arenas[i].Count));
+            // Keys of a column that is mostly empty share a long run of blanks: the prefixes start
+            // behind what all keys share, so that most comparisons end in them.
+            const uint8_t* one = nullptr;
+            int shared = 0;
+            for (const auto& block : arenas[i].Blocks)
+                for (const uint8_t* p = block->Buf.P; p < block->Buf.P + block->Used; p += 5 + p[0]) {
+                    if (one == nullptr) {
+                        one = p;
+                        shared = p[0];
+                    }
+                    shared = std::min<int>(shared, p[0]);
+                    while (shared > 0 && std::memcmp(one + 1, p + 1, shared) != 0)
+                        --shared;
+                }
+            for (const auto& block : arenas[i].Blocks)
+                for (const uint8_t* p = block->Buf.P; p < block->Buf.P + block->Used; p += 5 + p[0]) {
+                    uint64_t high = 0, low = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        high = high << 8 | (shared + k < p[0] ? p[1 + shared + k] : 0);
+                        low = low << 8 | (shared + 8 + k < p[0] ? p[1 + shared + 8 + k] : 0);
+                    }
+                    items.push_back(TItem{high, low, p});
+                }
+            // Equal keys in slot order, as the index orders them.
+            std::sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) {
+                if (a.High != b.High)
+                    return a.High < b.High;
+                if (a.Low != b.Low)
+                    return a.Low < b.Low;
+                const int la = a.Entry[0], lb = b.Entry[0];
+                const int c = std::memcmp(a.Entry + 1, b.Entry + 1, std::min(la, lb));
+                if (c != 0)
+                    return c < 0;
+                if (la != lb)
+                    return la < lb;
+                int32_t ra, rb;
+                std::memcpy(&ra, a.Entry + 1 + la, 4);
+                std::memcpy(&rb, b.Entry + 1 + lb, 4);
+                return ra < rb;
+            });
+            const bool duplicates = keyTable[i - 1].Duplicates != 0;
+            for (size_t k = 0; k < items.size(); ++k) {
+                const uint8_t* e = items[k].Entry;
+                if (!duplicates && k > 0 && items[k - 1].Entry[0] == e[0] &&
+                    std::memcmp(items[k - 1].Entry + 1, e + 1, e[0]) == 0)
+                    return BulkFallBack;
+                int32_t slot;
+                std::memcpy(&slot, e + 1 + e[0], 4);
+                key.assign(reinterpret_cast<const char*>(e + 1), e[0]);
+                if (!AddKeyInner(fb, i, slot, key))
+                    return BulkFailed;
+            }
+            arenas[i].Clear();
+        }
+        first = last + 1;
+    }
+    return BulkDone;
+}
+
 } // namespace
+
+void SetReindexPassBudget(int64_t bytes) {
+    BulkBudget = bytes > 0 ? bytes : DefaultBulkBudget;
+}
 
 bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
                       bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable,
@@ -649,36 +854,60 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
     if (variable && !EnsureSectionBufferInner(L))
         return Status(EsNoRestructureMemory);
 
-    // A fresh index file; the data file's stand-in is the placeholder with the log's extension.
-    if (!CreateFileBlockInner(dataName, indexName, L, keyCount, keyTable, "MSG"))
+    // A fresh index file opened as fb; the data file's stand-in is the placeholder with the log's
+    // extension.
+    TFileBlock* fb = nullptr;
+    auto openFreshIndex = [&]() {
+        if (!CreateFileBlockInner(dataName, indexName, L, keyCount, keyTable, "MSG"))
+            return false;
+        {
+            TEngineFile placeholder;
+            placeholder.Path = ForceExtension(dataName, "MSG");
+            FileDelete(placeholder);
+            ResetDbStatus();
+        }
+        {
+            TEngineFile data;
+            data.Path = dataPath;
+            if (!FileOpen(data, false, false))
+                return false;
+            int32_t k = keyCount;
+            uint8_t zero = 0;
+            bool ok = FileWriteAt(data, 16, 4, &k) && FileWriteAt(data, 20, 1, &zero);
+            TDbSavedStatus saved;
+            SaveDbStatus(saved);
+            FileClose(data);
+            RestoreDbStatus(saved);
+            if (!ok)
+                return false;
+        }
+        if (!OpenFileBlockInner(fb, dataName + ";" + indexName, false, false))
+            return false;
+        // Until the last key is built the index says it is incomplete, whatever stops the pass.
+        fb->IndexIncomplete = true;
+        return true;
+    };
+    if (!openFreshIndex())
         return false;
-    {
-        TEngineFile placeholder;
-        placeholder.Path = ForceExtension(dataName, "MSG");
-        FileDelete(placeholder);
-        ResetDbStatus();
+    const int bulk = BulkReindex(fb, keyCount, keyTable, keyBuilder, variable, options);
+    if (bulk == BulkDone) {
+        fb->IndexIncomplete = false;
+        return CloseFileBlockInner(fb);
     }
     {
-        TEngineFile data;
-        data.Path = dataPath;
-        if (!FileOpen(data, false, false))
-            return false;
-        int32_t k = keyCount;
-        uint8_t zero = 0;
-        bool ok = FileWriteAt(data, 16, 4, &k) && FileWriteAt(data, 20, 1, &zero);
         TDbSavedStatus saved;
         SaveDbStatus(saved);
-        FileClose(data);
+        CloseFileBlockInner(fb);
+        fb = nullptr;
         RestoreDbStatus(saved);
-        if (!ok)
-            return false;
     }
-
-    TFileBlock* fb = nullptr;
-    if (!OpenFileBlockInner(fb, dataName + ";" + indexName, false, false))
+    if (bulk == BulkFailed)
         return false;
-    // Until the last key is built the index says it is incomplete, whatever stops the pass.
-    fb->IndexIncomplete = true;
+    // A key that collides or memory that ran out: the passes below start again from an empty index,
+    // so collisions are settled exactly as they always were.
+    ResetDbStatus();
+    if (!openFreshIndex())
+        return false;
     TReadAhead window;
     TReindexLog log;
     TMemBuf rec, section;

@@ -80,6 +80,15 @@ int Utf8SequenceLength(uint8_t lead) {
 // Checks a line for UTF-8: sawMultibyte when it holds a sequence, invalid when a byte fits none.
 void CheckUtf8(std::string_view line, bool& sawMultibyte, bool& invalid) {
     for (size_t i = 0; i < line.size();) {
+        // Plain ASCII, the bulk of a file, eight bytes at a time.
+        if (i + 8 <= line.size()) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, line.data() + i, 8);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<uint8_t>(line[i]);
         const int n = Utf8SequenceLength(lead);
         if (n == 1) {
@@ -221,7 +230,8 @@ public:
                     Bom = true;
                 }
             }
-            if (CheckEncoding) CheckUtf8(Line, SawMultibyte, InvalidUtf8);
+            // Once a byte fits no UTF-8 sequence the answer stands: the rest need not be checked.
+            if (CheckEncoding && !InvalidUtf8) CheckUtf8(Line, SawMultibyte, InvalidUtf8);
             // The header ends at <EOH>; tags before it on that line belong to the header.
             const size_t eoh = FindTagNoCase(Line, "<EOH>");
             if (eoh != std::string::npos) {

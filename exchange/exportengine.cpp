@@ -20,6 +20,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls2.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int ExportColumnCount = 72;
 constexpr const char* ProgramVersion = "3.0";
+constexpr int32_t ProgressEvery = 64;
 
 const uint8_t* ProjectBytes() {
     return reinterpret_cast<const uint8_t*>(CurrentProject);
@@ -312,8 +314,17 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
         file.Line(AdifHeaderLine());
         file.Line("<EOH>");
     }
+    // Without a date range every QSO of the own format is in range (its day is -1 at worst).
+    const bool fullRange = own && run.From <= BadDayNumber && run.To < 1;
+    std::map<std::string, std::string> frequencyTexts, bandTexts;
+    const auto cached = [](std::map<std::string, std::string>& cache, const std::string& key, auto make) {
+        if (cache.size() > 4096) cache.clear();
+        auto found = cache.find(key);
+        if (found == cache.end()) found = cache.emplace(key, make(key)).first;
+        return found->second;
+    };
     int32_t counter = 1;
-    std::string line, header, dateText, value;
+    std::string line, header, dateText, value, frequency;
     for (bool read = ReadFirst(run, kind); read && ok; read = ReadNext(run, kind)) {
         line.clear();
         header.clear();
@@ -326,18 +337,15 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                 ReadQsoFieldText(1, c.ReadField, c.Picture, kind, isDate, day, nullptr, value);
             else
                 GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, value);
-            if (c.Field == 18 || c.Field == 41) value = ExportFrequencyText(value);
+            // A logbook holds few different frequencies: each text is converted once per run.
+            if (c.Field == 18 || c.Field == 41) value = cached(frequencyTexts, value, ExportFrequencyText);
             if (c.Field == 17) {
-                std::string frequency;
+                frequency.clear();
                 GetQsoField(1, 18, kind, frequency);
-                if (!TrimWhite(frequency).empty()) value = ExportBandOfFrequency(frequency);
+                if (!TrimWhite(frequency).empty())
+                    value = cached(bandTexts, frequency, ExportBandOfFrequency);
             }
-            if (c.Band) {
-                std::string noBlanks;
-                for (char ch : value)
-                    if (ch != ' ') noBlanks += ch;
-                value = noBlanks;
-            }
+            if (c.Band) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
             // Stored texts are Windows-1252 already (the readers of DOS-coded layouts convert), so
             // no second umlaut conversion here: it would turn characters like š or á into others.
             if (run.Kind != ExportFixedWidth && value.size() <= 255) value = TrimWhite(value);
@@ -353,7 +361,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             } else {
                 // A time stored as 00:00 is a real time, not an empty one.
                 bool keepZeroTime = false;
-                if (c.Picture == "hhmm" && own) {
+                if (value == "0000" && c.Picture == "hhmm" && own) {
                     std::string stored;
                     GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, stored);
                     keepZeroTime = !TrimWhite(stored).empty();
@@ -361,16 +369,23 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                 AppendAdifFieldAs(line, c.Tag, c.UpperTag, value, keepZeroTime);
             }
         }
-        if (bar != nullptr) bar->SetPosition(counter % 1000);
-        if (label != nullptr) label->SetCaption(progressText + "  " + dateText);
-        Application.ProcessMessages();
+        // The progress and the window's messages every few QSOs: per QSO they cost more than the
+        // line itself.
+        if (counter % ProgressEvery == 1) {
+            if (bar != nullptr) bar->SetPosition(counter % 1000);
+            if (label != nullptr) label->SetCaption(progressText + "  " + dateText);
+            Application.ProcessMessages();
+        }
         ++counter;
 
-        uint8_t isDate = 0;
-        int32_t day = BadDayNumber;
-        std::string dateValue;
-        ReadQsoFieldText(1, 1, "", kind, isDate, day, nullptr, dateValue);
-        const bool inRange = !(day < run.From || (run.To >= 1 && day > run.To));
+        bool inRange = true;
+        if (!fullRange) {
+            uint8_t isDate = 0;
+            int32_t day = BadDayNumber;
+            std::string dateValue;
+            ReadQsoFieldText(1, 1, "", kind, isDate, day, nullptr, dateValue);
+            inRange = !(day < run.From || (run.To >= 1 && day > run.To));
+        }
         if (!header.empty() && run.Kind != ExportAdif) file.Line(header);
         if (inRange && !line.empty()) {
             if (run.Kind == ExportAdif) line += "<EOR>";

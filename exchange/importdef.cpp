@@ -216,9 +216,12 @@ bool TImportTextFile::ReadLine(std::string& line) {
         if (FPos >= FLength && !Fill()) return !IoError;
         const char* start = FBuffer.data() + FPos;
         const size_t available = FLength - FPos;
-        size_t i = 0;
-        while (i < available && start[i] != '\n' && start[i] != '\r' && start[i] != '\x1a')
-            ++i;
+        // The line end found with memchr, which scans many bytes at a time; CR and Ctrl-Z are rare,
+        // so each is looked for only up to the LF.
+        size_t i = available;
+        for (const char end : {'\n', '\r', '\x1a'})
+            if (const void* at = std::memchr(start, end, i))
+                i = static_cast<size_t>(static_cast<const char*>(at) - start);
         line.append(start, i);
         FPos += i;
         if (i == available) continue;

@@ -9,6 +9,7 @@
 #include "datafiles/fieldtable.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/selectedbulk.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
@@ -391,6 +392,9 @@ void RunFreeLogCheck(std::string& countText, int maxLength, const LogCheckFreeQu
                      bool duplicatesAllowed, const TLogCheckProgress& progress) {
     const TLogCheckSyncHold hold;
     EraseQsoFile(1, 2);
+    // The hits go in as records only, their keys built in one pass at the end; the check for a
+    // call listed already reads the file between the adds, so it keeps the ordinary adds.
+    TSelectedQsoBulkAdds bulk(1, duplicatesAllowed);
     if (progress.Label != nullptr)
         progress.Label->SetCaption(LangStr("\xDC"
                                            "berpr\xFC"
@@ -414,8 +418,11 @@ void RunFreeLogCheck(std::string& countText, int maxLength, const LogCheckFreeQu
     FirstQsoBySort(1, 1, 1);
     while (DbShellStatus == 0 && !LogCheckStopFlag) {
         ++n;
-        if (progress.Label != nullptr) progress.Label->SetCaption(prefix + FormatLongPicture("########", n));
-        if (n % 100 == 0 && progress.ProcessMessages) progress.ProcessMessages();
+        // The label only changes on the screen when messages are let through: formatted then.
+        const bool shown = n % 100 == 0;
+        if (progress.Label != nullptr && (shown || n == 1))
+            progress.Label->SetCaption(prefix + FormatLongPicture("########", n));
+        if (shown && progress.ProcessMessages) progress.ProcessMessages();
         fields.NextQso();
         bool all = true;
         for (size_t r = 0; r < rows.size() && all; ++r)
@@ -427,13 +434,14 @@ void RunFreeLogCheck(std::string& countText, int maxLength, const LogCheckFreeQu
                 GetQsoField(1, 2, 1, call);
                 take = !LogCheckHomeCallListed(call);
             }
-            if (take && CopyQsoToWorkLogbook(1, true)) {
-                ++hits;
-                countText =
-                    TrimWhite(FormatLongPicture("########", hits)).substr(0, static_cast<size_t>(maxLength));
-            }
+            if (take && CopyQsoToWorkLogbook(1, true)) ++hits;
         }
         DbShellStatus = 0;
         NextQsoBySort(1, 1, 1);
     }
+    bulk.End();
+    if (progress.Label != nullptr && n > 1 && n % 100 != 0)
+        progress.Label->SetCaption(prefix + FormatLongPicture("########", n));
+    if (hits > 0)
+        countText = TrimWhite(FormatLongPicture("########", hits)).substr(0, static_cast<size_t>(maxLength));
 }

@@ -11,6 +11,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "datafiles/real48.h"
+#include "datafiles/selectedbulk.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
@@ -429,7 +430,11 @@ void RunClassicLogCheck(std::string& countText, int maxLength, TLogCheckClassicQ
     const bool columnBeforeAdd =
         LogFormatOf(definition) == TLogFormat::OwnFiles && definition.LayoutType == 9 && LogbookQso != nullptr;
     std::unique_ptr<TQsoRecord> kept = columnBeforeAdd ? std::make_unique<TQsoRecord>() : nullptr;
+    // Hits go in as records only, their keys built in one pass at the end, when nothing reads or
+    // rewrites the file between the adds (the duplicate check and the rewrite of a hit do).
+    TSelectedQsoBulkAdds bulk(1, q.Duplicates != 0 && columnBeforeAdd);
     int32_t examined = 0;
+    bool anyCopied = false;
     while (DbShellStatus == 0 && !LogCheckStopFlag) {
         Field.NextQso();
         // The end of the index's matching range.
@@ -479,13 +484,19 @@ void RunClassicLogCheck(std::string& countText, int maxLength, TLogCheckClassicQ
                         UpdateQso(1, 2);
                     }
                 }
-                if (copied)
-                    countText = TrimWhite(FormatLongPicture("########", QsoCount(1, 2)))
-                                    .substr(0, static_cast<size_t>(maxLength));
+                anyCopied = anyCopied || copied;
             }
         }
         DbShellStatus = 0;
         NextQsoBySort(1, sort, 1);
+    }
+    bulk.End();
+    // The selected-QSO file was emptied at the start: its count is the number of hits.
+    if (anyCopied) {
+        const int32_t status = DbShellStatus;
+        countText =
+            TrimWhite(FormatLongPicture("########", QsoCount(1, 2))).substr(0, static_cast<size_t>(maxLength));
+        DbShellStatus = status;
     }
     if (progress.Label != nullptr) progress.Label->SetVisible(false);
     if (progress.Bar != nullptr) progress.Bar->SetVisible(false);

@@ -16,6 +16,9 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 bool ImportCancelFlag = false;
 TStatisticsRebuildDisplay* (*StatisticsRebuildDisplayHook)() = nullptr;
@@ -173,16 +176,29 @@ std::string RecordDxcc(const TQsoContribution& q, char letter) {
     return Cut(q.DxccPrefix, 6);
 }
 
-// Reads the record of the category and entity, total (true) or of the QSO's mode class and band.
-// 0 found, 1 absent, anything else a failed read.
-int FindStatRecord(const TQsoContribution& q, char letter, const std::string& entity, bool total) {
+// The key the record of the category and entity is looked for by, total (true) or of the QSO's mode
+// class and band; key 4 where the record carries the DXCC prefix, key 1 otherwise.
+std::string StatRecordKey(const TQsoContribution& q, char letter, const std::string& entity, bool total) {
     const std::string tail = total ? std::string("zz") : std::string{q.ModeClass, q.Band};
     if (CarriesDxcc(q, letter))
-        StatisticsFile->ReadFind(4, std::string(1, letter) + PadStr(RecordDxcc(q, letter), 6) +
-                                        PadStr(entity, 8) + tail);
-    else
-        StatisticsFile->ReadFind(1, std::string(1, letter) + PadStr(entity, 8) + tail);
+        return std::string(1, letter) + PadStr(RecordDxcc(q, letter), 6) + PadStr(entity, 8) + tail;
+    return std::string(1, letter) + PadStr(entity, 8) + tail;
+}
+
+// Reads the record of the category and entity. 0 found, 1 absent, anything else a failed read.
+int FindStatRecord(const TQsoContribution& q, char letter, const std::string& entity, bool total) {
+    StatisticsFile->ReadFind(CarriesDxcc(q, letter) ? 4 : 1, StatRecordKey(q, letter, entity, total));
     return DbShellStatus;
+}
+
+// A new record as AddToRecord makes it, counts not yet set.
+void FillNewRecord(TStatRecord& r, const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity,
+                   bool total) {
+    PutShortStr(r.Entity, 8, entity);
+    r.Category = c.Letter;
+    if (CarriesDxcc(q, c.Letter)) PutShortStr(r.DxccPrefix, 6, RecordDxcc(q, c.Letter));
+    r.ModeClass = total ? 'z' : q.ModeClass;
+    r.Band = total ? 'z' : q.Band;
 }
 
 bool DxccCurrentToday(const std::string& dxccPrefix) {
@@ -221,11 +237,7 @@ bool AddToRecord(const TQsoContribution& q, const TUpkeepCategory& c, const std:
     if (found != 1) return false;
     if (total) RaiseNewEntityCounter(q, c, counters);
     StatisticsFile->ClearRecord();
-    PutShortStr(r.Entity, 8, entity);
-    r.Category = c.Letter;
-    if (CarriesDxcc(q, c.Letter)) PutShortStr(r.DxccPrefix, 6, RecordDxcc(q, c.Letter));
-    r.ModeClass = total ? 'z' : q.ModeClass;
-    r.Band = total ? 'z' : q.Band;
+    FillNewRecord(r, q, c, entity, total);
     r.Worked = 1;
     r.Confirmed = q.Confirmed ? 1 : 0;
     r.WorkedEu = q.European ? 1 : 0;
@@ -296,6 +308,61 @@ TAddResult AddQsoToStatistics(uint8_t kind, TNewEntityCounters& counters) {
     return ok ? TAddResult::Counted : TAddResult::WriteFailed;
 }
 
+// The rebuild's counts, kept in memory while the walk goes on and written once at its end: the
+// records stand in the file in the order they were first met with their final counts, so the file is
+// the one that counting record by record gives, without a read and a write per record and QSO.
+class TRebuildTally {
+public:
+    // As AddToRecord on the emptied file.
+    void Add(const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity, bool total,
+             TNewEntityCounters& counters) {
+        const bool viaDxcc = CarriesDxcc(q, c.Letter);
+        std::string key = StatRecordKey(q, c.Letter, entity, total);
+        if (key.size() > static_cast<size_t>(DbMaxKeyLength)) key.resize(DbMaxKeyLength);
+        auto& byKey = viaDxcc ? ByKey4 : ByKey1;
+        if (const auto it = byKey.find(key); it != byKey.end()) {
+            Count(Records[it->second], q);
+            return;
+        }
+        if (total) RaiseNewEntityCounter(q, c, counters);
+        TStatRecord r;
+        std::memset(&r, 0, sizeof r);
+        FillNewRecord(r, q, c, entity, total);
+        Count(r, q);
+        Records.push_back(r);
+        // Looked up later by the keys the file builds from the record, first record first.
+        std::string built;
+        StatisticsFile->BuildKey(&Records.back(), 1, built);
+        ByKey1.emplace(built, Records.size() - 1);
+        StatisticsFile->BuildKey(&Records.back(), 4, built);
+        ByKey4.emplace(built, Records.size() - 1);
+    }
+
+    // Adds the records to the file; false after a failed write.
+    bool Write() {
+        for (const TStatRecord& r : Records) {
+            StatisticsFile->ClearRecord();
+            std::memcpy(StatisticsBuffer, &r, sizeof r);
+            StatisticsFile->AddRecord();
+            if (DbShellStatus != 0) return false;
+        }
+        return true;
+    }
+
+private:
+    static void Count(TStatRecord& r, const TQsoContribution& q) {
+        ++r.Worked;
+        if (q.Confirmed) ++r.Confirmed;
+        if (q.European) {
+            ++r.WorkedEu;
+            if (q.Confirmed) ++r.ConfirmedEu;
+        }
+    }
+
+    std::vector<TStatRecord> Records;
+    std::unordered_map<std::string, size_t> ByKey1, ByKey4;
+};
+
 void ReportIncompleteRebuild() {
     ShowInfo(LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
 }
@@ -357,7 +424,16 @@ void RebuildStatistics() {
     const bool stopsOnCancel = display == nullptr || display->StopsOnCancel();
     if (display != nullptr) display->Start(qsoCount);
 
+    // The file is tried once before the walk, so that a file that cannot be used ends the rebuild
+    // before its first QSO rather than after the last.
+    if (complete) {
+        StatisticsFile->ReadFirst(1);
+        complete = DbShellStatus <= 1;
+        DbShellStatus = 0;
+    }
+
     TNewEntityCounters counters{};
+    TRebuildTally tally;
     int32_t count = 0;
     if (complete) FirstQsoBySort(1, 2, 1);
     while (complete) {
@@ -370,15 +446,20 @@ void RebuildStatistics() {
             complete = false;
             break;
         }
-        // One report for the whole walk, not one per QSO.
-        if (AddQsoToStatistics(0, counters) != TAddResult::Counted) {
-            complete = false;
-            break;
-        }
+        const TQsoContribution q = ReadContribution(0);
+        if (q.Flag != 0)
+            ForEachRecord(q, [&](const TUpkeepCategory& c, const std::string& entity, bool total) {
+                tally.Add(q, c, entity, total, counters);
+                return true;
+            });
         ++count;
         if (display != nullptr && count % 10 == 0) display->Progress(count, counters);
         NextQsoBySort(1, 2, 1);
     }
+    // What was counted is written also when the walk ended early; one report for the whole walk.
+    DbShellStatus = 0;
+    if (!tally.Write()) complete = false;
+    DbShellStatus = 0;
     if (display != nullptr) display->Finish(count, counters);
     if (bar != nullptr) bar->SetVisible(false);
     if (label != nullptr) label->SetVisible(false);

@@ -166,6 +166,55 @@ TEST_F(TLogbookKeyTest, RebuildKeepsEveryKeyOrder) {
     EXPECT_EQ(NumbersByKey(numberKey, 1), std::vector<int32_t>(numbers.begin(), numbers.end()));
 }
 
+// An add, an update and a rebuild build the thirty keys of one record in a row and take each field of
+// it, and its date and time parts, only once: the keys must be those built one at a time, each from a
+// record the builder has just seen another record in between.
+TEST_F(TLogbookKeyTest, KeysBuiltInARowEqualKeysBuiltOneAtATime) {
+    ASSERT_TRUE(OpenLogbookQsoFile());
+    ASSERT_NO_FATAL_FAILURE(AddVariedQsos(40));
+    std::vector<std::unique_ptr<TQsoRecord>> records;
+    for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1))
+        records.push_back(std::make_unique<TQsoRecord>(*LogbookQso));
+    ASSERT_EQ(records.size(), 40u);
+    const size_t n = records.size();
+    for (auto builder : {LogbookQsoKeyBuilder, SelectedQsoKeyBuilder}) {
+        // One at a time: three records in turn, so no key finds the fields of its record kept.
+        std::vector<std::vector<std::string>> single(n, std::vector<std::string>(31));
+        for (uint16_t k = 1; k <= 30; ++k)
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j : {i, (i + 1) % n, (i + 2) % n})
+                    builder(records[j].get(), k, single[j][k]);
+        for (size_t i = 0; i < n; ++i) {
+            // Keys 2 to 4 end with the date, the column keys with date and time of their own QSO.
+            *LogbookQso = *records[i];
+            std::string date, time;
+            GetQsoField(1, 1, 1, date);
+            GetQsoField(1, 44, 1, time);
+            const std::string day = DayNumberKey(ParseDayNumber("dd.mm.yyyy", date));
+            const std::string tail = day + SecondsKey(ParseTimeSeconds("hh:mm:ss", time));
+            for (uint16_t k = 1; k <= 30; ++k) {
+                std::string key;
+                builder(records[i].get(), k, key);
+                EXPECT_EQ(key, single[i][k]) << "QSO " << records[i]->QsoNumber << ", key " << k;
+                const std::string& end = k < 5 ? day : tail;
+                if (k >= 2) {
+                    const bool ends = key.size() >= end.size() &&
+                                      key.compare(key.size() - end.size(), end.size(), end) == 0;
+                    EXPECT_TRUE(ends) << "QSO " << records[i]->QsoNumber << ", key " << k;
+                }
+            }
+        }
+        // The same buffer changed between two rows of keys gives the new record's keys.
+        TQsoRecord& buffer = *LogbookQso;
+        buffer = *records[0];
+        std::string before, after;
+        builder(&buffer, 6, before);
+        buffer = *records[1];
+        builder(&buffer, 7, after);
+        EXPECT_EQ(after, single[1][7]);
+    }
+}
+
 // The work logbook keys its copies by the numbers of the logbook QSOs they copy.
 TEST_F(TLogbookKeyTest, WorkLogbookRebuildKeepsTheNumberOrder) {
     ASSERT_TRUE(OpenLogbookQsoFile());

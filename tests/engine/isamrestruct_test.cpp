@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -285,6 +287,83 @@ TEST_F(Restructure, ProgressHookReportsAndStops) {
     ASSERT_TRUE(RebuildFixedFileBlock(Base, 44, 2, TwoKeys, BuildKey)) << DbError;
     Open();
     EXPECT_EQ(KeyWalk(1).size(), 4u);
+}
+
+// A reindex gathers the keys of many records, sorts them and adds them in key order, in as many passes
+// as its budget needs: the indexes must come out exactly as keys added one record at a time would
+// order them (shorter first among equal beginnings, equal keys by slot), whatever the key bytes.
+TEST_F(Restructure, ReindexOrdersKeysAsTheIndexDoesInAnyNumberOfPasses) {
+    // Key 1: the call (unique); key 2: the number modulo 7; key 3: 24 blanks that every key shares,
+    // then up to 8 bytes of any value, zero and 255 among them.
+    auto build = [](const void* record, uint16_t keyNr, std::string& key) {
+        TRec r;
+        std::memcpy(&r, record, sizeof r);
+        if (keyNr == 1)
+            key = r.Call;
+        else if (keyNr == 2)
+            key = std::to_string(r.Number % 7);
+        else
+            key = std::string(24, ' ') + std::string(r.Pad + 1, static_cast<uint8_t>(r.Pad[0]) % 9);
+    };
+    const TEngineKeyDef keys[3] = {{11, 0}, {10, 1}, {40, 1}};
+    ASSERT_TRUE(EngineCreateFileBlock(Base, 44, 3, keys));
+    Open();
+    std::mt19937 rng(5);
+    std::vector<int32_t> refs;
+    for (int i = 0; i < 700; ++i) {
+        TRec r = Rec("", i);
+        const int n = 1 + static_cast<int>(rng() % 10);
+        for (int c = 0; c < n; ++c)
+            r.Call[c] = static_cast<char>('A' + rng() % 3); // short calls: many are prefixes of others
+        r.Pad[0] = static_cast<char>(rng());
+        for (int b = 1; b < 9; ++b)
+            r.Pad[b] = static_cast<char>(rng() % 4 == 0 ? 0 : rng() % 3 == 0 ? 255 : 'a' + rng() % 2);
+        std::string call;
+        build(&r, 1, call);
+        bool taken = false;
+        for (int32_t ref : refs) {
+            TRec other;
+            ASSERT_TRUE(EngineGetRecord(Fb, ref, &other));
+            taken = taken || call == other.Call;
+        }
+        if (taken) continue;
+        int32_t ref = 0;
+        ASSERT_TRUE(EngineAddRecord(Fb, ref, &r));
+        refs.push_back(ref);
+        if (refs.size() == 120) break;
+    }
+    for (size_t k = 0; k < refs.size(); k += 9)
+        ASSERT_TRUE(EngineDeleteRecord(Fb, refs[k])); // freed slots are passed over
+    std::vector<std::vector<std::string>> expected(4);
+    for (int keyNr = 1; keyNr <= 3; ++keyNr) {
+        std::vector<std::pair<std::string, int32_t>> all;
+        for (size_t k = 0; k < refs.size(); ++k) {
+            if (k % 9 == 0) continue;
+            TRec r;
+            ASSERT_TRUE(EngineGetRecord(Fb, refs[k], &r));
+            std::string key;
+            build(&r, static_cast<uint16_t>(keyNr), key);
+            all.emplace_back(key, refs[k]);
+        }
+        std::sort(all.begin(), all.end());
+        for (auto& [key, ref] : all)
+            expected[keyNr].push_back(key + "@" + std::to_string(ref));
+    }
+    Close();
+    ASSERT_GT(expected[1].size(), 100u);
+    for (int64_t budget : {0, 1, 3000}) {
+        SCOPED_TRACE(budget);
+        SetReindexPassBudget(budget);
+        bool logged = true;
+        const bool done = ReindexFileBlock(Base, 3, keys, logged, false, build, false);
+        SetReindexPassBudget(0);
+        ASSERT_TRUE(done) << DbError;
+        EXPECT_FALSE(logged);
+        Open();
+        for (int keyNr = 1; keyNr <= 3; ++keyNr)
+            EXPECT_EQ(KeyWalk(keyNr), expected[keyNr]) << keyNr;
+        Close();
+    }
 }
 
 TEST_F(Restructure, RebuildWithoutKeysWritesNoIndex) {

@@ -94,6 +94,33 @@ TEST(EngineReadCache, FailedWritesAndFaultHooksReachTheFile) {
     EXPECT_TRUE(FileClose(f));
 }
 
+// Adds write records a few bytes at a time: a block they fill up to its end is kept from then on (so
+// the reads that follow find it), one they only reach into is not, as it may still grow.
+TEST(EngineReadCache, SmallWritesKeepTheBlocksTheyFill) {
+    TTempDir dir;
+    TEngineFile f = CachedFile(dir.File("C.DAT"), true);
+    std::vector<uint8_t> piece(100);
+    for (int i = 0; i < 42; ++i) { // 4200 bytes: block 0 full, block 1 begun
+        std::fill(piece.begin(), piece.end(), static_cast<uint8_t>('a' + i % 26));
+        ASSERT_TRUE(FileWriteAt(f, i * 100, 100, piece.data()));
+    }
+    const std::vector<uint8_t> written = FileBytes(f.Path);
+    {
+        // Behind the cache's back: only a block that is not kept shows the change.
+        std::fstream out(f.Path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(10);
+        out.write("XX", 2);
+        out.seekp(4150);
+        out.write("YY", 2);
+    }
+    std::vector<uint8_t> got(2);
+    ASSERT_TRUE(FileReadAt(f, 10, 2, got.data()));
+    EXPECT_EQ(got, std::vector<uint8_t>(written.begin() + 10, written.begin() + 12));
+    ASSERT_TRUE(FileReadAt(f, 4150, 2, got.data()));
+    EXPECT_EQ(std::string(got.begin(), got.end()), "YY");
+    EXPECT_TRUE(FileClose(f));
+}
+
 TEST(EngineReadCache, NothingKeptAcrossAClose) {
     TTempDir dir;
     TEngineFile f = CachedFile(dir.File("C.DAT"), true);

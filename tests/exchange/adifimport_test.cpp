@@ -170,6 +170,19 @@ TEST_F(TAdifTest, Utf8TextIsConvertedAndCharactersWithoutCodeReported) {
     EXPECT_EQ(LastImportReport.UnmappedCharacters, 1);
 }
 
+// The encoding check skips plain ASCII in blocks: a first special character at any place of a line
+// still decides, UTF-8 converted, Windows-1252 kept.
+TEST_F(TAdifTest, EncodingIsRecognisedWhereverTheFirstSpecialCharacterStands) {
+    for (int pad = 0; pad < 18; ++pad) {
+        const std::string lead(static_cast<size_t>(pad), 'a');
+        for (const bool utf8 : {true, false}) {
+            const std::string name = lead + (utf8 ? "J\xC3\xBCrgen" : "J\xFCrgen");
+            ASSERT_TRUE(Read("<CALL:5>DL1AB<NAME:" + std::to_string(name.size()) + ">" + name + "<EOR>\n"));
+            EXPECT_EQ(Rows(), std::vector<std::string>{"DL1AB;" + lead + "J\xFCrgen"}) << pad << " " << utf8;
+        }
+    }
+}
+
 TEST_F(TAdifTest, Windows1252TextStaysAsItIs) {
     ASSERT_TRUE(Read("<CALL:5>DL1AB<NAME:6>J\xFCrgen<EOR>\n"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB;J\xFCrgen"}));

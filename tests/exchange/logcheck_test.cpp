@@ -7,6 +7,8 @@
 #include "tests/exchange/logcheck_fixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -228,6 +230,80 @@ TEST_F(TFreeQueryTest, AgreesWithAPlainLoopOnAGeneratedLogbook) {
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(got, expected);
         EXPECT_EQ(count, std::to_string(expected.size()));
+    }
+}
+
+// The hits go into the list as records only and get their keys in one pass at the end: the list's
+// data file and the order of every key are exactly what one ordinary add per hit gives, for a full
+// run and for one stopped half-way.
+TEST_F(TFreeQueryTest, ListFilesEqualThoseOfOneAddPerHit) {
+    for (int i = 0; i < 300; ++i)
+        Add({(i % 3 == 0 ? "F" : "DL") + std::to_string(i % 40) + "AB",
+             FormatLongPicture("@@", 1 + i % 28) + ".03.2023",
+             FormatLongPicture("@@", i / 60 % 24) + ":" + FormatLongPicture("@@", i % 60) + ":00",
+             {{3, i % 3 == 0 ? "F" : "DL"}, {16, i % 2 ? "CW" : "SSB"}, {19, i % 5 ? "Hans" : ""}}},
+            false);
+    TDbFile* list = QsoFileHandle(1, 2);
+    ASSERT_NE(list, nullptr);
+    const auto dump = [&] {
+        std::vector<std::vector<int32_t>> orders;
+        for (uint16_t k = 1; k <= list->KeyCountDefined(); ++k) {
+            std::vector<int32_t> refs;
+            for (list->ReadFirst(k); DbShellStatus == 0; list->ReadNext(k))
+                refs.push_back(list->CurrentRef());
+            DbShellStatus = 0;
+            orders.push_back(refs);
+        }
+        CloseAllDbFileBlocks();
+        std::ifstream in(list->FileName() + ".DAT", std::ios::binary);
+        return std::make_pair(orders, std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        int calls = 0;
+        bool keyless = true;
+        TLogCheckProgress progress;
+        progress.ProcessMessages = [&] {
+            keyless = keyless && list->KeylessAdds();
+            if (++calls == 2 && stop) LogCheckStopFlag = true;
+        };
+        std::string count;
+        LogCheckStopFlag = false;
+        RunFreeLogCheck(count, 255, Query({{3, LcEqual, "DL"}}), true, progress);
+        const std::vector<std::string> numbers = Column(59, 2);
+        EXPECT_EQ(count, std::to_string(numbers.size()));
+        EXPECT_TRUE(keyless);
+        EXPECT_FALSE(list->KeylessAdds());
+        if (stop)
+            EXPECT_LT(numbers.size(), 200u);
+        else
+            EXPECT_EQ(numbers.size(), 200u);
+        const auto bulk = dump();
+
+        // The same hits, one ordinary add each, in the order of the run.
+        LogCheckStopFlag = false;
+        EraseQsoFile(1, 2);
+        size_t next = 0;
+        for (FirstQsoBySort(1, 1, 1); DbShellStatus == 0 && next < numbers.size(); NextQsoBySort(1, 1, 1)) {
+            std::string number;
+            GetQsoField(1, 59, 1, number);
+            if (number != numbers[next]) continue;
+            ASSERT_TRUE(CopyQsoToWorkLogbook(1, true));
+            ++next;
+        }
+        DbShellStatus = 0;
+        ASSERT_EQ(next, numbers.size());
+        const auto plain = dump();
+        EXPECT_EQ(bulk.first, plain.first);
+        // Bytes 21..22 count the file's write sessions (the index's consistency stamp), not its content.
+        ASSERT_EQ(bulk.second.size(), plain.second.size());
+        ASSERT_GT(bulk.second.size(), 23u);
+        std::string b = bulk.second, p = plain.second;
+        b[21] = b[22] = p[21] = p[22] = 0;
+        size_t at = 0;
+        while (at < b.size() && b[at] == p[at])
+            ++at;
+        EXPECT_TRUE(b == p) << "the list's data files differ at " << at;
     }
 }
 

@@ -5,12 +5,14 @@
 #include "datafiles/catalogreference.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/globrout.h"
+#include "engine/isamformat.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "platform/os/osfile.h"
 #include "tests/datafiles/logbuch_fixture.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <tuple>
 #include <iterator>
@@ -364,6 +366,82 @@ TEST_F(TStatUpkeepTest, RebuildEqualsUpkeepQsoByQso) {
     EXPECT_EQ(display.Steps, display.Finished / 10);
     EXPECT_EQ(SortedRows(), upkept);
     EXPECT_EQ(LogbookFile != nullptr, true) << "the logbook file stays open for its owner";
+    EXPECT_TRUE(Responder.Texts().empty());
+}
+
+// The data file's bytes without the flush generation, which counts flushes rather than contents.
+std::string Unstamped(std::string bytes) {
+    for (size_t i = DataStampOffset; i < DataStampOffset + sizeof(uint16_t) && i < bytes.size(); ++i)
+        bytes[i] = '\0';
+    return bytes;
+}
+
+// Every index walked in its order: the keys with the records they lead to. (The index pages' layout
+// depends on when the pages were flushed, so the walk is compared rather than the bytes.)
+std::vector<std::string> KeyWalks() {
+    std::vector<std::string> walks;
+    EXPECT_TRUE(OpenStatisticsFile());
+    for (uint16_t k = 1; k <= 6; ++k) {
+        std::string walk;
+        for (StatisticsFile->ReadFirst(k); DbShellStatus == 0; StatisticsFile->ReadNext(k)) {
+            std::string key;
+            StatisticsFile->BuildKey(k, key);
+            walk += key + "|" + std::string(reinterpret_cast<const char*>(StatisticsBuffer), sizeof(TStatRecord));
+        }
+        walks.push_back(walk);
+    }
+    DbShellStatus = 0;
+    CloseStatisticsFile();
+    return walks;
+}
+
+// QSOs stored in date order and counted one by one leave the file (data and index) that a rebuild
+// writes (its data byte for byte but the flush generation, its indexes walked), and the same
+// new-entity counts; a second rebuild over the full file too.
+TEST_F(TStatUpkeepTest, RebuildWritesTheFileOfTheUpkeepByteForByte) {
+    std::mt19937 random(22);
+    auto pick = [&](std::initializer_list<const char*> list) {
+        return std::string(*(list.begin() + random() % list.size()));
+    };
+    TNewEntityCounters upkept{};
+    for (int i = 0; i < 400; ++i) {
+        TQso q;
+        q.Call = pick({"DL", "F", "G", "JA", "W", "DA"}) + std::to_string(random() % 9) + "X" +
+                 std::string(1, static_cast<char>('A' + random() % 26)) + pick({"", "", "/P", "/MM"});
+        q.Prefix = pick({"DL", "F", "G", "JA", "K", "DLDM", "", "-"});
+        q.Continent = pick({"EU", "AS", "NA", "--", ""});
+        q.Cq = pick({"14", "25", "05", "--"});
+        q.Locator = pick({"JN48QR", "jo62mm", "JN48", "IO91", "", "PM95VQ"});
+        q.Dok = pick({"A01", "B 02", "", "Z99", "/"});
+        q.Qsl = pick({"J", "N", "", "y"});
+        q.Mode = pick({"SSB", "CW", "FT8"});
+        q.Frequency = pick({"14.200", "7.010", "145.500", "28.400"});
+        q.Iota = pick({"", "EU-001", "LX-000"});
+        q.Wae = pick({"", "IT9", "GM"});
+        q.Ldk = pick({"", "HH", "B"});
+        q.UserLog1 = pick({"", "X1", "X2"});
+        q.Date = FormatDatePicture("dd.mm.yyyy", EncodeDayNumber(1, 1, 2020) + i / 3);
+        q.Time = FormatLongPicture("@@", 8 + i % 3) + ":00:00";
+        Store(q);
+        StatisticsAddQso(0, upkept);
+    }
+    ASSERT_TRUE(Responder.Texts().empty());
+    ASSERT_GT(Rows().size(), 200u);
+    const std::string data = Unstamped(FileBytes("QVST0001.DAT"));
+    const std::vector<std::string> walks = KeyWalks();
+    ASSERT_GT(walks[0].size(), 200 * sizeof(TStatRecord));
+
+    for (int round = 0; round < 2; ++round) {
+        TRecordingDisplay display;
+        Display = &display;
+        StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+        RebuildStatistics();
+        StatisticsRebuildDisplayHook = nullptr;
+        EXPECT_EQ(display.Finished, 400);
+        EXPECT_EQ(display.Counters, upkept);
+        EXPECT_TRUE(Unstamped(FileBytes("QVST0001.DAT")) == data) << "data file, round " << round;
+        EXPECT_TRUE(KeyWalks() == walks) << "index, round " << round;
+    }
     EXPECT_TRUE(Responder.Texts().empty());
 }
 
