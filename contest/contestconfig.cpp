@@ -5,6 +5,7 @@
 #include "contest/contestdialogs.h"
 #include "contest/contestedition.h"
 #include "contest/contestlogwin.h"
+#include "contest/wagxmasconfig.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -224,6 +225,87 @@ void PlaceConfigButtons(std::initializer_list<TConfigButtonDef> buttons, int top
     }
 }
 
+void PlaceConfigChecks(std::initializer_list<TConfigCheckDef> checks, int width) {
+    for (const TConfigCheckDef& c : checks) {
+        c.Box->SetName(c.Name);
+        c.Box->SetCaption(c.Caption);
+        c.Box->SetBounds(c.Left, c.Top, width, 20);
+    }
+}
+
+void PlaceConfigRadios(std::initializer_list<TConfigRadioDef> radios, int top) {
+    for (const TConfigRadioDef& r : radios) {
+        r.Button->SetName(r.Name);
+        r.Button->SetCaption(r.Caption);
+        r.Button->SetBounds(r.Left, top, 64, 20);
+    }
+}
+
+void SetUpConfigHeaderFields(const TConfigHeaderFields& fields, TkdEdit& dateFrom, TkdEdit& dateTo,
+                             TkdEdit& timeFrom, TkdEdit& timeTo, const TNotifyEvent& onQslSent,
+                             const TNotifyEvent& onQslRcvd) {
+    dateFrom.SetPictureMask("DD.MM.YYYY");
+    dateTo.SetPictureMask("DD.MM.YYYY");
+    timeFrom.SetPictureMask("HH:MM");
+    timeTo.SetPictureMask("HH:MM");
+    fields.eCall.SetEnabled(false);
+    fields.eQSLw.OnClick = onQslSent;
+    fields.eqslr.OnClick = onQslRcvd;
+    fields.eQSLw.OnEnter = onQslSent;
+    fields.eqslr.OnEnter = onQslRcvd;
+}
+
+void ShowConfigHeaderFields(const TConfigHeaderFields& fields, const TContestHeaderRec& header) {
+    fields.eName.SetText(FieldStr(header.LogName));
+    fields.eCall.SetText(FieldStr(header.OwnCallInLog));
+    fields.eSWL.SetText(SwlNumber);
+    fields.eQSLw.SetText(header.QslSentDefault != 0 ? std::string(1, header.QslSentDefault) : std::string());
+    fields.eqslr.SetText(header.QslRcvdDefault != 0 ? std::string(1, header.QslRcvdDefault) : std::string());
+    fields.edatumauto.SetChecked(header.AutoDate != 0);
+    fields.ezeitauto.SetChecked(header.AutoTime != 0);
+    fields.eaktrsts.SetChecked(header.RstSentEditable == 0);
+    fields.eaktrstr.SetChecked(header.RstRcvdEditable == 0);
+}
+
+void TakeConfigHeaderOptions(const TConfigHeaderFields& fields, TContestHeaderRec& header) {
+    header.AutoTime = Flag(fields.ezeitauto.Checked());
+    header.AutoDate = Flag(fields.edatumauto.Checked());
+    header.RstRcvdEditable = Flag(!fields.eaktrstr.Checked());
+    header.RstSentEditable = Flag(!fields.eaktrsts.Checked());
+    header.QslSentDefault = fields.eQSLw.Text().empty() ? 0 : fields.eQSLw.Text()[0];
+    header.QslRcvdDefault = fields.eqslr.Text().empty() ? 0 : fields.eqslr.Text()[0];
+}
+
+void ShowConfigPeriod(TkdEdit& dateFrom, TkdEdit& dateTo, TkdEdit& timeFrom, TkdEdit& timeTo,
+                      const TContestHeaderRec& header) {
+    dateFrom.SetText(ConfigDateText(header.DateFrom));
+    dateTo.SetText(ConfigDateText(header.DateTo));
+    timeFrom.SetText(ConfigTimeText(header.TimeFrom));
+    timeTo.SetText(ConfigTimeText(header.TimeTo));
+}
+
+void ShowConfigSetupAddress(TkdEdit& street, TkdEdit& town, TkdEdit& country) {
+    if (!OpenSetupFile()) return;
+    SetupFile->ReadFirst(1);
+    if (DbShellStatus == 0) {
+        const TSetupRecord& s = *SetupBuffer;
+        street.SetText(FieldStr(s.OwnStreet));
+        town.SetText(FieldStr(s.OwnTown));
+        country.SetText(FieldStr(s.OwnCountry));
+    }
+    CloseSetupFile();
+}
+
+void AskConfigChangesOnEscape(TForm& form, TButton& ok, uint16_t& key) {
+    if (key != VK_ESCAPE) return;
+    key = 0;
+    if (AskYesNo("\xC4nderungen \xFC"
+                 "bernehmen?"))
+        ok.Click();
+    else
+        form.SetModalResult(mrCancel);
+}
+
 // ---- the form ----
 
 TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
@@ -262,11 +344,10 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     });
     eOrt.SetName("eOrt");
     eOrt.SetBounds(180, 254, 190, 22);
-    eDatumvon.SetPictureMask("DD.MM.YYYY");
-    eDatumbis.SetPictureMask("DD.MM.YYYY");
-    eZeitvon.SetPictureMask("HH:MM");
-    eZeitbis.SetPictureMask("HH:MM");
-    eCall.SetEnabled(false);
+    // Entering a one-character field selects it, so typing replaces the letter.
+    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis,
+                            BindEvent(this, &TEingContestStd::eQSLwClick),
+                            BindEvent(this, &TEingContestStd::eqslrClick));
     // Upper-case fields: the typed text is turned to capitals as it comes.
     for (TkdEdit* edit : {&eDOK, &eLoc, &eQSLw, &eqslr}) {
         edit->OnChange = [edit](TObject*) {
@@ -292,11 +373,6 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
         edit->OnEnter = BindEvent(this, &TEingContestStd::ePeriodEnter);
         edit->OnExit = BindEvent(this, &TEingContestStd::ePeriodExit);
     }
-    eQSLw.OnClick = BindEvent(this, &TEingContestStd::eQSLwClick);
-    eqslr.OnClick = BindEvent(this, &TEingContestStd::eqslrClick);
-    // Entering a one-character field selects it, so typing replaces the letter.
-    eQSLw.OnEnter = BindEvent(this, &TEingContestStd::eQSLwClick);
-    eqslr.OnEnter = BindEvent(this, &TEingContestStd::eqslrClick);
 
     eteilnahmeart.SetName("eteilnahmeart");
     eteilnahmeart.SetCaption("Teilnahmeart   ");
@@ -305,42 +381,23 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
 
     GroupStart.SetCaption("Mode");
     GroupStart.SetBounds(396, 176, 396, 52);
-    struct TRadioDef {
-        TRadioButton* Button;
-        const char* Name;
-        const char* Caption;
-        int Left;
-    };
-    const TRadioDef modes[] = {{&rcw, "rcw", "CW", 90},
-                               {&rssb, "rssb", "SSB", 160},
-                               {&rFM, "rFM", "FM", 230},
-                               {&rPR, "rPR", "PR", 300}};
-    for (const TRadioDef& m : modes) {
-        m.Button->SetName(m.Name);
-        m.Button->SetCaption(m.Caption);
-        m.Button->SetBounds(m.Left, 22, 64, 20);
-    }
+    PlaceConfigRadios({{&rcw, "rcw", "CW", 90},
+                       {&rssb, "rssb", "SSB", 160},
+                       {&rFM, "rFM", "FM", 230},
+                       {&rPR, "rPR", "PR", 300}},
+                      22);
     lStartMit.SetCaption("Start mit:");
     lStartMit.SetBounds(12, 24, 76, 18);
 
-    struct TCheckDef {
-        TCheckBox* Box;
-        const char* Name;
-        const char* Caption;
-        int Top;
-    };
-    const TCheckDef checks[] = {
-        {&edatumauto, "edatumauto", "Datum automatisch setzen", 252},
-        {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 274},
-        {&eBandauto, "eBandauto", "Band automatisch entsprechend der Zeit setzen", 296},
-        {&eaktrsts, "eaktrsts", "RST sent mit 59(9) fest vorgeben", 318},
-        {&eaktrstr, "eaktrstr", "RST rcvd mit 59(9) fest vorgeben", 340},
-    };
-    for (const TCheckDef& c : checks) {
-        c.Box->SetName(c.Name);
-        c.Box->SetCaption(c.Caption);
-        c.Box->SetBounds(408, c.Top, 376, 20);
-    }
+    PlaceConfigChecks(
+        {
+            {&edatumauto, "edatumauto", "Datum automatisch setzen", 408, 252},
+            {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 408, 274},
+            {&eBandauto, "eBandauto", "Band automatisch entsprechend der Zeit setzen", 408, 296},
+            {&eaktrsts, "eaktrsts", "RST sent mit 59(9) fest vorgeben", 408, 318},
+            {&eaktrstr, "eaktrstr", "RST rcvd mit 59(9) fest vorgeben", 408, 340},
+        },
+        376);
     lQslVorgabe.SetCaption("Vorgaben f\xFCr QSL-Druck:");
     lQslVorgabe.SetBounds(408, 375, 165, 18);
 
@@ -443,17 +500,9 @@ void TEingContestStd::FormCreate(TObject*) {
     const TContestDefinition& d = Definition();
     StdConfigTakePeriod(h, d);
 
-    eName.SetText(FieldStr(h.LogName));
+    ShowConfigHeaderFields(HeaderFields(), h);
     FillPeriodFields();
-    eCall.SetText(FieldStr(h.OwnCallInLog));
-    eSWL.SetText(SwlNumber);
-    eQSLw.SetText(h.QslSentDefault != 0 ? std::string(1, h.QslSentDefault) : std::string());
-    eqslr.SetText(h.QslRcvdDefault != 0 ? std::string(1, h.QslRcvdDefault) : std::string());
-    edatumauto.SetChecked(h.AutoDate != 0);
-    ezeitauto.SetChecked(h.AutoTime != 0);
     eBandauto.SetChecked(d.AutoBandOffered != 0 && h.AutoBand != 0);
-    eaktrsts.SetChecked(h.RstSentEditable == 0);
-    eaktrstr.SetChecked(h.RstRcvdEditable == 0);
     rZeitUTC.SetChecked(UtcOffsetHours == 0);
     rZeitOrt.SetChecked(UtcOffsetHours != 0);
     // The stand-alone program takes the own call and the computer's time zone here.
@@ -604,13 +653,8 @@ bool TEingContestStd::btnOKClick(TObject* Sender) {
     h.TimeTo = ParseTime(TimePictureHM, eZeitbis.Text());
 
     h.EntrantKind = 'D';
-    h.AutoTime = Flag(ezeitauto.Checked());
-    h.AutoDate = Flag(edatumauto.Checked());
+    TakeConfigHeaderOptions(HeaderFields(), h);
     h.AutoBand = Flag(eBandauto.Checked());
-    h.RstRcvdEditable = Flag(!eaktrstr.Checked());
-    h.RstSentEditable = Flag(!eaktrsts.Checked());
-    h.QslSentDefault = eQSLw.Text().empty() ? 0 : eQSLw.Text()[0];
-    h.QslRcvdDefault = eqslr.Text().empty() ? 0 : eqslr.Text()[0];
 
     if (checked && eteilnahmeart.Enabled() &&
         !Check(eteilnahmeart.ItemIndex() >= 0, "Sie haben keine Teilnahmeart angegeben.", eteilnahmeart))
@@ -791,13 +835,11 @@ void TEingContestStd::StoreScoringGroup() {
 }
 
 void TEingContestStd::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    if (Key != VK_ESCAPE) return;
-    Key = 0;
-    if (AskYesNo("\xC4nderungen \xFC"
-                 "bernehmen?"))
-        btnOK.Click();
-    else
-        SetModalResult(mrCancel);
+    AskConfigChangesOnEscape(*this, btnOK, Key);
+}
+
+TConfigHeaderFields TEingContestStd::HeaderFields() {
+    return {eName, eCall, eSWL, eQSLw, eqslr, edatumauto, ezeitauto, eaktrsts, eaktrstr};
 }
 
 void TEingContestStd::btnHilfeClick(TObject*) {

@@ -77,6 +77,51 @@ struct TConfigButtonDef {
     int Left, Width;
 };
 void PlaceConfigButtons(std::initializer_list<TConfigButtonDef> buttons, int top, int height = 28);
+// Option boxes (width wide, 20 high) and radio buttons (64 x 20) of the forms.
+struct TConfigCheckDef {
+    TCheckBox* Box;
+    const char* Name;
+    const char* Caption;
+    int Left, Top;
+};
+void PlaceConfigChecks(std::initializer_list<TConfigCheckDef> checks, int width);
+struct TConfigRadioDef {
+    TRadioButton* Button;
+    const char* Name;
+    const char* Caption;
+    int Left;
+};
+void PlaceConfigRadios(std::initializer_list<TConfigRadioDef> radios, int top);
+
+// The fields of the header every configuration form has: the log's name, the own call, the SWL
+// number, the QSL defaults and the entry options.
+struct TConfigHeaderFields {
+    TkdEdit& eName;
+    TkdEdit& eCall;
+    TkdEdit& eSWL;
+    TkdEdit& eQSLw;
+    TkdEdit& eqslr;
+    TCheckBox& edatumauto;
+    TCheckBox& ezeitauto;
+    TCheckBox& eaktrsts;
+    TCheckBox& eaktrstr;
+};
+// The period fields get their masks, the own call is shown only, and the QSL defaults run onQslSent and
+// onQslRcvd when clicked or entered (they select the letter, so typing replaces it).
+void SetUpConfigHeaderFields(const TConfigHeaderFields& fields, TkdEdit& dateFrom, TkdEdit& dateTo,
+                             TkdEdit& timeFrom, TkdEdit& timeTo, const TNotifyEvent& onQslSent,
+                             const TNotifyEvent& onQslRcvd);
+// The header and the SWL number into the fields; the RST options are ticked where the report is fixed.
+void ShowConfigHeaderFields(const TConfigHeaderFields& fields, const TContestHeaderRec& header);
+// The entry options and QSL defaults of the fields into the header.
+void TakeConfigHeaderOptions(const TConfigHeaderFields& fields, TContestHeaderRec& header);
+// The period of the header as "dd.mm.yyyy" and "hh:mm" texts.
+void ShowConfigPeriod(TkdEdit& dateFrom, TkdEdit& dateTo, TkdEdit& timeFrom, TkdEdit& timeTo,
+                      const TContestHeaderRec& header);
+// The own street, town line and country of the settings record into the fields.
+void ShowConfigSetupAddress(TkdEdit& street, TkdEdit& town, TkdEdit& country);
+// Escape asks "Änderungen übernehmen?": yes saves through ok, no leaves the form.
+void AskConfigChangesOnEscape(TForm& form, TButton& ok, uint16_t& key);
 
 // ---- the form ----
 
@@ -209,6 +254,7 @@ public:
     ContestCode Code() const { return FCode; }
 
 private:
+    TConfigHeaderFields HeaderFields();
     TkdEdit* PeriodEdit(int index);
     int PeriodIndex(TObject* sender);
     void FillPeriodFields();

@@ -1,6 +1,7 @@
 #include "contest/contestdialogs.h"
 
 #include "components/globrout.h"
+#include "contest/contestframe.h"
 #include "contest/contestmodule.h"
 #include "contest/contesttext.h"
 #include "core/messages.h"
@@ -297,7 +298,7 @@ bool ShowContestTextFile(const std::string& fileName) {
 
 std::string CallSearchKey(const std::string& typed) {
     std::string base;
-    GetCallsignPart(typed, CallPartHome, base);
+    GetCallsignPart(ContestPlainCall(typed), CallPartHome, base);
     return UpperCaseDe(base);
 }
 

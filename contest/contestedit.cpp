@@ -1,6 +1,7 @@
 #include "contest/contestedit.h"
 
 #include "components/globrout.h"
+#include "contest/contestframe.h"
 #include "core/responder.h"
 #include "datafiles/bands.h"
 #include "engine/globrout.h"
@@ -315,8 +316,8 @@ void FillContestQsoEdit(Teingabecontstd2& d, const TContestDefinition& definitio
 
 TContestQsoEdit ReadContestQsoEdit(Teingabecontstd2& d) {
     TContestQsoEdit edit;
-    edit.Call = EditText(d.eCall);
-    edit.Call2 = EditText(d.eCall2);
+    edit.Call = ContestPlainCall(EditText(d.eCall));
+    edit.Call2 = ContestPlainCall(EditText(d.eCall2));
     TkdEdit* sent[4] = {&d.eRSTs1, &d.eRSTs2, &d.eRSTs3, &d.eRSTs4};
     TkdEdit* rcvd[4] = {&d.eRSTr1, &d.eRSTr2, &d.eRSTr3, &d.eRSTr4};
     for (size_t i = 0; i < 4; ++i) {

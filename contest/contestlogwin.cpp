@@ -35,10 +35,6 @@ TContestLogStd* ContestLogStdWindow = nullptr;
 namespace {
 
 constexpr int32_t StdContestHelpTopic = 310110029;
-constexpr int ValueTag = 97;
-constexpr int ScoreTag = 98;
-constexpr int FixedTag = 9999;
-constexpr int MenuLabelTag = 800;
 
 // Rows of the entry panel: captions, then fields 18 pixels lower.
 constexpr int PartnerRow = 2;
@@ -56,55 +52,26 @@ constexpr int MultCellWidth = 22;
 constexpr int MultCellHeight = 16;
 constexpr int MultPanelLeft = 700;
 
-std::string Upper(std::string text) {
-    for (char& c : text)
+using TUpperCase = std::function<std::string(const std::string&)>;
+
+std::string Upper(const std::string& text) {
+    std::string upper = text;
+    for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return upper;
 }
 
-int Round(double value) {
-    return static_cast<int>(std::lround(value));
-}
+using TEntryBufferGuard = TContestEntryBufferGuard;
 
-// The QSO under entry stays in the log's buffer while the list reads its rows into it.
-class TEntryBufferGuard {
-public:
-    TEntryBufferGuard() : Active(ContestLogFile != nullptr) {
-        if (Active) Keep = ContestQsoRec();
-    }
-    ~TEntryBufferGuard() {
-        if (Active && ContestLogFile != nullptr) ContestQsoRec() = Keep;
-    }
-    TEntryBufferGuard(const TEntryBufferGuard&) = delete;
-    TEntryBufferGuard& operator=(const TEntryBufferGuard&) = delete;
-
-private:
-    bool Active;
-    TContestQsoRec Keep{};
-};
-
-// The progress window of renumbering and recalculation, shown while a long pass runs.
-std::unique_ptr<TContestFortschritt> ProgressWindow;
+// The progress window of renumbering and recalculation, shown while a long pass runs; a position
+// below 0 closes it.
+TContestProgressDisplay ProgressWindow;
 
 void ShowContestProgress(const std::string& title, int32_t position, int32_t maximum) {
-    if (position < 0) {
-        ProgressWindow.reset();
-        return;
-    }
-    if (!ProgressWindow) {
-        ProgressWindow = std::make_unique<TContestFortschritt>();
-        ProgressWindow->SetCaption(title);
-        ProgressWindow->Label1.SetCaption(title);
-        ProgressWindow->Label2.SetCaption(LangStr("Bitte warten ...", "Please wait ..."));
-        // Two text lines only: the bar moves up into the place of the other two.
-        ProgressWindow->Label3.Hide();
-        ProgressWindow->Label4.Hide();
-        ProgressWindow->ProgressBar1.SetTop(48);
-        ProgressWindow->Show();
-    }
-    ProgressWindow->ProgressBar1.SetMax(std::max(maximum, 1));
-    ProgressWindow->ProgressBar1.SetPosition(std::min(position, std::max(maximum, 1)));
-    ProgressWindow->ProgressBar1.Repaint();
+    if (position < 0)
+        ProgressWindow.Close();
+    else
+        ProgressWindow.Show(title, position, maximum);
 }
 
 } // namespace
@@ -126,39 +93,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     Logger = std::make_unique<TContestLogger>(definition, header);
     Layout = ContestLayoutOf(Logger->Definition, Logger->Header);
 
-    Image2.SetName("Image2");
-    Image2.SetTag(ScoreTag);
-    Image2.OnPaint = [this](TObject*) {
-        TCanvas& c = Image2.Canvas();
-        c.Brush.Color = clNavy;
-        c.FillRect(TRect{0, 0, Image2.Width(), Image2.Height()});
-    };
-    MenueBeenden.SetName("MenueBeenden");
-    MenueBeenden.SetTag(MenuLabelTag);
-    MenueBeenden.SetCaption("    Contest beenden");
-    MenueBeenden.SetBounds(10, 10, 190, 22);
-    MenueBeenden.Font().SetStyle(fsBold);
-    MenueBeenden.Font().SetColor(clWhite);
-    MenueBeenden.SetTransparent(true);
-    MenueBeenden.OnClick = BindEvent(this, &TContestLogStd::btnendeClick);
-    MenueBeenden.OnMouseEnter = [this](TObject*) {
-        MenueBeenden.SetTransparent(false);
-        MenueBeenden.SetColor(clMaroon);
-    };
-    MenueBeenden.OnMouseLeave = [this](TObject*) { MenueBeenden.SetTransparent(true); };
-    lCopyright.SetName("lCopyright");
-    lCopyright.SetTag(ScoreTag);
-    lCopyright.SetCaption("\xA9 Quorvante");
-    lCopyright.Font().SetColor(clWhite);
-    lCopyright.SetTransparent(true);
-    lCopyright.SetBounds(10, 700, 190, 16);
-    lCopyright.OnClick = [](TObject*) { ShellOpen(MakerWebAddress); };
-    lCopyright.OnMouseEnter = [this](TObject*) {
-        lCopyright.Font().SetStyle(lCopyright.Font().Style() | fsUnderline);
-    };
-    lCopyright.OnMouseLeave = [this](TObject*) {
-        lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
-    };
+    BuildContestSideStrip(Frame(), BindEvent(this, &TContestLogStd::btnendeClick), 700);
     btnweitere.SetName("btnweitere");
     btnweitere.SetCaption("weitere Programme");
     btnweitere.Hide();
@@ -176,7 +111,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
                                 {&lAuswMulti, "Multi", 104},
                                 {&lAuswPunkte, "Punkte", 146}};
     for (const TTitleDef& t : titles) {
-        t.Label->SetTag(ScoreTag);
+        t.Label->SetTag(ContestScoreTag);
         t.Label->SetCaption(t.Caption);
         t.Label->SetBounds(t.Left, 6, 50, 16);
         t.Label->Font().SetStyle(fsBold);
@@ -184,14 +119,14 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 4; ++column) {
             auto label = std::make_unique<TLabel>(&panelauswertung);
-            label->SetTag(ScoreTag);
+            label->SetTag(ContestScoreTag);
             label->SetBounds(column == 0 ? 6 : 62 + 42 * (column - 1), 26 + 18 * row, column == 0 ? 54 : 40, 16);
             FBandTable.push_back(std::move(label));
         }
     }
     TLabel* totals[] = {&Label28, &Label19, &Label20, &Label21};
     for (int i = 0; i < 4; ++i) {
-        totals[i]->SetTag(ScoreTag);
+        totals[i]->SetTag(ContestScoreTag);
         totals[i]->SetBounds(6, 160 + 20 * i, 188, 18);
     }
     Label28.SetName("Label28");
@@ -201,22 +136,9 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     Label21.Font().SetStyle(fsBold);
 
     // ---- log panel ----
-    panelContLog.SetName("panelContLog");
-    panelContLog.SetBevelOuter(bvNone);
-    panelContLog.SetBounds(220, 10, 970, 740);
-    panelObenUntergrund.SetName("panelObenUntergrund");
-    panelObenUntergrund.SetBevelOuter(bvNone);
-    panelOben.SetName("panelOben");
-    panelOben.SetBevelOuter(bvNone);
-    panelEingabe.SetName("panelEingabe");
-    panelEingabe.SetBounds(0, 0, 970, EntryPanelHeight);
-    panelEingabe.OnClick = BindEvent(this, &TContestLogStd::panelEingabeClick);
-    panelButtons.SetName("panelButtons");
-    panelButtons.SetBevelOuter(bvNone);
-    panelButtons.SetBounds(0, EntryPanelHeight, 970, ButtonPanelHeight);
-    panelButtons.OnResize = BindEvent(this, &TContestLogStd::panelButtonsResize);
-    panelObenUntergrund.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight + 5);
-    panelOben.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight);
+    BuildContestPanels(Frame(), 740, EntryPanelHeight, ButtonPanelHeight,
+                       BindEvent(this, &TContestLogStd::panelEingabeClick),
+                       BindEvent(this, &TContestLogStd::panelButtonsResize));
 
     // Entry fields: caption, edit, limit, upper case.
     struct TEditDef {
@@ -246,58 +168,33 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
         {F::Time, &ezeit, &lezeit, "ezeit", "UTC", 14},
     };
     for (const TEditDef& e : edits) {
-        e.Edit->SetName(e.Name);
-        e.Edit->SetMaxLength(e.Limit);
-        e.Edit->Font().SetSize(11);
-        e.Edit->Font().SetStyle(fsBold);
-        if (e.Caption != nullptr) {
-            e.Caption->SetCaption(e.CaptionText);
-            e.Caption->Font().SetColor(clTeal);
-            e.Caption->OnMouseEnter = [this, edit = e.Edit](TObject*) {
-                ResetCaptionHover();
-                for (const TFieldControls& f : FFields)
-                    if (f.Edit == edit && !edit->Focused() && f.Caption != nullptr &&
-                        f.Caption->Font().Color() != clMaroon)
-                        f.Caption->Font().SetColor(clMaroon);
-            };
-        }
-        e.Edit->OnEnter = BindEvent(this, &TContestLogStd::eCallEnter);
-        e.Edit->OnExit = BindEvent(this, &TContestLogStd::eCallExit);
-        e.Edit->OnKeyDown = BindEvent(this, &TContestLogStd::eCallKeyDown);
-        e.Edit->OnMouseEnter = [this, edit = e.Edit](TObject*) {
-            ResetCaptionHover();
-            for (const TFieldControls& f : FFields)
-                if (f.Edit == edit && !edit->Focused() && f.Caption != nullptr &&
-                    f.Caption->Font().Color() != clMaroon)
-                    f.Caption->Font().SetColor(clMaroon);
-        };
-        const bool upper = e.Field != F::Name && e.Field != F::Qth;
         TkdEdit* edit = e.Edit;
-        const TContestField field = e.Field;
-        e.Edit->OnChange = [this, edit, field, upper](TObject* sender) {
-            if (upper) {
-                const std::string text = Upper(edit->Text());
-                if (text != edit->Text()) {
-                    const int caret = edit->SelStart();
-                    edit->SetText(text);
-                    edit->SetSelStart(caret);
-                    return; // the change of the text runs this again
-                }
-            }
-            if (field == F::Call) eCallChange(sender);
-            if (field == F::Rstr2 || field == F::Rstr3 || field == F::Rstr4 || field == F::Rsts2 ||
-                field == F::Rsts3 || field == F::Rsts4)
-                eRSTr2Change(sender);
+        TLabel* caption = e.Caption;
+        SetUpContestEdit(*edit, e.Name, e.Limit, caption, e.CaptionText);
+        const auto hover = [this, edit, caption](TObject*) {
+            ResetCaptionHover();
+            HoverContestCaption(caption, *edit);
         };
-        FFields.push_back({e.Field, e.Edit, e.Caption});
+        if (caption != nullptr) caption->OnMouseEnter = hover;
+        edit->OnEnter = BindEvent(this, &TContestLogStd::eCallEnter);
+        edit->OnExit = BindEvent(this, &TContestLogStd::eCallExit);
+        edit->OnKeyDown = BindEvent(this, &TContestLogStd::eCallKeyDown);
+        edit->OnMouseEnter = hover;
+        const bool upper = e.Field != F::Name && e.Field != F::Qth;
+        const TContestField field = e.Field;
+        edit->OnChange = ContestUpperCaseChange(
+            *edit, upper ? TUpperCase(Upper) : TUpperCase(), [this, field](TObject* sender) {
+                if (field == F::Call) eCallChange(sender);
+                if (field == F::Rstr2 || field == F::Rstr3 || field == F::Rstr4 || field == F::Rsts2 ||
+                    field == F::Rsts3 || field == F::Rsts4)
+                    eRSTr2Change(sender);
+            });
+        FFields.push_back({e.Field, edit, caption});
     }
     // A typed "0" in a call field becomes the slashed zero when the option is on; a blank in a
     // received part is dropped.
-    for (TkdEdit* edit : {&eCall, &eCall2}) {
-        edit->OnKeyPress = [](TObject*, char& key) {
-            if (key == '0' && (SlashedZeroOption || IsStandAloneContestProgram())) key = static_cast<char>(216);
-        };
-    }
+    for (TkdEdit* edit : {&eCall, &eCall2})
+        SetUpContestCallField(*edit, SlashedZeroOption || IsStandAloneContestProgram());
     for (TkdEdit* edit : {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4}) {
         edit->OnKeyPress = [](TObject*, char& key) {
             if (key == ' ') key = 0;
@@ -307,58 +204,37 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     eFreq.SetPictureMask("#####,####");
 
     // Value labels.
-    struct TValueDef {
-        TLabel* Label;
-        const char* Name;
-        const char* Caption;
-        int Tag;
-    };
-    const TValueDef values[] = {
-        {&lRSTs1, "lRSTs1", "", ValueTag},     {&lRSTs2, "lRSTs2", "", ValueTag},
-        {&lRSTr1, "lRSTr1", "", ValueTag},     {&lDatum, "lDatum", "", ValueTag},
-        {&lZeit, "lZeit", "", ValueTag},       {&lMode, "lMode", "", ValueTag},
-        {&lband, "lband", "", ValueTag},       {&lCall, "lCall", "", ValueTag},
-        {&lNummer, "lNummer", "", ValueTag},   {&lqso, "lqso", "", ValueTag},
-        {&lmulti, "lmulti", "", ValueTag},     {&lPunkte, "lPunkte", "", ValueTag},
-        {&leMode, "leMode", "Mode", 0},        {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "Nr.", 0},     {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},     {&lePunkte, "lePunkte", "Punkte", 0},
+    SetUpContestLabels({
+        {&lRSTs1, "lRSTs1", "", ContestValueTag},
+        {&lRSTs2, "lRSTs2", "", ContestValueTag},
+        {&lRSTr1, "lRSTr1", "", ContestValueTag},
+        {&lDatum, "lDatum", "", ContestValueTag},
+        {&lZeit, "lZeit", "", ContestValueTag},
+        {&lMode, "lMode", "", ContestValueTag},
+        {&lband, "lband", "", ContestValueTag},
+        {&lCall, "lCall", "", ContestValueTag},
+        {&lNummer, "lNummer", "", ContestValueTag},
+        {&lqso, "lqso", "", ContestValueTag},
+        {&lmulti, "lmulti", "", ContestValueTag},
+        {&lPunkte, "lPunkte", "", ContestValueTag},
+        {&leMode, "leMode", "Mode", 0},
+        {&leband, "leband", "Band", 0},
+        {&leNummer, "leNummer", "Nr.", 0},
+        {&leqso, "leqso", "QSO", 0},
+        {&lemulti, "lemulti", "Multi", 0},
+        {&lePunkte, "lePunkte", "Punkte", 0},
         {&lqsopartner, "lqsopartner", "QSO-Partner", 0},
-        {&lcallname, "lcallname", "", ValueTag},
-    };
-    for (const TValueDef& v : values) {
-        v.Label->SetName(v.Name);
-        v.Label->SetCaption(v.Caption);
-        v.Label->SetTag(v.Tag);
-        v.Label->Font().SetColor(v.Tag == ValueTag ? clNavy : clTeal);
-        if (v.Tag == ValueTag) {
-            v.Label->Font().SetSize(11);
-            v.Label->Font().SetStyle(fsBold);
-        }
-    }
-    lQSLs.SetName("lQSLs");
-    lQSLs.SetCaption("&QSL senden: nein");
-    lQSLs.SetTag(FixedTag);
-    lQSLs.Font().SetColor(clTeal);
-    lQSLs.OnClick = BindEvent(this, &TContestLogStd::lQSLsClick);
-    lenter.SetName("lenter");
-    lenter.SetTag(FixedTag);
-    lenter.Font().SetColor(clGray);
+        {&lcallname, "lcallname", "", ContestValueTag},
+    });
+    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogStd::lQSLsClick));
 
     panelmulties.SetName("panelmulties");
     panelmulties.SetBevelOuter(bvLowered);
-    panelmulties.SetBounds(MultPanelLeft, Row1, MultColumns * MultCellWidth + 4, MultRows * MultCellHeight + 4);
-    for (int i = 0; i < MultColumns * MultRows; ++i) {
-        auto label = std::make_unique<TLabel>(&panelmulties);
-        label->SetTag(1000 + i);
-        label->SetBounds(2 + (i % MultColumns) * MultCellWidth, 2 + (i / MultColumns) * MultCellHeight,
-                         MultCellWidth, MultCellHeight);
-        label->SetCaption(".");
-        label->Font().SetSize(7);
-        label->Font().SetColor(clGray);
-        label->Font().SetStyle(fsBold);
-        FMultLabels.push_back(std::move(label));
-    }
+    // The cells are numbered by their tags.
+    BuildContestMultCells(
+        panelmulties,
+        {MultPanelLeft, Row1, MultColumns, MultRows, MultCellWidth, MultCellHeight, 2, 7, ".", 1000, true},
+        FMultLabels);
 
     panelCAT.SetName("panelCAT");
     panelCAT.SetBevelOuter(bvNone);
@@ -395,66 +271,31 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     };
 
     // ---- tool buttons ----
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        void (TContestLogStd::*Click)(TObject*);
-        int Width;
-    };
-    const TButtonDef buttons[] = {
-        {&btnClear, "btnClear", "Clear", &TContestLogStd::btnClearClick, 70},
-        {&btnSpeichern, "btnSpeichern", "Speichern [F10]", &TContestLogStd::btnSpeichernClick, 120},
-        {&btnMode, "btnMode", "Mode [F7]", &TContestLogStd::btnModeClick, 90},
-        {&btnBand, "btnBand", "Band [F8]", &TContestLogStd::btnBandClick, 90},
-        {&btnListe, "btnListe", "Liste [F5]", &TContestLogStd::btnListeClick, 90},
-        {&btnKorrektur, "btnKorrektur", "Korrektur [F12]", &TContestLogStd::btnKorrekturClick, 120},
-        {&btnNotiz, "btnNotiz", "Notiz [F6]", &TContestLogStd::btnNotizClick, 90},
-        {&btnNameqth, "btnNameqth", "Name/QTH [F9]", &TContestLogStd::btnNameqthClick, 120},
-        {&btnAuswertung, "btnAuswertung", "Auswertung", &TContestLogStd::btnAuswertungClick, 90},
-        {&btnCallsuche, "btnCallsuche", "Suche [F4]", &TContestLogStd::btnCallsucheClick, 90},
-        {&btnHilfe, "btnHilfe", "Hilfe", &TContestLogStd::btnHilfeClick, 70},
-        {&btnbeenden, "btnbeenden", "Beenden", &TContestLogStd::btnendeClick, 80},
-    };
-    int left = 4;
-    for (const TButtonDef& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(left, 5, b.Width, 28);
-        b.Button->OnClick = BindEvent(this, b.Click);
-        if (b.Button != &btnSpeichern && b.Button != &btnbeenden) left += b.Width + 4;
-    }
-    btnSpeichern.Hide();
-    btnbeenden.Hide();
-    btndefault.SetName("btndefault");
-    btndefault.Hide();
-    for (TLabel* own : {&lglobcall1, &lglobcall2, &lglobcall3}) {
-        own->SetTag(FixedTag);
-        own->SetTransparent(true);
-        own->Font().SetSize(14);
-        own->Font().SetStyle(fsBold);
-        own->SetBounds(0, 4, 150, 28);
-    }
-    lglobcall1.SetName("lglobcall1");
-    lglobcall2.SetName("lglobcall2");
-    lglobcall3.SetName("lglobcall3");
-    lglobcall2.Font().SetColor(clGray);
-    lglobcall3.Font().SetColor(clSilver);
-    lglobcall1.Font().SetColor(clNavy);
+    PlaceContestButtons(
+        {
+            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogStd::btnClearClick), 70},
+            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
+             BindEvent(this, &TContestLogStd::btnSpeichernClick), 120, true},
+            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogStd::btnModeClick), 90},
+            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogStd::btnBandClick), 90},
+            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogStd::btnListeClick), 90},
+            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
+             BindEvent(this, &TContestLogStd::btnKorrekturClick), 120},
+            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogStd::btnNotizClick), 90},
+            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogStd::btnNameqthClick),
+             120},
+            {&btnAuswertung, "btnAuswertung", "Auswertung",
+             BindEvent(this, &TContestLogStd::btnAuswertungClick), 90},
+            {&btnCallsuche, "btnCallsuche", "Suche [F4]", BindEvent(this, &TContestLogStd::btnCallsucheClick),
+             90},
+            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogStd::btnHilfeClick), 70},
+            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogStd::btnendeClick), 80, true},
+        },
+        4, 5);
+    BuildOwnCallLabels(Frame(), 150, clNavy, clGray, clSilver);
 
-    panelLog.SetName("panelLog");
-    panelLog.SetBevelOuter(bvNone);
-    PanelDXOben.SetName("PanelDXOben");
-    PanelDXOben.SetColor(clNavy);
-    lContestCaption.SetName("lContestCaption");
-    lContestCaption.SetTag(FixedTag);
-    lContestCaption.SetCaption("Contest-Logbuch");
-    lContestCaption.Font().SetColor(clWhite);
-    lContestCaption.Font().SetStyle(fsBold);
-    lContestCaption.SetBounds(8, 3, 500, 18);
-    lContestCaption.OnClick = [this](TObject*) { BrowEnter(); };
-    Brow.SetName("Brow");
-    Brow.NoDrag = true;
+    BuildContestListArea(
+        Frame(), [this] { BrowEnter(); }, false);
     Brow.OnBuildRow = BindEvent(this, &TContestLogStd::BrowBuildRow);
     Brow.OnSetHeaderFooter = BindEvent(this, &TContestLogStd::BrowSetHeaderFooter);
     Brow.OnInitSortList = [this] { Brow.SortCombo.ClearItems(); };
@@ -467,21 +308,16 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     Brow.OnBrowDoppelKlick = [this] { ChangeLoggedQso(Brow); };
     Brow.OnBrowEnter = [this] { BrowEnter(); };
     Brow.OnDatensatz_Loeschen = [this] { return BrowDatensatz_Loeschen(); };
-    PanelUnten.SetName("PanelUnten");
-    PanelUnten.SetBevelOuter(bvNone);
-    const TButtonDef listButtons[] = {
-        {&btnBandliste, "btnBandliste", "Bandlog [F3]", &TContestLogStd::btnBandlisteClick, 110},
-        {&btnAendern, "btnAendern", "\xC4ndern [ET]", &TContestLogStd::btnAendernClick, 110},
-        {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]", &TContestLogStd::btnLoeschenClick, 120},
-    };
-    left = 4;
-    for (const TButtonDef& b : listButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(left, 4, b.Width, 28);
-        b.Button->OnClick = BindEvent(this, b.Click);
-        left += b.Width + 4;
-    }
+    PlaceContestButtons(
+        {
+            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
+             BindEvent(this, &TContestLogStd::btnBandlisteClick), 110},
+            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogStd::btnAendernClick),
+             110},
+            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
+             BindEvent(this, &TContestLogStd::btnLoeschenClick), 120},
+        },
+        4, 4);
 
     timerzeit.SetInterval(1000);
     timerzeit.OnTimer = BindEvent(this, &TContestLogStd::timerzeitTimer);
@@ -545,23 +381,8 @@ void TContestLogStd::SetupWindow() {
     ApplyVisibility();
     lqsopartner.Show();
     lcallname.Hide();
-    const std::string own = SlashZeros(OwnCall);
-    for (TLabel* label : {&lglobcall1, &lglobcall2, &lglobcall3})
-        label->SetCaption(own);
-    {
-        const TEntryBufferGuard guard;
-        try {
-            if (Brow.OpenOnFile(ContestLogFile, 4, 0, 0, LongToKey5(1), LongToKey5(999999999))) {
-                Brow.SearchEdit.Hide();
-                Brow.SortCombo.Hide();
-                Brow.SortLabel.Hide();
-                Brow.ToolBar.Hide();
-                Brow.SearchImage.Hide();
-            }
-        } catch (const std::exception& e) {
-            ShowInfo(e.what());
-        }
-    }
+    ShowOwnCall(Frame(), SlashZeros(OwnCall));
+    OpenContestLogBrowser(Brow, 4, false);
     ListToLastRow();
     SwitchBand(Logger->CurrentBand, false);
     timerzeitTimer(this);
@@ -690,45 +511,25 @@ void TContestLogStd::FormShow(TObject*) {
 }
 
 void TContestLogStd::ScaleEntryPanel(TWinControl& control, double factor) {
-    if (factor <= 0) return;
-    TForm* form = this;
-    for (TControl* child : form->Components()) {
-        if (child->Parent() != &control) continue;
-        if (dynamic_cast<TkdEdit*>(child) != nullptr) {
-            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
-                             child->Height());
-        } else if (auto* panel = dynamic_cast<TPanel*>(child)) {
-            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
-                             child->Height());
-            ScaleEntryPanel(*panel, factor);
-        } else if (dynamic_cast<TLabel*>(child) != nullptr) {
-            child->SetLeft(Round(child->Left() * factor));
-        }
-    }
+    ScaleContestEntryPanel(*this, control, factor);
+}
+
+TContestFrame TContestLogStd::Frame() {
+    return {*this,           Image2,       MenueBeenden,        lCopyright,      &btnweitere,
+            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
+            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
+            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
+            PanelUnten};
 }
 
 void TContestLogStd::FormResize(TObject*) {
     const TEntryBufferGuard guard;
     const int clientHeight = ClientHeight();
     // 1. the product label at the bottom
-    if (btnweitere.Visible()) {
-        btnweitere.SetTop(clientHeight - btnweitere.Height() - 5);
-        lCopyright.SetTop(btnweitere.Top() - lCopyright.Height() - 10);
-    } else {
-        lCopyright.SetTop(clientHeight - lCopyright.Height() - 10);
-    }
-    lCopyright.Show();
-    Image2.SetBounds(0, 0, 215, clientHeight);
+    PlaceContestSideStrip(Frame());
     // 2. widths by screen
     const int screen = ScreenWidth();
-    if (screen <= 800) {
-        panelEingabe.SetWidth(630);
-        panelContLog.SetWidth(panelEingabe.Width());
-        panelButtons.SetWidth(panelEingabe.Width());
-    } else if (screen > 950) {
-        panelContLog.SetLeft(220);
-        panelContLog.SetWidth(screen - 270);
-    }
+    SizeContestLogPanel(Frame(), screen, 220, screen - 270);
     // 3. height
     panelContLog.SetHeight(std::max(clientHeight - panelContLog.Top() - 10, 100));
     // 4. tall windows: the log panel below the menu label
@@ -741,31 +542,13 @@ void TContestLogStd::FormResize(TObject*) {
     // 5. the score panel level with the entry panel
     panelauswertung.SetTop(panelContLog.Top() + panelEingabe.Top() + 30);
     // 6. small windows
-    if (Height() <= 600) {
-        MenueBeenden.SetTop(5);
-        panelauswertung.SetTop(MenueBeenden.Top() + MenueBeenden.Height() + 5);
-    }
+    LiftContestScorePanel(Frame());
     // 7. the entry strip as wide as the log panel
-    const int width = panelContLog.Width();
-    panelObenUntergrund.SetBounds(0, 0, width, panelOben.Height() + 5);
-    panelOben.SetWidth(width);
-    panelEingabe.SetWidth(width);
-    panelButtons.SetWidth(width);
-    const int logTop = panelObenUntergrund.Height();
-    panelLog.SetBounds(0, logTop, width, std::max(panelContLog.Height() - logTop, 80));
-    PanelDXOben.SetBounds(0, 0, width, 24);
-    PanelUnten.SetBounds(0, std::max(panelLog.Height() - 38, 0), width, 38);
-    Brow.SetBounds(0, 24, width, std::max(panelLog.Height() - 24 - 38, 40));
+    LayoutContestLogArea(Frame(), 38);
 }
 
 void TContestLogStd::panelButtonsResize(TObject*) {
-    const int width = panelButtons.Width();
-    lglobcall1.SetLeft(std::max(width - lglobcall1.Width() - 10, 0));
-    lglobcall3.SetLeft(lglobcall1.Left() + 1);
-    lglobcall2.SetLeft(lglobcall3.Left() + 1);
-    btnHilfe.SetLeft(std::max(lglobcall1.Left() - btnHilfe.Width() - 5, 0));
-    btnCallsuche.SetLeft(std::max(btnHilfe.Left() - btnCallsuche.Width(), 0));
-    btnAuswertung.SetLeft(std::max(btnCallsuche.Left() - btnAuswertung.Width(), 0));
+    AlignContestButtonRow(Frame(), {&btnCallsuche, &btnAuswertung});
 }
 
 // ---- closing ----
@@ -798,8 +581,8 @@ TContestField TContestLogStd::FieldOf(const TObject* control) const {
 
 void TContestLogStd::TakeControls() {
     TContestEntryLine& e = Logger->Entry;
-    e.Call = eCall.Text();
-    e.Call2 = eCall2.Text();
+    e.Call = ContestCallOf(eCall);
+    e.Call2 = ContestCallOf(eCall2);
     TkdEdit* sent[] = {&eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4};
     TkdEdit* rcvd[] = {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4};
     for (size_t i = 0; i < 4; ++i) {
@@ -824,8 +607,8 @@ void TContestLogStd::TakeControls() {
 void TContestLogStd::ShowEntry() {
     FFilling = true;
     const TContestEntryLine& e = Logger->Entry;
-    eCall.SetText(e.Call);
-    eCall2.SetText(e.Call2);
+    eCall.SetValue(e.Call);
+    eCall2.SetValue(e.Call2);
     TkdEdit* sent[] = {&eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4};
     TkdEdit* rcvd[] = {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4};
     for (size_t i = 0; i < 4; ++i) {
@@ -1052,13 +835,10 @@ void TContestLogStd::SetEntryMode(bool entry) {
     if (entry && !EntryMode) LeaveListMode();
     if (!entry && EntryMode) EnterListMode();
     EntryMode = entry;
-    for (TButton* b : {&btnClear, &btnListe, &btnMode, &btnBand, &btnCallsuche, &btnAuswertung, &btnbeenden,
-                       &btnKorrektur, &btnNameqth, &btnNotiz})
-        b->SetEnabled(entry);
-    for (TButton* b : {&btnBandliste, &btnAendern, &btnLoeschen})
-        b->SetEnabled(!entry);
-    PanelDXOben.SetColor(entry ? clNavy : clRed);
-    lContestCaption.SetCaption(entry ? "Contest-Logbuch" : "Contest-Logbuch (ESC: zur\xFC" "ck zur Eingabe)");
+    ShowContestEntryMode(Frame(), entry, "Contest-Logbuch",
+                         {&btnClear, &btnListe, &btnMode, &btnBand, &btnCallsuche, &btnAuswertung,
+                          &btnbeenden, &btnKorrektur, &btnNameqth, &btnNotiz},
+                         {&btnBandliste, &btnAendern, &btnLoeschen});
 }
 
 void TContestLogStd::EnterListMode() {
@@ -1086,65 +866,34 @@ void TContestLogStd::BrowEnter() {
 // ---- keys ----
 
 void TContestLogStd::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
-    const bool plain = (Shift & (ssShift | ssCtrl | ssAlt)) == 0;
-    const bool altOnly = (Shift & (ssShift | ssCtrl | ssAlt)) == ssAlt;
-    if (Key == VK_ESCAPE) {
-        Key = 0;
-        if (listband.Visible())
-            listband.Hide();
-        else
-            btnClearClick(this);
-        return;
-    }
-    if (plain) {
-        switch (Key) {
-        case VK_F1 + 2:
-            Key = 0;
-            btnBandlisteClick(this);
-            return;
-        case VK_F1 + 3:
-            Key = 0;
-            btnCallsucheClick(this);
-            return;
-        case VK_F1 + 4:
-            Key = 0;
-            btnListeClick(this);
-            return;
-        case VK_F1 + 5:
-            Key = 0;
-            btnNotizClick(this);
-            return;
-        case VK_F1 + 6:
-            Key = 0;
-            btnModeClick(this);
-            return;
-        case VK_F1 + 7:
-            Key = 0;
-            btnBandClick(this);
-            return;
-        case VK_F1 + 8:
-            Key = 0;
-            if (btnNameqth.Visible()) btnNameqthClick(this);
-            return;
-        case VK_F1 + 11:
-            Key = 0;
-            btnKorrekturClick(this);
-            return;
-        default:
-            break;
-        }
-    }
-    if (altOnly) {
-        if (Key == 'Q') {
-            Key = 0;
-            lQSLsClick(this);
-        } else if (Key >= VK_NUMPAD0 + 1 && Key <= VK_NUMPAD0 + 3) {
-            TkdEdit* parts[] = {&eRSTr2, &eRSTr3, &eRSTr4};
-            TkdEdit* edit = parts[Key - VK_NUMPAD0 - 1];
-            Key = 0;
-            if (edit->Visible()) edit->SetFocus();
-        }
-    }
+    const auto focusPart = [](TkdEdit& edit) {
+        if (edit.Visible()) edit.SetFocus();
+    };
+    // This window has no key for the evaluation.
+    RunContestKey(Key, Shift,
+                  {.Escape =
+                       [this] {
+                           if (listband.Visible())
+                               listband.Hide();
+                           else
+                               btnClearClick(this);
+                       },
+                   .BandLog = [this] { btnBandlisteClick(this); },
+                   .CallSearch = [this] { btnCallsucheClick(this); },
+                   .List = [this] { btnListeClick(this); },
+                   .Note = [this] { btnNotizClick(this); },
+                   .Mode = [this] { btnModeClick(this); },
+                   .Band = [this] { btnBandClick(this); },
+                   .NameQth =
+                       [this] {
+                           if (btnNameqth.Visible()) btnNameqthClick(this);
+                       },
+                   .Evaluation = nullptr,
+                   .Correction = [this] { btnKorrekturClick(this); },
+                   .QslToggle = [this] { lQSLsClick(this); },
+                   .Part2 = [this, focusPart] { focusPart(eRSTr2); },
+                   .Part3 = [this, focusPart] { focusPart(eRSTr3); },
+                   .Part4 = [this, focusPart] { focusPart(eRSTr4); }});
 }
 
 // ---- buttons ----
@@ -1268,12 +1017,8 @@ void TContestLogStd::btnNameqthClick(TObject*) {
 void TContestLogStd::btnNotizClick(TObject*) {
     if (!Opened) return;
     TakeControls();
-    const TContestQsoRec keep = ContestQsoRec();
     const bool readLast = TrimWhite(Logger->Entry.Call).empty();
-    if (readLast) ContestLogFile->ReadLast(13);
-    // The note names the QSO in the buffer: the one under entry, or the last one logged.
-    EditContestNote(ContestNoteFileName(FieldStr(Logger->Header.LogName)));
-    ContestQsoRec() = keep;
+    EditContestNoteOfQso(FieldStr(Logger->Header.LogName), readLast);
     if (readLast) btnClearClick(this);
 }
 
@@ -1331,9 +1076,7 @@ void TContestLogStd::btnKorrekturClick(TObject*) {
 // ---- the list ----
 
 void TContestLogStd::ListToLastRow() {
-    if (!Opened || ContestLogFile == nullptr || !Brow.Engine) return;
-    const TEntryBufferGuard guard;
-    Brow.LastPage();
+    if (Opened) ContestListToLastRow(Brow);
 }
 
 void TContestLogStd::BrowBuildRow(RowRec& RR) {

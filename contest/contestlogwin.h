@@ -14,6 +14,7 @@
 #include "components/kdbrow.h"
 #include "components/kdedit.h"
 #include "contest/contestdef.h"
+#include "contest/contestframe.h"
 #include "contest/contestlayout.h"
 #include "contest/contestlogger.h"
 #include "platform/vcl/controls.h"
@@ -241,6 +242,7 @@ private:
         TkdEdit* Edit;
         TLabel* Caption;
     };
+    TContestFrame Frame();
     void SetupWindow();
     void LayoutEntryLine();
     void ApplyVisibility();

@@ -2,6 +2,7 @@
 
 #include "components/globrout.h"
 #include "contest/contestedit.h"
+#include "contest/contestframe.h"
 #include "contest/waglogwin.h"
 #include "contest/wagrules.h"
 #include "core/messages.h"
@@ -580,8 +581,8 @@ void FillWagQsoEdit(Teingabewag2& d, const TContestQsoRec& q, char kind) {
 
 void ReadWagQsoEdit(Teingabewag2& d, TContestQsoRec& q, char kind) {
     const bool listener = kind == WagListener;
-    SetFieldStr(q.Call, Cut(TrimWhite(EditText(d.eCall)), 12));
-    if (listener) SetFieldStr(q.Mult3, Cut(TrimWhite(EditText(d.eCall2)), 12));
+    SetFieldStr(q.Call, Cut(TrimWhite(ContestPlainCall(EditText(d.eCall))), 12));
+    if (listener) SetFieldStr(q.Mult3, Cut(TrimWhite(ContestPlainCall(EditText(d.eCall2))), 12));
     SetFieldStr(q.SentRstNr, Cut(EditText(d.eRSTs), 9));
     if (!listener) SetFieldStr(q.RcvdRstNr, Cut(EditText(d.eRSTr), 9));
     SetFieldStr(q.Mode, TrimWhite(EditText(d.eMode)));

@@ -197,18 +197,12 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
         {&lQSLw, &eQSLw, "eQSLw", "QSL s", 16, 318, 50, 24, 1},
         {&lQSLr, &eqslr, "eqslr", "QSL r", 116, 318, 50, 24, 1},
     });
-    eDatumvon.SetPictureMask("DD.MM.YYYY");
-    eDatumbis.SetPictureMask("DD.MM.YYYY");
-    eZeitvon.SetPictureMask("HH:MM");
-    eZeitbis.SetPictureMask("HH:MM");
-    eCall.SetEnabled(false);
+    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis,
+                            BindEvent(this, &TEingContestWAG::eQSLwClick),
+                            BindEvent(this, &TEingContestWAG::eqslrClick));
     // Upper-case fields: the typed text is turned to capitals as it comes.
     for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
         UpperCaseAsTyped(*edit);
-    eQSLw.OnClick = BindEvent(this, &TEingContestWAG::eQSLwClick);
-    eqslr.OnClick = BindEvent(this, &TEingContestWAG::eqslrClick);
-    eQSLw.OnEnter = BindEvent(this, &TEingContestWAG::eQSLwClick);
-    eqslr.OnEnter = BindEvent(this, &TEingContestWAG::eqslrClick);
 
     ekategorie.SetName("ekategorie");
     ekategorie.SetCaption("Teilnehmer");
@@ -225,31 +219,17 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     GroupMode.SetBounds(406, 288, 446, 50);
     lStartMit.SetCaption("Start mit");
     lStartMit.SetBounds(12, 22, 76, 18);
-    rcw.SetName("rcw");
-    rcw.SetCaption("CW");
-    rcw.SetBounds(96, 20, 64, 20);
-    rssb.SetName("rssb");
-    rssb.SetCaption("SSB");
-    rssb.SetBounds(170, 20, 64, 20);
+    PlaceConfigRadios({{&rcw, "rcw", "CW", 96}, {&rssb, "rssb", "SSB", 170}}, 20);
 
-    struct TCheckDef {
-        TCheckBox* Box;
-        const char* Name;
-        const char* Caption;
-        int Left, Top;
-    };
-    const TCheckDef checks[] = {
-        {&edatumauto, "edatumauto", "Datum automatisch setzen", 416, 346},
-        {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 416, 368},
-        {&eaktrsts, "eaktrsts", "RST sent vorgeben", 640, 346},
-        {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 640, 368},
-        {&eNurCall, "eNurCall", "nur ein Eingabefeld", 416, 390},
-    };
-    for (const TCheckDef& c : checks) {
-        c.Box->SetName(c.Name);
-        c.Box->SetCaption(c.Caption);
-        c.Box->SetBounds(c.Left, c.Top, 196, 20);
-    }
+    PlaceConfigChecks(
+        {
+            {&edatumauto, "edatumauto", "Datum automatisch setzen", 416, 346},
+            {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 416, 368},
+            {&eaktrsts, "eaktrsts", "RST sent vorgeben", 640, 346},
+            {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 640, 368},
+            {&eNurCall, "eNurCall", "nur ein Eingabefeld", 416, 390},
+        },
+        196);
     eNurCall.OnClick = BindEvent(this, &TEingContestWAG::eNurCallClick);
     eNurCall.SetEnabled(false);
     eNurCall.Hide();
@@ -324,21 +304,10 @@ void TEingContestWAG::FormCreate(TObject*) {
     }
     WagConfigNormalizePeriod(h);
     FFilling = true;
-    eName.SetText(FieldStr(h.LogName));
-    eDatumvon.SetText(ConfigDateText(h.DateFrom));
-    eDatumbis.SetText(ConfigDateText(h.DateTo));
-    eZeitvon.SetText(ConfigTimeText(h.TimeFrom));
-    eZeitbis.SetText(ConfigTimeText(h.TimeTo));
-    eCall.SetText(FieldStr(h.OwnCallInLog));
+    ShowConfigHeaderFields(HeaderFields(), h);
+    ShowConfigPeriod(eDatumvon, eDatumbis, eZeitvon, eZeitbis, h);
     eDOK.SetText(FieldStr(h.OwnDok));
-    eSWL.SetText(SwlNumber);
     ecname.SetText(OwnName);
-    eQSLw.SetText(h.QslSentDefault != 0 ? std::string(1, h.QslSentDefault) : std::string());
-    eqslr.SetText(h.QslRcvdDefault != 0 ? std::string(1, h.QslRcvdDefault) : std::string());
-    edatumauto.SetChecked(h.AutoDate != 0);
-    ezeitauto.SetChecked(h.AutoTime != 0);
-    eaktrsts.SetChecked(h.RstSentEditable == 0);
-    eaktrstr.SetChecked(h.RstRcvdEditable == 0);
     eNurCall.SetChecked(h.OneFieldEntry != 0);
 
     const int entrant = WagEntrantItem(h.EntrantKind);
@@ -366,16 +335,7 @@ void TEingContestWAG::FormCreate(TObject*) {
     }
     ShowTotals();
 
-    if (OpenSetupFile()) {
-        SetupFile->ReadFirst(1);
-        if (DbShellStatus == 0) {
-            const TSetupRecord& s = *SetupBuffer;
-            eStrasse.SetText(FieldStr(s.OwnStreet));
-            eOrt.SetText(FieldStr(s.OwnTown));
-            eLand.SetText(FieldStr(s.OwnCountry));
-        }
-        CloseSetupFile();
-    }
+    ShowConfigSetupAddress(eStrasse, eOrt, eLand);
     FFilling = false;
 
     const std::string title = "\"WORKED ALL GERMANY\"";
@@ -433,13 +393,8 @@ bool TEingContestWAG::btnOKClick(TObject* Sender) {
     h.TimeFrom = ParseTime(eZeitvon.Text());
     h.TimeTo = ParseTime(eZeitbis.Text());
     h.EntrantKind = WagEntrantKindOfItem(ekategorie.ItemIndex());
-    h.AutoTime = Flag(ezeitauto.Checked());
-    h.AutoDate = Flag(edatumauto.Checked());
+    TakeConfigHeaderOptions(HeaderFields(), h);
     h.OneFieldEntry = Flag(eNurCall.Checked());
-    h.RstRcvdEditable = Flag(!eaktrstr.Checked());
-    h.RstSentEditable = Flag(!eaktrsts.Checked());
-    h.QslSentDefault = eQSLw.Text().empty() ? 0 : eQSLw.Text()[0];
-    h.QslRcvdDefault = eqslr.Text().empty() ? 0 : eqslr.Text()[0];
     h.Category = static_cast<uint8_t>(std::max(0, eteilnahmeart.ItemIndex() + 1));
     h.StartSsb = Flag(rssb.Checked());
     OwnName = Cut(ecname.Text(), 50);
@@ -544,13 +499,11 @@ void TEingContestWAG::eqslrClick(TObject*) {
 }
 
 void TEingContestWAG::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    if (Key != VK_ESCAPE) return;
-    Key = 0;
-    if (AskYesNo("\xC4nderungen \xFC"
-                 "bernehmen?"))
-        btnOK.Click();
-    else
-        SetModalResult(mrCancel);
+    AskConfigChangesOnEscape(*this, btnOK, Key);
+}
+
+TConfigHeaderFields TEingContestWAG::HeaderFields() {
+    return {eName, eCall, eSWL, eQSLw, eqslr, edatumauto, ezeitauto, eaktrsts, eaktrstr};
 }
 
 void TEingContestWAG::OutputDialog(uint8_t number) {

@@ -9,6 +9,7 @@
 
 #include "components/kdedit.h"
 #include "contest/contestbrow.h"
+#include "contest/contestconfig.h"
 #include "contest/contestrec.h"
 #include "contest/wagxmasconfig.h"
 #include "platform/vcl/controls.h"
@@ -149,6 +150,7 @@ public:
     bool AfterContest() const { return FAfterContest; }
 
 private:
+    TConfigHeaderFields HeaderFields();
     bool Check(bool condition, const std::string& message, TControl& focus);
     void SetCategoryItems(bool listener);
 

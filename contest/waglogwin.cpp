@@ -41,10 +41,6 @@ TContestLogWAG* ContestLogWAGWindow = nullptr;
 namespace {
 
 constexpr int32_t WagHelpTopic = 310110031;
-constexpr int ValueTag = 97;
-constexpr int ScoreTag = 98;
-constexpr int FixedTag = 9999;
-constexpr int MenuLabelTag = 800;
 
 constexpr int Row1 = 22;
 constexpr int Row2 = 68;
@@ -79,12 +75,6 @@ int Round(double value) {
     return static_cast<int>(std::lround(value));
 }
 
-std::string EditValue(TkdEdit& edit) {
-    std::string text;
-    edit.GetValue(text);
-    return text;
-}
-
 // The first character upper case, the rest lower case.
 std::string Capitalised(const std::string& text) {
     std::string result = LowerCaseDe(TrimWhite(text));
@@ -96,28 +86,14 @@ std::string QslSentCaption(char flag) {
     return flag == 0 || flag == ' ' || flag == 'N' || flag == 'n' ? "&QSL senden: nein" : "&QSL senden: ja";
 }
 
-// The progress window of the renumbering and recount.
-std::unique_ptr<TContestFortschritt> ProgressWindow;
+// The progress window of the renumbering and recount; a maximum below 0 closes it.
+TContestProgressDisplay ProgressWindow;
 
 void ShowWagProgress(const std::string& caption, int32_t position, int32_t maximum) {
-    if (maximum < 0) {
-        ProgressWindow.reset();
-        return;
-    }
-    if (!ProgressWindow) {
-        ProgressWindow = std::make_unique<TContestFortschritt>();
-        ProgressWindow->SetCaption(caption);
-        ProgressWindow->Label1.SetCaption(caption);
-        ProgressWindow->Label2.SetCaption(LangStr("Bitte warten ...", "Please wait ..."));
-        // Two text lines only: the bar moves up into the place of the other two.
-        ProgressWindow->Label3.Hide();
-        ProgressWindow->Label4.Hide();
-        ProgressWindow->ProgressBar1.SetTop(48);
-        ProgressWindow->Show();
-    }
-    ProgressWindow->ProgressBar1.SetMax(std::max(maximum, 1));
-    ProgressWindow->ProgressBar1.SetPosition(std::min(position, std::max(maximum, 1)));
-    ProgressWindow->ProgressBar1.Repaint();
+    if (maximum < 0)
+        ProgressWindow.Close();
+    else
+        ProgressWindow.Show(caption, position, maximum);
 }
 
 TColor CellColour(TWagCellLook look) {
@@ -151,40 +127,9 @@ TContestLogWAG::TContestLogWAG(TForm* owner, int32_t logNumber, char entrantKind
 }
 
 void TContestLogWAG::BuildControls() {
-    Image2.SetName("Image2");
-    Image2.SetTag(ScoreTag);
-    Image2.OnPaint = [this](TObject*) {
-        TCanvas& c = Image2.Canvas();
-        c.Brush.Color = clNavy;
-        c.FillRect(TRect{0, 0, Image2.Width(), Image2.Height()});
-    };
+    BuildContestSideStrip(Frame(), BindEvent(this, &TContestLogWAG::btnendeClick), 700);
+    // Leaving the product label over the strip takes its underline away.
     Image2.OnMouseEnter = [this](TObject*) {
-        lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
-    };
-    MenueBeenden.SetName("MenueBeenden");
-    MenueBeenden.SetTag(MenuLabelTag);
-    MenueBeenden.SetCaption("    Contest beenden");
-    MenueBeenden.SetBounds(10, 10, 190, 22);
-    MenueBeenden.Font().SetStyle(fsBold);
-    MenueBeenden.Font().SetColor(clWhite);
-    MenueBeenden.SetTransparent(true);
-    MenueBeenden.OnClick = BindEvent(this, &TContestLogWAG::btnendeClick);
-    MenueBeenden.OnMouseEnter = [this](TObject*) {
-        MenueBeenden.SetTransparent(false);
-        MenueBeenden.SetColor(clMaroon);
-    };
-    MenueBeenden.OnMouseLeave = [this](TObject*) { MenueBeenden.SetTransparent(true); };
-    lCopyright.SetName("lCopyright");
-    lCopyright.SetTag(ScoreTag);
-    lCopyright.SetCaption("\xA9 Quorvante");
-    lCopyright.Font().SetColor(clWhite);
-    lCopyright.SetTransparent(true);
-    lCopyright.SetBounds(10, 700, 190, 16);
-    lCopyright.OnClick = [](TObject*) { ShellOpen(MakerWebAddress); };
-    lCopyright.OnMouseEnter = [this](TObject*) {
-        lCopyright.Font().SetStyle(lCopyright.Font().Style() | fsUnderline);
-    };
-    lCopyright.OnMouseLeave = [this](TObject*) {
         lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
     };
 
@@ -201,7 +146,7 @@ void TContestLogWAG::BuildControls() {
                                 {&lAuswMulti, "Multi", 100},
                                 {&lAuswPunkte, "Punkte", 144}};
     for (const TTitleDef& t : titles) {
-        t.Label->SetTag(ScoreTag);
+        t.Label->SetTag(ContestScoreTag);
         t.Label->SetCaption(t.Caption);
         t.Label->SetBounds(t.Left, 6, 50, 16);
         t.Label->Font().SetStyle(fsBold);
@@ -211,7 +156,7 @@ void TContestLogWAG::BuildControls() {
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 4; ++column) {
             auto label = std::make_unique<TLabel>(&panelauswertung);
-            label->SetTag(ScoreTag);
+            label->SetTag(ContestScoreTag);
             label->SetBounds(column == 0 ? 6 : 44 + 44 * (column - 1), 26 + 18 * row, column == 0 ? 46 : 42, 16);
             label->SetTransparent(false);
             label->SetColor(clSilver);
@@ -227,7 +172,7 @@ void TContestLogWAG::BuildControls() {
     const char* totalNames[] = {"lSumQso", "lSumMulti", "lSumPunkte", "lScore"};
     for (int i = 0; i < 4; ++i) {
         totals[i]->SetName(totalNames[i]);
-        totals[i]->SetTag(ScoreTag);
+        totals[i]->SetTag(ContestScoreTag);
         totals[i]->SetBounds(6, 126 + 22 * i, 188, 18);
         totals[i]->Font().SetStyle(fsBold);
         totals[i]->Font().SetColor(clSilver);
@@ -235,22 +180,9 @@ void TContestLogWAG::BuildControls() {
     lScore.Font().SetColor(clRed);
 
     // ---- log panel ----
-    panelContLog.SetName("panelContLog");
-    panelContLog.SetBevelOuter(bvNone);
-    panelContLog.SetBounds(220, 10, 970, 760);
-    panelObenUntergrund.SetName("panelObenUntergrund");
-    panelObenUntergrund.SetBevelOuter(bvNone);
-    panelOben.SetName("panelOben");
-    panelOben.SetBevelOuter(bvNone);
-    panelEingabe.SetName("panelEingabe");
-    panelEingabe.SetBounds(0, 0, 970, EntryPanelHeight);
-    panelEingabe.OnClick = BindEvent(this, &TContestLogWAG::panelEingabeClick);
-    panelButtons.SetName("panelButtons");
-    panelButtons.SetBevelOuter(bvNone);
-    panelButtons.SetBounds(0, EntryPanelHeight, 970, ButtonPanelHeight);
-    panelButtons.OnResize = BindEvent(this, &TContestLogWAG::panelButtonsResize);
-    panelObenUntergrund.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight + 5);
-    panelOben.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight);
+    BuildContestPanels(Frame(), 760, EntryPanelHeight, ButtonPanelHeight,
+                       BindEvent(this, &TContestLogWAG::panelEingabeClick),
+                       BindEvent(this, &TContestLogWAG::panelButtonsResize));
 
     // Entry fields and their captions.
     struct TEditDef {
@@ -270,24 +202,13 @@ void TContestLogWAG::BuildControls() {
     };
     for (const TEditDef& e : edits) {
         TkdEdit* edit = e.Edit;
-        edit->SetName(e.Name);
-        edit->SetMaxLength(e.Limit);
-        edit->Font().SetSize(11);
-        edit->Font().SetStyle(fsBold);
-        if (e.Caption != nullptr) {
-            e.Caption->SetCaption(e.CaptionText);
-            e.Caption->Font().SetColor(clTeal);
-            e.Caption->OnMouseEnter = [this, edit](TObject*) {
-                ResetCaptionHover();
-                if (TLabel* caption = CaptionOf(edit); caption != nullptr && !edit->Focused())
-                    caption->Font().SetColor(clMaroon);
-            };
-        }
-        edit->OnMouseEnter = [this, edit](TObject*) {
+        SetUpContestEdit(*edit, e.Name, e.Limit, e.Caption, e.CaptionText);
+        const auto hover = [this, edit](TObject*) {
             ResetCaptionHover();
-            if (TLabel* caption = CaptionOf(edit); caption != nullptr && !edit->Focused())
-                caption->Font().SetColor(clMaroon);
+            HoverContestCaption(CaptionOf(edit), *edit);
         };
+        if (e.Caption != nullptr) e.Caption->OnMouseEnter = hover;
+        edit->OnMouseEnter = hover;
         edit->OnEnter = BindEvent(this, &TContestLogWAG::eCallEnter);
         edit->OnExit = BindEvent(this, &TContestLogWAG::eCallExit);
         // The single field has no key handler of its own: Enter there does nothing.
@@ -295,8 +216,12 @@ void TContestLogWAG::BuildControls() {
         if (edit != &eName && edit != &eQTH)
             edit->OnKeyPress = [](TObject*, char& key) { key = UpperCaseDe(std::string(1, key))[0]; };
     }
-    eCall.SlashedZero = SlashedZeroOption;
-    eCall2.SlashedZero = SlashedZeroOption;
+    for (TkdEdit* edit : {&eCall, &eCall2}) {
+        SetUpContestCallField(*edit, SlashedZeroOption);
+        edit->OnKeyPress = [edit](TObject*, char& key) {
+            key = key == '0' && edit->SlashedZero ? ContestSlashedZero : UpperCaseDe(std::string(1, key))[0];
+        };
+    }
     for (TkdEdit* edit : {&eRSTr1, &eRSTr2}) {
         edit->OnKeyPress = [](TObject*, char& key) {
             key = key == ' ' ? 0 : UpperCaseDe(std::string(1, key))[0];
@@ -305,45 +230,33 @@ void TContestLogWAG::BuildControls() {
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
 
-    struct TValueDef {
-        TLabel* Label;
-        const char* Name;
-        const char* Caption;
-        int Tag;
-    };
-    const TValueDef values[] = {
-        {&lCall, "lCall", "", ValueTag},         {&lRSTs1, "lRSTs1", "", ValueTag},
-        {&lRSTs2, "lRSTs2", "", ValueTag},       {&lRSTr1, "lRSTr1", "", ValueTag},
-        {&lRSTr2, "lRSTr2", "", ValueTag},       {&lCall2, "lCall2", "", ValueTag},
-        {&lDatum, "lDatum", "", ValueTag},       {&lZeit, "lZeit", "", ValueTag},
-        {&lMode, "lMode", "", ValueTag},         {&lband, "lband", "", ValueTag},
-        {&lNummer, "lNummer", "", ValueTag},     {&lqso, "lqso", "", ValueTag},
-        {&lmulti, "lmulti", "", ValueTag},       {&lPunkte, "lPunkte", "", ValueTag},
-        {&lbandzeit, "lbandzeit", "", ValueTag}, {&lcallname, "lcallname", "", ValueTag},
-        {&leMode, "leMode", "Mode", 0},          {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "QSO", 0},       {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},       {&lePunkte, "lePunkte", "Punkte", 0},
+    SetUpContestLabels({
+        {&lCall, "lCall", "", ContestValueTag},
+        {&lRSTs1, "lRSTs1", "", ContestValueTag},
+        {&lRSTs2, "lRSTs2", "", ContestValueTag},
+        {&lRSTr1, "lRSTr1", "", ContestValueTag},
+        {&lRSTr2, "lRSTr2", "", ContestValueTag},
+        {&lCall2, "lCall2", "", ContestValueTag},
+        {&lDatum, "lDatum", "", ContestValueTag},
+        {&lZeit, "lZeit", "", ContestValueTag},
+        {&lMode, "lMode", "", ContestValueTag},
+        {&lband, "lband", "", ContestValueTag},
+        {&lNummer, "lNummer", "", ContestValueTag},
+        {&lqso, "lqso", "", ContestValueTag},
+        {&lmulti, "lmulti", "", ContestValueTag},
+        {&lPunkte, "lPunkte", "", ContestValueTag},
+        {&lbandzeit, "lbandzeit", "", ContestValueTag},
+        {&lcallname, "lcallname", "", ContestValueTag},
+        {&leMode, "leMode", "Mode", 0},
+        {&leband, "leband", "Band", 0},
+        {&leNummer, "leNummer", "QSO", 0},
+        {&leqso, "leqso", "QSO", 0},
+        {&lemulti, "lemulti", "Multi", 0},
+        {&lePunkte, "lePunkte", "Punkte", 0},
         {&leBandzeit, "leBandzeit", "im Band:", 0},
-    };
-    for (const TValueDef& v : values) {
-        v.Label->SetName(v.Name);
-        v.Label->SetCaption(v.Caption);
-        v.Label->SetTag(v.Tag);
-        v.Label->Font().SetColor(v.Tag == ValueTag ? clNavy : clTeal);
-        if (v.Tag == ValueTag) {
-            v.Label->Font().SetSize(11);
-            v.Label->Font().SetStyle(fsBold);
-        }
-    }
+    });
     lcallname.Font().SetSize(9);
-    lQSLs.SetName("lQSLs");
-    lQSLs.SetCaption("&QSL senden: nein");
-    lQSLs.SetTag(FixedTag);
-    lQSLs.Font().SetColor(clTeal);
-    lQSLs.OnClick = BindEvent(this, &TContestLogWAG::lQSLsClick);
-    lenter.SetName("lenter");
-    lenter.SetTag(FixedTag);
-    lenter.Font().SetColor(clGray);
+    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogWAG::lQSLsClick));
 
     panelmulties.SetName("panelmulties");
     panelmulties.SetBevelOuter(bvLowered);
@@ -356,69 +269,33 @@ void TContestLogWAG::BuildControls() {
     listband.OnKeyDown = BindEvent(this, &TContestLogWAG::listbandKeyDown);
 
     // ---- tool buttons ----
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        void (TContestLogWAG::*Click)(TObject*);
-        int Width;
-    };
-    const TButtonDef buttons[] = {
-        {&btnClear, "btnClear", "Clear", &TContestLogWAG::btnClearClick, 60},
-        {&btnSpeichern, "btnSpeichern", "Speichern [F10]", &TContestLogWAG::btnSpeichernClick, 120},
-        {&btnMode, "btnMode", "Mode [F7]", &TContestLogWAG::btnModeClick, 84},
-        {&btnBand, "btnBand", "Band [F8]", &TContestLogWAG::btnBandClick, 84},
-        {&btnListe, "btnListe", "Liste [F5]", &TContestLogWAG::btnListeClick, 84},
-        {&btnKorrektur, "btnKorrektur", "Korrektur [F12]", &TContestLogWAG::btnKorrekturClick, 116},
-        {&btnNotiz, "btnNotiz", "Notiz [F6]", &TContestLogWAG::btnNotizClick, 84},
-        {&btnNameqth, "btnNameqth", "Name/QTH [F9]", &TContestLogWAG::btnNameqthClick, 116},
-        {&btnCallsuche, "btnCallsuche", "Suche [F4]", &TContestLogWAG::btnCallsucheClick, 84},
-        {&btnauswertung, "btnauswertung", "Auswertung [F11]", &TContestLogWAG::btnAuswertungClick, 126},
-        {&btnHilfe, "btnHilfe", "Hilfe", &TContestLogWAG::btnHilfeClick, 60},
-        {&btnbeenden, "btnbeenden", "Beenden", &TContestLogWAG::btnendeClick, 80},
-    };
-    int left = 4;
-    for (const TButtonDef& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(left, 5, b.Width, 28);
-        b.Button->OnClick = BindEvent(this, b.Click);
-        if (b.Button != &btnSpeichern && b.Button != &btnbeenden) left += b.Width + 4;
-    }
-    btnSpeichern.Hide();
-    btnbeenden.Hide();
-    btndefault.SetName("btndefault");
+    PlaceContestButtons(
+        {
+            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogWAG::btnClearClick), 60},
+            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
+             BindEvent(this, &TContestLogWAG::btnSpeichernClick), 120, true},
+            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogWAG::btnModeClick), 84},
+            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogWAG::btnBandClick), 84},
+            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogWAG::btnListeClick), 84},
+            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
+             BindEvent(this, &TContestLogWAG::btnKorrekturClick), 116},
+            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogWAG::btnNotizClick), 84},
+            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogWAG::btnNameqthClick),
+             116},
+            {&btnCallsuche, "btnCallsuche", "Suche [F4]", BindEvent(this, &TContestLogWAG::btnCallsucheClick),
+             84},
+            {&btnauswertung, "btnauswertung", "Auswertung [F11]",
+             BindEvent(this, &TContestLogWAG::btnAuswertungClick), 126},
+            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogWAG::btnHilfeClick), 60},
+            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogWAG::btnendeClick), 80, true},
+        },
+        4, 5);
+    BuildOwnCallLabels(Frame(), 130, clWhite, clGray, clNavy);
     btndefault.SetBounds(0, 0, 1, 1);
-    btndefault.Hide();
-    for (TLabel* own : {&lglobcall1, &lglobcall2, &lglobcall3}) {
-        own->SetTag(FixedTag);
-        own->SetTransparent(true);
-        own->Font().SetSize(14);
-        own->Font().SetStyle(fsBold);
-        own->SetBounds(0, 4, 130, 28);
-    }
-    lglobcall1.SetName("lglobcall1");
-    lglobcall2.SetName("lglobcall2");
-    lglobcall3.SetName("lglobcall3");
-    lglobcall1.Font().SetColor(clWhite);
-    lglobcall2.Font().SetColor(clGray);
-    lglobcall3.Font().SetColor(clNavy);
 
     // ---- lower area ----
-    panelLog.SetName("panelLog");
-    panelLog.SetBevelOuter(bvNone);
-    PanelDXOben.SetName("PanelDXOben");
-    PanelDXOben.SetColor(clNavy);
-    PanelDXOben.OnClick = [this](TObject*) { BrowEnter(); };
-    lContestCaption.SetName("lContestCaption");
-    lContestCaption.SetTag(FixedTag);
-    lContestCaption.SetCaption("Contest-Logbuch");
-    lContestCaption.Font().SetColor(clWhite);
-    lContestCaption.Font().SetStyle(fsBold);
-    lContestCaption.SetBounds(8, 3, 500, 18);
-    lContestCaption.OnClick = [this](TObject*) { BrowEnter(); };
-    Brow.SetName("Brow");
-    Brow.NoDrag = true;
+    BuildContestListArea(
+        Frame(), [this] { BrowEnter(); }, true);
     Brow.OnBuildRow = BindEvent(this, &TContestLogWAG::BrowBuildRow);
     Brow.OnSetHeaderFooter = BindEvent(this, &TContestLogWAG::BrowSetHeaderFooter);
     Brow.OnInitSortList = BindEvent(this, &TContestLogWAG::BrowInitSortList);
@@ -440,8 +317,6 @@ void TContestLogWAG::BuildControls() {
     BrowCluster.OnBrowEnter = BindEvent(this, &TContestLogWAG::BrowEnter);
     BrowCluster.OnExit = [this](TObject*) { BrowClusterExit(); };
 
-    PanelUnten.SetName("PanelUnten");
-    PanelUnten.SetBevelOuter(bvNone);
     radiounten.SetName("radiounten");
     radiounten.SetCaption("unten darstellen:");
     radiounten.SetColumns(2);
@@ -450,19 +325,17 @@ void TContestLogWAG::BuildControls() {
     radiounten.SetItemIndex(0);
     radiounten.OnClick = BindEvent(this, &TContestLogWAG::radiountenClick);
     radiounten.OnEnter = [this](TObject*) { BrowEnter(); };
-    const TButtonDef listButtons[] = {
-        {&btnBandliste, "btnBandliste", "Bandlog [F3]", &TContestLogWAG::btnBandlisteClick, 110},
-        {&btnAendern, "btnAendern", "\xC4ndern [ET]", &TContestLogWAG::btnAendernClick, 110},
-        {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]", &TContestLogWAG::btnLoeschenClick, 120},
-    };
-    left = 234;
-    for (const TButtonDef& b : listButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(left, 8, b.Width, 28);
-        b.Button->OnClick = BindEvent(this, b.Click);
-        left += b.Width + 4;
-    }
+    // Right of the choice between log and cluster.
+    PlaceContestButtons(
+        {
+            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
+             BindEvent(this, &TContestLogWAG::btnBandlisteClick), 110},
+            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogWAG::btnAendernClick),
+             110},
+            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
+             BindEvent(this, &TContestLogWAG::btnLoeschenClick), 120},
+        },
+        234, 8);
     struct TSpeedDef {
         TSpeedButton* Button;
         const char* Name;
@@ -629,19 +502,7 @@ void TContestLogWAG::FormCreate(TObject*) {
 }
 
 void TContestLogWAG::BindLogBrowser() {
-    const TWagEntryBufferGuard guard;
-    try {
-        if (Brow.OpenOnFile(ContestLogFile, 4, 0, 0, LongToKey5(1), LongToKey5(999999999))) {
-            Brow.SearchEdit.Hide();
-            Brow.SortCombo.Hide();
-            Brow.SortLabel.Hide();
-            Brow.ToolBar.Hide();
-            Brow.SearchImage.Hide();
-            Brow.TitlePanel.Hide();
-        }
-    } catch (const std::exception& e) {
-        ShowInfo(e.what());
-    }
+    OpenContestLogBrowser(Brow, 4, true);
 }
 
 void TContestLogWAG::LayoutEntryLine() {
@@ -734,17 +595,10 @@ void TContestLogWAG::CreateMultCells() {
     const int rows = german ? 9 : 2;
     const int width = german ? 36 : 28;
     const int height = german ? 18 : 26;
-    panelmulties.SetBounds(MultPanelLeft, 6, columns * width + 6, rows * height + 6);
-    for (int i = 0; i < columns * rows; ++i) {
-        auto label = std::make_unique<TLabel>(&panelmulties);
-        label->SetTag(FixedTag);
-        label->SetBounds(3 + (i % columns) * width, 3 + (i / columns) * height, width, height);
-        label->SetCaption(german ? " ." : ".");
-        label->Font().SetSize(10);
-        label->Font().SetColor(clGray);
-        label->Font().SetStyle(fsBold);
-        MultCells.push_back(std::move(label));
-    }
+    BuildContestMultCells(
+        panelmulties,
+        {MultPanelLeft, 6, columns, rows, width, height, 3, 10, german ? " ." : ".", ContestFixedTag, false},
+        MultCells);
 }
 
 // ---- showing the window ----
@@ -792,19 +646,10 @@ void TContestLogWAG::FormResize(TObject*) {
     const double f = ScaleFactor > 0 ? ScaleFactor : 1.0;
     const int clientHeight = ClientHeight();
     // 1. the product label at the bottom
-    lCopyright.SetTop(clientHeight - lCopyright.Height() - Round(10 * f));
-    lCopyright.Show();
-    Image2.SetBounds(0, 0, 215, clientHeight);
+    PlaceContestSideStrip(Frame(), f);
     // 2. widths by screen
     const int screen = ScreenWidth();
-    if (screen <= 800) {
-        panelEingabe.SetWidth(630);
-        panelContLog.SetWidth(panelEingabe.Width());
-        panelButtons.SetWidth(panelEingabe.Width());
-    } else if (screen > 950) {
-        panelContLog.SetLeft(Round(220 * f));
-        panelContLog.SetWidth(std::max(screen - Round(270 * f), 400));
-    }
+    SizeContestLogPanel(Frame(), screen, Round(220 * f), std::max(screen - Round(270 * f), 400));
     // 3. height
     panelContLog.SetHeight(std::max(clientHeight - panelContLog.Top() - Round(10 * f), 100));
     // 4. tall windows: the log panel below the menu label
@@ -816,32 +661,23 @@ void TContestLogWAG::FormResize(TObject*) {
         if (room < panelContLog.Height()) panelContLog.SetHeight(std::max(room, 100));
         panelauswertung.SetTop(panelContLog.Top() + panelEingabe.Top());
     }
-    // 5. the entry strip as wide as the log panel
-    const int width = panelContLog.Width();
-    panelObenUntergrund.SetBounds(0, 0, width, panelOben.Height() + 5);
-    panelOben.SetWidth(width);
-    panelEingabe.SetWidth(width);
-    panelButtons.SetWidth(width);
-    // The lower area: title bar, browser, bottom bar.
-    const int logTop = panelObenUntergrund.Height();
-    panelLog.SetBounds(0, logTop, width, std::max(panelContLog.Height() - logTop, 80));
-    PanelDXOben.SetBounds(0, 0, width, 24);
+    // 5. the entry strip as wide as the log panel; the bottom bar has room for the cluster's text line
     const int bottom = panelclustertext.Visible() ? RadioHeight + 1 + panelclustertext.Height() + 1 : RadioHeight + 1;
-    PanelUnten.SetBounds(0, std::max(panelLog.Height() - bottom, 0), width, bottom);
-    panelclustertext.SetWidth(width);
-    const int browHeight = std::max(panelLog.Height() - 24 - bottom, 40);
-    Brow.SetBounds(0, 24, width, browHeight);
-    BrowCluster.SetBounds(0, 24, width, browHeight);
+    LayoutContestLogArea(Frame(), bottom);
+    panelclustertext.SetWidth(panelContLog.Width());
+    BrowCluster.SetBounds(0, 24, panelContLog.Width(), std::max(panelLog.Height() - 24 - bottom, 40));
 }
 
 void TContestLogWAG::panelButtonsResize(TObject*) {
-    const int width = panelButtons.Width();
-    lglobcall1.SetLeft(std::max(width - lglobcall1.Width() - 10, 0));
-    lglobcall3.SetLeft(lglobcall1.Left() + 1);
-    lglobcall2.SetLeft(lglobcall3.Left() + 1);
-    btnHilfe.SetLeft(std::max(lglobcall1.Left() - btnHilfe.Width() - 5, 0));
-    btnauswertung.SetLeft(std::max(btnHilfe.Left() - btnauswertung.Width(), 0));
-    btnCallsuche.SetLeft(std::max(btnauswertung.Left() - btnCallsuche.Width(), 0));
+    AlignContestButtonRow(Frame(), {&btnauswertung, &btnCallsuche});
+}
+
+TContestFrame TContestLogWAG::Frame() {
+    return {*this,           Image2,       MenueBeenden,        lCopyright,      nullptr,
+            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
+            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
+            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
+            PanelUnten};
 }
 
 void TContestLogWAG::btnendeClick(TObject*) {
@@ -871,16 +707,10 @@ TLabel* TContestLogWAG::CaptionOf(const TControl* field) {
 
 void TContestLogWAG::ComputeNextNumbers() {
     if (ContestLogFile == nullptr) return;
-    const TWagEntryBufferGuard guard;
-    TDbFile& log = *ContestLogFile;
-    const char band = Board.CurrentBand;
-    log.ReadLast(13);
-    NextSerial = DbShellStatus == 0 ? ContestQsoRec().Serial + 1 : 1;
-    // Keys 11 and 12 run downwards: the first entry of a band has its highest number.
-    log.ReadSearch(11, std::string(1, band));
-    NextBandSerial = DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial + 1 : 1;
-    log.ReadSearch(12, std::string(1, band));
-    NextBandSerial2 = DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial2 + 1 : 1;
+    const TContestNextNumbers next = ContestNextNumbers(Board.CurrentBand, "");
+    NextSerial = next.Serial;
+    NextBandSerial = next.BandSerial;
+    NextBandSerial2 = next.BandSerial2;
 }
 
 void TContestLogWAG::PrepareNewQso() {
@@ -946,7 +776,7 @@ void TContestLogWAG::TakeEntry() {
     TContestQsoRec& q = ContestQsoRec();
     SingleFieldText = ewagcall.Text();
     if (eCall.Visible()) {
-        std::string call = EditValue(eCall);
+        std::string call = ContestCallOf(eCall);
         std::replace(call.begin(), call.end(), '-', '/');
         std::replace(call.begin(), call.end(), ' ', '/');
         SetFieldStr(q.Call, Cut(TrimWhite(call), 12));
@@ -974,7 +804,7 @@ void TContestLogWAG::TakeEntry() {
     if (eRSTs2.Visible()) SentPart = eRSTs2.Text();
     if (eRSTr1.Visible()) RcvdReport = eRSTr1.Text();
     if (eRSTr2.Visible()) RcvdPart = Cut(TrimWhite(eRSTr2.Text()), 6);
-    if (eCall2.Visible()) SetFieldStr(q.Mult3, Cut(TrimWhite(EditValue(eCall2)), 12));
+    if (eCall2.Visible()) SetFieldStr(q.Mult3, Cut(TrimWhite(ContestCallOf(eCall2)), 12));
     RebuildExchangeTexts();
 }
 
@@ -1029,8 +859,8 @@ void TContestLogWAG::ShowQsoInEntry() {
     for (TControl* c : Components()) {
         auto* label = dynamic_cast<TLabel*>(c);
         if (label == nullptr || label == &lContestCaption) continue;
-        if (label->Tag() < ValueTag) label->Font().SetColor(clTeal);
-        if (label->Tag() == ValueTag) label->Font().SetColor(clNavy);
+        if (label->Tag() < ContestValueTag) label->Font().SetColor(clTeal);
+        if (label->Tag() == ContestValueTag) label->Font().SetColor(clNavy);
     }
 }
 
@@ -1138,7 +968,9 @@ void TContestLogWAG::FieldExit(TControl* field) {
             ShowQsoInEntry();
             return;
         }
-        if (enter && EntryComplete() && !eQTH.Visible()) {
+        // A foreign entrant's partner gives a DOK: Enter goes on to its field, even when the call data
+        // proposed one, so that the DOK is confirmed and counted before the QSO is saved.
+        if (enter && EntryComplete() && !eQTH.Visible() && EntrantKind != WagForeignEntrant) {
             save = true;
         } else if (german && call.size() > 2 && IsWagGermanCall(call)) {
             FillDokFromCallData();
@@ -1384,12 +1216,7 @@ void TContestLogWAG::ChangeBand(char band) {
     CurrentBandText = BandCodeToText(band, false);
     // 2. the QSY entry on the old band
     TContestQsoRec entry = ContestQsoRec();
-    ContestLogFile->ClearRecord();
-    TContestQsoRec& qsy = ContestQsoRec();
-    qsy.Band = entry.Band != 0 ? entry.Band : oldBand;
-    qsy.QsyBand = band;
-    qsy.BandSerial2 = entry.BandSerial2 + 1;
-    ContestLogFile->AddRecord();
+    AddContestQsyMarker(entry, oldBand, band);
     DbShellStatus = 0;
     // 3. the numbers of the new band
     ComputeNextNumbers();
@@ -1565,19 +1392,14 @@ void TContestLogWAG::SetEntryMode(bool entry) {
     if (entry && !EntryMode) LeaveListMode();
     if (!entry && EntryMode) EnterListMode();
     EntryMode = entry;
-    for (TButton* b : {&btnClear, &btnListe, &btnMode, &btnBand, &btnNameqth, &btnCallsuche, &btnbeenden,
-                       &btnKorrektur, &btnNotiz})
-        b->SetEnabled(entry);
     btnauswertung.SetVisible(entry);
-    for (TButton* b : {&btnBandliste, &btnAendern, &btnLoeschen})
-        b->SetEnabled(!entry);
     for (TSpeedButton* b : {&btnDXSpot, &btnTX, &btnMonitor, &btnStart, &btnStop})
         b->SetEnabled(!entry);
     eclustertext.SetEnabled(true);
-    PanelDXOben.SetColor(entry ? clNavy : clRed);
-    const std::string what = ClusterShown() ? "DX-Cluster" : "Contest-Logbuch";
-    lContestCaption.SetCaption(entry ? what : what + " (ESC: zur\xFC"
-                                                     "ck zur Eingabe)");
+    ShowContestEntryMode(Frame(), entry, ClusterShown() ? "DX-Cluster" : "Contest-Logbuch",
+                         {&btnClear, &btnListe, &btnMode, &btnBand, &btnNameqth, &btnCallsuche, &btnbeenden,
+                          &btnKorrektur, &btnNotiz},
+                         {&btnBandliste, &btnAendern, &btnLoeschen});
 }
 
 void TContestLogWAG::EnterListMode() {
@@ -1606,83 +1428,57 @@ void TContestLogWAG::BrowEnter() {
 // ---- keys ----
 
 void TContestLogWAG::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
-    const bool plain = (Shift & (ssShift | ssCtrl | ssAlt)) == 0;
-    const bool altOnly = (Shift & (ssShift | ssCtrl | ssAlt)) == ssAlt;
-    if (Key == VK_ESCAPE) {
-        Key = 0;
-        if (eclustertext.Focused()) {
-            // Ready for a TNC command; the key goes no further.
-            eclustertext.SetText("ESC ");
-            eclustertext.SetSelStart(4);
-            return;
-        }
-        if (listband.Visible())
-            listband.Hide();
-        else
-            btnClearClick(this);
-        return;
-    }
-    if (plain) {
-        const bool cluster = ClusterShown();
-        switch (Key) {
-        case VK_F1 + 2:
-            Key = 0;
-            if (cluster)
-                btnDXSpotClick(this);
-            else
-                btnBandlisteClick(this);
-            return;
-        case VK_F1 + 3:
-            Key = 0;
-            btnCallsucheClick(this);
-            return;
-        case VK_F1 + 4:
-            Key = 0;
-            btnListeClick(this);
-            return;
-        case VK_F1 + 5:
-            Key = 0;
-            if (cluster)
-                btnTXClick(this);
-            else
-                btnNotizClick(this);
-            return;
-        case VK_F1 + 6:
-            Key = 0;
-            btnModeClick(this);
-            return;
-        case VK_F1 + 7:
-            Key = 0;
-            btnBandClick(this);
-            return;
-        case VK_F1 + 8:
-            Key = 0;
-            if (cluster)
-                btnMonitorClick(this);
-            else if (btnNameqth.Visible())
-                btnNameqthClick(this);
-            return;
-        case VK_F1 + 10:
-            Key = 0;
-            btnAuswertungClick(this);
-            return;
-        case VK_F1 + 11:
-            Key = 0;
-            btnKorrekturClick(this);
-            return;
-        default:
-            break;
-        }
-    }
-    if (altOnly) {
-        if (Key == 'Q' && EntrantKind == WagGermanEntrant) {
-            Key = 0;
-            lQSLsClick(this);
-        } else if (Key == VK_NUMPAD0 + 1) {
-            Key = 0;
-            if (eRSTr2.Visible() && Showing()) eRSTr2.SetFocus();
-        }
-    }
+    // F3, F6 and F9 serve the cluster page while it is shown. Alt+Q belongs to the German entrant's
+    // QSL choice only; the window has one typed exchange part.
+    RunContestKey(Key, Shift,
+                  {.Escape =
+                       [this] {
+                           if (eclustertext.Focused()) {
+                               // Ready for a TNC command; the key goes no further.
+                               eclustertext.SetText("ESC ");
+                               eclustertext.SetSelStart(4);
+                           } else if (listband.Visible()) {
+                               listband.Hide();
+                           } else {
+                               btnClearClick(this);
+                           }
+                       },
+                   .BandLog =
+                       [this] {
+                           if (ClusterShown())
+                               btnDXSpotClick(this);
+                           else
+                               btnBandlisteClick(this);
+                       },
+                   .CallSearch = [this] { btnCallsucheClick(this); },
+                   .List = [this] { btnListeClick(this); },
+                   .Note =
+                       [this] {
+                           if (ClusterShown())
+                               btnTXClick(this);
+                           else
+                               btnNotizClick(this);
+                       },
+                   .Mode = [this] { btnModeClick(this); },
+                   .Band = [this] { btnBandClick(this); },
+                   .NameQth =
+                       [this] {
+                           if (ClusterShown())
+                               btnMonitorClick(this);
+                           else if (btnNameqth.Visible())
+                               btnNameqthClick(this);
+                       },
+                   .Evaluation = [this] { btnAuswertungClick(this); },
+                   .Correction = [this] { btnKorrekturClick(this); },
+                   .QslToggle = EntrantKind == WagGermanEntrant
+                                    ? std::function<void()>([this] { lQSLsClick(this); })
+                                    : nullptr,
+                   .Part2 =
+                       [this] {
+                           if (eRSTr2.Visible() && Showing()) eRSTr2.SetFocus();
+                       },
+                   .Part3 = nullptr,
+                   .Part4 = nullptr});
 }
 
 // ---- buttons ----
@@ -1731,12 +1527,8 @@ void TContestLogWAG::btnAuswertungClick(TObject*) {
 void TContestLogWAG::btnNotizClick(TObject*) {
     if (!Opened) return;
     TakeEntry();
-    const TContestQsoRec keep = ContestQsoRec();
-    const bool readLast = FieldStr(keep.Call).empty();
-    if (readLast) ContestLogFile->ReadLast(13);
-    // The note names the QSO in the buffer: the one under entry, or the last one logged.
-    EditContestNote(ContestNoteFileName(FieldStr(Header.LogName)));
-    ContestQsoRec() = keep;
+    const bool readLast = FieldStr(ContestQsoRec().Call).empty();
+    EditContestNoteOfQso(FieldStr(Header.LogName), readLast);
     if (readLast && DbShellStatus == 0) btnClearClick(this);
 }
 

@@ -15,6 +15,7 @@
 
 #include "components/kdbrow.h"
 #include "components/kdedit.h"
+#include "contest/contestframe.h"
 #include "contest/contestrec.h"
 #include "contest/wagrules.h"
 #include "engine/opdate.h"
@@ -263,6 +264,7 @@ public:
     std::vector<std::unique_ptr<TLabel>> BandTable;
 
 private:
+    TContestFrame Frame();
     void BuildControls();
     void LayoutEntryLine();
     void CreateMultCells();
@@ -292,21 +294,7 @@ private:
 };
 
 // The QSO under entry stays in the log's buffer while the browser reads its rows into it.
-class TWagEntryBufferGuard {
-public:
-    TWagEntryBufferGuard() : Active(ContestLogFile != nullptr) {
-        if (Active) Keep = ContestQsoRec();
-    }
-    ~TWagEntryBufferGuard() {
-        if (Active && ContestLogFile != nullptr) ContestQsoRec() = Keep;
-    }
-    TWagEntryBufferGuard(const TWagEntryBufferGuard&) = delete;
-    TWagEntryBufferGuard& operator=(const TWagEntryBufferGuard&) = delete;
-
-private:
-    bool Active;
-    TContestQsoRec Keep{};
-};
+using TWagEntryBufferGuard = TContestEntryBufferGuard;
 
 // The open WAG logging window, nullptr when none.
 extern TContestLogWAG* ContestLogWAGWindow;

@@ -153,17 +153,11 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
         {&lQSLw, &eQSLw, "eQSLw", "QSL s", 780, 268, 44, 24, 1},
         {&lQSLr, &eqslr, "eqslr", "QSL r", 870, 268, 44, 24, 1},
     });
-    eDatumvon.SetPictureMask("DD.MM.YYYY");
-    eDatumbis.SetPictureMask("DD.MM.YYYY");
-    eZeitvon.SetPictureMask("HH:MM");
-    eZeitbis.SetPictureMask("HH:MM");
-    eCall.SetEnabled(false);
+    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis,
+                            BindEvent(this, &TEingContestXMAS::eQSLwClick),
+                            BindEvent(this, &TEingContestXMAS::eqslrClick));
     for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
         UpperCaseAsTyped(*edit);
-    eQSLw.OnClick = BindEvent(this, &TEingContestXMAS::eQSLwClick);
-    eqslr.OnClick = BindEvent(this, &TEingContestXMAS::eqslrClick);
-    eQSLw.OnEnter = BindEvent(this, &TEingContestXMAS::eQSLwClick);
-    eqslr.OnEnter = BindEvent(this, &TEingContestXMAS::eqslrClick);
 
     eteilnahmeart.SetName("eteilnahmeart");
     eteilnahmeart.SetCaption("Teilnahmeart   ");
@@ -176,31 +170,17 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     GroupStart.SetBounds(396, 120, 580, 52);
     lStartMit.SetCaption("Start mit:");
     lStartMit.SetBounds(12, 24, 76, 18);
-    rcw.SetName("rcw");
-    rcw.SetCaption("CW");
-    rcw.SetBounds(90, 22, 64, 20);
-    rssb.SetName("rssb");
-    rssb.SetCaption("SSB");
-    rssb.SetBounds(160, 22, 64, 20);
+    PlaceConfigRadios({{&rcw, "rcw", "CW", 90}, {&rssb, "rssb", "SSB", 160}}, 22);
 
-    struct TCheckDef {
-        TCheckBox* Box;
-        const char* Name;
-        const char* Caption;
-        int Left, Top;
-    };
-    const TCheckDef checks[] = {
-        {&edatumauto, "edatumauto", "Datum automatisch setzen", 408, 196},
-        {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 408, 220},
-        {&eaktrsts, "eaktrsts", "RST sent vorgeben", 700, 196},
-        {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 700, 220},
-        {&eNurCall, "eNurCall", "nur ein Eingabefeld", 408, 244},
-    };
-    for (const TCheckDef& c : checks) {
-        c.Box->SetName(c.Name);
-        c.Box->SetCaption(c.Caption);
-        c.Box->SetBounds(c.Left, c.Top, 260, 20);
-    }
+    PlaceConfigChecks(
+        {
+            {&edatumauto, "edatumauto", "Datum automatisch setzen", 408, 196},
+            {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 408, 220},
+            {&eaktrsts, "eaktrsts", "RST sent vorgeben", 700, 196},
+            {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 700, 220},
+            {&eNurCall, "eNurCall", "nur ein Eingabefeld", 408, 244},
+        },
+        260);
     eNurCall.SetEnabled(false);
     eNurCall.Hide();
 
@@ -262,20 +242,9 @@ void TEingContestXMAS::FormCreate(TObject*) {
     }
     XmasConfigPeriodDefaults(h);
 
-    eName.SetText(FieldStr(h.LogName));
-    eDatumvon.SetText(ConfigDateText(h.DateFrom));
-    eDatumbis.SetText(ConfigDateText(h.DateTo));
-    eZeitvon.SetText(ConfigTimeText(h.TimeFrom));
-    eZeitbis.SetText(ConfigTimeText(h.TimeTo));
-    eCall.SetText(FieldStr(h.OwnCallInLog));
+    ShowConfigHeaderFields(HeaderFields(), h);
+    ShowConfigPeriod(eDatumvon, eDatumbis, eZeitvon, eZeitbis, h);
     eDOK.SetText(FieldStr(h.OwnDok));
-    eSWL.SetText(SwlNumber);
-    eQSLw.SetText(h.QslSentDefault != 0 ? std::string(1, h.QslSentDefault) : std::string());
-    eqslr.SetText(h.QslRcvdDefault != 0 ? std::string(1, h.QslRcvdDefault) : std::string());
-    edatumauto.SetChecked(h.AutoDate != 0);
-    ezeitauto.SetChecked(h.AutoTime != 0);
-    eaktrsts.SetChecked(h.RstSentEditable == 0);
-    eaktrstr.SetChecked(h.RstRcvdEditable == 0);
     eNurCall.SetChecked(h.OneFieldEntry != 0);
 
     eteilnahmeart.SetItemIndex(h.Category == 0 ? 0 : h.Category - 1);
@@ -287,16 +256,7 @@ void TEingContestXMAS::FormCreate(TObject*) {
     ShowScore();
 
     ecname.SetText(OwnName);
-    if (OpenSetupFile()) {
-        SetupFile->ReadFirst(1);
-        if (DbShellStatus == 0) {
-            const TSetupRecord& s = *SetupBuffer;
-            eStrasse.SetText(FieldStr(s.OwnStreet));
-            eOrt.SetText(FieldStr(s.OwnTown));
-            eLand.SetText(FieldStr(s.OwnCountry));
-        }
-        CloseSetupFile();
-    }
+    ShowConfigSetupAddress(eStrasse, eOrt, eLand);
 
     const std::string quoted = "\"Weihnachtscontest\"";
     SetCaption(FAfterContest ? quoted : quoted + " Contest-Konfiguration");
@@ -358,12 +318,7 @@ bool TEingContestXMAS::btnOKClick(TObject* Sender) {
     h.TimeTo = to < 0 ? 0 : to;
 
     h.EntrantKind = 'D';
-    h.AutoTime = Flag(ezeitauto.Checked());
-    h.AutoDate = Flag(edatumauto.Checked());
-    h.RstRcvdEditable = Flag(!eaktrstr.Checked());
-    h.RstSentEditable = Flag(!eaktrsts.Checked());
-    h.QslSentDefault = eQSLw.Text().empty() ? 0 : eQSLw.Text()[0];
-    h.QslRcvdDefault = eqslr.Text().empty() ? 0 : eqslr.Text()[0];
+    TakeConfigHeaderOptions(HeaderFields(), h);
     h.Category = static_cast<uint8_t>(eteilnahmeart.ItemIndex() + 1);
     h.StartSsb = Flag(rssb.Checked());
     OwnName = ecname.Text();
@@ -422,13 +377,11 @@ void TEingContestXMAS::btnHilfeClick(TObject*) {
 }
 
 void TEingContestXMAS::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    if (Key != VK_ESCAPE) return;
-    Key = 0;
-    if (AskYesNo("\xC4nderungen \xFC"
-                 "bernehmen?"))
-        btnOK.Click();
-    else
-        SetModalResult(mrCancel);
+    AskConfigChangesOnEscape(*this, btnOK, Key);
+}
+
+TConfigHeaderFields TEingContestXMAS::HeaderFields() {
+    return {eName, eCall, eSWL, eQSLw, eqslr, edatumauto, ezeitauto, eaktrsts, eaktrstr};
 }
 
 void TEingContestXMAS::eQSLwClick(TObject*) {

@@ -6,6 +6,7 @@
 
 #include "components/kdedit.h"
 #include "contest/contestbrow.h"
+#include "contest/contestconfig.h"
 #include "contest/contestrec.h"
 #include "contest/wagxmasconfig.h"
 #include "platform/vcl/controls.h"
@@ -123,6 +124,7 @@ public:
     bool AfterContest() const { return FAfterContest; }
 
 private:
+    TConfigHeaderFields HeaderFields();
     void ShowScore();
     void ApplyCategoryMode();
     bool FExisting;

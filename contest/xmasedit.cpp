@@ -2,6 +2,7 @@
 
 #include "components/globrout.h"
 #include "contest/contestedit.h"
+#include "contest/contestframe.h"
 #include "core/responder.h"
 #include "datafiles/bands.h"
 #include "engine/opstring.h"
@@ -264,7 +265,7 @@ void FillXmasQsoEdit(Teingabexmas2& d, const TXmasQsoEdit& edit, const TXmasEdit
 TXmasQsoEdit ReadXmasQsoEdit(Teingabexmas2& d) {
     TXmasQsoEdit edit;
     edit.Number = d.lnummer.Caption();
-    edit.Call = EditText(d.eCall);
+    edit.Call = ContestPlainCall(EditText(d.eCall));
     edit.SentRst = EditText(d.eRSTs1);
     edit.SentDok = EditText(d.eRSTs2);
     edit.RcvdRst = EditText(d.eRSTr1);

@@ -42,10 +42,6 @@ TContestLogXMAS* ContestLogXmasWindow = nullptr;
 namespace {
 
 constexpr int32_t XmasContestHelpTopic = 310110032;
-constexpr int ValueTag = 97;
-constexpr int ScoreTag = 98;
-constexpr int FixedTag = 9999;
-constexpr int MenuLabelTag = 800;
 // The key of the list: QSO numbers.
 constexpr uint16_t ListKey = 4;
 
@@ -83,15 +79,10 @@ std::string HomeCall(const std::string& call) {
     return home;
 }
 
+using TUpperCase = std::function<std::string(const std::string&)>;
+
 std::string Upper(const std::string& text) {
     return UpperCaseDe(text);
-}
-
-// The slashed zero of the call field is a plain zero in the log.
-std::string PlainZeros(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) == 216) c = '0';
-    return text;
 }
 
 // Lower case with a capital first character, as names and places are written.
@@ -101,55 +92,21 @@ std::string NameCase(const std::string& text) {
     return result;
 }
 
-int Round(double value) {
-    return static_cast<int>(std::lround(value));
-}
-
 void SetEditText(TkdEdit& edit, const std::string& text) {
     if (edit.Text() != text) edit.SetText(text);
 }
 
-// The QSO under entry stays in the log's buffer while the list reads its rows into it.
-class TEntryBufferGuard {
-public:
-    TEntryBufferGuard() : Active(ContestLogFile != nullptr) {
-        if (Active) Keep = ContestQsoRec();
-    }
-    ~TEntryBufferGuard() {
-        if (Active && ContestLogFile != nullptr) ContestQsoRec() = Keep;
-    }
-    TEntryBufferGuard(const TEntryBufferGuard&) = delete;
-    TEntryBufferGuard& operator=(const TEntryBufferGuard&) = delete;
+using TEntryBufferGuard = TContestEntryBufferGuard;
 
-private:
-    bool Active;
-    TContestQsoRec Keep{};
-};
-
-// The progress window of renumbering and recalculation, with the hourglass while it is shown.
-std::unique_ptr<TContestFortschritt> ProgressWindow;
+// The progress window of renumbering and recalculation, with the hourglass while it is shown; a
+// position below 0 closes it.
+TContestProgressDisplay ProgressWindow(true);
 
 void ShowXmasProgress(const std::string& caption, int32_t position, int32_t maximum) {
-    if (position < 0) {
-        if (ProgressWindow) SetScreenCursor(crDefault);
-        ProgressWindow.reset();
-        return;
-    }
-    if (!ProgressWindow) {
-        SetScreenCursor(crHourGlass);
-        ProgressWindow = std::make_unique<TContestFortschritt>();
-        ProgressWindow->SetCaption(caption);
-        ProgressWindow->Label1.SetCaption(caption);
-        ProgressWindow->Label2.SetCaption(LangStr("Bitte warten ...", "Please wait ..."));
-        // Two text lines only: the bar moves up into the place of the other two.
-        ProgressWindow->Label3.Hide();
-        ProgressWindow->Label4.Hide();
-        ProgressWindow->ProgressBar1.SetTop(48);
-        ProgressWindow->Show();
-    }
-    ProgressWindow->ProgressBar1.SetMax(std::max(maximum, 1));
-    ProgressWindow->ProgressBar1.SetPosition(std::min(position, std::max(maximum, 1)));
-    ProgressWindow->ProgressBar1.Repaint();
+    if (position < 0)
+        ProgressWindow.Close();
+    else
+        ProgressWindow.Show(caption, position, maximum);
 }
 
 // The partner's name from the call list, else from the call data.
@@ -207,39 +164,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
         if (DbShellStatus == 0) Header = ContestHeaderRec();
     }
 
-    Image2.SetName("Image2");
-    Image2.SetTag(ScoreTag);
-    Image2.OnPaint = [this](TObject*) {
-        TCanvas& c = Image2.Canvas();
-        c.Brush.Color = clNavy;
-        c.FillRect(TRect{0, 0, Image2.Width(), Image2.Height()});
-    };
-    MenueBeenden.SetName("MenueBeenden");
-    MenueBeenden.SetTag(MenuLabelTag);
-    MenueBeenden.SetCaption("    Contest beenden");
-    MenueBeenden.SetBounds(10, 10, 190, 22);
-    MenueBeenden.Font().SetStyle(fsBold);
-    MenueBeenden.Font().SetColor(clWhite);
-    MenueBeenden.SetTransparent(true);
-    MenueBeenden.OnClick = BindEvent(this, &TContestLogXMAS::btnbeendenClick);
-    MenueBeenden.OnMouseEnter = [this](TObject*) {
-        MenueBeenden.SetTransparent(false);
-        MenueBeenden.SetColor(clMaroon);
-    };
-    MenueBeenden.OnMouseLeave = [this](TObject*) { MenueBeenden.SetTransparent(true); };
-    lCopyright.SetName("lCopyright");
-    lCopyright.SetTag(ScoreTag);
-    lCopyright.SetCaption("\xA9 Quorvante");
-    lCopyright.Font().SetColor(clWhite);
-    lCopyright.SetTransparent(true);
-    lCopyright.SetBounds(10, 740, 190, 16);
-    lCopyright.OnClick = [](TObject*) { ShellOpen(MakerWebAddress); };
-    lCopyright.OnMouseEnter = [this](TObject*) {
-        lCopyright.Font().SetStyle(lCopyright.Font().Style() | fsUnderline);
-    };
-    lCopyright.OnMouseLeave = [this](TObject*) {
-        lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
-    };
+    BuildContestSideStrip(Frame(), BindEvent(this, &TContestLogXMAS::btnbeendenClick), 740);
     btnweitere.SetName("btnweitere");
     btnweitere.SetCaption("weitere Programme");
     btnweitere.SetBounds(10, 760, 190, 26);
@@ -252,13 +177,13 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     panelauswertung.SetBounds(10, 40, 200, 250);
     for (int i = 0; i < 6; ++i) {
         auto caption = std::make_unique<TLabel>(&panelauswertung);
-        caption->SetTag(ScoreTag);
+        caption->SetTag(ContestScoreTag);
         caption->SetBounds(8, 8 + 22 * i + (i >= 3 ? 8 : 0), 110, 18);
         caption->Font().SetStyle(fsBold);
         caption->Font().SetColor(clSilver);
         BandCaptions.push_back(std::move(caption));
         auto value = std::make_unique<TLabel>(&panelauswertung);
-        value->SetTag(ScoreTag);
+        value->SetTag(ContestScoreTag);
         value->SetBounds(120, 8 + 22 * i + (i >= 3 ? 8 : 0), 70, 18);
         value->Font().SetStyle(fsBold);
         value->Font().SetColor(clWhite);
@@ -268,37 +193,17 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     const char* totalNames[] = {"lTotalQso", "lTotalMulti", "lTotalPunkte", "lTotalScore"};
     for (int i = 0; i < 4; ++i) {
         totals[i]->SetName(totalNames[i]);
-        totals[i]->SetTag(ScoreTag);
+        totals[i]->SetTag(ContestScoreTag);
         totals[i]->SetBounds(8, 156 + 22 * i, 182, 18);
         totals[i]->Font().SetStyle(fsBold);
         totals[i]->Font().SetColor(i == 3 ? clYellow : clWhite);
     }
 
     // ---- log panel ----
-    panelContLog.SetName("panelContLog");
-    panelContLog.SetBevelOuter(bvNone);
-    panelContLog.SetBounds(220, 10, 970, 780);
-    panelObenUntergrund.SetName("panelObenUntergrund");
-    panelObenUntergrund.SetBevelOuter(bvNone);
-    panelOben.SetName("panelOben");
-    panelOben.SetBevelOuter(bvNone);
-    panelEingabe.SetName("panelEingabe");
-    panelEingabe.SetBounds(0, 0, 970, EntryPanelHeight);
-    panelEingabe.OnClick = BindEvent(this, &TContestLogXMAS::panelEingabeClick);
+    BuildContestPanels(Frame(), 780, EntryPanelHeight, ButtonPanelHeight,
+                       BindEvent(this, &TContestLogXMAS::panelEingabeClick),
+                       [this](TObject*) { AlignContestButtonRow(Frame(), {&btnCallsuche}); });
     panelEingabe.OnEnter = [this](TObject*) { SetEntryMode(true); };
-    panelButtons.SetName("panelButtons");
-    panelButtons.SetBevelOuter(bvNone);
-    panelButtons.SetBounds(0, EntryPanelHeight, 970, ButtonPanelHeight);
-    panelButtons.OnResize = [this](TObject*) {
-        const int width = panelButtons.Width();
-        lglobcall1.SetLeft(std::max(width - lglobcall1.Width() - 10, 0));
-        lglobcall3.SetLeft(lglobcall1.Left() + 1);
-        lglobcall2.SetLeft(lglobcall3.Left() + 1);
-        btnHilfe.SetLeft(std::max(lglobcall1.Left() - btnHilfe.Width() - 5, 0));
-        btnCallsuche.SetLeft(std::max(btnHilfe.Left() - btnCallsuche.Width(), 0));
-    };
-    panelObenUntergrund.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight + 5);
-    panelOben.SetBounds(0, 0, 970, EntryPanelHeight + ButtonPanelHeight);
 
     struct TEditDef {
         TkdEdit* Edit;
@@ -322,49 +227,29 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     };
     for (const TEditDef& e : edits) {
         TkdEdit* edit = e.Edit;
-        edit->SetName(e.Name);
-        edit->SetMaxLength(e.Limit);
-        edit->Font().SetSize(11);
-        edit->Font().SetStyle(fsBold);
-        e.Caption->SetName(e.CaptionName);
-        e.Caption->SetCaption(e.CaptionText);
-        e.Caption->Font().SetColor(clTeal);
-        e.Caption->OnMouseEnter = [this, edit](TObject*) {
+        TLabel* caption = e.Caption;
+        SetUpContestEdit(*edit, e.Name, e.Limit, caption, e.CaptionText);
+        caption->SetName(e.CaptionName);
+        const auto hover = [this, edit, caption](TObject*) {
             ResetCaptionHover();
-            for (const TFieldControls& f : FFields)
-                if (f.Edit == edit && !edit->Focused() && f.Caption->Font().Color() != clMaroon)
-                    f.Caption->Font().SetColor(clMaroon);
+            HoverContestCaption(caption, *edit);
         };
-        e.Caption->OnClick = [edit](TObject*) {
+        caption->OnMouseEnter = hover;
+        caption->OnClick = [edit](TObject*) {
             if (edit->Visible() && edit->Enabled()) edit->SetFocus();
         };
         edit->OnEnter = BindEvent(this, &TContestLogXMAS::eCallEnter);
         edit->OnExit = BindEvent(this, &TContestLogXMAS::eCallExit);
         edit->OnKeyDown = BindEvent(this, &TContestLogXMAS::eCallKeyDown);
-        edit->OnMouseEnter = [this, edit](TObject*) {
-            ResetCaptionHover();
-            for (const TFieldControls& f : FFields)
-                if (f.Edit == edit && !edit->Focused() && f.Caption->Font().Color() != clMaroon)
-                    f.Caption->Font().SetColor(clMaroon);
-        };
+        edit->OnMouseEnter = hover;
         const bool upper = edit != &eName && edit != &eQTH;
-        edit->OnChange = [this, edit, upper](TObject* sender) {
-            if (upper) {
-                const std::string text = Upper(edit->Text());
-                if (text != edit->Text()) {
-                    const int caret = edit->SelStart();
-                    edit->SetText(text);
-                    edit->SetSelStart(caret);
-                    return; // the change of the text runs this again
-                }
-            }
-            if (edit == &eRSTr2) eRSTr2Change(sender);
-        };
-        FFields.push_back({edit, e.Caption});
+        edit->OnChange = ContestUpperCaseChange(*edit, upper ? TUpperCase(Upper) : TUpperCase(),
+                                                [this, edit](TObject* sender) {
+                                                    if (edit == &eRSTr2) eRSTr2Change(sender);
+                                                });
+        FFields.push_back({edit, caption});
     }
-    eCall.OnKeyPress = [](TObject*, char& key) {
-        if (key == '0' && SlashedZeroOption) key = static_cast<char>(216);
-    };
+    SetUpContestCallField(eCall, SlashedZeroOption);
     for (TkdEdit* edit : {&eRSTr1, &eRSTr2}) {
         edit->OnKeyPress = [](TObject*, char& key) {
             if (key == ' ') key = 0;
@@ -374,120 +259,62 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     eFreq.SetPictureMask("#####,####");
     eRSTs2.Hide();
 
-    struct TValueDef {
-        TLabel* Label;
-        const char* Name;
-        const char* Caption;
-        int Tag;
-    };
-    const TValueDef values[] = {
-        {&lRSTs1, "lRSTs1", "", ValueTag},    {&lRSTs2, "lRSTs2", "", ValueTag},
-        {&lRSTr1, "lRSTr1", "", ValueTag},    {&lDatum, "lDatum", "", ValueTag},
-        {&lZeit, "lZeit", "", ValueTag},      {&lMode, "lMode", "", ValueTag},
-        {&lband, "lband", "", ValueTag},      {&lNummer, "lNummer", "", ValueTag},
-        {&lqso, "lqso", "", ValueTag},        {&lmulti, "lmulti", "", ValueTag},
-        {&lPunkte, "lPunkte", "", ValueTag},  {&leMode, "leMode", "Mode", 0},
-        {&leband, "leband", "Band", 0},       {&leNummer, "leNummer", "Nr.", 0},
-        {&leqso, "leqso", "QSO", 0},          {&lemulti, "lemulti", "Multi", 0},
-        {&lePunkte, "lePunkte", "Punkte", 0}, {&lcallname, "lcallname", "", ValueTag},
-    };
-    for (const TValueDef& v : values) {
-        v.Label->SetName(v.Name);
-        v.Label->SetCaption(v.Caption);
-        v.Label->SetTag(v.Tag);
-        v.Label->Font().SetColor(v.Tag == ValueTag ? clNavy : clTeal);
-        if (v.Tag == ValueTag) {
-            v.Label->Font().SetSize(11);
-            v.Label->Font().SetStyle(fsBold);
-        }
-    }
-    lQSLs.SetName("lQSLs");
-    lQSLs.SetCaption("&QSL senden: nein");
-    lQSLs.SetTag(FixedTag);
-    lQSLs.Font().SetColor(clTeal);
-    lQSLs.OnClick = BindEvent(this, &TContestLogXMAS::lQSLsClick);
-    lenter.SetName("lenter");
-    lenter.SetTag(FixedTag);
+    SetUpContestLabels({
+        {&lRSTs1, "lRSTs1", "", ContestValueTag},
+        {&lRSTs2, "lRSTs2", "", ContestValueTag},
+        {&lRSTr1, "lRSTr1", "", ContestValueTag},
+        {&lDatum, "lDatum", "", ContestValueTag},
+        {&lZeit, "lZeit", "", ContestValueTag},
+        {&lMode, "lMode", "", ContestValueTag},
+        {&lband, "lband", "", ContestValueTag},
+        {&lNummer, "lNummer", "", ContestValueTag},
+        {&lqso, "lqso", "", ContestValueTag},
+        {&lmulti, "lmulti", "", ContestValueTag},
+        {&lPunkte, "lPunkte", "", ContestValueTag},
+        {&leMode, "leMode", "Mode", 0},
+        {&leband, "leband", "Band", 0},
+        {&leNummer, "leNummer", "Nr.", 0},
+        {&leqso, "leqso", "QSO", 0},
+        {&lemulti, "lemulti", "Multi", 0},
+        {&lePunkte, "lePunkte", "Punkte", 0},
+        {&lcallname, "lcallname", "", ContestValueTag},
+    });
+    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogXMAS::lQSLsClick));
     lenter.SetCaption(LangStr("<ET> = speichern als", "<ET> = save as"));
-    lenter.Font().SetColor(clGray);
 
     panelmulties.SetName("panelmulties");
     panelmulties.SetBevelOuter(bvLowered);
-    panelmulties.SetBounds(MultPanelLeft, 4, MultColumns * MultCellWidth + 4, MultRows * MultCellHeight + 4);
-    for (int i = 0; i < MultColumns * MultRows; ++i) {
-        auto label = std::make_unique<TLabel>(&panelmulties);
-        label->SetTag(FixedTag);
-        label->SetBounds(2 + (i % MultColumns) * MultCellWidth, 2 + (i / MultColumns) * MultCellHeight,
-                         MultCellWidth, MultCellHeight);
-        label->SetCaption(".");
-        label->Font().SetSize(8);
-        label->Font().SetColor(clGray);
-        label->Font().SetStyle(fsBold);
-        MultLabels.push_back(std::move(label));
-    }
+    BuildContestMultCells(panelmulties,
+                          {MultPanelLeft, 4, MultColumns, MultRows, MultCellWidth, MultCellHeight, 2, 8, ".",
+                           ContestFixedTag, false},
+                          MultLabels);
 
     // ---- tool buttons ----
-    struct TButtonDef {
-        TButton* Button;
-        const char* Name;
-        const char* Caption;
-        void (TContestLogXMAS::*Click)(TObject*);
-        int Width;
-    };
-    const TButtonDef buttons[] = {
-        {&btnClear, "btnClear", "Clear", &TContestLogXMAS::btnClearClick, 70},
-        {&btnSpeichern, "btnSpeichern", "Speichern [F10]", &TContestLogXMAS::btnSpeichernClick, 120},
-        {&btnMode, "btnMode", "Mode [F7]", &TContestLogXMAS::btnModeClick, 90},
-        {&btnBand, "btnBand", "Band [F8]", &TContestLogXMAS::btnBandClick, 90},
-        {&btnListe, "btnListe", "Liste [F5]", &TContestLogXMAS::btnListeClick, 90},
-        {&btnKorrektur, "btnKorrektur", "Korrektur [F12]", &TContestLogXMAS::btnKorrekturClick, 120},
-        {&btnNotiz, "btnNotiz", "Notiz [F6]", &TContestLogXMAS::btnNotizClick, 90},
-        {&btnNameqth, "btnNameqth", "Name/QTH [F9]", &TContestLogXMAS::btnNameqthClick, 120},
-        {&btnCallsuche, "btnCallsuche", "Suche [F4]", &TContestLogXMAS::btnCallsucheClick, 90},
-        {&btnHilfe, "btnHilfe", "Hilfe", &TContestLogXMAS::btnHilfeClick, 70},
-        {&btnbeenden, "btnbeenden", "Beenden", &TContestLogXMAS::btnbeendenClick, 80},
-    };
-    int left = 4;
-    for (const TButtonDef& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(left, 5, b.Width, 28);
-        b.Button->OnClick = BindEvent(this, b.Click);
-        if (b.Button != &btnSpeichern && b.Button != &btnbeenden) left += b.Width + 4;
-    }
-    btnSpeichern.Hide();
-    btnbeenden.Hide();
-    btndefault.SetName("btndefault");
-    btndefault.Hide();
-    for (TLabel* own : {&lglobcall1, &lglobcall2, &lglobcall3}) {
-        own->SetTag(FixedTag);
-        own->SetTransparent(true);
-        own->Font().SetSize(14);
-        own->Font().SetStyle(fsBold);
-        own->SetBounds(0, 4, 150, 28);
-    }
-    lglobcall1.SetName("lglobcall1");
-    lglobcall2.SetName("lglobcall2");
-    lglobcall3.SetName("lglobcall3");
+    PlaceContestButtons(
+        {
+            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogXMAS::btnClearClick), 70},
+            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
+             BindEvent(this, &TContestLogXMAS::btnSpeichernClick), 120, true},
+            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogXMAS::btnModeClick), 90},
+            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogXMAS::btnBandClick), 90},
+            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogXMAS::btnListeClick), 90},
+            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
+             BindEvent(this, &TContestLogXMAS::btnKorrekturClick), 120},
+            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogXMAS::btnNotizClick), 90},
+            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogXMAS::btnNameqthClick),
+             120},
+            {&btnCallsuche, "btnCallsuche", "Suche [F4]",
+             BindEvent(this, &TContestLogXMAS::btnCallsucheClick), 90},
+            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogXMAS::btnHilfeClick), 70},
+            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogXMAS::btnbeendenClick), 80,
+             true},
+        },
+        4, 5);
     // The own call three times, one pixel apart: white, then two blues.
-    lglobcall1.Font().SetColor(clWhite);
-    lglobcall3.Font().SetColor(clBlue);
-    lglobcall2.Font().SetColor(clNavy);
+    BuildOwnCallLabels(Frame(), 150, clWhite, clNavy, clBlue);
 
-    panelLog.SetName("panelLog");
-    panelLog.SetBevelOuter(bvNone);
-    PanelDXOben.SetName("PanelDXOben");
-    PanelDXOben.SetColor(clNavy);
-    PanelDXOben.OnClick = [this](TObject*) { btnListeClick(this); };
-    lContestCaption.SetName("lContestCaption");
-    lContestCaption.SetTag(FixedTag);
-    lContestCaption.SetCaption("Contest-Logbuch");
-    lContestCaption.Font().SetColor(clWhite);
-    lContestCaption.Font().SetStyle(fsBold);
-    lContestCaption.SetBounds(8, 3, 500, 18);
-    lContestCaption.OnClick = [this](TObject*) { btnListeClick(this); };
-    Brow.SetName("Brow");
-    Brow.NoDrag = true;
+    BuildContestListArea(
+        Frame(), [this] { btnListeClick(this); }, true);
     Brow.OnBuildRow = BindEvent(this, &TContestLogXMAS::BrowBuildRow);
     Brow.OnSetHeaderFooter = BindEvent(this, &TContestLogXMAS::BrowSetHeaderFooter);
     Brow.OnInitSortList = [this] { Brow.SortCombo.ClearItems(); };
@@ -501,21 +328,16 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
         return false;
     };
     Brow.Grid.OnEnter = [this](TObject*) { SetEntryMode(false); };
-    PanelUnten.SetName("PanelUnten");
-    PanelUnten.SetBevelOuter(bvNone);
-    const TButtonDef listButtons[] = {
-        {&btnBandliste, "btnBandliste", "Bandlog [F3]", &TContestLogXMAS::btnBandlisteClick, 110},
-        {&btnAendern, "btnAendern", "\xC4ndern [ET]", &TContestLogXMAS::btnAendernClick, 110},
-        {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]", &TContestLogXMAS::btnLoeschenClick, 120},
-    };
-    left = 4;
-    for (const TButtonDef& b : listButtons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetBounds(left, 4, b.Width, 28);
-        b.Button->OnClick = BindEvent(this, b.Click);
-        left += b.Width + 4;
-    }
+    PlaceContestButtons(
+        {
+            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
+             BindEvent(this, &TContestLogXMAS::btnBandlisteClick), 110},
+            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogXMAS::btnAendernClick),
+             110},
+            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
+             BindEvent(this, &TContestLogXMAS::btnLoeschenClick), 120},
+        },
+        4, 4);
 
     timerzeit.SetInterval(1000);
     timerzeit.OnTimer = BindEvent(this, &TContestLogXMAS::timerzeitTimer);
@@ -564,21 +386,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     Logger.CurrentBand = 'b';
     CurrentMode = Header.StartSsb != 0 ? "SSB" : "CW";
 
-    {
-        const TEntryBufferGuard guard;
-        try {
-            if (Brow.OpenOnFile(ContestLogFile, ListKey, 0, 0, LongToKey5(1), LongToKey5(999999999))) {
-                Brow.SearchEdit.Hide();
-                Brow.SearchImage.Hide();
-                Brow.SortCombo.Hide();
-                Brow.SortLabel.Hide();
-                Brow.ToolBar.Hide();
-                Brow.TitlePanel.Hide();
-            }
-        } catch (const std::exception& e) {
-            ShowInfo(e.what());
-        }
-    }
+    OpenContestLogBrowser(Brow, ListKey, true);
 
     // The report fields that are typed, the date and time that follow the clock.
     eRSTs1.SetVisible(Header.RstSentEditable != 0);
@@ -604,9 +412,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     const uint8_t category = Header.Category;
     btnMode.SetVisible(category != 3 && category != 4 && category != 6);
     timerzeitTimer(this);
-    const std::string own = SlashZeros(OwnCall);
-    for (TLabel* label : {&lglobcall1, &lglobcall2, &lglobcall3})
-        label->SetCaption(own);
+    ShowOwnCall(Frame(), SlashZeros(OwnCall));
 
     // The column widths of the list.
     if (OpenSetup2File()) {
@@ -702,43 +508,24 @@ void TContestLogXMAS::FormShow(TObject*) {
 }
 
 void TContestLogXMAS::ScaleEntryPanel(TWinControl& control, double factor) {
-    if (factor <= 0) return;
-    TForm* form = this;
-    for (TControl* child : form->Components()) {
-        if (child->Parent() != &control) continue;
-        if (dynamic_cast<TkdEdit*>(child) != nullptr) {
-            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
-                             child->Height());
-        } else if (auto* panel = dynamic_cast<TPanel*>(child)) {
-            child->SetBounds(Round(child->Left() * factor), child->Top(), Round(child->Width() * factor),
-                             child->Height());
-            ScaleEntryPanel(*panel, factor);
-        } else if (dynamic_cast<TLabel*>(child) != nullptr) {
-            child->SetLeft(Round(child->Left() * factor));
-        }
-    }
+    ScaleContestEntryPanel(*this, control, factor);
+}
+
+TContestFrame TContestLogXMAS::Frame() {
+    return {*this,           Image2,       MenueBeenden,        lCopyright,      &btnweitere,
+            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
+            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
+            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
+            PanelUnten};
 }
 
 void TContestLogXMAS::FormResize(TObject*) {
     const TEntryBufferGuard guard;
     const int clientHeight = ClientHeight();
-    if (btnweitere.Visible()) {
-        btnweitere.SetTop(clientHeight - btnweitere.Height() - 5);
-        lCopyright.SetTop(btnweitere.Top() - lCopyright.Height() - 10);
-    } else {
-        lCopyright.SetTop(clientHeight - lCopyright.Height() - 10);
-    }
-    lCopyright.Show();
-    Image2.SetBounds(0, 0, 215, clientHeight);
+    PlaceContestSideStrip(Frame());
     const int screen = ScreenWidth();
-    if (screen <= 800) {
-        panelEingabe.SetWidth(630);
-        panelContLog.SetWidth(panelEingabe.Width());
-        panelButtons.SetWidth(panelEingabe.Width());
-    } else if (screen > 950) {
-        panelContLog.SetLeft(220);
-        panelContLog.SetWidth(std::min(screen, std::max(ClientWidth(), 800)) - 250);
-    }
+    // The log panel no wider than the window.
+    SizeContestLogPanel(Frame(), screen, 220, std::min(screen, std::max(ClientWidth(), 800)) - 250);
     panelContLog.SetHeight(std::max(clientHeight - panelContLog.Top() - 10, 100));
     const int menuBottom = MenueBeenden.Top() + MenueBeenden.Height();
     if (Height() > 700) {
@@ -746,20 +533,8 @@ void TContestLogXMAS::FormResize(TObject*) {
         panelContLog.SetHeight(std::max(clientHeight - menuBottom - 10, 100));
     }
     panelauswertung.SetTop(panelContLog.Top() + panelEingabe.Top());
-    if (Height() <= 600) {
-        MenueBeenden.SetTop(5);
-        panelauswertung.SetTop(MenueBeenden.Top() + MenueBeenden.Height() + 5);
-    }
-    const int width = panelContLog.Width();
-    panelObenUntergrund.SetBounds(0, 0, width, panelOben.Height() + 5);
-    panelOben.SetWidth(width);
-    panelEingabe.SetWidth(width);
-    panelButtons.SetWidth(width);
-    const int logTop = panelObenUntergrund.Height();
-    panelLog.SetBounds(0, logTop, width, std::max(panelContLog.Height() - logTop, 80));
-    PanelDXOben.SetBounds(0, 0, width, 24);
-    PanelUnten.SetBounds(0, std::max(panelLog.Height() - 38, 0), width, 38);
-    Brow.SetBounds(0, 24, width, std::max(panelLog.Height() - 24 - 38, 40));
+    LiftContestScorePanel(Frame());
+    LayoutContestLogArea(Frame(), 38);
 }
 
 // ---- closing ----
@@ -799,15 +574,10 @@ void TContestLogXMAS::BuildExchanges() {
 }
 
 void TContestLogXMAS::NextNumbers(char band) {
-    const TEntryBufferGuard guard;
-    TDbFile& f = *ContestLogFile;
-    f.ReadLast(13);
-    NextSerial = DbShellStatus == 0 ? ContestQsoRec().Serial + 1 : 1;
-    f.ReadSearch(11, std::string(1, band) + LongToKey5(0));
-    NextBandSerial = DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial + 1 : 1;
-    f.ReadSearch(12, std::string(1, band) + LongToKey5(0));
-    NextBandSerial2 =
-        DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial2 + 1 : 1;
+    const TContestNextNumbers next = ContestNextNumbers(band, LongToKey5(0));
+    NextSerial = next.Serial;
+    NextBandSerial = next.BandSerial;
+    NextBandSerial2 = next.BandSerial2;
 }
 
 void TContestLogXMAS::PrepareNewQso() {
@@ -852,9 +622,7 @@ void TContestLogXMAS::PrepareNewQso() {
 
 void TContestLogXMAS::ReadEntry() {
     TContestQsoRec& q = ContestQsoRec();
-    std::string call;
-    eCall.GetValue(call);
-    call = TrimWhite(PlainZeros(call));
+    const std::string call = TrimWhite(ContestCallOf(eCall));
     SetFieldStr(q.Call, Cut(call, 12));
     PartnerName = Cut(NameCase(TrimWhite(eName.Text())), 20);
     const std::string qth = NameCase(TrimWhite(eQTH.Text()));
@@ -930,8 +698,8 @@ void TContestLogXMAS::ColourCaptions() {
     for (TControl* c : form->Components()) {
         auto* label = dynamic_cast<TLabel*>(c);
         if (label == nullptr || label == &lContestCaption || label->Parent() != &panelEingabe) continue;
-        if (label->Tag() < ValueTag) label->Font().SetColor(clTeal);
-        if (label->Tag() == ValueTag) label->Font().SetColor(clNavy);
+        if (label->Tag() < ContestValueTag) label->Font().SetColor(clTeal);
+        if (label->Tag() == ContestValueTag) label->Font().SetColor(clNavy);
     }
     for (const TFieldControls& f : FFields)
         if (f.Edit->Focused()) f.Caption->Font().SetColor(clRed);
@@ -1190,12 +958,7 @@ void TContestLogXMAS::SwitchBand(char band) {
     if (!Opened || band == 0) return;
     Logger.CurrentBand = band;
     TContestQsoRec entry = ContestQsoRec();
-    ContestLogFile->ClearRecord();
-    TContestQsoRec& marker = ContestQsoRec();
-    marker.BandSerial2 = entry.BandSerial2 + 1;
-    marker.Band = entry.Band;
-    marker.QsyBand = band;
-    ContestLogFile->AddRecord();
+    AddContestQsyMarker(entry, entry.Band, band);
     NextNumbers(band);
     ListToLastRow();
     Logger.LoadMultipliers(false);
@@ -1343,74 +1106,39 @@ void TContestLogXMAS::timerzeitTimer(TObject*) {
 // ---- keys and modes ----
 
 void TContestLogXMAS::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
-    const bool plain = (Shift & (ssShift | ssCtrl | ssAlt)) == 0;
-    const bool altOnly = (Shift & (ssShift | ssCtrl | ssAlt)) == ssAlt;
-    if (plain) {
-        switch (Key) {
-        case VK_ESCAPE:
-            Key = 0;
-            btnClearClick(this);
-            return;
-        case VK_F1 + 2:
-            Key = 0;
-            btnBandlisteClick(this);
-            return;
-        case VK_F1 + 3:
-            Key = 0;
-            btnCallsucheClick(this);
-            return;
-        case VK_F1 + 4:
-            Key = 0;
-            btnListeClick(this);
-            return;
-        case VK_F1 + 5:
-            Key = 0;
-            btnNotizClick(this);
-            return;
-        case VK_F1 + 6:
-            Key = 0;
-            if (btnMode.Visible()) btnModeClick(this);
-            return;
-        case VK_F1 + 7:
-            Key = 0;
-            btnBandClick(this);
-            return;
-        case VK_F1 + 8:
-            Key = 0;
-            btnNameqthClick(this);
-            return;
-        case VK_F1 + 11:
-            Key = 0;
-            btnKorrekturClick(this);
-            return;
-        default:
-            break;
-        }
-    }
-    if (altOnly) {
-        if (Key == 'Q') {
-            Key = 0;
-            lQSLsClick(this);
-        } else if (Key == VK_NUMPAD0 + 1) {
-            Key = 0;
-            if (eRSTr2.Visible()) FocusField(eRSTr2);
-        }
-    }
+    // Escape counts alone only; there is no evaluation key and one typed DOK part.
+    RunContestKey(
+        Key, Shift,
+        {.Escape = ContestPlainKey(Shift) ? std::function<void()>([this] { btnClearClick(this); }) : nullptr,
+         .BandLog = [this] { btnBandlisteClick(this); },
+         .CallSearch = [this] { btnCallsucheClick(this); },
+         .List = [this] { btnListeClick(this); },
+         .Note = [this] { btnNotizClick(this); },
+         .Mode =
+             [this] {
+                 if (btnMode.Visible()) btnModeClick(this);
+             },
+         .Band = [this] { btnBandClick(this); },
+         .NameQth = [this] { btnNameqthClick(this); },
+         .Evaluation = nullptr,
+         .Correction = [this] { btnKorrekturClick(this); },
+         .QslToggle = [this] { lQSLsClick(this); },
+         .Part2 =
+             [this] {
+                 if (eRSTr2.Visible()) FocusField(eRSTr2);
+             },
+         .Part3 = nullptr,
+         .Part4 = nullptr});
 }
 
 void TContestLogXMAS::SetEntryMode(bool entry) {
     if (entry && !EntryMode) RestoreEntry();
     if (!entry && EntryMode) KeepEntryAside();
     EntryMode = entry;
-    for (TButton* b : {&btnClear, &btnListe, &btnMode, &btnBand, &btnNameqth, &btnCallsuche, &btnbeenden,
-                       &btnKorrektur, &btnNotiz})
-        b->SetEnabled(entry);
-    for (TButton* b : {&btnBandliste, &btnAendern, &btnLoeschen})
-        b->SetEnabled(!entry);
-    PanelDXOben.SetColor(entry ? clNavy : clRed);
-    lContestCaption.SetCaption(entry ? "Contest-Logbuch"
-                                     : "Contest-Logbuch (ESC: zur\xFC"
-                                       "ck zur Eingabe)");
+    ShowContestEntryMode(Frame(), entry, "Contest-Logbuch",
+                         {&btnClear, &btnListe, &btnMode, &btnBand, &btnNameqth, &btnCallsuche, &btnbeenden,
+                          &btnKorrektur, &btnNotiz},
+                         {&btnBandliste, &btnAendern, &btnLoeschen});
 }
 
 void TContestLogXMAS::KeepEntryAside() {
@@ -1454,11 +1182,7 @@ void TContestLogXMAS::btnNotizClick(TObject*) {
     SetEntryMode(true);
     ReadEntry();
     const bool readLast = FieldStr(ContestQsoRec().Call).empty();
-    const TContestQsoRec keep = ContestQsoRec();
-    // The note names the QSO in the buffer: the one under entry, or the last one logged.
-    if (readLast) ContestLogFile->ReadLast(13);
-    EditContestNote(ContestNoteFileName(FieldStr(Header.LogName)));
-    ContestQsoRec() = keep;
+    EditContestNoteOfQso(FieldStr(Header.LogName), readLast);
     if (readLast) PrepareNewQso();
 }
 
@@ -1474,9 +1198,7 @@ void TContestLogXMAS::btnweitereClick(TObject*) {
 // ---- the list ----
 
 void TContestLogXMAS::ListToLastRow() {
-    if (!Opened || ContestLogFile == nullptr || !Brow.Engine) return;
-    const TEntryBufferGuard guard;
-    Brow.LastPage();
+    if (Opened) ContestListToLastRow(Brow);
 }
 
 void TContestLogXMAS::BrowBuildRow(RowRec& RR) {

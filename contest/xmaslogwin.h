@@ -10,6 +10,7 @@
 
 #include "components/kdbrow.h"
 #include "components/kdedit.h"
+#include "contest/contestframe.h"
 #include "contest/contestrec.h"
 #include "contest/xmasedit.h"
 #include "contest/xmasloglist.h"
@@ -213,6 +214,7 @@ private:
         TkdEdit* Edit;
         TLabel* Caption;
     };
+    TContestFrame Frame();
     void LayoutEntryLine();
     void NextNumbers(char band);
     void BuildExchanges();

@@ -8,6 +8,7 @@
 #include "contest/contestlogwin.h"
 #include "contestapp/morvikbrow.h"
 #include "contestapp/morvikstart.h"
+#include "contestapp/morvikvariants.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -52,6 +53,7 @@ int AskDxccAtDesignPosition(int, const std::string& call, const std::string& nam
 
 void InstallMorvikHooks() {
     SetStandAloneContestProgram(true);
+    InstallMorvikComponentVariants();
     InstallLogbookServices();
     AskDxccForAmbiguousPrefixHook = AskDxccAtDesignPosition;
     ApplyMenuFormColoursHook = ApplyMorvikMenuFormColours;

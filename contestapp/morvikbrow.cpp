@@ -1,6 +1,7 @@
 #include "contestapp/morvikbrow.h"
 
 #include "components/kdbrow.h"
+#include "components/lookhelpers.h"
 #include "contest/contestdialogs.h"
 #include "contest/contestmodule.h"
 #include "contestapp/morvikstart.h"
@@ -244,6 +245,9 @@ bool TMorvikBrow::StartFirstLogIfEmpty() {
 }
 
 void TMorvikBrow::MorvikFormResize(TObject* Sender) {
+    // A wide screen scales the window once; a small one keeps the design sizes.
+    ScaleFormToScreen(*this, FScaled, FScaleFactor);
+    Scale = FScaleFactor > 0 ? FScaleFactor : 1.0;
     FormResize(Sender);
     const double p = Scale;
     const int cw = ClientWidth(), ch = ClientHeight();
@@ -281,9 +285,15 @@ void TMorvikBrow::MorvikFormResize(TObject* Sender) {
     }
     lworked.Font().SetColor(clYellow);
 
-    // The notes and the links button along the bottom; the list ends above them.
-    btnweitere.SetTop(ch - btnweitere.Height() - Round(5 * p));
-    const int noteLeft = side + 10;
+    // The notes and the links button along the bottom; the list ends above them. The button keeps
+    // its caption readable in a scaled font.
+    btnweitere.SetBounds(btnweitere.Left(), ch - btnweitere.Height() - Round(5 * p),
+                         std::max(Round(150 * p), TextWidthOf(btnweitere, btnweitere.Caption()) + 16),
+                         btnweitere.Height());
+    lCopyright.SetTop(btnweitere.Top() - lCopyright.Height() - Round(10 * p));
+    // The notes begin right of the menu strip, and right of the copyright line where it is wider.
+    const int noteLeft = std::max({side + 10, btnweitere.Left() + btnweitere.Width() + 10,
+                                   lCopyright.Left() + TextWidthOf(lCopyright, lCopyright.Caption()) + 10});
     const int noteHeight = TextHeightOf(lUpdate1) + 2;
     lUpdate1.SetBounds(noteLeft, btnweitere.Top() + (btnweitere.Height() - noteHeight) / 2,
                        std::max(cw - noteLeft - Round(30 * p), 50), noteHeight);
@@ -298,7 +308,6 @@ void TMorvikBrow::MorvikFormResize(TObject* Sender) {
     Brow.SetBounds(0, 0, panelListe.Width(), std::max(panelListe.Height() - buttonsHeight, 50));
     panelButtons.SetBounds(0, std::max(panelListe.Height() - buttonsHeight, 0), panelListe.Width(),
                            buttonsHeight);
-    lCopyright.SetTop(btnweitere.Top() - lCopyright.Height() - Round(10 * p));
 
     // Call and "für" beside the title picture (or in the top line without one).
     const int titleTop = imgtitel.Visible() ? imgtitel.Top() : 0;

@@ -50,7 +50,12 @@ public:
     const QImage* MorvikTitle() const { return FMorvikTitle.get(); }
     const QImage* ContestPicture() const { return FContestPicture.get(); }
 
+    // The factor the window was scaled by to a large screen, 0 while it is not scaled.
+    double ScaleFactor() const { return FScaleFactor; }
+
 private:
+    bool FScaled = false;
+    double FScaleFactor = 0;
     std::unique_ptr<QImage> FMorvikTitle;
     std::unique_ptr<QImage> FContestPicture;
 };

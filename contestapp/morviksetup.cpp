@@ -8,6 +8,9 @@
 #include "engine/dbfile.h"
 #include "engine/opdate.h"
 
+#include <cmath>
+#include <ctime>
+
 namespace {
 
 constexpr TColor OldFormColour = 0x02CD9E87;
@@ -97,10 +100,20 @@ void StoreMorvikSetup2Record(TSetup2Record& r) {
         PutSetupStr(r.MemberFieldNames[i], MemberFieldNames[i]);
 }
 
-void MorvikLoadSetup() {
+int32_t MorvikComputerUtcOffsetHours() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return 0;
+    return static_cast<int32_t>(std::lround(-static_cast<double>(local.tm_gmtoff) / 3600.0));
+}
+
+void MorvikLoadSetup(bool firstStart) {
     if (OpenSetupFile()) {
         bool added = false;
-        if (ReadOrAddFirst(SetupFile, added) && !added) ApplyMorvikSetupRecord(*SetupBuffer);
+        if (ReadOrAddFirst(SetupFile, added) && !added && !firstStart) ApplyMorvikSetupRecord(*SetupBuffer);
+        // An empty record's 0 would claim the computer runs on UTC; a fixed offset is wrong
+        // wherever (or whenever) the computer is not on it.
+        if (added || firstStart) UtcOffsetHours = MorvikComputerUtcOffsetHours();
         CloseSetupFile();
     }
     if (OpenSetup2File()) {

@@ -17,7 +17,11 @@ void StoreMorvikSetup2Record(TSetup2Record& record);
 
 // Reads "QVSETUP" (adding an empty record when it has none, which leaves every setting at its
 // default) and "QVSETUP2"; a file that cannot be opened is skipped. ProgLanguage above 1 becomes 1.
-void MorvikLoadSetup();
+// firstStart: the start has just added the empty record, so it too leaves the defaults. On a first
+// start the UTC offset is the computer's own, so the configuration offers the right computer time.
+void MorvikLoadSetup(bool firstStart = false);
+// The hours added to the computer's local time to give UTC, by the computer's time zone now.
+int32_t MorvikComputerUtcOffsetHours();
 // Writes the settings back into both files (each opened and closed here, its record added when
 // missing); a file that cannot be opened is skipped.
 void MorvikSaveSetup();

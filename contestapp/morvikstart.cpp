@@ -55,7 +55,7 @@ TMorvikStart MorvikStartUp() {
         CurrentLogbookNumber = PreviousLogbookListBuffer->ProjectNumber;
     }
 
-    MorvikLoadSetup();
+    MorvikLoadSetup(start.SetupRecordAdded);
 
     if (OpenSetup2File()) {
         Setup2File->ReadFirst(1);

@@ -6,6 +6,7 @@
 #include "datafiles/catalogsettings.h"
 #include "engine/opstring.h"
 #include "entry/logeingabe.h"
+#include "entry/typingaids.h"
 #include "refdata/qslimages.h"
 #include "refdata/qslscans.h"
 #include "platform/vcl/qtext.h"
@@ -15,7 +16,7 @@
 namespace {
 
 std::string CallOf(TLogEingabeZX& w) {
-    return TrimBlanks(w.ecall.Text());
+    return TrimBlanks(WithoutSlashedZeros(w.ecall.Text()));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/opstring.h"
 #include "entry/calllist.h"
 #include "entry/logeingabe.h"
+#include "entry/typingaids.h"
 #include "refdata/dokedit.h"
 #include "refdata/iotaedit.h"
 #include "refdata/prefixedit.h"
@@ -289,7 +290,7 @@ std::string CallListTakeOverQuestion(bool name, bool qth, bool dok, bool ldk) {
 }
 
 void RunCallListEntry(TLogEingabeZX& w) {
-    const std::string call = TrimBlanks(w.ecall.Text());
+    const std::string call = TrimBlanks(WithoutSlashedZeros(w.ecall.Text()));
     if (call.empty()) {
         ShowInfo("Kein Rufzeichen in der QSO-Eingabe!");
         return;

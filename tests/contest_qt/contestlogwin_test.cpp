@@ -5,6 +5,7 @@
 #include "cluster/rs232.h"
 #include "contest/contestbrow.h"
 #include "contest/contestedition.h"
+#include "contest/contestframe.h"
 #include "contest/contestlogwin.h"
 #include "contest/contestscore.h"
 #include "datafiles/bands.h"
@@ -493,6 +494,34 @@ TEST_F(TContestLogWinTest, StandAloneProgramHasNoRigSlashesZerosAndShowsDokField
     w.btnHilfeClick(&w.btnHilfe);
     TContestLogStd::ShowHelpContentsHook = nullptr;
     EXPECT_EQ(contents, 1);
+}
+
+// A zero typed into a call field shows as the slashed zero (character 216), but the log has the
+// plain zero: in the stand-alone program always, in the main program with the option.
+TEST_F(TContestLogWinTest, SlashedZeroInTheCallIsLoggedAsZero) {
+    const bool keepSlashed = SlashedZeroOption;
+    for (const bool standAlone : {true, false}) {
+        SetStandAloneContestProgram(standAlone);
+        SlashedZeroOption = !standAlone;
+        TContestLogStd& w = Open(Definition());
+        char key = '0';
+        w.eCall.OnKeyPress(&w.eCall, key);
+        EXPECT_EQ(key, ContestSlashedZero);
+        TypeQso("DK\xD8XX", "1");
+        const std::vector<TContestQsoRec> records = Records();
+        ASSERT_EQ(records.size(), 1u) << standAlone;
+        EXPECT_EQ(FieldStr(records[0].Call), "DK0XX");
+        // A call written back into the field shows its zeros slashed again.
+        Window->btnClearClick(&Window->btnClear);
+        ContestQsoRec() = records[0];
+        Window->Logger->ShowQsoInEntry();
+        Window->ShowEntry();
+        EXPECT_EQ(w.eCall.Text(), "DK\xD8XX");
+        EXPECT_EQ(w.lCopyright.Caption(), standAlone ? "\xA9 2005 Belvon - Morvik" : "\xA9 Quorvante");
+        Window.reset();
+    }
+    SetStandAloneContestProgram(false);
+    SlashedZeroOption = keepSlashed;
 }
 
 TEST_F(TContestLogWinTest, ColumnWidthsAreStoredWhenTheListAsksForASortKey) {

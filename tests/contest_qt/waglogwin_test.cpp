@@ -2,6 +2,7 @@
 // Enter, the score panel, duplicates, the band change with its QSY entry, changing and deleting
 // logged QSOs through the browser, and the cluster page against recorded cluster services.
 #include "contest/contestbrow.h"
+#include "contest/contestframe.h"
 #include "contest/wagbrowse.h"
 #include "contest/wagclusterpage.h"
 #include "contest/waglogwin.h"
@@ -306,8 +307,38 @@ TEST_F(TWagLogWinTest, ForeignEntrantTakesDistrictsAndRefusesNonGermanCalls) {
     // The call list learnt the DOK: the next QSO with that station gets it when the call is left.
     w.btnModeClick(&w);
     w.eCall.SetText("DL1ABC");
+    w.ezeit.SetText(NextTime());
     Enter(w.eCall);
     EXPECT_EQ(w.eRSTr2.Text(), "A01");
+    // Enter on the call saves nothing yet: the DOK the station gives now goes into its field.
+    EXPECT_EQ(Qsos().size(), 1u);
+    w.eRSTr2.SetText("P01");
+    Enter(w.eRSTr2);
+    Enter(w.ezeit);
+    qsos = Qsos();
+    ASSERT_EQ(qsos.size(), 2u);
+    EXPECT_EQ(FieldStr(qsos[1].Call), "DL1ABC");
+    EXPECT_EQ(FieldStr(qsos[1].Dok), "P01");
+    EXPECT_EQ(FieldStr(qsos[1].RcvdRstNr), "59 P01");
+}
+
+// With the slashed-zero option a typed zero shows as character 216; the log has the plain zero.
+TEST_F(TWagLogWinTest, SlashedZeroInTheCallIsLoggedAsZero) {
+    const bool keep = SlashedZeroOption;
+    SlashedZeroOption = true;
+    TContestLogWAG& w = Open('A');
+    SlashedZeroOption = keep;
+    char key = '0';
+    w.eCall.OnKeyPress(&w.eCall, key);
+    EXPECT_EQ(key, ContestSlashedZero);
+    key = 'a';
+    w.eCall.OnKeyPress(&w.eCall, key);
+    EXPECT_EQ(key, 'A');
+    TypeQso("DL\xD8XX", "P01");
+    const std::vector<TContestQsoRec> qsos = Qsos();
+    ASSERT_EQ(qsos.size(), 1u);
+    EXPECT_EQ(FieldStr(qsos[0].Call), "DL0XX");
+    EXPECT_EQ(FieldStr(qsos[0].Dok), "P01");
 }
 
 TEST_F(TWagLogWinTest, ListenerLogsTheHeardStationAndItsPartner) {

@@ -2,8 +2,10 @@
 // it (duplicates, band and mode changes, counters and the multiplier grid), the list's change and
 // delete with the renumbering, the correction list buttons and closing the window.
 #include "contest/contestbrow.h"
+#include "contest/contestframe.h"
 #include "contest/xmaslogwin.h"
 #include "core/responder.h"
+#include "core/settings.h"
 #include "datafiles/bands.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/catalogsettings.h"
@@ -268,6 +270,36 @@ TEST_F(TXmasLogWinTest, SavedQsosCountAndFillTheMultiplierGrid) {
     Key(VK_ESCAPE);
     EXPECT_EQ(w.MultLabels[1]->Caption(), "DK2");
     EXPECT_EQ(w.lmulti.Caption(), "4");
+}
+
+// With the slashed-zero option a typed zero shows as character 216; the log has the plain zero.
+TEST_F(TXmasLogWinTest, SlashedZeroInTheCallIsLoggedAsZero) {
+    const bool keep = SlashedZeroOption;
+    SlashedZeroOption = true;
+    TContestLogXMAS& w = Open();
+    SlashedZeroOption = keep;
+    char key = '0';
+    w.eCall.OnKeyPress(&w.eCall, key);
+    EXPECT_EQ(key, ContestSlashedZero);
+    // Typed a character at a time, as the operator does.
+    w.eDatum.SetText("26.12.2026");
+    w.ezeit.SetText("08:30");
+    w.eCall.SetText("DK\xD8XX");
+    Enter(w.eCall);
+    for (const char* typed : {"P", "P0", "P01"})
+        w.eRSTr2.SetText(typed);
+    Enter(w.eRSTr2);
+    const std::vector<TContestQsoRec> qsos = Qsos();
+    ASSERT_EQ(qsos.size(), 1u);
+    EXPECT_EQ(FieldStr(qsos[0].Call), "DK0XX");
+    EXPECT_EQ(FieldStr(qsos[0].Mult1), "DK0");
+    // The stored exchange holds the DOK once.
+    EXPECT_EQ(FieldStr(qsos[0].RcvdRstNr), "599P01");
+    EXPECT_EQ(FieldStr(qsos[0].RcvdExch2), "");
+    EXPECT_EQ(FieldStr(qsos[0].Dok), "P01");
+    EXPECT_EQ(w.MultLabels[0]->Caption(), "DK0");
+    EXPECT_EQ(w.MultLabels[1]->Caption(), "P01");
+    EXPECT_EQ(w.MultLabels[2]->Caption(), ".");
 }
 
 TEST_F(TXmasLogWinTest, DuplicatesPerBandInAnyModeAndTheSecondBand) {

@@ -2,6 +2,8 @@
 // run by the test (the engine is started there), and every setting the start touches put back.
 #pragma once
 
+#include "components/globrout.h"
+#include "components/kdbrow.h"
 #include "contest/contestbrow.h"
 #include "contest/contestedition.h"
 #include "contest/contestrec.h"
@@ -38,7 +40,9 @@ protected:
                        MenuColour,
                        MemberFieldNames,
                        CurrentLogbookNumber,
-                       ScreenScalingOption};
+                       ScreenScalingOption,
+                       SlashedZeroOption,
+                       ModeSpellings};
     }
 
     void TearDown() override {
@@ -56,6 +60,10 @@ protected:
         MemberFieldNames = Saved.Members;
         CurrentLogbookNumber = Saved.Logbook;
         ScreenScalingOption = Saved.Scaling;
+        SlashedZeroOption = Saved.SlashedZero;
+        ModeSpellings = Saved.ModeSpellings;
+        CompleteDateTextHook = nullptr;
+        TkdBrow::MinimumRowsOnOpen = 0;
         TContestBrow::EditStdContestConfigHook = nullptr;
         TContestBrow::RunStdContestLogHook = nullptr;
         ApplyMenuFormColoursHook = nullptr;
@@ -101,5 +109,7 @@ private:
         std::array<std::string, 6> Members;
         int32_t Logbook;
         bool Scaling;
+        bool SlashedZero;
+        std::array<std::string, 13> ModeSpellings;
     } Saved{};
 };

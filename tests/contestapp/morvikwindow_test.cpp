@@ -7,6 +7,7 @@
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "platform/vcl/keys.h"
+#include "platform/vcl/screen.h"
 #include "tests/contestapp/morvik_fixture.h"
 
 #include <vector>
@@ -180,4 +181,48 @@ TEST_F(TMorvikWindowTest, HooksLeaveOutEveryOtherContestFamily) {
     EXPECT_EQ(TContestBrow::EditXmasContestConfigHook, nullptr);
     EXPECT_EQ(TContestBrow::EditVhfContestConfigHook, nullptr);
     EXPECT_EQ(TContestBrow::RunVhfContestLogHook, nullptr);
+}
+
+TEST_F(TMorvikWindowTest, AWideScreenScalesTheWindowOnceAndASmallOneKeepsTheDesignSizes) {
+    MakePrefixFile();
+    StartUp();
+    AddLog('3', "WNC 2005", EncodeDayNumber(3, 9, 2005));
+    struct TCase {
+        int Width, Height;
+        bool Scaling; // setup byte 3485 is 0
+        bool Scaled;
+    };
+    const TCase cases[] = {
+        {1400, 1000, true, true},
+        {1400, 1000, false, false},
+        {1100, 800, true, false}, // narrower than 1101: no scaling
+        {800, 600, true, false},
+    };
+    for (const TCase& c : cases) {
+        SetScreenSize(c.Width, c.Height);
+        ScreenScalingOption = c.Scaling;
+        TMorvikBrow window;
+        const int designFont = window.Font().Size();
+        window.SetBounds(0, 0, c.Width, c.Height);
+        window.MorvikFormResize(&window);
+        const double factor = c.Scaled ? window.Width() / 1030.0 : 0;
+        EXPECT_DOUBLE_EQ(window.ScaleFactor(), factor) << c.Width;
+        EXPECT_DOUBLE_EQ(window.Scale, c.Scaled ? factor : 1.0) << c.Width;
+        const int font = window.Font().Size();
+        EXPECT_EQ(font, c.Scaled ? static_cast<int>(designFont * factor) : designFont) << c.Width;
+        // Later resizes lay the window out again but never scale it a second time.
+        window.SetBounds(0, 0, c.Width - 10, c.Height - 10);
+        window.MorvikFormResize(&window);
+        EXPECT_EQ(window.Font().Size(), font) << c.Width;
+        EXPECT_DOUBLE_EQ(window.ScaleFactor(), factor) << c.Width;
+        const int cw = window.ClientWidth(), ch = window.ClientHeight();
+        for (TControl* control : std::vector<TControl*>{&window.panelListe, &window.lworked, &window.lCall,
+                                                        &window.btnweitere, &window.lUpdate1}) {
+            EXPECT_GE(control->Left(), 0) << control->Name() << ' ' << c.Width;
+            EXPECT_LE(control->Left() + control->Width(), cw) << control->Name() << ' ' << c.Width;
+            EXPECT_LE(control->Top() + control->Height(), ch) << control->Name() << ' ' << c.Width;
+        }
+        EXPECT_LE(window.lworked.Top() + window.lworked.Height(), window.panelListe.Top()) << c.Width;
+    }
+    SetScreenSize(0, 0);
 }

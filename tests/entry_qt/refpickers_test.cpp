@@ -2,7 +2,9 @@
 // cancelled pick, the county and QSL-via picks, the band list and the call-list questions.
 #include "tests/entry_qt/entry_window_fixture.h"
 
+#include "components/tagfields.h"
 #include "datafiles/bands.h"
+#include "entry/calllist.h"
 #include "entry/refpickers.h"
 #include "refdata/dokedit.h"
 #include "refdata/qslmanager.h"
@@ -124,4 +126,20 @@ TEST_F(TRefPickersTest, CallListNeedsACallAndNamesTheDifferences) {
               "ge\xE4nderte Daten ( DOK LDK ) aus der Call-Liste \xFC"
               "bernehmen?");
     EXPECT_EQ(CallListTakeOverQuestion(false, false, false, false), "");
+}
+
+// With slashed zeros on, the call field shows "DKØXX": the call list is still asked for "DK0XX",
+// and the name the operator gives the station there comes into the entry.
+TEST_F(TRefPickersTest, CallListEntryReadsTheSlashedZeroAsZero) {
+    Create();
+    ShowCallListEntryHook = [](TLogEingabeZX&, int&) {
+        ASSERT_TRUE(ReadOrAddCallListRecord("DK0XX"));
+        ListExtraFieldPut(4, "Ulla");
+    };
+    Window->ecall.SetText("DK\xD8XX");
+    RunCallListEntry(*Window);
+    ShowCallListEntryHook = nullptr;
+    EXPECT_EQ(Window->GetEntryField(19), "Ulla");
+    CallListFile->ReadFind(1, std::string("DK\xD8XX     "));
+    EXPECT_NE(DbShellStatus, 0) << "no record for the call as shown";
 }
