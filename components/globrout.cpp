@@ -89,8 +89,11 @@ std::string CompleteTimeText(const std::string& typed) {
     return s;
 }
 
+std::string (*CompleteDateTextHook)(const std::string& typed) = nullptr;
+
 void CompleteDateEdit(TkdEdit& edit) {
-    edit.SetText(CompleteDateText(TrimWhite(edit.Text())));
+    const std::string typed = TrimWhite(edit.Text());
+    edit.SetText(CompleteDateTextHook != nullptr ? CompleteDateTextHook(typed) : CompleteDateText(typed));
 }
 
 void CompleteTimeEdit(TkdEdit& edit) {

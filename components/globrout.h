@@ -18,6 +18,9 @@ std::string CompleteDateText(const std::string& typed);
 std::string CompleteTimeText(const std::string& typed);
 // The edit's text trimmed of blanks and tabs, completed, and written back.
 void CompleteDateEdit(TkdEdit& edit);
+// A program whose date fields complete differently installs its completion here (CompleteDateEdit
+// then uses it in place of CompleteDateText); empty in the main program.
+extern std::string (*CompleteDateTextHook)(const std::string& typed);
 void CompleteTimeEdit(TkdEdit& edit);
 
 // What ShellOpen may open: an http, https or mailto address, or an existing regular file (a relative

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -218,6 +219,12 @@ bool TkdBrow::OpenOnFile(TDbFile*& file, uint16_t keyNr, int32_t param, uint8_t,
         Grid.SetRowCount(VisibleRows + Grid.FixedRows() + 1);
         step = 9;
         SetupRows();
+        if (MinimumRowsOnOpen > 0 && VisibleRows < MinimumRowsOnOpen) {
+            const int line = Grid.GridLineWidth();
+            SetBounds(Left(), Top(), Width(),
+                      Height() + (MinimumRowsOnOpen - VisibleRows) * (Grid.DefaultRowHeight() + line));
+            SetupRows();
+        }
         step = 10;
         Grid.Invalidate();
         step = 11;
@@ -540,6 +547,7 @@ void TkdBrow::PaintRows() {
 }
 
 void TkdBrow::DrawCell(int col, int row, const TRect& rect, TGridDrawState) {
+    if (MarkedRowsRed && DrawMarkedRowCell(*this, col, row, rect)) return;
     if (Grid.DefaultDrawing()) return;
     TCanvas& canvas = Grid.Canvas();
     TColor back, text;
@@ -555,19 +563,47 @@ void TkdBrow::DrawCell(int col, int row, const TRect& rect, TGridDrawState) {
         text = BrowGridTextColour;
         dx = 3;
     }
-    if (MarkedRowsRed && row >= Grid.FixedRows() && OnFindeSelectRow && Engine) {
-        const int i = row - Grid.FixedRows() + 1;
-        if (i >= 1 && i <= Engine->MaxRows && OnFindeSelectRow(Engine->Row(i).Ref) == 0) {
-            back = row == Grid.Row() ? clNavy : clWhite;
-            text = clRed;
-        }
-    }
     canvas.Brush = TBrush{back, bsSolid};
     canvas.FillRect(rect);
     canvas.Font.Assign(Grid.Font());
     canvas.Font.SetColor(text);
     canvas.TextRect(Rect(rect.Left, rect.Top, rect.Right - 2, rect.Bottom), rect.Left + dx, rect.Top + 2,
                     Grid.Cells(col, row));
+}
+
+bool DrawMarkedRowCell(TkdBrow& brow, int col, int row, const TRect& rect) {
+    TStringGrid& grid = brow.Grid;
+    const int i = row - grid.FixedRows() + 1;
+    if (!brow.Engine || !brow.OnFindeSelectRow || col < grid.FixedCols() || i < 1 || i > brow.Engine->MaxRows)
+        return false;
+    const int32_t ref = brow.Engine->Row(i).Ref;
+    if (ref <= 0 || brow.OnFindeSelectRow(ref) != 0) return false;
+    TCanvas& canvas = grid.Canvas();
+    canvas.Brush = TBrush{row == grid.Row() ? clNavy : clWhite, bsSolid};
+    canvas.FillRect(rect);
+    canvas.Font.Assign(grid.Font());
+    canvas.Font.SetColor(clRed);
+    canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, grid.Cells(col, row));
+    return true;
+}
+
+namespace {
+
+// Two colours a reader cannot tell apart as row backgrounds: no channel differs by 48 or more.
+bool TooClose(TColor a, TColor b) {
+    const TColor x = ColorToRGB(a), y = ColorToRGB(b);
+    return std::abs(GetRValue(x) - GetRValue(y)) < 48 && std::abs(GetGValue(x) - GetGValue(y)) < 48 &&
+           std::abs(GetBValue(x) - GetBValue(y)) < 48;
+}
+
+} // namespace
+
+TColor ListCursorShade(TColor panel, int percent, TColor rows) {
+    const TColor shade = ShadeColor(panel, percent);
+    if (!TooClose(shade, rows)) return shade;
+    const TColor other = ShadeColor(panel, -percent);
+    if (!TooClose(other, rows)) return other;
+    return clNavy;
 }
 
 void ApplyBrowSort(TkdBrow& brow) {

@@ -144,10 +144,14 @@ public:
     TBrowPrintInfo PrintInfo;
     std::string Header, Footer;
     uint16_t VisibleRows = 1;
+    // A program for small screens sets this: a list that has room for fewer rows when it is bound
+    // to its file grows by the missing rows' height. 0 (the main program): the list keeps its size.
+    static inline int MinimumRowsOnOpen = 0;
     int CharWidth = 8, CharHeight = 16; // of "X"; the width one less on a screen 640 pixels wide
     uint16_t LastCommand = 0;
     bool NoDrag = false; // a click on a row starts no drag
-    // Rows OnFindeSelectRow answers 0 for are drawn in red on white (on navy as the current row).
+    // Rows OnFindeSelectRow answers 0 for are drawn in red on white (on navy as the current row), also
+    // over the grid's default drawing (DrawMarkedRowCell).
     bool MarkedRowsRed = false;
     bool Active = false;
     bool Bound = false;
@@ -187,3 +191,12 @@ private:
 
 // Applies the sort the owner chose in the panel's sort combo.
 void ApplyBrowSort(TkdBrow& brow);
+
+// Draws a data cell of a marked row (OnFindeSelectRow answers 0) in red on white, on navy for the
+// current row, over whatever was drawn before. False (nothing drawn) for any other cell.
+bool DrawMarkedRowCell(TkdBrow& brow, int col, int row, const TRect& rect);
+
+// The colour of the current row of the lists: the panel colour shaded by percent. A shade too close
+// to the rows' colour to be seen (a white panel over white rows) is taken the other way, and when
+// that is no better either, navy.
+TColor ListCursorShade(TColor panel, int percent, TColor rows);

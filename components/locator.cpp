@@ -95,12 +95,12 @@ std::string CoordsToLocator(int32_t lonDegrees, int32_t lonMinutes, int32_t lonS
     if (ew == 'E') ew = 'O';
     if (ew != 'O' && ew != 'W') ew = 'O';
     if (ns != 'N' && ns != 'S') ns = 'N';
-    int64_t lon = int64_t(std::abs(lonDegrees)) * 3600 + int64_t(lonMinutes) * 60 + lonSeconds;
+    int64_t lon = std::abs(int64_t(lonDegrees)) * 3600 + int64_t(lonMinutes) * 60 + lonSeconds;
     if (lon >= 180 * 3600)
         lon -= 360 * 3600;
     else if (ew == 'W')
         lon = -lon;
-    int64_t lat = int64_t(std::abs(latDegrees)) * 3600 + int64_t(latMinutes) * 60 + latSeconds;
+    int64_t lat = std::abs(int64_t(latDegrees)) * 3600 + int64_t(latMinutes) * 60 + latSeconds;
     if (ns == 'S') lat = -lat;
     // A point on or beyond the edge of the grid gets the outermost square, never a letter past R.
     const int64_t x = std::clamp<int64_t>(lon + 180 * 3600, 0, 360 * 3600 - 1);

@@ -2,15 +2,21 @@
 
 #include "components/locator.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/prefixdate.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 #include "entry/logeingabe.h"
+#include "entry/satpanel.h"
+#include "maps/fnflaggen.h"
 #include "maps/mapdraw.h"
 #include "maps/mapmarks.h"
 #include "maps/mapviews.h"
+#include "maps/satoverlay.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/mouseevents.h"
 #include "platform/vcl/timers.h"
 
 #include <algorithm>
@@ -224,14 +230,13 @@ TEntryMapPanel::TEntryMapPanel(TLogEingabeZX& window)
         {&btnZoomVoll, "btnZoomVoll", "[ ]",
          "Zoom zur\xFC"
          "cksetzen"},
-        {&btnProjektion, "btnProjektion", "Globus", ""},
     };
     int x = 2;
     for (const TButtonDef& d : buttons) {
         d.Button->SetName(d.Name);
         d.Button->SetCaption(d.Caption);
-        d.Button->SetBounds(x, 1, d.Button == &btnProjektion ? 50 : 22, 22);
-        x += d.Button == &btnProjektion ? 52 : 23;
+        d.Button->SetBounds(x, 1, 22, 22);
+        x += 23;
     }
     lzoomecht.SetName("lzoomecht");
     lzoomecht.SetBounds(x + 4, 5, 44, 16);
@@ -243,12 +248,14 @@ TEntryMapPanel::TEntryMapPanel(TLogEingabeZX& window)
     btnMoveTopMore.OnClick = [this](TObject*) { PanClick(0, -1, true); };
     btnMoveBottom.OnClick = [this](TObject*) { PanClick(0, 1, false); };
     btnMoveBottomMore.OnClick = [this](TObject*) { PanClick(0, 1, true); };
+    // The zoom tool latches: while it is down a left press on the map zooms in there.
+    btnZoomLinse.SetGroupIndex(1);
+    btnZoomLinse.SetAllowAllUp(true);
+    btnZoomLinse.SetDown(true);
     btnZoomLinse.OnClick = [this](TObject*) {
-        TMapViewSlot& s = MapViews[LowerSlot];
-        if (EntryMapZoom(LowerSlot, true, s.ViewRect.Width / 2, s.ViewRect.Height / 2, btnDL.Checked())) {
-            lzoomecht.SetCaption(MapZoomText(s.Zoom));
-            RedrawLower();
-        }
+        ZoomTool = btnZoomLinse.Down();
+        if (TPaintBox* view = MapViewImage(LowerSlot))
+            SetControlCursor(*view, ZoomTool ? crFnCursorZoom : crDefault);
     };
     btnZoomminus.OnClick = [this](TObject*) {
         TMapViewSlot& s = MapViews[LowerSlot];
@@ -261,13 +268,36 @@ TEntryMapPanel::TEntryMapPanel(TLogEingabeZX& window)
         MapZoomToFit(LowerSlot, btnDL.Checked(), &lzoomecht);
         RedrawLower();
     };
-    // The lower map menu's projection items, here as one button that steps through them.
-    btnProjektion.OnClick = [this](TObject*) {
-        const int next = (EntryMapProjection(EntryMapSettings) + 1) % 3;
-        EntryMapChooseProjection(EntryMapSettings, next);
-        Invalidate();
-        UpdateMap();
+    using TLower = TLowerMapCommand;
+    auto lower = [this](const char* caption, TLower command) {
+        return &karteuntenMenue.Add(caption, [this, command](TObject*) { KarteUntenCommand(command); });
     };
+    menueKarteUntenPhysis = lower("physisch", lmPhysisch);
+    menueKarteUntenPolitisch = lower("politisch", lmPolitisch);
+    karteuntenMenue.Add("-");
+    menueKarteUntenPrefix = lower("Prefix", lmPrefix);
+    menueKarteUntenLighthouse = lower("Lighthouse", lmLighthouse);
+    menueKarteUntenGradnetz = lower("Gradnetz", lmGradnetz);
+    menueKarteUntenLoc = lower("Locator", lmLocator);
+    karteuntenMenue.Add("-");
+    menueKarteUntenRect = lower("Rectangular", lmRectangular);
+    menueKarteUntenGlobus = lower("Globus", lmGlobus);
+    menueKarteUntenAzimuthal = lower("Azimuthal", lmAzimuthal);
+    karteuntenMenue.OnPopup = [this](TObject*) { SetMenuChecks(); };
+    auto small = [this](const char* caption, TSmallMapCommand command) {
+        return &kartemenue.Add(caption, [this, command](TObject*) { KarteKleinCommand(command); });
+    };
+    menueKarteGlobus = small("Globus", smGlobus);
+    menueKarteKarte = small("Karte", smKarte);
+    kartemenue.Add("-");
+    menueKartePolitisch = small("politisch", smPolitisch);
+    menueKartePhysisch = small("physisch", smPhysisch);
+    kartemenue.Add("-");
+    menueKarteGrayline = small("Grayline", smGrayline);
+    kartemenue.OnPopup = [this](TObject*) { SetMenuChecks(); };
+    TCheckPopupMenu::Attach(panelKarteMitte, &karteuntenMenue);
+    TCheckPopupMenu::Attach(panelMitterechtskarte, &kartemenue);
+    SetMenuChecks();
     if (Window.panelUntenrechtsKarte.OnResize == nullptr)
         Window.panelUntenrechtsKarte.OnResize = [this](TObject*) {
             LayoutLower();
@@ -279,6 +309,7 @@ TEntryMapPanel::TEntryMapPanel(TLogEingabeZX& window)
             LayoutSmall();
             RefreshSmallMap();
         };
+    Window.btnKleinKarte.OnClick = [this](TObject*) { btnLEKarteKleinClick(); };
     GraylineTimer.SetEnabled(false);
     GraylineTimer.SetInterval(60000);
     GraylineTimer.OnTimer = [this](TObject*) { RedrawLower(); };
@@ -289,6 +320,7 @@ TEntryMapPanel::~TEntryMapPanel() {
     GraylineTimer.OnTimer = nullptr;
     if (Window.panelUntenrechtsKarte.OnResize) Window.panelUntenrechtsKarte.OnResize = nullptr;
     if (Window.panelKleinKarte.OnResize) Window.panelKleinKarte.OnResize = nullptr;
+    Window.btnKleinKarte.OnClick = nullptr;
     FreeMapView(LowerSlot);
     FreeMapView(SmallSlot);
 }
@@ -355,6 +387,176 @@ void TEntryMapPanel::SetSmallBoxes() {
     s.RedrawLock = lock;
 }
 
+void TEntryMapPanel::SetMenuChecks() {
+    const TEntryMapSettings& m = EntryMapSettings;
+    menueKarteUntenPhysis->Checked = m.Physical;
+    menueKarteUntenPolitisch->Checked = m.Political;
+    menueKarteUntenPrefix->Checked = m.Prefixes;
+    menueKarteUntenLighthouse->Checked = m.Lighthouses;
+    menueKarteUntenGradnetz->Checked = m.DegreeGrid;
+    menueKarteUntenLoc->Checked = m.LocatorGrid;
+    const int projection = EntryMapProjection(m);
+    menueKarteUntenRect->Checked = projection == 0;
+    menueKarteUntenGlobus->Checked = projection == 1;
+    menueKarteUntenAzimuthal->Checked = projection == 2;
+    // On an azimuthal map the locator grid gives way to bearings and distance rings.
+    menueKarteUntenLoc->Caption = projection == 2 ? "Beam & Entfernung" : "Locator";
+    const bool globe = reinterpret_cast<const uint8_t*>(&ProjectRecord())[3854] != 0;
+    menueKarteGlobus->Checked = globe;
+    menueKarteKarte->Checked = !globe;
+    menueKartePolitisch->Checked = m.SmallPolitical;
+    menueKartePhysisch->Checked = m.SmallPhysical;
+    menueKarteGrayline->Checked = m.SmallGrayline;
+}
+
+void TEntryMapPanel::KarteUntenCommand(TLowerMapCommand command) {
+    TEntryMapSettings& m = EntryMapSettings;
+    switch (command) {
+    case lmPhysisch:
+        m.Physical = !m.Physical;
+        if (m.Physical) m.Political = false;
+        break;
+    case lmPolitisch:
+        m.Political = !m.Political;
+        if (m.Political) m.Physical = false;
+        break;
+    case lmPrefix:
+        m.Prefixes = !m.Prefixes;
+        break;
+    case lmLighthouse:
+        m.Lighthouses = !m.Lighthouses;
+        break;
+    case lmGradnetz:
+        m.DegreeGrid = !m.DegreeGrid;
+        break;
+    case lmLocator:
+        m.LocatorGrid = !m.LocatorGrid;
+        break;
+    case lmRectangular:
+    case lmGlobus:
+    case lmAzimuthal:
+        EntryMapChooseProjection(m, static_cast<int>(command - lmRectangular));
+        break;
+    }
+    SetMenuChecks();
+    if (MapViewExists(LowerSlot)) {
+        // The degree grid changes the map's margins; a projection its centre.
+        SetLowerBoxes();
+        LayoutLower();
+        TMapViewSlot& s = MapViews[LowerSlot];
+        if (s.Projection != mpRectangular) {
+            double centre = (MapSignedLongitude(OwnLongitude) + 168.75) / 360;
+            if (centre > 1) centre -= 1;
+            s.CentreX = centre;
+            s.CentreY = s.Projection == mpAzimuthal ? (90 - OwnLatitude) / 180 : 0.5;
+        }
+    }
+    Invalidate();
+    UpdateMap();
+}
+
+void TEntryMapPanel::KarteKleinCommand(TSmallMapCommand command) {
+    TEntryMapSettings& m = EntryMapSettings;
+    switch (command) {
+    case smGlobus:
+    case smKarte: {
+        // Kept per logbook in its project record.
+        uint8_t& globe = reinterpret_cast<uint8_t*>(&ProjectRecord())[3854];
+        globe = command == smGlobus ? 255 : 0;
+        if (ProjectFile != nullptr) WriteCurrentProjectBytes(3854, 1);
+        DbShellStatus = 0;
+        if (MapViewExists(SmallSlot))
+            MapViews[SmallSlot].Projection = command == smGlobus ? mpGlobe : mpRectangular;
+        break;
+    }
+    case smPolitisch:
+        m.SmallPolitical = true;
+        m.SmallPhysical = false;
+        break;
+    case smPhysisch:
+        m.SmallPhysical = true;
+        m.SmallPolitical = false;
+        break;
+    case smGrayline:
+        m.SmallGrayline = !m.SmallGrayline;
+        break;
+    }
+    SetMenuChecks();
+    if (MapViewExists(SmallSlot)) SetSmallBoxes();
+    RefreshSmallMap();
+}
+
+void TEntryMapPanel::panelKarteMitteMouseDown(TMouseButton button, int x, int y) {
+    if (button != mbLeft || !ZoomTool || !MapViewExists(LowerSlot)) return;
+    if (EntryMapZoom(LowerSlot, true, x, y, btnDL.Checked())) {
+        lzoomecht.SetCaption(MapZoomText(MapViews[LowerSlot].Zoom));
+        RedrawLower();
+    }
+}
+
+void TEntryMapPanel::WireLowerView() {
+    TMapViewSlot& s = MapViews[LowerSlot];
+    if (s.ViewImage) {
+        SetMouseDownEvent(*s.ViewImage, [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+            panelKarteMitteMouseDown(button, x, y);
+        });
+        SetControlCursor(*s.ViewImage, ZoomTool ? crFnCursorZoom : crDefault);
+        TCheckPopupMenu::Attach(*s.ViewImage, &karteuntenMenue);
+    }
+    // The position animation lies over the map: its presses count at the map's point below.
+    if (s.PulseImage) {
+        TPaintBox* pulse = s.PulseImage.get();
+        SetMouseDownEvent(*pulse, [this, pulse](TObject*, TMouseButton button, TShiftState, int x, int y) {
+            TPaintBox* view = MapViewImage(LowerSlot);
+            if (view == nullptr) return;
+            panelKarteMitteMouseDown(button, x + pulse->Left() - view->Left(),
+                                     y + pulse->Top() - view->Top());
+        });
+        TCheckPopupMenu::Attach(*pulse, &karteuntenMenue);
+    }
+    if (s.BackImage) TCheckPopupMenu::Attach(*s.BackImage, &karteuntenMenue);
+}
+
+void TEntryMapPanel::WireSmallView() {
+    TMapViewSlot& s = MapViews[SmallSlot];
+    for (TPaintBox* image : {s.ViewImage.get(), s.BackImage.get(), s.PulseImage.get()})
+        if (image != nullptr) TCheckPopupMenu::Attach(*image, &kartemenue);
+}
+
+bool TEntryMapPanel::IotaGroupEntity(const std::string& iota) {
+    if (!DbEngineRunning() || !OpenIotaFile()) return false;
+    IotaFile->ReadFind(1, PadStr(iota, 6));
+    std::string name = DbShellStatus == 0 ? GetShortStr(IotaBuffer + 25, 40) : std::string();
+    CloseIotaFile();
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos) return false;
+    name = name.substr(0, dash + 1);
+    if (!OpenPrefixFile()) return false;
+    int answered = 0;
+    const bool found = ResolveCallPrefix(name, 0, Window.State.ListKind == 4 ? 2 : 1, answered) == 0;
+    if (found) Window.SetMainPrefixRecord(*PrefixBuffer);
+    ClosePrefixFile();
+    DbShellStatus = 0;
+    return found;
+}
+
+void TEntryMapPanel::btnLEKarteKleinClick() {
+    TLogEingabeZX& w = Window;
+    if (!w.btnKleinKarte.Down()) {
+        w.btnLEFlaggeKleinClick(nullptr);
+        return;
+    }
+    if (EntrySatClusterDisconnectHook != nullptr && !w.paneluntenrechtscluster.Visible())
+        EntrySatClusterDisconnectHook();
+    if (TTimer* timer = SatOverlay(EntrySatSmallSlot).Timer.get()) timer->SetEnabled(false);
+    for (TPanel* p : {&w.panelKleinFlagge, &w.panelKleinSat, &w.panelKleinCluster, &w.panelKleinLandInfo})
+        p->SetVisible(false);
+    if (TFlagge* flag = FindCountryFlagge(&w.panelKleinFlagge, 4)) FreeFlagge(flag);
+    w.panelKleinKarte.SetVisible(true);
+    LayoutSmall();
+    RefreshSmallMap();
+}
+
 void TEntryMapPanel::PanClick(int dx, int dy, bool page) {
     EntryMapPan(LowerSlot, dx, dy, page, btnDL.Checked());
     RedrawLower();
@@ -405,6 +607,7 @@ void TEntryMapPanel::UpdateMap() {
     const bool lowerExists = MapViewExists(LowerSlot);
     if (!lowerExists && LowerShown()) {
         CreateMapView(LowerSlot, &w, &panelKarteMitte, BigMapLayers.DlMap, &lzoomecht);
+        WireLowerView();
         SetLowerBoxes();
         LayoutLower();
         TMapViewSlot& s = MapViews[LowerSlot];
@@ -428,6 +631,8 @@ void TEntryMapPanel::UpdateMap() {
     const std::string entity = FieldValue(w.eDXCC);
     const std::string marked = EntryMapLocator(call, locator, iota, entityLocator, EntryOwnLocator(w));
     if (!MapViewExists(LowerSlot)) {
+        // Without the lower map the small map still follows the entry.
+        SmallLocator = marked;
         RefreshSmallMap();
         return;
     }
@@ -457,8 +662,7 @@ void TEntryMapPanel::UpdateMap() {
             MapCenterOnLocator(LowerSlot, &btnLocator, &lzoomecht, dl);
             if (EntryMapDefaultLocator(marked)) MapZoomToFit(LowerSlot, dl, &lzoomecht);
         }
-        if (!dl && !entity.empty() && iota.empty() && w.CurrentEntity.EntityNumber != 0 &&
-            !EntryMapDefaultLocator(marked)) {
+        if (!dl && !entity.empty() && w.CurrentEntity.EntityNumber != 0 && !EntryMapDefaultLocator(marked)) {
             s.EntityRecord = w.CurrentEntity;
             if (MapEntityBounds(LowerSlot)) {
                 s.ViewMode = 1;
@@ -480,15 +684,19 @@ void TEntryMapPanel::UpdateMap() {
                 if (locator.size() == 6 && !MapMarkVisible(LowerSlot, dl))
                     MapCenterOnLocator(LowerSlot, &btnLocator, &lzoomecht, dl);
             }
-            if (!region) {
-                // The group's entity: its outline when there is one, else its locator.
+            // The group's entity, named by the beginning of the group's name: its outline when there
+            // is one, else its locator.
+            if (!region && IotaGroupEntity(iota)) {
                 s.EntityRecord = w.CurrentEntity;
-                if (w.CurrentEntity.EntityNumber != 0 && MapEntityBounds(LowerSlot)) {
+                if (MapEntityBounds(LowerSlot)) {
                     s.ViewMode = 1;
                     MapZoomToEntity(LowerSlot, btnPhysis.Checked(), dl, &lzoomecht);
+                    if (!MapMarkVisible(LowerSlot, dl))
+                        MapCenterOnLocator(LowerSlot, &btnLocator, &lzoomecht, dl);
                 } else {
-                    s.Locator = entityLocator;
+                    s.Locator = Str(w.CurrentEntity.Locator, 6);
                     MapCenterOnLocator(LowerSlot, &btnLocator, &lzoomecht, dl);
+                    s.ViewMode = 0;
                 }
             }
         }
@@ -517,6 +725,7 @@ void TEntryMapPanel::RefreshSmallMap() {
     if (!w.Created || !SmallShown()) return;
     if (!MapViewExists(SmallSlot)) {
         CreateMapView(SmallSlot, &w, &panelMitterechtskarte, false, &lzoomechtklein);
+        WireSmallView();
         SetSmallBoxes();
         MapViews[SmallSlot].CentreX = 0.5;
         MapViews[SmallSlot].RedrawLock = false;
@@ -524,7 +733,7 @@ void TEntryMapPanel::RefreshSmallMap() {
     TMapViewSlot& s = MapViews[SmallSlot];
     // Byte 3854 of the project record: the small map as a globe.
     const bool globe = reinterpret_cast<const uint8_t*>(&ProjectRecord())[3854] != 0;
-    const std::string marked = MapViewExists(LowerSlot) ? MapViews[LowerSlot].Locator : LastLocator;
+    const std::string marked = MapViewExists(LowerSlot) ? MapViews[LowerSlot].Locator : SmallLocator;
     if (!marked.empty() && marked != "#") {
         s.Locator = marked;
         SetSmallBoxes();

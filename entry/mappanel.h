@@ -5,8 +5,10 @@
 #pragma once
 
 #include "core/settings.h"
+#include "platform/vcl/checkmenu.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/grids.h"
 #include "platform/vcl/timers.h"
 
 #include <memory>
@@ -61,7 +63,6 @@ public:
     TSpeedButton btnZoomLinse{&panelKarteunten};
     TSpeedButton btnZoomminus{&panelKarteunten};
     TSpeedButton btnZoomVoll{&panelKarteunten};
-    TSpeedButton btnProjektion{&panelKarteunten};
     TLabel lzoomecht{&panelKarteunten};
     TPanel panelKarteunsichtbar;
     TCheckBox btnDL{&panelKarteunsichtbar};
@@ -94,11 +95,53 @@ public:
     TCheckBox btnDFlaggenklein{&Panel1};
     TLabel lzoomechtklein{&Panel1};
 
+    // The lower map's layer and projection menu and the small map's menu (right click on the map).
+    TCheckPopupMenu karteuntenMenue;
+    TCheckMenuItem* menueKarteUntenPhysis = nullptr;
+    TCheckMenuItem* menueKarteUntenPolitisch = nullptr;
+    TCheckMenuItem* menueKarteUntenPrefix = nullptr;
+    TCheckMenuItem* menueKarteUntenLighthouse = nullptr;
+    TCheckMenuItem* menueKarteUntenGradnetz = nullptr;
+    TCheckMenuItem* menueKarteUntenLoc = nullptr;
+    TCheckMenuItem* menueKarteUntenRect = nullptr;
+    TCheckMenuItem* menueKarteUntenGlobus = nullptr;
+    TCheckMenuItem* menueKarteUntenAzimuthal = nullptr;
+    TCheckPopupMenu kartemenue;
+    TCheckMenuItem* menueKarteGlobus = nullptr;
+    TCheckMenuItem* menueKarteKarte = nullptr;
+    TCheckMenuItem* menueKartePolitisch = nullptr;
+    TCheckMenuItem* menueKartePhysisch = nullptr;
+    TCheckMenuItem* menueKarteGrayline = nullptr;
+    // The lower menu's commands (each changes the map settings and follows the entry again).
+    enum TLowerMapCommand {
+        lmPhysisch,
+        lmPolitisch,
+        lmPrefix,
+        lmLighthouse,
+        lmGradnetz,
+        lmLocator,
+        lmRectangular,
+        lmGlobus,
+        lmAzimuthal
+    };
+    void KarteUntenCommand(TLowerMapCommand command);
+    // The small menu's commands.
+    enum TSmallMapCommand { smGlobus, smKarte, smPolitisch, smPhysisch, smGrayline };
+    void KarteKleinCommand(TSmallMapCommand command);
+    // The check marks of both menus from the settings (also before each menu opens).
+    void SetMenuChecks();
+    // The small area's map button ("K"): the small map instead of the flag, satellites or cluster.
+    void btnLEKarteKleinClick();
+    // A press on the lower map: with the zoom tool down, a left press zooms in around the point.
+    void panelKarteMitteMouseDown(TMouseButton button, int x, int y);
+
     // Redraws the lower map while its grey line is shown.
     TTimer GraylineTimer;
     // The marked locator and IOTA number of the last lower-map update.
     std::string LastLocator = "#";
     std::string LastIota;
+    // The marked locator for the small map while the lower map does not exist.
+    std::string SmallLocator;
     bool ZoomTool = true;
 
     // Follows the entry, then refreshes the small map.
@@ -115,6 +158,11 @@ private:
     void SetLowerBoxes();
     void SetSmallBoxes();
     void PanClick(int dx, int dy, bool page);
+    void WireLowerView();
+    void WireSmallView();
+    // The IOTA group's entity from the beginning of its name ("DL-" of "DL-Nordsee"): true when found;
+    // the entity becomes the window's current prefix record.
+    bool IotaGroupEntity(const std::string& iota);
     bool LowerShown() const;
     bool SmallShown() const;
 };

@@ -1,5 +1,6 @@
 #include "entry/typingaids.h"
 
+#include "components/searchdate.h"
 #include "datafiles/callparts.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/projectdefaults.h"
@@ -104,38 +105,8 @@ std::string WithoutSlashedZeros(const std::string& text) {
     return plain;
 }
 
-namespace {
-
-std::string CenturyOf(const std::string& twoDigits, int currentYear) {
-    if (!twoDigits.empty() && twoDigits[0] < '5') return std::to_string(currentYear / 100);
-    return "19";
-}
-
-} // namespace
-
 std::string LowerListSearchDate(const std::string& t, int currentYear) {
-    const std::string year = std::to_string(currentYear);
-    const bool dot = t.find('.') != std::string::npos;
-    switch (t.size()) {
-    case 2:
-        return std::string("0") + t[0] + ".0" + t[1] + "." + year;
-    case 3:
-        return t.substr(0, 2) + ".0" + t[2] + "." + year;
-    case 4:
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + year;
-    case 5:
-        if (dot) return t + "." + year;
-        return t.substr(0, 2) + ".0" + t[2] + "." + CenturyOf(t.substr(3, 2), currentYear) + t.substr(3, 2);
-    case 6:
-        if (dot) return t + year;
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + CenturyOf(t.substr(4, 2), currentYear) +
-               t.substr(4, 2);
-    case 8:
-        if (dot) return t.substr(0, 6) + CenturyOf(t.substr(6, 2), currentYear) + t.substr(6, 2);
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + t.substr(4, 4);
-    default:
-        return t;
-    }
+    return CompleteSearchDate(t, currentYear);
 }
 
 std::string LowerListSearchKey(uint16_t keyNr, const std::string& typed, int currentYear) {

@@ -77,7 +77,8 @@ bool SplitDateTime(double value, int& year, int& month, int& day, int& hour, int
     if (!(value >= 0) || value > 2958465.0) return false;
     const auto days = static_cast<int64_t>(std::floor(value));
     int64_t seconds = std::llround((value - static_cast<double>(days)) * 86400.0);
-    int64_t z = days + 693594; // days from 1 January of year 1 (proleptic) to 30 December 1899
+    // Days from 1 January of year 1 (day 0, proleptic) to 30 December 1899.
+    int64_t z = days + 693593;
     if (seconds >= 86400) {
         seconds -= 86400;
         ++z;

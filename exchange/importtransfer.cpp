@@ -115,6 +115,22 @@ void DeleteProjectRecord(int32_t number) {
     if (PositionProject(number)) ProjectFile->DeleteRecord(DmStay);
 }
 
+// A logbook file of the own format (another installation's) is used where it lies: the temporary
+// project's logbook file is made a copy of it (data and index), so that the move below reads the copy
+// and erases only the copy, never the operator's file.
+void CopyOwnFormatSource(const std::string& sourcePath) {
+    const std::string target = DataDirectory + LogbookQsoFileName("LB3");
+    const std::string source = OsResolveFileName(sourcePath);
+    if (!OsFileExists(source)) return;
+    const size_t slash = source.find_last_of("/\\");
+    const size_t dot = source.find_last_of('.');
+    const std::string stem =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? source.substr(0, dot) : source;
+    OsCopyFile(source, target + ".DAT");
+    const std::string index = OsResolveFileName(stem + ".IX");
+    if (OsFileExists(index)) OsCopyFile(index, target + ".IX");
+}
+
 // Moves the rows the reader stored in the temporary project's logbook file into its selected-QSO
 // file, and erases the logbook file. Rows that could not be moved are counted as failed.
 void MoveRowsToSelectedFile(TImportTally& tally) {
@@ -547,6 +563,7 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         olderFormat = format == TLogFormat::Zalix98 || format == TLogFormat::Zalix99 ||
                       format == TLogFormat::Zalix2000;
         WriteCurrentProject();
+        if (CurrentProject->Logbook.LayoutType == 9) CopyOwnFormatSource(sourceName);
         if (!olderFormat) MoveRowsToSelectedFile(result.Tally);
 
         const bool previousExists = previous >= 0 && previous != source && PositionProject(previous);

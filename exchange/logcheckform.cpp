@@ -4,6 +4,7 @@
 #include "components/lookhelpers.h"
 #include "components/kdbrowprint.h"
 #include "components/progressadapters.h"
+#include "components/searchdate.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/callparts.h"
@@ -125,10 +126,6 @@ uint8_t* ProjectBytes() {
     return reinterpret_cast<uint8_t*>(CurrentProject);
 }
 
-std::string Hundreds(int y) {
-    return FormatLongPicture("@@", y / 100);
-}
-
 std::string CountPicture(int32_t n) {
     return TrimWhite(FormatLongPicture("########", n < 0 ? 0 : n));
 }
@@ -136,33 +133,7 @@ std::string CountPicture(int32_t n) {
 } // namespace
 
 std::string LogCheckSearchDate(const std::string& typed, int todayYear) {
-    const std::string t = TrimWhite(typed);
-    const std::string year = FormatLongPicture("@@@@", todayYear);
-    const bool dot = t.find('.') != std::string::npos;
-    const auto century = [todayYear](char firstYearDigit) {
-        return firstYearDigit >= '5' ? std::string("19") : Hundreds(todayYear);
-    };
-    switch (t.size()) {
-    case 2:
-        return std::string("0") + t[0] + ".0" + t[1] + "." + year;
-    case 3:
-        return t.substr(0, 2) + ".0" + t[2] + "." + year;
-    case 4:
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + year;
-    case 5:
-        if (dot) return t + "." + year;
-        return t.substr(0, 2) + ".0" + t[2] + "." + century(t[3]) + t.substr(3, 2);
-    case 6:
-        if (dot) return t + year;
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + century(t[4]) + t.substr(4, 2);
-    case 8:
-        if (dot) return t.substr(0, 6) + century(t[6]) + t.substr(6, 2);
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + t.substr(4, 4);
-    case 10:
-        return t;
-    default:
-        return {};
-    }
+    return CompleteSearchDate(typed, todayYear, TSearchDateOptions{.TrimAndEmptyOthers = true});
 }
 
 // ================= TLogCheckForm =================

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "datafiles/callparts.h"
 #include "datafiles/cataloglists.h"
+#include "datafiles/fieldtable.h"
 #include "datafiles/logbuch.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -14,6 +15,7 @@
 #include "platform/os/osfile.h"
 #include "stats/statupkeep.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -115,6 +117,7 @@ TCopyOutcome CopyOneQso(TLogCopySession& session) {
     if (answer == CopyAdd) {
         AddSecondLogbookQsoToLogbook();
         if (DbShellStatus != 0) return TCopyOutcome::NotRead;
+        session.LastDestinationRef = LogbookFile->CurrentRef();
         StatisticsAddQso(0, counters);
         return TCopyOutcome::Added;
     }
@@ -126,6 +129,7 @@ TCopyOutcome CopyOneQso(TLogCopySession& session) {
     LogbookFile->SetVarRecLength(QsoRecordLength(*LogbookQso));
     LogbookFile->UpdateRecord();
     const bool ok = DbShellStatus == 0;
+    if (ok) session.LastDestinationRef = LogbookFile->CurrentRef();
     StatisticsAddQso(0, counters);
     return ok ? TCopyOutcome::Overwritten : TCopyOutcome::NotRead;
 }
@@ -234,6 +238,49 @@ int32_t CopyMarkedSet(TLogCopySession& session) {
     DbShellStatus = 0;
     session.ClearStandingAnswers();
     return copied;
+}
+
+bool CopyConditionInUse(const TQsoFilterCondition& condition) {
+    return condition.Operator <= 7;
+}
+
+int32_t MarkCopySourceByConditions(uint16_t keyNr, const std::vector<TQsoFilterCondition>& onlyIf,
+                                   const std::vector<TQsoFilterCondition>& notIf,
+                                   const std::function<bool(const std::string& date)>& step) {
+    TDbFile* file = SecondLogbookFile;
+    if (file == nullptr || QsoSelectionFile == nullptr) return 0;
+    // The order is taken from the index first: while the progress lets messages through, the list
+    // pages through the same file and moves its current record.
+    std::vector<int32_t> refs;
+    int32_t ref = 0;
+    std::string key;
+    for (file->SearchKeyOnly(keyNr, ref, key); DbShellStatus == 0; file->NextKeyOnly(keyNr, ref, key))
+        refs.push_back(ref);
+    DbShellStatus = 0;
+    const bool exclusionInUse = std::any_of(notIf.begin(), notIf.end(), CopyConditionInUse);
+    const bool markAccepted = !onlyIf.empty() && CopyConditionInUse(onlyIf.front());
+    const bool unmarkRejected = !notIf.empty() && CopyConditionInUse(notIf.front());
+    int32_t judged = 0;
+    for (const int32_t r : refs) {
+        file->ReadByRef(r);
+        if (DbShellStatus != 0) {
+            DbShellStatus = 0;
+            continue;
+        }
+        bool accepted = onlyIf.empty() || QsoMatchesFilter(1, onlyIf, ColumnOrderLogbook2, true);
+        if (accepted && exclusionInUse && QsoMatchesFilter(1, notIf, ColumnOrderLogbook2, true))
+            accepted = false;
+        if (accepted && markAccepted)
+            MarkCopySource(r, true);
+        else if (!accepted && unmarkRejected)
+            MarkCopySource(r, false);
+        ++judged;
+        const std::string date = SourceField(1);
+        DbShellStatus = 0;
+        if (step && !step(date)) break;
+    }
+    DbShellStatus = 0;
+    return judged;
 }
 
 std::string DeleteDestinationQuestion() {

@@ -1,13 +1,16 @@
 // Copying QSOs from another own-format logbook (the source, opened as the second logbook file) into
 // the current one (the destination, the logbook file). A QSO whose home call, date and start time
 // the destination already holds leads to the duplicate question; its answer may stand for every
-// later duplicate. Unlike the first design, adds, overwrites and deletes keep the destination's QSO
-// count and its statistics file right through the statistics upkeep.
+// later duplicate. Adds, overwrites and deletes keep the destination's QSO count and its statistics
+// file right through the statistics upkeep, so no rebuild is needed after copying.
 #pragma once
+
+#include "datafiles/inputhelpers.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Answers of the duplicate question (the modal results of TEinfuegefrage).
 enum TCopyAnswer : int {
@@ -27,6 +30,8 @@ struct TLogCopySession {
     bool SkipAll = false;
     bool AddAll = false;
     bool CancelFlag = false;
+    // The destination record the last add or overwrite wrote, for the destination list to show.
+    int32_t LastDestinationRef = 0;
     // The duplicate question: shows the first line (call, date, start time) and answers a
     // TCopyAnswer, or anything else when it was closed without an answer. Unset: TEinfuegefrage.
     std::function<int(const std::string& firstLine)> Ask;
@@ -62,6 +67,18 @@ bool ExtendCopySourceMarks(uint16_t keyNr, int32_t anchorRef, int32_t clickedRef
 // selection is emptied after the last one; a cancel keeps it. Returns the number added or
 // overwritten; -1 when the operator said no.
 int32_t CopyMarkedSet(TLogCopySession& session);
+
+// A condition of the automatic marking is in use when its row has an operator.
+bool CopyConditionInUse(const TQsoFilterCondition& condition);
+// The automatic marking ("Datenauswahl"): walks the source file in the list's key order from its
+// first QSO. A QSO is rejected when it fails the inclusion list, or meets the exclusion list while
+// that list has a condition in use; an accepted QSO is marked when the first inclusion condition is
+// in use, a rejected one unmarked when the first exclusion condition is. Conditions name fields by
+// their place among the headed fields (as the selection options window lists them). step gets each
+// QSO's date after it was judged and ends the walk by answering false. Returns the QSOs judged.
+int32_t MarkCopySourceByConditions(uint16_t keyNr, const std::vector<TQsoFilterCondition>& onlyIf,
+                                   const std::vector<TQsoFilterCondition>& notIf,
+                                   const std::function<bool(const std::string& date)>& step);
 
 // The question before a QSO of the destination is deleted.
 std::string DeleteDestinationQuestion();

@@ -13,12 +13,14 @@
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
+#include "exchange/logcheckform.h"
 #include "platform/vcl/keys.h"
 #include "stats/qsolistbrow.h"
 
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <stdexcept>
 
@@ -50,6 +52,9 @@ TKopiereForm::TKopiereForm(TForm*, int32_t sourceNumber) : FSourceNumber(sourceN
     SetKeyPreview(true);
     OnKeyDown = BindEvent(this, &TKopiereForm::FormKeyDown);
     OnResize = BindEvent(this, &TKopiereForm::FormResize);
+    // Both lists build their rows without the flag column; the main list's header would have one.
+    FSavedFlagColumn = FlagsInLogListOption;
+    FlagsInLogListOption = false;
 
     // The chosen logbook's name from its project record; then the current one's record again.
     if (ProjectFile != nullptr && CurrentProject != nullptr) {
@@ -70,6 +75,10 @@ TKopiereForm::TKopiereForm(TForm*, int32_t sourceNumber) : FSourceNumber(sourceN
     lRechts.SetColor(clRed);
     lRechts.Font().SetColor(clWhite);
     lRechts.Font().SetStyle(fsBold);
+    Splitter1.SetName("Splitter1");
+    Splitter1.OnMoved = BindEvent(this, &TKopiereForm::Splitter1Moved);
+    Splitter2.SetName("Splitter2");
+    Splitter2.OnMoved = BindEvent(this, &TKopiereForm::Splitter2Moved);
     btnLinksRechts.SetName("btnLinksRechts");
     btnLinksRechts.SetCaption("<<");
     SetHint(btnLinksRechts, "aktuellen Eintrag in die linke Liste kopieren");
@@ -82,16 +91,16 @@ TKopiereForm::TKopiereForm(TForm*, int32_t sourceNumber) : FSourceNumber(sourceN
     btnDreh.SetCaption("<>");
     SetHint(btnDreh, "Position der Listen wechseln");
     btnDreh.OnClick = BindEvent(this, &TKopiereForm::btnDrehClick);
-    btnSuche.SetName("btnSuche");
-    btnSuche.SetCaption("Suche");
-    btnSuche.OnClick = [this](TObject*) {
-        if (SourceSearchHook != nullptr) SourceSearchHook(BrowRechts);
-    };
     btnDatenauswahl.SetName("btnDatenauswahl");
     btnDatenauswahl.SetCaption("Datenauswahl");
-    btnDatenauswahl.OnClick = [this](TObject*) {
-        if (SelectionOptionsHook != nullptr) SelectionOptionsHook(*this);
-    };
+    btnDatenauswahl.OnClick = BindEvent(this, &TKopiereForm::btnDatenauswahlClick);
+    btnDatenauswahl.SetEnabled(SelectionOptionsHook != nullptr);
+    btnSuche.SetName("btnSuche");
+    btnSuche.SetCaption("Suche");
+    btnSuche.OnClick = BindEvent(this, &TKopiereForm::btnSucheClick);
+    btnSuche.SetEnabled(SourceSearchHook != nullptr);
+    lFortschritt.SetName("lFortschritt");
+    lFortschritt.Hide();
     btnOK.SetName("btnOK");
     btnOK.SetCaption("OK");
     btnOK.SetModalResult(mrOk);
@@ -119,8 +128,15 @@ TKopiereForm::TKopiereForm(TForm*, int32_t sourceNumber) : FSourceNumber(sourceN
     FOpened = true;
     BindList(BrowLinks, false);
     BindList(BrowRechts, true);
-    BrowLinks.OnBrowEnter = [this] { btnLinksRechts.SetEnabled(false); };
-    BrowRechts.OnBrowEnter = [this] { btnLinksRechts.SetEnabled(true); };
+    // Copying starts from the source list only.
+    BrowLinks.OnBrowEnter = [this] {
+        btnLinksRechts.SetEnabled(false);
+        btnObenUnten.SetEnabled(false);
+    };
+    BrowRechts.OnBrowEnter = [this] {
+        btnLinksRechts.SetEnabled(true);
+        btnObenUnten.SetEnabled(true);
+    };
     ShowCaptions();
     FormResize(this);
 }
@@ -136,6 +152,7 @@ TKopiereForm::~TKopiereForm() {
         StoreLayout();
         WriteCurrentProject();
     }
+    FlagsInLogListOption = FSavedFlagColumn;
 }
 
 namespace {
@@ -161,7 +178,8 @@ void TKopiereForm::RestoreLayout() {
         SetBounds(std::max<int>(Word(LeftOffset), 0), std::max<int>(Word(TopOffset), 0), width, height);
     }
     if (ProjectBytes()[MaximisedOffset] == 0xFF) SetWindowState(wsMaximized);
-    if (FSideBySide && Word(LeftListOffset) > 100) FLeftListWidth = Word(LeftListOffset);
+    // Kept from the last side-by-side use, also for a window opened one above the other.
+    if (Word(LeftListOffset) > 100) FLeftListWidth = Word(LeftListOffset);
 }
 
 void TKopiereForm::StoreLayout() {
@@ -188,7 +206,10 @@ void TKopiereForm::BindList(TkdBrow& brow, bool source) {
     };
     brow.OnBuildRow = [this, source](RowRec& RR) {
         if (RR.Strings.empty()) RR.Strings.resize(1);
-        const std::string text = QsoListRowText(1, source ? ColumnOrderLogbook2 : ColumnOrderLogbook, true, "");
+        // While the search window runs on the source, the source file stands in the logbook's place.
+        const bool readsSecond = source != FSourceSearching;
+        const std::string text =
+            QsoListRowText(1, readsSecond ? ColumnOrderLogbook2 : ColumnOrderLogbook, true, "");
         RR.Strings[0] = text.substr(0, 255);
     };
     brow.OnSetHeaderFooter = [&brow] { QsoListBrowSetHeaderFooter(brow, QsoListLogbook, ""); };
@@ -197,12 +218,19 @@ void TKopiereForm::BindList(TkdBrow& brow, bool source) {
         return QsoListBrowSortList2Key(i, low, high, brow, QsoListLogbook);
     };
     brow.OnBrowColWidths = [](int i) { return QsoListBrowColWidth(i, QsoListLogbook, ""); };
+    brow.OnSuchFeld2KeyStr = [&brow] { return CopyListSearchKey(brow.GetKeyNr(), brow.SearchEdit.Text()); };
     if (source) {
         brow.OnBrowDoppelKlick = [this] { ToggleMark(); };
-        // Marked rows are drawn in red; Ctrl-click toggles, Shift-click extends from the last click.
-        brow.MarkedRowsRed = true;
+        // Ctrl-click toggles, Shift-click extends from the last click.
         brow.OnFindeSelectRow = [](int ref) { return CopySelectionHas(ref) ? 0 : 1; };
         brow.OnAddSelectRow = [this](int how) { MarkRequest(how); };
+        // The grid draws the rows (and the current one) itself; marked rows are drawn over in red.
+        TDrawCellEvent drawCell = brow.Grid.OnDrawCell;
+        brow.Grid.OnDrawCell = [this, drawCell](TObject* sender, int col, int row, const TRect& rect,
+                                                TGridDrawState state) {
+            if (drawCell) drawCell(sender, col, row, rect, state);
+            DrawMarkedCell(col, row, rect);
+        };
     }
     TDbFile*& file = source ? SecondLogbookFile : LogbookFile;
     try {
@@ -213,22 +241,41 @@ void TKopiereForm::BindList(TkdBrow& brow, bool source) {
     }
 }
 
+void TKopiereForm::DrawMarkedCell(int col, int row, const TRect& rect) {
+    if (FOpened) DrawMarkedRowCell(BrowRechts, col, row, rect);
+}
+
 void TKopiereForm::ShowCaptions() {
     std::string current = CurrentProject != nullptr ? TrimWhite(GetShortStr(CurrentProject->Name, 20)) : "";
     lLinks.SetCaption("  " + current + "  (Ziel)");
     lRechts.SetCaption("  " + SourceName + "  (Quelle)");
 }
 
-void TKopiereForm::CopyClick(TObject*) {
-    if (!FOpened) return;
+void TKopiereForm::CopyClick(TObject* Sender) {
+    if (!FOpened || FMarkingRunning) return;
+    const bool byButton = Sender == &btnLinksRechts || Sender == &btnObenUnten;
+    Session.LastDestinationRef = 0;
     if (CopySelectionCount() > 0) {
         CopyMarkedSet(Session);
         BrowRechts.Refresh();
     } else {
         if (!BrowRechts.ReadCurrent()) return;
-        const TCopyOutcome outcome = CopyOneQso(Session);
-        if (outcome == TCopyOutcome::Cancelled) Session.CancelFlag = false;
-        BrowRechts.NextRow();
+        if (CopyOneQso(Session) == TCopyOutcome::Cancelled) Session.CancelFlag = false;
+        if (byButton) BrowRechts.NextRow();
+    }
+    ShowCopiedQso();
+}
+
+// The destination list stands on the QSO just added or overwritten.
+void TKopiereForm::ShowCopiedQso() {
+    if (Session.LastDestinationRef > 0 && LogbookFile != nullptr) {
+        LogbookFile->ReadByRef(Session.LastDestinationRef);
+        if (DbShellStatus == 0) {
+            std::string key;
+            LogbookFile->BuildKey(BrowLinks.GetKeyNr(), key);
+            BrowLinks.GotoKey(key.substr(0, 50), Session.LastDestinationRef);
+        }
+        DbShellStatus = 0;
     }
     BrowLinks.Refresh();
 }
@@ -238,30 +285,108 @@ void TKopiereForm::ToggleMark() {
 }
 
 void TKopiereForm::MarkRequest(int how) {
-    if (!FOpened || BrowRechts.FetchCurrent() != 0) return;
+    if (!FOpened || FMarkingRunning || BrowRechts.FetchCurrent() != 0) return;
     const int32_t ref = SecondLogbookFile->CurrentRef();
     const int32_t previous = FAnchorRef;
     FAnchorRef = ref;
-    if (how == 1)
+    switch (how) {
+    case 1:
         ToggleCopySourceMark(ref);
-    else if (how == 2)
+        break;
+    case 2:
         ExtendCopySourceMarks(BrowRechts.GetKeyNr(), previous, ref);
-    else
+        break;
+    case 3:
+    case 4:
+        MarkCopySource(ref, how == 3);
+        break;
+    default:
         return;
+    }
     BrowRechts.Refresh();
 }
 
 void TKopiereForm::DeleteDestination() {
-    if (!FOpened || BrowLinks.FetchCurrent() != 0) return;
+    if (!FOpened || FMarkingRunning || BrowLinks.FetchCurrent() != 0) return;
     if (DeleteDestinationQso()) BrowLinks.Refresh();
 }
 
 void TKopiereForm::btnDrehClick(TObject*) {
+    if (FMarkingRunning) return;
     FSideBySide = !FSideBySide;
     if (CurrentProject != nullptr) {
         ProjectBytes()[ArrangementOffset] = FSideBySide ? 0 : 1;
         WriteCurrentProject();
     }
+    FormResize(this);
+}
+
+void TKopiereForm::btnDatenauswahlClick(TObject*) {
+    if (FMarkingRunning) {
+        FMarkingStop = true;
+        return;
+    }
+    if (!FOpened || SelectionOptionsHook == nullptr) return;
+    // The options window's LogCheck choice leaves its result in the work logbook.
+    const bool workOpened = OpenQsoFile(1, 2);
+    if (SelectionOptionsHook(*this, OnlyIf, NotIf)) {
+        FMarkingRunning = true;
+        FMarkingStop = false;
+        btnDatenauswahl.SetCaption("Stop");
+        for (TControl* c : {static_cast<TControl*>(&btnLinksRechts), static_cast<TControl*>(&btnObenUnten),
+                            static_cast<TControl*>(&btnDreh), static_cast<TControl*>(&btnSuche)})
+            c->SetEnabled(false);
+        lFortschritt.SetCaption("");
+        lFortschritt.Show();
+        MarkCopySourceByConditions(BrowRechts.GetKeyNr(), OnlyIf, NotIf, [this](const std::string& date) {
+            lFortschritt.SetCaption(date);
+            Application.ProcessMessages();
+            return !FMarkingStop;
+        });
+        BrowRechts.Invalidate();
+        BrowRechts.Refresh();
+        lFortschritt.Hide();
+        btnDatenauswahl.SetCaption("Datenauswahl");
+        btnLinksRechts.SetEnabled(true);
+        btnObenUnten.SetEnabled(true);
+        btnDreh.SetEnabled(true);
+        btnSuche.SetEnabled(SourceSearchHook != nullptr);
+        FMarkingRunning = false;
+    }
+    if (workOpened) CloseQsoFile(1, 2);
+}
+
+void TKopiereForm::btnSucheClick(TObject*) {
+    if (!FOpened || FMarkingRunning || SourceSearchHook == nullptr) return;
+    // The search window searches the current logbook's file; for as long as it is open the source
+    // file and its buffer take that place. Both logbooks share the current logbook's layout.
+    auto swapFiles = [] {
+        std::swap(LogbookFile, SecondLogbookFile);
+        std::swap(LogbookQso, SecondLogbookQso);
+    };
+    swapFiles();
+    FSourceSearching = true;
+    try {
+        SourceSearchHook(BrowRechts);
+    } catch (...) {
+        FSourceSearching = false;
+        swapFiles();
+        throw;
+    }
+    FSourceSearching = false;
+    swapFiles();
+    BrowRechts.Refresh();
+}
+
+void TKopiereForm::Splitter1Moved(TObject*) {
+    FLeftListWidth = Splitter1.Left();
+    FormResize(this);
+}
+
+void TKopiereForm::Splitter2Moved(TObject*) {
+    // The right list starts behind the bar; the left one takes what the right one and the gap leave.
+    const int rightWidth = ClientWidth() - Splitter2.Left() - Splitter2.Width();
+    FLeftListWidth = ClientWidth() - rightWidth - CopyButtonWidth * 3 / 2;
     FormResize(this);
 }
 
@@ -285,32 +410,61 @@ void TKopiereForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 
 void TKopiereForm::FormResize(TObject*) {
     const int width = ClientWidth(), height = ClientHeight();
-    const int bottom = 44;
-    const int listHeight = std::max(height - bottom - 24, 100);
+    const int caption = 22, bottom = 44, button = CopyButtonWidth;
+    const int listHeight = std::max(height - bottom - caption, 100);
     btnLinksRechts.SetVisible(FSideBySide);
     btnObenUnten.SetVisible(!FSideBySide);
+    Splitter1.SetVisible(FSideBySide);
+    Splitter2.SetVisible(FSideBySide);
     if (FSideBySide) {
-        const int half = FLeftListWidth > 100 && FLeftListWidth < width - 150 ? FLeftListWidth : (width - 50) / 2;
-        lLinks.SetBounds(0, 0, half, 22);
-        BrowLinks.SetBounds(0, 22, half, listHeight);
-        btnLinksRechts.SetBounds(half + 5, 22 + listHeight / 2 - 30, 40, 28);
-        btnDreh.SetBounds(half + 5, 22 + listHeight / 2 + 10, 40, 28);
-        lRechts.SetBounds(half + 50, 0, width - half - 50, 22);
-        BrowRechts.SetBounds(half + 50, 22, width - half - 50, listHeight);
+        // Between the lists one and a half copy buttons; the buttons a quarter of one right of the
+        // left list, a splitter on either side of them.
+        const int gap = button * 3 / 2, bar = 4, least = 100;
+        const int left = FLeftListWidth >= least && FLeftListWidth <= width - gap - least
+                             ? FLeftListWidth
+                             : std::max((width - gap) / 2, least);
+        const int right = std::max(width - left - gap, 0);
+        lLinks.SetBounds(0, 0, left, caption);
+        BrowLinks.SetBounds(0, caption, left, listHeight);
+        Splitter1.SetBounds(left, 0, bar, caption + listHeight);
+        Splitter1.MinPosition = least;
+        Splitter1.MaxPosition = width - gap - least;
+        btnLinksRechts.SetBounds(left + button / 4, caption + listHeight / 2 - 30, button, 28);
+        btnDreh.SetBounds(left + button / 4, caption + listHeight / 2 + 10, button, 28);
+        Splitter2.SetBounds(left + gap - bar, 0, bar, caption + listHeight);
+        Splitter2.MinPosition = least + gap - bar;
+        Splitter2.MaxPosition = width - least - bar;
+        lRechts.SetBounds(left + gap, 0, right, caption);
+        BrowRechts.SetBounds(left + gap, caption, right, listHeight);
     } else {
-        const int half = (listHeight - 40) / 2;
-        lLinks.SetBounds(0, 0, width, 22);
-        BrowLinks.SetBounds(0, 22, width, half);
-        btnObenUnten.SetBounds(width / 2 - 50, 22 + half + 6, 40, 28);
-        btnDreh.SetBounds(width / 2 + 10, 22 + half + 6, 40, 28);
-        lRechts.SetBounds(0, 22 + half + 40, width, 22);
-        BrowRechts.SetBounds(0, 22 + half + 62, width, listHeight - half - 40 - 22 + 22);
+        const int between = 40;
+        const int upper = (listHeight - between - caption) / 2;
+        lLinks.SetBounds(0, 0, width, caption);
+        BrowLinks.SetBounds(0, caption, width, upper);
+        btnObenUnten.SetBounds(width / 2 - button - 10, caption + upper + 6, button, 28);
+        btnDreh.SetBounds(width / 2 + 10, caption + upper + 6, button, 28);
+        lRechts.SetBounds(0, caption + upper + between, width, caption);
+        BrowRechts.SetBounds(0, 2 * caption + upper + between, width, listHeight - upper - between - caption);
     }
     const int top = height - bottom + 8;
-    btnHilfe.SetBounds(width - 95, top, 90, 28);
-    btnOK.SetBounds(width - 190, top, 90, 28);
     btnDatenauswahl.SetBounds(5, top, 120, 28);
     btnSuche.SetBounds(130, top, 90, 28);
+    lFortschritt.SetBounds(235, top + 6, 200, 17);
+    btnOK.SetBounds(width - 190, top, 90, 28);
+    btnHilfe.SetBounds(width - 95, top, 90, 28);
+}
+
+std::string CopyListSearchKey(uint16_t keyNr, const std::string& typed) {
+    if (keyNr == 6) {
+        int year = 0, month = 0, day = 0, weekday = 0;
+        TodayDMYW(year, month, day, weekday);
+        const std::string date = LogCheckSearchDate(typed, year);
+        if (date.empty()) return {};
+        const TDayNumber n = ParseDayNumber("dd.mm.yyyy", date);
+        // A typed text that makes no date searches nothing rather than some other day.
+        return n < 0 ? std::string() : DayNumberKey(n);
+    }
+    return UpperCaseDe(typed);
 }
 
 void ShowLogbookCopy(TForm* owner, int32_t sourceNumber) {

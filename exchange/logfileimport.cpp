@@ -58,8 +58,10 @@ bool ImportLogbookFile(uint8_t sourceKind, uint8_t option, bool& notCancelled) {
             result = true;
             layout = results.LayoutType;
             if (!reread) {
+                // A dBase row is as long as the header's records: the rows are copied by that length.
+                const int32_t rowLength = results.LayoutType == 1 ? results.DbfHeader.RecordLength : 0;
                 BuildImportDefinition(definition, results.LayoutType, choice.FileName, choice.FormatName,
-                                      results, 0);
+                                      results, rowLength);
                 WriteCurrentProject();
                 if (choice.FormatName.empty() && definition.LayoutType == 1 && !choice.NoLogbook &&
                     ImportFieldAssignmentHook != nullptr)

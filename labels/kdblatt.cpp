@@ -54,6 +54,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -62,7 +63,9 @@ public:
                                         : mouse->button() == Qt::MiddleButton ? mbMiddle
                                                                               : mbLeft;
             Sheet->MouseShift = QtModifiersToShift(static_cast<unsigned>(mouse->modifiers()));
-            if (event->type() == QEvent::MouseButtonPress)
+            // The second press of a double click comes as its own event; it is a press all the same.
+            Sheet->MouseDouble = event->type() == QEvent::MouseButtonDblClick;
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
                 Sheet->MouseDown(button, p.x(), p.y());
             else if (event->type() == QEvent::MouseButtonRelease)
                 Sheet->MouseUp(button, p.x(), p.y());
@@ -858,6 +861,16 @@ void InstallSheetShapeHooks() {
             ShowSheetPropertyState(*sheet);
             ShowSheetDefaults(*sheet);
         }
+    };
+    hooks.TakeSheetDefaults = [](TKdShape* shape) {
+        // Called while the shape is being built: only its own fields are touched.
+        auto* sheet = dynamic_cast<TKdBlatt*>(shape->Owner());
+        if (sheet == nullptr) return;
+        shape->BrushColor = sheet->DefaultBrushColor;
+        shape->BrushStyle = sheet->DefaultBrushStyle;
+        shape->PenStyle = sheet->DefaultPenStyle;
+        shape->PenColor = sheet->DefaultPenColor;
+        shape->PenWidth = sheet->DefaultPenWidth;
     };
     hooks.SyncPropertyBar = ShapeSyncPropertyBar;
     hooks.ApplyPropertyControls = ShapeApplyPropertyControls;

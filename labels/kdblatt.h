@@ -152,8 +152,10 @@ public:
     std::function<void(int dx, int dy)> OnScroll;
     // Just before an object is freed (out of the list already).
     std::function<void(TLabelObject* object)> OnObjectFreeing;
-    // The modifier keys of the mouse event being handled.
+    // The modifier keys of the mouse event being handled, and whether its press is the second of a
+    // double click.
     TShiftState MouseShift = 0;
+    bool MouseDouble = false;
     // The first selected picture; nullptr when none.
     TKdImage* FirstSelectedPicture() const;
     // The topmost visible and enabled object (drawing object or picture) whose area holds the point.

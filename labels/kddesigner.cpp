@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPoint>
 #include <QWidget>
@@ -147,6 +148,22 @@ constexpr int PropertyBarHeight = 58;
 constexpr int StatusLineHeight = 20;
 constexpr int PlaceholderListWidth = 170;
 
+// Every movement over a tool button shows its sub-panel, not just the entry: a click on a group
+// button hides the panels, and the pointer that rests on the button must bring them back.
+class TToolButtonMoveFilter final : public QObject {
+public:
+    TToolButtonMoveFilter(TMaskenEditor* editor, TSpeedButton* button)
+        : QObject(button->Handle()), Editor(editor), Button(button) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove) Editor->ToolBMouseMove(Button);
+        return false;
+    }
+
+private:
+    TMaskenEditor* Editor;
+    TSpeedButton* Button;
+};
+
 bool EditHasFocus() {
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr &&
@@ -164,6 +181,8 @@ TMaskenEditor::TMaskenEditor(TForm* owner) {
     SetClientSize(1000, 700);
     Eigenschaften = std::make_unique<TEigenschaften>();
     Eigenschaftsleiste = std::make_unique<TEigenschaftsleiste>(&PanelUnten, &Blatt, Eigenschaften.get());
+    Eigenschaftsleiste->TextLine = &PanelText;
+    Eigenschaftsleiste->TextLineEdit = &eText;
 
     Blatt.SetName("Blatt");
     Blatt.RulerTop = &LinealOben;
@@ -256,6 +275,10 @@ TMaskenEditor::TMaskenEditor(TForm* owner) {
 }
 
 TMaskenEditor::~TMaskenEditor() {
+    if (Eigenschaftsleiste) {
+        Eigenschaftsleiste->TextLine = nullptr;
+        Eigenschaftsleiste->TextLineEdit = nullptr;
+    }
     Blatt.OnToolMouseDown = nullptr;
     Blatt.OnToolMouseMove = nullptr;
     Blatt.OnToolMouseUp = nullptr;
@@ -279,6 +302,8 @@ void TMaskenEditor::AddToolButton(TSpeedButton& button, const std::string& name,
     button.SetBounds(left, top, width, 30);
     button.OnClick = BindEvent(this, &TMaskenEditor::ToolBClick);
     button.OnMouseEnter = BindEvent(this, &TMaskenEditor::ToolBMouseMove);
+    button.Handle()->setMouseTracking(true);
+    button.Handle()->installEventFilter(new TToolButtonMoveFilter(this, &button));
 }
 
 void TMaskenEditor::BuildToolBar() {
@@ -1201,7 +1226,8 @@ void TMaskenEditor::FormKeyPress(TObject* Sender, char& Key) {
 
 void TMaskenEditor::eTextChange(TObject* Sender) {
     (void)Sender;
-    if (TextSyncing) return;
+    // The bar writes the selected text into the line: that is no edit.
+    if (TextSyncing || (Eigenschaftsleiste && Eigenschaftsleiste->Updating)) return;
     TKdShape* shape = SelectedShape();
     if (auto* label = dynamic_cast<TKdLabel*>(shape)) {
         label->Text = eText.Text().substr(0, 255);

@@ -61,7 +61,11 @@ bool TkdDrehung::RotateDragOver(bool sourceIsKnob, int X, int Y) {
     if ((oldDx == 0 && oldDy == 0) || (newDx == 0 && newDy == 0)) return sourceIsKnob;
     const long double g = KnobAngle(oldDx, oldDy);
     const long double r = KnobAngle(newDx, newDy);
-    if (r - g != 0) FTarget->SetAngle(r - g);
+    if (r - g != 0) {
+        FTarget->SetAngle(r - g);
+        // Turning changes the object's bounding box: the bar's position and size follow.
+        if (KdShapeDesignerHooks.SyncPropertyBar) KdShapeDesignerHooks.SyncPropertyBar(FTarget);
+    }
     return sourceIsKnob;
 }
 

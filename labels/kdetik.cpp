@@ -3,7 +3,12 @@
 #include "engine/opstring.h"
 #include "labels/kdblatt.h"
 #include "labels/kddetik.h"
+#include "labels/platzliste.h"
+#include "platform/vcl/gdicanvas.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 
 // ---- background ----
@@ -199,12 +204,24 @@ void TKdLineal::Paint() {
         const int y0 = Sheet->LabelOutline.Top;
         canvas.MoveTo(Width() - 18, y0);
         canvas.LineTo(Width(), y0);
-        for (const TRulerTick& tick : ticks) {
-            canvas.MoveTo(Width() - tick.Length, tick.Pos);
-            canvas.LineTo(Width(), tick.Pos);
-            if (!tick.Label.empty())
-                canvas.TextOut(1, tick.Pos + canvas.TextWidth(tick.Label) / 2, tick.Label);
+        // The numbers run upwards (the vertical font), each centred on its tick: drawn turned from
+        // the bottom end of the text.
+        QImage layer(std::max(Width(), 1), std::max(Height(), 1), QImage::Format_ARGB32_Premultiplied);
+        layer.setDotsPerMeterX(3780);
+        layer.setDotsPerMeterY(3780);
+        layer.fill(Qt::transparent);
+        {
+            TGdiCanvas numbers(&layer);
+            numbers.Font = CreateVerticalFont();
+            numbers.Brush.Style = bsClear;
+            for (const TRulerTick& tick : ticks) {
+                canvas.MoveTo(Width() - tick.Length, tick.Pos);
+                canvas.LineTo(Width(), tick.Pos);
+                if (!tick.Label.empty())
+                    numbers.TextOut(1, tick.Pos + numbers.TextExtent(tick.Label).X / 2, tick.Label);
+            }
         }
+        canvas.DrawImage(0, 0, layer);
     } else {
         const int x0 = Sheet->LabelOutline.Left + Height();
         if (x0 >= Height()) {

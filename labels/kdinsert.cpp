@@ -410,6 +410,21 @@ bool TMaskenEditor::SheetMouseDown(TMouseButton Button, int X, int Y, TShiftStat
         return true;
     }
     TLabelObject* object = Blatt.ObjectAtPoint(X, Y);
+    // A double click on an object selects it and opens the property dialog.
+    if (Blatt.MouseDouble && object != nullptr) {
+        if (auto* shape = dynamic_cast<TKdShape*>(object); shape && shape->CanSelect()) {
+            Blatt.FreeMark();
+            shape->SetSelected(true);
+        } else if (dynamic_cast<TKdImage*>(object)) {
+            Blatt.FreeMark();
+            object->SetSelected(true);
+        }
+        AfterSelectionChange();
+        Blatt.Invalidate();
+        // On the page the operator last used.
+        if (Eigenschaften) Eigenschaften->Show();
+        return true;
+    }
     if ((Shift & ssShift) != 0 && object != nullptr) {
         if (auto* shape = dynamic_cast<TKdShape*>(object); shape && shape->CanSelect())
             shape->SetSelected(true);

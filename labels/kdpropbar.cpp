@@ -6,7 +6,9 @@
 #include "labels/kddrehg.h"
 #include "labels/kdgrips.h"
 #include "labels/kdmark.h"
+#include "labels/kdlabel.h"
 #include "labels/kdpolylinie.h"
+#include "labels/kdrotlab.h"
 #include "platform/vcl/colourctrls.h"
 
 #include <initializer_list>
@@ -409,6 +411,36 @@ void ShowPropertyDialog(TEigenschaften& dialog, int page) {
 
 // ---- the sheet as the subject ----
 
+namespace {
+
+// The designer's text line belongs to texts (and arc texts); any other subject hides it, so that
+// it never shows the text of an object selected before.
+void ShowTextLine(TEigenschaftsleiste& bar, bool shown) {
+    if (bar.TextLine == nullptr) return;
+    bar.TextLine->SetEnabled(shown);
+    bar.TextLine->SetVisible(shown);
+    if (!shown && bar.TextLineEdit != nullptr) {
+        const bool updating = bar.Updating;
+        bar.Updating = true;
+        bar.TextLineEdit->SetText("");
+        bar.Updating = updating;
+    }
+}
+
+// The text of a text object without the typing caret "|" the designer appends.
+bool TextOfShape(TKdShape* shape, std::string& text) {
+    if (auto* label = dynamic_cast<TKdLabel*>(shape))
+        text = label->Text;
+    else if (auto* arc = dynamic_cast<TKdRotLab*>(shape))
+        text = arc->Text;
+    else
+        return false;
+    if (!text.empty() && text.back() == '|') text.pop_back();
+    return true;
+}
+
+} // namespace
+
 void ShowSheetPropertyState(TKdBlatt& sheet) {
     TEigenschaftsleiste* bar = sheet.PropertyBar;
     TEigenschaften* dialog = sheet.PropertyDialog;
@@ -421,6 +453,7 @@ void ShowSheetPropertyState(TKdBlatt& sheet) {
                true);
         bar->checkSpezial.SetEnabled(false);
         bar->checkSpezial.SetCaption("");
+        ShowTextLine(*bar, false);
     }
     if (dialog == nullptr) return;
     dialog->btnZuweisen.SetEnabled(false);
@@ -577,6 +610,11 @@ void ShapeSyncPropertyBar(TKdShape* shape) {
         dialog.CheckSpezial2.SetChecked(polyline->VertexGrips);
         bar.checkSpezial.SetChecked(polyline->Closed);
     }
+    if (std::string text; TextOfShape(shape, text)) {
+        // Only a change is written, so that the caret of the line being typed in stays put.
+        if (bar.TextLineEdit != nullptr && bar.TextLineEdit->Text() != text) bar.TextLineEdit->SetText(text);
+        if (dialog.eText.Text() != text) dialog.eText.SetText(text);
+    }
     dialog.Updating = false;
     bar.Updating = false;
 }
@@ -625,6 +663,11 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
                                                         &dialog.lFeldindex})
         c->SetVisible(false);
     dialog.SetSubject(shape);
+    std::string text;
+    const bool isText = TextOfShape(shape, text);
+    ShowTextLine(bar, isText);
+    dialog.lText.SetVisible(isText);
+    dialog.eText.SetVisible(isText);
     if (dynamic_cast<TKdSpule*>(shape)) {
         bar.checkSpezial.SetEnabled(free);
         bar.checkSpezial.SetCaption("andere Richtung");

@@ -49,6 +49,9 @@ public:
     bool Updating = false;
     // The designer's default button: "Zuweisen" or "weitere...".
     TButton* DefaultButton = nullptr;
+    // The designer's text line ("Text:"), shown while a text is selected; null without a designer.
+    TPanel* TextLine = nullptr;
+    TEdit* TextLineEdit = nullptr;
 
     void eLinksChange(TObject* Sender);
     void eObenChange(TObject* Sender);

@@ -163,6 +163,8 @@ TPenStyle PenStyleOfByte(uint8_t style) {
 // ---- shape ----
 
 TKdShape::TKdShape(TLabelContainer* owner) : TLabelObject(owner) {
+    if (OwnerKind() == TLabelContainerKind::Sheet && KdShapeDesignerHooks.TakeSheetDefaults)
+        KdShapeDesignerHooks.TakeSheetDefaults(this);
     if (OwnerKind() == TLabelContainerKind::PrintPage) {
         PageNumber = owner->CurrentPageNumber();
         CellRow = owner->CurrentCellRow();

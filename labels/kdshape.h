@@ -174,6 +174,8 @@ struct TKdShapeDesignerHooks {
     TPoint (*SheetOrigin)(TLabelContainer* sheet) = nullptr;
     // The designer's changed indicator shows "Geändert".
     void (*MarkChanged)() = nullptr;
+    // A new object on the drawing sheet takes the sheet's defaults for new objects.
+    void (*TakeSheetDefaults)(TKdShape* shape) = nullptr;
 };
 extern TKdShapeDesignerHooks KdShapeDesignerHooks;
 

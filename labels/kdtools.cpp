@@ -45,6 +45,10 @@ void TMaskenEditor::SetSheetCursor(int cursor) {
 
 namespace {
 
+bool IsToolGroup(int command) {
+    return command == 610 || command == 620 || command == 670;
+}
+
 bool IsEmptyNewText(const TKdShape* shape) {
     const auto* label = dynamic_cast<const TKdLabel*>(shape);
     return label != nullptr && (label->Text.empty() || label->Text == "|");
@@ -71,6 +75,9 @@ void TMaskenEditor::ToolBClick(TObject* Sender) {
     ShowToolPanel(0);
     SetSheetCursor(CursorOfCommand(component->Tag()));
     ExecuteDesignerCommand(static_cast<int16_t>(component->Tag()));
+    // A group button ("Text", "Formen", "Zoom") has no tool of its own: its click opens the group's
+    // tools, as the pointer resting on it would.
+    if (IsToolGroup(component->Tag())) ShowToolPanel(component->Tag());
 }
 
 void TMaskenEditor::ToolBMouseMove(TObject* Sender) {

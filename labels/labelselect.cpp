@@ -1,5 +1,6 @@
 #include "labels/labelselect.h"
 
+#include "components/searchdate.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/callparts.h"
@@ -279,39 +280,13 @@ void (*QsoSelectionClosedHook)() = nullptr;
 
 // ---- quick search ----
 
-std::string CompleteQuickSearchDate(const std::string& t, int32_t year) {
-    const std::string yyyy = FormatLongPicture("@@@@", year);
-    const std::string cc = yyyy.substr(0, 2);
-    const bool dot = t.find('.') != std::string::npos;
-    auto century = [&](char c) { return c < '5' ? cc : std::string("19"); };
-    switch (t.size()) {
-    case 2:
-        return std::string("0") + t[0] + ".0" + t[1] + "." + yyyy;
-    case 3:
-        return t.substr(0, 2) + ".0" + t[2] + "." + yyyy;
-    case 4:
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + yyyy;
-    case 5:
-        if (dot) return t + "." + yyyy;
-        return t.substr(0, 2) + ".0" + t[2] + "." + century(t[3]) + t.substr(3, 2);
-    case 6:
-        if (dot) return t + yyyy;
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + century(t[4]) + t.substr(4, 2);
-    case 8:
-        if (dot) return t.substr(0, 6) + century(t[6]) + t.substr(6, 2);
-        return t.substr(0, 2) + "." + t.substr(2, 2) + "." + t.substr(4, 4);
-    default:
-        return t;
-    }
-}
-
 std::string QuickSearchKey(uint16_t keyNr, const std::string& typed) {
     std::string key = typed;
     if (keyNr == 6) {
         int d = 0, m = 0, y = 0;
         DecodeDayNumber(TodayDayNumber(), d, m, y);
         // A day-number key is binary: upper-casing it would change bytes that happen to be letters.
-        return DayNumberKey(ParseDayNumber("dd.mm.yyyy", CompleteQuickSearchDate(typed, y)));
+        return DayNumberKey(ParseDayNumber("dd.mm.yyyy", CompleteSearchDate(typed, y)));
     } else if (keyNr == 5) {
         GetCallsignPart(typed, 1, key);
     }

@@ -129,9 +129,6 @@ extern void (*LabelSelectHelpHook)(int32_t topic);
 extern void (*QsoSelectionClosedHook)();
 
 // ---- selection logic (also reached by the tests) ----
-// Completes a date typed into the quick search of a list sorted by date ("15" -> "01.05." + yyyy);
-// year is the current year (four digits).
-std::string CompleteQuickSearchDate(const std::string& typed, int32_t year);
 // The key text of a quick search of the label logbook list (or the to-print list) paging through
 // keyNr: key 6 a date as a day-number key, key 5 the call part; upper-cased.
 std::string QuickSearchKey(uint16_t keyNr, const std::string& typed);

@@ -181,7 +181,8 @@ Tflaggeform::Tflaggeform(const TFlagPlacement& placement) : FPlacement(placement
     TLabel* warningLabels[3] = {&lWarnung1, &lWarnung2, &lWarnung3};
     for (int i = 0; i < 3; ++i) {
         warningLabels[i]->SetCaption(warnings[i]);
-        warningLabels[i]->SetBounds(8, 252 + i * 16, 300, 16);
+        // The first two lines run under the right-hand column; the last one stops short of "OK".
+        warningLabels[i]->SetBounds(8, 252 + i * 16, i < 2 ? 408 : 250, 16);
         warningLabels[i]->Font().SetColor(clMaroon);
     }
     btnuebernahme.SetName("btnuebernahme");

@@ -249,7 +249,7 @@ void TFlagge::ShowUserFlag(int x, int y) {
         if (UserFlag.FontSize > 0)
             canvas.Font.SetSize(
                 scaled ? std::max(1, RoundHalfEven(UserFlag.FontSize * zoom / UserFlag.ReferenceZoom))
-                       : UserFlag.FontSize);
+                       : +UserFlag.FontSize);
         canvas.Font.SetStyle(UserFlag.FontStyle & 0x0F);
         canvas.Brush.Style = bsClear;
         const int tw = canvas.TextWidth(inscription);

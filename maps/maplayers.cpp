@@ -424,7 +424,10 @@ void MapDrawLocatorGrid(int slot, TMapPictures& pic, const TMapLayers& layers) {
     const double z = s.Zoom;
     if (z < 0.02 && s.Projection != mpAzimuthal) return;
     QPainter& p = *pic.Painter;
+    // Locator statistics only on the atlas, under the grid lines.
+    const bool locStat = slot == 1 && layers.LocStat;
     if (layers.DL) {
+        if (locStat) MapLocatorStatistics(slot, pic, true);
         SetPen(p, PoliticalEntry(13), z > 0.17 ? 2 : 1);
         LocatorLines(slot, pic, true, 1);
         if (z > 0.17) {
@@ -438,6 +441,7 @@ void MapDrawLocatorGrid(int slot, TMapPictures& pic, const TMapLayers& layers) {
         MapDrawDistanceRings(slot, pic, z <= 0.1 ? 1 : 2);
         return;
     }
+    if (locStat) MapLocatorStatistics(slot, pic, false);
     SetPen(p, PoliticalEntry(13), z > 0.45 ? 3 : z > 0.12 ? 2 : 1);
     LocatorLines(slot, pic, false, 1);
     if (z > 0.12) {

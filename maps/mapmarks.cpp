@@ -480,8 +480,17 @@ void MapShadeNightAt(int slot, bool dl, bool processMessages, int dayOfYear, int
     QImage work = s.CleanMap->copy();
     s.CleanMapValid = false;
     const TColor globeBack = GlobeOwnBackgroundOption ? GlobeBackgroundColour : DesktopColour;
-    const QRgb skip[4] = {MapQColor(clBlack).rgb(), MapQColor(MenuColour).rgb(), MapQColor(globeBack).rgb(),
-                          MapQColor(DesktopColour).rgb()};
+    // The atlas and the entry window's map fill the space around a globe with their own colour: it
+    // is no part of the earth and stays unshaded, as the other background colours do.
+    TColor around = globeBack;
+    if (!GlobeOwnBackgroundOption && (slot == 1 || slot == 2)) {
+        if (s.ParentCtl != nullptr)
+            around = s.ParentCtl->Color();
+        else if (s.Host != nullptr)
+            around = s.Host->Color();
+    }
+    const QRgb skip[5] = {MapQColor(clBlack).rgb(), MapQColor(MenuColour).rgb(), MapQColor(globeBack).rgb(),
+                          MapQColor(DesktopColour).rgb(), MapQColor(around).rgb()};
     const bool round = s.Projection != mpRectangular;
     const double factor = round ? 0.75 : 0.85;
     w = std::min(w, work.width());

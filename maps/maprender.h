@@ -57,6 +57,14 @@ TColor MapPixelColour(const QImage& image, int x, int y);
 // Layers.
 void MapDrawDegreeGrid(int slot, TMapPictures& pictures, const TMapLayers& layers);
 void MapDrawLocatorGrid(int slot, TMapPictures& pictures, const TMapLayers& layers);
+// The atlas's "LocStat": every locator of the current logbook's statistics file with a total record
+// (6 characters on the DL map, 4 on the world map) marks its cell in the worked or, with a confirmed
+// QSO, the confirmed colour: filled, or framed when the cell is higher than 4 pixels and frames are
+// chosen. Returns the number of locators marked.
+int MapLocatorStatistics(int slot, TMapPictures& pictures, bool dl);
+inline TColor LocStatConfirmedColour = 255; // red
+inline TColor LocStatWorkedColour = 65280;  // green
+inline bool LocStatFramesSetting = false;
 // The spokes and rings of an azimuthal view (E 1 or 2): for tests, how many were drawn.
 struct TMapRingCount {
     int Spokes = 0;

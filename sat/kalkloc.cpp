@@ -25,9 +25,11 @@ int32_t WholeValue(const std::string& text) {
     return static_cast<int32_t>(std::labs(value) > 100000 ? 0 : std::labs(value));
 }
 
+// Like WholeValue, a number far beyond any coordinate reads as 0: it would overflow the whole
+// degrees and minutes.
 double DecimalValue(const std::string& text) {
-    const double value = StrToReal(TrimWhite(text));
-    return std::isfinite(value) ? std::fabs(value) : 0;
+    const double value = std::fabs(StrToReal(TrimWhite(text)));
+    return std::isfinite(value) && value <= 100000 ? value : 0;
 }
 
 // Decimal minutes as whole minutes and seconds.

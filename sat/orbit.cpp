@@ -52,7 +52,7 @@ void SetFromDate(TSatSlot& s, TDayNumber dayNumber) {
 
 int32_t RoundToInt32(long double x) {
     if (!(x > -2147483648.0L && x < 2147483647.0L)) return 0;
-    return static_cast<int32_t>(std::nearbyint(x));
+    return static_cast<int32_t>(std::rint(x));
 }
 
 long double SatArcSin(long double x) {
@@ -167,20 +167,52 @@ long double SatPeriodAt(int slot, long double t) {
     return n > 0 ? 1 / n : 0;
 }
 
-void ComputeSatellitePosition(TSatelliteRec& rec, long double t, double latitude, double longitude,
-                              long double* trueAnomaly) {
-    const long double inc = Ext(rec.Inclination);
-    const long double node0 = Ext(rec.RaNode);
-    const long double e = Ext(rec.Eccentricity);
-    const long double peri0 = Ext(rec.ArgPerigee);
-    const long double dt = t - PerigeeDayOf(rec);
+TOrbitModel MakeOrbitModel(const TSatelliteRec& rec, double latitude, double longitude) {
+    TOrbitModel model;
+    model.Inclination = Ext(rec.Inclination);
+    model.Node0 = Ext(rec.RaNode);
+    model.Eccentricity = Ext(rec.Eccentricity);
+    model.Perigee0 = Ext(rec.ArgPerigee);
+    model.PerigeeDay = PerigeeDayOf(rec);
+    model.MeanMotion = Ext(rec.MeanMotion);
+    model.DecayRate = Ext(rec.DecayRate);
+    model.AttitudeRa = Ext(rec.AttitudeRa);
+    model.AttitudeDec = Ext(rec.AttitudeDec);
+    model.EpochRev = rec.EpochRev;
+    model.CosI = CosD(model.Inclination);
+    model.SinI = SinD(model.Inclination);
+    model.Latitude = latitude;
+    model.Longitude = longitude;
+    model.CosPhi = CosD(model.Latitude);
+    model.SinPhi = SinD(model.Latitude);
+    return model;
+}
 
-    const long double n = Ext(rec.MeanMotion) + DecayWeight * Ext(rec.DecayRate) * dt;
-    const long double a = AxisFactorKm * std::exp(-2.0L / 3.0L * std::log(n)) / EarthRadiusKm;
-    const long double k = (1 - e * e) * (1 - e * e) * std::exp(3.5L * std::log(a));
-    const long double cosI = CosD(inc);
-    const long double node = node0 + dt * (NodeDriftFactor * cosI / k);
-    const long double peri = peri0 + dt * ((25 * cosI * cosI - 5) / k);
+namespace {
+
+// Everything one moment gives; the look-angle parts are filled only for a full computation, the
+// elevation always (and always by the same operations, so that it does not depend on `full`).
+struct TOrbitState {
+    long double M = 0, TrueAnomaly = 0, R2 = 0, SubLatitude = 0, SubLongitude = 0, Theta = 0;
+    long double Azimuth = 0, Elevation = 0;
+};
+
+void Propagate(const TOrbitModel& model, long double t, TOrbitState& out, bool full) {
+    const long double e = model.Eccentricity;
+    const long double cosI = model.CosI;
+    const long double dt = t - model.PerigeeDay;
+
+    const long double n = model.MeanMotion + DecayWeight * model.DecayRate * dt;
+    // a and k depend on n alone; without decay n is the same at every moment.
+    if (!(n == model.CachedN)) {
+        model.CachedN = n;
+        model.CachedA = AxisFactorKm * std::exp(-2.0L / 3.0L * std::log(n)) / EarthRadiusKm;
+        model.CachedK = (1 - e * e) * (1 - e * e) * std::exp(3.5L * std::log(model.CachedA));
+    }
+    const long double a = model.CachedA;
+    const long double k = model.CachedK;
+    const long double node = model.Node0 + dt * (NodeDriftFactor * cosI / k);
+    const long double peri = model.Perigee0 + dt * ((25 * cosI * cosI - 5) / k);
     const long double m = 2 * Pi * n * dt;
 
     long double ea = m;
@@ -192,32 +224,25 @@ void ComputeSatellitePosition(TSatelliteRec& rec, long double t, double latitude
 
     long double rPlane = 0, nu = 0;
     RectToPolar(std::cos(ea) - e, std::sqrt(1 - e * e) * std::sin(ea), rPlane, nu);
-    if (trueAnomaly != nullptr) *trueAnomaly = nu;
     const long double r = a * rPlane;
     const long double u = nu + peri;
     const long double xq = r * CosD(u);
     const long double yq = r * SinD(u) * cosI;
-    const long double z = r * SinD(u) * SinD(inc);
+    const long double z = r * SinD(u) * model.SinI;
     long double rho = 0, beta = 0;
     RectToPolar(xq, yq, rho, beta);
 
     const long double theta = GreenwichSiderealAngle(t);
+    const long double longitude = model.Longitude;
     const long double h = beta + node - theta - longitude;
-    long double lambda = h + longitude;
-    lambda = Frac(lambda / 360) * 360;
-    if (lambda < -180) lambda += 360;
-    if (lambda > 180) lambda -= 360;
-    long double r2 = 0, phiS = 0;
-    RectToPolar(rho, z, r2, phiS);
 
     // Look angles in the frame of the observer's meridian.
-    const long double phi = latitude;
     const long double ec = rho * SinD(h);
-    const long double xm = rho * CosD(h) - CosD(phi);
-    const long double zm = z - SinD(phi);
+    const long double xm = rho * CosD(h) - model.CosPhi;
+    const long double zm = z - model.SinPhi;
     long double d = 0, gamma = 0;
     RectToPolar(xm, zm, d, gamma);
-    const long double gamma2 = gamma - phi + 90;
+    const long double gamma2 = gamma - static_cast<long double>(model.Latitude) + 90;
     const long double up = d * SinD(gamma2);
     const long double south = d * CosD(gamma2);
     long double hor = 0, aPrime = 0;
@@ -225,27 +250,126 @@ void ComputeSatellitePosition(TSatelliteRec& rec, long double t, double latitude
     // Straight overhead the horizontal part is rounding noise (below a millimetre): the azimuth of
     // the zero vector, 90.
     if (hor < 1e-10L) RectToPolar(0, 0, hor, aPrime);
-    const long double azimuth = 180 - aPrime;
     long double rangeUnits = 0, elevation = 0;
     RectToPolar(hor, up, rangeUnits, elevation);
+    out.Elevation = elevation;
+    if (!full) return;
 
-    const long double revolutions = m / (2 * Pi);
+    out.M = m;
+    out.TrueAnomaly = nu;
+    out.Theta = theta;
+    out.Azimuth = 180 - aPrime;
+    long double lambda = h + longitude;
+    lambda = Frac(lambda / 360) * 360;
+    if (lambda < -180) lambda += 360;
+    if (lambda > 180) lambda -= 360;
+    out.SubLongitude = lambda;
+    RectToPolar(rho, z, out.R2, out.SubLatitude);
+}
+
+} // namespace
+
+long double OrbitElevation(const TOrbitModel& model, long double t) {
+    TOrbitState state;
+    Propagate(model, t, state, false);
+    return state.Elevation;
+}
+
+bool OrbitElevationEstimate(const TOrbitModel& model, long double t, double& elevation) {
+    // The same geometry in double precision, without the polar angles in between. The long double
+    // parts that cost no library call are taken as they are.
+    const long double e = model.Eccentricity;
+    if (!(e >= 0 && e <= 0.9L)) return false;
+    const long double dt = t - model.PerigeeDay;
+    const long double n = model.MeanMotion + DecayWeight * model.DecayRate * dt;
+    long double a = model.CachedA, k = model.CachedK;
+    if (!(n == model.CachedN)) {
+        const double nd = static_cast<double>(n), ed2 = static_cast<double>(1 - e * e);
+        const double ad = static_cast<double>(AxisFactorKm / EarthRadiusKm) * std::pow(nd, -2.0 / 3.0);
+        a = ad;
+        k = ed2 * ed2 * std::pow(ad, 3.5);
+    }
+    const long double cosI = model.CosI;
+    const long double node = model.Node0 + dt * (NodeDriftFactor * cosI / k);
+    const long double peri = model.Perigee0 + dt * ((25 * cosI * cosI - 5) / k);
+    const long double m = 2 * Pi * n * dt;
+    const long double turns = std::floor(m / (2 * Pi));
+    const double md = static_cast<double>(m - turns * (2 * Pi));
+    const double ed = static_cast<double>(e);
+
+    double ea = md;
+    bool converged = false;
+    for (int step = 0; step < 50; ++step) {
+        const double de = (md - ea + ed * std::sin(ea)) / (1 - ed * std::cos(ea));
+        ea += de;
+        if (std::fabs(de) < 1e-13) {
+            converged = true;
+            break;
+        }
+    }
+    if (!converged) return false;
+
+    constexpr double RadD = static_cast<double>(Rad);
+    const double ad = static_cast<double>(a);
+    const double x = std::cos(ea) - ed, y = std::sqrt(1 - ed * ed) * std::sin(ea);
+    const double rPlane = std::hypot(x, y);
+    if (!(rPlane > 0)) return false;
+    const double periRad = static_cast<double>(std::fmod(peri, 360.0L)) * RadD;
+    const double cosW = std::cos(periRad), sinW = std::sin(periRad);
+    // Radius times cos and sin of the argument of latitude.
+    const double rCosU = ad * (x * cosW - y * sinW);
+    const double rSinU = ad * (y * cosW + x * sinW);
+    const double xq = rCosU, yq = rSinU * static_cast<double>(cosI), z = rSinU * static_cast<double>(model.SinI);
+
+    const long double psiDeg = std::fmod(node - GreenwichSiderealAngle(t) - model.Longitude, 360.0L);
+    const double psi = static_cast<double>(psiDeg) * RadD;
+    const double cosPsi = std::cos(psi), sinPsi = std::sin(psi);
+    const double ec = xq * sinPsi + yq * cosPsi;
+    const double xm = xq * cosPsi - yq * sinPsi - static_cast<double>(model.CosPhi);
+    const double zm = z - static_cast<double>(model.SinPhi);
+    if (std::hypot(xm, zm) < 1e-3) return false; // at the observer the direction means nothing
+    const double cosPhi = static_cast<double>(model.CosPhi), sinPhi = static_cast<double>(model.SinPhi);
+    const double up = xm * cosPhi + zm * sinPhi;
+    const double south = xm * sinPhi - zm * cosPhi;
+    const double hor = std::hypot(south, ec);
+    if (hor < 1e-6) return false; // the exact path turns near-zenith into exactly 90
+    elevation = std::atan2(up, hor) / RadD;
+    return std::isfinite(elevation);
+}
+
+void ComputeSatellitePosition(TSatelliteRec& rec, long double t, double latitude, double longitude,
+                              long double* trueAnomaly) {
+    const TOrbitModel model = MakeOrbitModel(rec, latitude, longitude);
+    ComputeSatellitePosition(rec, model, t, trueAnomaly);
+}
+
+void ComputeSatellitePosition(TSatelliteRec& rec, const TOrbitModel& model, long double t,
+                              long double* trueAnomaly) {
+    TOrbitState state;
+    Propagate(model, t, state, true);
+    if (trueAnomaly != nullptr) *trueAnomaly = state.TrueAnomaly;
+    const long double r2 = state.R2;
+    const long double elevation = state.Elevation;
+    const long double azimuth = state.Azimuth;
+    const long double phi = model.Latitude;
+
+    const long double revolutions = state.M / (2 * Pi);
     SetExt(rec.Phase, Frac(std::fabs(revolutions)) * 256);
-    rec.OrbitNumber = RoundToInt32(std::trunc(revolutions) + rec.EpochRev);
+    rec.OrbitNumber = RoundToInt32(std::trunc(revolutions) + model.EpochRev);
     rec.Height = RoundToInt32(((r2 - 1) * EarthRadiusKm));
     const long double cosEl = CosD(elevation), sinEl = SinD(elevation);
     const long double slant = std::sqrt(std::fabs(r2 * r2 - cosEl * cosEl)) - sinEl;
     rec.SlantRange = RoundToInt32((slant * EarthRadiusKm));
-    SetExt(rec.SubLongitude, lambda);
-    SetExt(rec.SubLatitude, phiS);
+    SetExt(rec.SubLongitude, state.SubLongitude);
+    SetExt(rec.SubLatitude, state.SubLatitude);
     SetExt(rec.Distance, r2);
     // Whole degrees 1..360: a direction just east of north that rounds to 0 is north, 360.
-    long double wholeAzimuth = std::nearbyint(azimuth);
+    long double wholeAzimuth = std::rint(azimuth);
     if (wholeAzimuth <= 0) wholeAzimuth += 360;
     SetExt(rec.Azimuth, wholeAzimuth);
     SetExt(rec.Elevation, elevation);
 
-    const long double aa = Ext(rec.AttitudeRa), da = Ext(rec.AttitudeDec);
+    const long double aa = model.AttitudeRa, da = model.AttitudeDec;
     long double squint;
     if (aa == 0 && da == 0) {
         squint = SatArcSin(cosEl / r2) / Rad;
@@ -256,7 +380,7 @@ void ComputeSatellitePosition(TSatelliteRec& rec, long double t, double latitude
         if (cosDelta * CosD(phi) != 0)
             hh = SatArcCos((sinEl - std::sin(delta) * SinD(phi)) / (cosDelta * CosD(phi))) / Rad;
         if (azimuth < 180) hh = 360 - hh;
-        const long double alpha = theta + longitude - hh;
+        const long double alpha = state.Theta + model.Longitude - hh;
         squint = SatArcCos(SinD(da) * std::sin(delta) + CosD(da) * cosDelta * CosD(aa - alpha)) / Rad;
     }
     rec.Squint = static_cast<int16_t>(RoundToInt32(squint));

@@ -13,6 +13,7 @@
 #include "sat/satrec.h"
 
 #include <cstdint>
+#include <limits>
 
 // One calculation slot (1..10, the display slot numbers).
 struct TSatSlot {
@@ -76,3 +77,29 @@ long double SatPeriodAt(int slot, long double t);
 // latitude and longitude (degrees, north and east positive). Also gives the true anomaly.
 void ComputeSatellitePosition(TSatelliteRec& rec, long double t, double latitude, double longitude,
                               long double* trueAnomaly = nullptr);
+
+// The constants of one satellite and observer that every moment of a computation shares; the
+// searches make it once and evaluate many moments with it.
+struct TOrbitModel {
+    long double Inclination = 0, Node0 = 0, Eccentricity = 0, Perigee0 = 0, PerigeeDay = 0;
+    long double MeanMotion = 0, DecayRate = 0, AttitudeRa = 0, AttitudeDec = 0;
+    int32_t EpochRev = 0;
+    long double CosI = 0, SinI = 0;
+    long double Latitude = 0, Longitude = 0, CosPhi = 0, SinPhi = 0;
+    // Semi-major axis and drift divisor of the last mean motion met (they depend on it alone).
+    mutable long double CachedN = std::numeric_limits<long double>::quiet_NaN();
+    mutable long double CachedA = 0, CachedK = 0;
+};
+
+TOrbitModel MakeOrbitModel(const TSatelliteRec& rec, double latitude, double longitude);
+// ComputeSatellitePosition with the constants made beforehand; the same values to the last bit.
+void ComputeSatellitePosition(TSatelliteRec& rec, const TOrbitModel& model, long double t,
+                              long double* trueAnomaly = nullptr);
+// The elevation alone, exactly as ComputeSatellitePosition stores it.
+long double OrbitElevation(const TOrbitModel& model, long double t);
+// A fast estimate of that elevation in double precision, within OrbitElevationTolerance degrees of
+// it; false when the geometry is one where the estimate cannot promise that (very eccentric orbits,
+// the satellite straight overhead, values that are no numbers).
+bool OrbitElevationEstimate(const TOrbitModel& model, long double t, double& elevation);
+// Far above the estimate's error (some 1e-9 degrees), far below anything a search could notice.
+constexpr double OrbitElevationTolerance = 1e-5;

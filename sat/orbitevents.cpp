@@ -16,6 +16,7 @@ namespace {
 constexpr long double Pi = 3.141592653589793238462643383279502884L;
 constexpr long double Rad = Pi / 180.0L;
 constexpr long double MoonRadiusKm = 1738.2L;
+constexpr long double ParallaxRadiusKm = 6378.14L;
 constexpr long double BisectionLimit = 0.0001L;
 // Halving a bracket of a few hours down to 0.0001 day takes about 15 steps; the bound only guards
 // against a bracket that is not a number.
@@ -37,11 +38,76 @@ long double ArcCosD(long double x) {
     return SatArcCos(x) / Rad;
 }
 
-long double ElevationAt(int slot, long double t) {
-    SatSlots[slot].FixedTime = t;
-    SatComputePosition(slot);
-    return Ext(SatViewCurrent(SatViews, slot).Elevation);
-}
+// The elevation at one moment of a search. The searches only compare elevations with each other and
+// with thresholds; the double-precision estimate settles every comparison that lies clear of its
+// tolerance, and the exact value is computed only for the close ones, so the steps taken, the times
+// examined and the event found are those of exact evaluations throughout.
+struct TProbe {
+    long double T = 0;
+    double Estimate = 0;
+    bool HasEstimate = false;
+    bool HasExact = false;
+    long double Exact = 0;
+};
+
+class TElevationSearch {
+public:
+    explicit TElevationSearch(int slot)
+        : Slot(slot), Model(MakeOrbitModel(SatViewCurrent(SatViews, slot), OwnLatitude, OwnLongitude)) {}
+
+    TProbe At(long double t) {
+        Last = t;
+        TProbe p;
+        p.T = t;
+        p.HasEstimate = OrbitElevationEstimate(Model, t, p.Estimate);
+        return p;
+    }
+
+    long double Exact(TProbe& p) {
+        if (!p.HasExact) {
+            p.Exact = OrbitElevation(Model, p.T);
+            p.HasExact = true;
+        }
+        return p.Exact;
+    }
+
+    // p's elevation < c, >= c, > c.
+    bool Below(TProbe& p, long double c) {
+        if (p.HasEstimate && p.Estimate < c - OrbitElevationTolerance) return true;
+        if (p.HasEstimate && p.Estimate > c + OrbitElevationTolerance) return false;
+        return Exact(p) < c;
+    }
+    bool AtLeast(TProbe& p, long double c) {
+        if (p.HasEstimate && p.Estimate > c + OrbitElevationTolerance) return true;
+        if (p.HasEstimate && p.Estimate < c - OrbitElevationTolerance) return false;
+        return Exact(p) >= c;
+    }
+    bool Above(TProbe& p, long double c) {
+        if (p.HasEstimate && p.Estimate > c + OrbitElevationTolerance) return true;
+        if (p.HasEstimate && p.Estimate < c - OrbitElevationTolerance) return false;
+        return Exact(p) > c;
+    }
+    // a's elevation <= b's.
+    bool NotAbove(TProbe& a, TProbe& b) {
+        if (a.HasEstimate && b.HasEstimate) {
+            if (a.Estimate < b.Estimate - 2 * OrbitElevationTolerance) return true;
+            if (a.Estimate > b.Estimate + 2 * OrbitElevationTolerance) return false;
+        }
+        return Exact(a) <= Exact(b);
+    }
+
+    // Leaves the slot as a search by single computations would: FixedTime at the last examined
+    // time and the record computed there.
+    void Finish() {
+        SatSlots[Slot].FixedTime = Last;
+        ComputeSatellitePosition(SatViewCurrent(SatViews, Slot), Model, Last);
+    }
+
+private:
+    int Slot;
+    TOrbitModel Model;
+    long double Last = 0;
+};
 
 std::string TwoDigits(int value) {
     char text[8];
@@ -53,24 +119,26 @@ std::string TwoDigits(int value) {
 std::string SearchHorizon(int slot, long double& t0, int32_t& seconds, bool rising, long double* eventDay) {
     seconds = 0;
     if (eventDay != nullptr) *eventDay = 0;
+    TElevationSearch search(slot);
     long double t = t0;
     const long double period = SatPeriodAt(slot, t);
-    long double e = ElevationAt(slot, t);
+    TProbe e = search.At(t);
     long double step = period / 512;
-    long double tPrev = t, ePrev = e;
+    long double tPrev = t;
+    TProbe ePrev = e;
     int n = 0;
     bool found = false;
     while (n < SatSearchMaxSteps) {
         tPrev = t;
         ePrev = e;
         t = tPrev + step;
-        e = ElevationAt(slot, t);
+        e = search.At(t);
         if (rising)
-            step = e < -10 ? period / 32 : (ePrev <= e ? period / 512 : period / 128);
+            step = search.Below(e, -10) ? period / 32 : (search.NotAbove(ePrev, e) ? period / 512 : period / 128);
         else
-            step = e > 10 ? period / 32 : (e <= ePrev ? period / 512 : period / 128);
+            step = search.Above(e, 10) ? period / 32 : (search.NotAbove(e, ePrev) ? period / 512 : period / 128);
         ++n;
-        if (rising ? e >= 0 : e < 0) {
+        if (rising ? search.AtLeast(e, 0) : search.Below(e, 0)) {
             found = true;
             break;
         }
@@ -79,7 +147,8 @@ std::string SearchHorizon(int slot, long double& t0, int32_t& seconds, bool risi
     if (found) {
         for (int i = 0; i < BisectionMaxSteps && t - tPrev > BisectionLimit; ++i) {
             const long double m = tPrev + (t - tPrev) / 2;
-            const bool below = ElevationAt(slot, m) < 0;
+            TProbe pm = search.At(m);
+            const bool below = search.Below(pm, 0);
             if (below == rising)
                 tPrev = m;
             else
@@ -94,6 +163,7 @@ std::string SearchHorizon(int slot, long double& t0, int32_t& seconds, bool risi
         seconds = HMSToSeconds(hh, mm, 0);
         result = TwoDigits(hh) + ":" + TwoDigits(mm);
     }
+    search.Finish();
     t0 = t + step;
     return result;
 }
@@ -229,12 +299,16 @@ void MoonPosition(int slot) {
     const long double phi = OwnLatitude;
     const long double h = ArcSinD(SinD(phi) * SinD(delta) + CosD(phi) * CosD(delta) * CosD(15 * lst - alpha));
     const long double re = EarthRadiusKm;
-    const long double big = re / SinD(parallax);
+    // The horizontal parallax refers to the equatorial radius; the spherical earth's radius would
+    // put the Moon some 400 km too close.
+    const long double big = ParallaxRadiusKm / SinD(parallax);
     const long double rho = std::sqrt(big * big + re * re - 2 * re * big * SinD(h));
     const long double deltaT = ArcSinD((big * SinD(delta) - re * SinD(phi)) / rho);
     long double alphaT =
         ArcCosD((big * CosD(delta) * CosD(alpha) - re * CosD(phi) * CosD(15 * lst)) / (rho * CosD(deltaT)));
-    if (alpha > 180) alphaT = 360 - alphaT;
+    // The half circle from the east component of the topocentric vector: near 0 and 180 degrees the
+    // parallax can carry the Moon across the line that the geocentric right ascension lies beside.
+    if (big * CosD(delta) * SinD(alpha) - re * CosD(phi) * SinD(15 * lst) < 0) alphaT = 360 - alphaT;
     const long double ht = Frac((15 * lst - alphaT + 180) / 360 + 1) * 360;
     const long double elevation =
         ArcSinD(SinD(phi) * SinD(deltaT) + CosD(phi) * CosD(deltaT) * CosD(180 - ht));
@@ -242,12 +316,13 @@ void MoonPosition(int slot) {
         ArcCosD((SinD(deltaT) - SinD(phi) * SinD(elevation)) / (CosD(phi) * CosD(elevation)));
     if (ht > 180) azimuth = 360 - azimuth;
 
-    SetExt(rec.Azimuth, std::nearbyint(azimuth));
+    SetExt(rec.Azimuth, std::rint(azimuth));
     SetExt(rec.Elevation, elevation);
     rec.SlantRange = RoundToInt32((rho - MoonRadiusKm));
     SetExt(rec.Phase, 0);
     rec.OrbitNumber = 0;
-    SetExt(rec.SubLatitude, deltaT);
+    // The sub-lunar point is where the Moon stands in the zenith: the geocentric declination.
+    SetExt(rec.SubLatitude, delta);
     long double lon = Frac((alpha - 15 * lst + OwnLongitude) / 360) * 360;
     if (lon <= -180) lon += 360;
     if (lon > 180) lon -= 360;

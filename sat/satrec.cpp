@@ -13,8 +13,32 @@
 TSatViews SatViews;
 std::string ActiveSatelliteName;
 
+namespace {
+
+// On x86 the host's long double is this very format: normal numbers and zeros are copied as they
+// are, which gives the same value as the portable path below.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
+constexpr bool HostIsExtended80 = true;
+#else
+constexpr bool HostIsExtended80 = false;
+#endif
+
+} // namespace
+
 long double ExtendedToLongDouble(const TExtended80& value) {
     const uint8_t* b = value.Bytes;
+    if constexpr (HostIsExtended80) {
+        const int biased = ((b[9] & 0x7F) << 8) | b[8];
+        const bool integerBit = (b[7] & 0x80) != 0;
+        bool zero = biased == 0;
+        for (int i = 0; zero && i < 8; ++i)
+            zero = b[i] == 0;
+        if ((biased >= 1 && biased <= 0x7FFE && integerBit) || zero) {
+            long double result = 0;
+            std::memcpy(&result, b, sizeof value.Bytes);
+            return result;
+        }
+    }
     uint64_t mantissa = 0;
     for (int i = 7; i >= 0; --i)
         mantissa = (mantissa << 8) | b[i];
@@ -34,6 +58,12 @@ long double ExtendedToLongDouble(const TExtended80& value) {
 
 TExtended80 LongDoubleToExtended(long double value) {
     TExtended80 result{};
+    if constexpr (HostIsExtended80) {
+        if (std::isnormal(value) || value == 0) {
+            std::memcpy(result.Bytes, &value, sizeof result.Bytes);
+            return result;
+        }
+    }
     const bool negative = std::signbit(value);
     uint64_t mantissa = 0;
     int exponent = 0;

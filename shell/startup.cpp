@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "components/kdbrow.h"
 #include "components/locator.h"
 #include "components/logbookservices.h"
 #include "components/lookhelpers.h"
@@ -69,8 +70,10 @@ bool ResolveOwnPrefix(const std::string& callsign, std::string& dxccPrefix) {
     return found && !dxccPrefix.empty();
 }
 
+// The settings load derives the lists' current-row colour from the panel colour; it has to stay
+// visible over the rows (ListColour is loaded before).
 TColor ShadeHook(TColor colour, int32_t percent) {
-    return ShadeColor(colour, percent);
+    return ListCursorShade(colour, percent, ListColour);
 }
 
 bool TaggedPut(TCallListRecord& record, uint8_t tag, const std::string& text) {

@@ -44,6 +44,8 @@
 #include "labels/getsymb.h"
 #include "labels/platzliste.h"
 #include "labels/labelselect.h"
+#include "labels/labelcriteria.h"
+#include "labels/labelsearch.h"
 #include "shell/info.h"
 #include "labels/labelasktext.h"
 #include "labels/labeleinzel.h"
@@ -93,6 +95,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -202,6 +205,26 @@ int main(int argc, char** argv) {
     TqvHauptWin::LogbookCopyHook = [](TqvHauptWin& owner, int32_t sourceNumber) {
         ShowLogbookCopy(&owner, sourceNumber);
     };
+    // The copy window's "Datenauswahl" asks for its conditions with the label selection's options
+    // window, over the current logbook's fields.
+    TKopiereForm::SelectionOptionsHook = [](TForm& owner, std::vector<TQsoFilterCondition>& onlyIf,
+                                            std::vector<TQsoFilterCondition>& notIf) {
+        TConditionList only, notList;
+        TAuswOptionen options(&owner, only, notList, 1);
+        if (options.ShowModal() != mrOk) return false;
+        auto convert = [](const TConditionList& from, std::vector<TQsoFilterCondition>& to) {
+            to.clear();
+            for (const TFilterCondition& c : from) {
+                TQsoFilterCondition q;
+                std::memcpy(&q, &c, sizeof q); // the same leading bytes: operator, value, field
+                to.push_back(q);
+            }
+        };
+        convert(only, onlyIf);
+        convert(notList, notIf);
+        return true;
+    };
+    TKopiereForm::SourceSearchHook = [](TkdBrow& list) { ShowQsoListSearch(list, 1, 1); };
     // The contest module of the menu entry "Contestlogs".
     TqvHauptWin::ContestLogsHook = [](TqvHauptWin&) { ShowContestChooser(); };
     // The configuration form of the general contests, for new and changed logs.

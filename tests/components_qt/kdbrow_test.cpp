@@ -1,6 +1,7 @@
 // The list panel over a real data file, offscreen: binding, header and footer, sort choice, keys,
 // moves, scroll range, quick search and deleting.
 #include "components/kdbrow.h"
+#include "components/lookhelpers.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/screen.h"
 #include "tests/components/browfile.h"
@@ -9,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+
+#include <set>
 
 namespace {
 
@@ -325,6 +328,65 @@ TEST_F(TkdBrowTest, OwnerDrawnCellsUseTheListColours) {
     const TRect other = Brow->Grid.CellRect(0, 2);
     EXPECT_EQ(shot.pixelColor(current.Right - 1, current.Bottom - 1), ColorToQColor(ListCursorColour));
     EXPECT_EQ(shot.pixelColor(other.Right - 1, other.Bottom - 1), ColorToQColor(ListRowColour));
+}
+
+// Marked rows show over the grid's default drawing too: red on white, red on navy as the current row.
+TEST_F(TkdBrowTest, MarkedRowsAreDrawnRedOverTheDefaultDrawing) {
+    AddNumbered(4);
+    Open();
+    std::set<int32_t> marked;
+    Brow->OnFindeSelectRow = [&marked](int ref) { return marked.count(ref) != 0 ? 0 : 1; };
+    Brow->MarkedRowsRed = true;
+    Brow->FirstPage();
+    marked = {Brow->Engine->Row(1).Ref, Brow->Engine->Row(2).Ref};
+    ASSERT_TRUE(Brow->Grid.DefaultDrawing());
+    Show();
+    const QImage shot = Brow->Grid.Handle()->grab().toImage();
+    auto background = [&](int row) {
+        const TRect r = Brow->Grid.CellRect(0, row);
+        return shot.pixelColor(r.Right - 1, r.Bottom - 1);
+    };
+    auto hasRedText = [&](int row) {
+        const TRect r = Brow->Grid.CellRect(0, row);
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 100 && c.blue() < 100) return true;
+            }
+        return false;
+    };
+    EXPECT_EQ(background(1), ColorToQColor(clNavy)) << "marked current row";
+    EXPECT_TRUE(hasRedText(1));
+    EXPECT_EQ(background(2), ColorToQColor(clWhite)) << "marked row";
+    EXPECT_TRUE(hasRedText(2));
+    EXPECT_FALSE(hasRedText(3)) << "a row not marked keeps the grid's look";
+
+    Brow->MarkedRowsRed = false;
+    Brow->Grid.Invalidate();
+    QApplication::processEvents();
+    const QImage plain = Brow->Grid.Handle()->grab().toImage();
+    const TRect r = Brow->Grid.CellRect(0, 2);
+    EXPECT_NE(plain.pixelColor(r.Right - 1, r.Bottom - 1), ColorToQColor(clNavy));
+}
+
+// The current row's colour from the settings must differ from the rows' colour.
+TEST(ListCursorShadeTest, StaysVisibleOverTheRows) {
+    const struct {
+        TColor Panel, Rows;
+        int Percent;
+        TColor Expected;
+    } cases[] = {
+        {0x00800000, clWhite, 30, ShadeColor(0x00800000, 30)}, // a dark panel: lightened as it is
+        {clWhite, clWhite, 30, ShadeColor(clWhite, -30)},      // a white panel over white rows
+        {0x02F7D2C0, clWhite, 30, ShadeColor(0x02F7D2C0, -30)}, // the pale blue of the first start
+        {0x02F7D2C0, 0x00404040, 30, ShadeColor(0x02F7D2C0, 30)}, // dark rows: the lighter shade shows
+        {0x00808080, 0x00808080, 0, clNavy},                    // no shade tells them apart
+    };
+    for (const auto& c : cases) {
+        const TColor got = ListCursorShade(c.Panel, c.Percent, c.Rows);
+        EXPECT_EQ(got, c.Expected) << std::hex << c.Panel << " over " << c.Rows;
+    }
+    EXPECT_EQ(ShadeColor(clWhite, -30), RGB(179, 179, 179));
 }
 
 TEST_F(TkdBrowTest, ClickOnARowAsksForADragUnlessRightOrNoDrag) {

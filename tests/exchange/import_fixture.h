@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
+#include "datafiles/catalogreference.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
@@ -97,3 +98,22 @@ protected:
     static inline int AssignmentShown = 0;
     void (*SavedAssignmentHook)() = nullptr;
 };
+
+// Statistics records of a logbook, as bytes in key order (its statistics file must not be open).
+inline std::vector<std::string> StatisticsRecordsOf(int32_t number) {
+    std::vector<std::string> records;
+    const int32_t remembered = CurrentLogbookNumber;
+    CurrentLogbookNumber = number;
+    if (OpenStatisticsFile()) {
+        StatisticsFile->ReadFirst(1);
+        while (DbShellStatus == 0) {
+            records.emplace_back(static_cast<const char*>(StatisticsFile->RecordBuffer()),
+                                 sizeof(TStatRecord));
+            StatisticsFile->ReadNext(1);
+        }
+        DbShellStatus = 0;
+        CloseStatisticsFile();
+    }
+    CurrentLogbookNumber = remembered;
+    return records;
+}

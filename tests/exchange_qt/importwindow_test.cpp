@@ -34,16 +34,8 @@ protected:
         if (HasFatalFailure()) return;
         Own = CurrentProject->ProjectNumber;
         // The statistics count by the prefix table.
-        ASSERT_TRUE(OpenPrefixFile());
-        AddPrefixRecord("DL", "DL", "Germany", "14", "28", "EU", "JO40");
-        AddPrefixRecord("G", "G", "England", "14", "27", "EU", "IO91");
-        AddPrefixRecord("F", "F", "France", "14", "27", "EU", "JN18");
-        AddPrefixRecord("K", "K", "United States", "05", "08", "NA", "FN31");
-        AddPrefixRecord("JA", "JA", "Japan", "25", "45", "AS", "PM95");
-        AddPrefixRecord("OE", "OE", "Austria", "15", "28", "EU", "JN78");
-        AddPrefixRecord("SP", "SP", "Poland", "15", "28", "EU", "JO91");
-        AddPrefixRecord("VK", "VK", "Australia", "30", "59", "OC", "QF56");
-        ClosePrefixFile();
+        AddEightEntityPrefixTable();
+        if (HasFatalFailure()) return;
         ImportProgramDirectory.clear();
         LastImportChoice = 0;
         LastImportFileName.clear();
@@ -209,24 +201,6 @@ TEST_F(TImportWindowTest, AnAdifFileGoesThroughAllThreePhases) {
     EXPECT_EQ(Flag(target), 255) << "without a reconciliation the logbook keeps its mark";
 }
 
-// Statistics records of a logbook, as bytes in key order.
-std::vector<std::string> StatisticsOf(int32_t number) {
-    std::vector<std::string> records;
-    const int32_t remembered = CurrentLogbookNumber;
-    CurrentLogbookNumber = number;
-    if (OpenStatisticsFile()) {
-        StatisticsFile->ReadFirst(1);
-        while (DbShellStatus == 0) {
-            records.emplace_back(static_cast<const char*>(StatisticsFile->RecordBuffer()),
-                                 sizeof(TStatRecord));
-            StatisticsFile->ReadNext(1);
-        }
-        DbShellStatus = 0;
-        CloseStatisticsFile();
-    }
-    CurrentLogbookNumber = remembered;
-    return records;
-}
 
 TEST_F(TImportWindowTest, TwoThousandAdifQsosArriveOnceWithTheirFieldsAndStatistics) {
     MarkOwn(false);
@@ -254,7 +228,8 @@ TEST_F(TImportWindowTest, TwoThousandAdifQsosArriveOnceWithTheirFieldsAndStatist
                 tag("FREQ", freqs[i % 5]) + tag("NAME", names[i % 5]) +
                 tag("QTH", "Ort " + std::to_string(i)) + tag("RST_SENT", "599") +
                 tag("RST_RCVD", "57" + std::to_string(i % 10)) + tag("QSL_SENT", sent) +
-                tag("QSL_RCVD", received) + "<EOR>\n";
+                tag("QSL_RCVD", received) + tag("GRIDSQUARE", i % 2 ? "JO62QM" : "IO91WM") +
+                tag("CQZ", std::to_string(14 + i % 3)) + "<EOR>\n";
         expected[call + "|" + dateShown + "|" + timeShown] = {modes[i % 5],
                                                               names[i % 5],
                                                               "Ort " + std::to_string(i),
@@ -312,9 +287,22 @@ TEST_F(TImportWindowTest, TwoThousandAdifQsosArriveOnceWithTheirFieldsAndStatist
         EXPECT_EQ(count, 1) << key;
 
     // The statistics the import left (a new logbook, its file never written before) equal a rebuild.
-    const std::vector<std::string> imported = StatisticsOf(target);
+    // The current logbook's statistics stay open after the window; one statistics file is open at a
+    // time, so they are closed while the new logbook's are read.
+    int users = 0;
+    while (StatisticsFile != nullptr && users < 100) {
+        CloseStatisticsFile();
+        ++users;
+    }
+    const std::vector<std::string> imported = StatisticsRecordsOf(target);
+    EXPECT_FALSE(imported.empty()) << "the import left no statistics";
+    ProjectFile->ReadFind(1, LongToKey5(target));
+    CurrentLogbookNumber = target;
     RebuildStatistics();
-    EXPECT_EQ(StatisticsOf(target), imported);
+    CurrentLogbookNumber = Own;
+    EXPECT_EQ(StatisticsRecordsOf(target), imported);
+    for (int i = 0; i < users; ++i)
+        OpenStatisticsFile();
     const std::vector<std::string> texts = Responder.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Statistik nicht vollst\xE4ndig"), 0);
     CurrentLogbookNumber = Own;

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
 #include "engine/opdate.h"
+#include "platform/os/osclock.h"
 
 #include <gtest/gtest.h>
 
@@ -161,18 +162,17 @@ TEST_F(TSel, MarkedRowsAreCopiedInTheOrderOfMarkingAndOnce) {
     EXPECT_EQ(LabelRecordInt32(LabelWorkCountOffset), 0);
 }
 
-TEST(QsoSelectionLogic, QuickSearchCompletesDates) {
-    struct {
-        const char* Typed;
-        const char* Expected;
-    } cases[] = {
-        {"15", "01.05.2026"},       {"105", "10.05.2026"},      {"1005", "10.05.2026"},
-        {"10524", "10.05.2024"},    {"10560", "10.05.1960"},    {"10.05", "10.05.2026"},
-        {"100524", "10.05.2024"},   {"100599", "10.05.1999"},   {"10.05.", "10.05.2026"},
-        {"10052024", "10.05.2024"}, {"10.05.24", "10.05.2024"}, {"1", "1"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CompleteQuickSearchDate(c.Typed, 2026), c.Expected) << c.Typed;
+TEST(QsoSelectionLogic, QuickSearchKeys) {
+    OsSetClockOverride([] {
+        TOsLocalTime t;
+        t.Year = 2026;
+        t.Month = 6;
+        t.Day = 1;
+        t.Hour = 12;
+        return t;
+    });
+    EXPECT_EQ(QuickSearchKey(6, "1005"), DayNumberKey(ParseDayNumber("dd.mm.yyyy", "10.05.2026")));
+    OsSetClockOverride(nullptr);
     // Its day-number key holds a byte 'q', which must not be upper-cased.
     EXPECT_EQ(QuickSearchKey(6, "10.05.2024"), DayNumberKey(ParseDayNumber("dd.mm.yyyy", "10.05.2024")));
     EXPECT_EQ(QuickSearchKey(9, "dl\xE4x"), "DL\xC4X");

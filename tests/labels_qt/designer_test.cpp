@@ -7,6 +7,9 @@
 #include "labels/kdbild.h"
 #include "labels/kdboxshapes.h"
 #include "labels/kddesigner.h"
+#include "labels/kddrehg.h"
+#include "labels/kdetik.h"
+#include "labels/kdpropbar.h"
 #include "labels/kdgrips.h"
 #include "labels/kdhlinie.h"
 #include "labels/kdlabel.h"
@@ -21,9 +24,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -72,11 +77,19 @@ protected:
         return *picture;
     }
 
+    // At sheet pixel (x, y), entering at the shown window as the window system delivers a real mouse:
+    // whatever control lies topmost there receives it.
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* w = Sheet().Handle();
-        QMouseEvent event(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, held, modifiers);
-        QCoreApplication::sendEvent(w, &event);
+        QWidget* top = Editor->Handle()->window();
+        if (!top->isVisible()) {
+            top->show();
+            QCoreApplication::processEvents();
+        }
+        QWindow* window = top->windowHandle();
+        const QPointF at = QPointF(Sheet().Handle()->mapTo(top, QPoint(x, y)));
+        QMouseEvent event(type, at, at, window->mapToGlobal(at), button, held, modifiers);
+        QCoreApplication::sendEvent(window, &event);
     }
     void Press(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         Mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton, modifiers);
@@ -169,6 +182,43 @@ TEST_F(DesignerTest, ShapeToolDrawsByDragAndClickWithoutDragLeavesNothing) {
     EXPECT_EQ(Editor->lGeandert.Caption(), "Ge\xE4ndert");
     // The tool stays for the next rectangle.
     EXPECT_EQ(Editor->ToolState, tsRect);
+}
+
+TEST_F(DesignerTest, NewObjectsTakeTheSheetsDefaultsForNewObjects) {
+    // Out of the box a new object is transparent with a 0.1 mm black solid pen.
+    Editor->ExecuteDesignerCommand(622);
+    Press(140, 140);
+    MoveTo(240, 200);
+    Release(240, 200);
+    ASSERT_EQ(Count(), 1u);
+    auto* plain = Last<TkdRect>();
+    EXPECT_EQ(plain->BrushStyle, 1);
+    EXPECT_NEAR(static_cast<double>(plain->PenWidth), 0.1, 1e-9);
+    // What the property bar set for new objects while nothing was selected.
+    Sheet().DefaultBrushStyle = 0;
+    Sheet().DefaultBrushColor = clRed;
+    Sheet().DefaultPenColor = clBlue;
+    Sheet().DefaultPenStyle = 2;
+    Sheet().DefaultPenWidth = 0.3L;
+    const int tools[] = {622, 624, 621, 611};
+    for (int tool : tools) {
+        Editor->ExecuteDesignerCommand(static_cast<int16_t>(tool));
+        Press(300, 300);
+        MoveTo(400, 360);
+        Release(400, 360);
+        auto* shape = Last<TKdShape>();
+        ASSERT_NE(shape, plain) << tool;
+        EXPECT_EQ(shape->BrushStyle, 0) << tool;
+        EXPECT_EQ(shape->BrushColor, clRed) << tool;
+        EXPECT_EQ(shape->PenColor, clBlue) << tool;
+        EXPECT_EQ(shape->PenStyle, 2) << tool;
+        EXPECT_NEAR(static_cast<double>(shape->PenWidth), 0.3, 1e-9) << tool;
+        if (tool == 611) Editor->TypeIntoText('A');
+        Editor->ToolBClick(&Editor->WahlToolb);
+    }
+    // A text takes the pen colour as its font colour.
+    ASSERT_NE(Last<TKdLabel>(), nullptr);
+    EXPECT_EQ(Last<TKdLabel>()->FontColor, clBlue);
 }
 
 TEST_F(DesignerTest, CollapsedObjectsAreRecognised) {
@@ -380,6 +430,86 @@ TEST_F(DesignerTest, TextToolsKeepASelectedTextAndShapeToolsDeselectIt) {
     EXPECT_EQ(CursorOfCommand(605), 0);
 }
 
+// The text line belongs to the selected text: a shape hides it, so it never shows an old text.
+TEST_F(DesignerTest, TextLineFollowsTheSelection) {
+    auto& text = Add<TKdLabel>(10, 10, 30, 15);
+    text.Text = "QSL";
+    auto& rect = Add<TkdRect>(10, 20, 30, 30);
+    text.SetSelected(true);
+    EXPECT_TRUE(Editor->PanelText.Visible());
+    EXPECT_TRUE(Editor->PanelText.Enabled());
+    EXPECT_EQ(Editor->eText.Text(), "QSL");
+    EXPECT_EQ(Editor->Eigenschaften->eText.Text(), "QSL");
+    rect.SetSelected(true);
+    EXPECT_FALSE(Editor->PanelText.Visible());
+    EXPECT_FALSE(Editor->PanelText.Enabled());
+    EXPECT_EQ(Editor->eText.Text(), "");
+    EXPECT_EQ(text.Text, "QSL") << "emptying the hidden line is no edit";
+    rect.SetSelected(false);
+    EXPECT_FALSE(Editor->PanelText.Visible()) << "the sheet as the subject";
+    text.SetSelected(true);
+    EXPECT_EQ(Editor->eText.Text(), "QSL");
+    // Typing into the line edits the text; the caret the designer appends is not shown.
+    Editor->eText.SetText("CQ DX");
+    EXPECT_EQ(text.Text, "CQ DX");
+    text.Text = "DL|";
+    text.SetSelected(false);
+    text.SetSelected(true);
+    EXPECT_EQ(Editor->eText.Text(), "DL");
+    EXPECT_EQ(text.Text, "DL|");
+}
+
+// Turning with the knob changes the bounding box: the bar's size follows, its angle stays the
+// one-off entry 0 (a value there would turn the object again with "Zuweisen").
+TEST_F(DesignerTest, TurningWithTheKnobUpdatesTheBar) {
+    auto& rect = Add<TkdRect>(10, 20, 40, 30);
+    rect.SetSelected(true);
+    TEigenschaftsleiste& bar = *Editor->Eigenschaftsleiste;
+    const std::string width = bar.ebreite.Text(), height = bar.eHoehe.Text();
+    ASSERT_TRUE(Sheet().StartRotation());
+    TkdDrehung* rotation = Sheet().Rotation();
+    ASSERT_NE(rotation, nullptr);
+    const int cx = rect.Left + rect.Width / 2, cy = rect.Top + rect.Height / 2;
+    // From the knob's start (above right of the centre) to straight below the centre.
+    rotation->RotateDragOver(true, cx - Sheet().Background.Left, cy + 100 - Sheet().Background.Top);
+    EXPECT_NE(bar.ebreite.Text(), width);
+    EXPECT_NE(bar.eHoehe.Text(), height);
+    Sheet().FreeRotation();
+    const std::string turned = bar.ebreite.Text();
+    rect.SetSelected(false);
+    rect.SetSelected(true);
+    EXPECT_EQ(bar.ebreite.Text(), turned) << "what a fresh selection shows";
+    EXPECT_EQ(std::strtod(bar.ewinkel.Text().c_str(), nullptr), 0.0);
+}
+
+// The numbers of the left ruler stand on their ticks (centred), not below them.
+TEST_F(DesignerTest, LeftRulerNumbersAreCentredOnTheirTicks) {
+    if (!Editor->LinealLinks.Visible()) Editor->mmLinealeClick(nullptr);
+    ASSERT_TRUE(Editor->LinealLinks.Visible());
+    Editor->Show();
+    QCoreApplication::processEvents();
+    TKdLineal& ruler = Editor->LinealLinks;
+    ruler.UpdateSteps();
+    const std::vector<TRulerTick> ticks = ruler.Ticks();
+    const QImage shot = ruler.Handle()->grab().toImage();
+    int checked = 0;
+    for (const TRulerTick& tick : ticks) {
+        if (tick.Label.empty() || tick.Pos < 20 || tick.Pos > shot.height() - 20) continue;
+        // Dark pixels left of the tick lines, within 30 pixels of the tick.
+        int first = -1, last = -1;
+        for (int y = std::max(0, tick.Pos - 30); y < std::min(shot.height(), tick.Pos + 30); ++y)
+            for (int x = 0; x < ruler.Width() - 9; ++x)
+                if (qGray(shot.pixel(x, y)) < 100) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        ASSERT_GE(first, 0) << "no number at tick " << tick.Label;
+        EXPECT_NEAR((first + last) / 2.0, tick.Pos, 3.0) << tick.Label;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(DesignerTest, ToolPanelsFollowTheirGroupButtons) {
     Editor->ShowToolPanel(620);
     EXPECT_TRUE(Editor->FormPanel.Visible());
@@ -393,6 +523,10 @@ TEST_F(DesignerTest, ToolPanelsFollowTheirGroupButtons) {
     Editor->ToolBClick(&Editor->formtoolb);
     EXPECT_FALSE(rect.Selected);
     EXPECT_EQ(Editor->ToolState, tsSelect);
+    // ... and opens its own tools only; a tool of the panel closes them.
+    EXPECT_TRUE(Editor->FormPanel.Visible());
+    EXPECT_FALSE(Editor->ZoomPanel.Visible());
+    Editor->ToolBClick(&Editor->TBRechteck);
     EXPECT_FALSE(Editor->FormPanel.Visible());
     // The menu's "Kreis" and "Polygon" choose their tools.
     Editor->MainMenu.Find("Kreis1")->Click();

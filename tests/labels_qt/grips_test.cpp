@@ -116,8 +116,9 @@ TEST_F(GripsTest, VertexGripDroppedOnTheSheetMovesOnePointAndTheBoxFollows) {
     EXPECT_NEAR(static_cast<double>(polyline.Points[0].X), 10, 1e-9);
     EXPECT_NEAR(static_cast<double>(polyline.GetRightMm()), 35, 1e-9);
     EXPECT_NEAR(static_cast<double>(polyline.GetBottomMm()), 42, 1e-9);
-    EXPECT_EQ(polyline.Height, 320 + 0); // pen width 0
-    EXPECT_EQ(polyline.Width, 250);
+    // The sheet's default pen of 0.1 mm adds one pixel.
+    EXPECT_EQ(polyline.Height, 320 + 1);
+    EXPECT_EQ(polyline.Width, 250 + 1);
     // Handles shown again, on the new box and the new vertex.
     third = GripOf<TkdPLEcke>(&polyline, 3);
     EXPECT_TRUE(third->Visible);

@@ -12,7 +12,10 @@
 #include "tests/support/engine_fixture.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
+#include <QVariant>
+#include <QWidget>
 
 #include <cstring>
 #include <memory>
@@ -217,8 +220,11 @@ TEST_F(TFlaggeTest, UserFlagScalesWithTheZoomAndThinsItsPen) {
     EXPECT_TRUE(flag->Timer.Enabled()) << "stored animated";
     EXPECT_EQ(flag->TopMargin, 2);
     EXPECT_EQ(flag->Strip, 4);
-    // Without scaling it keeps its size.
+    // Without scaling it keeps its size, and its inscription the stored font size.
     FlagDBuffer[85] = 0;
+    PutShortStr(FlagDBuffer + 10, 20, "QTH");
+    const int32_t fontSize = 9;
+    std::memcpy(FlagDBuffer + 64, &fontSize, 4);
     flag->ShowUserFlag(10, 10);
     EXPECT_EQ(flag->Image.width(), 60);
     EXPECT_EQ(flag->Image.height(), 30);
@@ -295,6 +301,20 @@ TEST_F(TFlaggeTest, NewFlagsAtTheEdgesEditingKeepsPlaceAndDeletingAsksNothing) {
     EXPECT_FALSE(DeleteUserFlag(-1));
     EXPECT_EQ(StoredFlags(), 1);
     EXPECT_EQ(Stored(bottom).Number, bottom);
+}
+
+// The warning lines are read whole: each fits its label, and the labels stay inside the dialog.
+TEST_F(TFlaggeTest, WarningLinesAreNotCutOff) {
+    Tflaggeform form{TFlagPlacement{}};
+    for (TLabel* label : {&form.lWarnung1, &form.lWarnung2, &form.lWarnung3}) {
+        const QFontMetrics metrics(label->Handle()->font());
+        const QString text = label->Handle()->property("text").toString();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_LE(metrics.horizontalAdvance(text), label->Width()) << text.toStdString();
+        EXPECT_LE(label->Left() + label->Width(), form.ClientWidth());
+    }
+    EXPECT_LE(form.lWarnung3.Left() + form.lWarnung3.Width(), form.btnuebernahme.Left())
+        << "the last line ends before \"OK\", which stands beside it";
 }
 
 TEST_F(TFlaggeTest, SmallFlagIsPaintedInItsCellWithAFrame) {

@@ -222,6 +222,35 @@ TEST_F(TMapRenderTest, NightShadingDarkensPolarNightAndStopsForANewDrawing) {
     EXPECT_FALSE(MapViews.ShadingBusy);
 }
 
+TEST_F(TMapRenderTest, NightShadingLeavesTheSpaceAroundTheEntryWindowsGlobe) {
+    const bool ownBackground = GlobeOwnBackgroundOption;
+    GlobeOwnBackgroundOption = false;
+    TForm host;
+    host.SetBounds(0, 0, 500, 300);
+    TPanel area(&host);
+    area.SetBounds(0, 0, 450, 250);
+    const TColor areaColour = RGB(200, 180, 160);
+    area.SetColor(areaColour);
+    host.Show();
+    CreateMapView(2, &host, &area, false, nullptr);
+    TMapViewSlot& s = MapViews[2];
+    s.Projection = mpGlobe;
+    s.CentreX = 0.5;
+    s.ViewRect = {0, 0, 400, 200};
+    MapZoomToFit(2, false, nullptr);
+    s.RedrawLock = false;
+    TMapDrawControls c;
+    DrawMapView(2, c);
+    ASSERT_TRUE(s.CleanMap);
+    const QImage clean = *s.CleanMap;
+    ASSERT_EQ(At(clean, 5, 10), areaColour);
+    // Polar night in December: the top of the disc is shaded, the window's colour beside it is not.
+    MapShadeNightAt(2, false, false, 355, 0);
+    EXPECT_EQ(At(*s.ViewPicture, 200, 8), MapScaleColour(At(clean, 200, 8), 0.75));
+    EXPECT_EQ(At(*s.ViewPicture, 5, 10), areaColour);
+    GlobeOwnBackgroundOption = ownBackground;
+}
+
 TEST(TEntryMapPanelTest, MarkedLocatorFollowsTheEntry) {
     const struct {
         const char *Call, *Loc, *Iota, *EntityLoc, *Want;

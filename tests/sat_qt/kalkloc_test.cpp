@@ -40,6 +40,41 @@ TEST(KalkLocatorTextTest, DistancePictures) {
     }
 }
 
+// Known distances and headings between subsquare centres: the great circle on the sphere of
+// 111.12 km per degree, heading from the first towards the second (computed independently with the
+// haversine and the two-argument arctangent).
+TEST(KalkLocatorTextTest, DistanceAndBeamOfKnownPairs) {
+    struct TCase {
+        const char *From, *To, *Qrb, *Beam;
+    };
+    const TCase cases[] = {
+        {"JO62QM", "IO91WM", "    928", "268,50"},  // Berlin - London
+        {"JN58TD", "KP20LE", "   1588", " 27,68"},  // Munich - Helsinki
+        {"JO62QM", "FN31PR", "   6222", "296,09"},  // Berlin - New York
+        {"FN31PR", "CM87WS", "   4187", "280,83"},  // New York - San Francisco
+        {"IO91WM", "PM95VQ", "   9555", " 31,62"},  // London - Tokyo
+        {"JO62QM", "BL11BH", "  11754", "351,53"},  // Berlin - Honolulu, over the pole
+        {"FN31PR", "QF56OD", "  16091", "268,25"},  // New York - Sydney
+        {"AA00AA", "RR99XX", "  19997", "359,96"},  // opposite corners of the grid
+    };
+    for (const TCase& c : cases) {
+        const TLocatorDistanceTexts t = LocatorDistanceTexts(c.From, c.To);
+        EXPECT_TRUE(t.Valid) << c.From << " " << c.To;
+        EXPECT_EQ(t.Qrb, c.Qrb) << c.From << " " << c.To;
+        EXPECT_EQ(t.Beam, c.Beam) << c.From << " " << c.To;
+    }
+}
+
+// Numbers far outside any coordinate read as 0 instead of overflowing the whole degrees.
+TEST(KalkLocatorTextTest, AbsurdNumbersReadAsZero) {
+    EXPECT_EQ(LocatorOfCoords(2, "1e300", "", "", "13,5", "", "", "Nord", "Ost"),
+              LocatorOfCoords(2, "0", "", "", "13,5", "", "", "Nord", "Ost"));
+    EXPECT_EQ(LocatorOfCoords(1, "52", "1e300", "", "13", "5e20", "", "Nord", "Ost"),
+              LocatorOfCoords(1, "52", "0", "", "13", "0", "", "Nord", "Ost"));
+    EXPECT_EQ(LocatorOfCoords(0, "52", "99999999999", "0", "13", "0", "0", "Nord", "Ost"),
+              LocatorOfCoords(0, "52", "0", "0", "13", "0", "0", "Nord", "Ost"));
+}
+
 TEST(KalkLocatorTextTest, LocatorOfCoordinatesInEachNotation) {
     // 52 grd 31 min 0 sec Nord, 13 grd 25 min 0 sec Ost lies in field JO.
     const std::string dms = LocatorOfCoords(0, "52", "31", "0", "13", "25", "0", "Nord", "Ost");

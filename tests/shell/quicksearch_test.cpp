@@ -7,32 +7,6 @@
 
 namespace {
 
-TEST(TQuickSearch, ShortDatesAreCompleted) {
-    struct TCase {
-        const char* Typed;
-        const char* Completed;
-    };
-    const TCase cases[] = {
-        {"15", "01.05.2026"},
-        {"105", "10.05.2026"},
-        {"0105", "01.05.2026"},
-        {"01555", "01.05.1955"},
-        {"01549", "01.05.2049"},
-        {"01.05", "01.05.2026"},
-        {"010550", "01.05.1950"},
-        {"010549", "01.05.2049"},
-        {"01.05.", "01.05.2026"},
-        {"01052001", "01.05.2001"},
-        {"01.05.49", "01.05.2049"},
-        {"01.05.87", "01.05.1987"},
-        {"1", "1"},
-        {"0105200", "0105200"},
-        {"DL1ABC", "DL.1A.19BC"},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(CompleteSearchDate(c.Typed, 2026), c.Completed) << c.Typed;
-}
-
 TEST(TQuickSearch, DateKeyTakesTodaysYear) {
     OsSetClockOverride([] {
         TOsLocalTime t;

@@ -27,3 +27,17 @@ inline void AddPrefixRecord(const std::string& prefix, const std::string& dxcc, 
     PrefixFile->AddRecord();
     ASSERT_EQ(DbShellStatus, 0) << prefix;
 }
+
+// Eight entities of three continents: what the import tests' generated logbooks are made of.
+inline void AddEightEntityPrefixTable() {
+    ASSERT_TRUE(OpenPrefixFile());
+    AddPrefixRecord("DL", "DL", "Germany", "14", "28", "EU", "JO40");
+    AddPrefixRecord("G", "G", "England", "14", "27", "EU", "IO91");
+    AddPrefixRecord("F", "F", "France", "14", "27", "EU", "JN18");
+    AddPrefixRecord("K", "K", "United States", "05", "08", "NA", "FN31");
+    AddPrefixRecord("JA", "JA", "Japan", "25", "45", "AS", "PM95");
+    AddPrefixRecord("OE", "OE", "Austria", "15", "28", "EU", "JN78");
+    AddPrefixRecord("SP", "SP", "Poland", "15", "28", "EU", "JO91");
+    AddPrefixRecord("VK", "VK", "Australia", "30", "59", "OC", "QF56");
+    ClosePrefixFile();
+}
