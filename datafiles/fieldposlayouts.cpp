@@ -6,6 +6,7 @@
 #include "engine/opstring.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -223,10 +224,34 @@ std::string ImportedColumnName(int32_t field) {
     }
 }
 
+namespace {
+
+// The column names of the layout asked about last, upper-cased: an import asks for every field of
+// every QSO, and upper-casing all names on each question was most of a field read.
+const std::array<std::string, ColumnCount>& UpperColumnNames(const TLogbookDefinition& definition) {
+    static std::array<std::array<uint8_t, 12>, ColumnCount> raw{};
+    static std::array<std::string, ColumnCount> upper;
+    static bool filled = false;
+    bool same = filled;
+    for (int32_t c = 0; c < ColumnCount && same; ++c)
+        same = std::memcmp(raw[c].data(), definition.FieldTable[c].FieldName, 12) == 0;
+    if (!same) {
+        for (int32_t c = 0; c < ColumnCount; ++c) {
+            std::memcpy(raw[c].data(), definition.FieldTable[c].FieldName, 12);
+            upper[c] = UpperCaseDe(ShortText(definition.FieldTable[c].FieldName, 11));
+        }
+        filled = true;
+    }
+    return upper;
+}
+
+} // namespace
+
 int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& name, bool last) {
+    const std::array<std::string, ColumnCount>& names = UpperColumnNames(definition);
     int32_t found = 0;
     for (int32_t column = 1; column <= ColumnCount; ++column) {
-        if (UpperCaseDe(ShortText(definition.FieldTable[column - 1].FieldName, 11)) != name) continue;
+        if (names[column - 1] != name) continue;
         found = column;
         if (!last) break;
     }
