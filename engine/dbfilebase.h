@@ -40,9 +40,6 @@ constexpr uint16_t DbDefaultReadLimit = 65520;
 constexpr int DbMaxKeyLength = 50;
 constexpr int DbMaxKeys = 110;
 constexpr uint32_t DbFileSignature = 0x11915158;
-// A read, find, update or delete between TDbFile::BeginKeylessAdds and EndKeylessAdds (severe: the
-// index is not built yet).
-constexpr int32_t DsKeylessAddsOnly = 0x7070;
 
 extern uint16_t DbRetryCounter;  // attempts made in the current retry loop
 extern int32_t DbRetryBaseDelay; // milliseconds, 30 at start

@@ -390,9 +390,14 @@ void StatisticsRemoveQso(uint8_t kind) {
 void RebuildStatistics() {
     // A Stop pressed during an earlier import or rebuild must not end this one before its first QSO.
     ImportCancelFlag = false;
-    if (!OpenUpkeepFiles()) return;
+    // The old counts would stand as if rebuilt: the operator learns that they were not.
+    if (!OpenUpkeepFiles()) {
+        ReportUpkeepFailure();
+        return;
+    }
     if (!OpenQsoFileChecked(1, 1)) {
         CloseUpkeepFiles();
+        ReportUpkeepFailure();
         return;
     }
     // The county fields of every QSO read the county table: held for the walk, it is opened once

@@ -277,16 +277,15 @@ TEST_F(TStatUpkeepTest, AddThenRemoveRestoresTheFile) {
 TEST_F(TStatUpkeepTest, FilesThatCannotBeOpenedAreReported) {
     Store(TQso{});
     CurrentLogbookNumber = -1;
-    Responder.AnswerButton("OK");
-    Responder.AnswerButton("OK");
+    for (int i = 0; i < 3; ++i) Responder.AnswerButton("OK");
     TNewEntityCounters counters{};
     StatisticsAddQso(0, counters);
     StatisticsRemoveQso(0);
-    ASSERT_EQ(Responder.Texts().size(), 2u);
-    EXPECT_EQ(Responder.Texts()[0], "Statistik konnte nicht aktualisiert werden!");
     EXPECT_EQ(counters, TNewEntityCounters{});
+    // A rebuild that cannot start must not pass for one that ran.
     RebuildStatistics();
-    EXPECT_EQ(Responder.Texts().size(), 2u) << "the rebuild stops silently";
+    ASSERT_EQ(Responder.Texts().size(), 3u);
+    for (const std::string& text : Responder.Texts()) EXPECT_EQ(text, "Statistik konnte nicht aktualisiert werden!");
 }
 
 struct TRecordingDisplay : TStatisticsRebuildDisplay {
