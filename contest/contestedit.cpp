@@ -6,9 +6,6 @@
 #include "datafiles/bands.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
-#include "platform/vcl/keys.h"
-
-#include <QWidget>
 
 #include <algorithm>
 
@@ -16,30 +13,6 @@ namespace {
 
 constexpr int LabelLeft = 8;
 constexpr int FieldLeft = 100;
-constexpr int RowHeight = 28;
-constexpr int FirstRow = 36;
-
-int RowTop(int row) {
-    return FirstRow + row * RowHeight;
-}
-
-void SetupLabel(TLabel& label, const char* name, const std::string& caption, int left, int row, int width) {
-    label.SetName(name);
-    label.SetCaption(caption);
-    label.SetBounds(left, RowTop(row) + 3, width, 16);
-}
-
-void SetupEdit(TkdEdit& edit, const char* name, int maxLength, int left, int row, int width) {
-    edit.SetName(name);
-    edit.SetMaxLength(maxLength);
-    edit.SetBounds(left, RowTop(row), width, 21);
-}
-
-std::string EditText(TkdEdit& edit) {
-    std::string text;
-    edit.GetValue(text);
-    return text;
-}
 
 void SelectRowOfText(TComboBox& box, const std::string& text) {
     const auto& items = box.Items();
@@ -51,12 +24,6 @@ std::string SelectedText(const TComboBox& box) {
     const int i = box.ItemIndex();
     return i >= 0 && i < static_cast<int>(box.Items().size()) ? box.Items()[static_cast<size_t>(i)]
                                                               : std::string();
-}
-
-float EditFrequency(TkdEdit& edit) {
-    float value = 0;
-    edit.GetValue(value);
-    return value;
 }
 
 } // namespace
@@ -72,53 +39,53 @@ Teingabecontstd2::Teingabecontstd2() {
     lnummer.SetBounds(LabelLeft, 10, 200, 16);
     lnummer.Font().SetStyle(fsBold);
 
-    SetupLabel(lcall, "lcall", "Call", LabelLeft, 0, 88);
-    SetupEdit(eCall, "eCall", 14, FieldLeft, 0, 120);
-    SetupLabel(lcall2, "lcall2", "Call2", 240, 0, 50);
-    SetupEdit(eCall2, "eCall2", 14, 300, 0, 120);
+    SetUpLabel(lcall, "lcall", "Call", LabelLeft, 0, 88);
+    SetUpEdit(eCall, "eCall", 14, FieldLeft, 0, 120);
+    SetUpLabel(lcall2, "lcall2", "Call2", 240, 0, 50);
+    SetUpEdit(eCall2, "eCall2", 14, 300, 0, 120);
 
-    SetupLabel(lrsts, "lrsts", "RST s", LabelLeft, 1, 88);
-    SetupEdit(eRSTs1, "eRSTs1", 3, FieldLeft, 1, 40);
-    SetupEdit(eRSTs2, "eRSTs2", 21, 145, 1, 100);
-    SetupEdit(eRSTs3, "eRSTs3", 21, 250, 1, 100);
-    SetupEdit(eRSTs4, "eRSTs4", 21, 355, 1, 100);
-    SetupLabel(lrstr, "lrstr", "RST r", LabelLeft, 2, 88);
-    SetupEdit(eRSTr1, "eRSTr1", 12, FieldLeft, 2, 40);
-    SetupEdit(eRSTr2, "eRSTr2", 21, 145, 2, 100);
-    SetupEdit(eRSTr3, "eRSTr3", 21, 250, 2, 100);
-    SetupEdit(eRSTr4, "eRSTr4", 21, 355, 2, 100);
+    SetUpLabel(lrsts, "lrsts", "RST s", LabelLeft, 1, 88);
+    SetUpEdit(eRSTs1, "eRSTs1", 3, FieldLeft, 1, 40);
+    SetUpEdit(eRSTs2, "eRSTs2", 21, 145, 1, 100);
+    SetUpEdit(eRSTs3, "eRSTs3", 21, 250, 1, 100);
+    SetUpEdit(eRSTs4, "eRSTs4", 21, 355, 1, 100);
+    SetUpLabel(lrstr, "lrstr", "RST r", LabelLeft, 2, 88);
+    SetUpEdit(eRSTr1, "eRSTr1", 12, FieldLeft, 2, 40);
+    SetUpEdit(eRSTr2, "eRSTr2", 21, 145, 2, 100);
+    SetUpEdit(eRSTr3, "eRSTr3", 21, 250, 2, 100);
+    SetUpEdit(eRSTr4, "eRSTr4", 21, 355, 2, 100);
 
-    SetupLabel(lmode, "lmode", "Mode", LabelLeft, 3, 88);
+    SetUpLabel(lmode, "lmode", "Mode", LabelLeft, 3, 88);
     combomode.SetName("combomode");
     combomode.SetStyle(csDropDownList);
     combomode.SetBounds(FieldLeft, RowTop(3), 100, 21);
-    SetupLabel(lband, "lband", "Band", 240, 3, 50);
+    SetUpLabel(lband, "lband", "Band", 240, 3, 50);
     comboband.SetName("comboband");
     comboband.SetStyle(csDropDownList);
     comboband.SetBounds(300, RowTop(3), 100, 21);
 
-    SetupLabel(ldatum, "ldatum", "Datum", LabelLeft, 4, 88);
-    SetupEdit(eDatum, "eDatum", 10, FieldLeft, 4, 100);
-    SetupLabel(lzeit, "lzeit", "Zeit", 240, 4, 50);
-    SetupEdit(ezeit, "ezeit", 14, 300, 4, 80);
+    SetUpLabel(ldatum, "ldatum", "Datum", LabelLeft, 4, 88);
+    SetUpEdit(eDatum, "eDatum", 10, FieldLeft, 4, 100);
+    SetUpLabel(lzeit, "lzeit", "Zeit", 240, 4, 50);
+    SetUpEdit(ezeit, "ezeit", 14, 300, 4, 80);
 
-    SetupLabel(lQSLw, "lQSLw", "&QSL s", LabelLeft, 5, 88);
-    SetupEdit(eQSLw, "eQSLw", 1, FieldLeft, 5, 30);
+    SetUpLabel(lQSLw, "lQSLw", "&QSL s", LabelLeft, 5, 88);
+    SetUpEdit(eQSLw, "eQSLw", 1, FieldLeft, 5, 30);
     eQSLw.SetDataType(dtChar);
-    SetupLabel(lqslr, "lqslr", "QSL r", 150, 5, 50);
-    SetupEdit(eqslr, "eqslr", 1, 200, 5, 30);
+    SetUpLabel(lqslr, "lqslr", "QSL r", 150, 5, 50);
+    SetUpEdit(eqslr, "eqslr", 1, 200, 5, 30);
     eqslr.SetDataType(dtChar);
-    SetupLabel(lMulti, "lMulti",
+    SetUpLabel(lMulti, "lMulti",
                "Pr\xE4"
                "fix",
                240, 5, 50);
-    SetupEdit(eMulti, "eMulti", 6, 300, 5, 80);
+    SetUpEdit(eMulti, "eMulti", 6, 300, 5, 80);
 
-    SetupLabel(lname, "lname", "Name", LabelLeft, 6, 88);
-    SetupEdit(eName, "eName", 25, FieldLeft, 6, 220);
-    SetupLabel(lqth, "lqth", "QTH", LabelLeft, 7, 88);
-    SetupEdit(eQTH, "eQTH", 25, FieldLeft, 7, 220);
-    SetupLabel(lfreq, "lfreq", "Frequenz", LabelLeft, 8, 88);
+    SetUpLabel(lname, "lname", "Name", LabelLeft, 6, 88);
+    SetUpEdit(eName, "eName", 25, FieldLeft, 6, 220);
+    SetUpLabel(lqth, "lqth", "QTH", LabelLeft, 7, 88);
+    SetUpEdit(eQTH, "eQTH", 25, FieldLeft, 7, 220);
+    SetUpLabel(lfreq, "lfreq", "Frequenz", LabelLeft, 8, 88);
     eFreq.SetName("eFreq");
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
@@ -128,86 +95,22 @@ Teingabecontstd2::Teingabecontstd2() {
     BitBtn1.SetCaption("Beenden [ESC]");
     BitBtn1.SetBounds(165, RowTop(9) + 8, 140, 27);
 
-    FTabOrder = {&eCall,  &eCall2,    &eRSTs1,    &eRSTs2, &eRSTs3,  &eRSTr1, &eRSTr2,
-                 &eRSTr3, &combomode, &comboband, &eDatum, &ezeit,   &eQSLw,  &eqslr,
-                 &eMulti, &eName,     &eQTH,      &eFreq,  &BitBtn1, &eRSTs4, &eRSTr4};
-    for (size_t i = 1; i < FTabOrder.size(); ++i)
-        QWidget::setTabOrder(FTabOrder[i - 1]->Handle(), FTabOrder[i]->Handle());
-
     // Every field but name and QTH takes upper case.
-    for (TkdEdit* edit : {&eCall, &eCall2, &eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4, &eRSTr1, &eRSTr2, &eRSTr3,
-                          &eRSTr4, &eDatum, &ezeit, &eQSLw, &eqslr, &eMulti, &eFreq})
-        edit->OnKeyPress = [](TObject*, char& Key) { Key = UpperCaseDe(std::string(1, Key))[0]; };
-    for (TControl* control : FTabOrder)
-        if (control != &BitBtn1) control->OnKeyDown = BindEvent(this, &Teingabecontstd2::eCallKeyDown);
-    BitBtn1.OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
-        if (Key != VK_RETURN) return;
-        Key = 0;
-        BitBtn1.Click();
-    };
-    BitBtn1.OnClick = BindEvent(this, &Teingabecontstd2::BitBtn1Click);
-    eQSLw.OnClick = BindEvent(this, &Teingabecontstd2::eQSLwClick);
-    eQSLw.OnEnter = BindEvent(this, &Teingabecontstd2::eQSLwClick);
-    eqslr.OnChange = BindEvent(this, &Teingabecontstd2::eqslrChange);
-    eFreq.OnExit = BindEvent(this, &Teingabecontstd2::eFreqExit);
+    TakeUpperCase({&eCall, &eCall2, &eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4, &eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4,
+                   &eDatum, &ezeit, &eQSLw, &eqslr, &eMulti, &eFreq});
+    // The fourth report columns come last, after the button.
+    BindSharedHandlers({&eCall,  &eCall2,    &eRSTs1,    &eRSTs2, &eRSTs3,  &eRSTr1, &eRSTr2,
+                        &eRSTr3, &combomode, &comboband, &eDatum, &ezeit,   &eQSLw,  &eqslr,
+                        &eMulti, &eName,     &eQTH,      &eFreq,  &BitBtn1, &eRSTs4, &eRSTr4},
+                       {eQSLw, eqslr, eFreq, BitBtn1});
     comboband.OnChange = BindEvent(this, &Teingabecontstd2::combobandChange);
     combomode.OnChange = BindEvent(this, &Teingabecontstd2::combomodeChange);
-    OnKeyDown = BindEvent(this, &Teingabecontstd2::FormKeyDown);
-    OnClose = BindEvent(this, &Teingabecontstd2::FormCloseQuery);
     DoCreate();
-}
-
-TControl* NextFocusableInOrder(const std::vector<TControl*>& order, const TControl* from) {
-    const auto canFocus = [](const TControl* c) { return c->Enabled() && c->Visible(); };
-    const auto at = std::find(order.begin(), order.end(), from);
-    if (at != order.end())
-        for (auto it = at + 1; it != order.end(); ++it)
-            if (canFocus(*it)) return *it;
-    for (TControl* c : order)
-        if (canFocus(c)) return c;
-    return nullptr;
-}
-
-TControl* Teingabecontstd2::NextTabStop(const TControl* from) const {
-    return NextFocusableInOrder(FTabOrder, from);
-}
-
-void Teingabecontstd2::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
-    if (Key != VK_RETURN) return;
-    Key = 0;
-    if (TControl* next = NextTabStop(dynamic_cast<TControl*>(Sender))) next->SetFocus();
-}
-
-void Teingabecontstd2::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    if (Key != VK_ESCAPE) return;
-    // Its exit event would not run when the dialog closes.
-    if (eFreq.Focused()) eFreqExit(&eFreq);
-    Key = 0;
-    Close();
-}
-
-void Teingabecontstd2::FormCloseQuery(TObject*, TCloseAction&) {
-    // The caller takes the fields back however the dialog was closed.
-    SetModalResult(mrOk);
-}
-
-void Teingabecontstd2::BitBtn1Click(TObject*) {
-    Close();
-}
-
-void Teingabecontstd2::eQSLwClick(TObject*) {
-    eQSLw.SetSelStart(0);
-    eQSLw.SetSelLength(10);
-}
-
-void Teingabecontstd2::eqslrChange(TObject*) {
-    eqslr.SetSelStart(0);
-    eqslr.SetSelLength(10);
 }
 
 void Teingabecontstd2::eFreqExit(TObject*) {
     const char band = BandTextToBandCode(SelectedText(comboband));
-    double mhz = FrequencyOfInput(false, EditFrequency(eFreq));
+    double mhz = FrequencyOfInput(false, QsoEditFrequency(eFreq));
     if (LogFrequencyToBandMetres(mhz) == 0) {
         mhz = FrequencyOfBandText(BandCodeToText(band, false));
     } else {
@@ -230,7 +133,7 @@ void Teingabecontstd2::combobandChange(TObject*) {
     if (comboband.ItemIndex() >= 0) {
         const char band = BandTextToBandCode(SelectedText(comboband));
         // A frequency that already lies in the chosen band stays.
-        if (LogFrequencyToBandCode(EditFrequency(eFreq)) != band)
+        if (LogFrequencyToBandCode(QsoEditFrequency(eFreq)) != band)
             eFreq.SetValue(static_cast<float>(FrequencyOfBandText(BandCodeToText(band, false))));
     }
     SyncingBand = false;
@@ -239,7 +142,7 @@ void Teingabecontstd2::combobandChange(TObject*) {
 void Teingabecontstd2::combomodeChange(TObject*) {
     const std::string mode = SelectedText(combomode);
     for (TkdEdit* edit : {&eRSTs1, &eRSTr1}) {
-        const std::string report = EditText(*edit);
+        const std::string report = QsoEditText(*edit);
         const std::string changed = ReportForEditedMode(report, mode);
         if (changed != report) edit->SetValue(changed);
     }
@@ -316,26 +219,26 @@ void FillContestQsoEdit(Teingabecontstd2& d, const TContestDefinition& definitio
 
 TContestQsoEdit ReadContestQsoEdit(Teingabecontstd2& d) {
     TContestQsoEdit edit;
-    edit.Call = ContestPlainCall(EditText(d.eCall));
-    edit.Call2 = ContestPlainCall(EditText(d.eCall2));
+    edit.Call = ContestPlainCall(QsoEditText(d.eCall));
+    edit.Call2 = ContestPlainCall(QsoEditText(d.eCall2));
     TkdEdit* sent[4] = {&d.eRSTs1, &d.eRSTs2, &d.eRSTs3, &d.eRSTs4};
     TkdEdit* rcvd[4] = {&d.eRSTr1, &d.eRSTr2, &d.eRSTr3, &d.eRSTr4};
     for (size_t i = 0; i < 4; ++i) {
-        edit.SentRow[i] = EditText(*sent[i]);
-        edit.RcvdRow[i] = EditText(*rcvd[i]);
+        edit.SentRow[i] = QsoEditText(*sent[i]);
+        edit.RcvdRow[i] = QsoEditText(*rcvd[i]);
     }
-    edit.Frequency = EditFrequency(d.eFreq);
+    edit.Frequency = QsoEditFrequency(d.eFreq);
     edit.Mode = SelectedText(d.combomode);
     edit.Band = BandTextToBandCode(SelectedText(d.comboband));
     CompleteDateEdit(d.eDatum);
     CompleteTimeEdit(d.ezeit);
-    edit.Date = EditText(d.eDatum);
-    edit.Time = EditText(d.ezeit);
+    edit.Date = QsoEditText(d.eDatum);
+    edit.Time = QsoEditText(d.ezeit);
     d.eQSLw.GetValue(edit.QslSent);
     d.eqslr.GetValue(edit.QslRcvd);
-    edit.MultField = EditText(d.eMulti);
-    edit.Name = EditText(d.eName);
-    edit.Qth = EditText(d.eQTH);
+    edit.MultField = QsoEditText(d.eMulti);
+    edit.Name = QsoEditText(d.eName);
+    edit.Qth = QsoEditText(d.eQTH);
     return edit;
 }
 

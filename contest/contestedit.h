@@ -8,6 +8,7 @@
 
 #include "components/kdedit.h"
 #include "contest/contestdef.h"
+#include "contest/contesteditbase.h"
 #include "contest/contestlayout.h"
 #include "contest/contestlogger.h"
 #include "platform/vcl/controls.h"
@@ -17,11 +18,7 @@
 #include <string>
 #include <vector>
 
-// The control Enter moves to from `from` in a dialog's tab order: the next one that can take the
-// focus, else the first one that can; nullptr when none can. The contest QSO edit dialogs share it.
-TControl* NextFocusableInOrder(const std::vector<TControl*>& order, const TControl* from);
-
-class Teingabecontstd2 : public TForm {
+class Teingabecontstd2 : public TContestQsoEditBase {
 public:
     Teingabecontstd2();
 
@@ -62,27 +59,9 @@ public:
     TkdEdit eFreq{this};
     TButton BitBtn1{this};
 
-    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void FormCloseQuery(TObject* Sender, TCloseAction& Action);
-    void BitBtn1Click(TObject* Sender);
-    void eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void eQSLwClick(TObject* Sender);
-    void eqslrChange(TObject* Sender);
-    void eFreqExit(TObject* Sender);
+    void eFreqExit(TObject* Sender) override;
     void combobandChange(TObject* Sender);
     void combomodeChange(TObject* Sender);
-
-    // The controls that take the focus, in tab order (eCall 0 .. eRSTr4 20).
-    const std::vector<TControl*>& TabOrder() const { return FTabOrder; }
-    // The control Enter moves to from the one at this tab position: the next one that can take the
-    // focus, else the first one that can (wrapping to the call field); nullptr when none can.
-    TControl* NextTabStop(const TControl* from) const;
-
-    // True while the dialog itself changes the band selection or the frequency.
-    bool SyncingBand = false;
-
-private:
-    std::vector<TControl*> FTabOrder;
 };
 
 // A report after a change of mode: "CW" gives a blank third character a "9" and makes "59" "599";

@@ -120,7 +120,8 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
         for (int column = 0; column < 4; ++column) {
             auto label = std::make_unique<TLabel>(&panelauswertung);
             label->SetTag(ContestScoreTag);
-            label->SetBounds(column == 0 ? 6 : 62 + 42 * (column - 1), 26 + 18 * row, column == 0 ? 54 : 40, 16);
+            label->SetBounds(column == 0 ? 6 : 62 + 42 * (column - 1), 26 + 18 * row, column == 0 ? 54 : 40,
+                             16);
             FBandTable.push_back(std::move(label));
         }
     }
@@ -360,11 +361,14 @@ void TContestLogStd::SetupWindow() {
     // The score table sits on the dark strip: silver and yellow texts.
     panelauswertung.SetParentColor(false);
     panelauswertung.SetColor(clNavy);
-    for (TLabel* l : {&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte, &Label28, &Label19, &Label20, &Label21})
+    for (TLabel* l :
+         {&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte, &Label28, &Label19, &Label20, &Label21})
         l->Font().SetColor(clSilver);
     SetCaption(Layout.WindowCaption);
     if (!Logger->Open()) {
-        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6" "ffnet werden.", "The contest file could not be opened."));
+        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6"
+                         "ffnet werden.",
+                         "The contest file could not be opened."));
         return;
     }
     Opened = true;
@@ -498,8 +502,8 @@ void TContestLogStd::FormShow(TObject*) {
     FormResize(this);
     FormResize(this);
     if (ScreenWidth() > 800) {
-        const double factor = static_cast<double>(panelEingabe.Width()) /
-                              (panelmulties.Left() + panelmulties.Width() + 20);
+        const double factor =
+            static_cast<double>(panelEingabe.Width()) / (panelmulties.Left() + panelmulties.Width() + 20);
         ScaleEntryPanel(panelEingabe, factor);
     }
     if (FOwner != nullptr && FOwner->Visible()) {
@@ -545,10 +549,82 @@ void TContestLogStd::FormResize(TObject*) {
     LiftContestScorePanel(Frame());
     // 7. the entry strip as wide as the log panel
     LayoutContestLogArea(Frame(), 38);
+    // The window's own width may have changed without the button panel's (maximised on a small screen).
+    if (WrapButtonRow()) LayoutContestLogArea(Frame(), 38);
 }
 
 void TContestLogStd::panelButtonsResize(TObject*) {
-    AlignContestButtonRow(Frame(), {&btnCallsuche, &btnAuswertung});
+    WrapButtonRow();
+}
+
+// The tool buttons in one row, the own call at the right end. Where the panel is too narrow for that
+// (a small screen's 630 pixels, or the 754 of a 1024 screen) they would cover each other: then they
+// follow each other in rows, in their order and at their size, the own call at the right of the last
+// row, and the button panel (with the list below it) makes room for the rows. True when the panel's
+// height changed.
+bool TContestLogStd::WrapButtonRow() {
+    TButton* const order[] = {&btnClear,      &btnSpeichern, &btnMode,  &btnBand,
+                              &btnListe,      &btnKorrektur, &btnNotiz, &btnNameqth,
+                              &btnAuswertung, &btnCallsuche, &btnHilfe};
+    if (FButtonLefts.empty())
+        for (TButton* button : order)
+            FButtonLefts.emplace_back(button, button->Left());
+    constexpr int Gap = 4;
+    constexpr int ButtonTop = 5;
+    constexpr int RowStep = 32;
+    constexpr int CallTop = 4;
+    // A panel that runs past the window's right edge (630 pixels from 220 on an 800 screen) has only
+    // its part inside the window, and on the screen, for the buttons.
+    int width = panelButtons.Width();
+    const int inside = std::min(ClientWidth(), ScreenWidth()) - panelContLog.Left() - panelButtons.Left();
+    if (inside > 0 && inside < width) width = inside;
+    const int callWidth = lglobcall1.Width();
+    const auto gapBefore = [this](const TButton* button) {
+        return button == &btnCallsuche || button == &btnHilfe ? 0 : Gap;
+    };
+    int oneRow = 0;
+    for (TButton* button : order)
+        if (button->Visible()) oneRow += gapBefore(button) + button->Width();
+    oneRow += 5 + callWidth + 10;
+
+    int rows = 1;
+    if (oneRow <= width) {
+        for (auto [button, left] : FButtonLefts)
+            button->SetBounds(left, ButtonTop, button->Width(), button->Height());
+        for (TLabel* own : {&lglobcall1, &lglobcall2, &lglobcall3})
+            own->SetTop(CallTop);
+        AlignContestButtonRow(Frame(), {&btnCallsuche, &btnAuswertung});
+    } else {
+        // x: the right edge of the row so far. Evaluation, search and help stand edge to edge.
+        int x = 0;
+        int top = ButtonTop;
+        for (TButton* button : order) {
+            if (!button->Visible()) continue;
+            const int gap = gapBefore(button);
+            if (x > 0 && x + gap + button->Width() > width - Gap) {
+                x = 0;
+                top += RowStep;
+                ++rows;
+            }
+            const int left = x == 0 ? Gap : x + gap;
+            button->SetBounds(left, top, button->Width(), button->Height());
+            x = left + button->Width();
+        }
+        const int callLeft = std::max(width - callWidth - 10, 0);
+        if (callLeft < x + 5) {
+            top += RowStep;
+            ++rows;
+        }
+        lglobcall1.SetBounds(callLeft, top - ButtonTop + CallTop, callWidth, lglobcall1.Height());
+        lglobcall3.SetBounds(callLeft + 1, lglobcall1.Top(), callWidth, lglobcall3.Height());
+        lglobcall2.SetBounds(callLeft + 2, lglobcall1.Top(), callWidth, lglobcall2.Height());
+    }
+    const int buttonsHeight = ButtonPanelHeight + (rows - 1) * RowStep;
+    if (panelButtons.Height() == buttonsHeight) return false;
+    panelButtons.SetHeight(buttonsHeight);
+    panelOben.SetHeight(EntryPanelHeight + buttonsHeight);
+    panelObenUntergrund.SetHeight(panelOben.Height() + 5);
+    return true;
 }
 
 // ---- closing ----
@@ -914,7 +990,8 @@ void TContestLogStd::btnSpeichernClick(TObject*) {
     if (Logger->btnSpeichernClick()) AfterSave();
 }
 
-void TContestLogStd::ShowPickList(TListBox& list, const std::vector<std::string>& items, const std::string& current) {
+void TContestLogStd::ShowPickList(TListBox& list, const std::vector<std::string>& items,
+                                  const std::string& current) {
     TListBox& other = &list == &listband ? listmode : listband;
     if (list.Visible()) {
         list.Hide();
@@ -1100,7 +1177,8 @@ void TContestLogStd::StoreColumnWidths() {
             ContestHeaderFile->UpdateRecord();
         }
     }
-    if (ContestConfigFile != nullptr && EnsureContestConfigRecord(LogNumber)) ContestConfigFile->UpdateRecord();
+    if (ContestConfigFile != nullptr && EnsureContestConfigRecord(LogNumber))
+        ContestConfigFile->UpdateRecord();
 }
 
 int TContestLogStd::BrowBrowColWidths(int column) {
@@ -1196,7 +1274,8 @@ void RunStdContestLog(TForm* owner, int32_t logNumber, TContestDefinition defini
 }
 
 void InstallStdContestLogHooks() {
-    TContestBrow::RunStdContestLogHook = [](TContestBrow& module, int32_t logNumber, TContestDefinition definition) {
+    TContestBrow::RunStdContestLogHook = [](TContestBrow& module, int32_t logNumber,
+                                            TContestDefinition definition) {
         RunStdContestLog(&module, logNumber, std::move(definition));
     };
     TContestLogger::BeepHook = [] { MessageBeep(); };

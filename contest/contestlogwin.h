@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TContestLogStd : public TForm {
@@ -255,6 +256,7 @@ private:
     void EnterListMode();
     void LeaveListMode();
     void CloseQuery();
+    bool WrapButtonRow();
     std::vector<TFieldControls> FFields;
     std::vector<std::unique_ptr<TLabel>> FMultLabels;
     std::vector<std::unique_ptr<TLabel>> FBandTable;
@@ -263,6 +265,8 @@ private:
     bool FFilling = false;
     bool FSkipExit = false;
     bool FClosing = false;
+    // The design places of the tool buttons, taken back while the row fits in one line.
+    std::vector<std::pair<TButton*, int>> FButtonLefts;
     TContestQsoRec FEntryQso{};
     bool FEntryQsoKept = false;
 };

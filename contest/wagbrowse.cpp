@@ -1,7 +1,6 @@
 #include "contest/wagbrowse.h"
 
 #include "components/globrout.h"
-#include "contest/contestedit.h"
 #include "contest/contestframe.h"
 #include "contest/waglogwin.h"
 #include "contest/wagrules.h"
@@ -14,9 +13,6 @@
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
-#include "platform/vcl/keys.h"
-
-#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -83,18 +79,6 @@ void SplitNameQth(const std::string& nameQth, std::string& name, std::string& qt
 }
 
 const char* const WagBandRows[5] = {"80 m", "40 m", "20 m", "15 m", "10 m"};
-
-std::string EditText(TkdEdit& edit) {
-    std::string text;
-    edit.GetValue(text);
-    return text;
-}
-
-float EditFrequency(TkdEdit& edit) {
-    float value = 0;
-    edit.GetValue(value);
-    return value;
-}
 
 int RowOfBand(char band) {
     for (int i = 0; i < 5; ++i)
@@ -360,24 +344,6 @@ namespace {
 
 constexpr int LabelLeft = 8;
 constexpr int FieldLeft = 90;
-constexpr int RowHeight = 28;
-constexpr int FirstRow = 36;
-
-int RowTop(int row) {
-    return FirstRow + row * RowHeight;
-}
-
-void SetupLabel(TLabel& label, const char* name, const std::string& caption, int left, int row, int width) {
-    label.SetName(name);
-    label.SetCaption(caption);
-    label.SetBounds(left, RowTop(row) + 3, width, 16);
-}
-
-void SetupEdit(TkdEdit& edit, const char* name, int maxLength, int left, int row, int width) {
-    edit.SetName(name);
-    edit.SetMaxLength(maxLength);
-    edit.SetBounds(left, RowTop(row), width, 21);
-}
 
 } // namespace
 
@@ -392,38 +358,38 @@ Teingabewag2::Teingabewag2() {
     lnummer.SetBounds(LabelLeft, 10, 200, 16);
     lnummer.Font().SetStyle(fsBold);
 
-    SetupLabel(lcall, "lcall", "Call", LabelLeft, 0, 80);
-    SetupEdit(eCall, "eCall", 14, FieldLeft, 0, 120);
-    SetupLabel(lcall2, "lcall2", "Call 2", 230, 0, 60);
-    SetupEdit(eCall2, "eCall2", 14, 300, 0, 120);
-    SetupLabel(lrsts, "lrsts", "RST s", LabelLeft, 1, 80);
-    SetupEdit(eRSTs, "eRSTs", 9, FieldLeft, 1, 100);
-    SetupLabel(lrstr, "lrstr", "RST r", 230, 1, 60);
-    SetupEdit(eRSTr, "eRSTr", 9, 300, 1, 100);
-    SetupLabel(lmode, "lmode", "Mode", LabelLeft, 2, 80);
-    SetupEdit(eMode, "eMode", 3, FieldLeft, 2, 50);
-    SetupLabel(lband, "lband", "Band", 230, 2, 60);
+    SetUpLabel(lcall, "lcall", "Call", LabelLeft, 0, 80);
+    SetUpEdit(eCall, "eCall", 14, FieldLeft, 0, 120);
+    SetUpLabel(lcall2, "lcall2", "Call 2", 230, 0, 60);
+    SetUpEdit(eCall2, "eCall2", 14, 300, 0, 120);
+    SetUpLabel(lrsts, "lrsts", "RST s", LabelLeft, 1, 80);
+    SetUpEdit(eRSTs, "eRSTs", 9, FieldLeft, 1, 100);
+    SetUpLabel(lrstr, "lrstr", "RST r", 230, 1, 60);
+    SetUpEdit(eRSTr, "eRSTr", 9, 300, 1, 100);
+    SetUpLabel(lmode, "lmode", "Mode", LabelLeft, 2, 80);
+    SetUpEdit(eMode, "eMode", 3, FieldLeft, 2, 50);
+    SetUpLabel(lband, "lband", "Band", 230, 2, 60);
     comboband.SetName("comboband");
     comboband.SetStyle(csDropDown);
     comboband.SetBounds(300, RowTop(2), 100, 21);
     comboband.SetItems({WagBandRows[0], WagBandRows[1], WagBandRows[2], WagBandRows[3], WagBandRows[4]});
-    SetupLabel(ldatum, "ldatum", "Date", LabelLeft, 3, 80);
-    SetupEdit(eDatum, "eDatum", 10, FieldLeft, 3, 100);
-    SetupLabel(lzeit, "lzeit", "Zeit", 230, 3, 60);
-    SetupEdit(ezeit, "ezeit", 14, 300, 3, 80);
-    SetupLabel(lQSLw, "lQSLw", "&QSL s", LabelLeft, 4, 80);
-    SetupEdit(eQSLw, "eQSLw", 1, FieldLeft, 4, 30);
+    SetUpLabel(ldatum, "ldatum", "Date", LabelLeft, 3, 80);
+    SetUpEdit(eDatum, "eDatum", 10, FieldLeft, 3, 100);
+    SetUpLabel(lzeit, "lzeit", "Zeit", 230, 3, 60);
+    SetUpEdit(ezeit, "ezeit", 14, 300, 3, 80);
+    SetUpLabel(lQSLw, "lQSLw", "&QSL s", LabelLeft, 4, 80);
+    SetUpEdit(eQSLw, "eQSLw", 1, FieldLeft, 4, 30);
     eQSLw.SetDataType(dtChar);
-    SetupLabel(lqslr, "lqslr", "QSL r", 140, 4, 50);
-    SetupEdit(eqslr, "eqslr", 1, 190, 4, 30);
+    SetUpLabel(lqslr, "lqslr", "QSL r", 140, 4, 50);
+    SetUpEdit(eqslr, "eqslr", 1, 190, 4, 30);
     eqslr.SetDataType(dtChar);
-    SetupLabel(lMulti, "lMulti", "DXCC", 230, 4, 60);
-    SetupEdit(eMulti, "eMulti", 6, 300, 4, 80);
-    SetupLabel(lname, "lname", "Name", LabelLeft, 5, 80);
-    SetupEdit(eName, "eName", 25, FieldLeft, 5, 220);
-    SetupLabel(lqth, "lqth", "QTH", LabelLeft, 6, 80);
-    SetupEdit(eQTH, "eQTH", 25, FieldLeft, 6, 220);
-    SetupLabel(lfreq, "lfreq", "Frequenz", LabelLeft, 7, 80);
+    SetUpLabel(lMulti, "lMulti", "DXCC", 230, 4, 60);
+    SetUpEdit(eMulti, "eMulti", 6, 300, 4, 80);
+    SetUpLabel(lname, "lname", "Name", LabelLeft, 5, 80);
+    SetUpEdit(eName, "eName", 25, FieldLeft, 5, 220);
+    SetUpLabel(lqth, "lqth", "QTH", LabelLeft, 6, 80);
+    SetUpEdit(eQTH, "eQTH", 25, FieldLeft, 6, 220);
+    SetUpLabel(lfreq, "lfreq", "Frequenz", LabelLeft, 7, 80);
     eFreq.SetName("eFreq");
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
@@ -432,28 +398,14 @@ Teingabewag2::Teingabewag2() {
     BitBtn1.SetCaption("Beenden [ESC]");
     BitBtn1.SetBounds(150, RowTop(8) + 8, 140, 27);
 
-    FTabOrder = {&eCall, &eCall2, &eRSTs, &eRSTr, &eMode, &comboband, &eDatum, &ezeit,
-                 &eQSLw, &eqslr,  &eMulti, &BitBtn1, &eQTH, &eFreq, &eName};
-    for (size_t i = 1; i < FTabOrder.size(); ++i)
-        QWidget::setTabOrder(FTabOrder[i - 1]->Handle(), FTabOrder[i]->Handle());
-    for (TkdEdit* edit : {&eCall, &eCall2, &eRSTs, &eRSTr, &eDatum, &ezeit, &eQSLw, &eqslr, &eMulti, &eFreq})
-        edit->OnKeyPress = [](TObject*, char& Key) { Key = UpperCaseDe(std::string(1, Key))[0]; };
-    for (TControl* control : FTabOrder)
-        if (control != &BitBtn1) control->OnKeyDown = BindEvent(this, &Teingabewag2::eCallKeyDown);
-    BitBtn1.OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
-        if (Key != VK_RETURN) return;
-        Key = 0;
-        BitBtn1.Click();
-    };
-    BitBtn1.OnClick = BindEvent(this, &Teingabewag2::BitBtn1Click);
-    eQSLw.OnClick = BindEvent(this, &Teingabewag2::eQSLwClick);
-    eQSLw.OnEnter = BindEvent(this, &Teingabewag2::eQSLwClick);
-    eqslr.OnChange = BindEvent(this, &Teingabewag2::eqslrChange);
-    eFreq.OnExit = BindEvent(this, &Teingabewag2::eFreqExit);
+    // Every field but mode, name and QTH takes upper case; the mode field takes its own keys.
+    TakeUpperCase({&eCall, &eCall2, &eRSTs, &eRSTr, &eDatum, &ezeit, &eQSLw, &eqslr, &eMulti, &eFreq});
     eMode.OnKeyPress = BindEvent(this, &Teingabewag2::eModeKeyPress);
+    // QTH, frequency and name come last, after the button.
+    BindSharedHandlers({&eCall, &eCall2, &eRSTs, &eRSTr, &eMode, &comboband, &eDatum, &ezeit, &eQSLw, &eqslr,
+                        &eMulti, &BitBtn1, &eQTH, &eFreq, &eName},
+                       {eQSLw, eqslr, eFreq, BitBtn1});
     comboband.OnChange = BindEvent(this, &Teingabewag2::combobandChange);
-    OnKeyDown = BindEvent(this, &Teingabewag2::FormKeyDown);
-    OnClose = BindEvent(this, &Teingabewag2::FormCloseQuery);
     WagQsoEditDialog = this;
     DoCreate();
 }
@@ -462,47 +414,10 @@ Teingabewag2::~Teingabewag2() {
     if (WagQsoEditDialog == this) WagQsoEditDialog = nullptr;
 }
 
-TControl* Teingabewag2::NextTabStop(const TControl* from) const {
-    return NextFocusableInOrder(FTabOrder, from);
-}
-
-void Teingabewag2::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
-    if (Key != VK_RETURN) return;
-    Key = 0;
-    if (TControl* next = NextTabStop(dynamic_cast<TControl*>(Sender))) next->SetFocus();
-}
-
-void Teingabewag2::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    if (Key != VK_ESCAPE) return;
-    // Its exit event would not run when the dialog closes.
-    if (eFreq.Focused()) eFreqExit(&eFreq);
-    Key = 0;
-    Close();
-}
-
-void Teingabewag2::FormCloseQuery(TObject*, TCloseAction&) {
-    // The caller takes the fields back however the dialog was closed.
-    SetModalResult(mrOk);
-}
-
-void Teingabewag2::BitBtn1Click(TObject*) {
-    Close();
-}
-
-void Teingabewag2::eQSLwClick(TObject*) {
-    eQSLw.SetSelStart(0);
-    eQSLw.SetSelLength(10);
-}
-
-void Teingabewag2::eqslrChange(TObject*) {
-    eqslr.SetSelStart(0);
-    eqslr.SetSelLength(10);
-}
-
 void Teingabewag2::eFreqExit(TObject*) {
     const int row = comboband.ItemIndex();
     const char band = row >= 0 && row < 5 ? WagBands[row] : 0;
-    double mhz = FrequencyOfInput(false, EditFrequency(eFreq));
+    double mhz = FrequencyOfInput(false, QsoEditFrequency(eFreq));
     if (LogFrequencyToBandMetres(mhz) == 0) {
         mhz = band != 0 ? FrequencyOfBandText(BandCodeToText(band, false)) : 0;
     } else if (LogFrequencyToBandCode(mhz) != band) {
@@ -527,7 +442,7 @@ void Teingabewag2::combobandChange(TObject*) {
     if (chosen >= 0 && chosen < 5) {
         const char band = WagBands[chosen];
         // A frequency that already lies in the chosen band stays.
-        if (LogFrequencyToBandCode(EditFrequency(eFreq)) != band)
+        if (LogFrequencyToBandCode(QsoEditFrequency(eFreq)) != band)
             eFreq.SetValue(static_cast<float>(FrequencyOfBandText(BandCodeToText(band, false))));
     }
     SyncingBand = false;
@@ -541,7 +456,7 @@ void Teingabewag2::eModeKeyPress(TObject*, char& Key) {
     Key = 0;
     eMode.SetValue(mode);
     for (TkdEdit* edit : {&eRSTs, &eRSTr}) {
-        const std::string text = EditText(*edit);
+        const std::string text = QsoEditText(*edit);
         const std::string changed = WagReportForMode(text, mode);
         if (changed != text) edit->SetValue(changed);
     }
@@ -581,15 +496,15 @@ void FillWagQsoEdit(Teingabewag2& d, const TContestQsoRec& q, char kind) {
 
 void ReadWagQsoEdit(Teingabewag2& d, TContestQsoRec& q, char kind) {
     const bool listener = kind == WagListener;
-    SetFieldStr(q.Call, Cut(TrimWhite(ContestPlainCall(EditText(d.eCall))), 12));
-    if (listener) SetFieldStr(q.Mult3, Cut(TrimWhite(ContestPlainCall(EditText(d.eCall2))), 12));
-    SetFieldStr(q.SentRstNr, Cut(EditText(d.eRSTs), 9));
-    if (!listener) SetFieldStr(q.RcvdRstNr, Cut(EditText(d.eRSTr), 9));
-    SetFieldStr(q.Mode, TrimWhite(EditText(d.eMode)));
+    SetFieldStr(q.Call, Cut(TrimWhite(ContestPlainCall(QsoEditText(d.eCall))), 12));
+    if (listener) SetFieldStr(q.Mult3, Cut(TrimWhite(ContestPlainCall(QsoEditText(d.eCall2))), 12));
+    SetFieldStr(q.SentRstNr, Cut(QsoEditText(d.eRSTs), 9));
+    if (!listener) SetFieldStr(q.RcvdRstNr, Cut(QsoEditText(d.eRSTr), 9));
+    SetFieldStr(q.Mode, TrimWhite(QsoEditText(d.eMode)));
     CompleteDateEdit(d.eDatum);
     CompleteTimeEdit(d.ezeit);
-    const TDayNumber date = ParseDayNumber(DatePictureLong, EditText(d.eDatum));
-    std::string time = EditText(d.ezeit);
+    const TDayNumber date = ParseDayNumber(DatePictureLong, QsoEditText(d.eDatum));
+    std::string time = QsoEditText(d.ezeit);
     if (time.size() == 5) time += ":00";
     const TTimeOfDay seconds = ParseTimeSeconds(TimePictureHMS, time);
     // A date or time that cannot be read keeps the stored one rather than losing the QSO's place.
@@ -597,7 +512,7 @@ void ReadWagQsoEdit(Teingabewag2& d, TContestQsoRec& q, char kind) {
     if (seconds >= 0) q.QsoTime = seconds;
     d.eQSLw.GetValue(q.QslSent);
     d.eqslr.GetValue(q.QslRcvd);
-    if (kind == WagGermanEntrant) SetFieldStr(q.DxccPrefix, TrimWhite(EditText(d.eMulti)));
+    if (kind == WagGermanEntrant) SetFieldStr(q.DxccPrefix, TrimWhite(QsoEditText(d.eMulti)));
     if (kind != WagGermanEntrant) {
         const std::string text = FieldStr(listener ? q.SentRstNr : q.RcvdRstNr);
         if (text.size() < 5) {
@@ -618,9 +533,9 @@ void ReadWagQsoEdit(Teingabewag2& d, TContestQsoRec& q, char kind) {
         q.Band = typed;
     }
     q.Points = WagQsoPoints(q, kind);
-    std::string name = EditText(d.eName), qth = EditText(d.eQTH);
+    std::string name = QsoEditText(d.eName), qth = QsoEditText(d.eQTH);
     SetFieldStr(q.NameQth, Cut(name + ";" + qth, 30));
-    q.Frequency = EditFrequency(d.eFreq);
+    q.Frequency = QsoEditFrequency(d.eFreq);
 }
 
 bool WagChangeNeedsRenumber(const TContestQsoRec& before, const TContestQsoRec& after, char kind) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/kdedit.h"
+#include "contest/contesteditbase.h"
 #include "contest/contestrec.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
@@ -46,7 +47,7 @@ char WagBandOfTypedText(const std::string& text);
 // SSB a "9" into a blank; texts shorter than 4 characters stay.
 std::string WagReportForMode(const std::string& text, const std::string& mode);
 
-class Teingabewag2 : public TForm {
+class Teingabewag2 : public TContestQsoEditBase {
 public:
     Teingabewag2();
     ~Teingabewag2() override;
@@ -82,23 +83,9 @@ public:
     TLabel lname{this};
     TkdEdit eName{this};
 
-    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void FormCloseQuery(TObject* Sender, TCloseAction& Action);
-    void BitBtn1Click(TObject* Sender);
-    void eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void eQSLwClick(TObject* Sender);
-    void eqslrChange(TObject* Sender);
-    void eFreqExit(TObject* Sender);
+    void eFreqExit(TObject* Sender) override;
     void combobandChange(TObject* Sender);
     void eModeKeyPress(TObject* Sender, char& Key);
-
-    // The control Enter moves to: the next one in tab order that can take the focus, else the first.
-    TControl* NextTabStop(const TControl* from) const;
-
-    bool SyncingBand = false;
-
-private:
-    std::vector<TControl*> FTabOrder;
 };
 
 // The dialog while it is open (tests fill it through this), nullptr otherwise.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/kdedit.h"
+#include "contest/contesteditbase.h"
 #include "contest/xmasloglist.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
@@ -14,7 +15,7 @@
 #include <array>
 #include <vector>
 
-class Teingabexmas2 : public TForm {
+class Teingabexmas2 : public TContestQsoEditBase {
 public:
     Teingabexmas2();
 
@@ -49,25 +50,9 @@ public:
     TkdEdit eFreq{this};
     TButton BitBtn1{this};
 
-    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void FormCloseQuery(TObject* Sender, TCloseAction& Action);
-    void BitBtn1Click(TObject* Sender);
-    void eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void eQSLwClick(TObject* Sender);
-    void eqslrChange(TObject* Sender);
-    void eFreqExit(TObject* Sender);
+    void eFreqExit(TObject* Sender) override;
     void combobandChange(TObject* Sender);
     void eModeKeyPress(TObject* Sender, char& Key);
-
-    // The control Enter moves to: the next one in tab order that can take the focus, else the first
-    // one that can (wrapping to the call field).
-    TControl* NextTabStop(const TControl* from) const;
-
-    // True while the dialog itself changes the band selection or the frequency.
-    bool SyncingBand = false;
-
-private:
-    std::vector<TControl*> FTabOrder;
 };
 
 // Which of the four report fields are open: sent RST, sent DOK, received RST, received DOK (as the

@@ -747,6 +747,7 @@ bool TContestLogXMAS::CheckCall() {
 
 void TContestLogXMAS::FieldExit(TkdEdit* field) {
     if (!Opened || field == nullptr) return;
+    FFocusedByExit = nullptr;
     ReadEntry();
     TContestQsoRec& q = ContestQsoRec();
     const bool enter = EnterPressed;
@@ -777,6 +778,7 @@ void TContestLogXMAS::FieldExit(TkdEdit* field) {
             if (!call.empty() && CallsignFault(call) != 0) {
                 FocusField(eCall);
                 ShowEntry();
+                SelectFieldFocusedByExit();
                 EnterPressed = false;
                 return;
             }
@@ -813,7 +815,15 @@ void TContestLogXMAS::FieldExit(TkdEdit* field) {
     }
     ShowEntry();
     if (german) eRSTr2Change(&eRSTr2);
+    SelectFieldFocusedByExit();
     EnterPressed = false;
+}
+
+// Showing the entry rewrote the text of the field the focus went to (the DOK of a station worked
+// before, say); selected again, what the operator types replaces it instead of being added to it.
+void TContestLogXMAS::SelectFieldFocusedByExit() {
+    if (FFocusedByExit != nullptr) FFocusedByExit->SelectAll();
+    FFocusedByExit = nullptr;
 }
 
 bool TContestLogXMAS::SaveQso() {
@@ -884,6 +894,9 @@ void TContestLogXMAS::FocusField(TkdEdit& edit) {
     FSkipExit = true;
     if (Showing()) edit.SetFocus();
     FSkipExit = false;
+    // As with the Tab key, typing replaces what the window filled in (a report, a DOK).
+    edit.SelectAll();
+    FFocusedByExit = &edit;
     ResetCaptionHover();
     for (const TFieldControls& f : FFields)
         f.Caption->Font().SetColor(f.Edit == &edit ? clRed : clTeal);

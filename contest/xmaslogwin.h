@@ -219,6 +219,7 @@ private:
     void NextNumbers(char band);
     void BuildExchanges();
     void FocusField(TkdEdit& edit);
+    void SelectFieldFocusedByExit();
     void ColourCaptions();
     void ResetCaptionHover();
     void ScaleEntryPanel(TWinControl& control, double factor);
@@ -234,6 +235,9 @@ private:
     bool FFilling = false;
     bool FSkipExit = false;
     bool FFocusMoved = false;
+    // The field the exit work of another field moved the focus to (its text is selected again once the
+    // entry is shown).
+    TkdEdit* FFocusedByExit = nullptr;
     bool FNameQthShown = false;
     bool FCallFileOpen = false;
     TContestQsoRec FEntryQso{};

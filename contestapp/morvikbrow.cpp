@@ -3,6 +3,7 @@
 #include "components/kdbrow.h"
 #include "components/lookhelpers.h"
 #include "contest/contestdialogs.h"
+#include "contest/contestedition.h"
 #include "contest/contestmodule.h"
 #include "contestapp/morvikstart.h"
 #include "core/messages.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const MorvikCopyrightText = "\xA9 2005 Belvon - Morvik";
 const char* const MorvikUpdateNoteText =
     "Bitte pr\xFC"
     "fen Sie vor dem Contest, ob eine neuere Version dieses Programms vorliegt (www.belvon.de).";
@@ -80,7 +80,7 @@ std::string ShortMenuCaption(const std::string& caption) {
 } // namespace
 
 void ApplyMorvikMenuFormColours(TForm& form, TControl& picture, TLabel& makerLabel) {
-    makerLabel.SetCaption(MorvikCopyrightText);
+    makerLabel.SetCaption(ContestProductLine());
     makerLabel.SetWidth(TextWidthOf(makerLabel, CopyrightYear));
     form.SetColor(DesktopColour);
     for (TControl* control : form.Components()) {
@@ -174,8 +174,8 @@ TMorvikBrow::TMorvikBrow() : TContestBrow(nullptr, MorvikContestCode) {
     btnKopie.OnClick = [](TObject*) {};
     RefreshCallLabel();
 
-    lCopyright.SetCaption(MorvikCopyrightText);
-    lCopyright.SetWidth(TextWidthOf(lCopyright, MorvikCopyrightText) + 4);
+    lCopyright.SetCaption(ContestProductLine());
+    lCopyright.SetWidth(TextWidthOf(lCopyright, lCopyright.Caption()) + 4);
     lUpdate1.SetName("lhinweisupdate");
     lUpdate1.SetCaption(MorvikUpdateNoteText);
     lUpdate2.SetName("lhinweisupdate2");

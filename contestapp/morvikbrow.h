@@ -15,7 +15,6 @@ constexpr ContestCode MorvikContestCode = '3';
 inline const char* const MorvikTitlePicture = "titel_morvik.bmp";
 inline const char* const MorvikContestPicture = "westfalen-nord.bmp";
 inline const char* const MorvikContestCaption = "\"Westfalen Nord Contest\"";
-extern const char* const MorvikCopyrightText;
 extern const char* const MorvikUpdateNoteText;
 extern const char* const MorvikInstallNoteText;
 

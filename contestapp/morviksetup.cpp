@@ -1,5 +1,6 @@
 #include "contestapp/morviksetup.h"
 
+#include "components/kdbrow.h"
 #include "components/locator.h"
 #include "components/lookhelpers.h"
 #include "core/settings.h"
@@ -40,7 +41,8 @@ void ApplyMorvikSetupRecord(const TSetupRecord& r) {
         ListColour = r.ListColour;
         ListTextColour = r.ListTextColour;
         BrowPanelColour = PanelColour;
-        BrowPanelShadeColour = ShadeColor(PanelColour, 30);
+        // The current row's colour is the panel's shade, kept visible over the rows.
+        BrowPanelShadeColour = ListCursorShade(PanelColour, 30, ListColour);
         BrowGridColour = ListColour;
         BrowGridTextColour = ListTextColour;
         DesktopColour = r.DesktopColour == OldFormColour ? FormColourDefault : r.DesktopColour;

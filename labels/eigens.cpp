@@ -122,12 +122,13 @@ TEigenschaften::TEigenschaften() {
     eVertikal.SetItems({"oben", "zentriert", "unten"});
     eVertikal.SetItemIndex(1);
     eVertikal.SetBounds(160, 94, 110, 22);
-    lSpezial1.SetBounds(8, 126, 90, 17);
-    eSpezial1.SetBounds(100, 122, 70, 22);
-    lSpezial2.SetBounds(8, 154, 90, 17);
-    eSpezial2.SetBounds(100, 150, 70, 22);
-    lSpezial3.SetBounds(8, 182, 90, 17);
-    eSpezial3.SetBounds(100, 178, 70, 22);
+    // Wide enough for "Zeichenabstand in °"; the edits never show beside the format or row fields.
+    lSpezial1.SetBounds(8, 126, 124, 17);
+    eSpezial1.SetBounds(134, 122, 70, 22);
+    lSpezial2.SetBounds(8, 154, 124, 17);
+    eSpezial2.SetBounds(134, 150, 70, 22);
+    lSpezial3.SetBounds(8, 182, 124, 17);
+    eSpezial3.SetBounds(134, 178, 70, 22);
     checkSpezial.SetBounds(8, 206, 170, 20);
     CheckSpezial2.SetBounds(180, 206, 170, 20);
     lFormat.SetCaption("Format");

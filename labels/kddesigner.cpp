@@ -180,6 +180,8 @@ TMaskenEditor::TMaskenEditor(TForm* owner) {
     SetCaption("MaskenEditor");
     SetClientSize(1000, 700);
     Eigenschaften = std::make_unique<TEigenschaften>();
+    // A window of the designer's own, so that the designer's modal run does not block its input.
+    Eigenschaften->Handle()->setParent(Handle(), Eigenschaften->Handle()->windowFlags() | Qt::Window);
     Eigenschaftsleiste = std::make_unique<TEigenschaftsleiste>(&PanelUnten, &Blatt, Eigenschaften.get());
     Eigenschaftsleiste->TextLine = &PanelText;
     Eigenschaftsleiste->TextLineEdit = &eText;
@@ -1172,6 +1174,8 @@ bool TMaskenEditor::TypeIntoText(char key) {
     auto* label = dynamic_cast<TKdLabel*>(shape);
     auto* arc = dynamic_cast<TKdRotLab*>(shape);
     if (label == nullptr && arc == nullptr) return false;
+    // Other control characters (Ctrl+A and the like) are no part of a text.
+    if (static_cast<unsigned char>(key) < 32 && key != '\b' && key != '\r' && key != 27) return false;
     std::string text = label ? label->Text : arc->Text;
     auto blank = [](const std::string& t) {
         return t == "|" || t.find_first_not_of(' ') == std::string::npos;
@@ -1206,6 +1210,7 @@ bool TMaskenEditor::TypeIntoText(char key) {
         label->Text = text.substr(0, 255);
     } else {
         arc->Text = text.substr(0, 255);
+        arc->TextChanged();
     }
     TextSyncing = true;
     const std::string shown = !text.empty() && text.back() == '|' ? text.substr(0, text.size() - 1) : text;
@@ -1239,6 +1244,7 @@ void TMaskenEditor::eTextChange(TObject* Sender) {
         label->FitBoxToText();
     } else if (auto* arc = dynamic_cast<TKdRotLab*>(shape)) {
         arc->Text = eText.Text().substr(0, 255);
+        arc->TextChanged();
     } else {
         return;
     }

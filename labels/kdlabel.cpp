@@ -236,9 +236,8 @@ void TKdLabel::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
     canvas.Pen.Width = 1;
     const TGdiFont saved = canvas.Font;
     const int escapement = Escapement();
-    canvas.Font =
-        CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
-                          MmToPix(false, screen, FontHeight, true), MmToPix(true, screen, FontWidth, true));
+    canvas.Font = CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
+                                    MmToPix(false, screen, FontHeight, true), CharWidthPixels(screen));
     if (Shadow) {
         canvas.Font.Color = clSilver;
         canvas.TextOut(shadow.X - dx, shadow.Y - dy, text);
@@ -333,21 +332,26 @@ void TKdLabel::SetFontStyle(TFontStyles style) {
     FitBoxToText();
 }
 
+int TKdLabel::CharWidthPixels(bool screen) const {
+    if (!(FontWidth > 0)) return 0;
+    return std::max(1, MmToPix(true, screen, FontWidth, true));
+}
+
 void TKdLabel::MeasureText(int& width, int& height) const {
-    const TPoint extent = MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, 0,
-                                                            MmToPix(false, true, FontHeight, true),
-                                                            MmToPix(true, true, FontWidth, true)),
-                                          Text);
+    const TPoint extent =
+        MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, 0,
+                                          MmToPix(false, true, FontHeight, true), CharWidthPixels(true)),
+                        Text);
     width = extent.X;
     height = extent.Y;
 }
 
 void TKdLabel::FitBoxToText() {
     const int escapement = Escapement();
-    const TPoint extent = MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
-                                                            MmToPix(false, true, FontHeight, true),
-                                                            MmToPix(true, true, FontWidth, true)),
-                                          Text);
+    const TPoint extent =
+        MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
+                                          MmToPix(false, true, FontHeight, true), CharWidthPixels(true)),
+                        Text);
     // Nothing measured (no fonts to measure with): the box stays as it is.
     if (extent.X <= 0 && extent.Y <= 0) return;
     const long double t = escapement * 2 * Pi / 3600;
@@ -403,14 +407,14 @@ void TKdLabel::FitTextToBox() {
         FontWidth = width / static_cast<long double>(Text.size());
         const int escapement = Escapement();
         const int cellHeight = MmToPix(false, true, FontHeight, true);
-        int charWidth = MmToPix(true, true, FontWidth, true);
+        int charWidth = CharWidthPixels(true);
         TGdiFont font = CreateRotatedFont(FontName, FontStyle, FontColor, escapement, cellHeight, charWidth);
         int sum = CharacterWidthSum(font, Text);
         const int limit = MmToPix(true, true, width, true);
         // Each step takes a hundredth off, so the character width reaches one pixel in bounded steps.
         while (sum > limit && charWidth > 1 && FontWidth > 0) {
             FontWidth -= FontWidth / 100;
-            const int now = MmToPix(true, true, FontWidth, true);
+            const int now = CharWidthPixels(true);
             if (now != charWidth) {
                 charWidth = now;
                 font = CreateRotatedFont(FontName, FontStyle, FontColor, escapement, cellHeight, charWidth);

@@ -77,6 +77,8 @@ public:
     void FitTextToBox() override;
     // Pixel width and height of Text in the object's font at escapement 0 (screen).
     void MeasureText(int& width, int& height) const;
+    // FontWidth in pixels; a set width never rounds to 0, which would mean the natural width.
+    int CharWidthPixels(bool screen) const;
 
     void MoveLeftEdge(long double d);
     void MoveTopEdge(long double d);

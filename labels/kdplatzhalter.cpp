@@ -295,9 +295,8 @@ void TKdPlatzhalter::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
     }
     ApplyPenAndBrush(canvas, mode);
     const TGdiFont saved = canvas.Font;
-    canvas.Font =
-        CreateRotatedFont(FontName, FontStyle, FontColor, Escapement(),
-                          MmToPix(false, screen, FontHeight, true), MmToPix(true, screen, FontWidth, true));
+    canvas.Font = CreateRotatedFont(FontName, FontStyle, FontColor, Escapement(),
+                                    MmToPix(false, screen, FontHeight, true), CharWidthPixels(screen));
     if (!text.empty()) {
         const TPoint trimmed = canvas.TextExtent(TrimWhite(text));
         const TPoint whole = canvas.TextExtent(text);
@@ -317,10 +316,10 @@ void TKdPlatzhalter::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
 
 void TKdPlatzhalter::FitBoxToText() {
     const int escapement = Escapement();
-    const TPoint extent = MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
-                                                            MmToPix(false, true, FontHeight, true),
-                                                            MmToPix(true, true, FontWidth, true)),
-                                          Text);
+    const TPoint extent =
+        MeasureFontText(CreateRotatedFont(FontName, FontStyle, FontColor, escapement,
+                                          MmToPix(false, true, FontHeight, true), CharWidthPixels(true)),
+                        Text);
     if (extent.X <= 0 && extent.Y <= 0) return;
     const long double a = TextAngle(escapement);
     const long double w = extent.X, h = extent.Y;

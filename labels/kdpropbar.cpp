@@ -7,10 +7,16 @@
 #include "labels/kdgrips.h"
 #include "labels/kdmark.h"
 #include "labels/kdlabel.h"
+#include "labels/kdplatzhalter.h"
 #include "labels/kdpolylinie.h"
+#include "labels/kdrect.h"
 #include "labels/kdrotlab.h"
+#include "labels/kdsymbol.h"
+#include "labels/platzliste.h"
 #include "platform/vcl/colourctrls.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 
 void (*OpenPrintConditionsHook)(TKdShape* shape) = nullptr;
@@ -427,6 +433,34 @@ void ShowTextLine(TEigenschaftsleiste& bar, bool shown) {
     }
 }
 
+// The style the style boxes give: bold and italic from the box; underline and strike-out, which
+// the box does not offer, stay as the object had them.
+TFontStyles StyleFromBox(const TEigenschaften& dialog, TFontStyles present) {
+    return static_cast<TFontStyles>((present & ~(fsBold | fsItalic)) | (dialog.GetFontStyleFlags() & 3));
+}
+
+// The font chosen in the dialog, or the present one when none is selected.
+std::string FontFromBox(const TEigenschaften& dialog, const std::string& present) {
+    return dialog.eSchriftBox.ItemIndex() >= 0 ? dialog.eSchriftBox.Text().substr(0, 255) : present;
+}
+
+// Font name, size and style into both windows.
+void ShowFont(TEigenschaftsleiste& bar, TEigenschaften& dialog, const std::string& name, long double size,
+              TFontStyles style) {
+    SetEditValue(bar.eSGroesse, size);
+    SetEditValue(dialog.eSGroesse, size);
+    bar.SelectFontName(name);
+    dialog.SelectFontByName(name);
+    bar.ShowFontStyle(static_cast<uint8_t>(style));
+    dialog.SetFontStyleIndex(static_cast<uint8_t>(style));
+}
+
+bool IsPlaceholderKey(const std::string& format) {
+    for (const char* key : PlaceholderKeys)
+        if (key != nullptr && format == key) return true;
+    return false;
+}
+
 // The text of a text object without the typing caret "|" the designer appends.
 bool TextOfShape(TKdShape* shape, std::string& text) {
     if (auto* label = dynamic_cast<TKdLabel*>(shape))
@@ -479,7 +513,8 @@ void ShowSheetPropertyState(TKdBlatt& sheet) {
         c->SetCaption("");
     }
     for (TControl* c : std::initializer_list<TControl*>{&dialog->Spulenuntergrund, &dialog->lFormat,
-                                                        &dialog->lDSNummer, &dialog->lText, &dialog->eText})
+                                                        &dialog->lDSNummer, &dialog->lText, &dialog->eText,
+                                                        &dialog->lHoriz, &dialog->lVertikal})
         c->SetVisible(false);
     for (TControl* c : std::initializer_list<TControl*>{&dialog->eFormat, &dialog->eHoriz, &dialog->eVertikal,
                                                         &dialog->eDSNummer}) {
@@ -605,6 +640,13 @@ void ShapeSyncPropertyBar(TKdShape* shape) {
         SetEditValue(dialog.eSpezial2, cross->CrossAngleH, 4);
         SetEditValue(dialog.eSpezial3, cross->CrossAngleV, 4);
         dialog.checkSpezial.SetChecked(false);
+    } else if (auto* rect = dynamic_cast<TkdRect*>(shape)) {
+        SetEditValue(dialog.eSpezial1, rect->CornerRadius);
+    } else if (auto* circle = dynamic_cast<TkdCircle*>(shape)) {
+        SetEditValue(dialog.eSpezial1, circle->ArcAngle1 * 360 / (2 * Pi));
+        SetEditValue(dialog.eSpezial2, circle->ArcAngle2 * 360 / (2 * Pi));
+        bar.checkSpezial.SetChecked(circle->ArcOnly);
+        dialog.checkSpezial.SetChecked(circle->ArcOnly);
     } else if (auto* polyline = dynamic_cast<TKdPolyLinie*>(shape)) {
         dialog.checkSpezial.SetChecked(polyline->Closed);
         dialog.CheckSpezial2.SetChecked(polyline->VertexGrips);
@@ -614,6 +656,29 @@ void ShapeSyncPropertyBar(TKdShape* shape) {
         // Only a change is written, so that the caret of the line being typed in stays put.
         if (bar.TextLineEdit != nullptr && bar.TextLineEdit->Text() != text) bar.TextLineEdit->SetText(text);
         if (dialog.eText.Text() != text) dialog.eText.SetText(text);
+    }
+    if (auto* label = dynamic_cast<TKdLabel*>(shape)) {
+        ShowFont(bar, dialog, label->FontName, label->FontHeight, label->FontStyle);
+        dialog.CheckSpezial2.SetChecked(label->SlashedZero);
+        SetEditValue(dialog.eDSNummer, label->TextRow, 0);
+        if (auto* placeholder = dynamic_cast<TKdPlatzhalter*>(shape)) {
+            SetEditValue(dialog.eDSNummer, placeholder->QsoRow, 0);
+            dialog.eFormat.SetText(placeholder->FieldFormat);
+            dialog.eHoriz.SetItemIndex(std::clamp(placeholder->Alignment & 0x0F, 0, 2));
+            dialog.eVertikal.SetItemIndex(std::clamp((placeholder->Alignment >> 4) & 0x0F, 0, 2));
+            dialog.eHoriz.SetEnabled(!placeholder->FillBox);
+            dialog.eVertikal.SetEnabled(!placeholder->FillBox);
+            dialog.checkSpezial.SetChecked(placeholder->FillBox);
+            dialog.CheckSpezial2.SetChecked(placeholder->PlaceholderSlashedZero);
+            char index[16];
+            std::snprintf(index, sizeof index, "%4d", static_cast<int>(placeholder->FieldIndex));
+            dialog.lFeldindex.SetCaption(std::string("Feldindex ") + index);
+        }
+    } else if (auto* arc = dynamic_cast<TKdRotLab*>(shape)) {
+        ShowFont(bar, dialog, arc->FontName, arc->FontSize, arc->FontStyle);
+        SetEditValue(dialog.eSpezial1, arc->Spacing * 360 / (2 * Pi));
+        bar.checkSpezial.SetChecked(arc->Upright);
+        dialog.checkSpezial.SetChecked(arc->Upright);
     }
     dialog.Updating = false;
     bar.Updating = false;
@@ -659,8 +724,9 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
         c->SetEnabled(false);
         c->SetVisible(false);
     }
-    for (TControl* c : std::initializer_list<TControl*>{&dialog.lDSNummer, &dialog.lText, &dialog.eText,
-                                                        &dialog.lFeldindex})
+    for (TControl* c :
+         std::initializer_list<TControl*>{&dialog.lDSNummer, &dialog.lText, &dialog.eText, &dialog.lFeldindex,
+                                          &dialog.lHoriz, &dialog.lVertikal})
         c->SetVisible(false);
     dialog.SetSubject(shape);
     std::string text;
@@ -696,14 +762,151 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
         dialog.CheckSpezial2.SetEnabled(free);
         dialog.CheckSpezial2.SetVisible(free);
         dialog.CheckSpezial2.SetCaption("Linienbegrenzer");
+    } else if (auto* symbol = dynamic_cast<TKdSymbol*>(shape)) {
+        // Only a symbol of one polyline can be turned; its members keep their own line styles.
+        Enable({&bar.ewinkel, &bar.btnWinkel, &dialog.eWinkel}, symbol->Rotatable);
+        Enable({&bar.eStyle, &dialog.eStyle}, false);
+    } else if (dynamic_cast<TkdRect*>(shape)) {
+        Enable({&bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse, &bar.lSGroesse, &dialog.eSchriftBox,
+                &dialog.eSchrifttyp, &dialog.eSGroesse},
+               false);
+        dialog.eSpezial1.SetEnabled(free);
+        dialog.eSpezial1.SetVisible(free);
+        dialog.lSpezial1.SetCaption("Rundung:");
+    } else if (dynamic_cast<TkdCircle*>(shape)) {
+        // The arc angles take the place of a rotation.
+        Enable({&bar.ewinkel, &bar.btnWinkel, &bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse,
+                &bar.lSGroesse, &dialog.eWinkel, &dialog.eSchriftBox, &dialog.eSchrifttyp, &dialog.eSGroesse},
+               false);
+        bar.checkSpezial.SetEnabled(free);
+        bar.checkSpezial.SetCaption("Kreisbogen");
+        const char* captions[] = {"Bogenwinkel 1", "Bogenwinkel 2"};
+        TEdit* edits[] = {&dialog.eSpezial1, &dialog.eSpezial2};
+        TLabel* labels[] = {&dialog.lSpezial1, &dialog.lSpezial2};
+        for (int i = 0; i < 2; ++i) {
+            edits[i]->SetEnabled(free);
+            edits[i]->SetVisible(free);
+            labels[i]->SetCaption(captions[i]);
+        }
+        dialog.checkSpezial.SetEnabled(free);
+        dialog.checkSpezial.SetVisible(free);
+        dialog.checkSpezial.SetCaption("Kreisbogen");
+    } else if (dynamic_cast<TKdLinie*>(shape)) {
+        // A line has no fill, no font and no rotation of its own.
+        Enable({&bar.btnFarbeVoll, &bar.checkTransparent, &bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse,
+                &bar.lSGroesse, &bar.ewinkel, &bar.btnWinkel, &dialog.btnFarbeVoll, &dialog.eWinkel,
+                &dialog.checkTransparent, &dialog.eSchriftBox, &dialog.eSchrifttyp, &dialog.eSGroesse},
+               false);
+    } else if (dynamic_cast<TkdKKreuz*>(shape)) {
+        Enable({&bar.ewinkel, &bar.btnWinkel, &bar.btnFarbeVoll, &bar.eStyle, &bar.checkTransparent,
+                &bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse, &bar.lSGroesse, &dialog.eWinkel,
+                &dialog.btnFarbeVoll, &dialog.eStyle, &dialog.checkTransparent, &dialog.eSchriftBox,
+                &dialog.eSchrifttyp, &dialog.eSGroesse},
+               false);
+        const char* captions[] = {"Horiz.Winkel:", "Vert.Winkel:"};
+        TEdit* edits[] = {&dialog.eSpezial2, &dialog.eSpezial3};
+        TLabel* labels[] = {&dialog.lSpezial2, &dialog.lSpezial3};
+        for (int i = 0; i < 2; ++i) {
+            edits[i]->SetEnabled(free);
+            edits[i]->SetVisible(free);
+            labels[i]->SetCaption(captions[i]);
+        }
+    } else if (auto* label = dynamic_cast<TKdLabel*>(shape)) {
+        // A text's box follows its characters: no size, line width or line style of its own.
+        Enable({&bar.ebreite, &bar.eHoehe, &bar.eBreiteProz, &bar.eHoeheProz, &bar.eLinie, &bar.eStyle,
+                &dialog.ebreite, &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz, &dialog.eLinie,
+                &dialog.eStyle},
+               false);
+        dialog.CheckSpezial2.SetEnabled(true);
+        dialog.CheckSpezial2.SetVisible(true);
+        dialog.CheckSpezial2.SetCaption("Null durchstreichen");
+        dialog.lDSNummer.SetVisible(true);
+        dialog.eDSNummer.SetVisible(true);
+        dialog.eDSNummer.SetEnabled(true);
+        if (auto* placeholder = dynamic_cast<TKdPlatzhalter*>(label)) {
+            Enable({&bar.ebreite, &bar.eHoehe, &bar.eBreiteProz, &bar.eHoeheProz, &dialog.ebreite,
+                    &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz},
+                   free);
+            for (TControl* c : std::initializer_list<TControl*>{&dialog.eHoriz, &dialog.eVertikal,
+                                                                &dialog.lHoriz, &dialog.lVertikal}) {
+                c->SetEnabled(true);
+                c->SetVisible(true);
+            }
+            dialog.lFormat.SetVisible(true);
+            dialog.eFormat.SetVisible(true);
+            dialog.eFormat.SetEnabled(!IsPlaceholderKey(placeholder->FieldFormat));
+            dialog.checkSpezial.SetEnabled(true);
+            dialog.checkSpezial.SetVisible(true);
+            dialog.checkSpezial.SetCaption("mit Text ausf\xFCllen");
+            dialog.lFeldindex.SetVisible(true);
+            dialog.lText.SetVisible(false);
+            dialog.eText.SetVisible(false);
+        }
+    } else if (dynamic_cast<TKdRotLab*>(shape)) {
+        bar.checkSpezial.SetEnabled(free);
+        bar.checkSpezial.SetCaption("Zeichen aufrecht");
+        dialog.eSpezial1.SetEnabled(free);
+        dialog.eSpezial1.SetVisible(free);
+        dialog.lSpezial1.SetCaption("Zeichenabstand in \xB0");
+        dialog.checkSpezial.SetEnabled(free);
+        dialog.checkSpezial.SetVisible(free);
+        dialog.checkSpezial.SetCaption("Zeichen aufrecht");
     }
 }
+
+namespace {
+
+// A symbol passes on to its members only what was changed in the bar or the dialog, so that members
+// of different colours keep them when the symbol is only moved or resized.
+void ApplySymbolProperties(TKdSymbol& symbol, TKdBlatt& sheet, TEigenschaftsleiste& bar,
+                           TEigenschaften& dialog) {
+    const long double fontSize = EditValue(dialog.eSGroesse);
+    const std::string fontName = dialog.eSchriftBox.Text().substr(0, 255);
+    const TFontStyles fontStyle = dialog.GetFontStyleFlags();
+    const long double penWidth = EditValue(dialog.eLinie);
+    const TPropertyChanges changes = dialog.Changes;
+    dialog.SetSubject(&symbol);
+    if (changes.FillColor) symbol.SetBrushColor(dialog.PanelFarbeVoll.Color());
+    if (changes.PenColor) {
+        symbol.SetPenColor(dialog.panelFarbeUmriss.Color());
+        symbol.SetFontColor(dialog.panelFarbeUmriss.Color());
+    }
+    if (changes.Transparency) symbol.SetBrushStyle(dialog.checkTransparent.Checked() ? 1 : 0);
+    if (changes.PenWidth) symbol.SetPenWidth(penWidth);
+    if (changes.FontSize && fontSize > 0) symbol.SetFontSize(fontSize);
+    if (changes.FontName && !fontName.empty()) symbol.SetFontName(fontName);
+    if (changes.FontStyle) symbol.SetFontStyle(fontStyle);
+    dialog.ClearChanges();
+    const long double a = EditValue(bar.ewinkel) * 2 * Pi / 360;
+    if (a != 0) symbol.SetAngle(a);
+    bar.Updating = true;
+    dialog.Updating = true;
+    SetEditValue(bar.ewinkel, 0);
+    SetEditValue(dialog.eWinkel, 0);
+    dialog.Updating = false;
+    bar.Updating = false;
+    const long double left = EditValue(bar.eLinks), top = EditValue(bar.eOben);
+    const long double width = EditValue(bar.ebreite), height = EditValue(bar.eHoehe);
+    symbol.SetLeftMm(left);
+    symbol.SetTopMm(top);
+    symbol.SetRightMm(left + width);
+    symbol.SetBottomMm(top + height);
+    sheet.Invalidate();
+}
+
+} // namespace
 
 void ShapeApplyPropertyControls(TKdShape* shape) {
     TKdBlatt* sheet = SheetOf(shape);
     if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;
     TEigenschaftsleiste& bar = *sheet->PropertyBar;
     TEigenschaften& dialog = *sheet->PropertyDialog;
+    if (auto* symbol = dynamic_cast<TKdSymbol*>(shape)) {
+        ApplySymbolProperties(*symbol, *sheet, bar, dialog);
+        ShapeSyncPropertyBar(shape);
+        UpdateOwnerHandles(sheet, shape);
+        return;
+    }
     if (auto* coil = dynamic_cast<TKdSpule*>(shape)) {
         coil->Windings = EditValue(dialog.eSpezial1);
         coil->CoilAngleH = EditValue(dialog.eSpezial2);
@@ -715,6 +918,59 @@ void ShapeApplyPropertyControls(TKdShape* shape) {
         polyline->Closed = dialog.checkSpezial.Checked();
         // Selected anew, so that the vertex grips are built or freed.
         polyline->SetVertexGrips(dialog.CheckSpezial2.Checked());
+    } else if (auto* rect = dynamic_cast<TkdRect*>(shape)) {
+        // The edges set below limit the radius to the sides.
+        rect->CornerRadius = std::max(0.0L, EditValue(dialog.eSpezial1));
+    } else if (auto* circle = dynamic_cast<TkdCircle*>(shape)) {
+        circle->ArcAngle1 = EditValue(dialog.eSpezial1) * 2 * Pi / 360;
+        circle->ArcAngle2 = EditValue(dialog.eSpezial2) * 2 * Pi / 360;
+        circle->ArcOnly = dialog.checkSpezial.Checked();
+    }
+    auto* label = dynamic_cast<TKdLabel*>(shape);
+    auto* placeholder = dynamic_cast<TKdPlatzhalter*>(shape);
+    auto* arc = dynamic_cast<TKdRotLab*>(shape);
+    if (placeholder) {
+        placeholder->FieldFormat = dialog.eFormat.Text().substr(0, 255);
+        const bool wasFilling = placeholder->FillBox;
+        placeholder->FillBox = dialog.checkSpezial.Checked();
+        if (!placeholder->FillBox)
+            placeholder->Alignment =
+                std::max(0, dialog.eHoriz.ItemIndex()) | (std::max(0, dialog.eVertikal.ItemIndex()) << 4);
+        if (placeholder->FillBox && !wasFilling) placeholder->FitTextToBox();
+        placeholder->QsoRow = static_cast<int32_t>(EditValue(dialog.eDSNummer));
+        placeholder->PlaceholderSlashedZero = dialog.CheckSpezial2.Checked();
+    }
+    // The text's values are read before the base step, whose edge setters show the object's
+    // present values in both windows again.
+    const long double textHeight = EditValue(dialog.eSGroesse);
+    const bool slashedZero = dialog.CheckSpezial2.Checked();
+    const TColor textColour = bar.panelFarbeUmriss.Color();
+    TFontStyles textStyle = 0;
+    std::string textFont;
+    if (label) {
+        // A placeholder's text is its field's: only a plain text takes the typed one.
+        if (!placeholder) label->Text = dialog.eText.Text().substr(0, 255);
+        label->TextRow = static_cast<int32_t>(EditValue(dialog.eDSNummer));
+        textStyle = StyleFromBox(dialog, label->FontStyle);
+        textFont = FontFromBox(dialog, label->FontName);
+    }
+    if (arc) {
+        const std::string text = dialog.eText.Text().substr(0, 255);
+        const long double spacing = EditValue(dialog.eSpezial1) * 2 * Pi / 360;
+        const long double size = EditValue(dialog.eSGroesse);
+        const std::string font = FontFromBox(dialog, arc->FontName);
+        const TFontStyles style = StyleFromBox(dialog, arc->FontStyle);
+        const bool upright = dialog.checkSpezial.Checked();
+        // Another text, font or spacing ends elsewhere on the arc.
+        if (text != arc->Text || spacing != arc->Spacing || upright != arc->Upright ||
+            size != arc->FontSize || font != arc->FontName || style != arc->FontStyle)
+            arc->TextChanged();
+        arc->Text = text;
+        arc->Spacing = spacing;
+        arc->Upright = upright;
+        if (size > 0) arc->FontSize = size;
+        arc->FontName = font;
+        arc->FontStyle = style;
     }
     shape->SetBrushColor(bar.PanelFarbeVoll.Color());
     shape->SetPenColor(bar.panelFarbeUmriss.Color());
@@ -737,6 +993,20 @@ void ShapeApplyPropertyControls(TKdShape* shape) {
     shape->SetTopMm(top);
     shape->SetRightMm(left + width);
     shape->SetBottomMm(top + height);
+    if (label) {
+        label->SlashedZero = slashedZero;
+        if (textHeight > 0) {
+            // A new height starts again from the font's natural width.
+            if (textHeight != label->FontHeight) label->FontWidth = 0;
+            label->FontHeight = textHeight;
+        }
+        label->FontStyle = textStyle;
+        // Sets the font and fits the box to the text.
+        label->SetFontName(textFont);
+        label->SetFontColor(textColour);
+    }
+    // The characters of an arc text take the outline colour.
+    if (arc) arc->SetFontColor(arc->PenColor);
     ShapeSyncPropertyBar(shape);
     UpdateOwnerHandles(sheet, shape);
     sheet->Invalidate();

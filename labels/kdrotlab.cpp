@@ -13,10 +13,21 @@ constexpr long double Pi = 3.14159265358979323846264338327950288L;
 } // namespace
 
 void TKdRotLab::SetAngle(long double a) {
+    const long double before = StartAngle;
     StartAngle -= a;
     if (StartAngle < Pi / 2) StartAngle += 2 * Pi;
     if (StartAngle > 5 * Pi / 2) StartAngle -= 2 * Pi;
+    // The end turns with the start, so that a later fit keeps the arc the text covers.
+    if (EndAngle != 0) {
+        EndAngle += StartAngle - before;
+        if (EndAngle < StartAngle) EndAngle += 2 * Pi;
+    }
     Angle = 0;
+}
+
+void TKdRotLab::TextChanged() {
+    EndAngle = 0;
+    FitKept = false;
 }
 
 void TKdRotLab::SetSelected(bool value) {
@@ -47,7 +58,8 @@ void TKdRotLab::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
     const bool screen = mode != 1;
     const int W = MmToPix(true, screen, GetRightMm() - GetLeftMm(), true);
     const int H = MmToPix(false, screen, GetBottomMm() - GetTopMm(), true);
-    if (StartAngle > EndAngle) EndAngle += 2 * Pi;
+    // 0 means not yet fixed and stays so; a fixed end lies after the start.
+    if (EndAngle != 0 && StartAngle > EndAngle) EndAngle += 2 * Pi;
     const int ox = mode == 0 ? 0 : MmToPix(true, screen, GetLeftMm(), false);
     const int oy = mode == 0 ? 0 : MmToPix(false, screen, GetTopMm(), false);
     ApplyPenAndBrush(canvas, mode);
@@ -75,14 +87,14 @@ void TKdRotLab::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
         Grown = Shrunk = false;
         return;
     }
-    DrawCharacters(canvas, screen, ox - dx, oy - dy, a, b);
+    DrawCharacters(canvas, screen, ox - dx, oy - dy, a, b, W, H);
     Grown = Shrunk = false;
 }
 
 // The characters along the ellipse; with a changed size the cell is fitted first so that the text
 // still ends at EndAngle. (ox, oy) is the box's top-left on the canvas.
-void TKdRotLab::DrawCharacters(TGdiCanvas& canvas, bool screen, int ox, int oy, long double a,
-                               long double b) {
+void TKdRotLab::DrawCharacters(TGdiCanvas& canvas, bool screen, int ox, int oy, long double a, long double b,
+                               int W, int H) {
     long double s = FontSize;
     if (Shrunk && Grown) {
         s = std::min(a / 2, b / 2);
@@ -92,8 +104,18 @@ void TKdRotLab::DrawCharacters(TGdiCanvas& canvas, bool screen, int ox, int oy, 
     }
     int cellH = MmToPix(false, screen, s, true);
     int cellW = 0;
+    const bool resized = Grown || Shrunk;
+    if (!resized && FitKept && FitForScreen == screen && FitPixelWidth == W && FitPixelHeight == H) {
+        cellH = FitCellHeight;
+        cellW = FitCellWidth;
+    } else if (!resized) {
+        FitKept = false;
+    }
     const long double sigma = Spacing;
     const TGdiFont saved = canvas.Font;
+    // The ellipse is filled already: a character's cell must not cover the outline it stands on.
+    const TGdiBrush savedBrush = canvas.Brush;
+    canvas.Brush.Style = bsClear;
     long double ia = a, ib = b;
     auto refont = [&] {
         canvas.Font = CreateRotatedFont(FontName, FontStyle, FontColor, 0, cellH, cellW);
@@ -169,7 +191,8 @@ void TKdRotLab::DrawCharacters(TGdiCanvas& canvas, bool screen, int ox, int oy, 
     };
 
     const long double five = 5 * 2 * Pi / 360;
-    bool iterate = Grown || Shrunk;
+    // Without a fixed end there is nothing to fit to: the text is drawn at the working size.
+    bool iterate = resized && EndAngle != 0;
     bool draw = !iterate;
     long double g1 = 10000, g2 = 10000;
     bool widthPhase = false;
@@ -177,9 +200,17 @@ void TKdRotLab::DrawCharacters(TGdiCanvas& canvas, bool screen, int ox, int oy, 
     for (int pass = 0; pass < 1000; ++pass) {
         const long double theta = layout(draw);
         if (draw) {
+            // The first drawing with nothing to fit to fixes where the text ends.
+            if (EndAngle == 0) EndAngle = theta;
+            if (iterate) {
+                FitKept = true;
+                FitForScreen = screen;
+                FitPixelWidth = W;
+                FitPixelHeight = H;
+                FitCellHeight = cellH;
+                FitCellWidth = cellW;
+            }
             iterate = false;
-            // The first undisturbed drawing fixes where the text ends.
-            if (!Grown && !Shrunk && EndAngle == 0) EndAngle = theta;
         }
         if (!iterate) break;
         if (Shrunk && !widthPhase) {
@@ -244,6 +275,7 @@ void TKdRotLab::DrawCharacters(TGdiCanvas& canvas, bool screen, int ox, int oy, 
         }
     }
     canvas.Font = saved;
+    canvas.Brush = savedBrush;
 }
 
 bool TKdRotLab::WriteToStream(uint8_t* buffer, int32_t& pos, bool measureOnly) {

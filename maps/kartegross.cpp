@@ -18,12 +18,14 @@
 #include "engine/opstring.h"
 #include "maps/mapmarks.h"
 #include "maps/mapviews.h"
+#include "maps/prefixpos.h"
 #include "platform/vcl/cursors.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/keys.h"
 #include "platform/vcl/screen.h"
 
 #include <QEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -311,7 +313,8 @@ TKarteGrossForm::~TKarteGrossForm() {
     if (FPrefixOpen) ClosePrefixFile();
     // FormDestroy.
     FreeMapView(AtlasSlot);
-    if (CallingForm != nullptr && Mode == 2) {
+    // The window that hid its caller shows it again, whatever mode "Zoom zurücksetzen" left behind.
+    if (CallingForm != nullptr && FOpeningMode == 2) {
         if (WindowState() == wsMaximized) {
             CallingForm->SetBounds(0, 0, CallingForm->Width(), CallingForm->Height());
             CallingForm->SetWindowState(wsMaximized);
@@ -367,10 +370,14 @@ void TKarteGrossForm::RedrawMap() {
     DrawMapView(AtlasSlot, c);
     lDrehen.SetVisible(btnDrehLeft.Visible());
     SetFlagsLayer();
-    // The prefix labels of the drawing show their entity when clicked.
+    // The prefix labels of the drawing show their entity when clicked. That redraws the map, which
+    // frees the label clicked: the work follows once the label's own event is over.
     for (auto& label : MapViews[AtlasSlot].TempLabels) {
         const int tag = label->Tag();
-        if (tag > 200000) label->OnClick = [this, tag](TObject*) { PrefixLabelClick(tag); };
+        if (tag <= 200000) continue;
+        label->OnClick = [this, tag](TObject*) {
+            QMetaObject::invokeMethod(Handle(), [this, tag] { PrefixLabelClick(tag); }, Qt::QueuedConnection);
+        };
     }
 }
 
@@ -1145,17 +1152,19 @@ void TKarteGrossForm::PrefixLabelClick(int32_t tag) {
     const bool found = DbShellStatus == 0;
     std::string key;
     if (found) {
-        // The entity field holds the prefix and, behind its sixth character, the three-character addition.
-        const std::string entity = Str(PrefixPositionBuffer + 39, 10);
-        key = PadStr(entity.substr(0, 6), 6) + PadStr(entity.size() > 6 ? entity.substr(6, 3) : "", 3);
+        TPrefixPositionRecord r;
+        std::memcpy(&r, PrefixPositionBuffer, sizeof r);
+        key = PadStr(Str(r.Prefix, 6), 6) + PadStr(Str(r.MenuVariant, 3), 3);
     }
     ClosePrefixPositionFile();
     if (!found || PrefixFile == nullptr) return;
     PrefixFile->ReadFind(3, key);
     if (DbShellStatus != 0) return;
     MapViews[AtlasSlot].EntityRecord = *PrefixBuffer;
-    BrowPrefix.GotoKey("H" + PadStr(Str(PrefixBuffer->DxccPrefix, 6), 6), 0);
-    ShowSelectedPrefix(true, false);
+    // Without the entity list on screen there is no list to position: the record read stands.
+    const bool list = FPrefixOpen && PanelPrefix.Visible();
+    if (list) BrowPrefix.GotoKey("H" + PadStr(Str(PrefixBuffer->DxccPrefix, 6), 6), 0);
+    ShowSelectedPrefix(list, false);
 }
 
 // ---- opening ----

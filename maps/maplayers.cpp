@@ -7,7 +7,9 @@
 #include "engine/opstring.h"
 #include "maps/maprender.h"
 #include "maps/mapstyle.h"
+#include "maps/prefixpos.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/cursors.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/qtext.h"
@@ -356,13 +358,25 @@ const std::vector<TPrefixPosition>& LoadPrefixPositions() {
     if (!DbEngineRunning() || !OpenPrefixPositionFile()) return PrefixPositions;
     PrefixPositionFile->ReadFirst(1);
     while (DbShellStatus == 0) {
-        const uint8_t* r = PrefixPositionBuffer;
-        PrefixPositions.push_back({Int(r + 4), Str(r + 8, 10), Int(r + 19), Int(r + 23), Int(r + 27),
-                                   Single(r + 31), Single(r + 35), Str(r + 39, 10)});
+        TPrefixPositionRecord r;
+        std::memcpy(&r, PrefixPositionBuffer, sizeof r);
+        PrefixPositions.push_back({r.Number, Str(r.Text, 10), r.OffsetX, r.OffsetY, r.FontSize, r.Longitude,
+                                   r.Latitude, Str(r.Prefix, 6)});
         PrefixPositionFile->ReadNext(1);
     }
     ClosePrefixPositionFile();
     return PrefixPositions;
+}
+
+// A label on a globe or azimuthal view stays only when both its corners lie on the disc and its
+// top-left point maps back into the view.
+bool LabelOnDisc(int slot, int a, int b, int w, int h, int viewW, int viewH) {
+    if (!MapPointOnGlobe(slot, a, b) || !MapPointOnGlobe(slot, a + w, b + h)) return false;
+    double lon = 0, lat = 0;
+    if (!MapPixelToLatLon(slot, a, b, false, lon, lat)) return false;
+    int x = 0, y = 0;
+    MapLatLonToPixel(slot, lon, -lat, x, y);
+    return MapPointInView(x, y, viewW, viewH);
 }
 
 } // namespace
@@ -741,6 +755,13 @@ void MapDrawPrefixLabels(int slot, TMapPictures& pic, const TMapLayers& layers) 
         const int size = r.FontSize < 8 ? R(f * 8) : R(f * r.FontSize);
         if (size <= (s.Projection == mpAzimuthal ? 4 : 7)) continue;
         const std::string text = layers.PrefixMode == 14 ? r.EntityPrefix : r.Text;
+        TFont font;
+        font.SetName("Arial");
+        font.SetSize(round ? (s.Projection == mpGlobe ? std::min(size, 12) : 8) : std::max(size, 8));
+        const QFontMetrics m(font.ToQFont());
+        const int w = m.horizontalAdvance(ToQt(text)) + 4, h = m.height();
+        // A label running over the map's edge would lie on the frame or the scroll bars.
+        if (!round && (a + w > pic.W || b + h > pic.H)) continue;
         const TColor under = MapPixelColour(*pic.Map, a, b);
         if (!round) {
             SetFont(p, "Arial", size);
@@ -752,15 +773,14 @@ void MapDrawPrefixLabels(int slot, TMapPictures& pic, const TMapLayers& layers) 
         label->SetCaption(text);
         label->SetTag(r.Number + 200000);
         label->SetTransparent(true);
+        SetControlCursor(*label, crHandPoint);
         label->Font().SetName("Arial");
-        label->Font().SetSize(round ? (s.Projection == mpGlobe ? std::min(size, 12) : 8) : std::max(size, 8));
+        label->Font().SetSize(font.Size());
         label->Font().SetColor(r.EntityPrefix == ownPrefix && !ownPrefix.empty() ? clRed
                                : round                                           ? clBlack
                                        : MapScaleColour(under, 0.5));
-        label->SetBounds(left0 + a, top0 + b, TextWidth(p, text) + 4, TextHeight(p));
-        if (round &&
-            (!MapPointOnGlobe(slot, a, b) || !MapPointOnGlobe(slot, a + label->Width(), b + label->Height())))
-            label->SetVisible(false);
+        label->SetBounds(left0 + a, top0 + b, w, h);
+        if (round && !LabelOnDisc(slot, a, b, w, h, pic.W, pic.H)) label->SetVisible(false);
         s.TempLabels.push_back(std::move(label));
     }
 }

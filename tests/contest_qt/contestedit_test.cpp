@@ -1,6 +1,8 @@
 // "QSO ändern" offscreen: every way of closing ends with OK, frequency and band follow each other,
 // the reports follow the mode, Enter walks the tab order, and the fields go back as they came.
 #include "contest/contestedit.h"
+#include "contest/wagbrowse.h"
+#include "contest/xmasedit.h"
 
 #include "core/responder.h"
 #include "datafiles/bands.h"
@@ -12,6 +14,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -269,6 +274,65 @@ TEST_F(TContestEditTest, EnterWalksTheTabOrderAndWraps) {
     key = 'A';
     open.eCallKeyDown(&open.eCall, key, 0);
     EXPECT_EQ(key, 'A');
+}
+
+// The three "QSO ändern" dialogs share their handlers; what differs is each one's tab order and how
+// leaving the frequency field picks the band.
+std::vector<std::string> EnterWalk(TContestQsoEditBase& d, TControl& first) {
+    std::vector<std::string> names;
+    const TControl* at = &first;
+    do {
+        names.push_back(at->Name());
+        at = d.NextTabStop(at);
+    } while (at != nullptr && at != &first && names.size() < 40);
+    return names;
+}
+
+template <class TDialog> void EscInTheFrequencyFieldPicksTheBand(float mhz, const std::string& band) {
+    TDialog d;
+    d.Show();
+    d.Handle()->activateWindow();
+    d.eFreq.SetFocus();
+    QApplication::processEvents();
+    if (!d.eFreq.Focused()) GTEST_SKIP() << "no keyboard focus on this platform";
+    d.eFreq.SetValue(mhz);
+    uint16_t key = VK_ESCAPE;
+    d.FormKeyDown(&d, key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(d.comboband.Text(), band) << d.ClassName();
+    EXPECT_EQ(d.ModalResult(), mrOk);
+}
+
+TEST_F(TContestEditTest, EachDialogWalksItsOwnOrderAndPicksItsOwnBand) {
+    {
+        Teingabexmas2 d;
+        EXPECT_EQ(EnterWalk(d, d.eCall),
+                  (std::vector<std::string>{"eCall", "eRSTs1", "eRSTs2", "eRSTr1", "eRSTr2", "eMode",
+                                            "comboband", "eDatum", "ezeit", "eQSLw", "eqslr", "eMulti",
+                                            "BitBtn1", "eName", "eQTH", "eFreq"}));
+        // Enter on the button presses it; everywhere else it only moves on.
+        uint16_t key = VK_RETURN;
+        d.eName.OnKeyDown(&d.eName, key, 0);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(d.ModalResult(), mrNone);
+        key = VK_RETURN;
+        d.BitBtn1.OnKeyDown(&d.BitBtn1, key, 0);
+        EXPECT_EQ(d.ModalResult(), mrOk);
+    }
+    {
+        Teingabewag2 d;
+        EXPECT_EQ(EnterWalk(d, d.eCall),
+                  (std::vector<std::string>{"eCall", "eCall2", "eRSTs", "eRSTr", "eMode", "comboband",
+                                            "eDatum", "ezeit", "eQSLw", "eqslr", "eMulti", "BitBtn1", "eQTH",
+                                            "eFreq", "eName"}));
+        d.eCall2.SetVisible(false);
+        EXPECT_EQ(d.NextTabStop(&d.eCall), &d.eRSTs);
+        uint16_t key = VK_RETURN;
+        d.BitBtn1.OnKeyDown(&d.BitBtn1, key, 0);
+        EXPECT_EQ(d.ModalResult(), mrOk);
+    }
+    EscInTheFrequencyFieldPicksTheBand<Teingabexmas2>(7.03f, "40 m");
+    EscInTheFrequencyFieldPicksTheBand<Teingabewag2>(21.05f, "15 m");
 }
 
 } // namespace

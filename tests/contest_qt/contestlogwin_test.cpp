@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -39,8 +40,8 @@ void InstallCat() {
     };
     TRigControl::OpenRs232 = [](int family, int port, int baud, bool raise) {
         std::string error;
-        OpenRs232(static_cast<TRigFamily>(family), static_cast<uint8_t>(port), static_cast<uint32_t>(baud), raise,
-                  error);
+        OpenRs232(static_cast<TRigFamily>(family), static_cast<uint8_t>(port), static_cast<uint32_t>(baud),
+                  raise, error);
         return error;
     };
     TRigControl::CloseRs232 = ::CloseRs232;
@@ -119,9 +120,7 @@ protected:
         EXPECT_EQ(key, 0);
     }
 
-    void Key(uint16_t key, TShiftState shift = 0) {
-        Window->FormKeyDown(Window.get(), key, shift);
-    }
+    void Key(uint16_t key, TShiftState shift = 0) { Window->FormKeyDown(Window.get(), key, shift); }
 
     // Types one QSO the way an operator does: call, Enter, number, Enter, date, time, Enter.
     void TypeQso(const std::string& call, const std::string& number) {
@@ -266,8 +265,46 @@ TEST_F(TContestLogWinTest, QslLabelAndFunctionKeys) {
     EXPECT_TRUE(w.listband.Visible());
 }
 
+// The tool buttons and the own call each whole inside the button panel and clear of each other, and the
+// list below the buttons; the number of button rows.
+int ButtonRowsApart(TContestLogStd& w) {
+    std::vector<TControl*> shown;
+    for (TControl* c : static_cast<TForm&>(w).Components())
+        if (c->Parent() == &w.panelButtons && c->Visible() && c != &w.lglobcall2 && c != &w.lglobcall3)
+            shown.push_back(c);
+    // Inside the panel and inside the window.
+    const int width = std::min(w.panelButtons.Width(), w.ClientWidth() - w.panelContLog.Left());
+    std::vector<int> tops;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const TControl& a = *shown[i];
+        EXPECT_GE(a.Left(), 0) << a.Name();
+        EXPECT_LE(a.Left() + a.Width(), width) << a.Name();
+        EXPECT_LE(a.Top() + a.Height(), w.panelButtons.Height()) << a.Name();
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const TControl& b = *shown[j];
+            const bool apart = a.Left() + a.Width() <= b.Left() || b.Left() + b.Width() <= a.Left() ||
+                               a.Top() + a.Height() <= b.Top() || b.Top() + b.Height() <= a.Top();
+            EXPECT_TRUE(apart) << a.Name() << " covers " << b.Name();
+        }
+        if (dynamic_cast<TButton*>(shown[i]) != nullptr &&
+            std::find(tops.begin(), tops.end(), a.Top()) == tops.end())
+            tops.push_back(a.Top());
+    }
+    EXPECT_GE(w.panelLog.Top(), w.panelButtons.Top() + w.panelButtons.Height());
+    return static_cast<int>(tops.size());
+}
+
 TEST_F(TContestLogWinTest, LayoutFollowsTheScreenWidth) {
     TContestLogStd& w = Open(Definition());
+    // The buttons do not fit in one row of a narrow panel: they wrap instead of covering each other,
+    // and go back into one row where there is room.
+    const struct { int Screen, Rows; } screens[] = {{800, 2}, {1024, 2}, {1600, 1}, {800, 2}, {1400, 1}};
+    for (const auto& c : screens) {
+        SetScreenSize(c.Screen, 600);
+        w.SetClientSize(c.Screen, 570); // maximised
+        w.FormResize(&w);
+        EXPECT_EQ(ButtonRowsApart(w), c.Rows) << c.Screen;
+    }
     SetScreenSize(800, 600);
     w.FormResize(&w);
     EXPECT_EQ(w.panelEingabe.Width(), 630);

@@ -17,6 +17,10 @@
 #include "tests/contest/contest_fixture.h"
 #include "tests/support/prefix_records.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -211,6 +215,52 @@ TEST_F(TXmasLogWinTest, ClockFieldsAndEditableReports) {
     ASSERT_EQ(Qsos().size(), 1u);
     EXPECT_EQ(GetRcvdExchange(Qsos()[0]), "599B02");
     EXPECT_EQ(Qsos()[0].QsoDate, UtcTodayDayNumber());
+}
+
+// Keys as the keyboard sends them, each to the field that has the focus at that moment ('\r' Enter).
+void TypeKeys(const std::string& keys) {
+    for (char c : keys) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "no field has the focus for " << c;
+        const int key =
+            c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(QChar(c).toUpper().unicode());
+        const QString text = QString(QChar(c));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+        QApplication::processEvents();
+    }
+}
+
+// The window fills in the report and, for a station worked before, its DOK; what the operator types
+// after Enter replaces them instead of being added behind them.
+TEST_F(TXmasLogWinTest, TypedReportAndDokReplaceTheOnesFilledIn) {
+    TContestLogXMAS& w = Open([](TContestHeaderRec& h) { h.RstRcvdEditable = 255; });
+    TypeQso("DL1ABC", "P01", "08:30");
+    ASSERT_EQ(Qsos().size(), 1u);
+    Key(VK_F1 + 7); // 40 m, where the station counts again
+    w.Show();
+    w.Handle()->activateWindow();
+    w.eDatum.SetText("26.12.2026");
+    w.ezeit.SetText("08:40");
+    w.eCall.SetFocus();
+    QApplication::processEvents();
+    if (!w.eCall.Focused()) GTEST_SKIP() << "no keyboard focus on this platform";
+
+    TypeKeys("DL1ABC\r");
+    ASSERT_TRUE(w.eRSTr1.Focused());
+    EXPECT_EQ(w.eRSTr1.Text(), "599");
+    TypeKeys("579\r");
+    ASSERT_TRUE(w.eRSTr2.Focused());
+    EXPECT_EQ(w.eRSTr2.Text(), "P01") << "the DOK of the first QSO";
+    TypeKeys("P02");
+    EXPECT_EQ(w.eRSTr2.Text(), "P02");
+    TypeKeys("\r");
+    const std::vector<TContestQsoRec> qsos = Qsos();
+    ASSERT_EQ(qsos.size(), 2u);
+    EXPECT_EQ(GetRcvdExchange(qsos[1]), "579P02");
+    EXPECT_EQ(qsos[1].Band, 'c');
 }
 
 TEST_F(TXmasLogWinTest, SavedQsosCountAndFillTheMultiplierGrid) {

@@ -1,6 +1,7 @@
 // The stand-alone contest program's data: the first start on an empty directory, the setup record's
 // fields as it reads and writes them, and the previous version's call list and call data with their
 // fixed field positions.
+#include "components/lookhelpers.h"
 #include "contest/morvikcalls.h"
 #include "contestapp/morviksetup.h"
 #include "engine/globrout.h"
@@ -238,6 +239,38 @@ TEST_F(TMorvikTest, AnEmptySetupRecordLeavesTheDefaultColours) {
     ProgLanguage = 2;
     MorvikLoadSetup();
     EXPECT_EQ(ProgLanguage, 1);
+}
+
+// A pale panel over white rows: the current row must not turn white on white.
+TEST_F(TMorvikTest, TheListCursorStaysVisibleOverTheRows) {
+    const TColor saved[] = {ListColour,           ListTextColour, HeadingColour,     BrowPanelColour,
+                            BrowPanelShadeColour, BrowGridColour, BrowGridTextColour};
+    const bool savedCwTone = CwToneOption;
+    const uint8_t savedDecimals = FreqDecimals;
+    const struct {
+        TColor Panel, Rows, Cursor;
+    } cases[] = {
+        {clWhite, clWhite, RGB(179, 179, 179)},             // lightened it would stay white
+        {0x02F7D2C0, clWhite, ShadeColor(0x02F7D2C0, -30)}, // the pale blue of the first start
+        {0x00800000, clWhite, ShadeColor(0x00800000, 30)},  // a dark panel is lightened as before
+    };
+    for (const auto& c : cases) {
+        TSetupRecord r{};
+        r.PanelColour = c.Panel;
+        r.ListColour = c.Rows;
+        ApplyMorvikSetupRecord(r);
+        EXPECT_EQ(BrowPanelShadeColour, c.Cursor) << std::hex << c.Panel;
+        EXPECT_EQ(BrowGridColour, c.Rows);
+    }
+    ListColour = saved[0];
+    ListTextColour = saved[1];
+    HeadingColour = saved[2];
+    BrowPanelColour = saved[3];
+    BrowPanelShadeColour = saved[4];
+    BrowGridColour = saved[5];
+    BrowGridTextColour = saved[6];
+    CwToneOption = savedCwTone;
+    FreqDecimals = savedDecimals;
 }
 
 TEST(MorvikNameCase, CapitalisesByTheSetupMode) {

@@ -105,6 +105,7 @@ TEST_F(TMorvikWindowTest, TheWindowIsFixedToWestfalenNordAndNamesThisEdition) {
     AddLog('2', "WNQAC", EncodeDayNumber(6, 9, 2004));
     AddLog('3', "WNC 2005", EncodeDayNumber(3, 9, 2005));
     SwlNumber = "DE-1234";
+    SetStandAloneContestProgram(true); // as the program's start does
     TMorvikBrow window;
     EXPECT_EQ(window.Code, '3');
     EXPECT_EQ(window.Caption(), "Belvon Morvik Version 2005-1.0");
@@ -117,7 +118,7 @@ TEST_F(TMorvikWindowTest, TheWindowIsFixedToWestfalenNordAndNamesThisEdition) {
     EXPECT_TRUE(window.btnweitere.Visible());
     EXPECT_TRUE(window.lUpdate1.Visible());
     EXPECT_EQ(window.lUpdate2.Caption(), MorvikInstallNoteText);
-    EXPECT_EQ(window.lCopyright.Caption(), MorvikCopyrightText);
+    EXPECT_EQ(window.lCopyright.Caption(), "\xA9 2005 Belvon - Morvik");
     // No pictures in the directory: both stay hidden.
     EXPECT_FALSE(window.imgtitel.Visible());
     EXPECT_FALSE(window.imglinks.Visible());

@@ -373,6 +373,8 @@ TEST_F(DesignerTest, TypingIntoNewTextsAndBackspace) {
     // A character replaces the lone "|", the next is appended.
     EXPECT_TRUE(Editor->TypeIntoText('D'));
     EXPECT_TRUE(Editor->TypeIntoText('L'));
+    // A control key (Ctrl+A) types nothing.
+    EXPECT_FALSE(Editor->TypeIntoText('\x01'));
     EXPECT_EQ(text->Text, "DL");
     EXPECT_EQ(Editor->eText.Text(), "DL");
     EXPECT_TRUE(Editor->TypeIntoText('\b'));

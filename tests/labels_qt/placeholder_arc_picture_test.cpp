@@ -658,6 +658,43 @@ TEST_F(PicturePaintTest, ADesignWithTheNewKindsPrintsToPdf) {
             s->Members.push_back(m.get());
             page.AddObject(std::move(m));
         }
+        // The remaining kinds below the card: a line, a cross, a coil, a pie, a turned text and an
+        // arc text standing upright.
+        auto line = std::make_unique<TKdLinie>(&page);
+        line->SetBoundsMm(10, 105, 50, 125);
+        line->PenColor = clMaroon;
+        line->PenWidth = 0.5;
+        page.AddObject(std::move(line));
+        auto cross = std::make_unique<TkdKKreuz>(&page);
+        cross->SetBoundsMm(55, 105, 70, 120);
+        cross->PenColor = clMaroon;
+        page.AddObject(std::move(cross));
+        auto coil = std::make_unique<TKdSpule>(&page);
+        coil->SetBoundsMm(75, 105, 90, 135);
+        coil->PenColor = clPurple;
+        coil->PenWidth = 0.4;
+        page.AddObject(std::move(coil));
+        auto pie = std::make_unique<TkdCircle>(&page);
+        pie->SetBoundsMm(95, 105, 125, 135);
+        pie->ArcAngle2 = Pi / 2;
+        pie->BrushColor = clYellow;
+        pie->BrushStyle = 0;
+        page.AddObject(std::move(pie));
+        auto turned = std::make_unique<TKdLabel>(&page);
+        Box(*turned, 10, 140, 60, 146);
+        turned->Text = "73 de DL1ABC";
+        turned->FontHeight = 5;
+        turned->SetAngle(-Pi / 6);
+        page.AddObject(std::move(turned));
+        auto upright = std::make_unique<TKdRotLab>(&page);
+        upright->SetBoundsMm(130, 100, 170, 140);
+        upright->Text = "VY 73 ES GL";
+        upright->FontSize = 5;
+        upright->FontColor = clNavy;
+        upright->Upright = true;
+        upright->StartAngle = Pi / 4;
+        upright->LastPixelWidth = upright->LastPixelHeight = 400;
+        page.AddObject(std::move(upright));
         page.PrintObjects(canvas);
     }
     const std::string png = Dir.Path() + "page";
@@ -665,7 +702,7 @@ TEST_F(PicturePaintTest, ADesignWithTheNewKindsPrintsToPdf) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(png + ".png")));
-    int red = 0, lime = 0, aqua = 0, navy = 0;
+    int red = 0, lime = 0, aqua = 0, navy = 0, yellow = 0, purple = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
@@ -673,11 +710,15 @@ TEST_F(PicturePaintTest, ADesignWithTheNewKindsPrintsToPdf) {
             if (c.red() < 80 && c.green() > 200 && c.blue() < 80) ++lime;
             if (c.red() < 80 && c.green() > 200 && c.blue() > 200) ++aqua;
             if (c.red() < 60 && c.green() < 60 && c.blue() > 90 && c.blue() < 170) ++navy;
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 80) ++yellow;
+            if (c.red() > 90 && c.red() < 170 && c.green() < 60 && c.blue() > 90 && c.blue() < 170) ++purple;
         }
     EXPECT_GT(red, 100);  // the metafile's rectangle
     EXPECT_GT(lime, 100); // the symbol's members
     EXPECT_GT(aqua, 100);
-    EXPECT_GT(navy, 10); // the arc text
+    EXPECT_GT(navy, 20);   // the arc texts
+    EXPECT_GT(yellow, 50); // the pie
+    EXPECT_GT(purple, 5);  // the coil
     const std::string command2 = "pdftotext '" + file + "' -";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command2.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
