@@ -1,10 +1,11 @@
 // The ADIF reader on a generated file: QSOs with the fields other loggers write (5 % portable
 // calls), read into a project's logbook file as the import does. Prints the whole read (both passes
 // and the database adds), the adds alone (the same rows stored once more), and the parse rate that
-// is left. Then the whole import as the import window runs it on the same file: the reader, the
-// transfer into a new, empty own-format logbook (DXCC resolution, duplicate check) and the file
-// update's statistics rebuild. Goals on 100,000 QSOs: parsing at least 500,000 records/s, the whole
-// import under 5 s. With QV_BENCH_CPU=1 the times are CPU seconds of this process.
+// is left; the first read of the process, which also fills the engine's block cache, on its own.
+// Then the whole import as the import window runs it on the same file: the reader, the transfer
+// into a new, empty own-format logbook (DXCC resolution, duplicate check) and the file update's
+// statistics rebuild. Goals on 100,000 QSOs: parsing at least 500,000 records/s, the whole import
+// under 5 s. With QV_BENCH_CPU=1 the times are CPU seconds of this process.
 //
 //   adifimport [directory] [qsos] [reader]     ("reader": the reader's figures only)
 #include "bench/bench_util.h"
@@ -187,14 +188,21 @@ int main(int argc, char** argv) {
         std::printf("file: %d QSOs, %.1f MB\n", qsos, static_cast<double>(text.size()) / 1e6);
     }
 
-    BuildImportDefinition(CurrentProject->Logbook, 7, path, "ADIF", TImportOpenResults{}, 0);
-    TImportTextFile file;
-    file.Assign(path);
-    if (!file.Reset()) Fail("open");
-    TImportProgress progress;
-    auto start = TBenchClock::now();
-    if (!ReadAdifFile(false, CurrentProject->Logbook, file, progress)) Fail("read");
-    const double whole = SecondsSince(start);
+    // The engine's block cache takes its memory as blocks are first used, and the first read of a
+    // process pays for touching it: no part of parsing, and the adds below no longer meet it. That
+    // read is shown on its own; the figures come from a second read, in the state the adds meet.
+    const auto read = [&path] {
+        BuildImportDefinition(CurrentProject->Logbook, 7, path, "ADIF", TImportOpenResults{}, 0);
+        TImportTextFile file;
+        file.Assign(path);
+        if (!file.Reset()) Fail("open");
+        TImportProgress progress;
+        const auto start = TBenchClock::now();
+        if (!ReadAdifFile(false, CurrentProject->Logbook, file, progress)) Fail("read");
+        return SecondsSince(start);
+    };
+    const double first = read();
+    const double whole = read();
     const int32_t stored = LastImportReport.Stored;
 
     // The adds alone: the stored rows, written once more.
@@ -212,7 +220,7 @@ int main(int argc, char** argv) {
     // The rows stored once more exactly as the reader stores them: the same file opened and
     // emptied, no sync per row, the sync setting put back and the file closed (which writes the
     // cached pages out).
-    start = TBenchClock::now();
+    auto start = TBenchClock::now();
     if (!OpenLogbookQsoFile()) Fail("second open");
     LogbookFile->Erase();
     DbShellStatus = 0;
@@ -226,6 +234,9 @@ int main(int argc, char** argv) {
 
     const double parse = whole - adds;
     std::printf("stored rows:            %d\n", stored);
+    std::printf("first read of process:  %8.3f s  %10.0f records/s  (block cache first used; less the adds "
+                "%.3f s)\n",
+                first, stored / first, first - adds);
     std::printf("read (2 passes + adds): %8.3f s  %10.0f records/s\n", whole, stored / whole);
     std::printf("adds + close alone:     %8.3f s  %10.0f records/s\n", adds, stored / adds);
     std::printf("parsing (difference):   %8.3f s  %10.0f records/s\n", parse,

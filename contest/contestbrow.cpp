@@ -259,20 +259,53 @@ void TContestBrow::FormResize(TObject*) {
                          lCopyright.Height());
     lCopyright.Show();
     imgHintergrund.SetBounds(0, 0, width, height);
-    const int buttonsHeight = 43;
+    const int buttonsHeight = ArrangeButtons(panelListe.Width());
     Brow.SetBounds(0, 0, panelListe.Width(), std::max(panelListe.Height() - buttonsHeight, 50));
     panelButtons.SetBounds(0, std::max(panelListe.Height() - buttonsHeight, 0), panelListe.Width(), buttonsHeight);
 }
 
 void TContestBrow::panelButtonsResize(TObject*) {
-    const int width = panelButtons.Width();
-    btnHilfe.SetLeft(std::max(width - btnHilfe.Width() - 8, 0));
-    btnSchliessen.SetLeft(std::max(btnHilfe.Left() - btnSchliessen.Width() - 8, 0));
-    btnKopie.SetLeft(std::max(btnSchliessen.Left() - btnKopie.Width() - 8, 0));
-    btnNeu.SetLeft(8);
-    btnStarten.SetLeft(btnNeu.Left() + btnNeu.Width() + 8);
+    ArrangeButtons(panelButtons.Width());
+}
+
+// "Neu", "Starten" and "Löschen" from the left, "in Haupt-Log kopieren", "Schließen" and "Hilfe" from the
+// right. Where the list is too narrow for that (a small screen) they follow each other in rows instead
+// of covering each other. The height the button panel needs for them.
+int TContestBrow::ArrangeButtons(int width) {
+    constexpr int Gap = 8;
+    constexpr int Top = 8;
+    constexpr int RowStep = 35;
     btnStarten.SetWidth(btnLoeschen.Width());
-    btnLoeschen.SetLeft(btnStarten.Left() + btnStarten.Width());
+    TButton* const order[] = {&btnNeu, &btnStarten, &btnLoeschen, &btnKopie, &btnSchliessen, &btnHilfe};
+    int leftEnd = Gap;
+    for (TButton* b : {&btnNeu, &btnStarten, &btnLoeschen})
+        if (b->Visible()) leftEnd += b->Width() + (b == &btnLoeschen ? 0 : Gap);
+    int rightWidth = 0;
+    for (TButton* b : {&btnKopie, &btnSchliessen, &btnHilfe})
+        if (b->Visible()) rightWidth += b->Width() + Gap;
+    if (leftEnd + Gap + rightWidth <= width) {
+        for (TButton* b : order)
+            b->SetTop(Top);
+        btnHilfe.SetLeft(std::max(width - btnHilfe.Width() - Gap, 0));
+        btnSchliessen.SetLeft(std::max(btnHilfe.Left() - btnSchliessen.Width() - Gap, 0));
+        btnKopie.SetLeft(std::max(btnSchliessen.Left() - btnKopie.Width() - Gap, 0));
+        btnNeu.SetLeft(Gap);
+        btnStarten.SetLeft(btnNeu.Left() + btnNeu.Width() + Gap);
+        btnLoeschen.SetLeft(btnStarten.Left() + btnStarten.Width());
+        return 43;
+    }
+    int x = 0;
+    int top = Top;
+    for (TButton* b : order) {
+        if (!b->Visible()) continue;
+        if (x > 0 && x + Gap + b->Width() > width - Gap) {
+            x = 0;
+            top += RowStep;
+        }
+        b->SetBounds(x + Gap, top, b->Width(), b->Height());
+        x = b->Left() + b->Width();
+    }
+    return 43 + top - Top;
 }
 
 void TContestBrow::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {

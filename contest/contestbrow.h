@@ -56,6 +56,7 @@ public:
     void FormResize(TObject* Sender);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void panelButtonsResize(TObject* Sender);
+    int ArrangeButtons(int width);
     void BrowBuildRow(RowRec& RR);
     void BrowSetHeaderFooter();
     void BrowInitSortList();

@@ -226,6 +226,13 @@ TNotifyEvent ContestUpperCaseChange(TkdEdit& edit, std::function<std::string(con
     };
 }
 
+void FocusContestField(TkdEdit& edit, bool& skipExit) {
+    skipExit = true;
+    if (edit.Showing()) edit.SetFocus();
+    skipExit = false;
+    edit.SelectAll();
+}
+
 void HoverContestCaption(TLabel* caption, const TkdEdit& edit) {
     if (caption != nullptr && !edit.Focused() && caption->Font().Color() != clMaroon)
         caption->Font().SetColor(clMaroon);
@@ -341,6 +348,82 @@ void AlignContestButtonRow(const TContestFrame& frame, std::initializer_list<TBu
     frame.lglobcall1.SetLeft(frame.btnHilfe.Left() + frame.btnHilfe.Width() + 5);
     frame.lglobcall3.SetLeft(frame.lglobcall1.Left() + 1);
     frame.lglobcall2.SetLeft(frame.lglobcall3.Left() + 1);
+}
+
+bool FlowContestButtonRow(const TContestFrame& frame, std::vector<std::pair<TButton*, int>>& oneRowLefts,
+                          std::initializer_list<TButton*> order, std::initializer_list<TButton*> leftwards,
+                          int entryPanelHeight, int buttonPanelHeight) {
+    if (oneRowLefts.empty()) {
+        // Not placed yet (a resize while the window is built): nothing to keep or to move.
+        if (std::none_of(order.begin(), order.end(), [](const TButton* b) { return b->Left() > 0; }))
+            return false;
+        for (TButton* button : order)
+            oneRowLefts.emplace_back(button, button->Left());
+    }
+    constexpr int Gap = 4;
+    constexpr int ButtonTop = 5;
+    constexpr int RowStep = 32;
+    constexpr int CallTop = 4;
+    // A panel that runs past the window's right edge (630 pixels from 220 on an 800 screen) has only
+    // its part inside the window, and on the screen, for the buttons.
+    TForm& form = frame.Form;
+    int width = frame.panelButtons.Width();
+    const int inside =
+        std::min(form.ClientWidth(), ScreenWidth()) - frame.panelContLog.Left() - frame.panelButtons.Left();
+    if (inside > 0 && inside < width) width = inside;
+    const int callWidth = frame.lglobcall1.Width();
+    // The right-hand group stands edge to edge, after a gap before its first button.
+    const TButton* groupStart = leftwards.size() > 0 ? *(leftwards.end() - 1) : &frame.btnHilfe;
+    const auto gapBefore = [&](const TButton* button) {
+        const bool inGroup = button == &frame.btnHilfe ||
+                             std::find(leftwards.begin(), leftwards.end(), button) != leftwards.end();
+        return inGroup && button != groupStart ? 0 : Gap;
+    };
+    int oneRow = 0;
+    for (TButton* button : order)
+        if (button->Visible()) oneRow += gapBefore(button) + button->Width();
+    oneRow += 5 + callWidth + 10;
+
+    int rows = 1;
+    if (oneRow <= width) {
+        for (auto [button, left] : oneRowLefts)
+            button->SetBounds(left, ButtonTop, button->Width(), button->Height());
+        for (TLabel* own : {&frame.lglobcall1, &frame.lglobcall2, &frame.lglobcall3})
+            own->SetTop(CallTop);
+        AlignContestButtonRow(frame, leftwards);
+    } else {
+        // x: the right edge of the row so far.
+        int x = 0;
+        int top = ButtonTop;
+        for (TButton* button : order) {
+            if (!button->Visible()) continue;
+            const int gap = gapBefore(button);
+            if (x > 0 && x + gap + button->Width() > width - Gap) {
+                x = 0;
+                top += RowStep;
+                ++rows;
+            }
+            const int left = x == 0 ? Gap : x + gap;
+            button->SetBounds(left, top, button->Width(), button->Height());
+            x = left + button->Width();
+        }
+        const int callLeft = std::max(width - callWidth - 10, 0);
+        if (callLeft < x + 5) {
+            top += RowStep;
+            ++rows;
+        }
+        frame.lglobcall1.SetBounds(callLeft, top - ButtonTop + CallTop, callWidth, frame.lglobcall1.Height());
+        frame.lglobcall3.SetBounds(callLeft + 1, frame.lglobcall1.Top(), callWidth,
+                                   frame.lglobcall3.Height());
+        frame.lglobcall2.SetBounds(callLeft + 2, frame.lglobcall1.Top(), callWidth,
+                                   frame.lglobcall2.Height());
+    }
+    const int buttonsHeight = buttonPanelHeight + (rows - 1) * RowStep;
+    if (frame.panelButtons.Height() == buttonsHeight) return false;
+    frame.panelButtons.SetHeight(buttonsHeight);
+    frame.panelOben.SetHeight(entryPanelHeight + buttonsHeight);
+    frame.panelObenUntergrund.SetHeight(frame.panelOben.Height() + 5);
+    return true;
 }
 
 void ShowContestEntryMode(const TContestFrame& frame, bool entry, const std::string& what,

@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Tags of the frame's labels: value labels (navy), labels of the score strip, labels that keep their
@@ -111,6 +112,10 @@ void SetUpContestCallField(TkdEdit& edit, bool slashed);
 std::string ContestPlainCall(std::string text);
 // The call of a call field as stored, whatever the field shows.
 std::string ContestCallOf(const TkdEdit& edit);
+// The window moves the focus to an entry field (skipExit set meanwhile, so the field left runs no exit
+// work): as with the Tab key, its text is selected, so that what the operator types replaces what the
+// window filled in (a report, a DOK) instead of being added to it.
+void FocusContestField(TkdEdit& edit, bool& skipExit);
 // The caption of the field under the mouse turns maroon, unless the field has the focus.
 void HoverContestCaption(TLabel* caption, const TkdEdit& edit);
 
@@ -141,6 +146,15 @@ void LayoutContestLogArea(const TContestFrame& frame, int bottomHeight);
 void ScaleContestEntryPanel(TForm& form, TWinControl& control, double factor);
 // The own call at the right of the button panel, then btnHilfe and the buttons given leftwards.
 void AlignContestButtonRow(const TContestFrame& frame, std::initializer_list<TButton*> leftwards);
+// The tool buttons in one row (oneRowLefts: where each of them stands there, in their order; taken from
+// order on the first call), the own call at the right end and the right-hand group (btnHilfe and
+// leftwards) aligned to it. Where the button panel's part inside the window and the screen is too
+// narrow for that, they follow each other in rows, in their order and at their size, the own call at
+// the right of the last row, and the panels above the list make room for the rows. True when the
+// button panel's height changed.
+bool FlowContestButtonRow(const TContestFrame& frame, std::vector<std::pair<TButton*, int>>& oneRowLefts,
+                          std::initializer_list<TButton*> order, std::initializer_list<TButton*> leftwards,
+                          int entryPanelHeight, int buttonPanelHeight);
 // Entry or list mode: the buttons of each enabled, the title bar navy or red with what the list
 // shows and, in list mode, the way back.
 void ShowContestEntryMode(const TContestFrame& frame, bool entry, const std::string& what,

@@ -501,11 +501,11 @@ void TContestLogStd::ApplyVisibility() {
 void TContestLogStd::FormShow(TObject*) {
     FormResize(this);
     FormResize(this);
-    if (ScreenWidth() > 800) {
-        const double factor =
-            static_cast<double>(panelEingabe.Width()) / (panelmulties.Left() + panelmulties.Width() + 20);
-        ScaleEntryPanel(panelEingabe, factor);
-    }
+    // The entry line spreads over a wide panel; on a small screen it shrinks into the panel's part
+    // inside the window, so that no field is cut off.
+    const double factor =
+        static_cast<double>(panelEingabe.Width()) / (panelmulties.Left() + panelmulties.Width() + 20);
+    if (ScreenWidth() > 800 || factor < 1) ScaleEntryPanel(panelEingabe, factor);
     if (FOwner != nullptr && FOwner->Visible()) {
         FOwnerWasVisible = true;
         FOwner->Hide();
@@ -516,6 +516,11 @@ void TContestLogStd::FormShow(TObject*) {
 
 void TContestLogStd::ScaleEntryPanel(TWinControl& control, double factor) {
     ScaleContestEntryPanel(*this, control, factor);
+    // The rig buttons keep their size: a narrower panel would cut them off. The panel keeps its right
+    // edge.
+    if (panelCAT.Width() < btnCATan.Width())
+        panelCAT.SetBounds(panelCAT.Left() + panelCAT.Width() - btnCATan.Width(), panelCAT.Top(),
+                           btnCATan.Width(), panelCAT.Height());
 }
 
 TContestFrame TContestLogStd::Frame() {
@@ -534,6 +539,13 @@ void TContestLogStd::FormResize(TObject*) {
     // 2. widths by screen
     const int screen = ScreenWidth();
     SizeContestLogPanel(Frame(), screen, 220, screen - 270);
+    // The 630 pixels of a small screen from 220 on would run past the window's right edge.
+    const int inside = std::min(ClientWidth(), screen) - panelContLog.Left() - 5;
+    if (screen <= 800 && inside >= 300 && inside < panelContLog.Width()) {
+        panelContLog.SetWidth(inside);
+        panelEingabe.SetWidth(inside);
+        panelButtons.SetWidth(inside);
+    }
     // 3. height
     panelContLog.SetHeight(std::max(clientHeight - panelContLog.Top() - 10, 100));
     // 4. tall windows: the log panel below the menu label
@@ -557,74 +569,14 @@ void TContestLogStd::panelButtonsResize(TObject*) {
     WrapButtonRow();
 }
 
-// The tool buttons in one row, the own call at the right end. Where the panel is too narrow for that
-// (a small screen's 630 pixels, or the 754 of a 1024 screen) they would cover each other: then they
-// follow each other in rows, in their order and at their size, the own call at the right of the last
-// row, and the button panel (with the list below it) makes room for the rows. True when the panel's
-// height changed.
+// The tool buttons in one row, the own call at the right end; where the panel is too narrow for that
+// (a small screen's 630 pixels, or the 754 of a 1024 screen) they flow into rows instead of covering
+// each other. Evaluation, search and help stand edge to edge. True when the panel's height changed.
 bool TContestLogStd::WrapButtonRow() {
-    TButton* const order[] = {&btnClear,      &btnSpeichern, &btnMode,  &btnBand,
-                              &btnListe,      &btnKorrektur, &btnNotiz, &btnNameqth,
-                              &btnAuswertung, &btnCallsuche, &btnHilfe};
-    if (FButtonLefts.empty())
-        for (TButton* button : order)
-            FButtonLefts.emplace_back(button, button->Left());
-    constexpr int Gap = 4;
-    constexpr int ButtonTop = 5;
-    constexpr int RowStep = 32;
-    constexpr int CallTop = 4;
-    // A panel that runs past the window's right edge (630 pixels from 220 on an 800 screen) has only
-    // its part inside the window, and on the screen, for the buttons.
-    int width = panelButtons.Width();
-    const int inside = std::min(ClientWidth(), ScreenWidth()) - panelContLog.Left() - panelButtons.Left();
-    if (inside > 0 && inside < width) width = inside;
-    const int callWidth = lglobcall1.Width();
-    const auto gapBefore = [this](const TButton* button) {
-        return button == &btnCallsuche || button == &btnHilfe ? 0 : Gap;
-    };
-    int oneRow = 0;
-    for (TButton* button : order)
-        if (button->Visible()) oneRow += gapBefore(button) + button->Width();
-    oneRow += 5 + callWidth + 10;
-
-    int rows = 1;
-    if (oneRow <= width) {
-        for (auto [button, left] : FButtonLefts)
-            button->SetBounds(left, ButtonTop, button->Width(), button->Height());
-        for (TLabel* own : {&lglobcall1, &lglobcall2, &lglobcall3})
-            own->SetTop(CallTop);
-        AlignContestButtonRow(Frame(), {&btnCallsuche, &btnAuswertung});
-    } else {
-        // x: the right edge of the row so far. Evaluation, search and help stand edge to edge.
-        int x = 0;
-        int top = ButtonTop;
-        for (TButton* button : order) {
-            if (!button->Visible()) continue;
-            const int gap = gapBefore(button);
-            if (x > 0 && x + gap + button->Width() > width - Gap) {
-                x = 0;
-                top += RowStep;
-                ++rows;
-            }
-            const int left = x == 0 ? Gap : x + gap;
-            button->SetBounds(left, top, button->Width(), button->Height());
-            x = left + button->Width();
-        }
-        const int callLeft = std::max(width - callWidth - 10, 0);
-        if (callLeft < x + 5) {
-            top += RowStep;
-            ++rows;
-        }
-        lglobcall1.SetBounds(callLeft, top - ButtonTop + CallTop, callWidth, lglobcall1.Height());
-        lglobcall3.SetBounds(callLeft + 1, lglobcall1.Top(), callWidth, lglobcall3.Height());
-        lglobcall2.SetBounds(callLeft + 2, lglobcall1.Top(), callWidth, lglobcall2.Height());
-    }
-    const int buttonsHeight = ButtonPanelHeight + (rows - 1) * RowStep;
-    if (panelButtons.Height() == buttonsHeight) return false;
-    panelButtons.SetHeight(buttonsHeight);
-    panelOben.SetHeight(EntryPanelHeight + buttonsHeight);
-    panelObenUntergrund.SetHeight(panelOben.Height() + 5);
-    return true;
+    return FlowContestButtonRow(Frame(), FButtonLefts,
+                                {&btnClear, &btnSpeichern, &btnMode, &btnBand, &btnListe, &btnKorrektur,
+                                 &btnNotiz, &btnNameqth, &btnAuswertung, &btnCallsuche, &btnHilfe},
+                                {&btnCallsuche, &btnAuswertung}, EntryPanelHeight, ButtonPanelHeight);
 }
 
 // ---- closing ----
@@ -901,9 +853,7 @@ void TContestLogStd::MoveFocusOnEnter(TContestField field) {
     const int32_t serialBefore = Logger->NextSerial;
     RunFieldExit(field);
     if (Logger->NextSerial != serialBefore) return;
-    FSkipExit = true;
-    next->SetFocus();
-    FSkipExit = false;
+    FocusContestField(*next, FSkipExit);
     Logger->Entry.Focus = FieldOf(next);
 }
 
@@ -942,8 +892,11 @@ void TContestLogStd::BrowEnter() {
 // ---- keys ----
 
 void TContestLogStd::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    // The part's text selected, as the focus set by a key selects it.
     const auto focusPart = [](TkdEdit& edit) {
-        if (edit.Visible()) edit.SetFocus();
+        if (!edit.Visible()) return;
+        edit.SetFocus();
+        edit.SelectAll();
     };
     // This window has no key for the evaluation.
     RunContestKey(Key, Shift,

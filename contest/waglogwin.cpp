@@ -878,9 +878,7 @@ void TContestLogWAG::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState) {
     if (field == &eCall && !eCall.Text().empty() && EntrantKind == WagGermanEntrant &&
         WagCallsignFault(FieldStr(ContestQsoRec().Call)) != 0)
         return; // an implausible call keeps the focus
-    FSkipExit = true;
-    if (next->Visible() && Showing()) next->SetFocus();
-    FSkipExit = false;
+    if (next->Visible() && Showing()) FocusContestField(*next, FSkipExit);
     eCallEnter(next);
 }
 
@@ -966,6 +964,7 @@ void TContestLogWAG::FieldExit(TControl* field) {
             FSkipExit = false;
             EnterPressed = false;
             ShowQsoInEntry();
+            eCall.SelectAll(); // the implausible call typed over
             return;
         }
         // A foreign entrant's partner gives a DOK: Enter goes on to its field, even when the call data
@@ -1475,7 +1474,9 @@ void TContestLogWAG::FormKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
                                     : nullptr,
                    .Part2 =
                        [this] {
-                           if (eRSTr2.Visible() && Showing()) eRSTr2.SetFocus();
+                           if (!eRSTr2.Visible() || !Showing()) return;
+                           eRSTr2.SetFocus();
+                           eRSTr2.SelectAll();
                        },
                    .Part3 = nullptr,
                    .Part4 = nullptr});

@@ -202,7 +202,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     // ---- log panel ----
     BuildContestPanels(Frame(), 780, EntryPanelHeight, ButtonPanelHeight,
                        BindEvent(this, &TContestLogXMAS::panelEingabeClick),
-                       [this](TObject*) { AlignContestButtonRow(Frame(), {&btnCallsuche}); });
+                       [this](TObject*) { WrapButtonRow(); });
     panelEingabe.OnEnter = [this](TObject*) { SetEntryMode(true); };
 
     struct TEditDef {
@@ -535,6 +535,17 @@ void TContestLogXMAS::FormResize(TObject*) {
     panelauswertung.SetTop(panelContLog.Top() + panelEingabe.Top());
     LiftContestScorePanel(Frame());
     LayoutContestLogArea(Frame(), 38);
+    // The window's own width may have changed without the button panel's.
+    if (WrapButtonRow()) LayoutContestLogArea(Frame(), 38);
+}
+
+// The tool buttons in one row with the own call at its end; on a panel too narrow for that (about 1030
+// pixels are needed) they flow into rows, so that neither a button nor the own call is cut off.
+bool TContestLogXMAS::WrapButtonRow() {
+    return FlowContestButtonRow(Frame(), FButtonLefts,
+                                {&btnClear, &btnSpeichern, &btnMode, &btnBand, &btnListe, &btnKorrektur,
+                                 &btnNotiz, &btnNameqth, &btnCallsuche, &btnHilfe},
+                                {&btnCallsuche}, EntryPanelHeight, ButtonPanelHeight);
 }
 
 // ---- closing ----
@@ -891,11 +902,7 @@ bool TContestLogXMAS::SaveQso() {
 
 void TContestLogXMAS::FocusField(TkdEdit& edit) {
     FFocusMoved = true;
-    FSkipExit = true;
-    if (Showing()) edit.SetFocus();
-    FSkipExit = false;
-    // As with the Tab key, typing replaces what the window filled in (a report, a DOK).
-    edit.SelectAll();
+    FocusContestField(edit, FSkipExit);
     FFocusedByExit = &edit;
     ResetCaptionHover();
     for (const TFieldControls& f : FFields)

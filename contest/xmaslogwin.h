@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TContestLogXMAS : public TForm {
@@ -220,6 +221,7 @@ private:
     void BuildExchanges();
     void FocusField(TkdEdit& edit);
     void SelectFieldFocusedByExit();
+    bool WrapButtonRow();
     void ColourCaptions();
     void ResetCaptionHover();
     void ScaleEntryPanel(TWinControl& control, double factor);
@@ -238,6 +240,8 @@ private:
     // The field the exit work of another field moved the focus to (its text is selected again once the
     // entry is shown).
     TkdEdit* FFocusedByExit = nullptr;
+    // Where the tool buttons stand in one row.
+    std::vector<std::pair<TButton*, int>> FButtonLefts;
     bool FNameQthShown = false;
     bool FCallFileOpen = false;
     TContestQsoRec FEntryQso{};

@@ -304,7 +304,7 @@ void TMorvikBrow::MorvikFormResize(TObject* Sender) {
     const int listBottom = std::min(ch - Round(40 * p), lUpdate2.Top() - 6);
     const int listWidth = std::max(cw - listLeft - (ScreenWidth() <= 900 ? 30 : Round(90 * p)), 100);
     panelListe.SetBounds(listLeft, listTop, listWidth, std::max(listBottom - listTop, 100));
-    const int buttonsHeight = 43;
+    const int buttonsHeight = ArrangeButtons(panelListe.Width());
     Brow.SetBounds(0, 0, panelListe.Width(), std::max(panelListe.Height() - buttonsHeight, 50));
     panelButtons.SetBounds(0, std::max(panelListe.Height() - buttonsHeight, 0), panelListe.Width(),
                            buttonsHeight);

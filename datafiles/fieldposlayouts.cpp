@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -226,35 +227,47 @@ std::string ImportedColumnName(int32_t field) {
 
 namespace {
 
-// The column names of the layout asked about last, upper-cased: an import asks for every field of
-// every QSO, and upper-casing all names on each question was most of a field read.
-const std::array<std::string, ColumnCount>& UpperColumnNames(const TLogbookDefinition& definition) {
-    static std::array<std::array<uint8_t, 12>, ColumnCount> raw{};
-    static std::array<std::string, ColumnCount> upper;
-    static bool filled = false;
-    bool same = filled;
-    for (int32_t c = 0; c < ColumnCount && same; ++c)
-        same = std::memcmp(raw[c].data(), definition.FieldTable[c].FieldName, 12) == 0;
-    if (!same) {
-        for (int32_t c = 0; c < ColumnCount; ++c) {
-            std::memcpy(raw[c].data(), definition.FieldTable[c].FieldName, 12);
-            upper[c] = UpperCaseDe(ShortText(definition.FieldTable[c].FieldName, 11));
-        }
-        filled = true;
+// The column names of the layout asked about last, upper-cased, and the columns found by name in it:
+// an import asks for every field of every QSO, and upper-casing and searching all names on each
+// question was most of a field read. Any change of the column table starts afresh.
+struct TColumnNames {
+    std::array<uint8_t, sizeof(TLogbookDefinition::FieldTable)> Raw{};
+    std::array<std::string, ColumnCount> Upper;
+    std::unordered_map<std::string, int32_t> First, Last;
+    bool Filled = false;
+};
+
+TColumnNames& ColumnNamesOf(const TLogbookDefinition& definition) {
+    static TColumnNames names;
+    const auto* table = reinterpret_cast<const uint8_t*>(definition.FieldTable);
+    if (!names.Filled || std::memcmp(names.Raw.data(), table, names.Raw.size()) != 0) {
+        std::memcpy(names.Raw.data(), table, names.Raw.size());
+        for (int32_t c = 0; c < ColumnCount; ++c)
+            names.Upper[c] = UpperCaseDe(ShortText(definition.FieldTable[c].FieldName, 11));
+        names.First.clear();
+        names.Last.clear();
+        names.Filled = true;
     }
-    return upper;
+    return names;
+}
+
+const std::array<std::string, ColumnCount>& UpperColumnNames(const TLogbookDefinition& definition) {
+    return ColumnNamesOf(definition).Upper;
 }
 
 } // namespace
 
 int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& name, bool last) {
-    const std::array<std::string, ColumnCount>& names = UpperColumnNames(definition);
+    TColumnNames& names = ColumnNamesOf(definition);
+    std::unordered_map<std::string, int32_t>& known = last ? names.Last : names.First;
+    if (const auto it = known.find(name); it != known.end()) return it->second;
     int32_t found = 0;
     for (int32_t column = 1; column <= ColumnCount; ++column) {
-        if (names[column - 1] != name) continue;
+        if (names.Upper[column - 1] != name) continue;
         found = column;
         if (!last) break;
     }
+    known.emplace(name, found);
     return found;
 }
 
@@ -268,35 +281,39 @@ int32_t ImportedColumnPosition(const TLogbookDefinition& definition, int32_t fie
 }
 
 std::string CommentMarkerValue(int32_t field, const std::string& comment) {
-    static const std::vector<const char*> none;
-    std::vector<const char*> markers;
+    static const std::vector<const char*> dok = {"DOK:"}, state = {"STATE:", "S:"}, county = {"COUNTY:"},
+                                          iota = {"IOTA:", "I:", "IOTA"}, excall = {"EXCALL:", "E:"},
+                                          sat = {"SAT:"},
+                                          via = {"QSL:", "Q:", "M:", "QSL VIA:", "QSL VIA", "VIA:", "VIA"};
+    const std::vector<const char*>* chosen = nullptr;
     bool iotaPrefixes = false;
     switch (field) {
     case 7:
-        markers = {"DOK:"};
+        chosen = &dok;
         break;
     case 8:
-        markers = {"STATE:", "S:"};
+        chosen = &state;
         break;
     case 9:
-        markers = {"COUNTY:"};
+        chosen = &county;
         break;
     case 10:
-        markers = {"IOTA:", "I:", "IOTA"};
+        chosen = &iota;
         iotaPrefixes = true;
         break;
     case 23:
-        markers = {"EXCALL:", "E:"};
+        chosen = &excall;
         break;
     case 35:
-        markers = {"SAT:"};
+        chosen = &sat;
         break;
     case 36:
-        markers = {"QSL:", "Q:", "M:", "QSL VIA:", "QSL VIA", "VIA:", "VIA"};
+        chosen = &via;
         break;
     default:
         return {};
     }
+    const std::vector<const char*>& markers = *chosen;
     std::string value;
     bool found = false;
     for (const char* marker : markers) {
@@ -321,9 +338,71 @@ std::string CommentMarkerValue(int32_t field, const std::string& comment) {
     return value.substr(0, value.find(','));
 }
 
+namespace {
+
+// The pieces of the separated row split last. A transfer reads some forty fields of every row, and
+// copying and splitting the whole row for each of them was most of a field read; the split is kept
+// for the same bytes, whichever buffer they are read from.
+struct TRowSplit {
+    uint8_t Layout = 0;
+    char Separator = 0;
+    std::string Row;
+    std::vector<std::pair<size_t, size_t>> Pieces; // start and length of each piece
+};
+
+// The stored row of a separated layout, when it lies within the record: the length-prefixed text of
+// layout 2, the used length of layout 7.
+bool SeparatedRowBytes(uint8_t layout, const uint8_t* record, int recordLength, const uint8_t*& bytes,
+                       size_t& length) {
+    long size = 0;
+    if (layout == LayoutSeparatedText)
+        size = ByteAt(record, recordLength, ImportedRowOffset);
+    else if (layout == LayoutSeparatedVariable)
+        size = UsedLength(record, recordLength);
+    else
+        return false;
+    const long start = layout == LayoutSeparatedText ? ImportedRowOffset + 1 : ImportedRowOffset;
+    if (start + size > recordLength) return false;
+    bytes = record + start;
+    length = static_cast<size_t>(size);
+    return true;
+}
+
+const TRowSplit* SplitRow(const TLogbookDefinition& definition, const uint8_t* record, int recordLength) {
+    static TRowSplit split;
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    if (!SeparatedRowBytes(definition.LayoutType, record, recordLength, bytes, length)) return nullptr;
+    if (split.Layout == definition.LayoutType && split.Separator == definition.Separator &&
+        split.Row.size() == length && std::memcmp(split.Row.data(), bytes, length) == 0)
+        return &split;
+    split.Layout = definition.LayoutType;
+    split.Separator = definition.Separator;
+    split.Row.assign(reinterpret_cast<const char*>(bytes), length);
+    split.Pieces.clear();
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = split.Row.find(split.Separator, begin);
+        if (end == std::string::npos) {
+            split.Pieces.emplace_back(begin, length - begin);
+            break;
+        }
+        split.Pieces.emplace_back(begin, end - begin);
+        begin = end + 1;
+    }
+    return &split;
+}
+
+} // namespace
+
 std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
                             int32_t position) {
     if (position < 1 || record == nullptr) return {};
+    if (const TRowSplit* split = SplitRow(definition, record, recordLength)) {
+        if (static_cast<size_t>(position) > split->Pieces.size()) return {};
+        const auto& [start, length] = split->Pieces[static_cast<size_t>(position) - 1];
+        return split->Row.substr(start, length);
+    }
     switch (definition.LayoutType) {
     case LayoutFixedColumns: {
         if (position > ColumnCount) return {};
@@ -363,11 +442,12 @@ std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t*
 }
 
 std::string ReadImportedLayoutField(const TLogbookDefinition& definition, const uint8_t* record,
-                                    int recordLength, int32_t position, std::string& fieldSpec, bool& dateFlag,
-                                    TDayNumber& dayNumber) {
+                                    int recordLength, int32_t position, std::string& fieldSpec,
+                                    bool& dateFlag, TDayNumber& dayNumber) {
     if (position == 0 || !IsImported(definition.LayoutType)) return {};
     if (definition.LayoutType == LayoutForeignLogger)
-        return ReadForeignLogField(definition, record, recordLength, position, fieldSpec, dateFlag, dayNumber);
+        return ReadForeignLogField(definition, record, recordLength, position, fieldSpec, dateFlag,
+                                   dayNumber);
     const std::string stored = ImportedRowText(definition, record, recordLength, position);
     std::string value =
         ForeignLogConvertDateTime(EntryOf(definition, position), fieldSpec, stored, dateFlag, dayNumber);
@@ -386,7 +466,10 @@ std::string DeriveImportedField(const TLogbookDefinition& definition, const uint
     } else if (result.empty() && field == 37) {
         result = TimeFromColumns(definition, record, recordLength, "TIME_OFF_H", "TIME_OFF_M");
     }
-    if (result.empty() && (layout <= LayoutForeignLogger || layout == LayoutSeparatedVariable)) {
+    // Only these fields have markers in the comment, so the others need not read it.
+    const bool marked =
+        field == 7 || field == 8 || field == 9 || field == 10 || field == 23 || field == 35 || field == 36;
+    if (result.empty() && marked && (layout <= LayoutForeignLogger || layout == LayoutSeparatedVariable)) {
         const int32_t comment = FindLogColumn(definition, "COMMENT");
         if (comment != 0)
             result = CommentMarkerValue(field, ColumnValue(definition, record, recordLength, comment));
@@ -395,8 +478,9 @@ std::string DeriveImportedField(const TLogbookDefinition& definition, const uint
         const std::string prefix =
             ColumnValue(definition, record, recordLength, FindLogColumn(definition, "CALLPREFIX"));
         int32_t suffixColumn = 0;
+        const std::array<std::string, ColumnCount>& names = UpperColumnNames(definition);
         for (int32_t column = 1; column <= ColumnCount; ++column) {
-            const std::string name = UpperCaseDe(ShortText(definition.FieldTable[column - 1].FieldName, 11));
+            const std::string& name = names[column - 1];
             if (name == "SUFFIX" || name == "CALLSUFFIX" || name == "BESONDERES") suffixColumn = column;
         }
         const std::string suffix = ColumnValue(definition, record, recordLength, suffixColumn);

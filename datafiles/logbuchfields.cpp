@@ -296,7 +296,7 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
     }
     const TLogFormat format = LogFormatOf(d);
     if (format != TLogFormat::OwnFiles) {
-        if (f == 40 && TrimWhite(out).empty() && LogbookFormatName(d) == "QUORVANTE")
+        if (f == 40 && TrimWhite(out).empty() && LogbookFormatNameIs(d, "QUORVANTE"))
             out = BandTextOfFrequencyText(ReadPosition(slot, 12, selector, record));
         if (f == 44) {
             // The start time in seconds of the file's own record.
@@ -309,8 +309,7 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
         }
     }
 
-    const std::string name = LogbookFormatName(d);
-    if (f == 3 && !own && name != "QUORVANTE") {
+    if (f == 3 && !own && !LogbookFormatNameIs(d, "QUORVANTE")) {
         std::string prefix;
         DxccNumberTextToPrefix(out, prefix);
         if (!prefix.empty()) out = TrimWhite(prefix);

@@ -50,7 +50,7 @@ TEntryWalk WalkEntries(const TQsoRecord& record, uint8_t field) {
 } // namespace
 
 TLogFormat LogFormatOf(const TLogbookDefinition& definition) {
-    const std::string name = LogbookFormatName(definition);
+    const std::string_view name = LogbookFormatNameView(definition);
     if (name == "ZALIX98") return TLogFormat::Zalix98;
     if (name == "ZALIX99") return TLogFormat::Zalix99;
     if (name == "ZALIX2000" || name == "QUORVANTE") return TLogFormat::Zalix2000;

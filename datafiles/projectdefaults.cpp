@@ -163,8 +163,13 @@ std::string LogbookFormatName(const TLogbookDefinition& definition) {
     return GetShortStr(definition.FormatName, 10);
 }
 
-bool LogbookFormatNameIs(const TLogbookDefinition& definition, const std::string& name) {
-    return LogbookFormatName(definition) == name.substr(0, 10);
+std::string_view LogbookFormatNameView(const TLogbookDefinition& definition) {
+    return {reinterpret_cast<const char*>(definition.FormatName + 1),
+            std::min<size_t>(definition.FormatName[0], 10)};
+}
+
+bool LogbookFormatNameIs(const TLogbookDefinition& definition, std::string_view name) {
+    return LogbookFormatNameView(definition) == name.substr(0, 10);
 }
 
 TFieldMapSlot FieldMapSlotOf(uint8_t field) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The current project (CurrentProject) while the project file is open; otherwise an empty record
 // that nothing stores.
@@ -42,7 +43,9 @@ int32_t GetStoredLong(const uint8_t* field);
 std::string LogbookFormatName(const TLogbookDefinition& definition);
 // Compares the stored name with a format's name in the ten characters the definition keeps, so
 // "SWISSLOG (DOS)" and "WIN-ZALIX32" are found as "SWISSLOG (" and "WIN-ZALIX3".
-bool LogbookFormatNameIs(const TLogbookDefinition& definition, const std::string& name);
+bool LogbookFormatNameIs(const TLogbookDefinition& definition, std::string_view name);
+// The name where it lies, for the readers asking once per field.
+std::string_view LogbookFormatNameView(const TLogbookDefinition& definition);
 
 // The field-map slot of a QSO field: its offset inside the definition and whether it is 32-bit.
 struct TFieldMapSlot {

@@ -79,7 +79,7 @@ enum : int32_t {
     DsVarBufferTooSmall = 0x7052,    // variable records: buffer not above the record length
     DsNoLogicalName = 0x7059,        // empty logical name
     DsShellBusy = 0x7062,            // a shell method while another runs
-    DsKeylessAddsOnly = 0x7070,      // a read, find, update or delete while adds are key-less
+    DsKeylessAddsOnly = 0x7070,      // an update or delete while adds are key-less
 };
 
 // Method ids (the group is the top digit: 1 file, 2 lock, 3 key, 4 record methods).

@@ -139,8 +139,9 @@ public:
 
     // ---- bulk adds into an emptied file ----
     // Between the two, AddRecord writes only the data record: automatic numbers are given as usual,
-    // and a record whose unique key is taken already is refused as an ordinary add refuses it. Every
-    // read, find, update and delete in between is severe (DsKeylessAddsOnly). The index on disk says
+    // and a record whose unique key is taken already is refused as an ordinary add refuses it. A read
+    // or find in between finds nothing, as in the empty file at the begin (status 1); an update or
+    // delete is severe (DsKeylessAddsOnly). The index on disk says
     // it is incomplete meanwhile, so a program killed before the end has it rebuilt at the next open.
     // False, with nothing changed, when the file is not empty or its index cannot say so: the caller
     // then adds the ordinary way.

@@ -172,6 +172,13 @@ bool TDbFileBase::KeylessRefused() {
     return true;
 }
 
+bool TDbFileBase::KeylessReadsEmpty(int32_t code) {
+    if (!FKeyless) return false;
+    DbOk = false;
+    DbError = code;
+    return true;
+}
+
 int TDbFileBase::FlushStep() {
     return RetryLoop(0, [&] { EngineFlushFileBlock(FFileBlock); });
 }
@@ -181,32 +188,32 @@ int TDbFileBase::FileLengthStep(int32_t& n) {
 }
 
 int TDbFileBase::FindKeyStep(uint16_t keyNr, int32_t& ref, const std::string& key) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsKeyNotFound)) return DbErrorClass();
     return RetryLoop(0, [&] { EngineFindKey(FFileBlock, keyNr, ref, key); });
 }
 
 int TDbFileBase::SearchKeyStep(uint16_t keyNr, int32_t& ref, std::string& key) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsKeyNotFound)) return DbErrorClass();
     return RetryLoop(0, [&] { EngineSearchKey(FFileBlock, keyNr, ref, key); });
 }
 
 int TDbFileBase::FindKeyAndRefStep(uint16_t keyNr, int32_t& ref, std::string& key, int direction) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsKeyNotFound)) return DbErrorClass();
     return RetryLoop(0, [&] { EngineFindKeyAndRef(FFileBlock, keyNr, ref, key, direction); });
 }
 
 int TDbFileBase::FindKeyAndRefOrNearStep(uint16_t keyNr, int32_t& ref, std::string& key) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsKeyNotFound)) return DbErrorClass();
     return RetryLoop(0, [&] { EngineFindKeyAndRefOrNear(FFileBlock, keyNr, ref, key); });
 }
 
 int TDbFileBase::NextKeyStep(uint16_t keyNr, int32_t& ref, std::string& key) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsNoNextKey)) return DbErrorClass();
     return RetryLoop(0, [&] { EngineNextKey(FFileBlock, keyNr, ref, key); });
 }
 
 int TDbFileBase::PrevKeyStep(uint16_t keyNr, int32_t& ref, std::string& key) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsNoNextKey)) return DbErrorClass();
     return RetryLoop(0, [&] { EnginePrevKey(FFileBlock, keyNr, ref, key); });
 }
 
@@ -230,25 +237,28 @@ int TDbFileBase::UsedRecordsStep(int32_t& n) {
 }
 
 int TDbFileBase::UsedKeysStep(uint16_t keyNr, int32_t& n) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (FKeyless) {
+        n = 0;
+        return 0;
+    }
     return RetryLoop(0, [&] { n = EngineUsedKeys(FFileBlock, keyNr); });
 }
 
 int TDbFileBase::KeyPositionStep(uint16_t keyNr, uint16_t& position, uint16_t scale, const std::string& key,
                                  int32_t ref) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsKeyNotFound)) return DbErrorClass();
     std::string k = key.substr(0, DbMaxKeyLength);
     return RetryLoop(0, [&] { EngineKeyPosition(FFileBlock, keyNr, position, scale, k, ref); });
 }
 
 int TDbFileBase::KeyAtPositionStep(uint16_t keyNr, uint16_t position, uint16_t scale, std::string& key,
                                    int32_t& ref) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsKeyNotFound)) return DbErrorClass();
     return RetryLoop(0, [&] { EngineKeyAtPosition(FFileBlock, keyNr, position, scale, key, ref); });
 }
 
 int TDbFileBase::ReadRecordStep(int32_t ref) {
-    if (KeylessRefused()) return DbErrorClass();
+    if (KeylessReadsEmpty(EsKeyNotFound)) return DbErrorClass();
     FReadRef = ref;
     // The tolerant read is for files holding a read or write lock, which this program never takes.
     if (FVariable) {

@@ -158,10 +158,12 @@ protected:
         TDbFileBase* File;
     };
     bool FRepairOnDamage = false;
-    // Between BeginKeylessAdds and EndKeylessAdds: only data records are written, every index step
-    // is refused.
+    // Between BeginKeylessAdds and EndKeylessAdds: only data records are written. A read sees the
+    // file as it was at the begin, empty (anything may read during the adds: a timer, a spot of the
+    // cluster while the import window passes messages); a change of a record or key is refused.
     bool FKeyless = false;
     bool KeylessRefused();
+    bool KeylessReadsEmpty(int32_t code);
     TRebuildOptions RebuildOptions() const;
     int RunRebuild(bool reindexOnly);
     uint16_t LockStart() const { return static_cast<uint16_t>(FRetryCount - FRetryCount / 8); }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -26,19 +27,54 @@ char AsciiUpper(char c) {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Files mostly repeat a name as they first wrote it.
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
     return true;
 }
 
-// Position of a tag such as "<EOR>" in any letter case, npos when none.
-size_t FindTagNoCase(std::string_view text, std::string_view tag) {
-    size_t at = text.find('<');
-    while (at != std::string_view::npos) {
-        if (text.size() - at >= tag.size() && EqualNoCase(text.substr(at, tag.size()), tag)) return at;
-        at = text.find('<', at + 1);
+// Position of the first byte c at or after from, npos when none. Tags are a few bytes apart, too
+// close for a library search to pay its call: eight bytes are looked at in one step.
+template <char C> size_t FindByte(std::string_view text, size_t from) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t pattern = ones * static_cast<uint8_t>(C);
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        const uint64_t x = word ^ pattern;
+        // The lowest marked byte is the first that equals c.
+        const uint64_t hit = (x - ones) & ~x & (ones << 7);
+        if (hit != 0) return i + static_cast<size_t>(std::countr_zero(hit) >> 3);
     }
+    for (; i < n; ++i)
+        if (p[i] == C) return i;
     return std::string_view::npos;
+}
+
+// Looks from `from` for the first "<EOH>" (when eoh is wanted) and the first "<EOR>" (when eor is
+// wanted) in any letter case, in one walk over the tags; each stays npos when there is none.
+void FindEndTags(std::string_view text, size_t from, size_t* eoh, size_t* eor) {
+    if (eoh != nullptr) *eoh = std::string_view::npos;
+    if (eor != nullptr) *eor = std::string_view::npos;
+    for (size_t at = FindByte<'<'>(text, from); at != std::string_view::npos;
+         at = FindByte<'<'>(text, at + 1)) {
+        if (text.size() - at < 5 || text[at + 4] != '>' || AsciiUpper(text[at + 1]) != 'E' ||
+            AsciiUpper(text[at + 2]) != 'O')
+            continue;
+        const char kind = AsciiUpper(text[at + 3]);
+        if (kind == 'H' && eoh != nullptr && *eoh == std::string_view::npos) {
+            *eoh = at;
+            if (eor == nullptr || *eor != std::string_view::npos) return;
+        } else if (kind == 'R' && eor != nullptr && *eor == std::string_view::npos) {
+            *eor = at;
+            if (eoh == nullptr || *eoh != std::string_view::npos) return;
+        }
+    }
 }
 
 bool IsBlankChar(char c) {
@@ -138,7 +174,7 @@ struct TAdifTag {
 void ParseTag(std::string_view text, TAdifTag& tag) {
     tag = TAdifTag{};
     tag.Text = text;
-    const size_t colon = text.find(':');
+    const size_t colon = FindByte<':'>(text, 0);
     std::string_view name = colon == std::string_view::npos ? text : text.substr(0, colon);
     name = Trimmed(name);
     if (name.size() > 11) name = Trimmed(name.substr(0, 11));
@@ -146,7 +182,7 @@ void ParseTag(std::string_view text, TAdifTag& tag) {
     if (colon == std::string_view::npos) return;
     tag.HasLength = true;
     std::string_view digits = text.substr(colon + 1);
-    const size_t next = digits.find(':');
+    const size_t next = FindByte<':'>(digits, 0);
     if (next != std::string_view::npos) digits = digits.substr(0, next);
     digits = Trimmed(digits);
     if (digits.empty()) return;
@@ -163,9 +199,10 @@ void ParseTag(std::string_view text, TAdifTag& tag) {
 // The next tag of the remaining text; false when no complete tag is left. A "<" without ">" is
 // reported as malformed.
 bool NextTag(std::string_view& rest, TAdifTag& tag, bool report) {
-    const size_t open = rest.find('<');
+    // Mostly the tag follows its predecessor's value at once.
+    const size_t open = !rest.empty() && rest[0] == '<' ? 0 : FindByte<'<'>(rest, 0);
     if (open == std::string_view::npos) return false;
-    const size_t close = rest.find('>', open + 1);
+    const size_t close = FindByte<'>'>(rest, open + 1);
     if (close == std::string_view::npos) {
         if (report) {
             ++LastImportReport.MalformedTags;
@@ -202,57 +239,77 @@ std::string_view TakeValue(std::string_view& rest, const TAdifTag& tag, bool utf
         rest.remove_prefix(n);
         return value;
     }
-    const size_t next = rest.find('<');
+    const size_t next = FindByte<'<'>(rest, 0);
     std::string_view value = rest.substr(0, next);
     rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
     return value;
 }
 
-// Collects the text of one record from the file, line by line.
+// Collects the text of one record from the file, line by line. A record that stands on one line is
+// handed out as a view of that line; only a record spread over lines is copied together. Further
+// records on the same line are taken from the same line buffer, so a whole file on one line is not
+// copied again for every record.
 class TAdifRecordReader {
 public:
-    explicit TAdifRecordReader(TImportTextFile& file) : File(file) {}
+    explicit TAdifRecordReader(TImportTextFile& file) : File(file) {
+        Line.reserve(4096);
+        Record.reserve(4096);
+    }
 
-    // The next record's text; false when the file holds no further record text.
-    bool Next(std::string& record) {
-        record.clear();
+    // The next record's text, valid until the next call; false when the file holds no further
+    // record text.
+    bool Next(std::string_view& out) {
+        Record.clear();
         bool collected = false;
         for (;;) {
             if (HasPending) {
-                Line.swap(Pending);
+                // The rest of a line whose bytes were checked with the line.
                 HasPending = false;
             } else if (!File.ReadLine(Line)) {
+                out = Record;
                 return collected;
-            } else if (First) {
-                First = false;
-                if (Line.size() >= 3 && Line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-                    Line.erase(0, 3);
-                    Bom = true;
+            } else {
+                Off = 0;
+                EohFrom = EorFrom = std::string::npos;
+                if (First) {
+                    First = false;
+                    if (Line.size() >= 3 && Line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                        Off = 3;
+                        Bom = true;
+                    }
                 }
+                // Once a byte fits no UTF-8 sequence the answer stands: the rest need not be checked.
+                if (CheckEncoding && !InvalidUtf8)
+                    CheckUtf8(std::string_view(Line).substr(Off), SawMultibyte, InvalidUtf8);
             }
-            // Once a byte fits no UTF-8 sequence the answer stands: the rest need not be checked.
-            if (CheckEncoding && !InvalidUtf8) CheckUtf8(Line, SawMultibyte, InvalidUtf8);
             // The header ends at <EOH>; tags before it on that line belong to the header.
-            const size_t eoh = FindTagNoCase(Line, "<EOH>");
+            FindEnds();
+            const size_t eoh = EohAt;
             if (eoh != std::string::npos) {
-                Line.erase(0, eoh + 5);
-                if (IsBlankText(Line)) continue;
+                Off = eoh + 5;
+                if (IsBlankText(Rest())) continue;
             }
+            const std::string_view text = Rest();
             // Header text and continuation lines without a tag carry nothing of a record. Both
             // passes collect the same text, so the scan meets every name the read pass stores.
-            if (Line.find('<') == std::string::npos) continue;
-            if (!record.empty()) KeepNoteLineBreak(record);
-            const size_t eor = FindTagNoCase(Line, "<EOR>");
+            if (text.find('<') == std::string_view::npos) continue;
+            if (!Record.empty()) KeepNoteLineBreak(text);
+            FindEnds();
+            const size_t eor = EorAt;
             if (eor != std::string::npos) {
-                record.append(Line, 0, eor);
+                const std::string_view head = text.substr(0, eor - Off);
+                Off = eor + 5;
                 // A further record on the same line is the next one, not lost.
-                if (!IsBlankText(std::string_view(Line).substr(eor + 5))) {
-                    Pending.assign(Line, eor + 5, std::string::npos);
-                    HasPending = true;
+                HasPending = !IsBlankText(Rest());
+                if (Record.empty()) {
+                    out = head;
+                } else {
+                    Record.append(head);
+                    out = Record;
                 }
                 return true;
             }
-            record += Line;
+            Record.append(text);
             collected = true;
         }
     }
@@ -261,20 +318,37 @@ public:
     bool CheckEncoding = false;
 
 private:
+    std::string_view Rest() const { return std::string_view(Line).substr(Off); }
+
+    // Sets EohAt and EorAt to the first "<EOH>" and "<EOR>" at or after Off in the line (npos when
+    // none). The answer of an earlier search of the same line stands while it lies at or after Off,
+    // so a line with many records is searched once, not once for each of them.
+    void FindEnds() {
+        const auto stands = [this](size_t at, size_t from) {
+            return from != std::string::npos && from <= Off && (at == std::string::npos || at >= Off);
+        };
+        const bool eoh = !stands(EohAt, EohFrom);
+        const bool eor = !stands(EorAt, EorFrom);
+        if (!eoh && !eor) return;
+        FindEndTags(Line, Off, eoh ? &EohAt : nullptr, eor ? &EorAt : nullptr);
+        if (eoh) EohFrom = Off;
+        if (eor) EorFrom = Off;
+    }
+
     // Log and call notes keep their line breaks, which count in their declared length.
-    void KeepNoteLineBreak(std::string& record) {
-        if (record.back() == '>' || record.find('>') == std::string::npos) return;
-        if (!Line.empty() && Line[0] == '<') return;
-        const size_t open = record.rfind('<');
+    void KeepNoteLineBreak(std::string_view line) {
+        if (Record.back() == '>' || Record.find('>') == std::string::npos) return;
+        if (!line.empty() && line[0] == '<') return;
+        const size_t open = Record.rfind('<');
         if (open == std::string::npos) return;
-        const size_t close = record.find('>', open);
+        const size_t close = Record.find('>', open);
         if (close == std::string::npos) return;
-        const std::string tag = UpperAscii(std::string_view(record).substr(open + 1, close - open - 1));
+        const std::string tag = UpperAscii(std::string_view(Record).substr(open + 1, close - open - 1));
         if (tag.find("LOGNOTIZ") == std::string::npos && tag.find("CALLNOTIZ") == std::string::npos) return;
         TAdifTag parsed;
-        ParseTag(std::string_view(record).substr(open + 1, close - open - 1), parsed);
+        ParseTag(std::string_view(Record).substr(open + 1, close - open - 1), parsed);
         if (!parsed.LengthValid) return;
-        if (static_cast<int64_t>(record.size() - close - 1) < parsed.Length) record += "\r\n";
+        if (static_cast<int64_t>(Record.size() - close - 1) < parsed.Length) Record += "\r\n";
     }
 
     TImportTextFile& File;
@@ -284,7 +358,12 @@ private:
     bool SawMultibyte = false;
     bool InvalidUtf8 = false;
     std::string Line;
-    std::string Pending;
+    size_t Off = 0; // where the line's unread text starts
+    size_t EohAt = std::string::npos;
+    size_t EohFrom = std::string::npos;
+    size_t EorAt = std::string::npos;
+    size_t EorFrom = std::string::npos;
+    std::string Record;
 };
 
 // The working columns of one run.
@@ -355,16 +434,21 @@ void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
 }
 
 // A value as it is stored: an ADIF DXCC entity number becomes its prefix, the QSL states
-// "requested", "queued" and "ignore" count as not received.
-void MendValue(std::string& value, bool dxccColumn, bool qslReceivedColumn) {
-    if (dxccColumn && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
+// "requested", "queued" and "ignore" count as not received. A changed value is kept in own.
+void MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool qslReceivedColumn) {
+    if (dxccColumn && !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
         std::string prefix;
-        DxccNumberTextToPrefix(value, prefix);
-        value = TrimWhite(prefix);
+        DxccNumberTextToPrefix(std::string(value), prefix);
+        own = TrimWhite(prefix);
+        value = own;
     } else if (qslReceivedColumn && value.size() == 1) {
         const char c = AsciiUpper(value[0]);
-        if (c == 'R' || c == 'Q' || c == 'I') value.clear();
+        if (c == 'R' || c == 'Q' || c == 'I') value = {};
     }
+}
+
+bool HasHighByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
 }
 
 } // namespace
@@ -382,8 +466,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     progress.Start("Einlesen Logbuch", 1000);
 
     TColumns columns(definition);
-    std::string record;
-    record.reserve(4096);
+    std::string_view record;
 
     // Scan pass: the columns in the order the names first appear.
     int32_t scanned = 0;
@@ -417,7 +500,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     }
     if (scanned > 0) progress.SetMax(scanned);
 
-    // Read pass: one row per record with at least one value.
+    // Read pass: one row per record with at least one value. A value that needs no change is a view
+    // of the record text; one that does is built in its column's own string.
     int dxccColumn = -1;
     int qslReceivedColumn = -1;
     for (int i = 0; i < columns.Count; ++i) {
@@ -425,46 +509,54 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         if (upper == "DXCC") dxccColumn = i;
         if (upper == "QSL_RCVD") qslReceivedColumn = i;
     }
-    std::array<std::string, ImportColumnCount> values;
+    std::array<std::string_view, ImportColumnCount> values;
+    std::array<std::string, ImportColumnCount> owned;
     std::string row;
     row.reserve(1024);
     int32_t collected = 0;
     if (file.Reset()) {
         TAdifRecordReader reader(file);
         while (!ImportCancelFlag && reader.Next(record)) {
-            for (int i = 0; i < columns.Count; ++i)
-                values[static_cast<size_t>(i)].clear();
+            std::fill_n(values.begin(), columns.Count, std::string_view());
             bool any = false;
             std::string_view rest(record);
             TAdifTag tag;
             while (NextTag(rest, tag, true)) {
                 if (tag.Name.empty() || (tag.HasLength && !tag.LengthValid)) ReportMalformed(tag);
-                std::string_view raw = TakeValue(rest, tag, utf8, true);
+                std::string_view value = TakeValue(rest, tag, utf8, true);
                 if (tag.Name.empty()) continue;
                 const int column = columns.Find(tag.Name);
                 if (column < 0) continue;
-                raw = Trimmed(raw);
-                std::string& value = values[static_cast<size_t>(column)];
-                if (utf8) {
-                    value = Utf8ToCp1252(raw);
+                value = Trimmed(value);
+                std::string& own = owned[static_cast<size_t>(column)];
+                // Plain ASCII reads the same in both character sets.
+                if (utf8 && HasHighByte(value)) {
+                    own = Utf8ToCp1252(value);
                     const auto marks = [](std::string_view t) { return std::count(t.begin(), t.end(), '?'); };
-                    LastImportReport.UnmappedCharacters += static_cast<int32_t>(marks(value) - marks(raw));
-                } else {
-                    value.assign(raw);
+                    LastImportReport.UnmappedCharacters += static_cast<int32_t>(marks(own) - marks(value));
+                    value = own;
                 }
                 if (value.size() > MaxValue) {
-                    value.resize(MaxValue);
+                    value = value.substr(0, MaxValue);
                     ++LastImportReport.CutValues;
                 }
-                std::replace(value.begin(), value.end(), ';', ',');
-                MendValue(value, column == dxccColumn, column == qslReceivedColumn);
+                if (FindByte<';'>(value, 0) != std::string_view::npos) {
+                    if (value.data() == own.data())
+                        own.resize(value.size());
+                    else
+                        own.assign(value);
+                    std::replace(own.begin(), own.end(), ';', ',');
+                    value = own;
+                }
+                MendValue(value, own, column == dxccColumn, column == qslReceivedColumn);
+                values[static_cast<size_t>(column)] = value;
                 if (!value.empty()) any = true;
             }
             ++collected;
             if (any) {
                 row.clear();
                 for (int i = 0; i < columns.Count; ++i) {
-                    const std::string& value = values[static_cast<size_t>(i)];
+                    const std::string_view value = values[static_cast<size_t>(i)];
                     if (i > 0) row += ';';
                     row += value;
                     if (!reread) {

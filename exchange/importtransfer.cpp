@@ -12,8 +12,10 @@
 #include "datafiles/keyparts.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/selectedbulk.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/dbfilebase.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
@@ -26,10 +28,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 TTransferResult LastTransferResult;
+bool ImportBulkAddsAllowed = true;
 
 namespace {
 
@@ -138,6 +142,8 @@ void MoveRowsToSelectedFile(TImportTally& tally) {
     if (OpenQsoFile(1, 1)) {
         SelectedQsoFile->SetAutoFlush(false);
         ProjectFile->SetAutoFlush(false);
+        // The selected-QSO file is not read until every row is in it.
+        TSelectedQsoBulkAdds bulk(1, true);
         TDbFile* log = QsoFileHandle(1, 1);
         log->ReadFirst(1);
         while (DbShellStatus == 0) {
@@ -147,6 +153,7 @@ void MoveRowsToSelectedFile(TImportTally& tally) {
             }
             log->ReadNext(1);
         }
+        bulk.End();
         DbShellStatus = 0;
         EraseQsoFile(1, 1);
         CloseQsoFile(1, 1);
@@ -295,6 +302,53 @@ bool StoreCallNote(const TSourceQso& q) {
     return ok;
 }
 
+// Adds into a logbook that was empty when the transfer began: only the QSO records are written, and
+// the indexes are built in one pass at the end (a kill before that leaves the index marked
+// incomplete, and the next open rebuilds it). Meanwhile the file cannot be read, so the duplicate
+// check asks the set of the keys added so far; a duplicate that has to be read (for the question or a
+// replace) ends the bulk adds first and is then found in the complete index.
+class TBulkTarget {
+public:
+    TBulkTarget() = default;
+    TBulkTarget(const TBulkTarget&) = delete;
+    TBulkTarget& operator=(const TBulkTarget&) = delete;
+    ~TBulkTarget() { End(); }
+
+    // The project file is on the target's record.
+    void Begin(TDbFile* log) {
+        const int32_t status = DbShellStatus;
+        if (log != nullptr && log->BeginKeylessAdds()) {
+            File = log;
+            Target = CurrentProject->ProjectNumber;
+        }
+        DbShellStatus = status;
+    }
+    bool Active() const { return File != nullptr; }
+    // The key as the index compares it.
+    static std::string Stored(const std::string& key) { return key.substr(0, DbMaxKeyLength); }
+    bool Holds(const std::string& key) const { return Keys.count(Stored(key)) != 0; }
+    void Added(const std::string& key) { Keys.insert(Stored(key)); }
+    void End() {
+        if (File == nullptr) return;
+        TDbFile* file = File;
+        File = nullptr;
+        Keys.clear();
+        const int32_t status = DbShellStatus;
+        DbShellStatus = 0;
+        // The keys are built by the target's definition, so the project file is on its record for it.
+        const int32_t current = CurrentProject->ProjectNumber;
+        if (current != Target) PositionProject(Target);
+        if (IsValidDbFile(file) && file->KeylessAdds()) file->EndKeylessAdds();
+        if (current != Target) PositionProject(current);
+        DbShellStatus = status;
+    }
+
+private:
+    TDbFile* File = nullptr;
+    int32_t Target = -1;
+    std::unordered_set<std::string> Keys;
+};
+
 std::string QsoExample(const TSourceQso& q) {
     return TrimWhite(q.Call) + "    " + q.Date + "    " + q.Time;
 }
@@ -306,6 +360,12 @@ void NoteFailed(TTransferResult& result, const TSourceQso& q) {
 // The transfer loop: every QSO of the temporary project S into the open logbook of T.
 void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTransferResult& result) {
     TImportTally& tally = result.Tally;
+    // The project file is on the target here. The automatic QSL mark reads the logbook after each
+    // add, so it keeps the ordinary adds.
+    TBulkTarget bulk;
+    if (ImportBulkAddsAllowed && LogFormatOf(CurrentProject->Logbook) == TLogFormat::OwnFiles &&
+        ProjectByte(ProjectAutoQslSentOffset) == 0)
+        bulk.Begin(QsoFileHandle(1, 1));
     if (!PositionProject(source)) return;
     CurrentLogbookNumber = source;
     const std::string format = LogbookFormatName(CurrentProject->Logbook);
@@ -370,8 +430,16 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
             if (keyNr == 0) keyNr = 5;
             std::string key;
             log->BuildKey(keyNr, key);
-            log->ReadFind(keyNr, key);
-            if (DbShellStatus != 0) {
+            bool found = false;
+            if (bulk.Active()) {
+                found = bulk.Holds(key);
+                if (found && !skipAll && !addAll) bulk.End();
+            }
+            if (!bulk.Active()) {
+                log->ReadFind(keyNr, key);
+                found = DbShellStatus == 0;
+            }
+            if (!found) {
                 add = true;
             } else {
                 if (!replace && !skip && !addThis) {
@@ -432,6 +500,8 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                 AddQso(1, 1);
                 if (DbShellStatus == 0) {
                     ++tally.QsosAdded;
+                    // A column's key holds no QSO number, so the add left it as it was built.
+                    if (bulk.Active()) bulk.Added(key);
                     std::string mark;
                     GetQsoField(1, 13, 1, mark);
                     if (ProjectByte(ProjectAutoQslSentOffset) != 0 && TrimWhite(mark).empty()) {
@@ -454,6 +524,7 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
         PositionProject(source);
         if (result.Stopped) break;
     }
+    bulk.End();
     DbShellStatus = 0;
     PositionProject(source);
     EraseQsoFile(1, 2);

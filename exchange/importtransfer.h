@@ -61,6 +61,10 @@ struct TTransferResult {
 };
 extern TTransferResult LastTransferResult;
 
+// Whether a transfer into a logbook that is empty at its start may add without index work until its
+// end (the default); false keeps the ordinary adds.
+extern bool ImportBulkAddsAllowed;
+
 // Phase 1 of the import for an ADIF file and for a file of another logger. True when a source was
 // opened (then the import window runs its file update), false when the choice was cancelled or
 // nothing could be opened. The project file must be open and positioned on the current logbook.

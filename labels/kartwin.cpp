@@ -67,6 +67,8 @@ TKartenWin::TKartenWin() {
     Marken.OnDblClick = BindEvent(this, &TKartenWin::btnOKClick);
     BlattUntergrund.SetBounds(272, 30, 241, 161);
     BlattUntergrund.SetBevelOuter(bvLowered);
+    // The white card has no border: on a white window it would vanish into its backing.
+    BlattUntergrund.SetColor(clBtnFace);
     Blatt.SetColor(clWhite);
     Blatt.SetBevelOuter(bvNone);
     BlattBox.OnPaint = BindEvent(this, &TKartenWin::BlattBoxPaint);

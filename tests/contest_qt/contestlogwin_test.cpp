@@ -17,6 +17,8 @@
 #include "platform/vcl/screen.h"
 #include "tests/cluster_qt/rigsim.h"
 #include "tests/contest/contestlogger_fixture.h"
+#include "tests/contest_qt/layoutcheck.h"
+#include "tests/contest_qt/typekeys.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,40 @@ TEST_F(TContestLogWinTest, QsosTypedThroughTheWindowAreInTheLogOnDisk) {
     EXPECT_EQ(w.lNummer.Caption(), "2");
 }
 
+// Typed with real keys into the shown window: the received report the window proposes and the time
+// it keeps from the last QSO are replaced by what the operator types after Enter, not added to.
+TEST_F(TContestLogWinTest, TypedReportAndTimeReplaceTheOnesFilledIn) {
+    TContestLogStd& w = Open(Definition(), [](TContestHeaderRec& h) { h.RstRcvdEditable = 255; });
+    w.Show();
+    w.Handle()->activateWindow();
+    w.eDatum.SetText("10.12.2026");
+    w.ezeit.SetText("08:30");
+    w.eCall.SetFocus();
+    QApplication::processEvents();
+    if (!w.eCall.Focused()) GTEST_SKIP() << "no keyboard focus on this platform";
+
+    TypeKeys("DL1AAA\r");
+    ASSERT_TRUE(w.eRSTr1.Focused());
+    TypeKeys("579\r1\r");
+    ASSERT_TRUE(w.ezeit.Focused());
+    TypeKeys("\r");
+    ASSERT_EQ(Records().size(), 1u);
+    EXPECT_EQ(GetRcvdExchange(Records()[0]), "579001");
+
+    ASSERT_TRUE(w.eCall.Focused());
+    TypeKeys("F5ABC\r");
+    ASSERT_TRUE(w.eRSTr1.Focused());
+    EXPECT_EQ(w.eRSTr1.Text(), "599");
+    TypeKeys("559\r2\r");
+    ASSERT_TRUE(w.ezeit.Focused());
+    EXPECT_EQ(w.ezeit.Text(), "08:30:00") << "the time of the last QSO";
+    TypeKeys("0841\r");
+    const std::vector<TContestQsoRec> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(GetRcvdExchange(records[1]), "559002");
+    EXPECT_EQ(+records[1].QsoTime, HMSToSeconds(8, 41, 0));
+}
+
 TEST_F(TContestLogWinTest, HundredQsosGiveTheListAndTheScore) {
     TContestLogStd& w = Open(Definition());
     const char* prefixes[] = {"DL", "F", "G", "ON", "K", "OZ", "4X"};
@@ -268,30 +304,11 @@ TEST_F(TContestLogWinTest, QslLabelAndFunctionKeys) {
 // The tool buttons and the own call each whole inside the button panel and clear of each other, and the
 // list below the buttons; the number of button rows.
 int ButtonRowsApart(TContestLogStd& w) {
-    std::vector<TControl*> shown;
-    for (TControl* c : static_cast<TForm&>(w).Components())
-        if (c->Parent() == &w.panelButtons && c->Visible() && c != &w.lglobcall2 && c != &w.lglobcall3)
-            shown.push_back(c);
     // Inside the panel and inside the window.
     const int width = std::min(w.panelButtons.Width(), w.ClientWidth() - w.panelContLog.Left());
-    std::vector<int> tops;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const TControl& a = *shown[i];
-        EXPECT_GE(a.Left(), 0) << a.Name();
-        EXPECT_LE(a.Left() + a.Width(), width) << a.Name();
-        EXPECT_LE(a.Top() + a.Height(), w.panelButtons.Height()) << a.Name();
-        for (size_t j = i + 1; j < shown.size(); ++j) {
-            const TControl& b = *shown[j];
-            const bool apart = a.Left() + a.Width() <= b.Left() || b.Left() + b.Width() <= a.Left() ||
-                               a.Top() + a.Height() <= b.Top() || b.Top() + b.Height() <= a.Top();
-            EXPECT_TRUE(apart) << a.Name() << " covers " << b.Name();
-        }
-        if (dynamic_cast<TButton*>(shown[i]) != nullptr &&
-            std::find(tops.begin(), tops.end(), a.Top()) == tops.end())
-            tops.push_back(a.Top());
-    }
+    const int rows = ControlsApart(w, w.panelButtons, width, {&w.lglobcall2, &w.lglobcall3});
     EXPECT_GE(w.panelLog.Top(), w.panelButtons.Top() + w.panelButtons.Height());
-    return static_cast<int>(tops.size());
+    return rows;
 }
 
 TEST_F(TContestLogWinTest, LayoutFollowsTheScreenWidth) {
@@ -307,9 +324,10 @@ TEST_F(TContestLogWinTest, LayoutFollowsTheScreenWidth) {
     }
     SetScreenSize(800, 600);
     w.FormResize(&w);
-    EXPECT_EQ(w.panelEingabe.Width(), 630);
-    EXPECT_EQ(w.panelContLog.Width(), 630);
-    EXPECT_EQ(w.panelButtons.Width(), 630);
+    // 630 wide from 220 on would run past the window: the panels end inside it.
+    EXPECT_EQ(w.panelEingabe.Width(), 575);
+    EXPECT_EQ(w.panelContLog.Width(), 575);
+    EXPECT_EQ(w.panelButtons.Width(), 575);
     SetScreenSize(1024, 768);
     w.FormResize(&w);
     EXPECT_EQ(w.panelContLog.Left(), 220);
@@ -320,6 +338,43 @@ TEST_F(TContestLogWinTest, LayoutFollowsTheScreenWidth) {
     const double factor = 754.0 / (w.panelmulties.Left() + w.panelmulties.Width() + 20);
     w.ScaleEntryPanel(w.panelEingabe, factor);
     EXPECT_EQ(w.eCall.Width(), static_cast<int>(std::lround(callWidth * factor)));
+}
+
+// Shown maximised on screens of several widths: every shown control of the entry line lies inside the
+// window, the entry fields clear of each other, and the buttons clear of each other and of the own call.
+TEST_F(TContestLogWinTest, EntryLineAndButtonsInsideTheWindowAtEachScreenWidth) {
+    const struct { int Width, Height; } screens[] = {{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.Width);
+        SetScreenSize(screen.Width, screen.Height);
+        if (Number == 0)
+            Open(Definition());
+        else
+            Window = std::make_unique<TContestLogStd>(nullptr, Number, Definition());
+        TContestLogStd& w = *Window;
+        w.SetClientSize(screen.Width, screen.Height - 30);
+        w.FormShow(&w);
+        const int inside = std::min(w.ClientWidth(), screen.Width) - w.panelContLog.Left();
+        EXPECT_LE(w.panelContLog.Width(), inside);
+        std::vector<TControl*> edits;
+        for (TControl* c : static_cast<TForm&>(w).Components()) {
+            if (c->Parent() != &w.panelEingabe || !c->Visible()) continue;
+            EXPECT_LE(c->Left() + c->Width(), inside) << c->Name();
+            if (dynamic_cast<TkdEdit*>(c) != nullptr) edits.push_back(c);
+        }
+        for (size_t i = 0; i < edits.size(); ++i)
+            for (size_t j = i + 1; j < edits.size(); ++j)
+                EXPECT_TRUE(edits[i]->Left() + edits[i]->Width() <= edits[j]->Left() ||
+                            edits[j]->Left() + edits[j]->Width() <= edits[i]->Left() ||
+                            edits[i]->Top() != edits[j]->Top())
+                    << edits[i]->Name() << " covers " << edits[j]->Name();
+        // The call field still takes a whole call; the rig button is whole.
+        EXPECT_GE(w.eCall.Width(), 75);
+        EXPECT_GE(w.panelCAT.Width(), w.btnCATan.Width());
+        EXPECT_LE(w.panelCAT.Left() + w.panelCAT.Width(), inside);
+        EXPECT_GE(ButtonRowsApart(w), 1);
+        Window.reset();
+    }
 }
 
 TEST_F(TContestLogWinTest, DeletingFromTheListRenumbersAndSkipsNothingElse) {

@@ -10,6 +10,8 @@
 #include "engine/opdate.h"
 #include "platform/vcl/jpegmem.h"
 #include "platform/vcl/keys.h"
+#include "platform/vcl/screen.h"
+#include "tests/contest_qt/layoutcheck.h"
 #include "tests/support/engine_fixture.h"
 
 #include <QImage>
@@ -139,6 +141,25 @@ TEST_F(TContestWindowTest, ListsOnlyTheLogsOfItsCodeWithTheLatestSelected) {
     EXPECT_EQ(Titles(window.Brow),
               (std::vector<std::string>{PadStr(" Name", 26), "Datum (von)", "Datum (bis)", "Nr     "}));
     EXPECT_EQ(window.Brow.SortCombo.Items(), (std::vector<std::string>{"Name", "Datum"}));
+}
+
+// Maximised on screens of several widths: the buttons under the list clear of each other and whole
+// inside it (on a small screen they take a second row), the list above them.
+TEST_F(TContestWindowTest, ButtonsClearOfEachOtherAtEachScreenWidth) {
+    AddLog('B', "Same", EncodeDayNumber(26, 3, 2005));
+    const struct { int Width, Height, Rows; } screens[] = {{800, 600, 2}, {1024, 768, 1}, {1400, 1000, 1}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.Width);
+        SetScreenSize(screen.Width, screen.Height);
+        TContestBrow window(nullptr, 'B');
+        window.SetClientSize(screen.Width, screen.Height - 30);
+        window.FormResize(&window);
+        EXPECT_EQ(ControlsApart(window, window.panelButtons, window.panelButtons.Width()), screen.Rows);
+        EXPECT_LE(window.panelButtons.Top() + window.panelButtons.Height(), window.panelListe.Height());
+        EXPECT_LE(window.Brow.Top() + window.Brow.Height(), window.panelButtons.Top());
+        EXPECT_LE(window.panelListe.Left() + window.panelListe.Width(), screen.Width);
+    }
+    SetScreenSize(0, 0);
 }
 
 TEST_F(TContestWindowTest, HolylandShowsEnglishTitlesUntilTheWindowCloses) {

@@ -14,6 +14,7 @@
 #include "engine/opdate.h"
 #include "platform/vcl/keys.h"
 #include "tests/contest/contest_fixture.h"
+#include "tests/contest_qt/typekeys.h"
 #include "tests/support/prefix_records.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,37 @@ TEST_F(TWagLogWinTest, ForeignEntrantTakesDistrictsAndRefusesNonGermanCalls) {
     EXPECT_EQ(FieldStr(qsos[1].Call), "DL1ABC");
     EXPECT_EQ(FieldStr(qsos[1].Dok), "P01");
     EXPECT_EQ(FieldStr(qsos[1].RcvdRstNr), "59 P01");
+}
+
+// Typed with real keys into the shown window, with Enter and with Tab: the DOK the window fills in for a
+// station worked before is replaced by the one the operator types, not added to.
+TEST_F(TWagLogWinTest, TypedDokReplacesTheOneFilledIn) {
+    for (const char* next : {"\r", "\t"}) {
+        SCOPED_TRACE(next[0] == '\r' ? "Enter" : "Tab");
+        Number = 0;
+        TContestLogWAG& w = Open('A');
+        TypeQso("DL1ABC", "A01");
+        ASSERT_EQ(Qsos().size(), 1u);
+        w.btnModeClick(&w); // SSB, where the station counts again
+        w.Show();
+        w.Handle()->activateWindow();
+        w.ezeit.SetText(NextTime());
+        w.eCall.SetFocus();
+        QApplication::processEvents();
+        if (!w.eCall.Focused()) GTEST_SKIP() << "no keyboard focus on this platform";
+
+        TypeKeys("DL1ABC" + std::string(next));
+        ASSERT_TRUE(w.eRSTr2.Focused());
+        EXPECT_EQ(w.eRSTr2.Text(), "A01");
+        TypeKeys("P01");
+        EXPECT_EQ(w.eRSTr2.Text(), "P01");
+        TypeKeys("\r\r");
+        const std::vector<TContestQsoRec> qsos = Qsos();
+        ASSERT_EQ(qsos.size(), 2u);
+        EXPECT_EQ(FieldStr(qsos[1].Dok), "P01");
+        EXPECT_EQ(FieldStr(qsos[1].RcvdRstNr), "59 P01");
+        Window.reset();
+    }
 }
 
 // With the slashed-zero option a typed zero shows as character 216; the log has the plain zero.

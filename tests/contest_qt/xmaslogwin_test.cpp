@@ -14,12 +14,13 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "platform/vcl/keys.h"
+#include "platform/vcl/screen.h"
 #include "tests/contest/contest_fixture.h"
+#include "tests/contest_qt/layoutcheck.h"
+#include "tests/contest_qt/typekeys.h"
 #include "tests/support/prefix_records.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -217,22 +218,6 @@ TEST_F(TXmasLogWinTest, ClockFieldsAndEditableReports) {
     EXPECT_EQ(Qsos()[0].QsoDate, UtcTodayDayNumber());
 }
 
-// Keys as the keyboard sends them, each to the field that has the focus at that moment ('\r' Enter).
-void TypeKeys(const std::string& keys) {
-    for (char c : keys) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "no field has the focus for " << c;
-        const int key =
-            c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(QChar(c).toUpper().unicode());
-        const QString text = QString(QChar(c));
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &release);
-        QApplication::processEvents();
-    }
-}
-
 // The window fills in the report and, for a station worked before, its DOK; what the operator types
 // after Enter replaces them instead of being added behind them.
 TEST_F(TXmasLogWinTest, TypedReportAndDokReplaceTheOnesFilledIn) {
@@ -261,6 +246,30 @@ TEST_F(TXmasLogWinTest, TypedReportAndDokReplaceTheOnesFilledIn) {
     ASSERT_EQ(qsos.size(), 2u);
     EXPECT_EQ(GetRcvdExchange(qsos[1]), "579P02");
     EXPECT_EQ(qsos[1].Band, 'c');
+}
+
+// Shown maximised on screens of several widths: the tool buttons and the own call whole inside the
+// window and clear of each other (about 1030 pixels are needed for one row; at 1200 the own call goes
+// below the buttons), the list below them.
+TEST_F(TXmasLogWinTest, ButtonsAndOwnCallInsideTheWindowAtEachScreenWidth) {
+    const struct {
+        int Width, Height, Rows;
+    } screens[] = {{800, 600, 2}, {1024, 768, 2}, {1200, 800, 1}, {1280, 1024, 1}, {1600, 1200, 1}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.Width);
+        SetScreenSize(screen.Width, screen.Height);
+        TContestLogXMAS& w = Open();
+        w.SetClientSize(screen.Width, screen.Height - 30);
+        w.FormShow(&w);
+        const int inside =
+            std::min(w.panelButtons.Width(),
+                     std::min(w.ClientWidth(), screen.Width) - w.panelContLog.Left() - w.panelButtons.Left());
+        EXPECT_EQ(ControlsApart(w, w.panelButtons, inside, {&w.lglobcall2, &w.lglobcall3}), screen.Rows);
+        EXPECT_TRUE(w.lglobcall1.Visible());
+        EXPECT_GE(w.panelLog.Top(), w.panelButtons.Top() + w.panelButtons.Height());
+        Window.reset();
+    }
+    SetScreenSize(0, 0);
 }
 
 TEST_F(TXmasLogWinTest, SavedQsosCountAndFillTheMultiplierGrid) {

@@ -8,6 +8,7 @@
 #include "engine/opdate.h"
 #include "platform/vcl/keys.h"
 #include "platform/vcl/screen.h"
+#include "tests/contest_qt/layoutcheck.h"
 #include "tests/contestapp/morvik_fixture.h"
 
 #include <vector>
@@ -224,6 +225,9 @@ TEST_F(TMorvikWindowTest, AWideScreenScalesTheWindowOnceAndASmallOneKeepsTheDesi
             EXPECT_LE(control->Top() + control->Height(), ch) << control->Name() << ' ' << c.Width;
         }
         EXPECT_LE(window.lworked.Top() + window.lworked.Height(), window.panelListe.Top()) << c.Width;
+        // The buttons under the list whole and clear of each other, the list above them.
+        ControlsApart(window, window.panelButtons, window.panelButtons.Width());
+        EXPECT_LE(window.Brow.Top() + window.Brow.Height(), window.panelButtons.Top()) << c.Width;
     }
     SetScreenSize(0, 0);
 }

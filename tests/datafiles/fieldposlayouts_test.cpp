@@ -318,4 +318,90 @@ TEST(ImportedRows, RandomRowsStayInsideTheRecord) {
     }
 }
 
+// The piece of a separated row as the layout defines it, read byte by byte: bytes beyond the record
+// read as 0, a position past the last separator is empty.
+std::string ReferencePiece(const TLogbookDefinition& definition, const TRecordBytes& record,
+                           int32_t position) {
+    const auto byteAt = [&record](long at) {
+        return at >= 0 && at < static_cast<long>(record.Bytes.size()) ? static_cast<char>(record.Bytes[at])
+                                                                      : '\0';
+    };
+    std::string row;
+    if (definition.LayoutType == 2) {
+        const int length = static_cast<uint8_t>(byteAt(Row));
+        for (int i = 1; i <= length; ++i)
+            row += byteAt(Row + i);
+    } else {
+        int32_t used = 0;
+        if (record.Bytes.size() >= 12) std::memcpy(&used, record.Bytes.data() + 8, 4);
+        used = std::clamp<int32_t>(used, 0, ImportedRowMax);
+        for (int32_t i = 0; i < used; ++i)
+            row += byteAt(Row + i);
+    }
+    size_t begin = 0;
+    for (int32_t i = 1; i < position; ++i) {
+        const size_t next = row.find(definition.Separator, begin);
+        if (next == std::string::npos) return {};
+        begin = next + 1;
+    }
+    const size_t end = row.find(definition.Separator, begin);
+    return row.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// A transfer reads many fields of one row after the other: every read must see the bytes the buffer
+// holds at that moment, also when they change in place to a row of the same length, and column names
+// found must follow a change of the column table.
+TEST(ImportedRows, RowsChangedInPlaceAndRenamedColumnsReadAnew) {
+    std::mt19937 random(22);
+    auto definition = Definition(7, {{"CALL", 6, 0, ""}, {"NAME", 4, 0, ""}, {"COMMENT", 20, 0, ""}});
+    for (uint8_t layout : {2, 7}) {
+        definition->LayoutType = layout;
+        TRecordBytes record(Row + 120);
+        for (int round = 0; round < 3000; ++round) {
+            // Mostly the same row with one byte changed, sometimes a new length or a record cut short.
+            const uint32_t kind = random() % 8;
+            if (kind == 0) {
+                record = TRecordBytes(Row + random() % 140);
+            }
+            if (!record.Bytes.empty()) {
+                const size_t at = Row + random() % 100;
+                if (at < record.Bytes.size())
+                    record.Bytes[at] = static_cast<uint8_t>("AB;;C\0x"[random() % 7]);
+            }
+            if (kind == 1 && record.Bytes.size() > Row)
+                record.Bytes[Row] = static_cast<uint8_t>(random() % 120);
+            if (kind == 2 && record.Bytes.size() >= Row) record.Long(8, static_cast<int32_t>(random() % 130));
+            for (int read = 0; read < 4; ++read) {
+                const int32_t position = static_cast<int32_t>(random() % 12);
+                SCOPED_TRACE(testing::Message()
+                             << "layout " << int(layout) << ", round " << round << ", position " << position);
+                const std::string expected =
+                    position < 1 ? std::string() : ReferencePiece(*definition, record, position);
+                EXPECT_EQ(ImportedRowText(*definition, record.Bytes.data(),
+                                          static_cast<int>(record.Bytes.size()), position),
+                          expected);
+            }
+        }
+    }
+    // The same row read through a second buffer, then under another separator.
+    definition->LayoutType = 7;
+    const TRecordBytes first = RowRecord("DL1ABC;Hans;Bonn");
+    const TRecordBytes second = RowRecord("DL1ABC;Hans;Bonn");
+    EXPECT_EQ(Read(*definition, first, 2), "Hans");
+    EXPECT_EQ(Read(*definition, second, 3), "Bonn");
+    definition->Separator = ',';
+    EXPECT_EQ(Read(*definition, second, 1), "DL1ABC;Hans;Bonn");
+    EXPECT_EQ(Read(*definition, second, 2), "");
+    definition->Separator = ';';
+
+    EXPECT_EQ(FindLogColumn(*definition, "NAME"), 2);
+    EXPECT_EQ(FindLogColumn(*definition, "COMMENT", true), 3);
+    SetShort(definition->FieldTable[1].FieldName, "QTH");
+    SetShort(definition->FieldTable[3].FieldName, "comment");
+    EXPECT_EQ(FindLogColumn(*definition, "NAME"), 0);
+    EXPECT_EQ(FindLogColumn(*definition, "QTH"), 2);
+    EXPECT_EQ(FindLogColumn(*definition, "COMMENT"), 3);
+    EXPECT_EQ(FindLogColumn(*definition, "COMMENT", true), 4);
+}
+
 } // namespace

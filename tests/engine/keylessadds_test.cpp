@@ -1,6 +1,6 @@
 // Keyless adds into an emptied file: the indexes built at the end are the ones ordinary adds give,
-// nothing may read the file in between, and a writer that dies in between leaves an index the next
-// open rebuilds.
+// a read in between sees the file as empty as it was, and a writer that dies in between leaves an
+// index the next open rebuilds.
 #include "tests/engine/dbfile_test_util.h"
 
 #include <sys/wait.h>
@@ -123,14 +123,26 @@ TEST_F(TKeylessAddsTest, RefusedOnAFileThatIsNotEmpty) {
     EXPECT_EQ(f->KeyCount(3), 2) << "the adds stay ordinary ones";
 }
 
-TEST_F(TKeylessAddsTest, ReadsInBetweenAreSevere) {
+// Whatever reads during the adds (a timer, the cluster) finds nothing, as in the file at the begin,
+// and ends nothing; the QSOs show once the adds have ended.
+TEST_F(TKeylessAddsTest, ReadsInBetweenSeeTheFileAsItWasAtTheBegin) {
     TDbFile* f = OpenTestFile();
     ASSERT_TRUE(f->BeginKeylessAdds());
     Add(f, 'A', "Meier", "DL1ABC");
-    Responder.AnswerButton("OK");
     f->ReadFind(3, "DL1ABC");
-    EXPECT_EQ(DbError, DsKeylessAddsOnly);
-    EXPECT_EQ(Ends.size(), 1u);
+    EXPECT_EQ(DbShellStatus, 1);
+    DbShellStatus = 0;
+    f->ReadFirst(3);
+    EXPECT_EQ(DbShellStatus, 1);
+    DbShellStatus = 0;
+    EXPECT_EQ(f->KeyCount(3), 0);
+    Add(f, 'B', "Schulz", "DK2XY");
+    EXPECT_TRUE(Ends.empty());
+    f->EndKeylessAdds();
+    ASSERT_EQ(DbShellStatus, 0);
+    f->ReadFind(3, "DL1ABC");
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(f->KeyCount(3), 2);
 }
 
 // A writer that dies between the begin and the end, after a clean close of the file in between or
