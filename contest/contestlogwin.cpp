@@ -386,9 +386,14 @@ void TContestLogStd::SetupWindow() {
     lqsopartner.Show();
     lcallname.Hide();
     ShowOwnCall(Frame(), SlashZeros(OwnCall));
-    OpenContestLogBrowser(Brow, 4, false);
+    {
+        const TEntryBufferGuard guard;
+        OpenContestLogBrowser(Brow, 4, false);
+    }
     ListToLastRow();
     SwitchBand(Logger->CurrentBand, false);
+    // The clock takes what the fields hold: they must hold the proposed QSO first.
+    ShowEntry();
     timerzeitTimer(this);
     ShowEntry();
 }
@@ -1106,7 +1111,10 @@ void TContestLogStd::btnKorrekturClick(TObject*) {
 // ---- the list ----
 
 void TContestLogStd::ListToLastRow() {
-    if (Opened) ContestListToLastRow(Brow);
+    if (!Opened) return;
+    // The list reads its rows through the buffer that holds the QSO under entry.
+    const TEntryBufferGuard guard;
+    ContestListToLastRow(Brow);
 }
 
 void TContestLogStd::BrowBuildRow(RowRec& RR) {

@@ -182,6 +182,7 @@ TEST_F(TContestLogWinTest, TypedReportAndTimeReplaceTheOnesFilledIn) {
 
     TypeKeys("DL1AAA\r");
     ASSERT_TRUE(w.eRSTr1.Focused());
+    EXPECT_EQ(w.eRSTr1.Text(), "599") << "the first QSO is proposed a report as every later one";
     TypeKeys("579\r1\r");
     ASSERT_TRUE(w.ezeit.Focused());
     TypeKeys("\r");
