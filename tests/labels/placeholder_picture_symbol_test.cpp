@@ -1,6 +1,7 @@
 // The placeholder's stream part and its versions, the own format's text corrections and the size
 // handles; the picture's stream part and the question for a missing file; symbols read from the
 // library and from a design, scaled, moved and dissolved.
+#include "tests/labels/label_object_util.h"
 #include "label_test_objects.h"
 
 #include "labels/kdbild.h"
@@ -23,24 +24,6 @@
 namespace {
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
-
-std::vector<uint8_t> Store(TLabelObject& object) {
-    std::vector<uint8_t> buffer(LabelStreamMax, 0);
-    int32_t pos = 1;
-    EXPECT_TRUE(object.WriteToStream(buffer.data(), pos, false));
-    buffer.resize(static_cast<std::size_t>(pos - 1));
-    return buffer;
-}
-
-// Reads after the tag, as the loader does; `pos` ends after the part.
-bool Read(TLabelObject& object, const std::vector<uint8_t>& stream, int32_t* end = nullptr) {
-    std::vector<uint8_t> chunk(LabelStreamMax, 0);
-    std::copy(stream.begin(), stream.end(), chunk.begin());
-    int32_t pos = 2;
-    const bool ok = object.ReadFromStream(chunk.data(), pos, static_cast<int32_t>(stream.size()));
-    if (end) *end = pos;
-    return ok;
-}
 
 void Box(TKdLabel& text, long double l, long double t, long double r, long double b) {
     text.Corners[0] = {l, t};

@@ -1,5 +1,6 @@
 // The text object: stream part and its versions, optional texts, QSO rows, the text direction and
 // the text asked at print time.
+#include "tests/labels/label_object_util.h"
 #include "label_test_objects.h"
 
 #include "labels/kdlabel.h"
@@ -15,21 +16,6 @@
 namespace {
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
-
-std::vector<uint8_t> Store(TLabelObject& object) {
-    std::vector<uint8_t> buffer(LabelStreamMax, 0);
-    int32_t pos = 1;
-    EXPECT_TRUE(object.WriteToStream(buffer.data(), pos, false));
-    buffer.resize(static_cast<std::size_t>(pos - 1));
-    return buffer;
-}
-
-bool Read(TLabelObject& object, const std::vector<uint8_t>& stream) {
-    std::vector<uint8_t> chunk(LabelStreamMax, 0);
-    std::copy(stream.begin(), stream.end(), chunk.begin());
-    int32_t pos = 2;
-    return object.ReadFromStream(chunk.data(), pos, static_cast<int32_t>(stream.size()));
-}
 
 void Box(TKdLabel& text, long double l, long double t, long double r, long double b) {
     text.Corners[0] = {l, t};

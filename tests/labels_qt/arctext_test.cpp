@@ -1,6 +1,7 @@
 // The text along an arc as it is painted (where each character stands and how it is turned, the
 // fitting after a size change and the end angle it keeps), and the text and arc text taking their
 // values from the designer's property bar and dialog.
+#include "tests/labels/label_object_util.h"
 #include "labels/eigens.h"
 #include "labels/kdblatt.h"
 #include "labels/kdlabel.h"
@@ -27,26 +28,6 @@
 namespace {
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
-constexpr int ScreenPerMm = 4;
-constexpr int PrinterPerMm = 10; // 254 dpi
-
-class TPaintContainer : public TLabelContainer {
-public:
-    TPaintContainer() : TLabelContainer(TLabelContainerKind::Other) {
-        OnKonvmm2Pix = [](long double e, bool, bool forpaint, bool) {
-            return static_cast<int>(
-                std::lround(static_cast<double>(e * (forpaint ? ScreenPerMm : PrinterPerMm))));
-        };
-        OnKonvPix2mm = [](int i, bool, bool forpaint, bool) {
-            return static_cast<long double>(i) / (forpaint ? ScreenPerMm : PrinterPerMm);
-        };
-    }
-};
-
-TColor At(const QImage& image, int x, int y) {
-    const QColor c = image.pixelColor(x, y);
-    return RGB(c.red(), c.green(), c.blue());
-}
 
 struct TInk {
     TRect Box{0, 0, -1, -1};
@@ -98,21 +79,6 @@ QImage Printed(TKdRotLab& arc) {
     TGdiCanvas canvas(&image);
     arc.PaintTo(canvas, 1, 0, 0);
     return image;
-}
-
-std::vector<uint8_t> Store(TLabelObject& object) {
-    std::vector<uint8_t> buffer(LabelStreamMax, 0);
-    int32_t pos = 1;
-    EXPECT_TRUE(object.WriteToStream(buffer.data(), pos, false));
-    buffer.resize(static_cast<std::size_t>(pos - 1));
-    return buffer;
-}
-
-bool Read(TLabelObject& object, const std::vector<uint8_t>& stream) {
-    std::vector<uint8_t> chunk(LabelStreamMax, 0);
-    std::copy(stream.begin(), stream.end(), chunk.begin());
-    int32_t pos = 2;
-    return object.ReadFromStream(chunk.data(), pos, static_cast<int32_t>(stream.size()));
 }
 
 class ArcTextTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The drawing objects painted at printer resolution onto fixed-DPI images, and a design with every
 // kind of object printed to PDF and looked at as a PNG page.
+#include "tests/labels/label_object_util.h"
 #include "labels/kdboxshapes.h"
 #include "labels/kdhlinie.h"
 #include "labels/kdlabel.h"
@@ -24,27 +25,6 @@
 namespace {
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
-constexpr int ScreenPerMm = 4;
-constexpr int PrinterPerMm = 10; // 254 dpi
-
-// Screen pixels at 4 per mm, printer pixels at 10 per mm, the label at the origin.
-class TPaintContainer : public TLabelContainer {
-public:
-    TPaintContainer() : TLabelContainer(TLabelContainerKind::Other) {
-        OnKonvmm2Pix = [](long double e, bool, bool forpaint, bool) {
-            return static_cast<int>(
-                std::lround(static_cast<double>(e * (forpaint ? ScreenPerMm : PrinterPerMm))));
-        };
-        OnKonvPix2mm = [](int i, bool, bool forpaint, bool) {
-            return static_cast<long double>(i) / (forpaint ? ScreenPerMm : PrinterPerMm);
-        };
-    }
-};
-
-TColor At(const QImage& image, int x, int y) {
-    const QColor c = image.pixelColor(x, y);
-    return RGB(c.red(), c.green(), c.blue());
-}
 
 int CountColour(const QImage& image, TColor colour) {
     int n = 0;

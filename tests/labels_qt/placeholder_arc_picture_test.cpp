@@ -1,6 +1,7 @@
 // Placeholders filled from a QSO of the label logbook's work logbook, the text's box fitting and
 // character width, the arc text's characters, pictures (metafiles, bitmaps) and symbols, painted at
 // printer resolution onto fixed-DPI images, and a design with every kind of object printed to PDF.
+#include "tests/labels/label_object_util.h"
 #include "datafiles/bands.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
@@ -36,28 +37,6 @@
 namespace {
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
-constexpr int ScreenPerMm = 4;
-constexpr int PrinterPerMm = 10; // 254 dpi
-
-class TPaintContainer : public TLabelContainer {
-public:
-    explicit TPaintContainer(TLabelContainerKind kind = TLabelContainerKind::Other,
-                             int screenPerMm = ScreenPerMm)
-        : TLabelContainer(kind) {
-        OnKonvmm2Pix = [screenPerMm](long double e, bool, bool forpaint, bool) {
-            return static_cast<int>(
-                std::lround(static_cast<double>(e * (forpaint ? screenPerMm : PrinterPerMm))));
-        };
-        OnKonvPix2mm = [screenPerMm](int i, bool, bool forpaint, bool) {
-            return static_cast<long double>(i) / (forpaint ? screenPerMm : PrinterPerMm);
-        };
-    }
-};
-
-TColor At(const QImage& image, int x, int y) {
-    const QColor c = image.pixelColor(x, y);
-    return RGB(c.red(), c.green(), c.blue());
-}
 
 // The bounding box of the pixels of a colour; Right < 0 when there is none.
 TRect Extent(const QImage& image, TColor colour) {
@@ -85,21 +64,6 @@ void Box(TKdLabel& text, long double l, long double t, long double r, long doubl
     text.Corners[1] = {r, t};
     text.Corners[2] = {r, b};
     text.Corners[3] = {l, b};
-}
-
-std::vector<uint8_t> Store(TLabelObject& object) {
-    std::vector<uint8_t> buffer(LabelStreamMax, 0);
-    int32_t pos = 1;
-    EXPECT_TRUE(object.WriteToStream(buffer.data(), pos, false));
-    buffer.resize(static_cast<std::size_t>(pos - 1));
-    return buffer;
-}
-
-bool Read(TLabelObject& object, const std::vector<uint8_t>& stream) {
-    std::vector<uint8_t> chunk(LabelStreamMax, 0);
-    std::copy(stream.begin(), stream.end(), chunk.begin());
-    int32_t pos = 2;
-    return object.ReadFromStream(chunk.data(), pos, static_cast<int32_t>(stream.size()));
 }
 
 // ---- the QSO fill ----

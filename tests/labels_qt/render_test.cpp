@@ -1,4 +1,5 @@
 // The drawing layer on fixed-resolution images and PDF, the sheet preview, and hit tests of objects.
+#include "tests/labels/label_object_util.h"
 #include "tests/labels/label_test_objects.h"
 
 #include "labels/kddetik.h"
@@ -17,11 +18,6 @@
 #include <string>
 
 namespace {
-
-TColor At(const QImage& image, int x, int y) {
-    const QColor c = image.pixelColor(x, y);
-    return RGB(c.red(), c.green(), c.blue());
-}
 
 const TColor Grey = RGB(128, 128, 128);
 

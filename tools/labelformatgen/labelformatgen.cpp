@@ -5,6 +5,7 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
+#include "tools/datafolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -181,17 +182,5 @@ bool WriteStandardFormats(const std::vector<TStandardSheet>& sheets, const std::
 }
 
 bool GenerateLabelFormats(const std::string& folder, std::string& error) {
-    const std::string saved = DataDirectory;
-    DataDirectory = folder;
-    if (!DataDirectory.empty() && DataDirectory.back() != '/') DataDirectory += '/';
-    const bool started = !DbEngineRunning();
-    if (started && !StartFileManager()) {
-        DataDirectory = saved;
-        error = "the database engine does not start";
-        return false;
-    }
-    const bool ok = WriteStandardFormats(Sheets, Cards, error);
-    if (started) StopFileManager();
-    DataDirectory = saved;
-    return ok;
+    return InDataFolder(folder, error, [&] { return WriteStandardFormats(Sheets, Cards, error); });
 }

@@ -5,6 +5,7 @@
 #include "engine/filemanager.h"
 #include "tools/mapgen/mapdata.h"
 #include "tools/mapgen/places.h"
+#include "tools/datafolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -89,18 +90,8 @@ bool GenerateMapData(const std::string& nodeModules, const std::string& folder, 
     if (dir.empty() || dir.back() != '/') dir += '/';
     if (!WritePlaceFiles(dir, cities, error)) return false;
 
-    const std::string savedDirectory = DataDirectory;
-    DataDirectory = dir;
-    // A caller that runs the engine already keeps it running.
-    const bool startEngine = !DbEngineRunning();
-    if (startEngine && !StartFileManager()) {
-        DataDirectory = savedDirectory;
-        error = "the database engine does not start";
-        return false;
-    }
-    const bool ok = WriteMapSet(TMapSet::Political, political, error) &&
-                    WriteMapSet(TMapSet::Physical, physical, error) && WriteMapSet(TMapSet::Dl, dl, error);
-    if (startEngine) StopFileManager();
-    DataDirectory = savedDirectory;
-    return ok;
+    return InDataFolder(dir, error, [&] {
+        return WriteMapSet(TMapSet::Political, political, error) &&
+               WriteMapSet(TMapSet::Physical, physical, error) && WriteMapSet(TMapSet::Dl, dl, error);
+    });
 }

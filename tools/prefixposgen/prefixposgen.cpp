@@ -7,6 +7,7 @@
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
 #include "maps/prefixpos.h"
+#include "tools/datafolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -380,34 +381,25 @@ bool WritePrefixPositions(const std::vector<TPrefixLabel>& labels, std::string& 
 }
 
 bool GeneratePrefixPositions(const std::string& folder, std::string& error, std::vector<std::string>* notes) {
-    const std::string saved = DataDirectory;
-    DataDirectory = folder;
-    if (!DataDirectory.empty() && DataDirectory.back() != '/') DataDirectory += '/';
-    const bool started = !DbEngineRunning();
-    if (started && !StartFileManager()) {
-        DataDirectory = saved;
-        error = "the database engine does not start";
-        return false;
-    }
-    std::vector<TPrefixRecord> entries;
-    std::vector<TOutlinePolygon> polygons;
-    bool ok = ReadMainEntries(entries, error);
-    if (ok) {
-        ReadPoliticalOutlines(polygons);
-        const std::vector<TEntityOutline> outlines = LargestOutlines(polygons);
-        const std::vector<TPrefixLabel> labels = BuildPrefixLabels(entries, outlines);
-        ok = WritePrefixPositions(labels, error);
-        if (notes) {
-            size_t placed = 0;
-            for (const TPrefixLabel& l : labels)
-                placed += std::any_of(outlines.begin(), outlines.end(),
-                                      [&](const TEntityOutline& o) { return o.Entity == l.Entity; });
-            notes->push_back(std::to_string(labels.size()) + " entity labels, " + std::to_string(placed) +
-                             " of them on the political map's outlines" +
-                             (polygons.empty() ? " (no political map in the folder)" : ""));
+    return InDataFolder(folder, error, [&] {
+        std::vector<TPrefixRecord> entries;
+        std::vector<TOutlinePolygon> polygons;
+        bool ok = ReadMainEntries(entries, error);
+        if (ok) {
+            ReadPoliticalOutlines(polygons);
+            const std::vector<TEntityOutline> outlines = LargestOutlines(polygons);
+            const std::vector<TPrefixLabel> labels = BuildPrefixLabels(entries, outlines);
+            ok = WritePrefixPositions(labels, error);
+            if (notes) {
+                size_t placed = 0;
+                for (const TPrefixLabel& l : labels)
+                    placed += std::any_of(outlines.begin(), outlines.end(),
+                                          [&](const TEntityOutline& o) { return o.Entity == l.Entity; });
+                notes->push_back(std::to_string(labels.size()) + " entity labels, " + std::to_string(placed) +
+                                 " of them on the political map's outlines" +
+                                 (polygons.empty() ? " (no political map in the folder)" : ""));
+            }
         }
-    }
-    if (started) StopFileManager();
-    DataDirectory = saved;
-    return ok;
+        return ok;
+    });
 }
