@@ -7,6 +7,7 @@
 // the import converts record by record into the new logbook.
 //
 //   transfer [directory] [qsos] [adif|2000]
+#include "bench/import_bench_util.h"
 #include "core/fatal.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -121,41 +122,6 @@ void MakeOlderLogbook(const std::string& fileName, int32_t qsos) {
         if (DbShellStatus != 0) Fail("older logbook add");
     }
     ReleaseDataFile(file, buffer, 293);
-}
-
-// Answers as the operator: the file is known, it is this one, into a new logbook, duplicates are
-// added.
-class TBenchResponder final : public TResponder {
-public:
-    explicit TBenchResponder(std::string file) : File(std::move(file)) {}
-    int Message(const TMessageRequest& request) override {
-        for (size_t i = 0; i < request.Buttons.size(); ++i)
-            if (request.Buttons[i] == "&Ja") return static_cast<int>(i);
-        return 0;
-    }
-    int Modal(const TModalRequest& request) override {
-        if (request.FormName == "TOeffneImport") return iwFileKnown;
-        if (request.FormName == "TEinfuegefrage") return daAddAll;
-        return mrOk;
-    }
-    bool FileDialog(const TFileDialogRequest&, std::string& fileName) override {
-        fileName = File;
-        return true;
-    }
-
-private:
-    std::string File;
-};
-
-void RemoveDataFiles(const std::string& dir) {
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return;
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() > 4 && (name.ends_with(".DAT") || name.ends_with(".IX")))
-            std::remove((dir + "/" + name).c_str());
-    }
-    ::closedir(d);
 }
 
 } // namespace
