@@ -52,18 +52,6 @@ long ColumnStart(const TLogbookDefinition& definition, int32_t position) {
     return start;
 }
 
-// Piece n (1-based) of a text split at the separator; empty when there are fewer.
-std::string Piece(const std::string& text, char separator, int32_t n) {
-    size_t begin = 0;
-    for (int32_t i = 1; i < n; ++i) {
-        const size_t next = text.find(separator, begin);
-        if (next == std::string::npos) return {};
-        begin = next + 1;
-    }
-    const size_t end = text.find(separator, begin);
-    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
 // The length-prefixed texts of layouts 6 and 8 within the used length: start offset of each.
 std::vector<long> TextStarts(const uint8_t* record, int recordLength) {
     std::vector<long> starts;
@@ -350,10 +338,10 @@ struct TRowSplit {
     std::vector<std::pair<size_t, size_t>> Pieces; // start and length of each piece
 };
 
-// The stored row of a separated layout, when it lies within the record: the length-prefixed text of
-// layout 2, the used length of layout 7.
+// The stored row of a separated layout: the length-prefixed text of layout 2, the used length of
+// layout 7. A row running past the record (a damaged one) is read into spill, the missing bytes as 0.
 bool SeparatedRowBytes(uint8_t layout, const uint8_t* record, int recordLength, const uint8_t*& bytes,
-                       size_t& length) {
+                       size_t& length, std::string& spill) {
     long size = 0;
     if (layout == LayoutSeparatedText)
         size = ByteAt(record, recordLength, ImportedRowOffset);
@@ -362,8 +350,14 @@ bool SeparatedRowBytes(uint8_t layout, const uint8_t* record, int recordLength, 
     else
         return false;
     const long start = layout == LayoutSeparatedText ? ImportedRowOffset + 1 : ImportedRowOffset;
-    if (start + size > recordLength) return false;
-    bytes = record + start;
+    if (start + size > recordLength) {
+        spill.clear();
+        for (long i = 0; i < size; ++i)
+            spill += static_cast<char>(ByteAt(record, recordLength, start + i));
+        bytes = reinterpret_cast<const uint8_t*>(spill.data());
+    } else {
+        bytes = record + start;
+    }
     length = static_cast<size_t>(size);
     return true;
 }
@@ -372,7 +366,8 @@ const TRowSplit* SplitRow(const TLogbookDefinition& definition, const uint8_t* r
     static TRowSplit split;
     const uint8_t* bytes = nullptr;
     size_t length = 0;
-    if (!SeparatedRowBytes(definition.LayoutType, record, recordLength, bytes, length)) return nullptr;
+    std::string spill;
+    if (!SeparatedRowBytes(definition.LayoutType, record, recordLength, bytes, length, spill)) return nullptr;
     if (split.Layout == definition.LayoutType && split.Separator == definition.Separator &&
         split.Row.size() == length && std::memcmp(split.Row.data(), bytes, length) == 0)
         return &split;
@@ -413,8 +408,6 @@ std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t*
             bytes += static_cast<char>(ByteAt(record, recordLength, start + i));
         return CharArrayToStr(bytes.data(), length);
     }
-    case LayoutSeparatedText:
-        return Piece(RowText(record, recordLength), definition.Separator, position);
     case LayoutFixedColumnsInText: {
         if (position > ColumnCount) return {};
         const std::string row = RowText(record, recordLength);
@@ -428,13 +421,6 @@ std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t*
         return position <= static_cast<int32_t>(starts.size())
                    ? TextAt(record, recordLength, starts[position - 1])
                    : std::string();
-    }
-    case LayoutSeparatedVariable: {
-        const int32_t used = UsedLength(record, recordLength);
-        std::string text;
-        for (int32_t i = 0; i < used; ++i)
-            text += static_cast<char>(ByteAt(record, recordLength, ImportedRowOffset + i));
-        return Piece(text, definition.Separator, position);
     }
     default:
         return {};

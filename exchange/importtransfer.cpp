@@ -304,9 +304,9 @@ bool StoreCallNote(const TSourceQso& q) {
 
 // Adds into a logbook that was empty when the transfer began: only the QSO records are written, and
 // the indexes are built in one pass at the end (a kill before that leaves the index marked
-// incomplete, and the next open rebuilds it). Meanwhile the file cannot be read, so the duplicate
-// check asks the set of the keys added so far; a duplicate that has to be read (for the question or a
-// replace) ends the bulk adds first and is then found in the complete index.
+// incomplete, and the next open rebuilds it). Meanwhile a read of the file finds nothing, so the
+// duplicate check asks the set of the keys added so far; a duplicate that has to be read (for the
+// question or a replace) ends the bulk adds first and is then found in the complete index.
 class TBulkTarget {
 public:
     TBulkTarget() = default;

@@ -34,6 +34,19 @@ void Enable(std::initializer_list<TControl*> controls, bool enabled) {
         c->SetEnabled(enabled);
 }
 
+// A special field of the property dialog, shown with its caption while the object is free.
+void ShowSpecial(TEdit& edit, TLabel& label, const char* caption, bool free) {
+    edit.SetEnabled(free);
+    edit.SetVisible(free);
+    label.SetCaption(caption);
+}
+
+void ShowCheck(TCheckBox& check, const char* caption, bool enabled) {
+    check.SetEnabled(enabled);
+    check.SetVisible(enabled);
+    check.SetCaption(caption);
+}
+
 // The coil's other direction: its vertical angle turns by half a turn.
 void TurnHalf(TEdit& edit) {
     const long double angle = EditValue(edit);
@@ -707,17 +720,11 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
     const bool lineStyle = dialog.Changes.LineStyle;
     dialog.ClearChanges();
     dialog.Changes.LineStyle = lineStyle;
-    for (TEdit* e : {&dialog.eSpezial1, &dialog.eSpezial2, &dialog.eSpezial3}) {
-        e->SetEnabled(false);
-        e->SetVisible(false);
-    }
-    for (TLabel* l : {&dialog.lSpezial1, &dialog.lSpezial2, &dialog.lSpezial3})
-        l->SetCaption("");
-    for (TCheckBox* c : {&dialog.checkSpezial, &dialog.CheckSpezial2}) {
-        c->SetEnabled(false);
-        c->SetVisible(false);
-        c->SetCaption("");
-    }
+    ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "", false);
+    ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "", false);
+    ShowSpecial(dialog.eSpezial3, dialog.lSpezial3, "", false);
+    ShowCheck(dialog.checkSpezial, "", false);
+    ShowCheck(dialog.CheckSpezial2, "", false);
     dialog.Spulenuntergrund.SetVisible(false);
     for (TControl* c : std::initializer_list<TControl*>{&dialog.eFormat, &dialog.lFormat, &dialog.eHoriz,
                                                         &dialog.eVertikal, &dialog.eDSNummer}) {
@@ -737,17 +744,10 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
     if (dynamic_cast<TKdSpule*>(shape)) {
         bar.checkSpezial.SetEnabled(free);
         bar.checkSpezial.SetCaption("andere Richtung");
-        const char* captions[] = {"Windungen:", "Horiz.Winkel:", "Vert.Winkel:"};
-        TEdit* edits[] = {&dialog.eSpezial1, &dialog.eSpezial2, &dialog.eSpezial3};
-        TLabel* labels[] = {&dialog.lSpezial1, &dialog.lSpezial2, &dialog.lSpezial3};
-        for (int i = 0; i < 3; ++i) {
-            edits[i]->SetEnabled(free);
-            edits[i]->SetVisible(free);
-            labels[i]->SetCaption(captions[i]);
-        }
-        dialog.checkSpezial.SetEnabled(free);
-        dialog.checkSpezial.SetVisible(free);
-        dialog.checkSpezial.SetCaption("andere Richtung");
+        ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "Windungen:", free);
+        ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "Horiz.Winkel:", free);
+        ShowSpecial(dialog.eSpezial3, dialog.lSpezial3, "Vert.Winkel:", free);
+        ShowCheck(dialog.checkSpezial, "andere Richtung", free);
         dialog.Spulenuntergrund.SetVisible(true);
     } else if (dynamic_cast<TKdPolyLinie*>(shape)) {
         // No font; "Polygon" closes the line, "Linienbegrenzer" shows a grip on every vertex.
@@ -756,12 +756,8 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
                false);
         bar.checkSpezial.SetEnabled(free);
         bar.checkSpezial.SetCaption("Polygon");
-        dialog.checkSpezial.SetEnabled(free);
-        dialog.checkSpezial.SetVisible(free);
-        dialog.checkSpezial.SetCaption("Polygon");
-        dialog.CheckSpezial2.SetEnabled(free);
-        dialog.CheckSpezial2.SetVisible(free);
-        dialog.CheckSpezial2.SetCaption("Linienbegrenzer");
+        ShowCheck(dialog.checkSpezial, "Polygon", free);
+        ShowCheck(dialog.CheckSpezial2, "Linienbegrenzer", free);
     } else if (auto* symbol = dynamic_cast<TKdSymbol*>(shape)) {
         // Only a symbol of one polyline can be turned; its members keep their own line styles.
         Enable({&bar.ewinkel, &bar.btnWinkel, &dialog.eWinkel}, symbol->Rotatable);
@@ -770,9 +766,7 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
         Enable({&bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse, &bar.lSGroesse, &dialog.eSchriftBox,
                 &dialog.eSchrifttyp, &dialog.eSGroesse},
                false);
-        dialog.eSpezial1.SetEnabled(free);
-        dialog.eSpezial1.SetVisible(free);
-        dialog.lSpezial1.SetCaption("Rundung:");
+        ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "Rundung:", free);
     } else if (dynamic_cast<TkdCircle*>(shape)) {
         // The arc angles take the place of a rotation.
         Enable({&bar.ewinkel, &bar.btnWinkel, &bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse,
@@ -780,17 +774,9 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
                false);
         bar.checkSpezial.SetEnabled(free);
         bar.checkSpezial.SetCaption("Kreisbogen");
-        const char* captions[] = {"Bogenwinkel 1", "Bogenwinkel 2"};
-        TEdit* edits[] = {&dialog.eSpezial1, &dialog.eSpezial2};
-        TLabel* labels[] = {&dialog.lSpezial1, &dialog.lSpezial2};
-        for (int i = 0; i < 2; ++i) {
-            edits[i]->SetEnabled(free);
-            edits[i]->SetVisible(free);
-            labels[i]->SetCaption(captions[i]);
-        }
-        dialog.checkSpezial.SetEnabled(free);
-        dialog.checkSpezial.SetVisible(free);
-        dialog.checkSpezial.SetCaption("Kreisbogen");
+        ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "Bogenwinkel 1", free);
+        ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "Bogenwinkel 2", free);
+        ShowCheck(dialog.checkSpezial, "Kreisbogen", free);
     } else if (dynamic_cast<TKdLinie*>(shape)) {
         // A line has no fill, no font and no rotation of its own.
         Enable({&bar.btnFarbeVoll, &bar.checkTransparent, &bar.eSchriftbox, &bar.eSchrifttyp, &bar.eSGroesse,
@@ -803,23 +789,15 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
                 &dialog.btnFarbeVoll, &dialog.eStyle, &dialog.checkTransparent, &dialog.eSchriftBox,
                 &dialog.eSchrifttyp, &dialog.eSGroesse},
                false);
-        const char* captions[] = {"Horiz.Winkel:", "Vert.Winkel:"};
-        TEdit* edits[] = {&dialog.eSpezial2, &dialog.eSpezial3};
-        TLabel* labels[] = {&dialog.lSpezial2, &dialog.lSpezial3};
-        for (int i = 0; i < 2; ++i) {
-            edits[i]->SetEnabled(free);
-            edits[i]->SetVisible(free);
-            labels[i]->SetCaption(captions[i]);
-        }
+        ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "Horiz.Winkel:", free);
+        ShowSpecial(dialog.eSpezial3, dialog.lSpezial3, "Vert.Winkel:", free);
     } else if (auto* label = dynamic_cast<TKdLabel*>(shape)) {
         // A text's box follows its characters: no size, line width or line style of its own.
         Enable({&bar.ebreite, &bar.eHoehe, &bar.eBreiteProz, &bar.eHoeheProz, &bar.eLinie, &bar.eStyle,
                 &dialog.ebreite, &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz, &dialog.eLinie,
                 &dialog.eStyle},
                false);
-        dialog.CheckSpezial2.SetEnabled(true);
-        dialog.CheckSpezial2.SetVisible(true);
-        dialog.CheckSpezial2.SetCaption("Null durchstreichen");
+        ShowCheck(dialog.CheckSpezial2, "Null durchstreichen", true);
         dialog.lDSNummer.SetVisible(true);
         dialog.eDSNummer.SetVisible(true);
         dialog.eDSNummer.SetEnabled(true);
@@ -835,9 +813,7 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
             dialog.lFormat.SetVisible(true);
             dialog.eFormat.SetVisible(true);
             dialog.eFormat.SetEnabled(!IsPlaceholderKey(placeholder->FieldFormat));
-            dialog.checkSpezial.SetEnabled(true);
-            dialog.checkSpezial.SetVisible(true);
-            dialog.checkSpezial.SetCaption("mit Text ausf\xFCllen");
+            ShowCheck(dialog.checkSpezial, "mit Text ausf\xFCllen", true);
             dialog.lFeldindex.SetVisible(true);
             dialog.lText.SetVisible(false);
             dialog.eText.SetVisible(false);
@@ -845,12 +821,8 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
     } else if (dynamic_cast<TKdRotLab*>(shape)) {
         bar.checkSpezial.SetEnabled(free);
         bar.checkSpezial.SetCaption("Zeichen aufrecht");
-        dialog.eSpezial1.SetEnabled(free);
-        dialog.eSpezial1.SetVisible(free);
-        dialog.lSpezial1.SetCaption("Zeichenabstand in \xB0");
-        dialog.checkSpezial.SetEnabled(free);
-        dialog.checkSpezial.SetVisible(free);
-        dialog.checkSpezial.SetCaption("Zeichen aufrecht");
+        ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "Zeichenabstand in \xB0", free);
+        ShowCheck(dialog.checkSpezial, "Zeichen aufrecht", free);
     }
 }
 
