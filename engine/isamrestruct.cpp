@@ -279,6 +279,57 @@ int ReadNextVar(TReadAhead& window, TEngineFile& file, int32_t s, int64_t slotsI
     return 0;
 }
 
+enum class TWalkStep { Record, End, Failed, NoMemory };
+
+// The next live record of a data file walked from slot `cursor` on, into rec (slot and length with
+// it): deleted fixed slots and broken variable chains are passed over, and rec grows for a longer
+// variable record (NoMemory when it cannot). `dirty`: the bytes of rec that may still hold an earlier,
+// longer record; they are cleared, so that a key builder never sees them.
+TWalkStep NextLiveRecord(TReadAhead& window, TFileBlock* fb, bool variable, int64_t slotsInFile,
+                         int64_t builderSize, int32_t& cursor, int32_t& slot, int32_t& length, TMemBuf& rec,
+                         TMemBuf& section, int32_t& dirty) {
+    const int32_t L = fb->Desc[0].SlotSize;
+    for (;;) {
+        length = L;
+        if (!variable) {
+            slot = cursor++;
+            if (slot >= slotsInFile)
+                return TWalkStep::End;
+            if (!window.Read(fb->Data, static_cast<int64_t>(slot) * L, L, rec.P)) {
+                if (DbError != EsShortRead)
+                    return TWalkStep::Failed;
+                ResetDbStatus();
+                return TWalkStep::End;
+            }
+            int32_t mark;
+            std::memcpy(&mark, rec.P, 4);
+            if (mark == 0)
+                return TWalkStep::Record;
+            continue;
+        }
+        int32_t needed = 0;
+        const int res = ReadNextVar(window, fb->Data, L, slotsInFile, cursor, slot, rec.P, rec.Size, length,
+                                    needed, section.P);
+        if (res == 0)
+            return TWalkStep::End;
+        if (res == -1)
+            return TWalkStep::Failed;
+        if (res == -2)
+            continue;
+        if (res == 2) {
+            if (!AllocRecordBuffer(rec, std::max<int64_t>(needed, builderSize), window, nullptr))
+                return TWalkStep::NoMemory;
+            std::memset(rec.P, 0, rec.Size);
+            dirty = 0;
+            continue;
+        }
+        if (dirty > length)
+            std::memset(rec.P + length, 0, dirty - length);
+        dirty = length;
+        return TWalkStep::Record;
+    }
+}
+
 bool Status(int32_t code) { return SetStatus(code); }
 
 bool CallHook(uint16_t keyNr, int32_t read, int32_t written, const void* record, uint16_t length) {
@@ -704,42 +755,15 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
         int32_t dirty = static_cast<int32_t>(rec.Size); // bytes of rec that may hold an earlier record
         for (;;) {
             int32_t slot = 0, length = L;
-            if (!variable) {
-                slot = cursor++;
-                if (slot >= slotsInFile)
-                    break;
-                if (!window.Read(fb->Data, static_cast<int64_t>(slot) * L, L, rec.P)) {
-                    if (DbError != EsShortRead)
-                        return BulkFailed;
-                    ResetDbStatus();
-                    break;
-                }
-                int32_t mark;
-                std::memcpy(&mark, rec.P, 4);
-                if (mark != 0)
-                    continue;
-            } else {
-                int32_t needed = 0;
-                int res = ReadNextVar(window, fb->Data, L, slotsInFile, cursor, slot, rec.P, rec.Size, length,
-                                      needed, section.P);
-                if (res == 0)
-                    break;
-                if (res == -1)
-                    return BulkFailed;
-                if (res == -2)
-                    continue;
-                if (res == 2) {
-                    if (!AllocRecordBuffer(rec, std::max<int64_t>(needed, builderSize), window, nullptr)) {
-                        ResetDbStatus();
-                        return BulkFallBack;
-                    }
-                    std::memset(rec.P, 0, rec.Size);
-                    dirty = 0;
-                    continue;
-                }
-                if (dirty > length)
-                    std::memset(rec.P + length, 0, dirty - length);
-                dirty = length;
+            const TWalkStep step = NextLiveRecord(window, fb, variable, slotsInFile, builderSize, cursor,
+                                                  slot, length, rec, section, dirty);
+            if (step == TWalkStep::End)
+                break;
+            if (step == TWalkStep::Failed)
+                return BulkFailed;
+            if (step == TWalkStep::NoMemory) {
+                ResetDbStatus();
+                return BulkFallBack;
             }
             ++read;
             int64_t held = 0;
@@ -950,41 +974,12 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         int32_t dirty = static_cast<int32_t>(rec.Size); // bytes of rec that may hold an earlier record
         for (;;) {
             int32_t slot = 0, length = L;
-            if (!variable) {
-                slot = cursor++;
-                if (slot >= slotsInFile)
-                    break;
-                if (!window.Read(fb->Data, static_cast<int64_t>(slot) * L, L, rec.P)) {
-                    if (DbError != EsShortRead)
-                        return fail();
-                    ResetDbStatus();
-                    break;
-                }
-                int32_t mark;
-                std::memcpy(&mark, rec.P, 4);
-                if (mark != 0)
-                    continue;
-            } else {
-                int32_t needed = 0;
-                int res = ReadNextVar(window, fb->Data, L, slotsInFile, cursor, slot, rec.P, rec.Size, length,
-                                      needed, section.P);
-                if (res == 0)
-                    break;
-                if (res == -1)
-                    return fail();
-                if (res == -2)
-                    continue;
-                if (res == 2) {
-                    if (!AllocRecordBuffer(rec, std::max<int64_t>(needed, builderSize), window, nullptr))
-                        return fail();
-                    std::memset(rec.P, 0, rec.Size);
-                    dirty = 0;
-                    continue;
-                }
-                if (dirty > length)
-                    std::memset(rec.P + length, 0, dirty - length);
-                dirty = length;
-            }
+            const TWalkStep step = NextLiveRecord(window, fb, variable, slotsInFile, builderSize, cursor,
+                                                  slot, length, rec, section, dirty);
+            if (step == TWalkStep::End)
+                break;
+            if (step != TWalkStep::Record)
+                return fail();
             ++read;
             if (autoKey != nullptr) {
                 int32_t number;
