@@ -184,16 +184,18 @@ int main(int argc, char** argv) {
     DbShellStatus = 0;
     CloseLogbookQsoFile();
     // The rows stored once more exactly as the reader stores them: the same file opened and
-    // emptied, no sync per row, the sync setting put back and the file closed (which writes the
-    // cached pages out).
+    // emptied, no sync per row, added without index work and indexed at the end, the sync setting put
+    // back and the file closed (which writes the cached pages out).
     auto start = TBenchClock::now();
     if (!OpenLogbookQsoFile()) Fail("second open");
     LogbookFile->Erase();
     DbShellStatus = 0;
     const bool autoFlush = LogbookFile->GetAutoFlush();
     LogbookFile->SetAutoFlush(false);
+    BeginImportRows();
     for (const std::string& row : rows)
         StoreImportRow(row.data(), row.size(), "");
+    EndImportRows();
     LogbookFile->SetAutoFlush(autoFlush);
     CloseLogbookQsoFile();
     const double adds = SecondsSince(start);

@@ -222,6 +222,8 @@ struct TColumnNames {
     std::array<uint8_t, sizeof(TLogbookDefinition::FieldTable)> Raw{};
     std::array<std::string, ColumnCount> Upper;
     std::unordered_map<std::string, int32_t> First, Last;
+    // ImportedColumnPosition by field number, -1 while not asked yet.
+    std::array<int32_t, 256> Positions{};
     bool Filled = false;
 };
 
@@ -234,6 +236,7 @@ TColumnNames& ColumnNamesOf(const TLogbookDefinition& definition) {
             names.Upper[c] = UpperCaseDe(ShortText(definition.FieldTable[c].FieldName, 11));
         names.First.clear();
         names.Last.clear();
+        names.Positions.fill(-1);
         names.Filled = true;
     }
     return names;
@@ -259,13 +262,31 @@ int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& n
     return found;
 }
 
-int32_t ImportedColumnPosition(const TLogbookDefinition& definition, int32_t field) {
+namespace {
+
+int32_t FindImportedColumn(const TLogbookDefinition& definition, int32_t field) {
     const std::string name = ImportedColumnName(field);
     if (name.empty()) return 0;
     const int32_t column = FindLogColumn(definition, name);
     // The own locator's column name had to fit eleven characters.
     if (column == 0 && field == 42) return FindLogColumn(definition, "OWN_GRIDSQU");
     return column;
+}
+
+} // namespace
+
+int32_t ImportedColumnPosition(const TLogbookDefinition& definition, int32_t field) {
+    static const std::array<bool, 256> named = [] {
+        std::array<bool, 256> all{};
+        for (int32_t f = 0; f < 256; ++f)
+            all[static_cast<size_t>(f)] = !ImportedColumnName(f).empty();
+        return all;
+    }();
+    if (field < 0 || field > 255) return FindImportedColumn(definition, field);
+    if (!named[static_cast<size_t>(field)]) return 0;
+    int32_t& known = ColumnNamesOf(definition).Positions[static_cast<size_t>(field)];
+    if (known < 0) known = FindImportedColumn(definition, field);
+    return known;
 }
 
 std::string CommentMarkerValue(int32_t field, const std::string& comment) {
@@ -438,9 +459,12 @@ std::string ReadImportedLayoutField(const TLogbookDefinition& definition, const 
     std::string value =
         ForeignLogConvertDateTime(EntryOf(definition, position), fieldSpec, stored, dateFlag, dayNumber);
     // ADIF rows are stored in Windows-1252 already; the DOS umlaut step would turn "á" into "ß".
-    return definition.LayoutType == LayoutSeparatedVariable ? value : OemToAnsiUmlauts(value);
+    if (definition.LayoutType == LayoutSeparatedVariable) return value;
+    return OemToAnsiUmlauts(value);
 }
 
+// Only an empty value or the call is ever changed here; the field reader relies on that and passes
+// nothing else.
 std::string DeriveImportedField(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
                                 int32_t field, const std::string& value) {
     const uint8_t layout = definition.LayoutType;

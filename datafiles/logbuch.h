@@ -93,6 +93,9 @@ int32_t QsoCount(uint8_t slot, uint16_t kind);
 // ---- the tagged part of an own-format record ----
 // The text of the entry of that field; false when the record has none.
 bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text);
+// The same for reading many fields of one record in a row (keys, statistics): its entries are looked up
+// once and found by field while its bytes stay the same.
+bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text);
 // Replaces, adds or (empty text) removes the entry. False, and nothing changed, when the record's
 // entries are damaged or the tagged part would pass 8000 bytes.
 bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text);
@@ -141,6 +144,12 @@ void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext);
 void EraseQsoFile(uint8_t slot, uint16_t kind);
 void ClearQsoRecord(uint8_t slot, uint16_t kind);
 bool CopyQsoToWorkLogbook(uint8_t slot, bool add);
+// Bulk adds whose index is built at their end keep the QSO counters of these kinds (bits as the
+// kind) in memory only; the caller writes them once with WriteQsoCount. A program killed in between
+// leaves the index incomplete, and the open that rebuilds it counts the QSOs anew.
+extern uint16_t DeferredQsoCountKinds;
+// Sets and writes a QSO counter of the current logbook (slot 1; kind 1 logbook, 2 work logbook).
+void WriteQsoCount(uint16_t kind, int32_t count);
 bool CopyWorkQsoToLogbook(uint8_t slot, bool add);
 void AddSecondLogbookQsoToLogbook();
 // The QSL-sent mark of the label logbook's current QSO as one character, "NOVAL" for formats that

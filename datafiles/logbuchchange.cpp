@@ -9,6 +9,8 @@
 #include <string>
 #include <memory>
 
+uint16_t DeferredQsoCountKinds = 0;
+
 namespace {
 
 std::unique_ptr<TQsoRecord> TempCopy;
@@ -37,13 +39,14 @@ void CountChange(uint8_t slot, uint16_t kind, int delta) {
         else
             WriteLogbookDefinition(slot);
     };
+    const bool deferred = slot == 1 && (DeferredQsoCountKinds & kind) != 0;
     if ((kind & 2) != 0) {
         d.WorkQsoCount = changed(d.WorkQsoCount);
-        write(offsetof(TLogbookDefinition, WorkQsoCount));
+        if (!deferred) write(offsetof(TLogbookDefinition, WorkQsoCount));
     }
     if ((kind & 1) != 0) {
         d.QsoCount = changed(d.QsoCount);
-        write(offsetof(TLogbookDefinition, QsoCount));
+        if (!deferred) write(offsetof(TLogbookDefinition, QsoCount));
     }
 }
 
@@ -150,6 +153,18 @@ bool CopyBetween(uint8_t slot, bool add, bool toWork) {
 }
 
 } // namespace
+
+void WriteQsoCount(uint16_t kind, int32_t count) {
+    if (CurrentProject == nullptr) return;
+    TLogbookDefinition& d = CurrentProject->Logbook;
+    const size_t member =
+        kind == 2 ? offsetof(TLogbookDefinition, WorkQsoCount) : offsetof(TLogbookDefinition, QsoCount);
+    if (kind == 2)
+        d.WorkQsoCount = count;
+    else
+        d.QsoCount = count;
+    WriteCurrentProjectBytes(static_cast<uint16_t>(offsetof(TProjectRecord, Logbook) + member), 4);
+}
 
 void AddQso(uint8_t slot, uint16_t kind) {
     DbShellStatus = 0;

@@ -16,8 +16,10 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::string& to, double& km) = nullptr;
 std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag) = nullptr;
@@ -48,6 +50,12 @@ bool UsCountyCodeOfState(const std::string& key, std::string& code) {
 
 constexpr uint16_t WorkLogbookBits = 0x02 | 0x08 | 0x80;
 
+// The own format's name with its length, compared on every field read.
+std::string_view OwnName() {
+    static const std::string_view name(OwnFormatName);
+    return name;
+}
+
 const TQsoRecord* ReadBuffer(uint16_t selector) {
     if ((selector & 0x0800) != 0) return &QsoBackupBuffer;
     if ((selector & WorkLogbookBits) != 0) return SelectedQso;
@@ -59,10 +67,50 @@ TQsoRecord* WriteBuffer(uint16_t kind) {
     return (kind & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
 }
 
+// Where each field's column was found last: a field read asks for it every time, and the catalogue may
+// change at any moment, so a remembered entry only counts while it still holds that field.
 bool HasCatalogueColumn(int32_t field) {
-    for (const TFieldCatalogueEntry& e : ProjectRecord().FieldCatalogue)
-        if (e.FieldNo == field) return true;
+    static int8_t foundAt[256] = {};
+    const TFieldCatalogueEntry* catalogue = ProjectRecord().FieldCatalogue;
+    const bool remembered = field >= 0 && field <= 255;
+    if (remembered) {
+        const int at = foundAt[field] - 1;
+        if (at >= 0 && catalogue[at].FieldNo == field) return true;
+    }
+    for (int i = 0; i < 50; ++i) {
+        if (catalogue[i].FieldNo != field) continue;
+        if (remembered) foundAt[field] = static_cast<int8_t>(i + 1);
+        return true;
+    }
     return false;
+}
+
+// The field map's slots by field number, looked up once instead of on every read.
+int32_t FieldMap(const TLogbookDefinition& d, uint8_t field) {
+    static const std::array<TFieldMapSlot, 256> slots = [] {
+        std::array<TFieldMapSlot, 256> all{};
+        for (int f = 0; f < 256; ++f)
+            all[static_cast<size_t>(f)] = FieldMapSlotOf(static_cast<uint8_t>(f));
+        return all;
+    }();
+    const TFieldMapSlot& slot = slots[field];
+    if (slot.Offset < 0) return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(&d) + slot.Offset;
+    if (!slot.Wide) return *p;
+    int32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// TrimWhite(text).empty() without making the text.
+bool IsBlank(const std::string& text) {
+    for (char c : text)
+        if (!IsBlankOrTab(c)) return false;
+    return true;
 }
 
 uint8_t CallListTag(int32_t position) {
@@ -82,18 +130,14 @@ uint8_t CallListTag(int32_t position) {
     }
 }
 
-bool IsOwnFormat(const TLogbookDefinition& d) {
-    return LogbookFormatName(d) == OwnFormatName;
-}
-
 bool IsImportedLayout(const TLogbookDefinition& d) {
     return d.LayoutType != LayoutOwnFormat && d.LayoutType != LayoutOlderFormat;
 }
 
 // The position of a field in a layout other than the own one.
 int32_t PositionOf(const TLogbookDefinition& d, uint8_t f) {
-    int32_t p = FieldMapValue(d, f);
-    const std::string name = LogbookFormatName(d);
+    int32_t p = FieldMap(d, f);
+    const std::string_view name = LogbookFormatNameView(d);
     if (p == 0 && (name == "QUORVANTE" || name == "ZALIX2000")) p = Zlx2000DefaultFieldPosition(f);
     if (LogbookFormatNameIs(d, "WIN-ZALIX32")) {
         if (int32_t w = WinZalix32FieldPosition(f); w != 0) p = w;
@@ -123,13 +167,20 @@ std::string FieldSpec(const std::string& picture, const std::string& value) {
     return picture.empty() ? TrimWhite(value) : ApplyFieldSpec(value, picture);
 }
 
+// given: the record was handed over, as keys and statistics do for many fields of one record in turn.
 void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, uint8_t& dateFlag,
-                     int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
+                     int32_t& dayNumber, const TQsoRecord* record, bool given, std::string& out) {
     if (record == nullptr || p <= 0 || p > 255 || record->UsedLength <= 0) return;
     const auto field = static_cast<uint8_t>(p);
     if (HasCatalogueColumn(p)) {
+        const auto entry = given ? QsoEntryTextIndexed : QsoEntryText;
+        if (picture.empty() && p != 1) {
+            entry(*record, field, out);
+            TrimWhiteInPlace(out);
+            return;
+        }
         std::string v;
-        QsoEntryText(*record, field, v);
+        entry(*record, field, v);
         out = FieldSpec(picture, v);
         if (p == 1) {
             dateFlag = 1;
@@ -172,11 +223,17 @@ void WriteOwnPosition(int32_t p, uint16_t kind, const std::string& t) {
     if (LogbookCallListFieldPutHook != nullptr) LogbookCallListFieldPutHook(HomeCallKey(call), tag, t);
 }
 
-std::string ReadPosition(uint8_t slot, int32_t p, uint16_t selector, const TQsoRecord* record) {
+const std::string NoPicture;
+
+void ReadPositionInto(uint8_t slot, int32_t p, uint16_t selector, const TQsoRecord* record, std::string& v) {
     uint8_t flag = 0;
     int32_t day = 0;
+    ReadQsoFieldText(slot, p, NoPicture, selector, flag, day, record, v);
+}
+
+std::string ReadPosition(uint8_t slot, int32_t p, uint16_t selector, const TQsoRecord* record) {
     std::string v;
-    ReadQsoFieldText(slot, p, "", selector, flag, day, record, v);
+    ReadPositionInto(slot, p, selector, record, v);
     return v;
 }
 
@@ -203,12 +260,12 @@ void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture
                       uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
     out.clear();
     dateFlag = 0;
-    if (picture == "__QSLManager__") return;
-    if (!picture.empty() && ResolveOwnStationPlaceholder(picture, out, 255)) return;
+    if (!picture.empty() && (picture == "__QSLManager__" || ResolveOwnStationPlaceholder(picture, out, 255)))
+        return;
     const TLogbookDefinition& d = LogbookDefinition(slot);
     const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector);
     if (d.LayoutType == LayoutOwnFormat) {
-        ReadOwnPosition(position, picture, selector, dateFlag, dayNumber, r, out);
+        ReadOwnPosition(position, picture, selector, dateFlag, dayNumber, r, record != nullptr, out);
     } else if (d.LayoutType == LayoutOlderFormat) {
         // The earlier formats are read from the chosen file's buffer, never from a passed record.
         TDbFile* file = QsoFileHandle(slot, (selector & WorkLogbookBits) != 0 ? 2 : 1);
@@ -282,21 +339,23 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
                       const TQsoRecord* record) {
     out.clear();
     const TLogbookDefinition& d = LogbookDefinition(slot);
-    const bool own = IsOwnFormat(d);
+    const std::string_view formatName = LogbookFormatNameView(d);
+    const bool own = formatName == OwnName();
     int32_t p = own ? f : PositionOf(d, f);
     if (own) {
         if (f == 28) p = 44;
         if (f == 14) p = 16;
     }
-    out = ReadPosition(slot, p, selector, record);
+    ReadPositionInto(slot, p, selector, record, out);
     if (out.size() > 255) out.resize(255);
-    if (IsImportedLayout(d)) {
+    // Only the call and empty values are ever derived.
+    if (IsImportedLayout(d) && (f == 2 || out.empty())) {
         if (const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector))
             out = DeriveImportedField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, f, out);
     }
     const TLogFormat format = LogFormatOf(d);
     if (format != TLogFormat::OwnFiles) {
-        if (f == 40 && TrimWhite(out).empty() && LogbookFormatNameIs(d, "QUORVANTE"))
+        if (f == 40 && IsBlank(out) && formatName == "QUORVANTE")
             out = BandTextOfFrequencyText(ReadPosition(slot, 12, selector, record));
         if (f == 44) {
             // The start time in seconds of the file's own record.
@@ -309,44 +368,43 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
         }
     }
 
-    if (f == 3 && !own && !LogbookFormatNameIs(d, "QUORVANTE")) {
+    if (f == 3 && !own && formatName != "QUORVANTE") {
         std::string prefix;
         DxccNumberTextToPrefix(out, prefix);
         if (!prefix.empty()) out = TrimWhite(prefix);
     }
 
-    if (TrimWhite(out).empty()) {
+    if (IsBlank(out)) {
         if (f == 15 || f == 17) {
-            out = BandTextOfFrequencyText(
-                ReadPosition(slot, own ? 18 : FieldMapValue(d, 18), selector, record));
+            out = BandTextOfFrequencyText(ReadPosition(slot, own ? 18 : FieldMap(d, 18), selector, record));
         } else if (f == 40 && own) {
             out = BandTextOfFrequencyText(ReadPosition(slot, 41, selector, record));
         } else if (f == 18) {
-            std::string band = ReadPosition(slot, FieldMapValue(d, 17), selector, record);
-            if (!TrimWhite(band).empty()) out = BandTextToFrequencyText(band);
+            std::string band = ReadPosition(slot, FieldMap(d, 17), selector, record);
+            if (!IsBlank(band)) out = BandTextToFrequencyText(band);
         } else if (f == 50) {
-            std::string state = ReadPosition(slot, FieldMapValue(d, 8), selector, record);
-            std::string county = ReadPosition(slot, FieldMapValue(d, 9), selector, record);
+            std::string state = ReadPosition(slot, FieldMap(d, 8), selector, record);
+            std::string county = ReadPosition(slot, FieldMap(d, 9), selector, record);
             std::string code;
             if (UsCountyCodeOfState(TrimWhite(state) + PadStr(county, 9), code)) out = code;
         } else if (f == 9 && own) {
             out = ReadPosition(slot, 50, selector, record);
             std::string name9;
-            if (!TrimWhite(out).empty() && UsCountyNameOfCode(out, name9)) out = name9;
+            if (!IsBlank(out) && UsCountyNameOfCode(out, name9)) out = name9;
         }
     }
-    out = TrimWhite(out);
+    TrimWhiteInPlace(out);
 
     if (own) {
         if (f == 28) {
-            if (out.size() > 1 && out[1] == ':') out = "0" + out;
-            out = out.substr(0, 5);
+            if (out.size() > 1 && out[1] == ':') out.insert(out.begin(), '0');
+            if (out.size() > 5) out.resize(5);
             if (out == "00:00") out.clear();
         } else if (f == 44) {
             if (out == "00:00" || out == ":") out.clear();
         } else if (f == 37) {
             if (out == "00:00" || out == ":") out.clear();
-            out = out.substr(0, 5);
+            if (out.size() > 5) out.resize(5);
             if (out == "00:00") out.clear();
         } else if (f == 68) {
             if (out == "0") out.clear();
@@ -374,7 +432,8 @@ void GetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, std::string& ou
 
 void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::string& text) {
     const TLogbookDefinition& d = LogbookDefinition(slot);
-    const bool own = IsOwnFormat(d);
+    const std::string_view formatName = LogbookFormatNameView(d);
+    const bool own = formatName == OwnName();
     uint8_t f = field;
     std::string t = text;
     // A blank time picture ("  :  ") is no time, not a time of blanks.
@@ -399,7 +458,7 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
         p = Zlx2000DefaultFieldPosition(18);
         t = BandTextToFrequencyText(t);
     }
-    const bool always = LogbookFormatName(d) == "QUORVANTE" && f == 36;
+    const bool always = f == 36 && formatName == "QUORVANTE";
     if (always || ReadPosition(slot, p, kind, nullptr) != t) WriteQsoFieldText(slot, p, kind, t);
 
     if (f == 44 && format != TLogFormat::OwnFiles) {
@@ -409,7 +468,7 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
             std::memcpy(bytes + (format == TLogFormat::Zalix98 ? 55 : 44), &seconds, 4);
         }
     }
-    if (f == 3 && LogbookFormatNameIs(d, "WIN-ZALIX32")) {
+    if (f == 3 && formatName == std::string_view("WIN-ZALIX32").substr(0, 10)) {
         // These logbooks keep the DXCC number beside the prefix.
         std::string number;
         DxccPrefixToNumberText(t, number);

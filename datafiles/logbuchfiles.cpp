@@ -14,6 +14,8 @@
 #include "engine/opstring.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
@@ -33,31 +35,11 @@ namespace {
 
 constexpr int OwnLayoutKeys = 30;
 
-std::string Field(const void* record, uint8_t field, uint16_t kind) {
-    std::string v;
-    QsoFieldByNumber(1, field, kind, v, static_cast<const TQsoRecord*>(record));
-    return v;
-}
-
-std::string C(const std::string& v) {
-    return std::string(1, v.empty() ? '\0' : v[0]);
-}
 std::string D(const std::string& v) {
     return DayNumberKey(ParseDayNumber("dd.mm.yyyy", v));
 }
 std::string T(const std::string& v) {
     return SecondsKey(ParseTimeSeconds("hh:mm:ss", v));
-}
-
-// The key length of catalogue key k (5..30) and its entry, -1 when no column has that key.
-int CatalogueKeyEntry(uint16_t keyNr) {
-    uint16_t next = 5;
-    for (int i = 0; i < 50; ++i) {
-        if (ProjectRecord().FieldCatalogue[i].KeyLength == 0) continue;
-        if (next == keyNr) return i;
-        ++next;
-    }
-    return -1;
 }
 
 // The fields of the record whose keys are being built, each taken from it once: an add builds its 30
@@ -69,10 +51,15 @@ struct TKeyFields {
     uint16_t Kind = 0;
     uint16_t LastKey = 0;
     std::vector<uint8_t> Bytes;
-    std::vector<std::pair<uint8_t, std::string>> Values;
+    // Each field's value once read; the texts keep their room from record to record.
+    std::bitset<256> Have;
+    std::array<std::string, 256> Values;
     // The date and time parts that most keys end with, parsed once.
     bool HaveDay = false, HaveTime = false;
     std::string Day, Time;
+    // The catalogue entry of each key 5..30 (-1: no column has that key), found in one pass.
+    bool HaveEntries = false;
+    std::array<int8_t, OwnLayoutKeys + 1> Entries{};
 };
 
 TKeyFields KeyFieldSets[2];
@@ -96,22 +83,60 @@ TKeyFields& KeyFieldsFor(const TQsoRecord* r, uint16_t keyNr, uint16_t kind) {
     set->Kind = kind;
     set->LastKey = keyNr;
     set->Bytes.assign(bytes, bytes + length);
-    set->Values.clear();
-    set->HaveDay = set->HaveTime = false;
+    set->Have.reset();
+    set->HaveDay = set->HaveTime = set->HaveEntries = false;
     return *set;
 }
 
-std::string KeyField(TKeyFields& set, uint8_t field) {
-    for (auto& [f, v] : set.Values)
-        if (f == field) return v;
-    set.Values.emplace_back(field, Field(set.Record, field, set.Kind));
-    return set.Values.back().second;
+const std::string& KeyField(TKeyFields& set, uint8_t field) {
+    std::string& value = set.Values[field];
+    if (!set.Have[field]) {
+        QsoFieldByNumber(1, field, set.Kind, value, static_cast<const TQsoRecord*>(set.Record));
+        set.Have.set(field);
+    }
+    return value;
+}
+
+// The key length of catalogue key k (5..30) and its entry, -1 when no column has that key.
+int CatalogueKeyEntry(uint16_t keyNr) {
+    uint16_t next = 5;
+    for (int i = 0; i < 50; ++i) {
+        if (ProjectRecord().FieldCatalogue[i].KeyLength == 0) continue;
+        if (next == keyNr) return i;
+        ++next;
+    }
+    return -1;
+}
+
+// CatalogueKeyEntry of every key of the record, found in one pass.
+int KeyEntryOf(TKeyFields& set, uint16_t keyNr) {
+    if (!set.HaveEntries) {
+        set.Entries.fill(-1);
+        int next = 5;
+        for (int i = 0; i < 50 && next <= OwnLayoutKeys; ++i)
+            if (ProjectRecord().FieldCatalogue[i].KeyLength != 0)
+                set.Entries[static_cast<size_t>(next++)] = static_cast<int8_t>(i);
+        set.HaveEntries = true;
+    }
+    return keyNr <= OwnLayoutKeys ? set.Entries[keyNr] : -1;
+}
+
+// key += PadStr(text, n), without the copies.
+void AppendPadded(std::string& key, const std::string& text, int n) {
+    n = std::clamp(n, 0, 255);
+    const size_t width = static_cast<size_t>(n);
+    key.append(text, 0, width);
+    if (text.size() < width) key.append(width - text.size(), ' ');
+}
+
+void AppendFirst(std::string& key, const std::string& v) {
+    key += v.empty() ? '\0' : v[0];
 }
 
 void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string& key) {
     const auto* r = static_cast<const TQsoRecord*>(record);
     TKeyFields& fields = KeyFieldsFor(r, keyNr, kind);
-    auto Field = [&fields](const void*, uint8_t field, uint16_t) { return KeyField(fields, field); };
+    auto Field = [&fields](uint8_t field) -> const std::string& { return KeyField(fields, field); };
     auto Day = [&fields]() -> const std::string& {
         if (!fields.HaveDay) fields.Day = D(KeyField(fields, 1));
         fields.HaveDay = true;
@@ -127,34 +152,49 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         key = LongToKey5(r->QsoNumber);
         return;
     case 2:
-        key = PadStr(Field(r, 3, kind), 6) + C(Field(r, 12, kind)) + C(Field(r, 15, kind)) +
-              ModeClassToStatGroup(Field(r, 16, kind), true) + Day();
+        key.clear();
+        AppendPadded(key, Field(3), 6);
+        AppendFirst(key, Field(12));
+        AppendFirst(key, Field(15));
+        key += ModeClassToStatGroup(Field(16), true);
+        key += Day();
         return;
     case 3:
-        key = PadStr(Field(r, 3, kind), 6) + C(Field(r, 12, kind)) +
-              ModeClassToStatGroup(Field(r, 16, kind), true) + C(Field(r, 15, kind)) + Day();
+        key.clear();
+        AppendPadded(key, Field(3), 6);
+        AppendFirst(key, Field(12));
+        key += ModeClassToStatGroup(Field(16), true);
+        AppendFirst(key, Field(15));
+        key += Day();
         return;
     case 4:
-        key = PadStr(Field(r, 7, kind), 8) + C(Field(r, 12, kind)) + C(Field(r, 15, kind)) +
-              ModeClassToStatGroup(Field(r, 16, kind), false) + Day();
+        key.clear();
+        AppendPadded(key, Field(7), 8);
+        AppendFirst(key, Field(12));
+        AppendFirst(key, Field(15));
+        key += ModeClassToStatGroup(Field(16), false);
+        key += Day();
         return;
     default:
         break;
     }
     if (keyNr > OwnLayoutKeys) return;
     key = " ";
-    int entry = CatalogueKeyEntry(keyNr);
+    int entry = KeyEntryOf(fields, keyNr);
     if (entry < 0) return;
     const TFieldCatalogueEntry& e = ProjectRecord().FieldCatalogue[entry];
     const uint8_t f = e.FieldNo;
+    key.clear();
     if (f == 1) {
         key = Day();
     } else if (f == 2) {
         std::string home;
-        GetCallsignPart(Field(r, 2, kind), CallPartHome, home);
-        key = PadStr(home, e.KeyLength) + Day();
+        GetCallsignPart(Field(2), CallPartHome, home);
+        AppendPadded(key, home, e.KeyLength);
+        key += Day();
     } else {
-        key = PadStr(Field(r, f, kind), e.KeyLength) + Day();
+        AppendPadded(key, Field(f), e.KeyLength);
+        key += Day();
     }
     key += Time();
 }
@@ -564,6 +604,14 @@ bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
     if (DbShellStatus == 0) file->SetProgressHandler(ShowIndexRebuildProgress);
     file->ReadFirst(1);
     if (DbShellStatus != 0) buffer->QsoNumber = 0;
+    // A rebuilt index (the program ended during bulk adds, which count only at their end) holds one
+    // number key per QSO: the counter follows it.
+    if (file->TakeRebuiltOnOpen() && role != TQsoFileRole::CopyView) {
+        const int32_t status = DbShellStatus;
+        const int32_t count = file->KeyCount(1);
+        if (DbShellStatus == 0 && count >= 0) WriteQsoCount(selected ? 2 : 1, count);
+        DbShellStatus = status;
+    }
     return true;
 }
 

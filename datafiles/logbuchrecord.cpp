@@ -4,6 +4,7 @@
 #include "engine/dbfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -84,6 +85,48 @@ bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text) {
     if (!w.Found) return false;
     text.assign(reinterpret_cast<const char*>(record.Tagged + w.Offset + 2),
                 static_cast<size_t>(w.Length - 2));
+    return true;
+}
+
+namespace {
+
+// The record read last through QsoEntryTextIndexed: a copy of its entries' bytes, which tells whether
+// it is still the same, and where each field's first entry starts (-1: none). The walk ends where
+// WalkEntries ends, so the same entries are found.
+struct TEntryIndex {
+    const TQsoRecord* Record = nullptr;
+    int Used = -1;
+    std::array<uint8_t, QsoTaggedMax> Bytes{};
+    std::array<int16_t, 256> Offset{};
+};
+
+} // namespace
+
+bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text) {
+    static TEntryIndex index;
+    const int used = UsedLengthOf(record);
+    const auto size = static_cast<size_t>(used);
+    if (index.Record != &record || index.Used != used ||
+        std::memcmp(index.Bytes.data(), record.Tagged, size) != 0) {
+        index.Record = &record;
+        index.Used = used;
+        std::memcpy(index.Bytes.data(), record.Tagged, size);
+        index.Offset.fill(-1);
+        int pos = 0;
+        while (pos < used) {
+            const int length = record.Tagged[pos];
+            // Too short to walk past, or reaching beyond the used length (and so perhaps the part).
+            if (length < 2 || pos + length > used) break;
+            int16_t& first = index.Offset[record.Tagged[pos + 1]];
+            if (first < 0) first = static_cast<int16_t>(pos);
+            pos += length;
+        }
+    }
+    text.clear();
+    const int at = index.Offset[field];
+    if (at < 0) return false;
+    text.assign(reinterpret_cast<const char*>(record.Tagged + at + 2),
+                static_cast<size_t>(record.Tagged[at] - 2));
     return true;
 }
 

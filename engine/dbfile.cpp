@@ -483,6 +483,7 @@ void TDbFile::OpenWithRecovery() {
             code == EsTooManyItems || code == EsHeaderTooManyKeys || code == DsKeyLayoutDiffers) {
             if (!rebuilt && FRetryHandler && FRetryHandler(FLogicalName, RkRebuild)) {
                 rebuilt = true;
+                FRebuiltOnOpen = true;
                 RebuildInner();
                 continue;
             }
@@ -616,6 +617,9 @@ bool TDbFile::BeginKeylessAdds() {
         ResetDbStatus();
         return false;
     }
+    // The records go to the file in large writes; a kill loses at most the last of them, and the
+    // incomplete index makes the next open rebuild from those written.
+    if (!EngineBufferAppends(FFileBlock)) ResetDbStatus();
     FKeyless = true;
     FKeylessNumbers.assign(FKeyCount, {});
     FKeylessKeys.assign(FKeyCount, {});

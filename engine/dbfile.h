@@ -150,6 +150,13 @@ public:
     // last added still the current one. A failure leaves the index marked incomplete.
     void EndKeylessAdds();
     bool KeylessAdds() const { return FKeyless; }
+    // Whether an open since the last call found the index unusable and rebuilt it from the data file
+    // (a program killed during keyless adds, for one); cleared by the call.
+    bool TakeRebuiltOnOpen() {
+        const bool rebuilt = FRebuiltOnOpen;
+        FRebuiltOnOpen = false;
+        return rebuilt;
+    }
 
     // ---- used by the frame and the global functions ----
     bool IsValid() const;
@@ -187,6 +194,7 @@ private:
     std::string FLastKey;
     int32_t FLastKeyRef = 0;
     bool FAutoFlush = false;
+    bool FRebuiltOnOpen = false;
     // Keyless adds: per key, the highest automatic number given to each key prefix, and the unique
     // keys (without an automatic number) taken so far.
     std::vector<std::map<std::string, int64_t>> FKeylessNumbers;

@@ -116,6 +116,7 @@ void TDbFile::AddRecordKeyless() {
             AddDbError(this, 1);
             return;
         }
+        if (!EngineBufferAppends(FFileBlock)) ResetDbStatus();
         struct TTaken {
             uint16_t KeyNr;
             std::string Key;

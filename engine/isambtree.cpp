@@ -1083,6 +1083,161 @@ bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, i
     return FileWriteAt(fb->Index, PagePosition(fb, keyNr, pageNr), static_cast<uint32_t>(bytes.size()), bytes.data());
 }
 
+// ---- bulk loading ----
+
+namespace {
+
+// One level of a bottom-up build: its pages left to right and the one being filled.
+struct TBulkLevel {
+    std::vector<int32_t> Pages;
+    int64_t Items = 0; // entries this level keeps, spread evenly, the first pages taking one more
+    size_t Page = 0;
+    int Count = 0;
+    uint8_t Bytes[MaxPageBytes];
+
+    int Target() const {
+        const int64_t p = static_cast<int64_t>(Pages.size());
+        return static_cast<int>(Items / p + (static_cast<int64_t>(Page) < Items % p ? 1 : 0));
+    }
+};
+
+// Pages for `entries` entries on one level, pages - 1 of them going up as separators: about `fill`
+// items a page, never fewer than m div 2 but on the root.
+int64_t BulkPages(int64_t entries, int m, int fill) {
+    int64_t p = (entries + 1 + fill) / (fill + 1);
+    while (p > 1 && (entries - p + 1) / p < m / 2)
+        --p;
+    return p;
+}
+
+} // namespace
+
+bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& feed) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    if (count <= 0)
+        return true;
+    const int m = d.ItemsPerPage;
+    auto oneByOne = [&]() {
+        std::string key;
+        for (int64_t k = 0; k < count; ++k) {
+            const uint8_t* bytes = nullptr;
+            uint8_t length = 0;
+            int32_t ref = 0;
+            feed(bytes, length, ref);
+            key.assign(reinterpret_cast<const char*>(bytes), length);
+            if (!AddKeyInner(fb, keyNr, ref, key))
+                return false;
+        }
+        return true;
+    };
+    if (d.Root != 0 || d.EntryCount != 0 || m < 2)
+        return oneByOne();
+    // Nine tenths full leaves room for later adds before pages split, where keys added in order fill
+    // them to the brim.
+    const int fill = std::max(m / 2, m - m / 10);
+    std::vector<TBulkLevel> levels;
+    levels.reserve(MaxTreeDepth);
+    for (int64_t entries = count;;) {
+        if (levels.size() == static_cast<size_t>(MaxTreeDepth))
+            return oneByOne();
+        const int64_t p = BulkPages(entries, m, fill);
+        const int64_t items = entries - p + 1;
+        if (items > p * m || (p > 1 && items / p < m / 2))
+            return oneByOne();
+        levels.emplace_back();
+        levels.back().Pages.resize(static_cast<size_t>(p));
+        levels.back().Items = items;
+        if (p == 1)
+            break;
+        entries = p - 1;
+    }
+    if (!MarkInUse(fb))
+        return false;
+    d.Valid = false;
+    d.Depth = 0;
+    // Leaves first, the root last.
+    for (TBulkLevel& level : levels)
+        for (int32_t& page : level.Pages) {
+            if (!AllocateSlot(fb, keyNr, page))
+                return false;
+            if (TCompactPage* c = CompactFind(fb, keyNr, page))
+                CompactErase(c);
+            if (TPageBuffer* b = FindBuffer(fb, keyNr, page))
+                Detach(b);
+        }
+    const int itemSize = d.KeyLength + IndexItemOverhead;
+    auto start = [](TBulkLevel& level, int32_t leftChild) {
+        level.Count = 0;
+        std::memcpy(level.Bytes + 2, &leftChild, 4);
+    };
+    auto write = [&](TBulkLevel& level) {
+        const uint16_t n = static_cast<uint16_t>(level.Count);
+        std::memcpy(level.Bytes, &n, 2);
+        return FileWriteAt(fb->Index, PagePosition(fb, keyNr, level.Pages[level.Page]),
+                           static_cast<uint32_t>(IndexPageOverhead + n * itemSize), level.Bytes);
+    };
+    for (size_t l = 0; l < levels.size(); ++l)
+        start(levels[l], l == 0 ? 0 : levels[l - 1].Pages[0]);
+    const bool duplicates = d.Duplicates != 0;
+    uint8_t before[MaxKeyLength];
+    uint8_t beforeLength = 0;
+    int32_t beforeRef = 0;
+    for (int64_t k = 0; k < count; ++k) {
+        const uint8_t* key = nullptr;
+        uint8_t length = 0;
+        int32_t ref = 0;
+        feed(key, length, ref);
+        if (length > d.KeyLength)
+            return SetStatus(EsKeyTooLong);
+        if (k > 0) {
+            int c = std::memcmp(before, key, std::min(beforeLength, length));
+            if (c == 0 && beforeLength != length)
+                c = beforeLength < length ? -1 : 1;
+            if (c == 0 && (!duplicates || beforeRef == ref))
+                return SetStatus(EsKeyExists);
+            if (c > 0 || (c == 0 && beforeRef > ref))
+                return Damaged();
+        }
+        std::memcpy(before, key, length);
+        beforeLength = length;
+        beforeRef = ref;
+        // Into the first level with room; a full page is written and the key goes up as the
+        // separator in front of the next page.
+        int32_t child = 0;
+        for (size_t l = 0;; ++l) {
+            if (l == levels.size())
+                return Damaged();
+            TBulkLevel& level = levels[l];
+            if (level.Count < level.Target()) {
+                uint8_t* q = level.Bytes + IndexPageOverhead + level.Count * itemSize;
+                std::memcpy(q, &ref, 4);
+                std::memcpy(q + 4, &child, 4);
+                q[8] = length;
+                std::memcpy(q + 9, key, length);
+                std::memset(q + 9 + length, 0, d.KeyLength - length);
+                ++level.Count;
+                break;
+            }
+            if (!write(level))
+                return false;
+            if (++level.Page == level.Pages.size())
+                return Damaged();
+            start(level, child);
+            child = level.Pages[level.Page];
+        }
+    }
+    for (TBulkLevel& level : levels) {
+        if (level.Page + 1 != level.Pages.size() || level.Count != level.Target())
+            return Damaged();
+        if (!write(level))
+            return false;
+    }
+    d.Root = levels.back().Pages[0];
+    d.EntryCount = Wrapped(count);
+    d.Dirty = true;
+    return true;
+}
+
 // ---- key operations ----
 
 bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {

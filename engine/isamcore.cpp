@@ -355,6 +355,24 @@ bool EngineMarkIndexIncomplete(TFileBlock* fb) {
     return true;
 }
 
+namespace {
+
+constexpr uint32_t DefaultAppendBufferBytes = 256 * 1024;
+uint32_t AppendBufferBytes = DefaultAppendBufferBytes;
+
+} // namespace
+
+void SetEngineAppendBufferBytes(uint32_t bytes) {
+    AppendBufferBytes = bytes == 0 ? DefaultAppendBufferBytes : bytes;
+}
+
+bool EngineBufferAppends(TFileBlock* fb) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1))
+        return false;
+    return FileBufferAppends(fb->Data, AppendBufferBytes);
+}
+
 bool WriteKeyHeader(TFileBlock* fb, int keyNr) {
     const THeaderDesc& d = fb->Desc[keyNr];
     TKeyHeader h{d.FirstFree, d.FreeCount, d.InUse, d.SlotSize, d.Root, d.Duplicates, 0, d.EntryCount,
@@ -605,8 +623,13 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly,
         int32_t width = 0;
         for (int k = 1; k <= keyCount; ++k) {
             TKeyHeader kh;
-            if (!FileReadAt(fb->Index, width, sizeof kh, &kh))
+            if (!FileReadAt(fb->Index, width, sizeof kh, &kh)) {
+                // An index cut short before its headers (a writer killed while making it anew) is
+                // rebuilt from the data file like any other that does not fit it.
+                if (DbError == EsShortRead)
+                    SetStatus(EsFileInUse);
                 return AbandonOpen(fb);
+            }
             THeaderDesc& d = fb->Desc[k];
             if (!LoadKeyHeader(d, kh))
                 return AbandonOpen(fb);
@@ -667,7 +690,10 @@ bool EngineOpenFileBlock(TFileBlock*& fb, const std::string& name, bool readOnly
 }
 
 bool CloseFileBlockInner(TFileBlock*& fb) {
-    if (!fb->ReadOnly) {
+    // Collected appends go first. When they cannot be written, nothing may be written after them: the
+    // file is closed as it is, its in-use mark on disk makes the next open rebuild it, and the close
+    // reports the loss.
+    if (!fb->ReadOnly && FileWriteAppends(fb->Data)) {
         if (fb->KeyCount > 0) {
             if (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb) || !WriteIndexStamp(fb))
                 return false;

@@ -298,8 +298,10 @@ bool ReadThroughCache(TEngineFile& file, void* buffer, uint32_t count, uint32_t&
 }
 
 // Brings the kept blocks in line with a write of count bytes at position; after a failed write the
-// file's bytes there are unknown and those blocks are dropped.
-void WriteIntoCache(TEngineFile& file, int64_t position, const void* buffer, uint32_t count, bool written) {
+// file's bytes there are unknown and those blocks are dropped. collected: the write of collected
+// appends, whose blocks are kept as those of the small writes it stands for.
+void WriteIntoCache(TEngineFile& file, int64_t position, const void* buffer, uint32_t count, bool written,
+                    bool collected = false) {
     if (file.CacheOwner == 0 || count == 0)
         return;
     const auto* in = static_cast<const uint8_t*>(buffer);
@@ -307,10 +309,18 @@ void WriteIntoCache(TEngineFile& file, int64_t position, const void* buffer, uin
     // A small write that fills a block up to its end (an add reaching into the next block) keeps that
     // block: the records just written are the ones read next, and the memory is taken while writing
     // instead of by the reads that follow. Bulk writes of a rebuild keep nothing.
-    const bool keep = written && count <= CacheLargestRead && file.Handle >= 0 && !OsFaultHookSet();
+    const bool keep =
+        written && (collected || count <= CacheLargestRead) && file.Handle >= 0 && !OsFaultHookSet();
     for (int64_t index = position / CacheBlockBytes; index * CacheBlockBytes < end; ++index) {
         TCacheBlock* b = Cache.Find(file.CacheOwner, index);
         if (b == nullptr) {
+            const int64_t start = index * CacheBlockBytes;
+            if (keep && collected && start >= position && start + CacheBlockBytes <= end) {
+                // Wholly written here: taken from the buffer, not read back.
+                if (TCacheBlock* n = Cache.Take(file.CacheOwner, index))
+                    std::memcpy(n->Bytes, in + (start - position), CacheBlockBytes);
+                continue;
+            }
             if (keep && (index + 1) * static_cast<int64_t>(CacheBlockBytes) <= end) {
                 if (TCacheBlock* n = Cache.Take(file.CacheOwner, index)) {
                     uint32_t got = 0;
@@ -330,6 +340,74 @@ void WriteIntoCache(TEngineFile& file, int64_t position, const void* buffer, uin
         std::memcpy(b->Bytes + (from - start), in + (from - position), static_cast<size_t>(to - from));
     }
 }
+
+} // namespace
+
+struct TAppendBuffer {
+    std::unique_ptr<uint8_t[]> Bytes;
+    uint32_t Capacity = 0;
+    uint32_t Used = 0;
+    int64_t Start = 0;   // file position of Bytes[0]
+    int64_t FileEnd = 0; // the file's size as written so far: only writes from there on are collected
+    // Writing the buffer failed: the file is refused with this status until it is closed.
+    bool Broken = false;
+    int32_t BrokenStatus = 0;
+    int32_t BrokenOsError = 0;
+};
+
+namespace {
+
+// The one file whose buffer holds bytes: a write to any other file writes them first, so there is
+// never a second one.
+TEngineFile* Pending = nullptr;
+
+bool RefuseBroken(const TAppendBuffer& a) {
+    LastFileFunction = FnWrite;
+    LastFileOsError = a.BrokenOsError;
+    DbOk = false;
+    DbError = a.BrokenStatus;
+    RecordFirstFailure();
+    return false;
+}
+
+bool WriteCollected(TEngineFile& file) {
+    TAppendBuffer* a = file.Appends;
+    if (a == nullptr)
+        return true;
+    if (a->Broken)
+        return RefuseBroken(*a);
+    if (a->Used == 0)
+        return true;
+    uint32_t done = 0;
+    const bool ok = OsWriteAt(file.Handle, a->Start, a->Bytes.get(), a->Used, done);
+    WriteIntoCache(file, a->Start, a->Bytes.get(), a->Used, ok, true);
+    a->FileEnd = std::max(a->FileEnd, a->Start + done);
+    a->Used = 0;
+    if (Pending == &file)
+        Pending = nullptr;
+    if (ok)
+        return true;
+    Failed(FnWrite, TOpKind::Write);
+    a->Broken = true;
+    a->BrokenStatus = DbError;
+    a->BrokenOsError = LastFileOsError;
+    return false;
+}
+
+// Before a write to file (nullptr: before creating, opening, renaming or deleting a file).
+bool WritePendingOfOthers(const TEngineFile* file) {
+    return Pending == nullptr || Pending == file || WriteCollected(*Pending);
+}
+
+void FreeAppends(TEngineFile& file) {
+    if (Pending == &file)
+        Pending = nullptr;
+    delete file.Appends;
+    file.Appends = nullptr;
+}
+
+// Before a use of the file that has to find the collected bytes in it.
+bool WriteOwnCollected(TEngineFile& file) { return file.Appends == nullptr || WriteCollected(file); }
 
 } // namespace
 
@@ -383,6 +461,9 @@ int EngineStatusClass() {
 }
 
 bool FileCreate(TEngineFile& file) {
+    if (!WritePendingOfOthers(nullptr) || !WriteOwnCollected(file))
+        return false;
+    FreeAppends(file);
     ForgetCachedBlocks(file);
     file.Position = 0;
     if (!OsCreateFile(file.Path, file.Handle))
@@ -392,6 +473,9 @@ bool FileCreate(TEngineFile& file) {
 
 bool FileOpen(TEngineFile& file, bool /*shared*/, bool readOnly) {
     // Every engine file is opened exclusively; the shared variant is never asked for.
+    if (!WritePendingOfOthers(nullptr) || !WriteOwnCollected(file))
+        return false;
+    FreeAppends(file);
     ForgetCachedBlocks(file);
     file.Position = 0;
     if (!OsOpenFile(file.Path, readOnly, file.Handle))
@@ -400,21 +484,34 @@ bool FileOpen(TEngineFile& file, bool /*shared*/, bool readOnly) {
 }
 
 bool FileClose(TEngineFile& file) {
+    // Collected bytes that cannot be written are reported; the file is closed all the same.
+    const bool written = WriteOwnCollected(file);
+    TDbSavedStatus failure;
+    SaveDbStatus(failure);
+    FreeAppends(file);
     ForgetCachedBlocks(file);
     int32_t h = file.Handle;
     if (!OsCloseFile(h))
         return Failed(FnClose, TOpKind::Close);
     file.Handle = -1;
+    if (!written) {
+        RestoreDbStatus(failure);
+        return false;
+    }
     return true;
 }
 
 bool FileDelete(TEngineFile& file) {
+    if (!WritePendingOfOthers(nullptr))
+        return false;
     if (!OsDeleteFile(file.Path))
         return Failed(FnDelete, TOpKind::DeleteRename);
     return true;
 }
 
 bool FileRename(TEngineFile& file, const std::string& newName) {
+    if (!WritePendingOfOthers(nullptr))
+        return false;
     if (!OsRenameFile(file.Path, newName))
         return Failed(FnRename, TOpKind::DeleteRename);
     file.Path = newName;
@@ -422,6 +519,8 @@ bool FileRename(TEngineFile& file, const std::string& newName) {
 }
 
 bool FileFlush(TEngineFile& file) {
+    if (!WriteOwnCollected(file))
+        return false;
     if (OsFlushFile(file.Handle))
         return true;
     if (OsLastError() == OsErrTooManyOpenFiles) {
@@ -437,6 +536,8 @@ bool FileFlush(TEngineFile& file) {
 }
 
 int64_t FileSize(TEngineFile& file) {
+    if (!WriteOwnCollected(file))
+        return -1;
     int64_t size = 0;
     if (!OsFileSize(file.Handle, size)) {
         Failed(FnSize, TOpKind::Handle);
@@ -472,6 +573,12 @@ bool FileSeek(TEngineFile& file, int64_t position) {
 }
 
 bool FileReadNext(TEngineFile& file, void* buffer, uint32_t count) {
+    if (const TAppendBuffer* a = file.Appends) {
+        // Reads below the collected bytes (the records added before) need not wait for them.
+        if (a->Broken || (a->Used > 0 && file.Position + count > a->Start && file.Position < a->Start + a->Used))
+            if (!WriteCollected(file))
+                return false;
+    }
     uint32_t done = 0;
     if (CacheServes(file, count) ? !ReadThroughCache(file, buffer, count, done)
                                  : !OsReadAt(file.Handle, file.Position, buffer, count, done))
@@ -491,14 +598,34 @@ bool FileReadAt(TEngineFile& file, int64_t position, uint32_t count, void* buffe
 bool FileWriteNext(TEngineFile& file, const void* buffer, uint32_t count) {
     if (count == 0)
         return FileTruncateHere(file);
-    uint32_t done = 0;
-    if (!OsWriteAt(file.Handle, file.Position, buffer, count, done)) {
-        WriteIntoCache(file, file.Position, buffer, count, false);
-        file.Position += done;
-        return Failed(FnWrite, TOpKind::Write);
+    if (!WritePendingOfOthers(&file))
+        return false;
+    if (TAppendBuffer* a = file.Appends) {
+        if (a->Used > 0 && (file.Position != a->Start + a->Used || count > a->Capacity - a->Used))
+            if (!WriteCollected(file))
+                return false;
+        if (a->Broken)
+            return RefuseBroken(*a);
+        // Only appends wait; a change of bytes already in the file (a header, a mark) goes at once.
+        if ((a->Used > 0 || file.Position >= a->FileEnd) && count <= a->Capacity) {
+            if (a->Used == 0) {
+                a->Start = file.Position;
+                Pending = &file;
+            }
+            std::memcpy(a->Bytes.get() + a->Used, buffer, count);
+            a->Used += count;
+            file.Position += count;
+            return true;
+        }
     }
-    WriteIntoCache(file, file.Position, buffer, count, true);
+    uint32_t done = 0;
+    const bool ok = OsWriteAt(file.Handle, file.Position, buffer, count, done);
+    WriteIntoCache(file, file.Position, buffer, count, ok);
     file.Position += done;
+    if (file.Appends != nullptr)
+        file.Appends->FileEnd = std::max(file.Appends->FileEnd, file.Position);
+    if (!ok)
+        return Failed(FnWrite, TOpKind::Write);
     return true;
 }
 
@@ -509,12 +636,42 @@ bool FileWriteAt(TEngineFile& file, int64_t position, uint32_t count, const void
 }
 
 bool FileTruncateHere(TEngineFile& file) {
+    if (!WritePendingOfOthers(&file) || !WriteOwnCollected(file))
+        return false;
     if (file.CacheOwner != 0)
         Cache.DropFrom(file.CacheOwner, file.Position);
+    if (file.Appends != nullptr)
+        file.Appends->FileEnd = file.Position;
     if (!OsTruncateFile(file.Handle, file.Position))
         return Failed(FnTruncate, TOpKind::Handle);
     return true;
 }
+
+bool FileBufferAppends(TEngineFile& file, uint32_t bytes) {
+    if (bytes == 0) {
+        const bool written = WriteOwnCollected(file);
+        FreeAppends(file);
+        return written;
+    }
+    int64_t size = 0;
+    if (file.Appends != nullptr || file.Handle < 0 || !OsFileSize(file.Handle, size))
+        return true;
+    // Collecting only saves system calls: without the memory the writes go to the file one by one.
+    auto* a = new (std::nothrow) TAppendBuffer;
+    if (a == nullptr)
+        return true;
+    a->FileEnd = size;
+    a->Bytes.reset(new (std::nothrow) uint8_t[bytes]);
+    if (a->Bytes == nullptr) {
+        delete a;
+        return true;
+    }
+    a->Capacity = bytes;
+    file.Appends = a;
+    return true;
+}
+
+bool FileWriteAppends(TEngineFile& file) { return WriteOwnCollected(file); }
 
 void FileUseReadCache(TEngineFile& file) {
     ForgetCachedBlocks(file);
@@ -553,6 +710,8 @@ bool FileExists(const std::string& name) {
 }
 
 bool FileCopyAndDelete(const std::string& source, const std::string& target, bool deleteSource) {
+    if (!WritePendingOfOthers(nullptr))
+        return false;
     if (!OsCopyFile(source, target)) {
         LastFileFunction = FnWrite;
         LastFileOsError = static_cast<int32_t>(OsLastError());

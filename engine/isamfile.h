@@ -108,6 +108,8 @@ enum : int32_t {
     EsLogWriteBase = 9500,
 };
 
+struct TAppendBuffer;
+
 // One open operating-system file of the engine. The whole path is kept (no 64-character cut);
 // a path beyond the system's limit fails to open with 9900.
 struct TEngineFile {
@@ -116,6 +118,9 @@ struct TEngineFile {
     int64_t Position = 0;
     // Non-zero while reads of this file may be served from the engine's block cache (FileUseReadCache).
     uint64_t CacheOwner = 0;
+    // Writes collected while the file is filled in one go (FileBufferAppends); owned by the record,
+    // given back by FileClose. A record holding one is not copied.
+    TAppendBuffer* Appends = nullptr;
 };
 
 bool FileCreate(TEngineFile& file);
@@ -141,6 +146,19 @@ bool FileTruncateHere(TEngineFile& file);
 // changes by it. Meant for the data files of fileblocks, which are opened exclusively.
 void FileUseReadCache(TEngineFile& file);
 bool FileZeroFill(TEngineFile& file, int64_t position, int64_t count);
+// Collects the writes of this open file that continue one another (the records appended while a file
+// is filled in one go) in a buffer of up to bytes, written in one go when it is full. The files still
+// see their writes in the order they were made: the collected bytes are written before any other
+// write, truncation, size query or flush of this file, before a read that reaches them, before any
+// write to another engine file and before files are created, opened, renamed or deleted. A writer
+// killed meanwhile thus leaves every file as it was at an earlier moment, short of at most the
+// collected writes. A write that fails when the buffer is written is reported by the call that wrote
+// it; the bytes not written are lost, and every later use of the file fails with that status until
+// it is closed, so that nothing (a header in particular) is written after them. bytes 0 writes what
+// is collected and ends the collecting (false when that write failed).
+bool FileBufferAppends(TEngineFile& file, uint32_t bytes);
+// Writes what is collected for the file now; true when nothing was collected.
+bool FileWriteAppends(TEngineFile& file);
 // Leaves DbOk and DbError alone; an absent file is kept as the first failure when none is yet.
 bool FileExists(const std::string& name);
 // Copies, refusing an existing target (10075 when the copy fails); then deletes the source if asked.
@@ -158,3 +176,11 @@ void SplitFileBlockName(const std::string& name, std::string& dataName, std::str
 std::string SaveCopyBaseName(const std::string& name);
 // Replaces the extension after the last '.' (one not followed by a path separator) or appends one.
 std::string ForceExtension(const std::string& baseName, const std::string& extension);
+
+struct TFileBlock;
+// Collects the appends to the open fileblock's data file (FileBufferAppends) until it is closed: for
+// a file filled in one go whose index is built afterwards, where a writer killed meanwhile leaves a
+// file the next open rebuilds anyway. Refused (status set) for a read-only or unknown fileblock.
+bool EngineBufferAppends(TFileBlock* fb);
+// Test seam: the size of the buffer EngineBufferAppends takes (0: the normal 256 KB).
+void SetEngineAppendBufferBytes(uint32_t bytes);

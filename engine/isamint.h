@@ -5,6 +5,7 @@
 #include "engine/isam.h"
 #include "engine/isamformat.h"
 
+#include <functional>
 #include <vector>
 
 struct TPathEntry {
@@ -120,6 +121,14 @@ void DiscardFileBlockPages(TFileBlock* fb);
 bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, int32_t leftChild,
                     const uint8_t* items);
 bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+// Hands out the keys of a bulk load one after another, in index order: bytes, length, reference.
+using TBulkKeyFeed = std::function<void(const uint8_t*& key, uint8_t& length, int32_t& ref)>;
+// Fills the empty index keyNr with count keys from the feed, building the pages bottom-up and
+// writing each once, about nine tenths full. A key equal to the one before where the index allows
+// no duplicates stops it with EsKeyExists, a key out of order as damage, a key too long with
+// EsKeyTooLong; the index is then unusable and must be built anew. An index that is not empty gets
+// the keys one by one.
+bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& feed);
 // True while key keyNr's position still describes the index, so that Next/Prev step from it and
 // ignore the key and reference passed (the object layer then need not build the key). Leaves the
 // status alone.

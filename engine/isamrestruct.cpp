@@ -693,6 +693,9 @@ struct TKeyArena {
     std::vector<std::unique_ptr<TBlock>> Blocks;
     int64_t Bytes = 0;
     int32_t Count = 0;
+    // What all keys so far begin with, measured while each key is still in the cache.
+    const uint8_t* First = nullptr;
+    int Shared = 0;
 
     bool Append(const std::string& key, int32_t slot) {
         const int64_t n = 1 + static_cast<int64_t>(key.size()) + 4;
@@ -711,13 +714,24 @@ struct TKeyArena {
         std::memcpy(p + 1, key.data(), key.size());
         std::memcpy(p + 1 + key.size(), &slot, 4);
         b.Used += n;
-        ++Count;
+        if (Count++ == 0) {
+            First = p;
+            Shared = p[0];
+        } else {
+            const int most = std::min<int>(Shared, p[0]);
+            int same = 0;
+            while (same < most && First[1 + same] == p[1 + same])
+                ++same;
+            Shared = same;
+        }
         return true;
     }
     void Clear() {
         Blocks.clear();
         Bytes = 0;
         Count = 0;
+        First = nullptr;
+        Shared = 0;
     }
 };
 
@@ -727,9 +741,9 @@ constexpr int64_t DefaultBulkBudget = 32 << 20;
 int64_t BulkBudget = DefaultBulkBudget;
 
 // Builds the keys of a freshly created index in few passes over the data file: each pass gathers the
-// keys of as many key numbers as its budget holds, sorts them and adds each index in key order, so
-// every index grows along its right edge where thirty passes in record order each touched the whole
-// index. The keys and their order are the same. BulkFallBack (nothing to report, the index partly
+// keys of as many key numbers as its budget holds, sorts them and builds each index bottom-up from
+// the sorted keys, writing every page once, where thirty passes in record order each touched the
+// whole index. The keys and their order are the same. BulkFallBack (nothing to report, the index partly
 // built) when a key that allows no duplicates occurs twice, a key is too long or memory runs out:
 // the caller then builds the index anew the classic way, which settles those cases as it always did.
 int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
@@ -786,65 +800,84 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
                 arenas[last].Clear();
             }
         }
+        // The sort looks at the items alone as long as the keys end within their sixteen bytes, and
+        // the build reads the entries in sorted order a few ahead.
         struct TItem {
             uint64_t High, Low; // sixteen key bytes from the first that differ, big-endian
             const uint8_t* Entry;
+            int32_t Ref;
+            uint8_t Len;
         };
-        std::vector<TItem> items;
+        std::vector<TItem> items, spread;
+        std::vector<uint32_t> bucketStart, bucketFill;
         for (int i = first; i <= last; ++i) {
             items.clear();
             items.reserve(static_cast<size_t>(arenas[i].Count));
             // Keys of a column that is mostly empty share a long run of blanks: the prefixes start
             // behind what all keys share, so that most comparisons end in them.
-            const uint8_t* one = nullptr;
-            int shared = 0;
+            const int shared = arenas[i].Shared;
             for (const auto& block : arenas[i].Blocks)
                 for (const uint8_t* p = block->Buf.P; p < block->Buf.P + block->Used; p += 5 + p[0]) {
-                    if (one == nullptr) {
-                        one = p;
-                        shared = p[0];
-                    }
-                    shared = std::min<int>(shared, p[0]);
-                    while (shared > 0 && std::memcmp(one + 1, p + 1, shared) != 0)
-                        --shared;
-                }
-            for (const auto& block : arenas[i].Blocks)
-                for (const uint8_t* p = block->Buf.P; p < block->Buf.P + block->Used; p += 5 + p[0]) {
-                    uint64_t high = 0, low = 0;
-                    for (int k = 0; k < 8; ++k) {
-                        high = high << 8 | (shared + k < p[0] ? p[1 + shared + k] : 0);
-                        low = low << 8 | (shared + 8 + k < p[0] ? p[1 + shared + 8 + k] : 0);
-                    }
-                    items.push_back(TItem{high, low, p});
+                    uint8_t bytes[16] = {};
+                    std::memcpy(bytes, p + 1 + shared, std::min(16, p[0] - shared));
+                    uint64_t high, low;
+                    std::memcpy(&high, bytes, 8);
+                    std::memcpy(&low, bytes + 8, 8);
+                    int32_t ref;
+                    std::memcpy(&ref, p + 1 + p[0], 4);
+                    items.push_back(TItem{__builtin_bswap64(high), __builtin_bswap64(low), p, ref, p[0]});
                 }
             // Equal keys in slot order, as the index orders them.
-            std::sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) {
+            const int whole = shared + 16;
+            auto less = [whole](const TItem& a, const TItem& b) {
                 if (a.High != b.High)
                     return a.High < b.High;
                 if (a.Low != b.Low)
                     return a.Low < b.Low;
-                const int la = a.Entry[0], lb = b.Entry[0];
-                const int c = std::memcmp(a.Entry + 1, b.Entry + 1, std::min(la, lb));
-                if (c != 0)
-                    return c < 0;
-                if (la != lb)
-                    return la < lb;
-                int32_t ra, rb;
-                std::memcpy(&ra, a.Entry + 1 + la, 4);
-                std::memcpy(&rb, b.Entry + 1 + lb, 4);
-                return ra < rb;
-            });
-            const bool duplicates = keyTable[i - 1].Duplicates != 0;
-            for (size_t k = 0; k < items.size(); ++k) {
-                const uint8_t* e = items[k].Entry;
-                if (!duplicates && k > 0 && items[k - 1].Entry[0] == e[0] &&
-                    std::memcmp(items[k - 1].Entry + 1, e + 1, e[0]) == 0)
-                    return BulkFallBack;
-                int32_t slot;
-                std::memcpy(&slot, e + 1 + e[0], 4);
-                key.assign(reinterpret_cast<const char*>(e + 1), e[0]);
-                if (!AddKeyInner(fb, i, slot, key))
+                if (a.Len > whole || b.Len > whole) {
+                    const int c = std::memcmp(a.Entry + 1, b.Entry + 1, std::min(a.Len, b.Len));
+                    if (c != 0)
+                        return c < 0;
+                }
+                if (a.Len != b.Len)
+                    return a.Len < b.Len;
+                return a.Ref < b.Ref;
+            };
+            // Many keys: first into buckets by their first two bytes, so that the sort works within
+            // small ranges.
+            constexpr size_t Buckets = 1 << 16, BucketsFrom = 1 << 14;
+            if (items.size() < BucketsFrom) {
+                std::sort(items.begin(), items.end(), less);
+            } else {
+                bucketStart.assign(Buckets + 1, 0);
+                for (const TItem& item : items)
+                    ++bucketStart[(item.High >> 48) + 1];
+                for (size_t b = 1; b <= Buckets; ++b)
+                    bucketStart[b] += bucketStart[b - 1];
+                spread.resize(items.size());
+                bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
+                for (const TItem& item : items)
+                    spread[bucketFill[item.High >> 48]++] = item;
+                items.swap(spread);
+                for (size_t b = 0; b < Buckets; ++b)
+                    if (bucketStart[b + 1] - bucketStart[b] > 1)
+                        std::sort(items.begin() + bucketStart[b], items.begin() + bucketStart[b + 1], less);
+            }
+            size_t next = 0;
+            const TBulkKeyFeed feed = [&](const uint8_t*& key, uint8_t& length, int32_t& ref) {
+                if (next + 16 < items.size())
+                    __builtin_prefetch(items[next + 16].Entry);
+                const TItem& item = items[next++];
+                key = item.Entry + 1;
+                length = item.Len;
+                ref = item.Ref;
+            };
+            if (!BulkLoadKeys(fb, i, static_cast<int64_t>(items.size()), feed)) {
+                // A key twice where the index allows it once: the classic passes settle it.
+                if (DbError != EsKeyExists)
                     return BulkFailed;
+                ResetDbStatus();
+                return BulkFallBack;
             }
             arenas[i].Clear();
         }

@@ -404,7 +404,9 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
         int64_t Position;
         int32_t From, Length;
     };
-    std::vector<TPiece> writes;
+    // Kept from call to call: a patch may come with every QSO added; the engine runs in one thread.
+    static std::vector<TPiece> writes;
+    writes.clear();
     for (int32_t n = ref; done < length;) {
         if (n < 1 || n > fb->Desc[0].InUse || ++sections > MaxSections(s))
             return SetStatus(EsBrokenChain);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -408,7 +409,29 @@ bool ParseDatePicture(const std::string& picture, const std::string& text, int& 
     return IsValidDMY(day, month, year);
 }
 
+namespace {
+
+// True when the characters at these places are all digits.
+bool DigitsAt(const std::string& text, std::initializer_list<size_t> places) {
+    for (size_t at : places)
+        if (text[at] < '0' || text[at] > '9') return false;
+    return true;
+}
+
+int TwoDigits(const std::string& text, size_t at) {
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+} // namespace
+
 TDayNumber ParseDayNumber(const std::string& picture, const std::string& text) {
+    // The stored form of a date, read for every key and statistic of a QSO, taken straight; anything
+    // else goes through the picture.
+    if (text.size() == 10 && picture == "dd.mm.yyyy" && DigitsAt(text, {0, 1, 3, 4, 6, 7, 8, 9})) {
+        const int day = TwoDigits(text, 0), month = TwoDigits(text, 3);
+        const int year = TwoDigits(text, 6) * 100 + TwoDigits(text, 8);
+        return IsValidDMY(day, month, year) ? EncodeDayNumber(day, month, year) : BadDayNumber;
+    }
     int day = 0, month = 0, year = 0;
     if (!ParseDatePicture(picture, text, day, month, year)) return BadDayNumber;
     return EncodeDayNumber(day, month, year);
@@ -445,6 +468,11 @@ bool ParseTimePicture(const std::string& picture, const std::string& text, int& 
 }
 
 TTimeOfDay ParseTimeSeconds(const std::string& picture, const std::string& text) {
+    // The stored form of a start time, the same way.
+    if (text.size() == 8 && picture == "hh:mm:ss" && DigitsAt(text, {0, 1, 3, 4, 6, 7})) {
+        const int hour = TwoDigits(text, 0), minute = TwoDigits(text, 3), second = TwoDigits(text, 6);
+        return IsValidHMS(hour, minute, second) ? HMSToSeconds(hour, minute, second) : BadTimeOfDay;
+    }
     int hour = 0, minute = 0, second = 0;
     if (!ParseTimePicture(picture, text, hour, minute, second)) return BadTimeOfDay;
     return HMSToSeconds(hour, minute, second);

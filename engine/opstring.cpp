@@ -187,11 +187,33 @@ std::string RepeatChar(char c, int count) {
     return std::string(ClampByte(count), c);
 }
 
+namespace {
+
+// The part of the text without leading and trailing blanks and tabs. A plain walk: find_first_not_of
+// searches the two-character set once per character.
+void WhiteTrimmedRange(const std::string& text, size_t& first, size_t& last) {
+    const auto white = [](char c) { return c == ' ' || c == '\t'; };
+    last = text.size();
+    while (last > 0 && white(text[last - 1]))
+        --last;
+    first = 0;
+    while (first < last && white(text[first]))
+        ++first;
+}
+
+} // namespace
+
 std::string TrimWhite(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    size_t first = 0, last = 0;
+    WhiteTrimmedRange(text, first, last);
+    return std::string(text, first, last - first);
+}
+
+void TrimWhiteInPlace(std::string& text) {
+    size_t first = 0, last = 0;
+    WhiteTrimmedRange(text, first, last);
+    text.resize(last);
+    text.erase(0, first);
 }
 
 std::string TrimBlanks(const std::string& text) {

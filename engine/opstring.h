@@ -22,6 +22,8 @@ std::string FormatLongPicture(const std::string& mask, int32_t value);
 std::string RepeatChar(char c, int count);
 // Without leading and trailing blanks and tabs.
 std::string TrimWhite(const std::string& text);
+// text = TrimWhite(text), without a second string.
+void TrimWhiteInPlace(std::string& text);
 // Without trailing blanks and without leading blanks and NUL characters.
 std::string TrimBlanks(const std::string& text);
 // a..z and ä ö ü to capitals; ß and every other character unchanged.

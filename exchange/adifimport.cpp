@@ -463,6 +463,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     // only the one its close makes.
     const bool autoFlush = LogbookFile->GetAutoFlush();
     LogbookFile->SetAutoFlush(false);
+    BeginImportRows();
     progress.Start("Einlesen Logbuch", 1000);
 
     TColumns columns(definition);
@@ -573,6 +574,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
             progress.Step(scanned > 0 ? collected : collected % 1000);
         }
     }
+    EndImportRows();
     LogbookFile->SetAutoFlush(autoFlush);
     CloseLogbookQsoFile();
     definition.QsoCount = LastImportReport.Stored;

@@ -369,6 +369,20 @@ void LetImportMessagesThrough() {
     if (QCoreApplication::instance() != nullptr) Application.ProcessMessages();
 }
 
+void BeginImportRows() {
+    const int32_t status = DbShellStatus;
+    if (LogbookFile != nullptr) LogbookFile->BeginKeylessAdds();
+    DbShellStatus = status;
+}
+
+void EndImportRows() {
+    if (LogbookFile == nullptr || !LogbookFile->KeylessAdds()) return;
+    const int32_t status = DbShellStatus;
+    DbShellStatus = 0;
+    LogbookFile->EndKeylessAdds();
+    if (DbShellStatus == 0) DbShellStatus = status;
+}
+
 bool StoreImportRow(const char* row, size_t length, std::string_view example) {
     if (LogbookFile == nullptr || LogbookQso == nullptr) return false;
     length = std::min<size_t>(length, QsoTaggedMax);

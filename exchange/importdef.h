@@ -174,6 +174,11 @@ void LetImportMessagesThrough();
 // Stores one row into the open logbook QSO file: record buffer cleared, used length, the row from
 // byte 23, variable length row + 23, added. A failed add is counted in the report with `example`.
 bool StoreImportRow(const char* row, size_t length, std::string_view example);
+// Around the rows of one reading of the emptied logbook QSO file: the rows are added without index
+// work, and the end builds the file's index in one pass (a program ended in between leaves the
+// index to be rebuilt at the next open). Nothing reads the file in between.
+void BeginImportRows();
+void EndImportRows();
 
 // Opens the field assignment of the current definition; the import calls it after reading an ADIF
 // file and before reading a dBase file of no known format. Tests replace it.

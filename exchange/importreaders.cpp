@@ -32,10 +32,12 @@ bool StartReader(const TLogbookDefinition&) {
     if (!OpenLogbookQsoFile()) return false;
     LogbookFile->Erase();
     DbShellStatus = 0;
+    BeginImportRows();
     return true;
 }
 
 void EndReader(TLogbookDefinition& definition) {
+    EndImportRows();
     CloseLogbookQsoFile();
     definition.QsoCount = LastImportReport.Stored;
 }

@@ -144,6 +144,7 @@ void MoveRowsToSelectedFile(TImportTally& tally) {
         ProjectFile->SetAutoFlush(false);
         // The selected-QSO file is not read until every row is in it.
         TSelectedQsoBulkAdds bulk(1, true);
+        if (bulk.Active()) DeferredQsoCountKinds |= 2;
         TDbFile* log = QsoFileHandle(1, 1);
         log->ReadFirst(1);
         while (DbShellStatus == 0) {
@@ -152,6 +153,12 @@ void MoveRowsToSelectedFile(TImportTally& tally) {
                 ++tally.QsosFailed;
             }
             log->ReadNext(1);
+        }
+        if ((DeferredQsoCountKinds & 2) != 0) {
+            DeferredQsoCountKinds &= ~2;
+            const int32_t status = DbShellStatus;
+            WriteQsoCount(2, CurrentProject->Logbook.WorkQsoCount);
+            DbShellStatus = status;
         }
         bulk.End();
         DbShellStatus = 0;
@@ -320,6 +327,8 @@ public:
         if (log != nullptr && log->BeginKeylessAdds()) {
             File = log;
             Target = CurrentProject->ProjectNumber;
+            Count = CurrentProject->Logbook.QsoCount;
+            DeferredQsoCountKinds |= 1;
         }
         DbShellStatus = status;
     }
@@ -327,7 +336,10 @@ public:
     // The key as the index compares it.
     static std::string Stored(const std::string& key) { return key.substr(0, DbMaxKeyLength); }
     bool Holds(const std::string& key) const { return Keys.count(Stored(key)) != 0; }
-    void Added(const std::string& key) { Keys.insert(Stored(key)); }
+    void Added(const std::string& key) {
+        Keys.insert(Stored(key));
+        ++Count;
+    }
     void End() {
         if (File == nullptr) return;
         TDbFile* file = File;
@@ -338,6 +350,10 @@ public:
         // The keys are built by the target's definition, so the project file is on its record for it.
         const int32_t current = CurrentProject->ProjectNumber;
         if (current != Target) PositionProject(Target);
+        // The count first: a kill before the index is built has the count taken again from it.
+        DeferredQsoCountKinds &= ~1;
+        if (CurrentProject->ProjectNumber == Target) WriteQsoCount(1, Count);
+        DbShellStatus = 0;
         if (IsValidDbFile(file) && file->KeylessAdds()) file->EndKeylessAdds();
         if (current != Target) PositionProject(current);
         DbShellStatus = status;
@@ -346,6 +362,7 @@ public:
 private:
     TDbFile* File = nullptr;
     int32_t Target = -1;
+    int32_t Count = 0; // the target's QSOs, written once at the end
     std::unordered_set<std::string> Keys;
 };
 

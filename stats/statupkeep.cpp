@@ -14,8 +14,11 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,7 +82,10 @@ struct TQsoContribution {
 std::string Field(TQsoFieldNo field, uint16_t selector) {
     std::string text;
     GetQsoField(1, field, selector, text);
-    return TrimWhite(text);
+    // The field reader mostly hands the text trimmed already: no second copy then.
+    const auto white = [](char c) { return c == ' ' || c == '\t'; };
+    if (!text.empty() && (white(text.front()) || white(text.back()))) return TrimWhite(text);
+    return text;
 }
 
 std::string Cut(const std::string& text, size_t n) {
@@ -123,36 +129,48 @@ bool MeetsRule(const std::string& entity, TEntityRule rule) {
     return rule == TEntityRule::NotEmpty || PadStr(entity, 8) >= std::string("0       ");
 }
 
-// Reads the QSO's fields from the record buffer of the kind's file.
-TQsoContribution ReadContribution(uint8_t kind) {
+bool OwnFormatLogbook() {
+    return GetShortStr(LogbookDefinition(1).FormatName, 10) == OwnFormatName;
+}
+
+// Reads the QSO's fields from the record buffer of the kind's file. A lean read (the rebuild) leaves
+// out the fields of the categories the call's flag does not count, and everything after a flag of 0;
+// the upkeep reads every field.
+TQsoContribution ReadContribution(uint8_t kind, bool ownFormat, bool lean) {
     const uint16_t selector = kind == 1 ? 2 : 1;
     TQsoContribution q;
     const std::string call = Field(2, selector);
+    q.Flag = GetCallsignSuffixFlag(call);
+    if (lean && q.Flag == 0) return q;
+    const auto wanted = [&](uint8_t flagBit) { return !lean || (q.Flag & flagBit) != 0; };
     q.DxccPrefix = Field(3, selector);
-    std::string dok = WithoutBlanks(Field(7, selector));
-    if (!DokCounts(call, q.DxccPrefix)) dok.clear();
-    const std::string locator = Field(6, selector);
+    std::string dok;
+    if (wanted(0x40)) {
+        dok = WithoutBlanks(Field(7, selector));
+        if (!DokCounts(call, q.DxccPrefix)) dok.clear();
+    }
+    const std::string locator = wanted(0x08) ? Field(6, selector) : std::string();
     q.Confirmed = IsConfirmed(Field(12, selector));
-    q.European = Field(5, selector) == "EU";
+    const std::string continent = Field(5, selector);
+    q.European = continent == "EU";
     const std::string mode = Field(14, selector), band = Field(15, selector);
     q.ModeClass = mode.empty() ? ' ' : mode[0];
     q.Band = band.empty() ? ' ' : band[0];
-    q.OwnFormat = GetShortStr(LogbookDefinition(1).FormatName, 10) == OwnFormatName;
-    q.Flag = GetCallsignSuffixFlag(call);
+    q.OwnFormat = ownFormat;
 
     const std::string iota = Cut(Field(10, selector), 8);
     std::array<std::string, UpkeepCategoryCount> e;
     e[0] = Cut(q.DxccPrefix, 8);
-    e[1] = Cut(Field(11, selector), 8);
+    if (wanted(0x04)) e[1] = Cut(Field(11, selector), 8);
     e[2] = Cut(dok, 8);
     e[3] = !iota.empty() && iota[0] == 'L' ? std::string() : iota;
-    e[4] = ZoneOrContinent(Field(4, selector));
-    e[5] = ZoneOrContinent(Field(5, selector));
+    if (wanted(0x20)) e[4] = ZoneOrContinent(Field(4, selector));
+    e[5] = ZoneOrContinent(continent);
     e[6] = locator.size() >= 4 ? locator.substr(0, 4) : std::string();
     e[7] = locator.size() >= 6 ? locator.substr(0, 6) : std::string();
     e[8] = Cut(locator, 2);
-    e[9] = Cut(Field(8, selector), 2);
-    e[10] = Cut(Field(50, selector), 8);
+    if (wanted(0x02)) e[9] = Cut(Field(8, selector), 2);
+    if (wanted(0x01)) e[10] = Cut(Field(50, selector), 8);
     e[11] = Cut(Field(38, selector), 8);
     e[12] = Cut(Field(21, selector), 8);
     e[13] = Cut(Field(69, selector), 8);
@@ -161,9 +179,13 @@ TQsoContribution ReadContribution(uint8_t kind) {
     for (size_t i = 0; i < UpkeepCategoryCount; ++i) {
         const TUpkeepCategory& c = UpkeepCategories[i];
         const bool flagged = c.FlagBit == 0 || (q.Flag & c.FlagBit) != 0;
-        if (flagged && MeetsRule(e[i], c.Rule)) q.Entities[i] = e[i];
+        if (flagged && MeetsRule(e[i], c.Rule)) q.Entities[i] = std::move(e[i]);
     }
     return q;
+}
+
+TQsoContribution ReadContribution(uint8_t kind) {
+    return ReadContribution(kind, OwnFormatLogbook(), false);
 }
 
 // Own-format DOK and LDK records carry the QSO's DXCC prefix (a DOK's "DLDM" as "DL").
@@ -209,14 +231,13 @@ bool DxccCurrentToday(const std::string& dxccPrefix) {
            (entry.ValidUntil <= 0 || today <= entry.ValidUntil);
 }
 
-void RaiseNewEntityCounter(const TQsoContribution& q, const TUpkeepCategory& c,
-                           TNewEntityCounters& counters) {
-    if (c.Counter == NoCounter) return;
-    bool raise = true;
-    if (c.Letter == 'X') raise = DxccCurrentToday(q.DxccPrefix);
-    if (c.Letter == 'O') raise = !q.OwnFormat || RecordDxcc(q, 'O') == OwnDxccPrefix;
-    if (c.Letter == 'L') raise = q.OwnFormat && RecordDxcc(q, 'L') == OwnDxccPrefix;
-    if (raise) ++counters[static_cast<size_t>(c.Counter)];
+// Whether a new total record of the category, made for the QSO, raises its new-entity counter.
+bool RaisesNewEntityCounter(const TQsoContribution& q, const TUpkeepCategory& c) {
+    if (c.Counter == NoCounter) return false;
+    if (c.Letter == 'X') return DxccCurrentToday(q.DxccPrefix);
+    if (c.Letter == 'O') return !q.OwnFormat || RecordDxcc(q, 'O') == OwnDxccPrefix;
+    if (c.Letter == 'L') return q.OwnFormat && RecordDxcc(q, 'L') == OwnDxccPrefix;
+    return true;
 }
 
 // Counts the QSO into one record; false after a failed read or write.
@@ -235,7 +256,7 @@ bool AddToRecord(const TQsoContribution& q, const TUpkeepCategory& c, const std:
         return DbShellStatus == 0;
     }
     if (found != 1) return false;
-    if (total) RaiseNewEntityCounter(q, c, counters);
+    if (total && RaisesNewEntityCounter(q, c)) ++counters[static_cast<size_t>(c.Counter)];
     StatisticsFile->ClearRecord();
     FillNewRecord(r, q, c, entity, total);
     r.Worked = 1;
@@ -308,41 +329,106 @@ TAddResult AddQsoToStatistics(uint8_t kind, TNewEntityCounters& counters) {
     return ok ? TAddResult::Counted : TAddResult::WriteFailed;
 }
 
-// The rebuild's counts, kept in memory while the walk goes on and written once at its end: the
-// records stand in the file in the order they were first met with their final counts, so the file is
-// the one that counting record by record gives, without a read and a write per record and QSO.
+// A record's key (key 4 where the record carries the DXCC prefix, key 1 otherwise) without its mode
+// class and band: the category letter, the padded prefix where carried and the padded entity, with
+// the length in the last byte. Key 1 and key 4 texts differ in length, and a category's records
+// carry the prefix either all or none, so one table serves both keys.
+struct TEntityKey {
+    std::array<char, 16> Bytes{};
+    bool operator==(const TEntityKey&) const = default;
+};
+
+struct TEntityKeyHash {
+    size_t operator()(const TEntityKey& k) const noexcept {
+        uint64_t w[2];
+        std::memcpy(w, k.Bytes.data(), sizeof w);
+        uint64_t h = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return static_cast<size_t>(h * 0xD6E8FEB86659FD93ull);
+    }
+};
+
+static_assert(1 + 6 + 8 < sizeof(TEntityKey::Bytes), "a key and its length fit");
+
+// StatRecordKey's text up to the mode class, without building strings.
+TEntityKey EntityKey(const TQsoContribution& q, char letter, const std::string& entity) {
+    TEntityKey k;
+    char* b = k.Bytes.data();
+    size_t n = 0;
+    const auto padded = [&](const std::string& text, size_t width) {
+        const size_t m = std::min(text.size(), width);
+        std::memcpy(b + n, text.data(), m);
+        std::memset(b + n + m, ' ', width - m);
+        n += width;
+    };
+    b[n++] = letter;
+    if (CarriesDxcc(q, letter)) padded(RecordDxcc(q, letter), 6);
+    padded(entity, 8);
+    k.Bytes.back() = static_cast<char>(n);
+    return k;
+}
+
+// The rebuild's counts, kept in memory while the walk goes on and written once at its end. The walk
+// reads the QSOs in the order they stand in the logbook file, but each QSO carries its place in date
+// order: a record takes its texts from the earliest QSO by date that counts in it, and the records are
+// written in the order of those QSOs. So the file is the one that counting record by record in date
+// order gives, without a read and a write per record and QSO.
 class TRebuildTally {
 public:
-    // As AddToRecord on the emptied file.
-    void Add(const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity, bool total,
-             TNewEntityCounters& counters) {
-        const bool viaDxcc = CarriesDxcc(q, c.Letter);
-        std::string key = StatRecordKey(q, c.Letter, entity, total);
-        if (key.size() > static_cast<size_t>(DbMaxKeyLength)) key.resize(DbMaxKeyLength);
-        auto& byKey = viaDxcc ? ByKey4 : ByKey1;
-        if (const auto it = byKey.find(key); it != byKey.end()) {
-            Count(Records[it->second], q);
-            return;
+    // As AddToRecord on the emptied file for the total and the mode-band record of the entity, for
+    // the QSO at the place in date order; step numbers the records of one QSO in the order the upkeep
+    // meets them. The counters are those of the QSOs counted so far.
+    void Add(const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity, int32_t place,
+             int32_t& step, TNewEntityCounters& counters) {
+        const auto [it, made] = Groups.try_emplace(EntityKey(q, c.Letter, entity));
+        std::vector<TTail>& tails = it->second;
+        for (const bool total : {true, false}) {
+            const char mode = total ? 'z' : q.ModeClass, band = total ? 'z' : q.Band;
+            size_t slot = Entries.size();
+            // The total stands first; a QSO's mode and band are mostly among the first met.
+            for (const TTail& t : tails)
+                if (t.Mode == mode && t.Band == band) {
+                    slot = t.Slot;
+                    break;
+                }
+            if (slot == Entries.size()) {
+                tails.push_back({mode, band, slot});
+                Entries.emplace_back();
+            }
+            TEntry& e = Entries[slot];
+            if (place < e.Place) {
+                // Met earlier by date than its maker so far: it takes this QSO's texts and counter.
+                if (e.Raises) --counters[static_cast<size_t>(c.Counter)];
+                e.Place = place;
+                e.Step = step;
+                e.Raises = total && Raises(q, c);
+                if (e.Raises) ++counters[static_cast<size_t>(c.Counter)];
+                TStatRecord r;
+                std::memset(&r, 0, sizeof r);
+                FillNewRecord(r, q, c, entity, total);
+                r.Worked = e.Record.Worked;
+                r.Confirmed = e.Record.Confirmed;
+                r.WorkedEu = e.Record.WorkedEu;
+                r.ConfirmedEu = e.Record.ConfirmedEu;
+                e.Record = r;
+            }
+            Count(e.Record, q);
+            ++step;
         }
-        if (total) RaiseNewEntityCounter(q, c, counters);
-        TStatRecord r;
-        std::memset(&r, 0, sizeof r);
-        FillNewRecord(r, q, c, entity, total);
-        Count(r, q);
-        Records.push_back(r);
-        // Looked up later by the keys the file builds from the record, first record first.
-        std::string built;
-        StatisticsFile->BuildKey(&Records.back(), 1, built);
-        ByKey1.emplace(built, Records.size() - 1);
-        StatisticsFile->BuildKey(&Records.back(), 4, built);
-        ByKey4.emplace(built, Records.size() - 1);
     }
 
-    // Adds the records to the file; false after a failed write.
+    // Adds the records to the file in the order they were first met by date; false after a failed write.
     bool Write() {
-        for (const TStatRecord& r : Records) {
+        std::vector<const TEntry*> order;
+        order.reserve(Entries.size());
+        for (const TEntry& e : Entries)
+            order.push_back(&e);
+        std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
+            return a->Place != b->Place ? a->Place < b->Place : a->Step < b->Step;
+        });
+        for (const TEntry* e : order) {
             StatisticsFile->ClearRecord();
-            std::memcpy(StatisticsBuffer, &r, sizeof r);
+            std::memcpy(StatisticsBuffer, &e->Record, sizeof e->Record);
             StatisticsFile->AddRecord();
             if (DbShellStatus != 0) return false;
         }
@@ -350,6 +436,27 @@ public:
     }
 
 private:
+    // RaisesNewEntityCounter with the prefix table asked once per DXCC prefix: a record's maker can
+    // change many times during the walk.
+    bool Raises(const TQsoContribution& q, const TUpkeepCategory& c) {
+        if (c.Letter != 'X' || c.Counter == NoCounter) return RaisesNewEntityCounter(q, c);
+        const auto [it, made] = CurrentDxcc.try_emplace(q.DxccPrefix, false);
+        if (made) it->second = RaisesNewEntityCounter(q, c);
+        return it->second;
+    }
+
+    struct TEntry {
+        TStatRecord Record{};
+        int32_t Place = INT32_MAX;
+        int32_t Step = 0;
+        bool Raises = false;
+    };
+    // A record of the entity by its mode class and band ('z' 'z' the total).
+    struct TTail {
+        char Mode, Band;
+        size_t Slot;
+    };
+
     static void Count(TStatRecord& r, const TQsoContribution& q) {
         ++r.Worked;
         if (q.Confirmed) ++r.Confirmed;
@@ -359,9 +466,28 @@ private:
         }
     }
 
-    std::vector<TStatRecord> Records;
-    std::unordered_map<std::string, size_t> ByKey1, ByKey4;
+    std::vector<TEntry> Entries;
+    std::unordered_map<TEntityKey, std::vector<TTail>, TEntityKeyHash> Groups;
+    std::unordered_map<std::string, bool> CurrentDxcc;
 };
+
+// The references of the logbook's QSOs in date order, read from the date index alone; false after a
+// failed read.
+bool QsoRefsByDate(std::vector<int32_t>& refs) {
+    FirstQsoBySort(1, 2, 1);
+    // 1 is an empty logbook (or one without a date order).
+    if (DbShellStatus != 0) return DbShellStatus == 1;
+    TDbFile* file = QsoFileHandle(1, 1);
+    const uint16_t key = KeyNumberForSort(1, 2, 1);
+    refs.push_back(file->CurrentRef());
+    std::string text;
+    for (;;) {
+        int32_t ref = 0;
+        file->NextKeyOnly(key, ref, text);
+        if (DbShellStatus != 0) return DbShellStatus == 1;
+        refs.push_back(ref);
+    }
+}
 
 void ReportIncompleteRebuild() {
     ShowInfo(LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
@@ -440,27 +566,38 @@ void RebuildStatistics() {
     TNewEntityCounters counters{};
     TRebuildTally tally;
     int32_t count = 0;
-    if (complete) FirstQsoBySort(1, 2, 1);
-    while (complete) {
-        // 1 is the logbook's end; anything else a read that failed.
-        if (DbShellStatus != 0) {
-            complete = DbShellStatus == 1;
-            break;
-        }
+    // The QSOs are read in the order they stand in the file, which spares the seeks of a walk by date.
+    std::vector<int32_t> refs;
+    if (complete) complete = QsoRefsByDate(refs);
+    std::vector<int32_t> byPosition(refs.size());
+    std::iota(byPosition.begin(), byPosition.end(), 0);
+    std::sort(byPosition.begin(), byPosition.end(), [&](int32_t a, int32_t b) {
+        return refs[static_cast<size_t>(a)] < refs[static_cast<size_t>(b)];
+    });
+    TDbFile* logbook = QsoFileHandle(1, 1);
+    const bool ownFormat = OwnFormatLogbook();
+    for (const int32_t place : byPosition) {
+        if (!complete) break;
         if (stopsOnCancel && ImportCancelFlag) {
             complete = false;
             break;
         }
-        const TQsoContribution q = ReadContribution(0);
+        logbook->ReadByRef(refs[static_cast<size_t>(place)]);
+        if (DbShellStatus != 0) {
+            complete = false;
+            break;
+        }
+        const TQsoContribution q = ReadContribution(0, ownFormat, true);
+        int32_t step = 0;
         if (q.Flag != 0)
-            ForEachRecord(q, [&](const TUpkeepCategory& c, const std::string& entity, bool total) {
-                tally.Add(q, c, entity, total, counters);
-                return true;
-            });
+            for (size_t i = 0; i < UpkeepCategoryCount; ++i)
+                if (!q.Entities[i].empty())
+                    tally.Add(q, UpkeepCategories[i], q.Entities[i], place, step, counters);
         ++count;
         if (display != nullptr && count % 10 == 0) display->Progress(count, counters);
-        NextQsoBySort(1, 2, 1);
     }
+    // The logbook's buffer and date position are left on its last QSO by date, as a walk by date leaves them.
+    if (complete && !refs.empty()) LastQsoBySort(1, 2, 1);
     // What was counted is written also when the walk ended early; one report for the whole walk.
     DbShellStatus = 0;
     if (!tally.Write()) complete = false;

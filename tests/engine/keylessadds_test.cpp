@@ -146,7 +146,8 @@ TEST_F(TKeylessAddsTest, ReadsInBetweenSeeTheFileAsItWasAtTheBegin) {
 }
 
 // A writer that dies between the begin and the end, after a clean close of the file in between or
-// without one: the next open rebuilds the index from the records added.
+// without one: the next open rebuilds the index from the records added. Without the close, the last
+// records still collected for one write (eight here) were not written.
 TEST_F(TKeylessAddsTest, WriterDyingBeforeTheEndLeavesAnIndexTheOpenRebuilds) {
     for (bool closed : {false, true}) {
         SCOPED_TRACE(closed);
@@ -156,6 +157,7 @@ TEST_F(TKeylessAddsTest, WriterDyingBeforeTheEndLeavesAnIndexTheOpenRebuilds) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            SetEngineAppendBufferBytes(8 * sizeof(TTestRec));
             TDbFile* f = OpenTestFile();
             if (f == nullptr || !f->BeginKeylessAdds()) _exit(2);
             for (int i = 1; i <= 40; ++i) {
@@ -177,14 +179,18 @@ TEST_F(TKeylessAddsTest, WriterDyingBeforeTheEndLeavesAnIndexTheOpenRebuilds) {
 
         TDbFile* f = OpenTestFile();
         ASSERT_NE(f, nullptr);
+        int found = 0;
         for (int i = 1; i <= 40; ++i) {
             f->ReadFind(3, "K" + std::to_string(i));
-            ASSERT_EQ(DbShellStatus, 0) << i;
+            if (DbShellStatus != 0) break;
             EXPECT_EQ(Rec.Number, i);
+            found = i;
         }
+        DbShellStatus = 0;
+        EXPECT_EQ(found, closed ? 40 : 32);
         for (uint16_t k = 1; k <= 3; ++k)
-            EXPECT_EQ(f->KeyCount(k), 40) << k;
-        EXPECT_EQ(Add(f, 'A', "x", "NEXT"), 41) << "the numbering goes on";
+            EXPECT_EQ(f->KeyCount(k), found) << k;
+        EXPECT_EQ(Add(f, 'A', "x", "NEXT"), found + 1) << "the numbering goes on";
         f->Destroy();
         Forget(f);
         delete f;

@@ -384,6 +384,8 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
     // only the one its close makes.
     const bool autoFlush = LogbookFile->GetAutoFlush();
     LogbookFile->SetAutoFlush(false);
+    // The rows are stored as the reader stores them; only the parsing is the reference.
+    BeginImportRows();
     progress.Start("Einlesen Logbuch", 1000);
 
     TColumns columns(definition);
@@ -486,6 +488,7 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
             progress.Step(scanned > 0 ? collected : collected % 1000);
         }
     }
+    EndImportRows();
     LogbookFile->SetAutoFlush(autoFlush);
     CloseLogbookQsoFile();
     definition.QsoCount = LastImportReport.Stored;

@@ -1,10 +1,11 @@
 // A killed import: a child process imports an ADIF file into a new logbook and is killed with SIGKILL
 // while the QSOs go into the target (at seeded sizes of the target's data file). Whatever the moment,
 // the parent finds every QSO stored before the import as it was, and every logbook opens with indexes
-// that hold each of its QSOs.
+// that hold each of its QSOs and a count that matches them.
 #include "exchange/importtransfer.h"
 
 #include "core/responder.h"
+#include "engine/isamfile.h"
 #include "engine/numkeys.h"
 #include "exchange/logbuchfrage.h"
 #include "tests/exchange/import_fixture.h"
@@ -81,6 +82,9 @@ protected:
             static TChildResponder answers(source);
             InstallResponder(&answers);
             ImportDuplicateQuestionHook = [](const std::string&) { return int(daAddAll); };
+            // Small write-behind buffers, so that the target grows while the QSOs go in and the
+            // kill can meet every stage.
+            SetEngineAppendBufferBytes(4096);
             const bool opened = OpenProjectFile();
             if (opened) ProjectFile->ReadFind(1, LongToKey5(1));
             CurrentLogbookNumber = 1;
@@ -122,8 +126,9 @@ protected:
         ProjectFile->ReadFind(1, LongToKey5(number));
         if (DbShellStatus != 0) return qsos;
         CurrentLogbookNumber = number;
-        stored = CurrentProject->Logbook.QsoCount;
         if (!OpenQsoFile(1, 1)) return qsos;
+        // After the open: an open that rebuilds the index counts the QSOs again.
+        stored = CurrentProject->Logbook.QsoCount;
         TDbFile* log = QsoFileHandle(1, 1);
         for (uint16_t k = 1; k <= CurrentProject->Logbook.LogKeyCount; ++k) {
             int32_t walked = 0;
@@ -211,9 +216,9 @@ TEST_F(TTransferKillTest, AKilledImportLosesNothingStoredBeforeAndLeavesLogbooks
             EXPECT_GE(count, 0) << "logbook " << number << " opens";
             EXPECT_EQ(static_cast<int32_t>(qsos.size()), count);
             if (number == 3 && killed) {
-                // The count follows each add, so a kill leaves it at most the one QSO behind.
-                EXPECT_LE(count - stored, 1);
-                EXPECT_GE(count - stored, 0);
+                // Bulk adds write the count once at their end; a kill before it leaves the index to be
+                // rebuilt, and that open counts the QSOs.
+                EXPECT_EQ(stored, count);
                 if (count > 0 && count < total) ++killedWithQsos;
             }
         }

@@ -444,6 +444,132 @@ TEST_F(TStatUpkeepTest, RebuildWritesTheFileOfTheUpkeepByteForByte) {
     EXPECT_TRUE(Responder.Texts().empty());
 }
 
+// FNV-1a of the bytes: a stored expectation of a file too large to spell out.
+uint64_t Digest(const std::string& bytes) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 0x100000001B3ull;
+    return h;
+}
+
+// QSOs stored out of date order, some deleted so that later ones take their places in the file: the
+// rebuild writes the file that the upkeep leaves when it counts them one by one in date order (data
+// byte for byte but the flush generation, indexes walked, new-entity counts). Where texts of several
+// QSOs give one key ("ABCDEFG H" and "ABCDEFG" cut to eight characters) the record keeps the earliest
+// QSO's text by date. The logbook is left on its last QSO by date.
+TEST_F(TStatUpkeepTest, RebuildCountsInDateOrderWhateverOrderTheFileHolds) {
+    ASSERT_TRUE(OpenPrefixFile());
+    const struct {
+        const char* Prefix;
+        int32_t Until;
+    } entries[] = {{"DL", 0}, {"F", 0}, {"JA", 0}, {"OE", EncodeDayNumber(1, 1, 1995)}};
+    for (const auto& e : entries) {
+        PrefixFile->ClearRecord();
+        PutShortStr(PrefixBuffer->Prefix, 6, e.Prefix);
+        PutShortStr(PrefixBuffer->DxccPrefix, 6, e.Prefix);
+        PrefixBuffer->ValidUntil = e.Until;
+        PrefixFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    ClosePrefixFile();
+    // The county codes come from the county table by state and county name.
+    ASSERT_TRUE(OpenUsCountyFile());
+    for (const auto& [state, name, code] :
+         {std::tuple{"CA", "ORANGE", "CAORA"}, std::tuple{"NY", "KINGS", "NYKIN"}}) {
+        UsCountyFile->ClearRecord();
+        PutShortStr(UsCountyBuffer + 4, 2, state);
+        PutShortStr(UsCountyBuffer + 7, 25, name);
+        PutShortStr(UsCountyBuffer + 33, 6, code);
+        UsCountyFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    CloseUsCountyFile();
+    // German home calls only count a DOK.
+    reinterpret_cast<uint8_t*>(CurrentProject)[ProjectDokCheckModeOffset] = 1;
+
+    std::mt19937 random(9);
+    auto pick = [&](std::initializer_list<const char*> list) {
+        return std::string(*(list.begin() + random() % list.size()));
+    };
+    for (int i = 0; i < 360; ++i) {
+        const std::string call = pick({"DL", "DA", "F", "K", "JA", "OE"}) + std::to_string(random() % 9) +
+                                 "Q" + std::string(1, static_cast<char>('A' + random() % 26)) +
+                                 pick({"", "", "", "/P", "/MM", "/QRP"});
+        const std::string date =
+            FormatDatePicture("dd.mm.yyyy", EncodeDayNumber(1, 1, 2018) + static_cast<int>(random() % 2000));
+        NewQso(call, date,
+               FormatLongPicture("@@", static_cast<int32_t>(random() % 24)) + ":" +
+                   FormatLongPicture("@@", static_cast<int32_t>(random() % 60)) + ":00");
+        const std::pair<uint8_t, std::string> fields[] = {
+            {3, pick({"DL", "F", "K", "JA", "OE", "DLDM", ""})},
+            {4, pick({"14", "25", "05", "--"})},
+            {5, pick({"EU", "EU", "AS", "NA", "--", ""})},
+            {6, pick({"JN48QR", "jo62mm", "JN48", "IO91", "JN4", "", "PM95VQ"})},
+            {7, pick({"A01", "B 02", "", "Z99", "/"})},
+            {8, pick({"", "CA", "NY"})},
+            {9, pick({"", "ORANGE", "KINGS"})},
+            {10, pick({"", "", "EU-001", "AS-007", "LX-000"})},
+            {11, pick({"", "IT9", "GM"})},
+            {12, pick({"J", "N", "", "y", "\xFB"})},
+            {16, pick({"SSB", "CW", "FT8", "RTTY"})},
+            {18, pick({"14.200", "7.010", "145.500", "28.400", ""})},
+            {21, pick({"", "28", "7"})},
+            {38, pick({"", "SES1", "ABCDEFG H", "ABCDEFG"})},
+            {69, pick({"", "HH", "B"})},
+            {60, pick({"", "X1", "ABCDEFG H", "ABCDEFG"})},
+            {61, pick({"", "Y1"})},
+            {65, pick({"", "ABCDEFG H", "ABCDEFG"})}};
+        for (const auto& [field, text] : fields)
+            if (!text.empty()) SetQsoField(1, field, 1, text);
+        AddQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+        if (i % 6 == 5) {
+            // A QSO somewhere in the logbook goes; its place in the file is taken again.
+            FirstQsoBySort(1, 2, 1);
+            for (uint32_t skip = random() % static_cast<uint32_t>(QsoCount(1, 1));
+                 skip > 0 && DbShellStatus == 0; --skip)
+                NextQsoBySort(1, 2, 1);
+            ASSERT_EQ(DbShellStatus, 0);
+            DeleteQso(1, 1, false);
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+    }
+
+    // The file of the upkeep: emptied, then every QSO counted in date order.
+    ASSERT_TRUE(OpenStatisticsFile());
+    StatisticsFile->Erase();
+    CloseStatisticsFile();
+    TNewEntityCounters upkept{};
+    std::string lastCall;
+    int32_t walked = 0;
+    for (FirstQsoBySort(1, 2, 1); DbShellStatus == 0; NextQsoBySort(1, 2, 1)) {
+        lastCall = Field(2);
+        StatisticsAddQso(0, upkept);
+        ++walked;
+    }
+    ASSERT_EQ(walked, 300);
+    ASSERT_TRUE(Responder.Texts().empty());
+    const std::string data = Unstamped(FileBytes("QVST0001.DAT"));
+    const std::vector<std::string> walks = KeyWalks();
+    ASSERT_GT(Rows().size(), 200u);
+    EXPECT_EQ(Digest(data), 0x7ac374e9e1ac8a97ull) << "the file as the upkeep has always written it";
+    EXPECT_EQ(upkept, (TNewEntityCounters{3, 3, 2, 4, 2, 2, 2, 3, 3, 2}))
+        << "as the upkeep has always counted";
+
+    TRecordingDisplay display;
+    Display = &display;
+    StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+    ClearQsoRecord(1, 1);
+    RebuildStatistics();
+    StatisticsRebuildDisplayHook = nullptr;
+    EXPECT_EQ(display.Finished, 300);
+    EXPECT_EQ(display.Counters, upkept);
+    EXPECT_TRUE(Unstamped(FileBytes("QVST0001.DAT")) == data) << "data file";
+    EXPECT_TRUE(KeyWalks() == walks) << "index";
+    EXPECT_EQ(Field(2), lastCall);
+    EXPECT_TRUE(Responder.Texts().empty());
+}
+
 TEST_F(TStatUpkeepTest, RebuildOfAnEmptyLogbookLeavesAnEmptyFile) {
     AddCounted(TQso{});
     DeleteQso(1, 1, false);
