@@ -9,11 +9,15 @@
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
 #include "platform/vcl/cursors.h"
+#include "platform/vcl/qtext.h"
 #include "platform/vcl/screen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+#include <QFontMetrics>
+#include <QWidget>
 
 namespace {
 
@@ -315,6 +319,48 @@ void ScaleContestEntryPanel(TForm& form, TWinControl& control, double factor) {
             child->SetLeft(Round(child->Left() * factor));
         }
     }
+}
+
+int ContestTextWidth(const TControl& control, const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // "&&" shows one ampersand, "&x" an underlined x.
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return QFontMetrics(control.Handle()->font()).horizontalAdvance(ToQt(shown));
+}
+
+int FlowContestEntryCells(const std::vector<TContestEntryCell>& cells, int left, int top, int right, int gap,
+                          int rowStep, int fieldOffset, std::initializer_list<const TControl*> blocks) {
+    const auto rightOf = [&](int row) {
+        int end = right;
+        for (const TControl* block : blocks)
+            if (block->Visible() && block->Top() < row + rowStep && block->Top() + block->Height() > row)
+                end = std::min(end, block->Left() - gap);
+        return end;
+    };
+    int x = left;
+    int row = top;
+    bool empty = true;
+    for (const TContestEntryCell& cell : cells) {
+        int width = cell.Width;
+        if (cell.Caption != nullptr)
+            width = std::max(width, ContestTextWidth(*cell.Caption, cell.Caption->Caption()) + 4);
+        if (!empty && (cell.NewLine || x + width > rightOf(row))) {
+            x = left;
+            row += rowStep;
+            empty = true;
+        }
+        if (cell.Caption != nullptr) cell.Caption->SetBounds(x, row, width, cell.Caption->Height());
+        for (TControl* field : cell.Fields) {
+            const bool label = dynamic_cast<TLabel*>(field) != nullptr;
+            field->SetBounds(x, row + fieldOffset + (label ? 2 : 0), width, field->Height());
+        }
+        x += width + gap;
+        empty = false;
+    }
+    return empty ? top : row + rowStep;
 }
 
 void AlignContestButtonRow(const TContestFrame& frame, std::initializer_list<TButton*> leftwards) {

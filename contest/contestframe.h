@@ -144,6 +144,22 @@ void LiftContestScorePanel(const TContestFrame& frame);
 void LayoutContestLogArea(const TContestFrame& frame, int bottomHeight);
 // Widths scale by the factor in the control and its panels below it (lefts only for labels).
 void ScaleContestEntryPanel(TForm& form, TWinControl& control, double factor);
+// A cell of the entry line on a narrow panel: its caption (nullptr: none) over its edit field and value
+// labels, which share one place; Width: what its usual content needs. NewLine starts a new row.
+struct TContestEntryCell {
+    TLabel* Caption;
+    std::vector<TControl*> Fields;
+    int Width;
+    bool NewLine = false;
+};
+// The width of a text in the control's font, accelerator marks left out.
+int ContestTextWidth(const TControl& control, const std::string& text);
+// The cells from left on in rows rowStep apart from top on, gap between them; a cell that would pass
+// right, or run into a shown control of blocks beside its row, starts the next row. A cell is as wide
+// as its content or its caption, whichever is wider; the fields stand fieldOffset under the caption,
+// value labels 2 pixels lower. The bottom of the last row.
+int FlowContestEntryCells(const std::vector<TContestEntryCell>& cells, int left, int top, int right, int gap,
+                          int rowStep, int fieldOffset, std::initializer_list<const TControl*> blocks);
 // The own call at the right of the button panel, then btnHilfe and the buttons given leftwards.
 void AlignContestButtonRow(const TContestFrame& frame, std::initializer_list<TButton*> leftwards);
 // The tool buttons in one row (oneRowLefts: where each of them stands there, in their order; taken from

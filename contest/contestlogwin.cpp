@@ -51,6 +51,9 @@ constexpr int MultRows = 8;
 constexpr int MultCellWidth = 22;
 constexpr int MultCellHeight = 16;
 constexpr int MultPanelLeft = 700;
+// Shrunk further than on a 1024 screen the fields would no longer show a call or a report: they keep
+// the width of their usual content and flow into more rows instead.
+constexpr double MinEntryScale = 0.7;
 
 using TUpperCase = std::function<std::string(const std::string&)>;
 
@@ -510,13 +513,86 @@ void TContestLogStd::FormShow(TObject*) {
     // inside the window, so that no field is cut off.
     const double factor =
         static_cast<double>(panelEingabe.Width()) / (panelmulties.Left() + panelmulties.Width() + 20);
-    if (ScreenWidth() > 800 || factor < 1) ScaleEntryPanel(panelEingabe, factor);
+    // Flowed on an earlier show, the line stays: scaling once more would shrink the fields below their
+    // contents.
+    if (FEntryHeight == 0) {
+        if (ScreenWidth() > 800 || factor < 1) ScaleEntryPanel(panelEingabe, factor);
+        if (factor < MinEntryScale) FlowEntryLine();
+    }
     if (FOwner != nullptr && FOwner->Visible()) {
         FOwnerWasVisible = true;
         FOwner->Hide();
     }
     ShowScore();
     if (eCall.Visible()) eCall.SetFocus();
+}
+
+void TContestLogStd::FlowEntryLine() {
+    const bool two = Layout.TwoCall;
+    // Widths of the usual contents in the fields' font: call, report, serial number, exchange.
+    const auto fits = [](const TControl& field, const char* text) {
+        return ContestTextWidth(field, text) + 10;
+    };
+    const int call = fits(eCall, "DL1ABC/QRP");
+    const int report = fits(eRSTs1, "599");
+    const int serial = fits(lNummer, "0000");
+    const int exchange = fits(eRSTr2, "B01JO6");
+    std::vector<TContestEntryCell> cells;
+    const auto add = [&cells](TLabel* caption, std::initializer_list<TControl*> fields, int width,
+                              bool newLine = false) {
+        cells.push_back({caption, fields, width, newLine});
+    };
+    TkdEdit* sent[] = {&eRSTs2, &eRSTs3, &eRSTs4};
+    TkdEdit* rcvd[] = {&eRSTr2, &eRSTr3, &eRSTr4};
+    TLabel* partCaptions[] = {&lRST2Name, &lRST3Name, &lRST4Name};
+    const auto addReceived = [&] {
+        add(&lerstr, {&eRSTr1, &lRSTr1}, report);
+        for (size_t i = 0; i < 3; ++i)
+            if (Layout.RcvdVisible[i + 1]) add(partCaptions[i], {rcvd[i]}, exchange);
+    };
+    add(&leCall, {&eCall}, call, true);
+    add(&lersts, {&eRSTs1, &lRSTs1}, report);
+    if (two) {
+        for (size_t i = 0; i < 3; ++i)
+            if (Layout.SentVisible[i + 1]) add(nullptr, {sent[i]}, exchange);
+        add(&leCall2, {&eCall2}, call, true);
+        addReceived();
+    } else {
+        // What is sent after the report stands as text: the serial number and the parts behind it.
+        add(nullptr, {&lRSTs2}, std::max(serial, ContestTextWidth(lRSTs2, lRSTs2.Caption()) + 4));
+        addReceived();
+    }
+    // The score captions name the band: room for the longest.
+    const auto score = [&](TLabel& caption) { return ContestTextWidth(caption, caption.Caption()) + 16; };
+    add(&leqso, {&lqso}, std::max(serial, score(leqso)));
+    if (Layout.MultPanelVisible) add(&lemulti, {&lmulti}, std::max(serial, score(lemulti)));
+    add(&lePunkte, {&lPunkte}, std::max(fits(lPunkte, "00000"), score(lePunkte)));
+    if (!Layout.SaveHintVisible) add(&leNummer, {&lNummer}, serial);
+    if (Layout.FreqNameQthVisible) {
+        add(&leFreq, {&eFreq}, fits(eFreq, "14000,000"));
+        add(&leName, {&eName}, fits(eName, "Wolfgang"));
+        add(&leQTH, {&eQTH}, fits(eQTH, "Hannover"));
+    }
+    // Date and time stay together at the start of a row.
+    add(&leDatum, {&eDatum, &lDatum}, fits(eDatum, "00.00.0000"), true);
+    add(&lezeit, {&ezeit, &lZeit}, fits(ezeit, "00:00"));
+    add(&leMode, {&lMode}, fits(lMode, "RTTY"));
+    add(&leband, {&lband}, fits(lband, "160 m"));
+    if (Layout.SaveHintVisible) add(&leNummer, {&lNummer}, serial);
+    add(nullptr, {&lQSLs}, ContestTextWidth(lQSLs, "QSL senden: nein") + 4);
+    if (Layout.SaveHintVisible) add(nullptr, {&lenter}, ContestTextWidth(lenter, lenter.Caption()) + 4);
+
+    // Rows beside the multiplier cells and the rig button end left of them.
+    const int bottom = FlowContestEntryCells(cells, 4, Row1, panelEingabe.Width() - 4, 6, Row2 - Row1,
+                                             FieldOffset, {&panelmulties, &panelCAT});
+    // More rows than the panel has: the panels below move down.
+    FEntryHeight = std::max(bottom + 2, EntryPanelHeight);
+    if (FEntryHeight == panelEingabe.Height()) return;
+    panelEingabe.SetHeight(FEntryHeight);
+    panelButtons.SetTop(FEntryHeight);
+    panelOben.SetHeight(FEntryHeight + panelButtons.Height());
+    panelObenUntergrund.SetHeight(panelOben.Height() + 5);
+    LayoutContestLogArea(Frame(), 38);
 }
 
 void TContestLogStd::ScaleEntryPanel(TWinControl& control, double factor) {
@@ -581,7 +657,8 @@ bool TContestLogStd::WrapButtonRow() {
     return FlowContestButtonRow(Frame(), FButtonLefts,
                                 {&btnClear, &btnSpeichern, &btnMode, &btnBand, &btnListe, &btnKorrektur,
                                  &btnNotiz, &btnNameqth, &btnAuswertung, &btnCallsuche, &btnHilfe},
-                                {&btnCallsuche, &btnAuswertung}, EntryPanelHeight, ButtonPanelHeight);
+                                {&btnCallsuche, &btnAuswertung},
+                                FEntryHeight > 0 ? FEntryHeight : EntryPanelHeight, ButtonPanelHeight);
 }
 
 // ---- closing ----

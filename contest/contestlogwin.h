@@ -246,6 +246,7 @@ private:
     TContestFrame Frame();
     void SetupWindow();
     void LayoutEntryLine();
+    void FlowEntryLine();
     void ApplyVisibility();
     void ShowMultPanel();
     void ShowPickList(TListBox& list, const std::vector<std::string>& items, const std::string& current);
@@ -258,6 +259,8 @@ private:
     void CloseQuery();
     bool WrapButtonRow();
     std::vector<TFieldControls> FFields;
+    // The entry panel's height once the entry line flowed into more rows (0: as designed).
+    int FEntryHeight = 0;
     std::vector<std::unique_ptr<TLabel>> FMultLabels;
     std::vector<std::unique_ptr<TLabel>> FBandTable;
     TForm* FOwner;

@@ -213,32 +213,56 @@ std::vector<TCloseUpText> PaintSheetCloseUp(TCanvas& canvas, const TSheetFields&
     canvas.Brush.Style = bsClear;
     canvas.Font.SetColor(clBlack);
     const int th = canvas.TextHeight("Hg");
-    auto text = [&](const std::string& t, int x, int y) {
-        canvas.TextOut(x, y, t);
-        texts.push_back({t, x, y});
+    // Each caption takes the first of its places that stays clear of the captions placed before it,
+    // preferring places inside the box; small margins or labels would otherwise stack them.
+    std::vector<TRect> placed;
+    auto clear = [&](const TRect& r) {
+        for (const TRect& p : placed)
+            if (r.Left < p.Right && p.Left < r.Right && r.Top < p.Bottom && p.Top < r.Bottom) return false;
+        return true;
+    };
+    auto text = [&](const std::string& t, std::initializer_list<TPoint> places) {
+        const int tw = canvas.TextWidth(t);
+        auto rect = [&](const TPoint& p) { return TRect{p.X, p.Y, p.X + tw, p.Y + th}; };
+        auto inside = [&](const TRect& r) {
+            return r.Left >= 0 && r.Top >= 0 && r.Right <= W && r.Bottom <= H;
+        };
+        const TPoint* chosen = nullptr;
+        for (const TPoint& p : places)
+            if (chosen == nullptr && clear(rect(p)) && inside(rect(p))) chosen = &p;
+        for (const TPoint& p : places)
+            if (chosen == nullptr && clear(rect(p))) chosen = &p;
+        if (chosen == nullptr) chosen = places.begin();
+        canvas.TextOut(chosen->X, chosen->Y, t);
+        texts.push_back({t, chosen->X, chosen->Y});
+        placed.push_back(rect(*chosen));
     };
     // Width of the first label.
     const int ww = canvas.TextWidth(widthText);
     const bool widthBelow = (y1 - y0) < th + 2;
     const int wy = widthBelow ? y1 + 4 : y0 + 4;
     DimensionH(canvas, x0, x1, widthBelow ? y1 + 2 : y0 + th / 2 + 4);
-    if (x1 - x0 < ww + 20)
-        text(widthText, x1 + 4, wy);
-    else
-        text(widthText, x0 + (x1 - x0 - ww) / 2, wy);
+    const int wx = x1 - x0 < ww + 20 ? x1 + 4 : x0 + (x1 - x0 - ww) / 2;
+    text(widthText, {TPoint{wx, wy}, TPoint{wx, y1 + 4}});
     // Height of the first label.
     const int hw = canvas.TextWidth(heightText);
     const int hx = x0 + 4;
     DimensionV(canvas, hx, y0, y1);
+    const int besideY = y0 + (y1 - y0 - th) / 2;
     if (x1 - x0 >= hw + 12 && (y1 - y0) >= 2 * th + 4)
-        text(heightText, hx + 4, y0 + (y1 - y0 - th) / 2 + th / 2);
+        text(heightText, {TPoint{hx + 4, besideY + th / 2}, TPoint{x1 + 4, besideY}});
     else
-        text(heightText, x1 + 4, y0 + (y1 - y0 - th) / 2);
-    // Margins.
-    DimensionV(canvas, x0 + (x1 - x0) / 2, py, y0);
-    text(topText, x0 + (x1 - x0) / 2 + 4, py + std::max(0, (y0 - py - th) / 2));
+        text(heightText, {TPoint{x1 + 4, besideY}, TPoint{x1 + 4, placed.back().Bottom + 2},
+                          TPoint{x1 + 4, placed.back().Top - th - 2}});
+    // Margins: the top one in its gap, else above the paper's edge.
+    const int mx = x0 + (x1 - x0) / 2;
+    DimensionV(canvas, mx, py, y0);
+    const int topWidth = canvas.TextWidth(topText);
+    text(topText, {TPoint{mx + 4, py + std::max(0, (y0 - py - th) / 2)}, TPoint{mx + 4, py - th - 2},
+                   TPoint{mx - topWidth - 4, py - th - 2}});
     DimensionH(canvas, px, x0, y1 + th + 8);
-    text(leftText, std::max(0, px - canvas.TextWidth(leftText) / 2 + (x0 - px) / 2), y1 + th + 10);
+    const int lx = std::max(0, px - canvas.TextWidth(leftText) / 2 + (x0 - px) / 2);
+    text(leftText, {TPoint{lx, y1 + th + 10}, TPoint{lx, y1 + 2 * th + 12}});
     return texts;
 }
 
