@@ -50,12 +50,6 @@ bool UsCountyCodeOfState(const std::string& key, std::string& code) {
 
 constexpr uint16_t WorkLogbookBits = 0x02 | 0x08 | 0x80;
 
-// The own format's name with its length, compared on every field read.
-std::string_view OwnName() {
-    static const std::string_view name(OwnFormatName);
-    return name;
-}
-
 const TQsoRecord* ReadBuffer(uint16_t selector) {
     if ((selector & 0x0800) != 0) return &QsoBackupBuffer;
     if ((selector & WorkLogbookBits) != 0) return SelectedQso;
@@ -85,34 +79,6 @@ bool HasCatalogueColumn(int32_t field) {
     return false;
 }
 
-// The field map's slots by field number, looked up once instead of on every read.
-int32_t FieldMap(const TLogbookDefinition& d, uint8_t field) {
-    static const std::array<TFieldMapSlot, 256> slots = [] {
-        std::array<TFieldMapSlot, 256> all{};
-        for (int f = 0; f < 256; ++f)
-            all[static_cast<size_t>(f)] = FieldMapSlotOf(static_cast<uint8_t>(f));
-        return all;
-    }();
-    const TFieldMapSlot& slot = slots[field];
-    if (slot.Offset < 0) return 0;
-    const auto* p = reinterpret_cast<const uint8_t*>(&d) + slot.Offset;
-    if (!slot.Wide) return *p;
-    int32_t value;
-    std::memcpy(&value, p, 4);
-    return value;
-}
-
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// TrimWhite(text).empty() without making the text.
-bool IsBlank(const std::string& text) {
-    for (char c : text)
-        if (!IsBlankOrTab(c)) return false;
-    return true;
-}
-
 uint8_t CallListTag(int32_t position) {
     switch (position) {
     case 23:
@@ -136,7 +102,7 @@ bool IsImportedLayout(const TLogbookDefinition& d) {
 
 // The position of a field in a layout other than the own one.
 int32_t PositionOf(const TLogbookDefinition& d, uint8_t f) {
-    int32_t p = FieldMap(d, f);
+    int32_t p = FieldMapValue(d, f);
     const std::string_view name = LogbookFormatNameView(d);
     if (p == 0 && (name == "QUORVANTE" || name == "ZALIX2000")) p = Zlx2000DefaultFieldPosition(f);
     if (LogbookFormatNameIs(d, "WIN-ZALIX32")) {
@@ -340,7 +306,7 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
     out.clear();
     const TLogbookDefinition& d = LogbookDefinition(slot);
     const std::string_view formatName = LogbookFormatNameView(d);
-    const bool own = formatName == OwnName();
+    const bool own = LogbookFormatNameIs(d, OwnFormatName);
     int32_t p = own ? f : PositionOf(d, f);
     if (own) {
         if (f == 28) p = 44;
@@ -355,7 +321,7 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
     }
     const TLogFormat format = LogFormatOf(d);
     if (format != TLogFormat::OwnFiles) {
-        if (f == 40 && IsBlank(out) && formatName == "QUORVANTE")
+        if (f == 40 && IsWhiteOnly(out) && formatName == "QUORVANTE")
             out = BandTextOfFrequencyText(ReadPosition(slot, 12, selector, record));
         if (f == 44) {
             // The start time in seconds of the file's own record.
@@ -374,23 +340,24 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
         if (!prefix.empty()) out = TrimWhite(prefix);
     }
 
-    if (IsBlank(out)) {
+    if (IsWhiteOnly(out)) {
         if (f == 15 || f == 17) {
-            out = BandTextOfFrequencyText(ReadPosition(slot, own ? 18 : FieldMap(d, 18), selector, record));
+            out = BandTextOfFrequencyText(
+                ReadPosition(slot, own ? 18 : FieldMapValue(d, 18), selector, record));
         } else if (f == 40 && own) {
             out = BandTextOfFrequencyText(ReadPosition(slot, 41, selector, record));
         } else if (f == 18) {
-            std::string band = ReadPosition(slot, FieldMap(d, 17), selector, record);
-            if (!IsBlank(band)) out = BandTextToFrequencyText(band);
+            std::string band = ReadPosition(slot, FieldMapValue(d, 17), selector, record);
+            if (!IsWhiteOnly(band)) out = BandTextToFrequencyText(band);
         } else if (f == 50) {
-            std::string state = ReadPosition(slot, FieldMap(d, 8), selector, record);
-            std::string county = ReadPosition(slot, FieldMap(d, 9), selector, record);
+            std::string state = ReadPosition(slot, FieldMapValue(d, 8), selector, record);
+            std::string county = ReadPosition(slot, FieldMapValue(d, 9), selector, record);
             std::string code;
             if (UsCountyCodeOfState(TrimWhite(state) + PadStr(county, 9), code)) out = code;
         } else if (f == 9 && own) {
             out = ReadPosition(slot, 50, selector, record);
             std::string name9;
-            if (!IsBlank(out) && UsCountyNameOfCode(out, name9)) out = name9;
+            if (!IsWhiteOnly(out) && UsCountyNameOfCode(out, name9)) out = name9;
         }
     }
     TrimWhiteInPlace(out);
@@ -433,7 +400,7 @@ void GetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, std::string& ou
 void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::string& text) {
     const TLogbookDefinition& d = LogbookDefinition(slot);
     const std::string_view formatName = LogbookFormatNameView(d);
-    const bool own = formatName == OwnName();
+    const bool own = LogbookFormatNameIs(d, OwnFormatName);
     uint8_t f = field;
     std::string t = text;
     // A blank time picture ("  :  ") is no time, not a time of blanks.
@@ -468,7 +435,7 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
             std::memcpy(bytes + (format == TLogFormat::Zalix98 ? 55 : 44), &seconds, 4);
         }
     }
-    if (f == 3 && formatName == std::string_view("WIN-ZALIX32").substr(0, 10)) {
+    if (f == 3 && LogbookFormatNameIs(d, "WIN-ZALIX32")) {
         // These logbooks keep the DXCC number beside the prefix.
         std::string number;
         DxccPrefixToNumberText(t, number);

@@ -97,36 +97,27 @@ const std::string& KeyField(TKeyFields& set, uint8_t field) {
     return value;
 }
 
-// The key length of catalogue key k (5..30) and its entry, -1 when no column has that key.
-int CatalogueKeyEntry(uint16_t keyNr) {
-    uint16_t next = 5;
-    for (int i = 0; i < 50; ++i) {
-        if (ProjectRecord().FieldCatalogue[i].KeyLength == 0) continue;
-        if (next == keyNr) return i;
-        ++next;
-    }
-    return -1;
+using TCatalogueKeyEntries = std::array<int8_t, OwnLayoutKeys + 1>;
+
+// The catalogue entry of each key 5..30 (-1: no column has that key): the columns with a key length,
+// in catalogue order.
+TCatalogueKeyEntries CatalogueKeyEntries() {
+    TCatalogueKeyEntries entries;
+    entries.fill(-1);
+    int next = 5;
+    for (int i = 0; i < 50 && next <= OwnLayoutKeys; ++i)
+        if (ProjectRecord().FieldCatalogue[i].KeyLength != 0)
+            entries[static_cast<size_t>(next++)] = static_cast<int8_t>(i);
+    return entries;
 }
 
-// CatalogueKeyEntry of every key of the record, found in one pass.
+// The catalogue entry of a key of the record, the entries found once per record.
 int KeyEntryOf(TKeyFields& set, uint16_t keyNr) {
     if (!set.HaveEntries) {
-        set.Entries.fill(-1);
-        int next = 5;
-        for (int i = 0; i < 50 && next <= OwnLayoutKeys; ++i)
-            if (ProjectRecord().FieldCatalogue[i].KeyLength != 0)
-                set.Entries[static_cast<size_t>(next++)] = static_cast<int8_t>(i);
+        set.Entries = CatalogueKeyEntries();
         set.HaveEntries = true;
     }
     return keyNr <= OwnLayoutKeys ? set.Entries[keyNr] : -1;
-}
-
-// key += PadStr(text, n), without the copies.
-void AppendPadded(std::string& key, const std::string& text, int n) {
-    n = std::clamp(n, 0, 255);
-    const size_t width = static_cast<size_t>(n);
-    key.append(text, 0, width);
-    if (text.size() < width) key.append(width - text.size(), ' ');
 }
 
 void AppendFirst(std::string& key, const std::string& v) {
@@ -153,7 +144,7 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         return;
     case 2:
         key.clear();
-        AppendPadded(key, Field(3), 6);
+        AppendPadStr(key, Field(3), 6);
         AppendFirst(key, Field(12));
         AppendFirst(key, Field(15));
         key += ModeClassToStatGroup(Field(16), true);
@@ -161,7 +152,7 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         return;
     case 3:
         key.clear();
-        AppendPadded(key, Field(3), 6);
+        AppendPadStr(key, Field(3), 6);
         AppendFirst(key, Field(12));
         key += ModeClassToStatGroup(Field(16), true);
         AppendFirst(key, Field(15));
@@ -169,7 +160,7 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         return;
     case 4:
         key.clear();
-        AppendPadded(key, Field(7), 8);
+        AppendPadStr(key, Field(7), 8);
         AppendFirst(key, Field(12));
         AppendFirst(key, Field(15));
         key += ModeClassToStatGroup(Field(16), false);
@@ -190,10 +181,10 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
     } else if (f == 2) {
         std::string home;
         GetCallsignPart(Field(2), CallPartHome, home);
-        AppendPadded(key, home, e.KeyLength);
+        AppendPadStr(key, home, e.KeyLength);
         key += Day();
     } else {
-        AppendPadded(key, Field(f), e.KeyLength);
+        AppendPadStr(key, Field(f), e.KeyLength);
         key += Day();
     }
     key += Time();
@@ -583,8 +574,9 @@ bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
         file->DefineKey(2, 13, true);
         file->DefineKey(3, 13, true);
         file->DefineKey(4, 15, true);
+        const TCatalogueKeyEntries entries = CatalogueKeyEntries();
         for (uint16_t k = 5; k <= OwnLayoutKeys; ++k) {
-            int entry = CatalogueKeyEntry(k);
+            const int entry = entries[k];
             uint8_t length = 1;
             if (entry >= 0) {
                 const TFieldCatalogueEntry& e = ProjectRecord().FieldCatalogue[entry];

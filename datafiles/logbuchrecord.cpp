@@ -23,28 +23,40 @@ int UsedLengthOf(const TQsoRecord& record) {
     return std::clamp<int32_t>(record.UsedLength, 0, QsoTaggedMax);
 }
 
-TEntryWalk WalkEntries(const TQsoRecord& record, uint8_t field) {
-    TEntryWalk w;
+// Hands visit(offset, length) each valid entry in turn until it returns true. Stops at the entry it
+// took, or where the valid entries end (damaged: an entry reaches beyond 8000 bytes).
+template <class TVisit> int VisitEntries(const TQsoRecord& record, TVisit visit, bool& damaged) {
+    damaged = false;
     const int used = UsedLengthOf(record);
     int pos = 0;
     while (pos < used) {
-        int length = record.Tagged[pos];
+        const int length = record.Tagged[pos];
         // An entry shorter than its own two header bytes cannot be walked past safely.
         if (length < 2) break;
         if (pos + length > QsoTaggedMax) {
-            w.Damaged = true;
+            damaged = true;
             break;
         }
         if (pos + length > used) break;
-        if (record.Tagged[pos + 1] == field) {
+        if (visit(pos, length)) break;
+        pos += length;
+    }
+    return pos;
+}
+
+TEntryWalk WalkEntries(const TQsoRecord& record, uint8_t field) {
+    TEntryWalk w;
+    const int end = VisitEntries(
+        record,
+        [&](int pos, int length) {
+            if (record.Tagged[pos + 1] != field) return false;
             w.Found = true;
             w.Offset = pos;
             w.Length = length;
-        }
-        pos += length;
-        if (w.Found) break;
-    }
-    if (!w.Found) w.End = pos;
+            return true;
+        },
+        w.Damaged);
+    if (!w.Found) w.End = end;
     return w;
 }
 
@@ -91,8 +103,8 @@ bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text) {
 namespace {
 
 // The record read last through QsoEntryTextIndexed: a copy of its entries' bytes, which tells whether
-// it is still the same, and where each field's first entry starts (-1: none). The walk ends where
-// WalkEntries ends, so the same entries are found.
+// it is still the same, and where each field's first entry starts (-1: none), by the same walk as
+// QsoEntryText.
 struct TEntryIndex {
     const TQsoRecord* Record = nullptr;
     int Used = -1;
@@ -112,15 +124,15 @@ bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& t
         index.Used = used;
         std::memcpy(index.Bytes.data(), record.Tagged, size);
         index.Offset.fill(-1);
-        int pos = 0;
-        while (pos < used) {
-            const int length = record.Tagged[pos];
-            // Too short to walk past, or reaching beyond the used length (and so perhaps the part).
-            if (length < 2 || pos + length > used) break;
-            int16_t& first = index.Offset[record.Tagged[pos + 1]];
-            if (first < 0) first = static_cast<int16_t>(pos);
-            pos += length;
-        }
+        bool damaged = false;
+        VisitEntries(
+            record,
+            [&](int pos, int) {
+                int16_t& first = index.Offset[record.Tagged[pos + 1]];
+                if (first < 0) first = static_cast<int16_t>(pos);
+                return false;
+            },
+            damaged);
     }
     text.clear();
     const int at = index.Offset[field];

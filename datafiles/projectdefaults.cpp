@@ -4,6 +4,7 @@
 #include "engine/dbfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 int32_t (*ProjectScreenHeightHook)() = nullptr;
@@ -173,9 +174,15 @@ bool LogbookFormatNameIs(const TLogbookDefinition& definition, std::string_view 
 }
 
 TFieldMapSlot FieldMapSlotOf(uint8_t field) {
-    for (const TSlotEntry& s : SlotTable)
-        if (s.Field == field) return {s.ProjectOffset - DefinitionStart, WideSlot(s.ProjectOffset)};
-    return {};
+    // Every field read asks for its slot: the table is searched once for all fields.
+    static const std::array<TFieldMapSlot, 256> slots = [] {
+        std::array<TFieldMapSlot, 256> all{};
+        for (const TSlotEntry& s : SlotTable)
+            if (all[s.Field].Offset < 0)
+                all[s.Field] = {s.ProjectOffset - DefinitionStart, WideSlot(s.ProjectOffset)};
+        return all;
+    }();
+    return slots[field];
 }
 
 int32_t FieldMapValue(const TLogbookDefinition& definition, uint8_t field) {

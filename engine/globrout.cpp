@@ -64,9 +64,15 @@ std::string SplitNumber(const std::string& text, size_t& separator) {
 } // namespace
 
 std::string PadStr(const std::string& text, int n) {
-    n = std::clamp(n, 0, 255);
-    if (static_cast<int>(text.size()) >= n) return text.substr(0, n);
-    return text + std::string(n - text.size(), ' ');
+    std::string padded;
+    AppendPadStr(padded, text, n);
+    return padded;
+}
+
+void AppendPadStr(std::string& key, const std::string& text, int n) {
+    const auto width = static_cast<size_t>(std::clamp(n, 0, 255));
+    key.append(text, 0, width);
+    if (text.size() < width) key.append(width - text.size(), ' ');
 }
 
 std::string CharArrayToStr(const char* array, int n) {

@@ -10,6 +10,8 @@
 
 // The text cut to n characters or padded with blanks to exactly n (n 0..255).
 std::string PadStr(const std::string& text, int n);
+// key += PadStr(text, n), without the copies.
+void AppendPadStr(std::string& key, const std::string& text, int n);
 // n characters of a fixed character array, NULs read as blanks, trimmed of blanks and tabs.
 std::string CharArrayToStr(const char* array, int n);
 // n raw bytes as a text, unchanged.

@@ -216,6 +216,12 @@ void TrimWhiteInPlace(std::string& text) {
     text.erase(0, first);
 }
 
+bool IsWhiteOnly(const std::string& text) {
+    size_t first = 0, last = 0;
+    WhiteTrimmedRange(text, first, last);
+    return first == last;
+}
+
 std::string TrimBlanks(const std::string& text) {
     size_t last = text.size();
     while (last > 0 && text[last - 1] == ' ')

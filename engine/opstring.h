@@ -24,6 +24,8 @@ std::string RepeatChar(char c, int count);
 std::string TrimWhite(const std::string& text);
 // text = TrimWhite(text), without a second string.
 void TrimWhiteInPlace(std::string& text);
+// TrimWhite(text).empty(), without making the text.
+bool IsWhiteOnly(const std::string& text);
 // Without trailing blanks and without leading blanks and NUL characters.
 std::string TrimBlanks(const std::string& text);
 // a..z and ä ö ü to capitals; ß and every other character unchanged.

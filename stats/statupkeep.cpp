@@ -82,9 +82,7 @@ struct TQsoContribution {
 std::string Field(TQsoFieldNo field, uint16_t selector) {
     std::string text;
     GetQsoField(1, field, selector, text);
-    // The field reader mostly hands the text trimmed already: no second copy then.
-    const auto white = [](char c) { return c == ' ' || c == '\t'; };
-    if (!text.empty() && (white(text.front()) || white(text.back()))) return TrimWhite(text);
+    TrimWhiteInPlace(text);
     return text;
 }
 
@@ -198,13 +196,55 @@ std::string RecordDxcc(const TQsoContribution& q, char letter) {
     return Cut(q.DxccPrefix, 6);
 }
 
+// A record's key (key 4 where the record carries the DXCC prefix, key 1 otherwise) without its mode
+// class and band: the category letter, the padded prefix where carried and the padded entity, with
+// the length in the last byte. Key 1 and key 4 texts differ in length, and a category's records
+// carry the prefix either all or none, so one table serves both keys.
+struct TEntityKey {
+    std::array<char, 16> Bytes{};
+    bool operator==(const TEntityKey&) const = default;
+};
+
+struct TEntityKeyHash {
+    size_t operator()(const TEntityKey& k) const noexcept {
+        uint64_t w[2];
+        std::memcpy(w, k.Bytes.data(), sizeof w);
+        uint64_t h = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return static_cast<size_t>(h * 0xD6E8FEB86659FD93ull);
+    }
+};
+
+static_assert(1 + 6 + 8 < sizeof(TEntityKey::Bytes), "a key and its length fit");
+
+// The key text up to the mode class, without building strings.
+TEntityKey EntityKey(const TQsoContribution& q, char letter, const std::string& entity) {
+    TEntityKey k;
+    char* b = k.Bytes.data();
+    size_t n = 0;
+    const auto padded = [&](const std::string& text, size_t width) {
+        const size_t m = std::min(text.size(), width);
+        std::memcpy(b + n, text.data(), m);
+        std::memset(b + n + m, ' ', width - m);
+        n += width;
+    };
+    b[n++] = letter;
+    if (CarriesDxcc(q, letter)) padded(RecordDxcc(q, letter), 6);
+    padded(entity, 8);
+    k.Bytes.back() = static_cast<char>(n);
+    return k;
+}
+
 // The key the record of the category and entity is looked for by, total (true) or of the QSO's mode
 // class and band; key 4 where the record carries the DXCC prefix, key 1 otherwise.
 std::string StatRecordKey(const TQsoContribution& q, char letter, const std::string& entity, bool total) {
-    const std::string tail = total ? std::string("zz") : std::string{q.ModeClass, q.Band};
-    if (CarriesDxcc(q, letter))
-        return std::string(1, letter) + PadStr(RecordDxcc(q, letter), 6) + PadStr(entity, 8) + tail;
-    return std::string(1, letter) + PadStr(entity, 8) + tail;
+    const TEntityKey k = EntityKey(q, letter, entity);
+    std::string key(k.Bytes.data(), static_cast<size_t>(k.Bytes.back()));
+    if (total)
+        key += "zz";
+    else
+        key += {q.ModeClass, q.Band};
+    return key;
 }
 
 // Reads the record of the category and entity. 0 found, 1 absent, anything else a failed read.
@@ -327,45 +367,6 @@ TAddResult AddQsoToStatistics(uint8_t kind, TNewEntityCounters& counters) {
     });
     CloseUpkeepFiles();
     return ok ? TAddResult::Counted : TAddResult::WriteFailed;
-}
-
-// A record's key (key 4 where the record carries the DXCC prefix, key 1 otherwise) without its mode
-// class and band: the category letter, the padded prefix where carried and the padded entity, with
-// the length in the last byte. Key 1 and key 4 texts differ in length, and a category's records
-// carry the prefix either all or none, so one table serves both keys.
-struct TEntityKey {
-    std::array<char, 16> Bytes{};
-    bool operator==(const TEntityKey&) const = default;
-};
-
-struct TEntityKeyHash {
-    size_t operator()(const TEntityKey& k) const noexcept {
-        uint64_t w[2];
-        std::memcpy(w, k.Bytes.data(), sizeof w);
-        uint64_t h = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full;
-        h ^= h >> 29;
-        return static_cast<size_t>(h * 0xD6E8FEB86659FD93ull);
-    }
-};
-
-static_assert(1 + 6 + 8 < sizeof(TEntityKey::Bytes), "a key and its length fit");
-
-// StatRecordKey's text up to the mode class, without building strings.
-TEntityKey EntityKey(const TQsoContribution& q, char letter, const std::string& entity) {
-    TEntityKey k;
-    char* b = k.Bytes.data();
-    size_t n = 0;
-    const auto padded = [&](const std::string& text, size_t width) {
-        const size_t m = std::min(text.size(), width);
-        std::memcpy(b + n, text.data(), m);
-        std::memset(b + n + m, ' ', width - m);
-        n += width;
-    };
-    b[n++] = letter;
-    if (CarriesDxcc(q, letter)) padded(RecordDxcc(q, letter), 6);
-    padded(entity, 8);
-    k.Bytes.back() = static_cast<char>(n);
-    return k;
 }
 
 // The rebuild's counts, kept in memory while the walk goes on and written once at its end. The walk
