@@ -1171,10 +1171,10 @@ bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& 
         std::memcpy(level.Bytes + 2, &leftChild, 4);
     };
     auto write = [&](TBulkLevel& level) {
-        const uint16_t n = static_cast<uint16_t>(level.Count);
-        std::memcpy(level.Bytes, &n, 2);
-        return FileWriteAt(fb->Index, PagePosition(fb, keyNr, level.Pages[level.Page]),
-                           static_cast<uint32_t>(IndexPageOverhead + n * itemSize), level.Bytes);
+        int32_t leftChild = 0;
+        std::memcpy(&leftChild, level.Bytes + 2, 4);
+        return WritePageImage(fb, keyNr, level.Pages[level.Page], static_cast<uint16_t>(level.Count), leftChild,
+                              level.Bytes + IndexPageOverhead);
     };
     for (size_t l = 0; l < levels.size(); ++l)
         start(levels[l], l == 0 ? 0 : levels[l - 1].Pages[0]);
