@@ -1,0 +1,144 @@
+// Fixture of the road tests: the whole main program, wired as quorvante3 wires it, started offscreen
+// on a fresh data directory with one logbook. A test walks a road through the real windows in the
+// operator's order, then ends the program and reads the logbook back from its files.
+#pragma once
+
+#include "engine/numkeys.h"
+#include "platform/vcl/grids.h"
+#include "shell/hauptwin.h"
+#include "shell/main/programhooks.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A QSO as the operator logged it, as far as the road tests compare it.
+struct TRoadQso {
+    std::string Call, Date, Time, Name;
+    bool operator==(const TRoadQso&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TRoadQso& q) {
+    return out << q.Call << " " << q.Date << " " << q.Time << " " << q.Name;
+}
+
+class TRoadTest : public TShellTest {
+protected:
+    void SetUp() override {
+        TShellTest::SetUp();
+        if (HasFatalFailure()) return;
+        static const bool installed = [] {
+            InstallProgramHooks();
+            return true;
+        }();
+        (void)installed;
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            LogbookNumber = AddProject("Funklog", "LB300001.DAT");
+            CloseProjectFile();
+            StoreCurrentNumber(LogbookNumber);
+        });
+    }
+
+    void TearDown() override {
+        EndProgram();
+        TShellTest::TearDown();
+    }
+
+    // Stores these QSOs before the program starts.
+    void Seed(const std::vector<TRoadQso>& qsos) {
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            CurrentLogbookNumber = LogbookNumber;
+            ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            ASSERT_TRUE(OpenLogbookQsoFile());
+            for (const TRoadQso& q : qsos) {
+                ClearQsoRecord(1, 1);
+                SetQsoField(1, 2, 1, q.Call);
+                SetQsoField(1, 1, 1, q.Date);
+                SetQsoField(1, 44, 1, q.Time);
+                if (!q.Name.empty()) SetQsoField(1, 19, 1, q.Name);
+                AddQso(1, 1);
+                ASSERT_EQ(DbShellStatus, 0);
+            }
+            CloseLogbookQsoFile();
+            CloseProjectFile();
+            CurrentLogbookNumber = -1;
+        });
+    }
+
+    // The program's start as quorvante3 makes it, without its message loop.
+    void StartProgram() {
+        Main = std::make_unique<TqvHauptWin>();
+        ASSERT_TRUE(Main->StartSucceeded);
+        Main->Show();
+        QApplication::processEvents();
+    }
+
+    // The main window closes and with it every data file.
+    void EndProgram() {
+        Main.reset();
+        QApplication::processEvents();
+    }
+
+    // Every QSO of the logbook in the order of their numbers, read from the files after the program's
+    // end.
+    std::vector<TRoadQso> ReadBackLogbook() {
+        EndProgram();
+        std::vector<TRoadQso> qsos;
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            CurrentLogbookNumber = LogbookNumber;
+            ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            ASSERT_TRUE(OpenLogbookQsoFile());
+            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
+                TRoadQso q;
+                GetQsoField(1, 2, 1, q.Call);
+                GetQsoField(1, 1, 1, q.Date);
+                GetQsoField(1, 44, 1, q.Time);
+                GetQsoField(1, 19, 1, q.Name);
+                qsos.push_back(q);
+            }
+            CloseLogbookQsoFile();
+            CloseProjectFile();
+            CurrentLogbookNumber = -1;
+        });
+        return qsos;
+    }
+
+    // The operator's hands: keys and clicks go through Qt's event delivery to the control, as a
+    // user's do.
+    static void Key(TWinControl& control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(control.Handle(), key, modifiers);
+        QApplication::processEvents();
+    }
+    static void Type(TWinControl& control, const std::string& latin1) {
+        QTest::keyClicks(control.Handle(), QString::fromLatin1(latin1.c_str()));
+        QApplication::processEvents();
+    }
+    static void Click(TWinControl& control) {
+        QTest::mouseClick(control.Handle(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    static void ClickCell(TStringGrid& grid, int col, int row) {
+        QTest::mouseClick(grid.Handle(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, col, row));
+        QApplication::processEvents();
+    }
+    static void DoubleClickCell(TStringGrid& grid, int col, int row) {
+        QTest::mouseDClick(grid.Handle(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, col, row));
+        QApplication::processEvents();
+    }
+    static QPoint CellCentre(const TStringGrid& grid, int col, int row) {
+        const TRect r = grid.CellRect(col, row);
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+
+    int32_t LogbookNumber = 0;
+    std::unique_ptr<TqvHauptWin> Main;
+};
