@@ -80,6 +80,12 @@ struct TEntryState {
     bool SpotTaken = false;
     bool CatPolling = false;
 
+    // The loaded QSO is gone from the file: the entry's values stay, a save adds them as a new QSO.
+    void LeaveChangeMode() {
+        UpdateMode = false;
+        CurrentRefKey.clear();
+    }
+
     // What every entry, new or loaded, starts without: the names, the distance and the local time
     // that belonged to the previous one.
     void ClearLookupNames() {

@@ -47,8 +47,8 @@ void TLogEingabeZX::btnLELabelClick(TObject* Sender) {
 
     // The logbook QSO is printed as it is stored; the entry keeps what was typed (it is not written
     // here: a save without its statistics and call-list upkeep would leave them behind).
-    std::string refKey;
-    if (thisQso) QsoRefKey(1, 1, refKey);
+    // The loaded QSO by its key: the lower list may have read other QSOs into the buffer since.
+    const std::string refKey = thisQso ? State.LoadedRefKey : std::string();
     TempSaveQsoRecord(State.FileKind);
     OpenQsoFileChecked(1, 2);
     if (!selectedList) {

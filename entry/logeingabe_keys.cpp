@@ -241,6 +241,8 @@ void TLogEingabeZX::ecallEnter(TObject* Sender) {
     TLabel* label = LabelOf(dynamic_cast<TControl*>(Sender));
     if (label != nullptr && label->Tag() < NoHighlightTag) label->Font().SetColor(clRed);
     FieldEntered = true;
+    // The mode the report or the band plan proposed is replaced by typing, not typed onto.
+    if (Sender == &eMode) eMode.SelectAll();
     btnDatumMouseDown(Sender);
 }
 

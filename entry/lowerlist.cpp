@@ -201,14 +201,16 @@ void TLogEingabeZX::btnLogbuchLoeschenClick(TObject*) {
     TRecordAside aside(*this);
     if (!BrowLogbuch.ReadCurrent()) return;
     const uint16_t kind = State.FileKind;
-    std::string call;
+    std::string call, refKey;
     GetQsoField(1, 2, kind, call);
-    if (!AskYesNo("QSO " + call + " l\xF6schen?")) return;
-    std::string refKey;
     QsoRefKey(1, kind, refKey);
+    if (!AskYesNo("QSO " + call + " l\xF6schen?") || !FindQsoByRefKey(1, kind, refKey)) return;
+    // The entry that was loaded from this QSO can no longer rewrite it: a save adds it anew.
+    const bool loadedGoes = State.UpdateMode && refKey == State.LoadedRefKey;
     if (State.ListKind == QsoListSelected) {
         DeleteQso(1, kind, true);
         const bool deleted = DbShellStatus == 0;
+        if (deleted && loadedGoes) State.LeaveChangeMode();
         PositionLowerListOnCurrent();
         BrowLogbuch.Refresh();
         // The logbook QSO behind the selected one goes too, when it is there.
@@ -226,6 +228,7 @@ void TLogEingabeZX::btnLogbuchLoeschenClick(TObject*) {
     StatisticsRemoveQso(State.SelectedListFlag);
     DeleteQso(1, kind, true);
     if (DbShellStatus != 0) return;
+    if (loadedGoes) State.LeaveChangeMode();
     RemoveNetEntryOfDeletedQso(number);
     PositionLowerListOnCurrent();
     BrowLogbuch.Refresh();
@@ -242,11 +245,14 @@ void TLogEingabeZX::btnLogbuchEingangClick(TObject*) {
     if (State.ListKind != QsoListLogbook || !LowerListOpen) return;
     TRecordAside aside(*this);
     if (!BrowLogbuch.ReadCurrent()) return;
-    std::string received;
+    std::string received, refKey;
     GetQsoField(1, 12, 1, received);
+    QsoRefKey(1, 1, refKey);
     const char first = received.empty() ? '\0' : received[0];
     const bool set = first == 'J' || first == 'Y' || first == 'j' || first == 'y';
     if (set && !AskYesNo("QSLr auf \"N\" setzen?")) return;
+    // The file is put back on the QSO the operator picked before it is rewritten.
+    if (!FindQsoByRefKey(1, 1, refKey)) return;
     const std::string changed = set ? "N" : "J";
     // The QSO is written first: statistics that count a change the logbook does not hold would stay
     // wrong until the next rebuild. The old contribution goes out with the old mark in the buffer.

@@ -111,6 +111,36 @@ bool AddWithStartRetries(TEntryHost& host) {
     return DbShellStatus == 0;
 }
 
+// The lower list reads its rows through the same file and record buffer as the entry: the file may
+// stand on another QSO, and the buffer may hold that QSO's fields besides the entry's. The loaded QSO
+// is found again by its key; when the buffer was last read at another place, the entry's fields go
+// over the stored QSO instead, so that nothing of the other QSO is written.
+enum class TLoadedQso { Found, Gone, Unreadable };
+
+TLoadedQso TakeLoadedQsoAgain(TEntryHost& host) {
+    const uint16_t kind = host.State.FileKind;
+    TDbFile* file = QsoFileHandle(1, kind);
+    if (file == nullptr) return TLoadedQso::Unreadable;
+    const int32_t readAt = file->CurrentRef();
+    BackupQsoRecord(kind);
+    if (!FindQsoByRefKey(1, kind, host.State.LoadedRefKey)) {
+        // Status 1: no QSO has the key any more.
+        const bool gone = DbShellStatus == 1;
+        RestoreQsoBackup(kind);
+        return gone ? TLoadedQso::Gone : TLoadedQso::Unreadable;
+    }
+    if (file->CurrentRef() == readAt)
+        RestoreQsoBackup(kind);
+    else
+        host.TakeFieldsIntoRecord();
+    return TLoadedQso::Found;
+}
+
+void ReportFailedSave(TEntryHost& host) {
+    host.ReportSaveFailure();
+    ShowInfo(LangStr("QSO konnte nicht gespeichert werden!", "QSO could not be saved!"));
+}
+
 // Writes the QSO with auto-flush on, so that each change reaches the disk at once.
 bool WriteQso(TEntryHost& host) {
     const uint16_t kind = host.State.FileKind;
@@ -193,6 +223,23 @@ void SaveEntryQso(TEntryHost& host) {
             host.SetEntryField(37, FormatUtcNowTime(TimePictureHM));
     }
 
+    // Nothing between here and the write reads the logbook. A QSO deleted meanwhile is not written
+    // over whatever QSO the file stands on; the entry leaves change mode, so that the operator may
+    // store it as a new QSO.
+    if (state.UpdateMode) {
+        const TLoadedQso loaded = TakeLoadedQsoAgain(host);
+        if (loaded == TLoadedQso::Gone) {
+            state.LeaveChangeMode();
+            ShowInfo(LangStr("Das QSO ist nicht mehr im Logbuch und wurde nicht gespeichert.",
+                             "The QSO is no longer in the logbook and was not saved."));
+            return;
+        }
+        if (loaded == TLoadedQso::Unreadable) {
+            ReportFailedSave(host);
+            return;
+        }
+    }
+
     host.SetEntryField(66, Cut(host.LogNoteText(), LogNoteMaxLength));
     // A QSO saved without a call has no call to keep a note or a call-list record under.
     if (!home.empty()) {
@@ -219,8 +266,7 @@ void SaveEntryQso(TEntryHost& host) {
             StatisticsAddQso(state.SelectedListFlag, counters);
         }
         RestoreQsoBackup(kind);
-        host.ReportSaveFailure();
-        ShowInfo(LangStr("QSO konnte nicht gespeichert werden!", "QSO could not be saved!"));
+        ReportFailedSave(host);
         return;
     }
 

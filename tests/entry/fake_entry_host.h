@@ -6,6 +6,7 @@
 #include "entry/entryhost.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TFakeEntryHost : public TEntryHost {
@@ -35,8 +36,14 @@ public:
     bool Maximised = false;        // IsMaximised
     std::vector<int> UnusableTags; // EntryFieldUsable is false for these
     std::string LogNote, CallNote;
+    // What the entry's controls hold: taking the fields writes these into the record.
+    std::vector<std::pair<TQsoFieldNo, std::string>> Controls;
 
-    void TakeFieldsIntoRecord() override { ++TakeCount; }
+    void TakeFieldsIntoRecord() override {
+        ++TakeCount;
+        for (const auto& [field, text] : Controls)
+            SetEntryField(field, text);
+    }
     void ShowRecordInFields() override { ++ShowCount; }
     void UpdateSidePanels(bool highlight) override { SidePanelUpdates.push_back(highlight); }
     void UpdateStatisticsPanel(bool highlight) override { StatisticsUpdates.push_back(highlight); }

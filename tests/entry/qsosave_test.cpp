@@ -425,6 +425,61 @@ TEST_F(TQsoSaveTest, AnUpdateThatFailsLeavesTheStatisticsAsTheyWere) {
     EXPECT_EQ(StatRows(), before);
 }
 
+// The lower list reads its rows through the entry's file and record buffer.
+TEST_F(TQsoSaveTest, AnUpdateRewritesTheLoadedQsoWhereverTheListLeftTheFile) {
+    for (const char* call : {"DL1ABC", "F5XYZ", "OE1AA"}) {
+        NewEntry(call);
+        SaveEntryQso(Host);
+    }
+    LoadQso(1);
+    Host.Controls = {{2, "DL1ABC"}, {19, "Franz"}};
+    ASSERT_TRUE(FindQsoByRefKey(1, 1, LongToKey5(3))); // the list reads the last row
+    SaveEntryQso(Host);
+    EXPECT_TRUE(Responder.Texts().empty());
+    EXPECT_EQ(QsoCount(1, 1), 3);
+    EXPECT_EQ(Stored(1, 19), "Franz");
+    EXPECT_EQ(Stored(1, 2), "DL1ABC");
+    EXPECT_EQ(Stored(3, 2), "OE1AA");
+    EXPECT_EQ(Stored(3, 19), "") << "the row the list read is untouched";
+
+    // Where the file still stands on the loaded QSO, what the entry put into the record is kept.
+    LoadQso(2);
+    Set(29, "nur im Puffer");
+    Host.Controls = {{2, "F5XYZ"}, {19, "Pierre"}};
+    SaveEntryQso(Host);
+    EXPECT_EQ(Stored(2, 19), "Pierre");
+    EXPECT_EQ(Stored(2, 29), "nur im Puffer");
+}
+
+TEST_F(TQsoSaveTest, AnUpdateOfAQsoDeletedMeanwhileWritesNothingAndLeavesChangeMode) {
+    for (const char* call : {"DL1ABC", "F5XYZ", "OE1AA"}) {
+        NewEntry(call);
+        SaveEntryQso(Host);
+    }
+    const std::vector<TStatRow> before = StatRows();
+    LoadQso(2);
+    Host.Controls = {{2, "F5XYZ"}, {19, "Pierre"}};
+    // Deleted as the lower list deletes it; the file moves on to the next QSO.
+    StatisticsRemoveQso(0);
+    DeleteQso(1, 1, true);
+    ASSERT_EQ(QsoCount(1, 1), 2);
+    Responder.AnswerButton("OK");
+    SaveEntryQso(Host);
+    EXPECT_EQ(Responder.Texts(),
+              std::vector<std::string>{"Das QSO ist nicht mehr im Logbuch und wurde nicht gespeichert."});
+    EXPECT_EQ(QsoCount(1, 1), 2);
+    EXPECT_EQ(Stored(3, 2), "OE1AA");
+    EXPECT_EQ(Stored(3, 19), "");
+    EXPECT_FALSE(Host.State.UpdateMode);
+
+    // Saved once more, the entry is a new QSO.
+    SaveEntryQso(Host);
+    EXPECT_EQ(QsoCount(1, 1), 3);
+    EXPECT_EQ(Stored(4, 2), "F5XYZ");
+    EXPECT_EQ(Stored(4, 19), "Pierre");
+    EXPECT_EQ(StatRows(), before);
+}
+
 TEST_F(TQsoSaveTest, SwlPairsCarryTheReverseQsoOnce) {
     reinterpret_cast<uint8_t*>(CurrentProject)[3855] = 1;
     NewEntry("DL1ABC", "01.02.2024", "12:34");
