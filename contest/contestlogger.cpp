@@ -110,6 +110,11 @@ std::string OwnCallPrefix(const std::string& call) {
     return Cut(prefix, 6);
 }
 
+TTimeOfDay ContestTimeOfText(const std::string& text) {
+    const TTimeOfDay seconds = ParseTimeSeconds("hh:mm:ss", text.size() == 5 ? text + ":00" : text);
+    return seconds < 0 ? -1 : seconds;
+}
+
 std::string ExchangeNumber(int32_t number) {
     return FormatLongPicture("@@@", number);
 }
@@ -218,10 +223,7 @@ void TContestLogger::TakeEntry() {
     SetFieldStr(q.Mult3, IsTwoCall() ? Entry.Call2 : FieldStr(q.Mult3));
     const TDayNumber day = ParseDayNumber("dd.mm.yyyy", Entry.Date);
     q.QsoDate = day < 0 ? -1 : day;
-    std::string time = Entry.Time;
-    if (time.size() == 5) time += ":00";
-    const TTimeOfDay seconds = ParseTimeSeconds("hh:mm:ss", time);
-    q.QsoTime = seconds < 0 ? -1 : seconds;
+    q.QsoTime = ContestTimeOfText(Entry.Time);
     SetFieldStr(q.Call, Cut(TrimWhite(call), 12));
     const bool standAlone = IsStandAloneContestProgram();
     LastName = Cut(standAlone ? MorvikNameCase(Entry.Name) : ApplyNameCase(Entry.Name), 20);
@@ -794,7 +796,7 @@ TContestQsoEdit TContestLogger::EditOfBufferedQso() const {
     e.Mode = FieldStr(q.Mode);
     e.Band = q.Band;
     e.Date = q.QsoDate > 0 ? FormatDatePicture("dd.mm.yyyy", q.QsoDate) : std::string();
-    e.Time = q.QsoTime >= 0 ? FormatTimePicture("hh:mm", q.QsoTime) : std::string();
+    e.Time = q.QsoTime >= 0 ? FormatTimePicture("hh:mm:ss", q.QsoTime) : std::string();
     e.QslSent = q.QslSent;
     e.QslRcvd = q.QslRcvd;
     e.MultField = Definition.MultFlags.test(MfPrefix) ? FieldStr(q.Prefix) : FieldStr(q.DxccPrefix);
@@ -825,8 +827,7 @@ bool TContestLogger::ApplyLoggedQsoChange(const TContestQsoEdit& e) {
     SetFieldStr(q.Mode, mode);
     const TDayNumber day = ParseDayNumber("dd.mm.yyyy", e.Date);
     q.QsoDate = day < 0 ? -1 : day;
-    const TTimeOfDay time = ParseTimeSeconds("hh:mm", e.Time);
-    q.QsoTime = time < 0 ? -1 : time;
+    q.QsoTime = ContestTimeOfText(e.Time);
     q.QslSent = e.QslSent;
     q.QslRcvd = e.QslRcvd;
     if (Definition.MultFlags.test(MfPrefix))

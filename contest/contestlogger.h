@@ -10,6 +10,7 @@
 #include "contest/contestmult.h"
 #include "contest/contestrec.h"
 #include "contest/contestscore.h"
+#include "engine/opdate.h"
 
 #include <array>
 #include <cstdint>
@@ -76,7 +77,7 @@ struct TContestQsoEdit {
     std::string Mode;
     char Band = 0;
     std::string Date; // "dd.mm.yyyy"
-    std::string Time; // "hh:mm"
+    std::string Time; // "hh:mm:ss"
     char QslSent = 0;
     char QslRcvd = 0;
     std::string MultField; // Prefix (prefix-multiplier contests) or DxccPrefix
@@ -209,6 +210,8 @@ std::array<std::string, 4> SplitExchangeParts(const std::string& exchange);
 // The call's own prefix for the prefix multiplier: the first character, the following characters up
 // to and including the first digit, then every further digit; at most 6 characters.
 std::string OwnCallPrefix(const std::string& call);
+// A QSO time typed as "hh:mm" or "hh:mm:ss" in seconds; -1 when it is none.
+TTimeOfDay ContestTimeOfText(const std::string& text);
 // A running number as "@@@" ("007"; above 999 "***").
 std::string ExchangeNumber(int32_t number);
 // The QSL label of the default QSL-sent mark.

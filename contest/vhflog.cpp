@@ -244,11 +244,16 @@ void TVhfLogger::FieldExit(TVhfField field, const TVhfEntryTexts& texts) {
 }
 
 std::string TVhfLogger::Save(const TVhfEntryTexts& texts, int keyNr, int32_t& ref) {
+    ref = 0;
     ReadEntry(texts);
     TContestQsoRec& q = Entry;
+    // A QSO without a call is no QSO: F10 on an empty line stores nothing.
+    if (FieldStr(q.Call).empty()) return {};
     LastMode = FieldStr(q.Mode);
     ComputeDistance();
     TContestHeaderRec& h = ContestHeaderRec();
+    const int32_t odxKm = h.OdxKm;
+    const std::string odxLocator = FieldStr(h.OdxLocator);
     if (q.Distance > h.OdxKm) {
         h.OdxKm = q.Distance;
         SetFieldStr(h.OdxLocator, FieldStr(q.Locator));
@@ -274,21 +279,29 @@ std::string TVhfLogger::Save(const TVhfEntryTexts& texts, int keyNr, int32_t& re
         ContestLogFile->ReadFind(4, LongToKey5(q.QsoNumber));
         update = DbShellStatus == 0;
     }
-    for (int attempt = 0; attempt <= 10; ++attempt) {
+    const int32_t typedTime = q.QsoTime;
+    bool stored = false;
+    for (int attempt = 0; attempt <= 10 && !stored; ++attempt) {
         if (attempt > 0) q.QsoTime = (q.QsoTime + 1) % 86400;
         ContestQsoRec() = q;
         if (update)
             ContestLogFile->UpdateRecord();
         else
             ContestLogFile->AddRecord();
-        if (DbShellStatus == 0) break;
+        stored = DbShellStatus == 0;
+    }
+    if (!stored) {
+        // Nothing was stored: say so and keep the entry as typed for another try; the ODX stays the
+        // log's.
+        q.QsoTime = typedTime;
+        h.OdxKm = odxKm;
+        SetFieldStr(h.OdxLocator, odxLocator);
+        ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+        return {};
     }
     std::string key;
-    ref = 0;
-    if (DbShellStatus == 0) {
-        ContestLogFile->BuildKey(static_cast<uint16_t>(keyNr), key);
-        ref = ContestLogFile->CurrentRef();
-    }
+    ContestLogFile->BuildKey(static_cast<uint16_t>(keyNr), key);
+    ref = ContestLogFile->CurrentRef();
     PrepareEntry(false);
     return key;
 }
@@ -393,7 +406,10 @@ void VhfRecomputeSummary(TContestHeaderRec& h) {
 
 // ---- the window ----
 
+TContestLogVHF* ContestLogVHFWindow = nullptr;
+
 TContestLogVHF::TContestLogVHF(TForm* owner, int32_t logNumber) : Logger(logNumber), FOwnerForm(owner) {
+    ContestLogVHFWindow = this;
     SetName("ContestLogVHF");
     SetKeyPreview(true);
     SetClientSize(1000, 700);
@@ -579,6 +595,7 @@ TContestLogVHF::~TContestLogVHF() {
     }
     Logger.CloseFiles();
     if (FOwnerForm != nullptr) FOwnerForm->Show();
+    if (ContestLogVHFWindow == this) ContestLogVHFWindow = nullptr;
 }
 
 TkdEdit* TContestLogVHF::EditOf(TVhfField field) {

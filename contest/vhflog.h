@@ -41,7 +41,8 @@ public:
     void Lookup(bool overwrite);
     void ComputeDistance();
     // Adds or rewrites the QSO (ten retries a second later each), keeps the ODX and the call list, and
-    // prepares a new QSO. The key of the stored QSO in the order given, empty when it was dropped.
+    // prepares a new QSO. The key of the stored QSO in the order given; empty when nothing was stored:
+    // an entry without a call is no QSO, and a store that fails says so. Either way the entry stays.
     std::string Save(const TVhfEntryTexts& texts, int keyNr, int32_t& ref);
     // Today's UTC date and the UTC time into the entry.
     void SetNow(const TVhfEntryTexts& texts);
@@ -145,6 +146,9 @@ private:
     void FieldExit(TVhfField field);
     TForm* FOwnerForm;
 };
+
+// The open VHF/UHF logging window, nullptr when none.
+extern TContestLogVHF* ContestLogVHFWindow;
 
 // Starts the window for a log whose header is in the buffer, modally.
 void RunVhfContestLog(TForm* owner, int32_t logNumber);

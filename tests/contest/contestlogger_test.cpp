@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 using TEntryCheckTest = TContestLoggerTest;
@@ -480,6 +483,39 @@ TEST_F(TChangeTest, OnlyRelevantChangesRenumber) {
     EXPECT_EQ(all[1].Band, 'c');
     EXPECT_EQ(+all[1].BandSerial, 1);
     EXPECT_EQ(TrimWhite(FieldStr(all[1].Mult1)), "F");
+}
+
+TEST_F(TChangeTest, AChangeKeepsTheSecondsAndEveryFieldItDoesNotTouch) {
+    Start(PlainDefinition());
+    // Three QSOs within one minute, their times with seconds as the clock gives them.
+    for (const auto& [call, time] :
+         {std::pair{"F5ABC", "12:00:10"}, {"G4XYZ", "12:00:30"}, {"ON4AA", "12:00:50"}}) {
+        TContestEntryLine& e = Logger->Entry;
+        e.Call = call;
+        e.Date = "10.12.2026";
+        e.Time = time;
+        Logger->TakeEntry();
+        Logger->CheckCallOnExit();
+        Logger->RedetermineMultipliers();
+        ASSERT_TRUE(Logger->btnSpeichernClick()) << call;
+    }
+    const auto before = Records();
+    ASSERT_EQ(before.size(), 3u);
+
+    ContestLogFile->ReadFind(4, LongToKey5(3));
+    ASSERT_EQ(DbShellStatus, 0);
+    TContestQsoEdit e = Logger->EditOfBufferedQso();
+    EXPECT_EQ(e.Time, "12:00:50");
+    e.Name = "Luc";
+    ASSERT_TRUE(Logger->ApplyLoggedQsoChange(e));
+    // A renumbering (as when the log closes) keeps the order: the time still has its seconds.
+    ASSERT_TRUE(Logger->RenumberLog());
+    auto after = Records();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(FieldStr(after[2].NameQth), "Luc;");
+    SetFieldStr(after[2].NameQth, FieldStr(before[2].NameQth));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof(TContestQsoRec)), 0) << "QSO " << i + 1;
 }
 
 TEST_F(TChangeTest, TwoCallModeSwapsTheRowsAndNeedsTheSecondCall) {

@@ -9,6 +9,7 @@
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
 #include "platform/vcl/beep.h"
+#include "platform/os/osfile.h"
 #include "platform/vcl/keys.h"
 #include "engine/opstring.h"
 #include "tests/contest/contest_fixture.h"
@@ -81,12 +82,13 @@ TEST_F(TVhfLogTest, NewQsosAreNumberedAndTakeTheLastModesReport) {
 
     Logger->PrepareEntry(false);
     TVhfEntryTexts t = Logger->Shown();
+    t.Call = "OK2ABC";
     t.Mode = "";
     t.RstSent = "59";
     Logger->FieldExit(TVhfField::RstSent, t);
     EXPECT_EQ(FieldStr(Logger->Entry.Mode), "SSB");
     int32_t ref = 0;
-    Logger->Save(Logger->Shown(), 1, ref);
+    EXPECT_FALSE(Logger->Save(Logger->Shown(), 1, ref).empty());
     EXPECT_EQ(Logger->Shown().RstRcvd, "59 ");
     EXPECT_EQ(ContestLogFile->RecordCount(), 2);
 }
@@ -151,6 +153,49 @@ TEST_F(TVhfLogTest, RowsScoreTheDistanceAndTheSummaryCountsBigFields) {
     EXPECT_GT(+h.OdxKm, 400); // JO62QM to JO31AB is the longest
     EXPECT_EQ(FieldStr(h.OdxLocator), "JO31AB");
     EXPECT_EQ(+h.PointsPerQso, h.TotalKm * 2 / 4);
+}
+
+TEST_F(TVhfLogTest, NothingIsStoredWithoutACallAndAFailedStoreKeepsTheEntry) {
+    Logger->PrepareEntry(false);
+    TVhfEntryTexts t = Logger->Shown();
+    t.Date = "07.03.2026";
+    t.Time = "14:00";
+    int32_t ref = 0;
+    for (const char* call : {"", "   "}) {
+        t.Call = call;
+        EXPECT_TRUE(Logger->Save(t, 1, ref).empty()) << "'" << call << "'";
+    }
+    EXPECT_EQ(ContestLogFile->RecordCount(), 0);
+    EXPECT_EQ(Logger->Shown().Time, "14:00") << "the entry stays";
+    EXPECT_TRUE(Responder.Texts().empty());
+
+    // The log's drive went away while the file was closed to make room for others; each retry of the
+    // engine is declined, and so the add and its ten retries fail.
+    t.Call = "OK1KHL";
+    t.Locator = "JN79US";
+    ContestLogFile->CloseFileBlock();
+    OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+        return call == TOsCall::Open && path.find("QVLK") != std::string::npos ? OsErrPathNotFound : 0u;
+    });
+    for (int i = 0; i < 11; ++i)
+        Responder.AnswerButton("&Nein");
+    Responder.AnswerButton("OK");
+    EXPECT_TRUE(Logger->Save(t, 1, ref).empty());
+    OsSetFaultHook(nullptr);
+    EXPECT_EQ(Responder.Texts().back(), "Das QSO konnte nicht gespeichert werden.");
+    EXPECT_EQ(Logger->Shown().Call, "OK1KHL");
+    EXPECT_EQ(Logger->Shown().Time, "14:00") << "without the seconds of the retries";
+    EXPECT_EQ(Logger->Number, 1);
+    EXPECT_EQ(+ContestHeaderRec().OdxKm, 0) << "the ODX stays the log's";
+
+    // The drive is back: the same entry is stored.
+    EXPECT_FALSE(Logger->Save(Logger->Shown(), 1, ref).empty());
+    ASSERT_EQ(ContestLogFile->RecordCount(), 1);
+    ContestLogFile->ReadFind(4, LongToKey5(1));
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(FieldStr(ContestQsoRec().Call), "OK1KHL");
+    EXPECT_EQ(ContestQsoRec().QsoTime, 14 * 3600);
+    EXPECT_GT(+ContestHeaderRec().OdxKm, 0);
 }
 
 TEST_F(TVhfLogTest, TheWindowSavesWithF10AndLeavesTheSummaryWhenItCloses) {

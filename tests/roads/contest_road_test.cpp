@@ -1,0 +1,457 @@
+// The contest loggers reached the operator's way: the main window's "Contestlogs", the contest chooser,
+// the module window of the contest and its configuration lead to the logging window, where QSOs are
+// typed, saved and changed. The contest log is read back from its files after the program's end.
+#include "contest/contestbrow.h"
+#include "contest/contestlogwin.h"
+#include "contest/contestrec.h"
+#include "contest/vhflog.h"
+#include "engine/opdate.h"
+#include "platform/os/osfile.h"
+#include "tests/roads/road_fixture.h"
+#include "tests/support/prefix_records.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string NotSaved = "Das QSO konnte nicht gespeichert werden.";
+
+// A contest QSO as the roads compare it.
+struct TContestRoadQso {
+    int32_t Serial;
+    std::string Call, Date, Time, Sent, Rcvd, Mode, Locator, Dok, NameQth;
+    bool operator==(const TContestRoadQso&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TContestRoadQso& q) {
+    return out << q.Serial << " " << q.Call << " " << q.Date << " " << q.Time << " '" << q.Sent << "' '"
+               << q.Rcvd << "' " << q.Mode << " " << q.Locator << " " << q.Dok << " '" << q.NameQth << "'";
+}
+
+TContestRoadQso RoadQso(const TContestQsoRec& r) {
+    return {r.Serial,
+            FieldStr(r.Call),
+            r.QsoDate > 0 ? FormatDatePicture("dd.mm.yyyy", r.QsoDate) : std::string(),
+            r.QsoTime >= 0 ? FormatTimePicture("hh:mm:ss", r.QsoTime) : std::string(),
+            GetSentExchange(r),
+            GetRcvdExchange(r),
+            FieldStr(r.Mode),
+            FieldStr(r.Locator),
+            FieldStr(r.Dok),
+            FieldStr(r.NameQth)};
+}
+
+// The program's window of that caption, shown or not (a modal window answered by the script is
+// built but not shown).
+QWidget* WindowTitled(const std::string& caption) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QString::fromLatin1(caption.c_str())) return w;
+    ADD_FAILURE() << "no window \"" << caption << "\"";
+    return nullptr;
+}
+
+QPushButton* ButtonIn(QWidget* window, const std::string& caption) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == QString::fromLatin1(caption.c_str())) return b;
+    ADD_FAILURE() << "no button \"" << caption << "\"";
+    return nullptr;
+}
+
+// The edit field beside the caption, as the operator finds it on a dialog.
+QLineEdit* FieldBeside(QWidget* window, const std::string& caption) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text() != QString::fromLatin1(caption.c_str())) continue;
+        const QRect l = label->geometry();
+        QLineEdit* nearest = nullptr;
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+            const QRect e = edit->geometry();
+            if (edit->parentWidget() != label->parentWidget() || e.left() < l.right() ||
+                e.bottom() < l.center().y() || e.top() > l.center().y())
+                continue;
+            if (nearest == nullptr || e.left() < nearest->geometry().left()) nearest = edit;
+        }
+        if (nearest != nullptr) return nearest;
+    }
+    ADD_FAILURE() << "no field beside \"" << caption << "\"";
+    return nullptr;
+}
+
+void ClickWidget(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+class TContestRoadTest : public TRoadTest {
+protected:
+    void SetUp() override {
+        TRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        Prepare([&] {
+            // The station: its town, DOK and locator, as the general configuration reads them.
+            ASSERT_TRUE(OpenSetupFile());
+            SetupFile->ReadFirst(1);
+            ASSERT_EQ(DbShellStatus, 0);
+            SetFieldStr(SetupBuffer->OwnTown, "26721 Emden");
+            SetFieldStr(SetupBuffer->OwnDok, "I05");
+            SetFieldStr(SetupBuffer->OwnLocator, "JO33PI");
+            SetupFile->UpdateRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+            CloseSetupFile();
+            ASSERT_TRUE(OpenPrefixFile());
+            AddPrefixRecord("DL", "DL", "Germany", "14", "28", "EU", "JO50");
+            AddPrefixRecord("DK", "DL", "Germany", "14", "28", "EU", "JO50");
+            AddPrefixRecord("DJ", "DL", "Germany", "14", "28", "EU", "JO50");
+            AddPrefixRecord("OK", "OK", "Czech Republic", "15", "28", "EU", "JO70");
+            ClosePrefixFile();
+        });
+    }
+
+    void TearDown() override {
+        OsSetFaultHook(nullptr);
+        TRoadTest::TearDown();
+    }
+
+    // A contest log of the code with its header as the configuration leaves it; its number.
+    int32_t SeedContestLog(ContestCode code, const std::string& name,
+                           const std::function<void(TContestHeaderRec&)>& adjust) {
+        int32_t number = 0;
+        Prepare([&] {
+            ASSERT_TRUE(OpenContestHeaderFile());
+            ASSERT_TRUE(OpenContestConfigFile());
+            ContestHeaderFile->ClearRecord();
+            TContestHeaderRec& h = ContestHeaderRec();
+            h.ContestCode = code;
+            SetFieldStr(h.LogName, name);
+            SetFieldStr(h.OwnCallInLog, "DL9ZZZ");
+            h.DateFrom = EncodeDayNumber(3, 10, 2026);
+            adjust(h);
+            ContestHeaderFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+            number = h.LogNumber;
+            if (code != 0) {
+                ContestConfigFile->ClearRecord();
+                ContestConfigRec().LogNumber = number;
+                ContestConfigFile->AddRecord();
+                ASSERT_EQ(DbShellStatus, 0);
+            }
+            CloseContestConfigFile();
+            CloseContestHeaderFile();
+        });
+        return number;
+    }
+
+    // From the main window to the logging window of the only log of the chosen contest: "Contestlogs",
+    // the contest chosen in the list, "Starten" in the module window, "Contest starten" in the
+    // configuration. log runs while the logging window is there (shown); afterwards the configuration
+    // shown again is closed, then the module window.
+    void OpenContestLog(const std::string& choice, const std::function<void()>& log) {
+        // Each window's answer is scripted when the window before it is there, so that the modal
+        // windows of the logging session come in their order.
+        Responder.AnswerModal(mrCancel, [&] {
+            QWidget* chooser = WindowTitled("W\xE4hlen Sie den gew\xFCnschten Contest aus:");
+            ASSERT_NE(chooser, nullptr);
+            chooser->show();
+            auto* list = chooser->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            const QList<QListWidgetItem*> items =
+                list->findItems(QString::fromLatin1(choice.c_str()), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            list->scrollToItem(items[0]);
+            const QPoint at = list->visualItemRect(items[0]).center();
+            Responder.AnswerModal(mrCancel, [&] {
+                ASSERT_NE(ContestBrowWindow, nullptr);
+                ContestBrowWindow->Show();
+                QApplication::processEvents();
+                Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
+                Responder.AnswerModal(mrCancel, [&] {
+                    log();
+                    Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
+                });
+                Click(ContestBrowWindow->btnStarten);
+            });
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QApplication::processEvents();
+        });
+        Click(Main->menuecontest);
+        EXPECT_TRUE(Responder.AllAnswered());
+    }
+
+    static void PressInConfiguration(const std::string& button) {
+        QWidget* configuration = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle().contains("Konfiguration") || w->windowTitle().startsWith("\""))
+                configuration = w;
+        ASSERT_NE(configuration, nullptr);
+        QPushButton* b = ButtonIn(configuration, button);
+        ASSERT_NE(b, nullptr);
+        configuration->show();
+        ClickWidget(b);
+        configuration->hide();
+    }
+
+    // Every QSO of the contest log in the order of their numbers, read from the files after the
+    // program's end.
+    std::vector<TContestQsoRec> ReadBackContestLog(int32_t logNumber) {
+        EndProgram();
+        std::vector<TContestQsoRec> qsos;
+        Prepare([&] {
+            ASSERT_TRUE(OpenContestQsoFile(logNumber));
+            for (ContestLogFile->ReadFirst(4); DbShellStatus == 0; ContestLogFile->ReadNext(4))
+                qsos.push_back(ContestQsoRec());
+            CloseContestQsoFile();
+        });
+        return qsos;
+    }
+
+    static std::vector<TContestRoadQso> RoadQsos(const std::vector<TContestQsoRec>& records) {
+        std::vector<TContestRoadQso> qsos;
+        for (const TContestQsoRec& r : records)
+            qsos.push_back(RoadQso(r));
+        return qsos;
+    }
+
+    // The logging window of the session on screen, the focus in its call field.
+    static void PutOnScreen(TForm& window, TControl& call) {
+        window.Show();
+        QApplication::processEvents();
+        call.SetFocus();
+        QApplication::processEvents();
+    }
+
+    // The operator replaces what a field holds: into it, everything selected, typed over.
+    static void TypeOver(TControl& field, const std::string& text) {
+        field.SetFocus();
+        QApplication::processEvents();
+        Key(field, Qt::Key_End);
+        Key(field, Qt::Key_Home, Qt::ShiftModifier);
+        if (text.empty())
+            Key(field, Qt::Key_Delete);
+        else
+            Type(field, text);
+    }
+};
+
+// ---- the VHF/UHF logger ----
+
+struct TVhfTyped {
+    std::string Call, RstSent, RstRcvd, NrRcvd, Locator, Dok, Mode, Date, Time;
+};
+
+// The entry line of the VHF/UHF window, typed field by field in its order with Enter between them.
+void TypeVhfEntry(TContestLogVHF& w, const TVhfTyped& q) {
+    const std::pair<TkdEdit*, const std::string*> fields[] = {
+        {&w.eCall, &q.Call},  {&w.eRSTs, &q.RstSent}, {&w.eNrs, nullptr}, {&w.eRSTr, &q.RstRcvd},
+        {&w.eNrr, &q.NrRcvd}, {&w.eLoc, &q.Locator},  {&w.eDOK, &q.Dok},  {&w.eMode, &q.Mode},
+        {&w.eDatum, &q.Date}, {&w.eUTC, &q.Time}};
+    for (const auto& [edit, text] : fields) {
+        EXPECT_TRUE(edit->Focused()) << edit->Name();
+        if (text != nullptr) {
+            QTest::keyClick(edit->Handle(), Qt::Key_End);
+            QTest::keyClick(edit->Handle(), Qt::Key_Home, Qt::ShiftModifier);
+            if (text->empty())
+                QTest::keyClick(edit->Handle(), Qt::Key_Delete);
+            else
+                QTest::keyClicks(edit->Handle(), QString::fromLatin1(text->c_str()));
+        }
+        if (edit != &w.eUTC) QTest::keyClick(edit->Handle(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+}
+
+class TVhfRoadTest : public TContestRoadTest {
+protected:
+    void SetUp() override {
+        TContestRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        LogNumber = SeedContestLog(0, "UKW-Aktivitaet", [](TContestHeaderRec& h) {
+            SetFieldStr(h.OwnLocator, "JO33PI");
+            SetFieldStr(h.BandText, "2m");
+            h.PointsPerKm = 1;
+            h.SingleOp = 255;
+        });
+    }
+
+    // The QSO file of the log is on a drive that went away: the engine closed the file to make room
+    // for others, and opening it again finds no path; the operator declines each retry.
+    void LoseTheDrive(int declines) {
+        ContestLogFile->CloseFileBlock();
+        const std::string file = ContestQsoFileName(LogNumber);
+        OsSetFaultHook([file](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+            return call == TOsCall::Open && path.find(file) != std::string::npos ? OsErrPathNotFound : 0u;
+        });
+        for (int i = 0; i < declines; ++i)
+            Responder.AnswerButton("&Nein");
+    }
+
+    int32_t LogNumber = 0;
+};
+
+TEST_F(TVhfRoadTest, EmptyEntriesAreNotStoredAndAFailedSaveKeepsTheEntry) {
+    StartProgram();
+    const TVhfTyped first{"DK2AB", "59", "57", "012", "JO31NK", "N05", "SSB", "03.10.2026", "14:05"};
+    const TVhfTyped second{"OK1KHL", "599", "579", "044", "JN79US", "", "CW", "03.10.2026", "14:07"};
+    std::vector<std::string> shownAfterFailure;
+    size_t questionsBefore = 0;
+    OpenContestLog("UKW- ContestLog", [&] {
+        ASSERT_NE(ContestLogVHFWindow, nullptr);
+        TContestLogVHF& w = *ContestLogVHFWindow;
+        PutOnScreen(w, w.eCall);
+
+        // F10 on the empty entry line, and again after Clear [F12]: nothing is stored.
+        Key(w.eCall, Qt::Key_F10);
+        Key(w.eCall, Qt::Key_F12);
+        Key(w.eCall, Qt::Key_F10);
+        EXPECT_EQ(w.lNummerWert.Caption(), "     1");
+
+        TypeVhfEntry(w, first);
+        Key(w.eUTC, Qt::Key_F10);
+        EXPECT_EQ(w.eCall.Text(), "");
+        EXPECT_EQ(w.lNummerWert.Caption(), "     2");
+
+        // The second QSO's save fails: the message, and the entry is still there to save again.
+        TypeVhfEntry(w, second);
+        questionsBefore = Responder.Texts().size();
+        LoseTheDrive(11);
+        Responder.AnswerButton("OK");
+        Key(w.eUTC, Qt::Key_F10);
+        OsSetFaultHook(nullptr);
+        shownAfterFailure = {w.eCall.Text(), w.eRSTs.Text(), w.eRSTr.Text(),  w.eNrr.Text(), w.eLoc.Text(),
+                             w.eDOK.Text(),  w.eMode.Text(), w.eDatum.Text(), w.eUTC.Text()};
+        // The drive is back: F10 once more stores it.
+        Key(w.eCall, Qt::Key_F10);
+        EXPECT_EQ(w.eCall.Text(), "");
+        Key(w.eCall, Qt::Key_F10);
+        Click(w.btnSchliessen);
+    });
+    ASSERT_GT(Responder.Texts().size(), questionsBefore);
+    EXPECT_EQ(Responder.Texts().back(), NotSaved);
+    const std::vector<std::string> typed = {second.Call,   second.RstSent, second.RstRcvd,
+                                            second.NrRcvd, second.Locator, second.Dok,
+                                            second.Mode,   second.Date,    second.Time};
+    EXPECT_EQ(shownAfterFailure, typed);
+
+    const std::vector<TContestQsoRec> log = ReadBackContestLog(LogNumber);
+    ASSERT_EQ(log.size(), 2u);
+    const std::vector<TContestRoadQso> expected = {
+        {0, "DK2AB", "03.10.2026", "14:05:00", "59 -001", "57 -012", "SSB", "JO31NK", "N05", "Germany"},
+        {0, "OK1KHL", "03.10.2026", "14:07:00", "599-002", "579-044", "CW", "JN79US", "", "Czech Republic"}};
+    EXPECT_EQ(RoadQsos(log), expected);
+    EXPECT_EQ(+log[0].QsoNumber, 1);
+    EXPECT_EQ(+log[1].QsoNumber, 2);
+}
+
+// ---- the general contest logger ----
+
+struct TStdTyped {
+    std::string Call, Dok, Name, Qth, Date, Time;
+};
+
+class TStdRoadTest : public TContestRoadTest {
+protected:
+    void SetUp() override {
+        TContestRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The North Sea activity day: RST and DOK exchanged, name and QTH typed in the entry line.
+        LogNumber = SeedContestLog('I', "Aktivitaetstag", [](TContestHeaderRec& h) {
+            h.Category = 1;
+            SetFieldStr(h.OwnDok, "I05");
+        });
+    }
+
+    // One QSO typed as the contester does: call, Enter, through the fields with Enter, the time with
+    // its seconds last; Enter on the time saves.
+    void TypeStdQso(TContestLogStd& w, const TStdTyped& q) {
+        EXPECT_TRUE(w.eCall.Focused());
+        TypeOver(w.eCall, q.Call);
+        TypeOver(w.eRSTr2, q.Dok);
+        TypeOver(w.eName, q.Name);
+        TypeOver(w.eQTH, q.Qth);
+        TypeOver(w.eDatum, q.Date);
+        TypeOver(w.ezeit, q.Time);
+        Key(w.ezeit, Qt::Key_Return);
+    }
+
+    int32_t LogNumber = 0;
+};
+
+TEST_F(TStdRoadTest, ChangingOnlyTheNameKeepsEveryOtherFieldAndThePlace) {
+    const std::vector<TStdTyped> typed = {
+        {"DK1AA", "I01", "Anna", "Leer", "03.10.2026", "08:00:05"},
+        {"DL2BB", "I02", "Bernd", "Aurich", "03.10.2026", "08:00:41"},
+        {"DJ3CC", "I03", "Carl", "Norden", "03.10.2026", "08:01:12"},
+        {"DK4DD", "I04", "Dirk", "Leer", "03.10.2026", "08:01:30"},
+        {"DK5EE", "I06", "Eva", "Wittmund", "03.10.2026", "08:02:02"},
+        {"DL6FF", "I07", "Frank", "Jever", "03.10.2026", "08:02:20"},
+        {"DJ7GG", "I08", "Gerd", "Esens", "03.10.2026", "08:03:10"},
+        {"DK8HH", "I09", "Heike", "Weener", "03.10.2026", "08:03:25"},
+        {"DL9II", "I10", "Ingo", "Papenburg", "03.10.2026", "08:03:55"},
+        {"DJ0JJ", "I11", "Jan", "Emden", "03.10.2026", "08:04:30"},
+    };
+    StartProgram();
+    OpenContestLog("Nordsee - Kurzwellenaktivit\xE4tstag", [&] {
+        ASSERT_NE(ContestLogStdWindow, nullptr);
+        TContestLogStd& w = *ContestLogStdWindow;
+        PutOnScreen(w, w.eCall);
+        for (const TStdTyped& q : typed)
+            TypeStdQso(w, q);
+        Click(w.btnbeenden);
+    });
+    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
+    ASSERT_EQ(logged.size(), typed.size());
+    for (size_t i = 0; i < typed.size(); ++i) {
+        EXPECT_EQ(+logged[i].Serial, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(FieldStr(logged[i].Call), typed[i].Call);
+        EXPECT_EQ(RoadQso(logged[i]).Time, typed[i].Time);
+    }
+
+    // The next day's session: QSO 9 opened from the list, only its name changed.
+    StartProgram();
+    OpenContestLog("Nordsee - Kurzwellenaktivit\xE4tstag", [&] {
+        ASSERT_NE(ContestLogStdWindow, nullptr);
+        TContestLogStd& w = *ContestLogStdWindow;
+        PutOnScreen(w, w.eCall);
+        int row = -1;
+        for (int r = 0; r < w.Brow.Grid.RowCount(); ++r)
+            for (int c = 0; c < w.Brow.Grid.ColCount(); ++c)
+                if (w.Brow.Grid.Cells(c, r).find("DL9II") != std::string::npos) row = r;
+        ASSERT_GE(row, 0);
+        Responder.AnswerModal(mrOk, [&] {
+            QWidget* dialog = WindowTitled("QSO \xE4ndern");
+            ASSERT_NE(dialog, nullptr);
+            dialog->show();
+            QLineEdit* name = FieldBeside(dialog, "Name");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), "Ingo");
+            ClickWidget(name);
+            QTest::keyClick(name, Qt::Key_End);
+            QTest::keyClick(name, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClicks(name, "Ingolf");
+            QPushButton* close = ButtonIn(dialog, "Beenden [ESC]");
+            ASSERT_NE(close, nullptr);
+            ClickWidget(close);
+            dialog->hide();
+        });
+        ClickCell(w.Brow.Grid, 1, row);
+        DoubleClickCell(w.Brow.Grid, 1, row);
+        Click(w.btnbeenden);
+    });
+    std::vector<TContestQsoRec> expected = logged;
+    SetFieldStr(expected[8].NameQth, "Ingolf;Papenburg");
+    const std::vector<TContestQsoRec> changed = ReadBackContestLog(LogNumber);
+    EXPECT_EQ(RoadQsos(changed), RoadQsos(expected));
+    ASSERT_EQ(changed.size(), expected.size());
+    for (size_t i = 0; i < changed.size(); ++i)
+        EXPECT_EQ(std::memcmp(&changed[i], &expected[i], sizeof(TContestQsoRec)), 0) << "QSO " << i + 1;
+}
+
+} // namespace
