@@ -16,8 +16,6 @@
 #include "refdata/qslscans.h"
 #include "refdata/reftable.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr int FuzzyCallListOffset = 4238;
@@ -77,68 +75,79 @@ int CallListSortEntryKey(const std::vector<std::string>& sortList, int index) {
     return key != 0 ? key : index + 1;
 }
 
-std::string CallListRowText(uint16_t keyNr) {
-    const std::string call = BufferCall(), name = Tag(4), qth = Tag(15), dig = Tag(1), agcw = Tag(2),
-                      via = Tag(16), mf = Tag(5), area1 = Tag(6), area2 = Tag(14), loc = Tag(7),
-                      excall = Tag(3);
-    std::vector<std::string> columns;
+namespace {
+
+// A column of the list after the marker column: its title padded to its width, the tag of its field
+// (0: the callsign) and the key a click on the title sorts by (0: none).
+struct TCallListColumn {
+    std::string Title;
+    uint8_t Tag;
+    uint8_t Key;
+};
+
+// The columns in the order of the sort key; the header and the rows both follow it, so every title
+// stands over its own field.
+std::vector<TCallListColumn> CallListColumns(uint16_t keyNr) {
+    const TCallListColumn call{PadRight("CALL", 10), 0, 1}, name{PadRight("Name", 10), 4, 5},
+        qth{PadRight("QTH", 10), 15, 0}, dig{PadRight("DIG", 6), 1, 2}, agcw{PadRight("AGCW", 6), 2, 3},
+        via{PadRight("QSLvia", 7), 16, 0}, mf{PadRight("MF", 4), 5, 6},
+        area1{PadRight(LangStr(Area1Name, "ZIP"), 8), 6, 7}, area2{PadRight(Area2Caption, 8), 14, 14},
+        loc{PadRight("Loc", 6), 7, 0}, excall{PadRight("EXCALL", 10), 3, 4};
     switch (keyNr) {
     case 2:
-        columns = {dig, call, name, qth, agcw, via, mf, area1, area2, loc, excall};
-        break;
+        return {dig, call, name, qth, agcw, via, mf, area1, area2, loc, excall};
     case 3:
-        columns = {agcw, call, name, qth, dig, via, mf, area1, area2, loc, excall};
-        break;
+        return {agcw, call, name, qth, dig, via, mf, area1, area2, loc, excall};
     case 4:
-        columns = {excall, call, name, qth, dig, agcw, mf, area1, area2, via, loc};
-        break;
+        return {excall, call, name, qth, dig, agcw, mf, area1, area2, via, loc};
     case 5:
-        columns = {name, qth, call, dig, agcw, via, mf, area1, area2, loc, excall};
-        break;
+        return {name, qth, call, dig, agcw, via, mf, area1, area2, loc, excall};
     case 6:
-        columns = {mf, call, name, qth, dig, agcw, via, area1, area2, loc, excall};
-        break;
+        return {mf, call, name, qth, dig, agcw, via, area1, area2, loc, excall};
     case 7:
-        columns = {area1, area2, call, name, qth, dig, agcw, via, mf, loc, excall};
-        break;
+        return {area1, area2, call, name, qth, dig, agcw, via, mf, loc, excall};
     case 14:
-        columns = {area2, area1, call, name, qth, dig, agcw, via, mf, loc, excall};
-        break;
+        return {area2, area1, call, name, qth, dig, agcw, via, mf, loc, excall};
     default:
-        if (keyNr >= 8 && keyNr <= 13)
-            columns = {Tag(static_cast<uint8_t>(keyNr)),
-                       call,
-                       name,
-                       qth,
-                       dig,
-                       agcw,
-                       via,
-                       mf,
-                       area1,
-                       area2,
-                       loc,
-                       excall};
-        else
-            columns = {call, name, qth, dig, agcw, via, mf, area1, area2, loc, excall};
         break;
     }
+    if (keyNr >= 8 && keyNr <= 13) {
+        const TCallListColumn member{MemberFieldNames[static_cast<size_t>(keyNr - 8)],
+                                     static_cast<uint8_t>(keyNr), static_cast<uint8_t>(keyNr)};
+        return {member, call, name, qth, dig, agcw, via, mf, area1, area2, loc, excall};
+    }
+    return {call, name, qth, dig, agcw, via, mf, area1, area2, loc, excall};
+}
+
+} // namespace
+
+std::string CallListRowText(uint16_t keyNr) {
+    const std::string call = BufferCall();
     std::string row = CallListMarkers(call, Tag(17), Tag(19));
-    for (const std::string& c : columns)
-        row += ";" + c;
+    for (const TCallListColumn& c : CallListColumns(keyNr))
+        row += ";" + (c.Tag == 0 ? call : Tag(c.Tag));
     for (size_t m = 0; m < 6; ++m)
         if (MemberFieldVisible[m]) row += ";" + Tag(static_cast<uint8_t>(8 + m));
     return row;
 }
 
-std::string CallListHeaderText() {
-    std::string header = std::string(10, ' ') + ";" + PadRight("CALL", 10) + ";" + PadRight("Name", 10) +
-                         ";" + PadRight("DIG", 6) + ";" + PadRight("AGCW", 6) + ";" + PadRight("EXCALL", 10) +
-                         ";" + PadRight("MF", 4) + ";" + PadRight(LangStr(Area1Name, "ZIP"), 8) + ";" +
-                         PadRight(Area2Caption, 8) + ";" + PadRight("QTH", 10) + ";" + PadRight("QSLvia", 7) +
-                         ";" + PadRight("Loc", 6);
+std::string CallListHeaderText(uint16_t keyNr) {
+    std::string header(10, ' ');
+    for (const TCallListColumn& c : CallListColumns(keyNr))
+        header += ";" + c.Title;
     for (size_t m = 0; m < 6; ++m)
         if (MemberFieldVisible[m]) header += ";" + MemberFieldNames[m];
     return header;
+}
+
+std::array<uint8_t, 50> CallListColumnKeys(uint16_t keyNr) {
+    std::array<uint8_t, 50> keys{};
+    size_t column = 1; // the marker column sorts by nothing
+    for (const TCallListColumn& c : CallListColumns(keyNr))
+        keys[column++] = c.Key;
+    for (int n = 1; n <= 6; ++n)
+        keys[column++] = static_cast<uint8_t>(CallListMemberKey(n));
+    return keys;
 }
 
 std::string CallListFooterText(uint16_t keyNr) {
@@ -175,13 +184,8 @@ void CallListBrowBuildRow(RowRec& row, TkdBrow& brow) {
 }
 
 void CallListBrowSetHeaderFooter(TkdBrow& brow) {
-    // Columns: marker, call, name, DIG, AGCW, ExCall, MF, area 1, area 2, QTH, QSL via, locator, members.
-    std::array<uint8_t, 50> keys{};
-    const uint8_t fixed[12] = {0, 1, 5, 2, 3, 4, 6, 7, 14, 0, 0, 0};
-    std::memcpy(keys.data(), fixed, sizeof(fixed));
-    for (int n = 1; n <= 6; ++n)
-        keys[static_cast<size_t>(11 + n)] = static_cast<uint8_t>(CallListMemberKey(n));
-    brow.SetHeaderFooter(CallListHeaderText(), CallListFooterText(brow.GetKeyNr()), keys,
+    const uint16_t keyNr = brow.GetKeyNr();
+    brow.SetHeaderFooter(CallListHeaderText(keyNr), CallListFooterText(keyNr), CallListColumnKeys(keyNr),
                          std::array<uint8_t, 50>{});
 }
 

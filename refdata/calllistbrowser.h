@@ -6,6 +6,8 @@
 #include "components/kdbrow.h"
 #include "refdata/refsuche.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +25,9 @@ int CallListSortEntryKey(const std::vector<std::string>& sortList, int index);
 // The row of the current call-list record for a key (without the leading marker column's text when
 // no file is there to ask).
 std::string CallListRowText(uint16_t keyNr);
-std::string CallListHeaderText();
+// The column titles over the rows of that key, and per column the key a click on its title sorts by.
+std::string CallListHeaderText(uint16_t keyNr);
+std::array<uint8_t, 50> CallListColumnKeys(uint16_t keyNr);
 std::string CallListFooterText(uint16_t keyNr);
 
 bool CallListBrowOpen(TkdBrow& brow);

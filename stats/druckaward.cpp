@@ -230,12 +230,15 @@ int PrintDxccAward(const TAwardPrintChoices& c, uint16_t keyNr, TkdBrow* brow) {
         DxccAwardFile->ReadFirst(keyNr);
         while (DbShellStatus == 0) {
             if (brow != nullptr) {
+                // The browser reads the same file object: its page moves the index away from this
+                // walk, so the walk finds its entry again by key before it goes on.
+                TDbFilePosition position;
+                DxccAwardFile->SavePosition(keyNr, position);
                 std::string key;
-                const int32_t ref = DxccAwardFile->CurrentRef();
                 DxccAwardFile->BuildKey(keyNr, key);
-                brow->GotoKey(key, ref);
+                brow->GotoKey(key, position.Ref);
                 Application.ProcessMessages();
-                DxccAwardFile->ReadByRef(ref);
+                DxccAwardFile->RestorePosition(position, DmStay);
                 if (DbShellStatus != 0) break;
             }
             const TDxccAwardRecord entry = *DxccAwardBuffer;

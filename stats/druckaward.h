@@ -63,6 +63,8 @@ public:
 
     TAwardPrintChoices Choices() const;
     void btnOKClick(TObject* Sender);
+    // The dialog while the award browser shows it.
+    static inline TDruckAward* Current = nullptr;
 
 private:
     TkdBrow* FBrow;

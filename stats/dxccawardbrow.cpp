@@ -280,7 +280,9 @@ void TDXCCAwardBrow::btnLoeschenClick(TObject*) {
 void TDXCCAwardBrow::btnDruckenClick(TObject*) {
     if (!FOpened) return;
     TDruckAward dialog(&Brow);
+    TDruckAward::Current = &dialog;
     dialog.ShowModal();
+    TDruckAward::Current = nullptr;
     Brow.Refresh();
 }
 
@@ -310,5 +312,7 @@ void ShowDxccAwardBrowser(TForm* caller) {
             window.SetBounds(caller->Left(), caller->Top(), caller->Width(), caller->Height());
         }
     }
+    TDXCCAwardBrow::Active = &window;
     window.ShowModal();
+    TDXCCAwardBrow::Active = nullptr;
 }

@@ -51,6 +51,8 @@ public:
     TButton btnAendern{&panelUnten};
 
     bool Opened() const { return FOpened; }
+    // The browser while ShowDxccAwardBrowser shows it.
+    static inline TDXCCAwardBrow* Active = nullptr;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);

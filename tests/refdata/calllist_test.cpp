@@ -5,12 +5,14 @@
 #include "datafiles/catalogreference.h"
 #include "datafiles/catalogsettings.h"
 #include "datafiles/projectdefaults.h"
+#include "engine/opstring.h"
 #include "refdata/calllistbrowser.h"
 #include "refdata/calllistentry.h"
 #include "refdata/qslscans.h"
 #include "tests/support/engine_fixture.h"
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -136,11 +138,57 @@ TEST_F(TCallListFilesTest, VisibleMembershipsEndTheRowAndTheSortList) {
     EXPECT_EQ(CallListMemberKey(1), 9);
     EXPECT_EQ(CallListMemberKey(2), 11);
     EXPECT_EQ(CallListMemberKey(3), 0);
-    EXPECT_TRUE(CallListHeaderText().ends_with(";DARC;VFDB"));
+    EXPECT_TRUE(CallListHeaderText(1).ends_with(";DARC;VFDB"));
     EXPECT_EQ(CallListFooterText(2), "DIG-Nr");
     EXPECT_EQ(CallListFooterText(6), "MFNr");
     EXPECT_EQ(CallListFooterText(14), "");
     EXPECT_EQ(CallListFooterText(9), "DARC");
+}
+
+TEST_F(TCallListFilesTest, EveryTitleStandsOverItsFieldAndSortsByItInEveryKey) {
+    MemberFieldVisible = {false, true, false, true, false, false};
+    MemberFieldNames = {"M1", "DARC", "M3", "VFDB", "M5", "M6"};
+    const std::vector<std::pair<uint8_t, std::string>> tags = {
+        {4, "Hans"}, {15, "Berlin"}, {1, "4711"},   {2, "1234"},  {16, "DL9QSL"}, {5, "321"},
+        {6, "D01"},  {14, "BE"},     {7, "JO62QM"}, {3, "DA1XY"}, {8, "m1"},      {9, "m2"},
+        {10, "m3"},  {11, "m4"},     {12, "m5"},    {13, "m6"}};
+    AddCall("DL1ABC", tags);
+    CallListFile->ReadFind(1, "DL1ABC    ");
+    ASSERT_EQ(DbShellStatus, 0);
+    struct TField {
+        std::string Text;
+        int Key;
+    };
+    const std::map<std::string, TField> fieldOfTitle = {
+        {"CALL", {"DL1ABC", 1}}, {"Name", {"Hans", 5}},    {"QTH", {"Berlin", 0}},
+        {"DIG", {"4711", 2}},    {"AGCW", {"1234", 3}},    {"QSLvia", {"DL9QSL", 0}},
+        {"MF", {"321", 6}},      {"DOK", {"D01", 7}},      {"LDK/Gebiet2", {"BE", 14}},
+        {"Loc", {"JO62QM", 0}},  {"EXCALL", {"DA1XY", 4}}, {"M1", {"m1", 8}},
+        {"DARC", {"m2", 9}},     {"M3", {"m3", 10}},       {"VFDB", {"m4", 11}},
+        {"M5", {"m5", 12}},      {"M6", {"m6", 13}}};
+    auto split = [](const std::string& text) {
+        std::vector<std::string> parts(1);
+        for (char c : text)
+            if (c == ';')
+                parts.emplace_back();
+            else
+                parts.back() += c;
+        return parts;
+    };
+    for (uint16_t key = 1; key <= 14; ++key) {
+        const auto titles = split(CallListHeaderText(key)), cells = split(CallListRowText(key));
+        const auto keys = CallListColumnKeys(key);
+        ASSERT_EQ(titles.size(), cells.size()) << "key " << key;
+        for (size_t i = 1; i < titles.size(); ++i) {
+            const std::string title = TrimBlanks(titles[i]);
+            ASSERT_TRUE(fieldOfTitle.contains(title)) << "key " << key << ": " << title;
+            EXPECT_EQ(cells[i], fieldOfTitle.at(title).Text) << "key " << key << " under " << title;
+            EXPECT_EQ(keys[i], fieldOfTitle.at(title).Key) << "key " << key << " sorting by " << title;
+        }
+        EXPECT_EQ(keys[0], 0) << "the marker column sorts by nothing";
+        // The list sorted by a key shows that key's field first.
+        EXPECT_EQ(keys[1], key) << "key " << key;
+    }
 }
 
 TEST_F(TCallListFilesTest, TheNoteIsWrittenCutAndDeletedWhenCleared) {

@@ -13,7 +13,9 @@
 #include "platform/vcl/printers.h"
 #include "tests/stats/stat_logbook_fixture.h"
 #include "tests/support/prefix_records.h"
+#include "tests/support/watchdog.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -263,6 +265,40 @@ TEST_F(TAwardWindowTest, PrintChoosesEntriesAndLaysOutItsPages) {
     // The header line as printed.
     const auto header = DxccAwardPrintHeader(TAwardPrintChoices{}, 1, 1, "DL9ZZZ");
     EXPECT_EQ(header[0], PadStr("Callsign: DL9ZZZ", 50) + "Page    1");
+}
+
+TEST_F(TAwardWindowTest, PrintWithTheBrowserFollowingPrintsEveryEntryOnceInItsOrder) {
+    // More entries than the browser's page shows, so that its page moves while the print walks.
+    std::vector<std::string> calls;
+    for (const char* dxcc : {"DL", "F", "G", "HB", "I", "OE", "OK", "ON", "PA", "SP"})
+        for (char band : {'c', 'e', 'g'}) {
+            calls.push_back(std::string(dxcc) + std::to_string(band - 'a') + "AW");
+            AddEntry(dxcc, band, '2', 0, 0, calls.back());
+        }
+    TDXCCAwardBrow w(nullptr);
+    ASSERT_TRUE(w.Opened());
+    for (int kind : {0, 1, 2}) {
+        TAwardPrintChoices c;
+        c.Kind = kind;
+        const std::string pdf = Dir.Path() + "browser" + std::to_string(kind) + ".pdf";
+        Printer().SetOutputFileName(pdf);
+        int printed = 0;
+        {
+            TWatchdog watchdog(std::chrono::seconds(60), "the award print of kind " + std::to_string(kind));
+            printed = PrintDxccAward(c, w.Brow.GetKeyNr(), &w.Brow);
+        }
+        EXPECT_EQ(printed, static_cast<int>(calls.size())) << "kind " << kind;
+        const std::string text = PdfText(pdf);
+        size_t previous = 0;
+        for (const std::string& call : calls) {
+            EXPECT_EQ(Count(text, call), 1u) << "kind " << kind << ": " << call;
+            const size_t at = text.find(call);
+            EXPECT_TRUE(at != std::string::npos && at >= previous) << "kind " << kind << ": " << call;
+            previous = at;
+        }
+        // The list followed the print to its last entry.
+        EXPECT_EQ(w.Brow.GetCurrentKey().substr(0, 8), "SP    g2") << "kind " << kind;
+    }
 }
 
 } // namespace
