@@ -9,6 +9,7 @@
 #include "core/responder.h"
 #include "core/settings.h"
 #include "datafiles/catalogsettings.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/printers.h"
 
 #include <QWidget>
@@ -83,13 +84,12 @@ void FileContestOutput(uint8_t code, const TContestDefinition& definition) {
     const std::string name = ContestOutputFileName(code);
     ShowInfo(ContestOutputQuestion(code));
     TFileDialogRequest request;
-    request.Save = true;
     request.Filter = output->FilterText + name;
     request.FileName = name;
     request.InitialDir = DataDirectory;
     request.DefaultExt = std::string(output->Extension).substr(1);
     std::string path;
-    if (!Responder().FileDialog(request, path) || path.empty()) return;
+    if (!ExecuteSaveDialog(request, path)) return;
     switch (WriteContestOutputFile(code, path, definition)) {
     case TContestFileResult::NotCreated:
         ShowInfo(ContestCannotCreateText(path));

@@ -7,6 +7,7 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "datafiles/catalogsettings.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/printers.h"
 
 #include <algorithm>
@@ -98,13 +99,12 @@ bool AskConfigOutputPath(const std::string& question, const std::string& filter,
                          const std::string& defaultExt, std::string& path) {
     ShowInfo(question);
     TFileDialogRequest request;
-    request.Save = true;
     request.Filter = filter;
     request.FileName = name;
     request.InitialDir = DataDirectory;
     request.DefaultExt = defaultExt;
     path.clear();
-    return Responder().FileDialog(request, path) && !path.empty();
+    return ExecuteSaveDialog(request, path);
 }
 
 std::string ConfigDateText(int32_t day) {

@@ -11,6 +11,7 @@
 #include "exchange/exportfields.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
+#include "platform/vcl/dialogs.h"
 
 #include <cstring>
 
@@ -34,7 +35,8 @@ bool AskFile(bool save, const std::string& title, const std::string& filter, con
     request.DefaultExt = defaultExt;
     request.FileName = name;
     std::string chosen;
-    if (!Responder().FileDialog(request, chosen) || chosen.empty()) return false;
+    const bool asked = save ? ExecuteSaveDialog(request, chosen) : Responder().FileDialog(request, chosen);
+    if (!asked || chosen.empty()) return false;
     name = chosen;
     return true;
 }

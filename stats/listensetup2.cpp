@@ -5,6 +5,7 @@
 #include "datafiles/fieldtable.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/opstring.h"
+#include "platform/vcl/dialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +35,8 @@ bool AskColumnSetFile(bool save, TQsoListKind kind, std::string& name) {
     request.DefaultExt = ColumnSetExtension(kind);
     request.FileName = "*." + ColumnSetExtension(kind);
     std::string chosen;
-    if (!Responder().FileDialog(request, chosen) || chosen.empty()) return false;
+    const bool asked = save ? ExecuteSaveDialog(request, chosen) : Responder().FileDialog(request, chosen);
+    if (!asked || chosen.empty()) return false;
     name = chosen;
     return true;
 }

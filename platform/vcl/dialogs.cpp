@@ -1,9 +1,12 @@
 #include "platform/vcl/dialogs.h"
 
 #include "core/responder.h"
+#include "platform/os/codepage.h"
 #include "platform/vcl/qtext.h"
 
 #include <QFontDialog>
+
+#include <sys/stat.h>
 
 bool TFontDialog::Execute() {
     TModalRequest request;
@@ -38,4 +41,43 @@ bool TOpenDialog::Execute() {
     if (!Responder().FileDialog(request, chosen)) return false;
     FileName = chosen;
     return true;
+}
+
+namespace {
+
+// A file (not a folder, which no writer replaces) under the name. The program's names are
+// Windows-1252; a name from the dialog may be on disk in either form.
+bool SaveTargetExists(const std::string& fileName) {
+    for (const std::string& name : {fileName, Cp1252ToUtf8(fileName)}) {
+        struct stat info {};
+        if (stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return true;
+    }
+    return false;
+}
+
+bool AskReplaceFile(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    TMessageRequest question;
+    question.Caption = "Speichern unter";
+    question.Text = name + " existiert bereits. Ersetzen?";
+    question.Icon = TMsgIcon::Warning;
+    question.Buttons = {"&Ja", "&Nein"};
+    question.DefaultButton = 1; // Enter alone replaces nothing
+    return Responder().Message(question) == 0;
+}
+
+} // namespace
+
+bool ExecuteSaveDialog(TFileDialogRequest request, std::string& fileName) {
+    request.Save = true;
+    for (;;) {
+        std::string chosen;
+        if (!Responder().FileDialog(request, chosen) || chosen.empty()) return false;
+        if (!SaveTargetExists(chosen) || AskReplaceFile(chosen)) {
+            fileName = chosen;
+            return true;
+        }
+        request.FileName = chosen;
+    }
 }

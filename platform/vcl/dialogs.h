@@ -1,8 +1,9 @@
-// The font and file-open dialogs. Like every dialog they run through the responder (the font
-// dialog as the modal window "TFontDialog", the open dialog as a file dialog), so tests answer them
-// in their script.
+// The font, file-open and save dialogs. Like every dialog they run through the responder (the font
+// dialog as the modal window "TFontDialog", the others as file dialogs), so tests answer them in
+// their script.
 #pragma once
 
+#include "core/responder.h"
 #include "platform/vcl/graphics.h"
 
 #include <string>
@@ -32,3 +33,8 @@ public:
     // True when the operator chose a file; FileName is left alone otherwise.
     bool Execute();
 };
+
+// The save dialog: the responder's file dialog for a file to write. When the chosen file exists it
+// asks "<name> existiert bereits. Ersetzen?"; "Nein" shows the dialog again on that name. True with
+// fileName set when the operator chose a file to write; false when the dialog was cancelled.
+bool ExecuteSaveDialog(TFileDialogRequest request, std::string& fileName);

@@ -2,17 +2,39 @@
 
 #include "platform/vcl/qtext.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
-TListBox::TListBox(TWinControl* parent) : TControl(parent, new QListWidget) {
+namespace {
+
+// The list widget of a list box. OnClick follows the operator's choice only: a click on an item or a
+// key that moves the current item. Qt also makes a row current when the list merely gets the focus,
+// and the program sets rows; neither is a choice.
+class TListBoxWidget final : public QListWidget {
+public:
+    explicit TListBoxWidget(TListBox* box) : Box(box) {
+        connect(this, &QListWidget::itemClicked, [this] { Box->Click(); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int before = currentRow();
+        QListWidget::keyPressEvent(event);
+        if (currentRow() != before && currentRow() >= 0) Box->Click();
+    }
+
+private:
+    TListBox* Box;
+};
+
+} // namespace
+
+TListBox::TListBox(TWinControl* parent) : TControl(parent, new TListBoxWidget(this)) {
     SetOwnColor(clWindow);
     QObject::connect(List(), &QListWidget::itemDoubleClicked, [this] { DblClick(); });
-    QObject::connect(List(), &QListWidget::currentRowChanged, [this] {
-        if (OnClick) OnClick(this);
-    });
 }
 
 QListWidget* TListBox::List() const {

@@ -9,14 +9,15 @@
 class QListWidget;
 class QPlainTextEdit;
 
-// A list of texts of which the operator chooses one.
+// A list of texts of which the operator chooses one. OnClick runs when the operator clicks an item or
+// moves to another with a key, never for a row set by the program or by the list getting the focus.
 class TListBox : public TControl {
 public:
     explicit TListBox(TWinControl* parent);
     const std::vector<std::string>& Items() const { return FItems; }
     void AddItem(const std::string& item);
     void ClearItems();
-    // -1 = none.
+    // -1 = none. Setting it runs nothing.
     int ItemIndex() const;
     void SetItemIndex(int index);
     // A double click on an item.

@@ -89,7 +89,8 @@ QStringList RunFileDialog(const TFileDialogRequest& request, bool several) {
     if (request.Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        // The original's save dialogs ask nothing about an existing file; the callers decide.
+        // ExecuteSaveDialog asks about an existing file, in the program's language and through the
+        // responder; Qt's own question would come twice and in English.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <cctype>
 #include <fstream>
@@ -137,7 +138,9 @@ TEST_F(TFilesE2eTest, ASemicolonListDescribedThroughTheAssistantArrivesWhole) {
                         lists[static_cast<size_t>(i)]->setCurrentIndex(static_cast<int>(column));
             QListWidget* numbers = step->findChild<QListWidget*>();
             ASSERT_NE(numbers, nullptr);
-            numbers->setCurrentRow(1); // the date column
+            // The operator clicks the date column's number.
+            QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              numbers->visualItemRect(numbers->item(1)).center());
             QComboBox* format = others[1];
             const int longDate = format->findText("01.02.1999");
             ASSERT_GE(longDate, 0);
