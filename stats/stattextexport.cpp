@@ -5,6 +5,7 @@
 #include "datafiles/catalogreference.h"
 #include "engine/dbfile.h"
 #include "engine/opstring.h"
+#include "platform/vcl/dialogs.h"
 #include "stats/statlist.h"
 
 #include <fstream>
@@ -43,11 +44,13 @@ bool ExportStatTextFiles(TStatCategory mask, uint16_t keyNr, std::string low, st
         if (!high.empty()) high[0] = 'K';
         mask = StatLocatorSub;
     }
-    TFileDialogRequest request;
-    request.Save = true;
-    std::string chosen;
-    if (!Responder().FileDialog(request, chosen) || chosen.empty()) return false;
-    std::string worked, confirmed;
+    // The two files written are named after the chosen one; those are the ones a question is about.
+    std::string chosen, worked, confirmed;
+    const auto written = [&](const std::string& name) {
+        StatTextFileNames(name, worked, confirmed);
+        return std::vector<std::string>{worked, confirmed};
+    };
+    if (!ExecuteSaveDialog(TFileDialogRequest{}, chosen, written)) return false;
     StatTextFileNames(chosen, worked, confirmed);
     if (!OpenStatisticsFile()) return false;
     const bool written = WriteStatTextFile(worked, mask, keyNr, low, high, false) &&

@@ -70,11 +70,24 @@ bool AskReplaceFile(const std::string& fileName) {
 } // namespace
 
 bool ExecuteSaveDialog(TFileDialogRequest request, std::string& fileName) {
+    return ExecuteSaveDialog(request, fileName, [](const std::string& chosen) {
+        return std::vector<std::string>{chosen};
+    });
+}
+
+bool ExecuteSaveDialog(TFileDialogRequest request, std::string& fileName,
+                       const std::function<std::vector<std::string>(const std::string&)>& writtenFiles) {
     request.Save = true;
     for (;;) {
         std::string chosen;
         if (!Responder().FileDialog(request, chosen) || chosen.empty()) return false;
-        if (!SaveTargetExists(chosen) || AskReplaceFile(chosen)) {
+        bool replace = true;
+        for (const std::string& target : writtenFiles(chosen))
+            if (SaveTargetExists(target) && !AskReplaceFile(target)) {
+                replace = false;
+                break;
+            }
+        if (replace) {
             fileName = chosen;
             return true;
         }

@@ -6,7 +6,9 @@
 #include "core/responder.h"
 #include "platform/vcl/graphics.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class TFontDialog {
 public:
@@ -38,3 +40,7 @@ public:
 // asks "<name> existiert bereits. Ersetzen?"; "Nein" shows the dialog again on that name. True with
 // fileName set when the operator chose a file to write; false when the dialog was cancelled.
 bool ExecuteSaveDialog(TFileDialogRequest request, std::string& fileName);
+// The same for a writer that writes other files than the chosen one (names made from it): each of
+// those that exists is asked about.
+bool ExecuteSaveDialog(TFileDialogRequest request, std::string& fileName,
+                       const std::function<std::vector<std::string>(const std::string&)>& writtenFiles);

@@ -82,6 +82,34 @@ TEST_F(TStatTextExportTest, LocatorAsksForSubsquaresAndCancelWritesNothing) {
     EXPECT_FALSE(ExportStatTextFiles(StatDxcc, 3, "Xzz0", "Xzzzzzzzz")) << "dialog cancelled";
 }
 
+TEST_F(TStatTextExportTest, FilesOfAnEarlierExportAreReplacedOnlyAfterAsking) {
+    TQso dl;
+    AddCounted(dl);
+    Responder.AnswerFile(Dir.Path() + "dxcc.txt");
+    Responder.AnswerButton("OK");
+    ASSERT_TRUE(ExportStatTextFiles(StatDxcc, 3, "Xzz0", "Xzzzzzzzz"));
+    const std::string first = ReadFile(Dir.Path() + "dxcc_gearbeitet.txt");
+    TQso f;
+    f.Call = "F5ABC";
+    f.Prefix = "F";
+    AddCounted(f);
+
+    // The question names the file that would be replaced, not the one chosen; "Nein" returns to the
+    // dialog, whose cancel writes nothing.
+    Responder.AnswerFile(Dir.Path() + "dxcc.txt");
+    Responder.AnswerButton("&Nein");
+    Responder.AnswerFile("");
+    EXPECT_FALSE(ExportStatTextFiles(StatDxcc, 3, "Xzz0", "Xzzzzzzzz"));
+    EXPECT_EQ(Responder.Texts().back(), "dxcc_gearbeitet.txt existiert bereits. Ersetzen?");
+    EXPECT_EQ(ReadFile(Dir.Path() + "dxcc_gearbeitet.txt"), first);
+
+    Responder.AnswerFile(Dir.Path() + "dxcc.txt");
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerButton("OK");
+    EXPECT_TRUE(ExportStatTextFiles(StatDxcc, 3, "Xzz0", "Xzzzzzzzz"));
+    EXPECT_NE(ReadFile(Dir.Path() + "dxcc_gearbeitet.txt").find("F "), std::string::npos);
+}
+
 TEST_F(TStatTextExportTest, DiagramPairsLieThreeBarWidthsApart) {
     int u = 0;
     const std::vector<int> lefts = DiagramPairLefts(700, 4, u);
