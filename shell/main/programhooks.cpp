@@ -71,6 +71,7 @@
 #include "maps/satkarteqv.h"
 #include "maps/statkarte.h"
 #include "components/mainaccess.h"
+#include "core/responder.h"
 #include "entry/rigcontrol.h"
 #include "platform/serial/simplecom.h"
 #include "shell/einstellung.h"

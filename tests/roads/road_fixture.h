@@ -114,15 +114,15 @@ protected:
 
     // The operator's hands: keys and clicks go through Qt's event delivery to the control, as a
     // user's do.
-    static void Key(TWinControl& control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static void Key(TControl& control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(control.Handle(), key, modifiers);
         QApplication::processEvents();
     }
-    static void Type(TWinControl& control, const std::string& latin1) {
+    static void Type(TControl& control, const std::string& latin1) {
         QTest::keyClicks(control.Handle(), QString::fromLatin1(latin1.c_str()));
         QApplication::processEvents();
     }
-    static void Click(TWinControl& control) {
+    static void Click(TControl& control) {
         QTest::mouseClick(control.Handle(), Qt::LeftButton);
         QApplication::processEvents();
     }
