@@ -2,6 +2,7 @@
 
 #include "components/opcmd.h"
 #include "engine/dbfilebase.h"
+#include "engine/dbfileidentity.h"
 #include "engine/globrout.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ TKBrowser::TKBrowser(TKBrowserHost* host, TDbFile* dbFile, uint16_t keyNr, const
     if (DbShellStatus != 0)
         throw EConstructorInvalid("Datenbank kann nicht ge\xF6"
                                   "ffnet werden!");
+    FFileIdentity = DbFileIdentity(DbFile);
     try {
         Rows.resize(MaxRows);
         for (RowRec& r : Rows)
@@ -129,6 +131,19 @@ int TKBrowser::Finish(int result) {
     return result;
 }
 
+bool TKBrowser::FileAlive() const {
+    return FFileIdentity != 0 && DbFileIdentity(DbFile) == FFileIdentity;
+}
+
+bool TKBrowser::FileGone() {
+    if (FileAlive()) return false;
+    for (RowRec& r : Rows)
+        ClearRow(r);
+    CurrentRow = 1;
+    Finish(1);
+    return true;
+}
+
 // ---- rows ----
 
 void TKBrowser::ClearKeys(RowRec& row) {
@@ -182,6 +197,7 @@ int32_t TKBrowser::CurrentRef() const {
 // ---- first and last page ----
 
 int TKBrowser::FirstPage() {
+    if (FileGone()) return 1;
     BeginLock();
     const int result = FirstPageCore();
     EndLock();
@@ -215,6 +231,7 @@ int TKBrowser::FirstPageCore() {
 }
 
 int TKBrowser::LastPage() {
+    if (FileGone()) return 1;
     BeginLock();
     const int result = LastPageCore();
     EndLock();
@@ -256,6 +273,7 @@ int TKBrowser::LastPageCore() {
 // A page found invalid is read again first; a move whose refresh fails stops there.
 int TKBrowser::Paged(PageCore core, int n, int cursorMode, bool build, int& moved) {
     moved = 0;
+    if (FileGone()) return 1;
     bool rebuilt = false;
     if (!Valid) {
         rebuilt = true;
@@ -351,6 +369,7 @@ int TKBrowser::PageUpCore(int n, int cursorMode, bool build, int& moved) {
 // ---- refresh and jumps ----
 
 int TKBrowser::RefreshPage() {
+    if (FileGone()) return 1;
     if (!Valid && (CurrentRow == 0 || CurrentRow > RowCount ||
                    (CurrentRow > LastFilledRow() && Row(CurrentRow).Key.empty())))
         return FirstPage();
@@ -558,6 +577,7 @@ int TKBrowser::BuildRows(int from, int to) {
 }
 
 int TKBrowser::FetchRow(int row) {
+    if (FileGone()) return 1;
     if (row < 1 || row > MaxRows || Row(row).Ref <= 0) return 1;
     FScratch.Key = Row(row).Key;
     FScratch.Ref = Row(row).Ref;
@@ -572,6 +592,7 @@ int TKBrowser::FetchRow(int row) {
 int TKBrowser::ScrollPositionOfKey(uint16_t& position, uint16_t scrollMax, int32_t ref,
                                    const std::string& key) {
     position = 0;
+    if (FileGone()) return 1;
     BeginLock();
     const int32_t count = DbFile->KeyCount(KeyNr);
     if (count < 2) {
@@ -616,6 +637,7 @@ int TKBrowser::ScrollPositionOfKey(uint16_t& position, uint16_t scrollMax, int32
 }
 
 int TKBrowser::KeyAtScrollPosition(uint16_t position, int32_t& ref, std::string& key, uint16_t scrollMax) {
+    if (FileGone()) return 1;
     if (position == 0 || position >= scrollMax) {
         std::string k = position == 0 ? std::string() : TopKey();
         int32_t r = position == 0 ? 0 : INT32_MAX;

@@ -74,6 +74,11 @@ public:
     int ScrollPositionOfKey(uint16_t& position, uint16_t scrollMax, int32_t ref, const std::string& key);
     int KeyAtScrollPosition(uint16_t position, int32_t& ref, std::string& key, uint16_t scrollMax);
 
+    // Whether the file object the engine was built on still lives. Its owner may close it while
+    // the list stays (a hidden list keeps its page); from then on every page operation leaves the
+    // page empty (status 1) without touching the file, and FetchRow reads nothing.
+    bool FileAlive() const;
+
     // Key range test and clamp.
     bool InRange(const std::string& key) const;
     void ClampKey(std::string& key, int32_t& ref) const;
@@ -124,11 +129,14 @@ private:
     void BeginLock();
     void EndLock();
     int Finish(int result);
+    // FileAlive, else the page is emptied.
+    bool FileGone();
     void ClearKeys(RowRec& row);
     void ClearRow(RowRec& row);
     void MoveRunToTop();
 
     TKBrowserHost* FHost;
+    uint64_t FFileIdentity = 0;
     RowRec FScratch;
     bool FBuildChanged = false;
     int FLockNest = 0;

@@ -261,7 +261,7 @@ void TkdBrow::SetBounds(int left, int top, int width, int height) {
 }
 
 bool TkdBrow::IsActive() const {
-    return Engine != nullptr && Active && !DbShellBusy();
+    return Engine != nullptr && Active && !DbShellBusy() && Engine->FileAlive();
 }
 
 // ---- layout ----

@@ -102,7 +102,8 @@ public:
     void NextRecord() { NextRow(); }
     bool IsSortColumn(int gridColumn) const;
     uint16_t GetLastCommand() const { return LastCommand; }
-    // The engine exists, the panel was activated and no database method is running.
+    // The engine exists, the panel was activated, its file was not closed under it and no database
+    // method is running.
     bool IsActive() const;
     // Lays the panel out anew for its size (also while it is hidden).
     void SetBounds(int left, int top, int width, int height) override;

@@ -220,7 +220,7 @@ void TkdBrow::LastColumn() {
 // ---- scroll bars ----
 
 void TkdBrow::UpdateVScrollBar() {
-    if (!Engine || !VScrollBar.Visible() || Engine->DbFile == nullptr) return;
+    if (!Engine || !VScrollBar.Visible() || !Engine->FileAlive()) return;
     VScrollMax = BrowVScrollMax(Engine->DbFile->RecordCount());
     VScrollBar.SetMax(VScrollMax);
     VScrollBar.SetLargeChange(std::max(VisibleRows - 1, 1));

@@ -137,7 +137,7 @@ void TListendruck::PrintPageHeader(TCanvas& canvas, bool firstPage) {
 }
 
 void TListendruck::btndruckClick(TObject*) {
-    if (!FBuilt || !FBrow.Engine) {
+    if (!FBuilt || !FBrow.Engine || !FBrow.Engine->FileAlive()) {
         Close();
         return;
     }

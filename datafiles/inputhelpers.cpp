@@ -277,6 +277,18 @@ bool QsoConditionsMatch(const std::vector<TQsoFilterCondition>& conditions, bool
     return true;
 }
 
+std::string QsoListStartTime(uint8_t slot, uint16_t bits) {
+    std::string time;
+    if (!LogbookFormatNameIs(LogbookDefinition(slot), OwnFormatName)) {
+        GetQsoField(slot, 28, bits, time);
+        return time;
+    }
+    GetQsoField(slot, 44, bits, time);
+    if (time.size() > 1 && time[1] == ':') time.insert(time.begin(), '0');
+    if (time.size() > 5) time.resize(5);
+    return time;
+}
+
 std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const std::string& logCheckText) {
     const char separator = semicolon ? ';' : ' ';
     const TLogbookDefinition& definition = LogbookDefinition(slot);
@@ -296,7 +308,10 @@ std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const st
             else
                 value = OlderFormatLogCheckMark();
         } else if (own) {
-            GetQsoField(slot, static_cast<TQsoFieldNo>(f == 44 ? 28 : f), bits, value);
+            if (f == 44 || f == 28)
+                value = QsoListStartTime(slot, bits);
+            else
+                GetQsoField(slot, static_cast<TQsoFieldNo>(f), bits, value);
             if (f == 18 || f == 41)
                 value = FormatRealPicture("#####," + RepeatChar('#', FrequencyDecimals), StrToReal(value));
         } else {

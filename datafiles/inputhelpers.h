@@ -50,6 +50,10 @@ TQsoFilterCondition MakeQsoFilterCondition(uint8_t op, const std::string& value,
 // followed by the separator (';' with semicolon set, else a blank), also the last. The LogCheck
 // column shows only while logCheckText is not empty.
 std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const std::string& logCheckText);
+// The start time of the slot's current QSO as the lists show it, "hh:mm". The own format stores it
+// as text, so a QSO logged at 00:00 shows 00:00 (field 28 reads it as empty); only a QSO without a
+// time shows none.
+std::string QsoListStartTime(uint8_t slot, uint16_t bits);
 // The current QSO of the slot against the conditions (see QsoConditionsMatch); bits are passed on
 // to the field reads.
 bool QsoMatchesFilter(uint8_t slot, const std::vector<TQsoFilterCondition>& conditions, uint16_t bits,

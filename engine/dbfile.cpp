@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/settings.h"
+#include "engine/dbfileidentity.h"
 #include "engine/numkeys.h"
 #include "platform/os/osfile.h"
 
@@ -11,9 +12,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
+// The identity of every object of the chain.
+std::unordered_map<const TDbFile*, uint64_t> Identities;
+uint64_t LastIdentity = 0;
 // Every object in the order of construction.
 std::vector<TDbFile*> Chain;
 
@@ -86,6 +91,11 @@ std::string DbLogicalName(const std::string& name) {
             c = static_cast<char>(0x99);
     }
     return s;
+}
+
+uint64_t DbFileIdentity(const TDbFile* file) {
+    const auto it = Identities.find(file);
+    return it != Identities.end() ? it->second : 0;
 }
 
 bool IsValidDbFile(const TDbFile* file) {
@@ -191,6 +201,7 @@ TDbFile* TDbFile::Construct(const std::string& logicalName, const std::string& f
                 EngineSetSectionBuffer(recordLength);
             }
             Chain.push_back(f);
+            Identities[f] = ++LastIdentity;
             f->FSignature = DbFileSignature;
             f->FFileBlock = nullptr;
             f->FFileName = fileName;
@@ -230,6 +241,7 @@ TDbFile* TDbFile::Construct(const std::string& logicalName, const std::string& f
 void TDbFile::ReleaseMemory() {
     auto it = std::find(Chain.begin(), Chain.end(), this);
     if (it != Chain.end()) Chain.erase(it);
+    Identities.erase(this);
     int slot = FindSlot(this);
     if (slot >= 0) {
         TotalWeight -= Ring[static_cast<size_t>(slot)].Weight;

@@ -309,6 +309,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     // only counts a reference.
     const bool notesOpen = OpenCallNoteFile();
     const bool own = CurrentProject->Logbook.LayoutType == LayoutOwnFormat;
+    const bool olderFormat = CurrentProject->Logbook.LayoutType == LayoutOlderFormat;
     bool ok = true;
     if (run.Kind == ExportAdif) {
         file.Line(AdifHeaderLine());
@@ -359,12 +360,15 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             } else if (run.Kind == ExportFixedWidth) {
                 line += FixedWidthValue(SemicolonValue(value), static_cast<int>(c.Name.size())) + " ";
             } else {
-                // A time stored as 00:00 is a real time, not an empty one.
+                // A time stored as 00:00 is a real time, not an empty one. The earlier formats store
+                // the start time in seconds, and their lists show 0 as 00:00: so does the export.
                 bool keepZeroTime = false;
                 if (value == "0000" && c.Picture == "hhmm" && own) {
                     std::string stored;
                     GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, stored);
                     keepZeroTime = !TrimWhite(stored).empty();
+                } else if (value == "0000" && c.UpperTag == "TIME_ON" && olderFormat) {
+                    keepZeroTime = true;
                 }
                 AppendAdifFieldAs(line, c.Tag, c.UpperTag, value, keepZeroTime);
             }

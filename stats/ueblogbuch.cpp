@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/responder.h"
+#include "datafiles/inputhelpers.h"
 #include "datafiles/logbuch.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -139,7 +140,7 @@ void TUebLogbuch::BrowLogBuildRow(RowRec& RR) {
         if (day > 0) date = FormatDatePicture("dd.mm.yy", day);
     }
     const std::string sent = Field(13), received = Field(12);
-    RR.Strings[0] = Cell(" ") + Cell(Field(2)) + Cell(date) + Cell(Field(28)) + Cell(Field(19)) +
+    RR.Strings[0] = Cell(" ") + Cell(Field(2)) + Cell(date) + Cell(QsoListStartTime(1, 1)) + Cell(Field(19)) +
                     Cell(FormatRealPicture("#####,####", StrToReal(Field(18)))) + Cell(Field(16)) +
                     Cell(Field(6)) + Cell(sent.empty() ? " " : sent.substr(0, 1)) +
                     Cell(received.empty() ? " " : received.substr(0, 1)) + Cell(Field(38)) + Cell(Field(29));

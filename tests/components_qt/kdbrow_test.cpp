@@ -434,6 +434,53 @@ TEST_F(TkdBrowTest, ClickOnARowAsksForADragUnlessRightOrNoDrag) {
     DragStartHook = nullptr;
 }
 
+// The owner closed the list's file and let the list stay (hidden, as the main window's logbook
+// list): neither the freed file nor the next file opened, which may take the freed memory, is read
+// again, whatever reaches the list; opened anew, the list shows the new file.
+TEST_F(TkdBrowTest, FileClosedUnderTheListIsNeverReadAgain) {
+    AddNumbered(30);
+    Open();
+    Brow->FirstPage();
+    Show();
+    File->Destroy();
+    delete File;
+    File = TDbFile::ConstructInDataDir("BROWTEST", "BROWTEST", 0, 0, 0, 1, sizeof(TBrowTestRec), 2, &Rec,
+                                       sizeof(TBrowTestRec), BrowTestKeys, 32);
+    ASSERT_NE(File, nullptr);
+    File->DefineKey(1, 12, false);
+    File->DefineKey(2, 5, false);
+    int rowsBuilt = 0;
+    Brow->OnBuildRow = [&](RowRec& RR) {
+        ++rowsBuilt;
+        RR.Strings[0] = BrowTestCall(Rec) + ";" + std::to_string(Rec.Number);
+    };
+
+    EXPECT_FALSE(Brow->IsActive());
+    for (int height : {150, 400, 300})
+        Brow->SetBounds(0, 0, 500, height);
+    Brow->Refresh();
+    Brow->FirstPage();
+    Brow->LastPage();
+    Brow->GotoKey(NumberedCall(5), 0);
+    Brow->NextRow();
+    Brow->ScrollToPosition(10);
+    Brow->UpdateVScrollBar();
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End, Qt::Key_Home})
+        Press(Brow->Grid, key);
+    Brow->SortCombo.SetItemIndex(1);
+    Brow->SortListChange();
+    EXPECT_EQ(Brow->FetchCurrent(), 5);
+    EXPECT_EQ(Brow->GetCurrentRef(), 0);
+    EXPECT_EQ(rowsBuilt, 0);
+    EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+
+    Open();
+    Brow->FirstPage();
+    EXPECT_TRUE(Brow->IsActive());
+    EXPECT_EQ(Cell(0, 1), NumberedCall(1));
+    EXPECT_GT(rowsBuilt, 0);
+}
+
 TEST(TkdBrowScreen, CharWidthIsOneLessOnAScreen640Wide) {
     struct Case {
         int width, height, less;

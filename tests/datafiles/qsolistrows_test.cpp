@@ -49,6 +49,25 @@ TEST_F(QsoListRows, ColumnsSeparatorsAndHiddenFields) {
                                                                 "ABC;");
 }
 
+TEST_F(QsoListRows, TimeColumnShowsMidnightAndOnlyAMissingTimeEmpty) {
+    const uint8_t columns[] = {2, 44, 0};
+    for (size_t i = 0; i < sizeof columns; ++i)
+        CurrentProject->Logbook.LogColumnOrder[i + 1] = columns[i];
+    const struct {
+        const char* Stored;
+        const char* Shown;
+    } cases[] = {
+        {"00:00:00", "00:00"}, {"00:00:59", "00:00"}, {"09:05:00", "09:05"}, {"23:59:59", "23:59"}, {"", ""}};
+    for (const auto& c : cases) {
+        SetQsoField(1, 44, 1, c.Stored);
+        EXPECT_EQ(QsoListRowText(1, 0x0001, true, ""), std::string("DL0ABC;") + c.Shown + ";") << c.Stored;
+        EXPECT_EQ(QsoListStartTime(1, 0x0001), c.Shown) << c.Stored;
+    }
+    // Field 28 itself is unchanged: there a stored midnight still reads as no time.
+    SetQsoField(1, 44, 1, "00:00:00");
+    EXPECT_EQ(Field(28), "");
+}
+
 TEST_F(QsoListRows, FilterOverTheCurrentQso) {
     EXPECT_FALSE(QsoMatchesFilter(1, {}, 1, false));
     EXPECT_TRUE(QsoMatchesFilter(1, {MakeQsoFilterCondition(0, "dl0abc", 1)}, 1, false));

@@ -12,9 +12,9 @@ TEST_F(TRoadTest, ClosedLogbookListEndsNothingLater) {
     Click(Main->btnLogbuchEnde);
     ASSERT_FALSE(Main->panelLogbuch.Visible());
 
-    // Resizing the main window lays out the list panels again.
-    for (int width : {900, 1200, 1000}) {
-        Main->Handle()->resize(width, 700);
+    // Resizing the main window lays out the list panels again; a taller one asks the list for rows.
+    for (const QSize size : {QSize(600, 450), QSize(1000, 800), QSize(900, 700)}) {
+        Main->Handle()->resize(size);
         QApplication::processEvents();
     }
     EXPECT_TRUE(Ends.empty());
