@@ -46,11 +46,11 @@ bool ExportStatTextFiles(TStatCategory mask, uint16_t keyNr, std::string low, st
     }
     // The two files written are named after the chosen one; those are the ones a question is about.
     std::string chosen, worked, confirmed;
-    const auto written = [&](const std::string& name) {
+    const auto writtenFiles = [&](const std::string& name) {
         StatTextFileNames(name, worked, confirmed);
         return std::vector<std::string>{worked, confirmed};
     };
-    if (!ExecuteSaveDialog(TFileDialogRequest{}, chosen, written)) return false;
+    if (!ExecuteSaveDialog(TFileDialogRequest{}, chosen, writtenFiles)) return false;
     StatTextFileNames(chosen, worked, confirmed);
     if (!OpenStatisticsFile()) return false;
     const bool written = WriteStatTextFile(worked, mask, keyNr, low, high, false) &&
