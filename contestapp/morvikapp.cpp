@@ -88,7 +88,7 @@ int RunMorvik(const std::string& directory) {
         OsUnlockDataDirectory();
         return 1;
     }
-    int rc = 0;
+    int rc = start.ProjectListFailed ? 1 : 0;
     {
         auto window = std::make_unique<TMorvikBrow>();
         ContestBrowWindow = window.get();

@@ -9,7 +9,10 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
+#include "engine/isamfile.h"
 #include "engine/numkeys.h"
+#include "platform/os/codepage.h"
+#include "platform/os/osfile.h"
 
 const char* const MorvikPrefixMissingText =
     "Achtung: Die Pr\xE4"
@@ -26,7 +29,39 @@ bool FileHasRecord(TDbFile* file) {
     return DbShellStatus == 0;
 }
 
+// The engine opens a data file on its first use, and a file that exists but cannot be opened then
+// ends the program at once with a box that names neither the file nor the cause. Its two files are
+// tried first; a missing one is made by the engine. The path of the one that fails, and why.
+bool ProjectListFilesOpen(TDbFile& file, std::string& failedPath, uint32_t& osError) {
+    for (const char* extension : {"DAT", "IX"}) {
+        const std::string path = OsResolveFileName(ForceExtension(file.FileName(), extension));
+        if (!OsFileExists(path)) continue;
+        int32_t handle = OsInvalidHandle;
+        if (!OsOpenFile(path, false, handle)) {
+            failedPath = path;
+            osError = OsLastError();
+            return false;
+        }
+        OsCloseFile(handle);
+    }
+    return true;
+}
+
 } // namespace
+
+std::string MorvikProjectListText(const std::string& path, uint32_t osError) {
+    std::string reason;
+    if (osError == OsErrAccessDenied)
+        reason = "Zugriff verweigert (schreibgesch\xFCtzt, nicht lesbar oder ein Verzeichnis)";
+    else if (osError == OsErrSharingViolation)
+        reason = "sie wird von einem anderen Programm benutzt";
+    else
+        reason = "Fehler " + std::to_string(osError);
+    return "Die Logbuchliste " + Utf8ToCp1252(path) +
+           " kann nicht ge\xF6"
+           "ffnet werden: " +
+           reason + ". Das Programm wird beendet.";
+}
 
 TMorvikStart MorvikStartUp() {
     TMorvikStart start;
@@ -46,6 +81,14 @@ TMorvikStart MorvikStartUp() {
     }
 
     start.ProjectListOpen = OpenPreviousLogbookListFile();
+    std::string failedPath;
+    uint32_t osError = 0;
+    if (start.ProjectListOpen && !ProjectListFilesOpen(*PreviousLogbookListFile, failedPath, osError)) {
+        ShowInfo(MorvikProjectListText(failedPath, osError));
+        ClosePreviousLogbookListFile();
+        start.ProjectListOpen = false;
+        start.ProjectListFailed = true;
+    }
     if (start.ProjectListOpen) {
         PreviousLogbookListFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
         if (DbShellStatus != 0) {

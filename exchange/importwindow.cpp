@@ -424,6 +424,7 @@ void Timportform::btnImportstartenClick(TObject*) {
     LetMessagesThrough();
 
     const std::string sourceDir = ImportProgramDirectory;
+    StartLogbookNumber = CurrentLogbookNumber;
     lkopieren2.Font().SetColor(clRed);
     RunFileUpdate = true;
     Tally = TImportTally{};
@@ -503,7 +504,10 @@ void Timportform::RunImportConversion() {
     }
     Tally.Add(phase2);
     if (ProjectFile != nullptr) {
-        ProjectFile->ReadFirst(1);
+        // The operator goes on in the logbook worked in before, and the logbook choice at the end
+        // offers it; the first logbook only when that one is gone.
+        ProjectFile->ReadFind(1, LongToKey5(StartLogbookNumber));
+        if (DbShellStatus != 0) ProjectFile->ReadFirst(1);
         if (DbShellStatus == 0) {
             MakeCurrentLogbook(CurrentProject->ProjectNumber);
             SaveSetup(false);

@@ -109,6 +109,8 @@ public:
 
     // Set when an import starts; the logbook file import replaces it by its own result.
     bool RunFileUpdate = false;
+    // The logbook the operator worked in when the import started; -1 before.
+    int32_t StartLogbookNumber = -1;
     // What the phases could not take over; reported when the import ends.
     TImportTally Tally;
     // Logbooks whose reconciliation failed in the file update.

@@ -7,6 +7,8 @@
 #include "datafiles/catalogsettings.h"
 #include "datafiles/setuprec.h"
 #include "datafiles/catalog.h"
+#include "datawin/logbuchwahl.h"
+#include "datawin/projects.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
 #include "exchange/importtransfer.h"
@@ -201,6 +203,32 @@ TEST_F(TImportWindowTest, AnAdifFileGoesThroughAllThreePhases) {
     EXPECT_EQ(Flag(target), 255) << "without a reconciliation the logbook keeps its mark";
 }
 
+TEST_F(TImportWindowTest, TheLogbookWorkedInStaysCurrentAndIsOfferedByTheChoiceAtTheEnd) {
+    MarkOwn(false);
+    const int32_t worked = AddProject("Zweites", false);
+    ASSERT_TRUE(MakeCurrentLogbook(worked));
+    // Into a new logbook and into the one worked in.
+    for (const char* newLogbook : {"&Ja", "&Nein"}) {
+        WriteFile("log.adi", "<EOH><CALL:5>DL1AB<QSO_DATE:8>20240115<TIME_ON:6>100000<EOR>");
+        Timportform window;
+        window.rAuswahl.SetItemIndex(isAdif);
+        Responder.AnswerModal(iwFileKnown);
+        Responder.AnswerFile(Dir.File("log.adi"));
+        Responder.AnswerButton(newLogbook);
+        int32_t offered = -1;
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(TLogbuchwahl::Active, nullptr);
+            TLogbuchwahl& choice = *TLogbuchwahl::Active;
+            const int index = choice.ListBox1.ItemIndex();
+            if (index >= 0) offered = choice.Numbers[static_cast<size_t>(index)];
+            choice.btnok.Click();
+        });
+        window.btnImportstartenClick(nullptr);
+        EXPECT_EQ(LastTransferResult.Tally.QsosAdded, 1) << newLogbook;
+        EXPECT_EQ(offered, worked) << newLogbook;
+        EXPECT_EQ(CurrentLogbookNumber, worked) << newLogbook;
+    }
+}
 
 TEST_F(TImportWindowTest, TwoThousandAdifQsosArriveOnceWithTheirFieldsAndStatistics) {
     MarkOwn(false);

@@ -1,0 +1,144 @@
+// The import of an ADIF file through the main window's "Logbuchimport" adds the QSOs to the logbook
+// the operator works in, and that logbook is still the current one once the import is done.
+#include "datafiles/projectdefaults.h"
+#include "datawin/logbuchwahl.h"
+#include "exchange/logbuchfrage.h"
+#include "tests/roads/road_fixture.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The project record's mark for the import's reconciliation and statistics rebuild.
+constexpr size_t FileUpdatePendingOffset = 4877;
+
+// The top-level window of that caption (Windows-1252), nullptr when none is there.
+QWidget* WindowTitled(const std::string& caption) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowTitle() == QString::fromLatin1(caption.c_str())) return widget;
+    return nullptr;
+}
+
+template <typename TWidget> TWidget* ChildWithText(QWidget* window, const std::string& text) {
+    for (TWidget* child : window->findChildren<TWidget*>())
+        if (child->text() == QString::fromLatin1(text.c_str())) return child;
+    return nullptr;
+}
+
+class TImportRoadTest : public TRoadTest {
+protected:
+    void SetUp() override {
+        TRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        Other = LogbookNumber;
+        // A second logbook, after the first in the list, is the one the operator works in.
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            LogbookNumber = AddProject("Portabel", "LB300002.DAT");
+            // Both were reconciled before: only what the import touches is reconciled now.
+            for (int32_t number : {Other, LogbookNumber}) {
+                ProjectFile->ReadFind(1, LongToKey5(number));
+                ASSERT_EQ(DbShellStatus, 0);
+                reinterpret_cast<uint8_t*>(CurrentProject)[FileUpdatePendingOffset] = 0;
+                WriteCurrentProject();
+            }
+            CloseProjectFile();
+            ASSERT_TRUE(OpenSetupFile());
+            SetupFile->ReadFirst(1);
+            ASSERT_EQ(DbShellStatus, 0);
+            SetupBuffer->CurrentLogbookNumber = LogbookNumber;
+            SetupFile->UpdateRecord();
+            CloseSetupFile();
+        });
+    }
+
+    // The QSOs of another logbook than the fixture's, read back the same way.
+    std::vector<TRoadQso> ReadBackLogbookNumber(int32_t number) {
+        const int32_t kept = LogbookNumber;
+        LogbookNumber = number;
+        std::vector<TRoadQso> qsos = ReadBackLogbook();
+        LogbookNumber = kept;
+        return qsos;
+    }
+
+    // The current logbook as the program stored it for its next start.
+    int32_t StoredCurrentLogbook() {
+        int32_t number = -1;
+        Prepare([&] {
+            ASSERT_TRUE(OpenSetupFile());
+            SetupFile->ReadFirst(1);
+            if (DbShellStatus == 0) number = SetupBuffer->CurrentLogbookNumber;
+            CloseSetupFile();
+        });
+        return number;
+    }
+
+    int32_t Other = 0;
+};
+
+} // namespace
+
+TEST_F(TImportRoadTest, AdifImportLandsInTheCurrentLogbookWhichStaysCurrent) {
+    const std::vector<TRoadQso> other = {{"DL1AAA", "01.02.2024", "10:00:00", "Hans"},
+                                         {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}};
+    const std::vector<TRoadQso> own = {{"G4ABC", "03.02.2024", "12:00:00", "John"}};
+    const int32_t worked = LogbookNumber;
+    LogbookNumber = Other;
+    Seed(other);
+    LogbookNumber = worked;
+    Seed(own);
+    WriteFile("urlaub.adi", "ADIF export\n<EOH>\n"
+                            "<CALL:5>F5XYZ<QSO_DATE:8>20240310<TIME_ON:6>081500<MODE:2>CW<FREQ:6>14.025"
+                            "<NAME:6>Pierre<EOR>\n"
+                            "<CALL:6>SP9ABC<QSO_DATE:8>20240311<TIME_ON:6>193000<MODE:3>SSB<FREQ:5>7.150"
+                            "<NAME:5>Jerzy<EOR>\n");
+    StartProgram();
+    ASSERT_EQ(Main->lAktLogbuch.Caption(), "akt.Log:Portabel");
+
+    bool choiceShown = false;
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* window = WindowTitled("Quorvante - Datenimport");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QRadioButton* adif = ChildWithText<QRadioButton>(window, "ADIF-Datei");
+        ASSERT_NE(adif, nullptr);
+        // On the circle: the button takes clicks on its circle and its text only.
+        QTest::mouseClick(adif, Qt::LeftButton, Qt::NoModifier, QPoint(6, adif->height() / 2));
+        QApplication::processEvents();
+        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->isEnabled());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Responder.AnswerModal(iwFileKnown);
+    Responder.AnswerFile(Dir.File("urlaub.adi"));
+    Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
+    Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+    Responder.AnswerModal(mrOk);     // the reconciliation's question, with its stored choices
+    // The logbook choice at the end: OK as it opens.
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(TLogbuchwahl::Active, nullptr);
+        TLogbuchwahl& choice = *TLogbuchwahl::Active;
+        choice.Show();
+        QApplication::processEvents();
+        const int chosen = choice.ListBox1.ItemIndex();
+        ASSERT_GE(chosen, 0);
+        EXPECT_EQ(choice.ListBox1.Items()[static_cast<size_t>(chosen)], "Portabel  (LB300002.DAT)");
+        choiceShown = true;
+        Click(choice.btnok);
+    });
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogImport);
+    EXPECT_TRUE(choiceShown);
+    EXPECT_TRUE(Responder.AllAnswered());
+    EXPECT_EQ(Main->lAktLogbuch.Caption(), "akt.Log:Portabel");
+
+    const std::vector<TRoadQso> expected = {{"G4ABC", "03.02.2024", "12:00:00", "John"},
+                                            {"F5XYZ", "10.03.2024", "08:15:00", "Pierre"},
+                                            {"SP9ABC", "11.03.2024", "19:30:00", "Jerzy"}};
+    EXPECT_EQ(ReadBackLogbook(), expected);
+    EXPECT_EQ(ReadBackLogbookNumber(Other), other);
+    EXPECT_EQ(StoredCurrentLogbook(), worked);
+}
