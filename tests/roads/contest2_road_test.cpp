@@ -44,8 +44,9 @@ void ChangeNameInDialog(const std::string& shown, const std::string& name) {
 
 // Every record of the log after the change is the one before, byte for byte, but for the name of
 // the one changed.
-void ExpectOnlyTheNameChanged(const std::vector<TContestQsoRec>& before, const std::vector<TContestQsoRec>& after,
-                              size_t changed, const std::string& nameQth) {
+void ExpectOnlyTheNameChanged(const std::vector<TContestQsoRec>& before,
+                              const std::vector<TContestQsoRec>& after, size_t changed,
+                              const std::string& nameQth) {
     std::vector<TContestQsoRec> expected = before;
     SetFieldStr(expected[changed].NameQth, nameQth);
     std::vector<TContestRoadQso> shown, expectedShown;
@@ -110,7 +111,7 @@ protected:
 
 TEST_F(TWagRoadTest, ChangingOnlyTheNameKeepsTheSecondsAndEveryOtherField) {
     const std::vector<TTypedQso> typed = {
-        {"F5ABC", "001", "08:00:05"}, {"G4XYZ", "017", "08:00:41"}, {"OZ1AA", "003", "08:01:12"},
+        {"F5ABC", "001", "08:00:05"},  {"G4XYZ", "017", "08:00:41"}, {"OZ1AA", "003", "08:01:12"},
         {"OK1KHL", "044", "08:01:30"}, {"F6DEF", "120", "08:01:55"},
     };
     StartProgram();
