@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cstring>
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -84,6 +86,56 @@ inline QLineEdit* FieldBeside(QWidget* window, const std::string& caption) {
 inline void ClickWidget(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
     QApplication::processEvents();
+}
+
+// The grid row that shows the call, -1 when none does.
+inline int RowOfCall(TStringGrid& grid, const std::string& call) {
+    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c)
+            if (grid.Cells(c, r).find(call) != std::string::npos) return r;
+    return -1;
+}
+
+// "QSO ändern" as the operator meets it: its name field typed over, closed with its button.
+inline void ChangeNameInDialog(const std::string& shown, const std::string& name) {
+    QWidget* dialog = WindowTitled("QSO \xE4ndern");
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    QLineEdit* field = FieldBeside(dialog, "Name");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), shown);
+    ClickWidget(field);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(field, QString::fromLatin1(name.c_str()));
+    QPushButton* close = ButtonIn(dialog, "Beenden [ESC]");
+    ASSERT_NE(close, nullptr);
+    ClickWidget(close);
+    dialog->hide();
+}
+
+// Every record of the log after the change is the one before, byte for byte, but for the name of
+// the one changed.
+inline void ExpectOnlyTheNameChanged(const std::vector<TContestQsoRec>& before,
+                                     const std::vector<TContestQsoRec>& after, size_t changed,
+                                     const std::string& nameQth) {
+    std::vector<TContestQsoRec> expected = before;
+    SetFieldStr(expected[changed].NameQth, nameQth);
+    std::vector<TContestRoadQso> shown, expectedShown;
+    for (const TContestQsoRec& r : after)
+        shown.push_back(RoadQso(r));
+    for (const TContestQsoRec& r : expected)
+        expectedShown.push_back(RoadQso(r));
+    EXPECT_EQ(shown, expectedShown);
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        const auto* a = reinterpret_cast<const unsigned char*>(&after[i]);
+        const auto* e = reinterpret_cast<const unsigned char*>(&expected[i]);
+        std::string offsets;
+        for (size_t b = 0; b < sizeof(TContestQsoRec); ++b)
+            if (a[b] != e[b]) offsets += " " + std::to_string(b);
+        EXPECT_EQ(offsets, "") << "bytes changed in record " << i + 1;
+    }
 }
 
 class TContestRoadTest : public TRoadTest {
@@ -231,6 +283,21 @@ protected:
         return qsos;
     }
 
+    // A session in the logging window of the contest chosen: the program started, the window (the
+    // global that points to it) on screen with the focus in its call field, act, the window closed
+    // with "Beenden".
+    template <typename TWindow, typename TAct>
+    void InLoggingWindow(const std::string& choice, TWindow* const& window, TAct act) {
+        StartProgram();
+        OpenContestLog(choice, [&] {
+            ASSERT_NE(window, nullptr);
+            TWindow& w = *window;
+            PutOnScreen(w, w.eCall);
+            act(w);
+            Click(w.btnbeenden);
+        });
+    }
+
     // The logging window of the session on screen, the focus in its call field.
     static void PutOnScreen(TForm& window, TControl& call) {
         window.Show();
@@ -283,5 +350,15 @@ protected:
         Key(w.ezeit, Qt::Key_Return);
     }
 
+    // The first session: the QSOs typed one after the other; the log as read back afterwards.
+    std::vector<TContestQsoRec> LogStdQsos(const std::vector<TStdTyped>& typed) {
+        InLoggingWindow(Choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+            for (const TStdTyped& q : typed)
+                TypeStdQso(w, q);
+        });
+        return ReadBackContestLog(LogNumber);
+    }
+
+    const std::string Choice = "Nordsee - Kurzwellenaktivit\xE4tstag";
     int32_t LogNumber = 0;
 };

@@ -138,16 +138,7 @@ TEST_F(TStdRoadTest, ChangingOnlyTheNameKeepsEveryOtherFieldAndThePlace) {
         {"DL9II", "I10", "Ingo", "Papenburg", "03.10.2026", "08:03:55"},
         {"DJ0JJ", "I11", "Jan", "Emden", "03.10.2026", "08:04:30"},
     };
-    StartProgram();
-    OpenContestLog("Nordsee - Kurzwellenaktivit\xE4tstag", [&] {
-        ASSERT_NE(ContestLogStdWindow, nullptr);
-        TContestLogStd& w = *ContestLogStdWindow;
-        PutOnScreen(w, w.eCall);
-        for (const TStdTyped& q : typed)
-            TypeStdQso(w, q);
-        Click(w.btnbeenden);
-    });
-    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
+    const std::vector<TContestQsoRec> logged = LogStdQsos(typed);
     ASSERT_EQ(logged.size(), typed.size());
     for (size_t i = 0; i < typed.size(); ++i) {
         EXPECT_EQ(+logged[i].Serial, static_cast<int32_t>(i + 1));
@@ -156,43 +147,14 @@ TEST_F(TStdRoadTest, ChangingOnlyTheNameKeepsEveryOtherFieldAndThePlace) {
     }
 
     // The next day's session: QSO 9 opened from the list, only its name changed.
-    StartProgram();
-    OpenContestLog("Nordsee - Kurzwellenaktivit\xE4tstag", [&] {
-        ASSERT_NE(ContestLogStdWindow, nullptr);
-        TContestLogStd& w = *ContestLogStdWindow;
-        PutOnScreen(w, w.eCall);
-        int row = -1;
-        for (int r = 0; r < w.Brow.Grid.RowCount(); ++r)
-            for (int c = 0; c < w.Brow.Grid.ColCount(); ++c)
-                if (w.Brow.Grid.Cells(c, r).find("DL9II") != std::string::npos) row = r;
+    InLoggingWindow(Choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+        const int row = RowOfCall(w.Brow.Grid, "DL9II");
         ASSERT_GE(row, 0);
-        Responder.AnswerModal(mrOk, [&] {
-            QWidget* dialog = WindowTitled("QSO \xE4ndern");
-            ASSERT_NE(dialog, nullptr);
-            dialog->show();
-            QLineEdit* name = FieldBeside(dialog, "Name");
-            ASSERT_NE(name, nullptr);
-            EXPECT_EQ(name->text(), "Ingo");
-            ClickWidget(name);
-            QTest::keyClick(name, Qt::Key_End);
-            QTest::keyClick(name, Qt::Key_Home, Qt::ShiftModifier);
-            QTest::keyClicks(name, "Ingolf");
-            QPushButton* close = ButtonIn(dialog, "Beenden [ESC]");
-            ASSERT_NE(close, nullptr);
-            ClickWidget(close);
-            dialog->hide();
-        });
+        Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("Ingo", "Ingolf"); });
         ClickCell(w.Brow.Grid, 1, row);
         DoubleClickCell(w.Brow.Grid, 1, row);
-        Click(w.btnbeenden);
     });
-    std::vector<TContestQsoRec> expected = logged;
-    SetFieldStr(expected[8].NameQth, "Ingolf;Papenburg");
-    const std::vector<TContestQsoRec> changed = ReadBackContestLog(LogNumber);
-    EXPECT_EQ(RoadQsos(changed), RoadQsos(expected));
-    ASSERT_EQ(changed.size(), expected.size());
-    for (size_t i = 0; i < changed.size(); ++i)
-        EXPECT_EQ(std::memcmp(&changed[i], &expected[i], sizeof(TContestQsoRec)), 0) << "QSO " << i + 1;
+    ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 8, "Ingolf;Papenburg");
 }
 
 } // namespace
