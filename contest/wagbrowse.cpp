@@ -476,7 +476,8 @@ void FillWagQsoEdit(Teingabewag2& d, const TContestQsoRec& q, char kind) {
     d.lrstr.SetVisible(!listener);
     d.eMode.SetValue(FieldStr(q.Mode));
     d.eDatum.SetValue(q.QsoDate > 0 ? FormatDatePicture(DatePictureLong, q.QsoDate) : std::string());
-    d.ezeit.SetValue(q.QsoTime >= 0 && q.QsoDate > 0 ? FormatTimePicture(TimePictureHM, q.QsoTime)
+    // With its seconds, as logged: taken back as "hh:mm" the QSO would move within its minute.
+    d.ezeit.SetValue(q.QsoTime >= 0 && q.QsoDate > 0 ? FormatTimePicture(TimePictureHMS, q.QsoTime)
                                                       : std::string());
     d.eQSLw.SetValue(q.QslSent);
     d.eqslr.SetValue(q.QslRcvd);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -481,6 +482,46 @@ TEST_F(TWagLogWinTest, ChangingALoggedQsoRenumbersOnlyWhenTheMultiplierOrBandMov
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(+after[i].Serial, static_cast<int32_t>(i + 1));
     EXPECT_TRUE(Responder.AllAnswered());
+}
+
+TEST_F(TWagLogWinTest, AChangeLeftAsShownKeepsTheSecondsAndEveryField) {
+    struct TCase {
+        char Kind;
+        const char *Call, *Part, *Partner;
+    };
+    for (const TCase& c : {TCase{'D', "F5ABC", "7", ""}, TCase{'A', "DL1ABC", "P01", ""},
+                           TCase{'E', "DL1ABC", "P01", "F5ABC"}}) {
+        SCOPED_TRACE(std::string(1, c.Kind));
+        Number = 0;
+        TContestLogWAG& w = Open(c.Kind);
+        if (c.Kind == 'E') {
+            w.eDatum.SetText("17.10.2026");
+            w.ezeit.SetText("15:01:37");
+            w.eCall.SetText(c.Call);
+            Enter(w.eCall);
+            w.eRSTs2.SetText(c.Part);
+            Enter(w.eRSTs2);
+            w.eCall2.SetText(c.Partner);
+            Enter(w.eCall2);
+        } else {
+            TypeQso(c.Call, c.Part, "15:01:37");
+            TypeQso(c.Kind == 'D' ? "G4AAA" : "DK2BB", c.Kind == 'D' ? "12" : "B02", "15:01:52");
+        }
+        std::vector<TContestQsoRec> before = Qsos();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before[0].QsoTime % 60, 37) << "logged with its seconds";
+        w.btnListeClick(&w);
+        PointBrowserAt(c.Call);
+        Responder.AnswerModal(mrOk, [] {});
+        w.ChangeLoggedQso(w.Brow);
+        const std::vector<TContestQsoRec> after = Qsos();
+        ASSERT_EQ(after.size(), before.size());
+        // Name and QTH come back joined by ";" however they were stored.
+        SetFieldStr(before[0].NameQth, FieldStr(after[0].NameQth));
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof(TContestQsoRec)), 0) << "QSO " << i + 1;
+        Window.reset();
+    }
 }
 
 TEST_F(TWagLogWinTest, DeletingAQsoRenumbersAndKeepsTheTotals) {

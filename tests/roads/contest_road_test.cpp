@@ -1,245 +1,18 @@
 // The contest loggers reached the operator's way: the main window's "Contestlogs", the contest chooser,
 // the module window of the contest and its configuration lead to the logging window, where QSOs are
 // typed, saved and changed. The contest log is read back from its files after the program's end.
-#include "contest/contestbrow.h"
 #include "contest/contestlogwin.h"
-#include "contest/contestrec.h"
 #include "contest/vhflog.h"
-#include "engine/opdate.h"
-#include "platform/os/osfile.h"
-#include "tests/roads/road_fixture.h"
-#include "tests/support/prefix_records.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
+#include "tests/roads/contest_road_fixture.h"
 
 #include <cstring>
-#include <functional>
-#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const std::string NotSaved = "Das QSO konnte nicht gespeichert werden.";
-
-// A contest QSO as the roads compare it.
-struct TContestRoadQso {
-    int32_t Serial;
-    std::string Call, Date, Time, Sent, Rcvd, Mode, Locator, Dok, NameQth;
-    bool operator==(const TContestRoadQso&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TContestRoadQso& q) {
-    return out << q.Serial << " " << q.Call << " " << q.Date << " " << q.Time << " '" << q.Sent << "' '"
-               << q.Rcvd << "' " << q.Mode << " " << q.Locator << " " << q.Dok << " '" << q.NameQth << "'";
-}
-
-TContestRoadQso RoadQso(const TContestQsoRec& r) {
-    return {r.Serial,
-            FieldStr(r.Call),
-            r.QsoDate > 0 ? FormatDatePicture("dd.mm.yyyy", r.QsoDate) : std::string(),
-            r.QsoTime >= 0 ? FormatTimePicture("hh:mm:ss", r.QsoTime) : std::string(),
-            GetSentExchange(r),
-            GetRcvdExchange(r),
-            FieldStr(r.Mode),
-            FieldStr(r.Locator),
-            FieldStr(r.Dok),
-            FieldStr(r.NameQth)};
-}
-
-// The program's window of that caption, shown or not (a modal window answered by the script is
-// built but not shown).
-QWidget* WindowTitled(const std::string& caption) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == QString::fromLatin1(caption.c_str())) return w;
-    ADD_FAILURE() << "no window \"" << caption << "\"";
-    return nullptr;
-}
-
-QPushButton* ButtonIn(QWidget* window, const std::string& caption) {
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text() == QString::fromLatin1(caption.c_str())) return b;
-    ADD_FAILURE() << "no button \"" << caption << "\"";
-    return nullptr;
-}
-
-// The edit field beside the caption, as the operator finds it on a dialog.
-QLineEdit* FieldBeside(QWidget* window, const std::string& caption) {
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->text() != QString::fromLatin1(caption.c_str())) continue;
-        const QRect l = label->geometry();
-        QLineEdit* nearest = nullptr;
-        for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
-            const QRect e = edit->geometry();
-            if (edit->parentWidget() != label->parentWidget() || e.left() < l.right() ||
-                e.bottom() < l.center().y() || e.top() > l.center().y())
-                continue;
-            if (nearest == nullptr || e.left() < nearest->geometry().left()) nearest = edit;
-        }
-        if (nearest != nullptr) return nearest;
-    }
-    ADD_FAILURE() << "no field beside \"" << caption << "\"";
-    return nullptr;
-}
-
-void ClickWidget(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton);
-    QApplication::processEvents();
-}
-
-class TContestRoadTest : public TRoadTest {
-protected:
-    void SetUp() override {
-        TRoadTest::SetUp();
-        if (HasFatalFailure()) return;
-        Prepare([&] {
-            // The station: its town, DOK and locator, as the general configuration reads them.
-            ASSERT_TRUE(OpenSetupFile());
-            SetupFile->ReadFirst(1);
-            ASSERT_EQ(DbShellStatus, 0);
-            SetFieldStr(SetupBuffer->OwnTown, "26721 Emden");
-            SetFieldStr(SetupBuffer->OwnDok, "I05");
-            SetFieldStr(SetupBuffer->OwnLocator, "JO33PI");
-            SetupFile->UpdateRecord();
-            ASSERT_EQ(DbShellStatus, 0);
-            CloseSetupFile();
-            ASSERT_TRUE(OpenPrefixFile());
-            AddPrefixRecord("DL", "DL", "Germany", "14", "28", "EU", "JO50");
-            AddPrefixRecord("DK", "DL", "Germany", "14", "28", "EU", "JO50");
-            AddPrefixRecord("DJ", "DL", "Germany", "14", "28", "EU", "JO50");
-            AddPrefixRecord("OK", "OK", "Czech Republic", "15", "28", "EU", "JO70");
-            ClosePrefixFile();
-        });
-    }
-
-    void TearDown() override {
-        OsSetFaultHook(nullptr);
-        TRoadTest::TearDown();
-    }
-
-    // A contest log of the code with its header as the configuration leaves it; its number.
-    int32_t SeedContestLog(ContestCode code, const std::string& name,
-                           const std::function<void(TContestHeaderRec&)>& adjust) {
-        int32_t number = 0;
-        Prepare([&] {
-            ASSERT_TRUE(OpenContestHeaderFile());
-            ASSERT_TRUE(OpenContestConfigFile());
-            ContestHeaderFile->ClearRecord();
-            TContestHeaderRec& h = ContestHeaderRec();
-            h.ContestCode = code;
-            SetFieldStr(h.LogName, name);
-            SetFieldStr(h.OwnCallInLog, "DL9ZZZ");
-            h.DateFrom = EncodeDayNumber(3, 10, 2026);
-            adjust(h);
-            ContestHeaderFile->AddRecord();
-            ASSERT_EQ(DbShellStatus, 0);
-            number = h.LogNumber;
-            if (code != 0) {
-                ContestConfigFile->ClearRecord();
-                ContestConfigRec().LogNumber = number;
-                ContestConfigFile->AddRecord();
-                ASSERT_EQ(DbShellStatus, 0);
-            }
-            CloseContestConfigFile();
-            CloseContestHeaderFile();
-        });
-        return number;
-    }
-
-    // From the main window to the logging window of the only log of the chosen contest: "Contestlogs",
-    // the contest chosen in the list, "Starten" in the module window, "Contest starten" in the
-    // configuration. log runs while the logging window is there (shown); afterwards the configuration
-    // shown again is closed, then the module window.
-    void OpenContestLog(const std::string& choice, const std::function<void()>& log) {
-        // Each window's answer is scripted when the window before it is there, so that the modal
-        // windows of the logging session come in their order.
-        Responder.AnswerModal(mrCancel, [&] {
-            QWidget* chooser = WindowTitled("W\xE4hlen Sie den gew\xFCnschten Contest aus:");
-            ASSERT_NE(chooser, nullptr);
-            chooser->show();
-            auto* list = chooser->findChild<QListWidget*>();
-            ASSERT_NE(list, nullptr);
-            const QList<QListWidgetItem*> items =
-                list->findItems(QString::fromLatin1(choice.c_str()), Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1);
-            list->scrollToItem(items[0]);
-            const QPoint at = list->visualItemRect(items[0]).center();
-            Responder.AnswerModal(mrCancel, [&] {
-                ASSERT_NE(ContestBrowWindow, nullptr);
-                ContestBrowWindow->Show();
-                QApplication::processEvents();
-                Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
-                Responder.AnswerModal(mrCancel, [&] {
-                    log();
-                    Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
-                });
-                Click(ContestBrowWindow->btnStarten);
-            });
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QApplication::processEvents();
-        });
-        Click(Main->menuecontest);
-        EXPECT_TRUE(Responder.AllAnswered());
-    }
-
-    static void PressInConfiguration(const std::string& button) {
-        QWidget* configuration = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle().contains("Konfiguration") || w->windowTitle().startsWith("\""))
-                configuration = w;
-        ASSERT_NE(configuration, nullptr);
-        QPushButton* b = ButtonIn(configuration, button);
-        ASSERT_NE(b, nullptr);
-        configuration->show();
-        ClickWidget(b);
-        configuration->hide();
-    }
-
-    // Every QSO of the contest log in the order of their numbers, read from the files after the
-    // program's end.
-    std::vector<TContestQsoRec> ReadBackContestLog(int32_t logNumber) {
-        EndProgram();
-        std::vector<TContestQsoRec> qsos;
-        Prepare([&] {
-            ASSERT_TRUE(OpenContestQsoFile(logNumber));
-            for (ContestLogFile->ReadFirst(4); DbShellStatus == 0; ContestLogFile->ReadNext(4))
-                qsos.push_back(ContestQsoRec());
-            CloseContestQsoFile();
-        });
-        return qsos;
-    }
-
-    static std::vector<TContestRoadQso> RoadQsos(const std::vector<TContestQsoRec>& records) {
-        std::vector<TContestRoadQso> qsos;
-        for (const TContestQsoRec& r : records)
-            qsos.push_back(RoadQso(r));
-        return qsos;
-    }
-
-    // The logging window of the session on screen, the focus in its call field.
-    static void PutOnScreen(TForm& window, TControl& call) {
-        window.Show();
-        QApplication::processEvents();
-        call.SetFocus();
-        QApplication::processEvents();
-    }
-
-    // The operator replaces what a field holds: into it, everything selected, typed over.
-    static void TypeOver(TControl& field, const std::string& text) {
-        field.SetFocus();
-        QApplication::processEvents();
-        Key(field, Qt::Key_End);
-        Key(field, Qt::Key_Home, Qt::ShiftModifier);
-        if (text.empty())
-            Key(field, Qt::Key_Delete);
-        else
-            Type(field, text);
-    }
-};
 
 // ---- the VHF/UHF logger ----
 
@@ -352,38 +125,6 @@ TEST_F(TVhfRoadTest, EmptyEntriesAreNotStoredAndAFailedSaveKeepsTheEntry) {
 
 // ---- the general contest logger ----
 
-struct TStdTyped {
-    std::string Call, Dok, Name, Qth, Date, Time;
-};
-
-class TStdRoadTest : public TContestRoadTest {
-protected:
-    void SetUp() override {
-        TContestRoadTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The North Sea activity day: RST and DOK exchanged, name and QTH typed in the entry line.
-        LogNumber = SeedContestLog('I', "Aktivitaetstag", [](TContestHeaderRec& h) {
-            h.Category = 1;
-            SetFieldStr(h.OwnDok, "I05");
-        });
-    }
-
-    // One QSO typed as the contester does: call, Enter, through the fields with Enter, the time with
-    // its seconds last; Enter on the time saves.
-    void TypeStdQso(TContestLogStd& w, const TStdTyped& q) {
-        EXPECT_TRUE(w.eCall.Focused());
-        TypeOver(w.eCall, q.Call);
-        TypeOver(w.eRSTr2, q.Dok);
-        TypeOver(w.eName, q.Name);
-        TypeOver(w.eQTH, q.Qth);
-        TypeOver(w.eDatum, q.Date);
-        TypeOver(w.ezeit, q.Time);
-        Key(w.ezeit, Qt::Key_Return);
-    }
-
-    int32_t LogNumber = 0;
-};
-
 TEST_F(TStdRoadTest, ChangingOnlyTheNameKeepsEveryOtherFieldAndThePlace) {
     const std::vector<TStdTyped> typed = {
         {"DK1AA", "I01", "Anna", "Leer", "03.10.2026", "08:00:05"},
@@ -397,16 +138,7 @@ TEST_F(TStdRoadTest, ChangingOnlyTheNameKeepsEveryOtherFieldAndThePlace) {
         {"DL9II", "I10", "Ingo", "Papenburg", "03.10.2026", "08:03:55"},
         {"DJ0JJ", "I11", "Jan", "Emden", "03.10.2026", "08:04:30"},
     };
-    StartProgram();
-    OpenContestLog("Nordsee - Kurzwellenaktivit\xE4tstag", [&] {
-        ASSERT_NE(ContestLogStdWindow, nullptr);
-        TContestLogStd& w = *ContestLogStdWindow;
-        PutOnScreen(w, w.eCall);
-        for (const TStdTyped& q : typed)
-            TypeStdQso(w, q);
-        Click(w.btnbeenden);
-    });
-    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
+    const std::vector<TContestQsoRec> logged = LogStdQsos(typed);
     ASSERT_EQ(logged.size(), typed.size());
     for (size_t i = 0; i < typed.size(); ++i) {
         EXPECT_EQ(+logged[i].Serial, static_cast<int32_t>(i + 1));
@@ -415,43 +147,14 @@ TEST_F(TStdRoadTest, ChangingOnlyTheNameKeepsEveryOtherFieldAndThePlace) {
     }
 
     // The next day's session: QSO 9 opened from the list, only its name changed.
-    StartProgram();
-    OpenContestLog("Nordsee - Kurzwellenaktivit\xE4tstag", [&] {
-        ASSERT_NE(ContestLogStdWindow, nullptr);
-        TContestLogStd& w = *ContestLogStdWindow;
-        PutOnScreen(w, w.eCall);
-        int row = -1;
-        for (int r = 0; r < w.Brow.Grid.RowCount(); ++r)
-            for (int c = 0; c < w.Brow.Grid.ColCount(); ++c)
-                if (w.Brow.Grid.Cells(c, r).find("DL9II") != std::string::npos) row = r;
+    InLoggingWindow(Choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+        const int row = RowOfCall(w.Brow.Grid, "DL9II");
         ASSERT_GE(row, 0);
-        Responder.AnswerModal(mrOk, [&] {
-            QWidget* dialog = WindowTitled("QSO \xE4ndern");
-            ASSERT_NE(dialog, nullptr);
-            dialog->show();
-            QLineEdit* name = FieldBeside(dialog, "Name");
-            ASSERT_NE(name, nullptr);
-            EXPECT_EQ(name->text(), "Ingo");
-            ClickWidget(name);
-            QTest::keyClick(name, Qt::Key_End);
-            QTest::keyClick(name, Qt::Key_Home, Qt::ShiftModifier);
-            QTest::keyClicks(name, "Ingolf");
-            QPushButton* close = ButtonIn(dialog, "Beenden [ESC]");
-            ASSERT_NE(close, nullptr);
-            ClickWidget(close);
-            dialog->hide();
-        });
+        Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("Ingo", "Ingolf"); });
         ClickCell(w.Brow.Grid, 1, row);
         DoubleClickCell(w.Brow.Grid, 1, row);
-        Click(w.btnbeenden);
     });
-    std::vector<TContestQsoRec> expected = logged;
-    SetFieldStr(expected[8].NameQth, "Ingolf;Papenburg");
-    const std::vector<TContestQsoRec> changed = ReadBackContestLog(LogNumber);
-    EXPECT_EQ(RoadQsos(changed), RoadQsos(expected));
-    ASSERT_EQ(changed.size(), expected.size());
-    for (size_t i = 0; i < changed.size(); ++i)
-        EXPECT_EQ(std::memcmp(&changed[i], &expected[i], sizeof(TContestQsoRec)), 0) << "QSO " << i + 1;
+    ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 8, "Ingolf;Papenburg");
 }
 
 } // namespace

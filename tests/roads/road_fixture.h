@@ -130,8 +130,14 @@ protected:
         QTest::mouseClick(grid.Handle(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, col, row));
         QApplication::processEvents();
     }
+    // What a widget gets of the operator's double click: press, release, double click, release.
+    // QTest::mouseDClick on a widget sends the double-click event alone, with no press before it.
     static void DoubleClickCell(TStringGrid& grid, int col, int row) {
-        QTest::mouseDClick(grid.Handle(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, col, row));
+        const QPoint at = CellCentre(grid, col, row);
+        QTest::mousePress(grid.Handle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(grid.Handle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(grid.Handle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(grid.Handle(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
     }
     static QPoint CellCentre(const TStringGrid& grid, int col, int row) {

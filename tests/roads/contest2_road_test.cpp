@@ -1,0 +1,181 @@
+// The WAG and Christmas logging windows and the general one's list, reached the operator's way: QSOs
+// typed into the logging window, one of them changed later through the window's own change path;
+// the contest log read back from its files keeps every byte the change did not touch.
+#include "contest/contestlogwin.h"
+#include "contest/waglogwin.h"
+#include "contest/xmaslogwin.h"
+#include "tests/roads/contest_road_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TTypedQso {
+    std::string Call, Part, Time;
+};
+
+class TContest2RoadTest : public TContestRoadTest {
+protected:
+    void SetUp() override {
+        TContestRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        Prepare([&] {
+            ASSERT_TRUE(OpenPrefixFile());
+            AddPrefixRecord("F", "F", "France", "14", "27", "EU", "JN16");
+            AddPrefixRecord("G", "G", "England", "14", "27", "EU", "IO91");
+            AddPrefixRecord("OZ", "OZ", "Denmark", "14", "18", "EU", "JO65");
+            ClosePrefixFile();
+        });
+    }
+
+    // The log holds the QSOs in the order typed, each with its time to the second.
+    static void ExpectLoggedAsTyped(const std::vector<TContestQsoRec>& logged,
+                                    const std::vector<TTypedQso>& typed) {
+        ASSERT_EQ(logged.size(), typed.size());
+        for (size_t i = 0; i < typed.size(); ++i) {
+            EXPECT_EQ(FieldStr(logged[i].Call), typed[i].Call);
+            EXPECT_EQ(RoadQso(logged[i]).Time, typed[i].Time);
+        }
+    }
+};
+
+// ---- the WAG logger ----
+
+class TWagRoadTest : public TContest2RoadTest {
+protected:
+    void SetUp() override {
+        TContest2RoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        LogNumber = SeedContestLog('W', "WAG 2026", [](TContestHeaderRec& h) {
+            h.EntrantKind = 'D';
+            h.Category = 3;
+            SetFieldStr(h.OwnDok, "I05");
+            h.DateFrom = EncodeDayNumber(17, 10, 2026);
+        });
+    }
+
+    // A German entrant's QSO: the call, the partner's serial, the time with its seconds; Enter on the
+    // time saves.
+    static void TypeWagQso(TContestLogWAG& w, const TTypedQso& q) {
+        TypeOver(w.eCall, q.Call);
+        Key(w.eCall, Qt::Key_Return);
+        TypeOver(w.eRSTr2, q.Part);
+        TypeOver(w.ezeit, q.Time);
+        Key(w.ezeit, Qt::Key_Return);
+    }
+
+    int32_t LogNumber = 0;
+};
+
+TEST_F(TWagRoadTest, ChangingOnlyTheNameKeepsTheSecondsAndEveryOtherField) {
+    const std::vector<TTypedQso> typed = {
+        {"F5ABC", "001", "08:00:05"},  {"G4XYZ", "017", "08:00:41"}, {"OZ1AA", "003", "08:01:12"},
+        {"OK1KHL", "044", "08:01:30"}, {"F6DEF", "120", "08:01:55"},
+    };
+    InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
+        TypeOver(w.eDatum, "17.10.2026");
+        for (const TTypedQso& q : typed)
+            TypeWagQso(w, q);
+    });
+    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
+    ExpectLoggedAsTyped(logged, typed);
+    if (HasFatalFailure()) return;
+
+    // The next session: the list [F5], the fourth QSO picked in it, "Ändern", only the name changed.
+    InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
+        Click(w.btnListe);
+        const int row = RowOfCall(w.Brow.Grid, "OK1KHL");
+        ASSERT_GE(row, 0);
+        ClickCell(w.Brow.Grid, 1, row);
+        Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("", "Jiri"); });
+        Click(w.btnAendern);
+    });
+    ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 3, "Jiri;");
+}
+
+// ---- the Christmas logger ----
+
+class TXmasRoadTest : public TContest2RoadTest {
+protected:
+    void SetUp() override {
+        TContest2RoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        LogNumber = SeedContestLog('X', "XMAS 2026", [](TContestHeaderRec& h) {
+            SetFieldStr(h.OwnDok, "I05");
+            h.DateFrom = EncodeDayNumber(26, 12, 2026);
+        });
+    }
+
+    // A QSO: the time with its seconds, the call, the partner's DOK; Enter on the DOK saves.
+    static void TypeXmasQso(TContestLogXMAS& w, const TTypedQso& q) {
+        TypeOver(w.ezeit, q.Time);
+        TypeOver(w.eCall, q.Call);
+        Key(w.eCall, Qt::Key_Return);
+        TypeOver(w.eRSTr2, q.Part);
+        Key(w.eRSTr2, Qt::Key_Return);
+    }
+
+    int32_t LogNumber = 0;
+};
+
+TEST_F(TXmasRoadTest, ChangingOnlyTheNameFromTheCorrectionListKeepsEveryOtherField) {
+    const std::vector<TTypedQso> typed = {
+        {"DK1AA", "I01", "08:30:05"}, {"DL2BB", "I02", "08:30:41"}, {"DJ3CC", "I03", "08:31:12"},
+        {"DK4DD", "I04", "08:31:30"}, {"DL6FF", "I07", "08:31:55"},
+    };
+    InLoggingWindow("DARC-Weihnachtswettbewerb", ContestLogXmasWindow, [&](TContestLogXMAS& w) {
+        TypeOver(w.eDatum, "26.12.2026");
+        for (const TTypedQso& q : typed)
+            TypeXmasQso(w, q);
+    });
+    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
+    ExpectLoggedAsTyped(logged, typed);
+    if (HasFatalFailure()) return;
+
+    // The next session: "Korrektur [F12]", up from the last QSO to the fourth, Enter, the name typed.
+    InLoggingWindow("DARC-Weihnachtswettbewerb", ContestLogXmasWindow, [&](TContestLogXMAS& w) {
+        Responder.AnswerModal(mrCancel, [&] {
+            QWidget* list = WindowTitled("QSO - Liste (\xC4ndern mit Eingabetaste oder Doppelklick)");
+            ASSERT_NE(list, nullptr);
+            list->show();
+            QApplication::processEvents();
+            QWidget* grid = list->focusWidget();
+            ASSERT_NE(grid, nullptr);
+            QTest::keyClick(grid, Qt::Key_Up);
+            Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("", "Dirk"); });
+            QTest::keyClick(grid, Qt::Key_Return);
+            QApplication::processEvents();
+            list->hide();
+        });
+        Key(w.eCall, Qt::Key_F12);
+    });
+    ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 3, "Dirk");
+}
+
+// ---- the general logger's list ----
+
+TEST_F(TStdRoadTest, ADoubleClickOnARowThatIsNotTheCurrentOneChangesTheQsoClicked) {
+    const std::vector<TStdTyped> typed = {
+        {"DK1AA", "I01", "Anna", "Leer", "03.10.2026", "08:00:05"},
+        {"DL2BB", "I02", "Bernd", "Aurich", "03.10.2026", "08:00:41"},
+        {"DJ3CC", "I03", "Carl", "Norden", "03.10.2026", "08:01:12"},
+        {"DK4DD", "I04", "Dirk", "Leer", "03.10.2026", "08:01:30"},
+        {"DK5EE", "I06", "Eva", "Wittmund", "03.10.2026", "08:02:02"},
+    };
+    const std::vector<TContestQsoRec> logged = LogStdQsos(typed);
+    ASSERT_EQ(logged.size(), typed.size());
+
+    // The next session: the list stands on the last QSO; the operator double-clicks the second.
+    InLoggingWindow(Choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+        const int row = RowOfCall(w.Brow.Grid, "DL2BB");
+        ASSERT_GE(row, 0);
+        ASSERT_NE(w.Brow.Grid.Row(), row);
+        Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("Bernd", "Berthold"); });
+        DoubleClickCell(w.Brow.Grid, 1, row);
+    });
+    ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 1, "Berthold;Aurich");
+}
+
+} // namespace
