@@ -852,7 +852,9 @@ void TLogEingabeZX::panelLogbuchUntenResize(TObject*) {
     // 2, 3: label and count left of the buttons, on one line or stacked, or in the list's caption.
     const int textHeight = QFontMetrics(lLogEintraege.Handle()->font()).height();
     const int labelWidth = TextWidthOf(lLogEintraege);
-    const int countWidth = std::max(TextWidthOf(lLogbucheintraege), 8);
+    // Room for a count of five digits: the count grows while the window is open without a new layout.
+    const int countWidth = std::max(TextWidthOf(lLogbucheintraege),
+                                    QFontMetrics(lLogbucheintraege.Handle()->font()).horizontalAdvance("00000"));
     const TLowerBarCount place = PlaceLowerBarCount(bar.Height(), btnLexikon.Left() + btnLexikon.Width(),
                                                     labelWidth, countWidth, textHeight, firstLeft);
     lLogEintraege.SetBounds(place.LabelLeft, place.LabelTop, labelWidth + 2, textHeight);
