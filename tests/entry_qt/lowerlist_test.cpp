@@ -232,9 +232,9 @@ std::vector<std::string> StatisticsCounts() {
 }
 
 // "Eingang" on the QSO loaded for changing, then F10: the new mark is kept, and the statistics count
-// it once, as a rebuild does.
+// it once, as a rebuild does (a second QSO of the entity keeps its records in use).
 TEST_F(TLowerListTest, IncomingOnTheLoadedQsoIsKeptByTheSaveAndCountedOnce) {
-    for (const char* call : {"DL1AAA", "OK1BBB"}) {
+    for (const char* call : {"DL1AAA", "OK1BBB", "OK2CCC"}) {
         AddQso(call, "01.12.2026", "10:00:00");
         SetQsoField(1, 3, 1, std::string(call).substr(0, 2));
         SetQsoField(1, 16, 1, "CW");
@@ -256,7 +256,7 @@ TEST_F(TLowerListTest, IncomingOnTheLoadedQsoIsKeptByTheSaveAndCountedOnce) {
     for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1))
         GetQsoField(1, 12, 1, marks.emplace_back());
     TempRestoreQsoRecord(1);
-    EXPECT_EQ(marks, (std::vector<std::string>{"", "J"}));
+    EXPECT_EQ(marks, (std::vector<std::string>{"", "J", ""}));
     const std::vector<std::string> kept = StatisticsCounts();
     RebuildStatistics();
     EXPECT_EQ(kept, StatisticsCounts());
