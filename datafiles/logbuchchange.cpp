@@ -2,6 +2,7 @@
 // erasing a QSO file, copies between a logbook and its work logbook, and saved record buffers.
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/qsorecordcopy.h"
 #include "engine/dbfile.h"
 
 #include <cstddef>
@@ -272,14 +273,26 @@ void RestoreQsoRecordCopy(uint16_t kind) {
     CopyIn(source, *KeptCopy);
 }
 
-void BackupQsoRecord(uint16_t kind) {
+bool CopyQsoRecordOut(uint16_t kind, TQsoRecord& copy) {
     const TBackupSource source = BackupSource(kind);
-    if (source.Data != nullptr) CopyOut(source, QsoBackupBuffer);
+    if (source.Data == nullptr) return false;
+    CopyOut(source, copy);
+    return true;
+}
+
+bool CopyQsoRecordIn(uint16_t kind, const TQsoRecord& copy) {
+    const TBackupSource source = BackupSource(kind);
+    if (source.Data == nullptr) return false;
+    CopyIn(source, copy);
+    return true;
+}
+
+void BackupQsoRecord(uint16_t kind) {
+    CopyQsoRecordOut(kind, QsoBackupBuffer);
 }
 
 void RestoreQsoBackup(uint16_t kind) {
-    const TBackupSource source = BackupSource(kind);
-    if (source.Data != nullptr) CopyIn(source, QsoBackupBuffer);
+    CopyQsoRecordIn(kind, QsoBackupBuffer);
 }
 
 void LabelQsoQslSentState(std::string& state) {

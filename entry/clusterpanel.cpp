@@ -633,11 +633,17 @@ TEntryClusterPanel* EntryClusterPanelOf(TLogEingabeZX& window, bool create) {
     auto previous = window.OnClose;
     window.OnClose = [&window, previous](TObject* sender, TCloseAction& action) {
         if (previous) previous(sender, action);
-        if (action == caNone) return;
-        if (EntryClusterServices.WindowClosing != nullptr) EntryClusterServices.WindowClosing(window);
-        Panels().erase(&window);
+        if (action != caNone) FreeEntryClusterPanel(window);
     };
     return result;
+}
+
+void FreeEntryClusterPanel(TLogEingabeZX& window) {
+    auto& panels = Panels();
+    auto it = panels.find(&window);
+    if (it == panels.end()) return;
+    if (EntryClusterServices.WindowClosing != nullptr) EntryClusterServices.WindowClosing(window);
+    panels.erase(it);
 }
 
 void InstallEntryClusterPanel() {

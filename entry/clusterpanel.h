@@ -128,6 +128,8 @@ public:
 
 // The panel of a window, made on first use (create) and freed with the window.
 TEntryClusterPanel* EntryClusterPanelOf(TLogEingabeZX& window, bool create);
+// Frees the window's panel and the cluster window it opened (the window closes or is destroyed).
+void FreeEntryClusterPanel(TLogEingabeZX& window);
 // Copies a spot into the entry: clear, frequency, call, IOTA, mode, rig, date and time.
 void TakeClusterSpotIntoEntry(TLogEingabeZX& window, double freqMHz, const std::string& call,
                               const std::string& iota, char modeClass);

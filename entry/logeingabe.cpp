@@ -16,6 +16,7 @@
 #include "engine/opdate.h"
 #include "entry/calllist.h"
 #include "entry/calllookup.h"
+#include "entry/clusterpanel.h"
 #include "entry/entrylayout.h"
 #include "entry/fieldchecks.h"
 #include "entry/refpickers.h"
@@ -121,6 +122,11 @@ TLogEingabeZX::TLogEingabeZX(TForm* owner, uint8_t listKind, bool updateMode, co
 
 TLogEingabeZX::~TLogEingabeZX() {
     FormDestroy();
+    // The panels made on first use go before the controls they sit on, also when the window ends
+    // without being closed (the program ended while it was open).
+    FreeEntryClusterPanel(*this);
+    if (MapPanelFreeHook != nullptr) MapPanelFreeHook(*this);
+    if (SatellitePanelFreeHook != nullptr) SatellitePanelFreeHook(*this);
     if (LogEingabeZX == this) LogEingabeZX = nullptr;
 }
 

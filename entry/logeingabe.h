@@ -25,6 +25,7 @@
 #include "stats/flagcell.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -408,6 +409,9 @@ public:
     // Satellite panels (lower "Log & SAT" and the small area): called after the lower display is
     // chosen and on every refresh of the side panels.
     static inline void (*SatellitePanelHook)(TLogEingabeZX& window) = nullptr;
+    // The map and satellite panels go with the window, whether it was closed or not.
+    static inline void (*MapPanelFreeHook)(TLogEingabeZX& window) = nullptr;
+    static inline void (*SatellitePanelFreeHook)(TLogEingabeZX& window) = nullptr;
 
     // ---- rig control (rigcontrol.cpp) ----
     void BindRigControl();
@@ -451,8 +455,22 @@ public:
 
     // ---- field routines (logeingabe_fields.cpp) ----
     void Post_Edit(TObject* sender);
+    // Takes the entry's own record back into the buffer first (see EntryRecord).
     void TakeFieldsIntoRecord() override;
+    // Keeps the record as shown as the entry's own afterwards.
     void ShowRecordInFields() override;
+    // The entry's own copy of its record. The lower list reads its rows through the same buffer, which
+    // then holds another QSO's fields besides the ones the controls give back: what the entry, its
+    // lookups and its presets put into fields without a control would be lost, and another QSO's
+    // fields would be saved instead. Kept whenever the record is shown, taken back before the controls
+    // are taken. Null until the first entry is shown.
+    std::unique_ptr<TQsoRecord> EntryRecord;
+    void KeepEntryRecord();
+    void TakeEntryRecordBack();
+    // The lower list marked the QSL of the loaded QSO as received (or not): the entry and its copy of
+    // the QSO as loaded carry the new mark, so that a save neither writes the old one back nor takes the
+    // statistics out with it.
+    void TakeQslReceivedOfLoadedQso(const std::string& mark);
     void UpdateSidePanels(bool highlight) override;
     void SetEndTimeNow();
     // The entity again when the QSO date moved away from the one it was resolved for: leaving the

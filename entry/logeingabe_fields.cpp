@@ -13,6 +13,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/qsorecordcopy.h"
 #include "datafiles/real48.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
@@ -27,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -424,7 +426,29 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
 
 // ================= controls <-> record =================
 
+void TLogEingabeZX::KeepEntryRecord() {
+    if (!EntryRecord) EntryRecord = std::make_unique<TQsoRecord>();
+    if (!CopyQsoRecordOut(State.FileKind, *EntryRecord)) EntryRecord.reset();
+}
+
+void TLogEingabeZX::TakeEntryRecordBack() {
+    if (EntryRecord) CopyQsoRecordIn(State.FileKind, *EntryRecord);
+}
+
+void TLogEingabeZX::TakeQslReceivedOfLoadedQso(const std::string& mark) {
+    const uint16_t kind = State.FileKind;
+    TakeFieldsIntoRecord();
+    BackupQsoRecord(kind);
+    RestoreQsoRecordCopy(kind);
+    SetEntryField(12, mark);
+    SaveQsoRecordCopy(kind);
+    RestoreQsoBackup(kind);
+    SetEntryField(12, mark);
+    ShowRecordInFields();
+}
+
 void TLogEingabeZX::TakeFieldsIntoRecord() {
+    TakeEntryRecordBack();
     const bool swl = Switch(OptSwlMode);
     SetEntryField(2, NormaliseEntryCall(Value(ecall)));
     // An impossible date stays on screen for the operator to put right; the record has no date
@@ -627,6 +651,7 @@ void TLogEingabeZX::ShowRecordInFields() {
     ApplyLogPresets();
     if (Value(eEigLoc).empty()) eEigLoc.SetValue(OwnLocator);
     State.ShowingRecord = false;
+    KeepEntryRecord();
 }
 
 void TLogEingabeZX::UpdateSidePanels(bool highlight) {

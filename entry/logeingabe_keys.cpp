@@ -214,8 +214,13 @@ void TLogEingabeZX::ecallKeyPress(TObject* Sender, char& Key) {
     if ((info != nullptr && info->UpperCase) || Sender == &eQSLw) Key = UpperCaseChar(Key);
     auto* edit = dynamic_cast<TkdEdit*>(Sender);
     if (edit == nullptr || Key == 0) return;
-    // A new call starts without the country fixed by hand for the one before.
-    if (edit == &ecall && ecall.Text().empty()) SetEntryField(22, "");
+    // A new call starts without the country fixed by hand for the one before; the mark goes out of
+    // the entry's own record, as the buffer may hold a row the lower list read.
+    if (edit == &ecall && ecall.Text().empty()) {
+        TakeEntryRecordBack();
+        SetEntryField(22, "");
+        KeepEntryRecord();
+    }
     TKeyFilterInput input;
     input.Kind = static_cast<TKeyFilterKind>(KeyFilterOf(Sender));
     input.FilterOn = ProjectBytes()[4235] != 0;

@@ -243,31 +243,37 @@ void TLogEingabeZX::btnLogbuchLoeschenClick(TObject*) {
 
 void TLogEingabeZX::btnLogbuchEingangClick(TObject*) {
     if (State.ListKind != QsoListLogbook || !LowerListOpen) return;
-    TRecordAside aside(*this);
-    if (!BrowLogbuch.ReadCurrent()) return;
-    std::string received, refKey;
-    GetQsoField(1, 12, 1, received);
-    QsoRefKey(1, 1, refKey);
-    const char first = received.empty() ? '\0' : received[0];
-    const bool set = first == 'J' || first == 'Y' || first == 'j' || first == 'y';
-    if (set && !AskYesNo("QSLr auf \"N\" setzen?")) return;
-    // The file is put back on the QSO the operator picked before it is rewritten.
-    if (!FindQsoByRefKey(1, 1, refKey)) return;
-    const std::string changed = set ? "N" : "J";
-    // The QSO is written first: statistics that count a change the logbook does not hold would stay
-    // wrong until the next rebuild. The old contribution goes out with the old mark in the buffer.
-    SetQsoField(1, 12, 1, changed);
-    UpdateQso(1, 1);
-    const bool written = DbShellStatus == 0;
-    SetQsoField(1, 12, 1, received);
-    if (written) {
-        StatisticsRemoveQso(0);
+    std::string loadedMark; // the new mark, when the QSO marked is the one loaded for changing
+    {
+        TRecordAside aside(*this);
+        if (!BrowLogbuch.ReadCurrent()) return;
+        std::string received, refKey;
+        GetQsoField(1, 12, 1, received);
+        QsoRefKey(1, 1, refKey);
+        const char first = received.empty() ? '\0' : received[0];
+        const bool set = first == 'J' || first == 'Y' || first == 'j' || first == 'y';
+        if (set && !AskYesNo("QSLr auf \"N\" setzen?")) return;
+        // The file is put back on the QSO the operator picked before it is rewritten.
+        if (!FindQsoByRefKey(1, 1, refKey)) return;
+        const std::string changed = set ? "N" : "J";
+        // The QSO is written first: statistics that count a change the logbook does not hold would
+        // stay wrong until the next rebuild. The old contribution goes out with the old mark in the
+        // buffer.
         SetQsoField(1, 12, 1, changed);
-        TNewEntityCounters counters{};
-        StatisticsAddQso(0, counters);
+        UpdateQso(1, 1);
+        const bool written = DbShellStatus == 0;
+        SetQsoField(1, 12, 1, received);
+        if (written) {
+            StatisticsRemoveQso(0);
+            SetQsoField(1, 12, 1, changed);
+            TNewEntityCounters counters{};
+            StatisticsAddQso(0, counters);
+            if (State.UpdateMode && refKey == State.LoadedRefKey) loadedMark = changed;
+        }
+        PositionLowerListOnCurrent();
+        BrowLogbuch.Refresh();
     }
-    PositionLowerListOnCurrent();
-    BrowLogbuch.Refresh();
+    if (!loadedMark.empty()) TakeQslReceivedOfLoadedQso(loadedMark);
 }
 
 void TLogEingabeZX::btnLogbuchSucheClick(TObject*) {

@@ -780,4 +780,5 @@ void FreeEntryMapPanel(TLogEingabeZX& window) {
 void InstallEntryMapPanels() {
     // Made at the first refresh, so that showing a map panel later (a resize) draws it.
     TLogEingabeZX::MapPanelHook = [](TLogEingabeZX& window) { EntryMapPanelOf(window, true)->UpdateMap(); };
+    TLogEingabeZX::MapPanelFreeHook = FreeEntryMapPanel;
 }

@@ -167,7 +167,7 @@ private:
     bool SmallShown() const;
 };
 
-// The window's panels, made on first use and freed when the window closes.
+// The window's panels, made on first use and freed when the window closes or is destroyed.
 TEntryMapPanel* EntryMapPanelOf(TLogEingabeZX& window, bool create);
 void FreeEntryMapPanel(TLogEingabeZX& window);
 // Installs the entry window's map hooks (the side-panel refresh).

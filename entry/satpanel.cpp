@@ -522,4 +522,5 @@ void FreeEntrySatPanel(TLogEingabeZX& window) {
 
 void InstallEntrySatPanels() {
     TLogEingabeZX::SatellitePanelHook = [](TLogEingabeZX& window) { EntrySatPanelOf(window, true)->Refresh(); };
+    TLogEingabeZX::SatellitePanelFreeHook = FreeEntrySatPanel;
 }

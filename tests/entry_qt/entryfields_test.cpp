@@ -336,13 +336,19 @@ TEST_F(TEntryFieldsTest, StartTimeGivesTheEndTimeOfTheDuration) {
 TEST_F(TEntryFieldsTest, DateChangeResolvesTheEntityOncePerChange) {
     Create();
     W().ecall.SetText("OK1ABC");
-    W().SetEntryField(22, "\x01");
+    // The DXCC fixed by hand, as the operator fixes it.
+    auto fixDxcc = [&](const char* dxcc) {
+        W().eDXCC.SetText(dxcc);
+        Leave(W().eDXCC);
+        ASSERT_EQ(Field(22), "\x01");
+    };
+    fixDxcc("OK");
     W().edate.SetText("01.06.2020");
     Leave(W().edate);
     EXPECT_EQ(W().State.RememberedDate, EncodeDayNumber(1, 6, 2020));
     EXPECT_EQ(Field(22), ""); // no longer fixed by hand
     // Left again unchanged: nothing is resolved, so a DXCC fixed meanwhile stays fixed.
-    W().SetEntryField(22, "\x01");
+    fixDxcc("DL");
     Leave(W().edate);
     EXPECT_EQ(Field(22), "\x01");
 }

@@ -1,12 +1,14 @@
 // The entry window's lower list as the operator sees and uses it: the coloured layout's cell colours,
-// numbers to the right, the sort kept at once after a click on a column title, and the popup menu on
-// the right mouse button.
+// numbers to the right, the sort kept at once after a click on a column title, the popup menu on
+// the right mouse button, and the QSL mark set on the QSO loaded for changing.
 #include "tests/entry_qt/entry_window_fixture.h"
 
 #include "components/lookhelpers.h"
 #include "engine/numkeys.h"
+#include "entry/qsosave.h"
 #include "platform/vcl/graphics.h"
 #include "stats/qsolistbrow.h"
+#include "stats/statupkeep.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -15,6 +17,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +70,18 @@ protected:
             for (int col = 0; col < grid.ColCount(); ++col)
                 if (grid.Cells(col, row).find(call) != std::string::npos) return row;
         return -1;
+    }
+
+    // Presses the mouse button on the row of this call (the browser makes it the current row); where.
+    QPoint PressRow(const std::string& call, TMouseButton button) {
+        Window->BrowLogbuch.SetBounds(0, 0, 900, 200);
+        TStringGrid& grid = Window->BrowLogbuch.Grid;
+        const int row = RowOf(call);
+        EXPECT_GE(row, 0) << call;
+        const TRect cell = grid.CellRect(grid.FixedCols(), std::max(row, grid.FixedRows()));
+        const QPoint at(cell.Left + 4, cell.Top + 4);
+        grid.OnMouseDown(&grid, button, 0, at.x(), at.y());
+        return at;
     }
 
     // The logbook's sort key as the project file holds it.
@@ -183,13 +198,8 @@ TEST_F(TLowerListTest, RightButtonOnARowOpensTheCommandsThatWorkOnThatRow) {
     AddQso("DL1AAA", "01.12.2026", "10:00:00");
     AddQso("OK1BBB", "02.12.2026", "11:00:00");
     Create(1);
-    Window->BrowLogbuch.SetBounds(0, 0, 900, 200);
     TStringGrid& grid = Window->BrowLogbuch.Grid;
-    const int row = RowOf("DL1AAA");
-    ASSERT_GE(row, 0);
-    const TRect cell = grid.CellRect(grid.FixedCols(), row);
-    const QPoint at(cell.Left + 4, cell.Top + 4);
-    grid.OnMouseDown(&grid, mbRight, 0, at.x(), at.y());
+    const QPoint at = PressRow("DL1AAA", mbRight);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.Handle()->mapToGlobal(at));
     QApplication::sendEvent(grid.Handle(), &event);
     QMenu* menu = Window->PopupLogbuch.ShownMenu();
@@ -205,6 +215,51 @@ TEST_F(TLowerListTest, RightButtonOnARowOpensTheCommandsThatWorkOnThatRow) {
     EXPECT_TRUE(Window->State.UpdateMode);
     EXPECT_EQ(Window->ecall.Text(), "DL1AAA");
     menu->close();
+}
+
+// The statistics file's counts, one text per record, sorted.
+std::vector<std::string> StatisticsCounts() {
+    std::vector<std::string> rows;
+    EXPECT_TRUE(OpenStatisticsFile());
+    for (StatisticsFile->ReadFirst(1); DbShellStatus == 0; StatisticsFile->ReadNext(1)) {
+        const TStatRecord& r = *StatisticsBuffer;
+        rows.push_back(std::string(1, r.Category) + GetShortStr(r.Entity, 8) + r.ModeClass + r.Band + " " +
+                       std::to_string(r.Worked) + "/" + std::to_string(r.Confirmed));
+    }
+    CloseStatisticsFile();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// "Eingang" on the QSO loaded for changing, then F10: the new mark is kept, and the statistics count
+// it once, as a rebuild does (a second QSO of the entity keeps its records in use).
+TEST_F(TLowerListTest, IncomingOnTheLoadedQsoIsKeptByTheSaveAndCountedOnce) {
+    for (const char* call : {"DL1AAA", "OK1BBB", "OK2CCC"}) {
+        AddQso(call, "01.12.2026", "10:00:00");
+        SetQsoField(1, 3, 1, std::string(call).substr(0, 2));
+        SetQsoField(1, 16, 1, "CW");
+        SetQsoField(1, 18, 1, "14.010");
+        UpdateQso(1, 1);
+    }
+    RebuildStatistics();
+    Create(1);
+    PressRow("OK1BBB", mbLeft);
+    Window->btnLogbuchAendernClick(nullptr);
+    ASSERT_TRUE(Window->State.UpdateMode);
+    ASSERT_EQ(Window->ecall.Text(), "OK1BBB");
+    Window->btnLogbuchEingangClick(nullptr);
+    EXPECT_EQ(Window->eqslr.Text(), "J");
+    SaveEntryQso(*Window);
+    EXPECT_TRUE(Responder.Texts().empty());
+    TempSaveQsoRecord(1);
+    std::vector<std::string> marks;
+    for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1))
+        GetQsoField(1, 12, 1, marks.emplace_back());
+    TempRestoreQsoRecord(1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"", "J", ""}));
+    const std::vector<std::string> kept = StatisticsCounts();
+    RebuildStatistics();
+    EXPECT_EQ(kept, StatisticsCounts());
 }
 
 TEST_F(TLowerListTest, IncomingIsOfferedOnlyOnTheLogbookList) {
