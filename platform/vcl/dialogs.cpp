@@ -55,12 +55,17 @@ bool SaveTargetExists(const std::string& fileName) {
     return false;
 }
 
-bool AskReplaceFile(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of('/');
-    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+// One question for every file that a write would replace, named without their folder.
+bool AskReplaceFiles(const std::vector<std::string>& fileNames) {
+    std::string names;
+    for (size_t i = 0; i < fileNames.size(); ++i) {
+        const size_t slash = fileNames[i].find_last_of('/');
+        if (i > 0) names += i + 1 == fileNames.size() ? " und " : ", ";
+        names += slash == std::string::npos ? fileNames[i] : fileNames[i].substr(slash + 1);
+    }
     TMessageRequest question;
     question.Caption = "Speichern unter";
-    question.Text = name + " existiert bereits. Ersetzen?";
+    question.Text = names + (fileNames.size() == 1 ? " existiert" : " existieren") + " bereits. Ersetzen?";
     question.Icon = TMsgIcon::Warning;
     question.Buttons = {"&Ja", "&Nein"};
     question.DefaultButton = 1; // Enter alone replaces nothing
@@ -81,13 +86,10 @@ bool ExecuteSaveDialog(TFileDialogRequest request, std::string& fileName,
     for (;;) {
         std::string chosen;
         if (!Responder().FileDialog(request, chosen) || chosen.empty()) return false;
-        bool replace = true;
+        std::vector<std::string> existing;
         for (const std::string& target : writtenFiles(chosen))
-            if (SaveTargetExists(target) && !AskReplaceFile(target)) {
-                replace = false;
-                break;
-            }
-        if (replace) {
+            if (SaveTargetExists(target)) existing.push_back(target);
+        if (existing.empty() || AskReplaceFiles(existing)) {
             fileName = chosen;
             return true;
         }

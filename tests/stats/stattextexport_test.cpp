@@ -94,13 +94,14 @@ TEST_F(TStatTextExportTest, FilesOfAnEarlierExportAreReplacedOnlyAfterAsking) {
     f.Prefix = "F";
     AddCounted(f);
 
-    // The question names the file that would be replaced, not the one chosen; "Nein" returns to the
+    // The question names the files that would be replaced, not the one chosen; "Nein" returns to the
     // dialog, whose cancel writes nothing.
     Responder.AnswerFile(Dir.Path() + "dxcc.txt");
     Responder.AnswerButton("&Nein");
     Responder.AnswerFile("");
     EXPECT_FALSE(ExportStatTextFiles(StatDxcc, 3, "Xzz0", "Xzzzzzzzz"));
-    EXPECT_EQ(Responder.Texts().back(), "dxcc_gearbeitet.txt existiert bereits. Ersetzen?");
+    EXPECT_EQ(Responder.Texts().back(),
+              "dxcc_gearbeitet.txt und dxcc_bestaetigt.txt existieren bereits. Ersetzen?");
     EXPECT_EQ(ReadFile(Dir.Path() + "dxcc_gearbeitet.txt"), first);
 
     Responder.AnswerFile(Dir.Path() + "dxcc.txt");
