@@ -10,6 +10,8 @@ JOBS=$(nproc)
 # Outside the tree, so that a fresh clone on the same machine reuses earlier compilations.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvante-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Paths inside the tree are hashed relative to it, so that a clone in another folder hits the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 cmake -S . -B build/test -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \

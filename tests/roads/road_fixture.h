@@ -49,14 +49,24 @@ protected:
         TShellTest::TearDown();
     }
 
-    // Stores these QSOs before the program starts.
-    void Seed(const std::vector<TRoadQso>& qsos) {
+    // Runs use with the road's logbook open, while the program does not run.
+    template <typename F> void WithLogbook(F use) {
         Prepare([&] {
             ASSERT_TRUE(OpenProjectFile());
             CurrentLogbookNumber = LogbookNumber;
             ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
             ASSERT_EQ(DbShellStatus, 0);
             ASSERT_TRUE(OpenLogbookQsoFile());
+            use();
+            CloseLogbookQsoFile();
+            CloseProjectFile();
+            CurrentLogbookNumber = -1;
+        });
+    }
+
+    // Stores these QSOs before the program starts.
+    void Seed(const std::vector<TRoadQso>& qsos) {
+        WithLogbook([&] {
             for (const TRoadQso& q : qsos) {
                 ClearQsoRecord(1, 1);
                 SetQsoField(1, 2, 1, q.Call);
@@ -66,9 +76,6 @@ protected:
                 AddQso(1, 1);
                 ASSERT_EQ(DbShellStatus, 0);
             }
-            CloseLogbookQsoFile();
-            CloseProjectFile();
-            CurrentLogbookNumber = -1;
         });
     }
 
@@ -91,12 +98,7 @@ protected:
     std::vector<TRoadQso> ReadBackLogbook() {
         EndProgram();
         std::vector<TRoadQso> qsos;
-        Prepare([&] {
-            ASSERT_TRUE(OpenProjectFile());
-            CurrentLogbookNumber = LogbookNumber;
-            ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
-            ASSERT_EQ(DbShellStatus, 0);
-            ASSERT_TRUE(OpenLogbookQsoFile());
+        WithLogbook([&] {
             for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
                 TRoadQso q;
                 GetQsoField(1, 2, 1, q.Call);
@@ -105,9 +107,6 @@ protected:
                 GetQsoField(1, 19, 1, q.Name);
                 qsos.push_back(q);
             }
-            CloseLogbookQsoFile();
-            CloseProjectFile();
-            CurrentLogbookNumber = -1;
         });
         return qsos;
     }
