@@ -381,6 +381,17 @@ void DxccNumberTextToPrefix(const std::string& number, std::string& text) {
     if (value >= 1 && value <= 512) text = DxccNumberTable[static_cast<size_t>(value)];
 }
 
+void AdifDxccCodeToPrefix(const std::string& number, std::string& text) {
+    DxccNumberTextToPrefix(number, text);
+    if (!text.empty()) return;
+    // The generated prefix table names these entities by their main prefix in the country files.
+    static const char* const Later[] = {"VP6D", "4O", "KH8/S", "FJ", "PJ2", "PJ7", "PJ5", "PJ4", "Z8", "Z6"};
+    const std::string digits = TrimWhite(number);
+    if (digits.size() != 3 || digits.find_first_not_of("0123456789") != std::string::npos) return;
+    const int value = std::stoi(digits);
+    if (value >= 513 && value <= 522) text = PadStr(Later[value - 513], 5);
+}
+
 void Zlx98CallPart(const std::string& callsign, int selector, std::string& part) {
     const std::string call = UpperCaseDe(callsign);
     auto firstInvalid = [](const std::string& text) {

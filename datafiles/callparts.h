@@ -47,6 +47,10 @@ void DxccNumberToPrefix(int32_t number, std::string& text);
 void DxccNumberTextToPrefix(const std::string& number, std::string& text);
 // The table entry (without blanks) equal to the text, 0 when none.
 int DxccTableNumberOf(const std::string& prefix);
+// An ADIF DXCC entity code as text: the table's entry for 1..512 (as DxccNumberTextToPrefix), and for
+// the entities added to the ADIF list after the table (513..522) the prefix the prefix table names
+// them by; otherwise empty.
+void AdifDxccCodeToPrefix(const std::string& number, std::string& text);
 
 // The 46 prefix patterns of the 98 format: '#' a digit in the first position, '*' a letter and '~'
 // anything in the second.

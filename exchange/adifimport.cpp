@@ -438,7 +438,7 @@ void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
 void MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool qslReceivedColumn) {
     if (dxccColumn && !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
         std::string prefix;
-        DxccNumberTextToPrefix(std::string(value), prefix);
+        AdifDxccCodeToPrefix(std::string(value), prefix);
         own = TrimWhite(prefix);
         value = own;
     } else if (qslReceivedColumn && value.size() == 1) {

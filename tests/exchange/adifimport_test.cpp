@@ -199,6 +199,20 @@ TEST_F(TAdifTest, DxccNumbersBecomePrefixesAndOpenQslStatesAreNotReceived) {
     EXPECT_EQ(ProjectLong(2511), 3);
 }
 
+TEST_F(TAdifTest, EntitiesAddedToTheAdifListAfterTheTableKeepTheirDxcc) {
+    ASSERT_TRUE(Read("<CALL:6>PJ2ABC<DXCC:3>517<EOR>\n"
+                     "<CALL:6>PJ7ABC<DXCC:3>518<EOR>\n"
+                     "<CALL:6>PJ5ABC<DXCC:3>519<EOR>\n"
+                     "<CALL:6>PJ4ABC<DXCC:3>520<EOR>\n"
+                     "<CALL:5>Z81AB<DXCC:3>521<EOR>\n"
+                     "<CALL:5>Z60AB<DXCC:3>522<EOR>\n"
+                     "<CALL:5>4O3AB<DXCC:3>514<EOR>\n"
+                     "<CALL:4>VP6D<DXCC:3>513<EOR>\n"
+                     "<CALL:4>XX1X<DXCC:3>523<EOR>\n"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"PJ2ABC;PJ2", "PJ7ABC;PJ7", "PJ5ABC;PJ5", "PJ4ABC;PJ4",
+                                                "Z81AB;Z8", "Z60AB;Z6", "4O3AB;4O", "VP6D;VP6D", "XX1X;"}));
+}
+
 TEST_F(TAdifTest, NamesInAnyCaseShareOneColumn) {
     ASSERT_TRUE(Read("<call:5>DL1AB<EOR>\n<CALL:4>K1AB<EOR>\n"));
     EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL"}));
