@@ -104,7 +104,7 @@ TEST_F(TRoadTest, AdifExportThroughTheExportWindowWritesWhatTheLogbookHolds) {
         QTest::mouseClick(start, Qt::LeftButton);
         QApplication::processEvents();
     });
-    Responder.AnswerFile(""); // the operator looks at the files and cancels
+    Responder.AnswerFile("");     // the operator looks at the files and cancels
     Responder.AnswerButton("OK"); // "Export beendet."
     Click(Main->btnLogbuchExport);
 
