@@ -411,12 +411,16 @@ int32_t QsoListColumnField(uint8_t slot, int32_t column, uint16_t kinds) {
     // A project-record offset inside the definition.
     auto at = [&](int projectOffset) -> int32_t { return bytes[projectOffset - 29]; };
     const int32_t fallback = (column >= 1 && column <= 100) ? row[column] : 0;
+    // A format with a default order ends the list where that order ends.
+    const bool hasDefault = row[1] != 0;
     int32_t result = column;
     auto apply = [&](int32_t first, int32_t entry, bool keepWhenMissing) {
         if (first != 0)
             result = entry;
         else if (!keepWhenMissing && fallback != 0)
             result = fallback;
+        else if (!keepWhenMissing && hasDefault)
+            result = 0;
     };
     // Entries beyond a table's 52 columns read as 0.
     auto table = [&](int base, int n) -> int32_t { return (n >= 1 && n <= 52) ? at(base + n) : 0; };

@@ -209,8 +209,10 @@ void TExportfrage::eExportdateiKeyPress(TObject*, char&) {
 }
 
 void TExportfrage::btnAendernClick(TObject*) {
-    const std::string filter = eArt.ItemIndex() == 0 ? "ADIF-Dateien (*.ADI; *.ADIF)|*.ADI;*.ADIF"
-                                                     : "Textdateien (*.CSV; *.TXT)|*.CSV;*.TXT";
+    // The file dialog matches patterns case-sensitively: both cases are listed.
+    const std::string filter = eArt.ItemIndex() == 0
+                                   ? "ADIF-Dateien (*.ADI; *.ADIF)|*.ADI;*.ADIF;*.adi;*.adif"
+                                   : "Textdateien (*.CSV; *.TXT)|*.CSV;*.TXT;*.csv;*.txt";
     std::string name = FileName;
     if (AskFile(true, "Exportdatei speichern unter", filter, "", name)) {
         FileName = name;

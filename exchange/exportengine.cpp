@@ -104,6 +104,14 @@ std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
     return columns;
 }
 
+// The own format's start time keeps its seconds when they were logged: hhmmss then.
+std::string TimePictureOf(const TExportColumn& c, bool own, uint16_t kind) {
+    if (!own || c.ReadField != 44 || c.Picture != "hhmm") return c.Picture;
+    std::string stored;
+    GetQsoField(1, 44, kind, stored);
+    return TrimWhite(stored).size() == 8 ? "hhmmss" : c.Picture;
+}
+
 // The file, written in blocks; every write and the close are checked.
 class TExportFile {
 public:
@@ -199,6 +207,16 @@ std::string ExportFrequencyText(const std::string& value) {
     const double mhz = StrToReal(TrimWhite(value));
     if (mhz == 0) return {};
     return FormatRealPicture("#########." + std::string(FrequencyDecimals, '#'), mhz);
+}
+
+std::string AdifBandName(const std::string& band) {
+    std::string b = band;
+    b.erase(std::remove(b.begin(), b.end(), ' '), b.end());
+    const std::string upper = UpperCaseDe(b);
+    // The band table's own texts for these two are not ADIF band names.
+    if (upper == "2189M") return "2190m";
+    if (upper == "1.2CM" || upper == "1,2CM") return "1.25cm";
+    return b;
 }
 
 std::string ExportBandOfFrequency(const std::string& frequency) {
@@ -335,7 +353,8 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             int32_t day = BadDayNumber;
             value.clear();
             if (!c.Picture.empty() || c.Field == 1)
-                ReadQsoFieldText(1, c.ReadField, c.Picture, kind, isDate, day, nullptr, value);
+                ReadQsoFieldText(1, c.ReadField, TimePictureOf(c, own, kind), kind, isDate, day, nullptr,
+                                 value);
             else
                 GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, value);
             // A logbook holds few different frequencies: each text is converted once per run.
@@ -347,10 +366,19 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                     value = cached(bandTexts, frequency, ExportBandOfFrequency);
             }
             if (c.Band) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+            if (run.Kind == ExportAdif && (c.Band || c.UpperTag == "BAND")) value = AdifBandName(value);
             // Stored texts are Windows-1252 already (the readers of DOS-coded layouts convert), so
             // no second umlaut conversion here: it would turn characters like š or á into others.
             if (run.Kind != ExportFixedWidth && value.size() <= 255) value = TrimWhite(value);
             if (isDate != 0) dateText = value;
+            // ADIF CNTY is "state,county"; the logbook keeps the county name apart from its state.
+            if (run.Kind == ExportAdif && c.UpperTag == "CNTY" && !value.empty() &&
+                value.find(',') == std::string::npos) {
+                std::string state;
+                GetQsoField(1, 8, kind, state);
+                state = TrimWhite(state);
+                if (!state.empty()) value = state + "," + value;
+            }
             if (counter == 1) {
                 if (run.Kind == ExportSemicolon) header += c.Name + ";";
                 if (run.Kind == ExportFixedWidth) header += c.Name + " ";

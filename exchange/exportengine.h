@@ -57,6 +57,8 @@ void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t key
 std::string ExportFrequencyText(const std::string& value);
 // The band text without blanks ("40m") of a frequency text; empty when the text is empty.
 std::string ExportBandOfFrequency(const std::string& frequency);
+// The ADIF band name of a band text: blanks removed, 2189m and 1.2cm as ADIF names them.
+std::string AdifBandName(const std::string& band);
 // The ADIF tag of a column: the role tags of the logbook definition override the field's ADIF name.
 std::string AdifTagName(int32_t field, const std::string& adifName);
 // Appends "<TAG:n>value" with the value conversions of the tag (modes, IOTA, QSL marks, the DXCC

@@ -184,7 +184,9 @@ TEST_F(TFieldTableTest, ListColumns) {
     EXPECT_EQ(QsoListColumnField(1, 1, ColumnOrderSelected), 46);
     EXPECT_EQ(QsoListColumnField(1, 2, ColumnOrderSelected), 1);
     EXPECT_EQ(QsoListColumnField(1, 60, ColumnOrderSelected), 46);
-    EXPECT_EQ(QsoListColumnField(1, 61, ColumnOrderSelected), 61) << "no default: the column itself";
+    EXPECT_EQ(QsoListColumnField(1, 61, ColumnOrderSelected), 0)
+        << "the default order ended: no more columns";
+    EXPECT_EQ(QsoListColumnField(1, 60, ColumnOrderExport), 0) << "not L1 again after the default order";
     EXPECT_EQ(QsoListColumnField(1, 7, 0), 7);
     EXPECT_EQ(QsoListColumnField(1, 2, ColumnOrderLogbook), 44);
     EXPECT_EQ(QsoListColumnField(1, 5, ColumnOrderFurther1), 5) << "no table: the result stays";

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "datafiles/bands.h"
+#include "datafiles/fieldtable.h"
 #include "datafiles/prefixlookup.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
@@ -175,9 +176,9 @@ TEST_F(TExportTest, AdifFileHasItsHeaderAndOneRecordPerQso) {
     EXPECT_EQ(lines[0].rfind("ADIF-Export generated with Belvon Quorvante", 0), 0u);
     EXPECT_EQ(lines[0].find("http"), std::string::npos) << "no web address";
     EXPECT_EQ(lines[1], "<EOH>");
-    EXPECT_EQ(lines[2], "<QSO_DATE:8>20240201<TIME_ON:4>1234<CALL:6>DL1ABC<MODE:3>SSB<FREQ:7>14.2000"
+    EXPECT_EQ(lines[2], "<QSO_DATE:8>20240201<TIME_ON:6>123456<CALL:6>DL1ABC<MODE:3>SSB<FREQ:7>14.2000"
                         "<BAND:3>20m<NAME:4>Hans<EOR>");
-    EXPECT_EQ(lines[3].substr(0, 41), "<QSO_DATE:8>20240201<TIME_ON:4>1234<CALL:");
+    EXPECT_EQ(lines[3].substr(0, 43), "<QSO_DATE:8>20240201<TIME_ON:6>123456<CALL:");
     EXPECT_EQ(text.substr(text.size() - 7), "<EOR>\r\n");
 }
 
@@ -231,8 +232,82 @@ TEST_F(TExportTest, BandComesFromTheFrequencyAndDateAndTimeMayBeMissing) {
     EXPECT_EQ(file.Records[1].count("QSO_DATE"), 0u);
     EXPECT_EQ(file.Records[1].count("TIME_ON"), 0u);
     EXPECT_EQ(Get(file.Records[2], "BAND"), "<none>") << "no frequency, no band";
-    EXPECT_EQ(Get(file.Records[2], "TIME_ON"), "0000") << "a QSO at midnight keeps its time";
+    EXPECT_EQ(Get(file.Records[2], "TIME_ON"), "000000") << "a QSO at midnight keeps its time";
     EXPECT_EQ(Get(file.Records[2], "QSO_DATE"), "20240303");
+}
+
+TEST_F(TExportTest, WithoutStoredColumnsEveryFieldIsWrittenOnce) {
+    SetColumns({});
+    TQso q;
+    q.Fields = {{16, "CW"}, {18, "7,01"}, {60, "L1"}, {68, "512"}, {69, "LDK"}};
+    Store(q);
+    const TAdifFile file = ReadAdif(Adif());
+    ASSERT_EQ(file.Error, "");
+    ASSERT_EQ(file.Records.size(), 1u);
+    EXPECT_EQ(Get(file.Records[0], "CALL"), "DL1ABC");
+    EXPECT_EQ(Get(file.Records[0], "MODE"), "CW");
+    EXPECT_NE(QsoListColumnField(1, 59, ColumnOrderExport), 0) << "the default order's last column";
+    EXPECT_EQ(QsoListColumnField(1, 60, ColumnOrderExport), 0) << "the list ends with the default order";
+    EXPECT_EQ(QsoListColumnField(1, 72, ColumnOrderExport), 0);
+}
+
+TEST_F(TExportTest, AdifCountyCarriesItsState) {
+    SetColumns({2, 8, 9});
+    const std::vector<std::pair<std::string, std::string>> stored = {
+        {"OH", "WAYNE"}, {"", "WAYNE"}, {"OH", "OH,WAYNE"}, {"OH", ""}};
+    for (const auto& [state, county] : stored) {
+        TQso q;
+        q.Fields = {{8, state}, {9, county}};
+        Store(q);
+    }
+    const TAdifFile file = ReadAdif(Adif());
+    ASSERT_EQ(file.Error, "");
+    ASSERT_EQ(file.Records.size(), 4u);
+    EXPECT_EQ(Get(file.Records[0], "CNTY"), "OH,WAYNE");
+    EXPECT_EQ(Get(file.Records[1], "CNTY"), "WAYNE") << "no state, no prefix";
+    EXPECT_EQ(Get(file.Records[2], "CNTY"), "OH,WAYNE") << "a prefix is not doubled";
+    EXPECT_EQ(Get(file.Records[3], "CNTY"), "<none>");
+}
+
+TEST_F(TExportTest, AdifBandsAreAdifBandNames) {
+    SetColumns({2, 18, 17});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"0,137", "2190m"}, {"24048", "1.25cm"}, {"14,2", "20m"}, {"432,2", "70cm"}};
+    for (const auto& [frequency, band] : cases) {
+        TQso q;
+        q.Fields = {{18, frequency}};
+        Store(q);
+    }
+    const TAdifFile file = ReadAdif(Adif());
+    ASSERT_EQ(file.Error, "");
+    ASSERT_EQ(file.Records.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(Get(file.Records[i], "BAND"), cases[i].second) << cases[i].first;
+    EXPECT_EQ(AdifBandName("2189 m"), "2190m");
+    EXPECT_EQ(AdifBandName("1,2 cm"), "1.25cm");
+
+    TExportRun semicolon;
+    semicolon.Kind = ExportSemicolon;
+    semicolon.FileName = Dir.Path() + "export.csv";
+    const std::string text = Export(semicolon);
+    EXPECT_NE(text.find("2189m"), std::string::npos) << "other exports keep the band table's texts";
+    EXPECT_NE(text.find("1.2cm"), std::string::npos) << text;
+}
+
+TEST_F(TExportTest, AdifTimesKeepTheirSeconds) {
+    SetColumns({2, 28});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"12:34:56", "123456"}, {"12:34", "123400"}, {"00:00:00", "000000"}, {"23:59:05", "235905"}};
+    for (const auto& [time, written] : cases) {
+        TQso q;
+        q.Time = time;
+        Store(q);
+    }
+    const TAdifFile file = ReadAdif(Adif());
+    ASSERT_EQ(file.Error, "");
+    ASSERT_EQ(file.Records.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(Get(file.Records[i], "TIME_ON"), cases[i].second) << cases[i].first;
 }
 
 TEST_F(TExportTest, DxccNumberStandsRightBeforeTheDxccPrefix) {
@@ -482,7 +557,8 @@ TEST_F(TExportTest, ThousandQsosSurviveTheRoundTrip) {
     auto band = [](const std::string& f) {
         std::string t = f;
         if (size_t c = t.find(','); c != std::string::npos) t[c] = '.';
-        return BandMetresToText(true, FrequencyToBandMetres(StrToReal(t)));
+        const std::string text = BandMetresToText(true, FrequencyToBandMetres(StrToReal(t)));
+        return text == "2189m" ? std::string("2190m") : text == "1.2cm" ? std::string("1.25cm") : text;
     };
     for (int i = 0; i < 1000; ++i) {
         TQso q;
@@ -504,7 +580,7 @@ TEST_F(TExportTest, ThousandQsosSurviveTheRoundTrip) {
         char adifDate[16];
         std::snprintf(adifDate, sizeof adifDate, "2024%02d%02d", month, day);
         e.Fields["QSO_DATE"] = adifDate;
-        e.Fields["TIME_ON"] = q.Time.substr(0, 2) + q.Time.substr(3, 2);
+        e.Fields["TIME_ON"] = q.Time.substr(0, 2) + q.Time.substr(3, 2) + q.Time.substr(6, 2);
         std::string upper = UpperCaseDe(mode);
         if (upper == "PSK-32" || upper == "PSK32") upper = "PSK";
         if (upper == "PACTOR" || upper == "AMTOR") upper = "TOR";

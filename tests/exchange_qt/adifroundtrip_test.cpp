@@ -227,8 +227,8 @@ std::string NoBlanks(const std::string& s) {
 std::string Expected(int field, const TQso& stored, const std::string& value) {
     const std::string v = TrimWhite(value);
     switch (field) {
-    case 44: // written as hhmm: the seconds stay behind
-        return v.substr(0, 5) + ":00";
+    case 44: // written as hhmmss: the seconds come back
+        return v;
     case 16: {
         const std::string mode = Upper(v);
         if (mode == "PACTOR" || mode == "AMTOR") return "TOR";

@@ -12,6 +12,7 @@
 #include "tests/datafiles/logbuch_fixture.h"
 
 #include <cstring>
+#include <fnmatch.h>
 #include <fstream>
 #include <sstream>
 
@@ -176,6 +177,32 @@ TEST_F(TExportDialogTest, FieldChoiceStoresItsListAndKeepsTheOldOneWhenEmptied) 
     EXPECT_EQ(stored[1], first);
     EXPECT_EQ(stored[71], second);
     EXPECT_EQ(QsoListColumnField(1, 72, ColumnOrderExport), second);
+}
+
+TEST_F(TExportDialogTest, FileChoiceListsExportFilesOfEitherCase) {
+    // Whether a name passes the filter's patterns as a case-sensitive file dialog matches them.
+    const auto listed = [](const std::string& filter, const std::string& name) {
+        std::string patterns = filter.substr(filter.find('|') + 1) + ";";
+        for (size_t p = 0, end; (end = patterns.find(';', p)) != std::string::npos; p = end + 1)
+            if (fnmatch(patterns.substr(p, end - p).c_str(), name.c_str(), 0) == 0) return true;
+        return false;
+    };
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {0, {"log.adi", "LOG.ADI", "log.adif", "Log.ADIF"}}, {1, {"log.csv", "LOG.CSV", "log.txt"}}};
+    for (const auto& [kind, names] : cases) {
+        Responder.AnswerModal(mrCancel, [&] {
+            TExportfrage& d = *TExportfrage::Active;
+            d.eArt.SetItemIndex(kind);
+            Responder.AnswerFile("");
+            d.btnAendern.Click();
+        });
+        ExportLogbook(0, nullptr, nullptr, 6);
+        ASSERT_FALSE(Responder.Shown().empty());
+        const std::string filter = Responder.Shown().back().Text;
+        EXPECT_EQ(Responder.Shown().back().Kind, "file");
+        for (const std::string& name : names)
+            EXPECT_TRUE(listed(filter, name)) << name << " in " << filter;
+    }
 }
 
 TEST_F(TExportDialogTest, BandPickListGivesTheBandText) {

@@ -214,9 +214,9 @@ TEST_F(TListsRoadTest, QsoAtMidnightShowsItsTimeInTheListsAndTheExportWritesTheS
     std::ifstream in(exportFile, std::ios::binary);
     std::stringstream adif;
     adif << in.rdbuf();
-    EXPECT_NE(AdifRecordOf(adif.str(), "DL1AAA").find("<TIME_ON:4>0000"), std::string::npos) << adif.str();
+    EXPECT_NE(AdifRecordOf(adif.str(), "DL1AAA").find("<TIME_ON:6>000000"), std::string::npos) << adif.str();
     EXPECT_EQ(AdifRecordOf(adif.str(), "OE1AA").find("TIME_ON"), std::string::npos) << adif.str();
-    EXPECT_NE(AdifRecordOf(adif.str(), "G4ABC").find("<TIME_ON:4>1205"), std::string::npos) << adif.str();
+    EXPECT_NE(AdifRecordOf(adif.str(), "G4ABC").find("<TIME_ON:6>120500"), std::string::npos) << adif.str();
     Click(Main->btnLogbuchEnde);
 
     // The entry window's list of the logbook shows the same.

@@ -1,0 +1,138 @@
+// The ADIF export on the operator's road: a logbook without a chosen field list exported through the
+// export window writes every field once, the county with its state, ADIF band names and start times
+// with their seconds; the window's file choice lists lowercase .adi files.
+#include "datafiles/projectdefaults.h"
+#include "engine/opstring.h"
+#include "tests/roads/road_fixture.h"
+
+#include <QAbstractButton>
+
+#include <fnmatch.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// The top-level window of that caption; nullptr when there is none.
+QWidget* ExportWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowTitle() == QStringLiteral("Datenexport")) return widget;
+    return nullptr;
+}
+
+QAbstractButton* ButtonOf(QWidget* window, const std::string& latin1) {
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->text() == QString::fromLatin1(latin1.c_str())) return button;
+    return nullptr;
+}
+
+struct TAdifRecords {
+    std::vector<std::map<std::string, std::string>> Records;
+    std::string Error;
+};
+
+// Fields <TAG:n> followed by n bytes; records end at <EOR>; everything before <EOH> is the header.
+TAdifRecords ReadRecords(const std::string& text) {
+    TAdifRecords out;
+    size_t p = text.find("<EOH>");
+    if (p == std::string::npos) return {{}, "no <EOH>"};
+    p += 5;
+    std::map<std::string, std::string> record;
+    for (size_t open; (open = text.find('<', p)) != std::string::npos;) {
+        const size_t close = text.find('>', open);
+        if (close == std::string::npos) return {out.Records, "unterminated tag"};
+        const std::string tag = UpperCaseDe(text.substr(open + 1, close - open - 1));
+        p = close + 1;
+        if (tag == "EOR") {
+            out.Records.push_back(record);
+            record.clear();
+            continue;
+        }
+        const size_t colon = tag.find(':');
+        if (colon == std::string::npos) return {out.Records, "no length: " + tag};
+        const size_t length = std::stoul(tag.substr(colon + 1));
+        const std::string name = tag.substr(0, colon);
+        if (record.count(name) != 0) out.Error = "twice in one record: " + name;
+        record[name] = text.substr(p, length);
+        p += length;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(TRoadTest, AdifExportThroughTheExportWindowWritesWhatTheLogbookHolds) {
+    const std::vector<TRoadQso> logged = {{"W8ABC", "01.02.2024", "12:34:56", "Bob"},
+                                          {"DL1AAA", "02.02.2024", "00:00:00", "Hans"}};
+    Seed(logged);
+    const std::string exportFile = Dir.Path() + "funklog.adi";
+    WithLogbook([&] {
+        ASSERT_TRUE(FirstQsoByKey(1, 1, 1));
+        SetQsoField(1, 8, 1, "OH");
+        SetQsoField(1, 9, 1, "WAYNE");
+        SetQsoField(1, 18, 1, "0,137");
+        SetQsoField(1, 68, 1, "6512");
+        UpdateQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+        ASSERT_TRUE(NextQsoByKey(1, 1, 1));
+        SetQsoField(1, 18, 1, "24048");
+        UpdateQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+        // The export remembers its file and format (ADIF); no field list was ever chosen.
+        auto* project = reinterpret_cast<uint8_t*>(CurrentProject);
+        PutShortStr(project + 10942, 255, exportFile);
+        project[3114] = 0;
+        ASSERT_TRUE(WriteCurrentProject());
+    });
+    StartProgram();
+    Click(Main->MenueLogOeffnen);
+
+    std::string filter;
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* window = ExportWindow();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QAbstractButton* change = ButtonOf(window, "\xE4ndern");
+        ASSERT_NE(change, nullptr);
+        QTest::mouseClick(change, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_FALSE(Responder.Shown().empty());
+        filter = Responder.Shown().back().Text;
+        QAbstractButton* start = ButtonOf(window, "Export starten");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Responder.AnswerFile("");     // the operator looks at the files and cancels
+    Responder.AnswerButton("OK"); // "Export beendet."
+    Click(Main->btnLogbuchExport);
+
+    // A case-sensitive file dialog shows a file when one of the filter's patterns matches it.
+    bool lowercaseListed = false;
+    const std::string patterns = filter.substr(filter.find('|') + 1) + ";";
+    for (size_t p = 0, end; (end = patterns.find(';', p)) != std::string::npos; p = end + 1)
+        lowercaseListed = lowercaseListed || fnmatch(patterns.substr(p, end - p).c_str(), "log.adi", 0) == 0;
+    EXPECT_TRUE(lowercaseListed) << filter;
+
+    std::ifstream in(exportFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const TAdifRecords adif = ReadRecords(text.str());
+    EXPECT_EQ(adif.Error, "") << text.str();
+    ASSERT_EQ(adif.Records.size(), 2u) << text.str();
+    const auto get = [](const std::map<std::string, std::string>& r, const std::string& tag) {
+        const auto found = r.find(tag);
+        return found == r.end() ? std::string("<none>") : found->second;
+    };
+    EXPECT_EQ(get(adif.Records[0], "CALL"), "W8ABC");
+    EXPECT_EQ(get(adif.Records[0], "TIME_ON"), "123456");
+    EXPECT_EQ(get(adif.Records[0], "CNTY"), "OH,WAYNE");
+    EXPECT_EQ(get(adif.Records[0], "STATE"), "OH");
+    EXPECT_EQ(get(adif.Records[0], "BAND"), "2190m");
+    EXPECT_EQ(get(adif.Records[1], "CALL"), "DL1AAA");
+    EXPECT_EQ(get(adif.Records[1], "TIME_ON"), "000000") << "midnight is a time";
+    EXPECT_EQ(get(adif.Records[1], "BAND"), "1.25cm");
+
+    EXPECT_EQ(ReadBackLogbook(), logged);
+}
