@@ -22,6 +22,7 @@
 #include "entry/calllist.h"
 #include "exchange/importdef.h"
 #include "exchange/oldinstallcopy.h"
+#include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "stats/statupkeep.h"
 
@@ -213,9 +214,9 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o) {
         if (!v.Dxcc.empty() && v.Dxcc != proposed) {
             bool takeAll = false;
             if (o.DxccQuestion) {
-                takeAll = AskYesNo("Zu folgendem QSO schl\xE4gt das Programm ein anderes DXCC vor:\r\n" + v.Date +
-                                   " - " + v.Call + " - " + v.Qth + "\r\nDXCC bisher:" + v.Dxcc + "(" + oldCountry +
-                                   ")  --> Vorschlag:" + proposed + "(" +
+                takeAll = AskYesNo("Zu folgendem QSO schl\xE4gt das Programm ein anderes DXCC vor:\r\n" +
+                                   v.Date + " - " + v.Call + " - " + v.Qth + "\r\nDXCC bisher:" + v.Dxcc +
+                                   "(" + oldCountry + ")  --> Vorschlag:" + proposed + "(" +
                                    OemToAnsiUmlauts(PrefixText(entry.CountryName, 30)) + ")");
             } else {
                 takeAll = o.Dxcc;
@@ -234,17 +235,58 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o) {
     for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
         const std::string text = F(field);
         if (text.empty()) continue;
-        const std::string formatted = FormatFrequencyInput(text, false);
+        // A stored frequency is in MHz already; only its form is made uniform, its value stays.
+        double mhz = 0;
+        int code = 0;
+        ValReal(text, mhz, code);
+        if (code != 0) continue;
+        const std::string formatted = TrimWhite(FormatRealPicture("##########.#####", mhz));
         if (formatted != text) Put(field, formatted);
     }
+}
+
+// Base letters of U+0100..U+017F, '?' where there is none.
+constexpr char LatinExtendedABase[] = "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKk?LlLlLlLlLl"
+                                      "NnNnNnn??OoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz?";
+static_assert(sizeof(LatinExtendedABase) == 0x80 + 1);
+
+// Name and QTH as the logbook keeps them, in Windows-1252. A text that is UTF-8 (it has a multibyte
+// sequence and nothing malformed) is decoded; a letter Windows-1252 lacks keeps its base letter.
+// Anything else is left alone: it is Windows-1252 already.
+std::string StoredText(const std::string& text) {
+    std::string out;
+    bool multibyte = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const int extra = lead < 0x80             ? 0
+                          : (lead & 0xE0) == 0xC0 ? 1
+                          : (lead & 0xF0) == 0xE0 ? 2
+                          : (lead & 0xF8) == 0xF0 ? 3
+                                                  : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) return text;
+        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+            if ((c & 0xC0) != 0x80) return text;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        multibyte = multibyte || extra > 0;
+        uint8_t byte = UnicodeToCp1252(cp);
+        if (byte == '?' && cp >= 0x100 && cp < 0x180)
+            byte = static_cast<uint8_t>(LatinExtendedABase[cp - 0x100]);
+        out += static_cast<char>(byte);
+        i += 1 + static_cast<size_t>(extra);
+    }
+    return multibyte ? out : text;
 }
 
 void CallListPass1(const TQsoValues& v, const std::string& home, const std::string& prefixPart) {
     if (!v.Dok.empty() && ListExtraField(6).empty()) ListExtraFieldPut(6, v.Dok);
     if (!v.Ldk.empty() && ListExtraField(14).empty()) ListExtraFieldPut(14, v.Ldk);
-    if (!v.Name.empty()) ListExtraFieldPut(4, IsClubCall(v.Call) ? std::string() : OemToAnsiUmlauts(v.Name));
-    if (home == prefixPart && !EndsWith(v.Call, "/M") && !EndsWith(v.Call, "/MM") && !EndsWith(v.Call, "/P")) {
-        if (!v.Qth.empty()) ListExtraFieldPut(15, OemToAnsiUmlauts(v.Qth));
+    if (!v.Name.empty()) ListExtraFieldPut(4, IsClubCall(v.Call) ? std::string() : StoredText(v.Name));
+    if (home == prefixPart && !EndsWith(v.Call, "/M") && !EndsWith(v.Call, "/MM") &&
+        !EndsWith(v.Call, "/P")) {
+        if (!v.Qth.empty()) ListExtraFieldPut(15, StoredText(v.Qth));
         if (!v.Locator.empty() && !IsDefaultLocator(v.Locator)) ListExtraFieldPut(7, v.Locator);
     }
     WriteCallListRecord(home);
@@ -360,8 +402,9 @@ int32_t BlockColour(uint8_t pass, const TReconcileFieldCount& first, const TReco
 } // namespace
 
 std::vector<std::string> ReconciliationHeader(const TReconcileChoices& o) {
-    std::vector<std::string> lines = {"Datenabgleich-Protokoll", "", "", "Datum: " + FormatToday("dd.mm.yyyy"),
-                                      "Zeit : " + FormatNowTime("hh:mm"), "", "", "Einstellungen:"};
+    std::vector<std::string> lines = {
+        "Datenabgleich-Protokoll",          "", "", "Datum: " + FormatToday("dd.mm.yyyy"),
+        "Zeit : " + FormatNowTime("hh:mm"), "", "", "Einstellungen:"};
     lines.push_back("Name: " + JaNein(o.Name));
     lines.push_back("QTH : " + JaNein(o.Qth));
     lines.push_back("Loc : " + JaNein(o.Locator));
@@ -378,12 +421,12 @@ std::vector<std::string> ReconciliationHeader(const TReconcileChoices& o) {
     return lines;
 }
 
-std::string ReconciliationLine(const std::string& dateText, const std::string& timeText, const std::string& call,
-                               const std::string& label, const std::string& oldValue,
+std::string ReconciliationLine(const std::string& dateText, const std::string& timeText,
+                               const std::string& call, const std::string& label, const std::string& oldValue,
                                const std::string& newValue) {
     const std::string time = timeText.size() >= 5 ? timeText.substr(0, 5) : std::string();
-    std::string line = Fit(dateText, 10) + "  " + Fit(time, 5) + "     " + Fit(call, 14) + "  " + Fit(label, 9) +
-                       "  alt: " + Fit(oldValue, 30) + "neu: " + newValue;
+    std::string line = Fit(dateText, 10) + "  " + Fit(time, 5) + "     " + Fit(call, 14) + "  " +
+                       Fit(label, 9) + "  alt: " + Fit(oldValue, 30) + "neu: " + newValue;
     if (line.size() > 255) line.resize(255);
     return line;
 }
@@ -450,7 +493,8 @@ void CloseReconciliationFiles() {
 }
 
 int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label, int32_t blockSize,
-                     TReconcileDisplay* display, bool report, int32_t& changes, const TReconcileChoices& options) {
+                     TReconcileDisplay* display, bool report, int32_t& changes,
+                     const TReconcileChoices& options) {
     if (!OpenReconciliationFiles()) return 0;
     TProtocol protocol;
     if (protocol.Open(pass == 1) && pass == 1)
@@ -478,7 +522,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         if (counter % 10 == 0) {
             if (bar != nullptr) bar->SetPosition(counter);
             if (label != nullptr)
-                label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
+                label->SetCaption("Datenabgleich (" + passText +
+                                  "): " + FormatLongPicture("########", counter));
             LetImportMessagesThrough();
         }
         if (pass == 1) PrefixPart(v, options);
@@ -503,8 +548,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             if (old.Iota != v.Iota) Put(10, v.Iota);
             write(options.Locator, 6, "Loc", old.Locator, v.Locator);
         } else {
-            v.Name = OemToAnsiUmlauts(v.Name);
-            v.Qth = OemToAnsiUmlauts(v.Qth);
+            v.Name = StoredText(v.Name);
+            v.Qth = StoredText(v.Qth);
             write(options.Dok, 7, Area1Label, old.Dok, v.Dok);
             write(options.Ldk, 69, Area2Label, old.Ldk, v.Ldk);
             write(options.Name, 19, "Name", old.Name, v.Name);
@@ -549,8 +594,9 @@ std::string Column(const std::string& line, size_t from, size_t to) {
 }
 
 int FieldOfLabel(const std::string& label) {
-    static const std::pair<const char*, int> labels[] = {{"DXCC", 3}, {"WAE", 11}, {"Continent", 5}, {"WAZ", 4},
-                                                         {"ITU", 21}, {"Loc", 6},  {"Name", 19},     {"QTH", 20}};
+    static const std::pair<const char*, int> labels[] = {{"DXCC", 3},  {"WAE", 11}, {"Continent", 5},
+                                                         {"WAZ", 4},   {"ITU", 21}, {"Loc", 6},
+                                                         {"Name", 19}, {"QTH", 20}};
     for (const auto& [text, field] : labels)
         if (label == text) return field;
     if (label == TrimWhite(Area1Label.substr(0, 9))) return 7;

@@ -26,9 +26,10 @@ TEST_F(TReconcileTest, HeaderListsTheOptionsAndEndsWithTheMark) {
     EXPECT_EQ(h[6], "");
     EXPECT_EQ(h[7], "Einstellungen:");
     const std::vector<std::string> options(h.begin() + 8, h.begin() + 19);
-    EXPECT_EQ(options, (std::vector<std::string>{"Name: ja", "QTH : nein", "Loc : nein", "DOK : nein", "DXCC: nein",
-                                                 "ITU : nein", "WAZ : nein", "WAE : nein", "LDK/Gebiet2 : nein",
-                                                 "vierstellige Locator ersetzen: nein", "DXCC-Abfrage: ja"}));
+    EXPECT_EQ(options,
+              (std::vector<std::string>{"Name: ja", "QTH : nein", "Loc : nein", "DOK : nein", "DXCC: nein",
+                                        "ITU : nein", "WAZ : nein", "WAE : nein", "LDK/Gebiet2 : nein",
+                                        "vierstellige Locator ersetzen: nein", "DXCC-Abfrage: ja"}));
     EXPECT_EQ(h[19], "");
     EXPECT_EQ(h[20], "#");
 }
@@ -58,7 +59,8 @@ TEST_F(TReconcileTest, ChangeLineColumns) {
 
 TEST_F(TReconcileTest, Pass1FollowsThePrefixTableButKeepsHandFixedDxcc) {
     AddLogQso("DL1ABC", "01.02.2024", "12:00:00", {{3, "F"}, {5, "AF"}, {4, "33"}, {10, "EU-123"}});
-    AddLogQso("EA8XX", "02.02.2024", "13:00:00", {{22, "x"}, {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}});
+    AddLogQso("EA8XX", "02.02.2024", "13:00:00",
+              {{22, "x"}, {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}});
     // A DXCC fixed by hand is kept even when the call's suffix says it counts for no entity.
     AddLogQso("JA1ZZ", "03.02.2024", "14:00:00", {{3, "JA"}});
     TReconcileChoices o = AllOn();
@@ -70,9 +72,8 @@ TEST_F(TReconcileTest, Pass1FollowsThePrefixTableButKeepsHandFixedDxcc) {
     EXPECT_EQ(FieldOf("DL1ABC", 21), "28");
     EXPECT_EQ(FieldOf("DL1ABC", 10), "EU123") << "the IOTA hyphen goes";
     for (uint8_t f : {3, 4, 21, 5, 11})
-        EXPECT_EQ(FieldOf("EA8XX", f), (std::map<uint8_t, std::string>{
-                                           {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}})
-                                           .at(f))
+        EXPECT_EQ(FieldOf("EA8XX", f),
+                  (std::map<uint8_t, std::string>{{3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}}).at(f))
             << int(f);
     const std::vector<std::string> lines = ChangeLines();
     for (const std::string& line : lines) {
@@ -302,3 +303,55 @@ TEST_F(TReconcileTest, RenumberingGivesConsecutiveNumbersInTheOldOrderAndEmpties
 }
 
 } // namespace
+
+TEST_F(TReconcileTest, StoredFrequenciesKeepTheirValueWhateverIsTicked) {
+    struct TCase {
+        const char* Call;
+        const char* Stored;
+        const char* Expected;
+    };
+    // The typing aid would read 2 as 144, 10 as 28, 40 as 7.0 and 10368 as 10.368; only the form is made
+    // uniform.
+    const TCase cases[] = {{"DL1AAA", "2", "2.00000"},       {"DL1BBB", "10", "10.00000"},
+                           {"DL1CCC", "40", "40.00000"},     {"DL1DDD", "10368.1", "10368.10000"},
+                           {"DL1EEE", "14.074", "14.07400"}, {"DL1FFF", "abc", "abc"}};
+    for (const TCase& c : cases)
+        AddLogQso(c.Call, "01.02.2024", "12:00:00", {{18, c.Stored}, {41, c.Stored}});
+    TReconcileChoices none;
+    for (const TReconcileChoices& o : {AllOn(), none}) {
+        ReconcileBoth(o);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Call);
+            EXPECT_EQ(FieldOf(c.Call, 18), c.Expected);
+            EXPECT_EQ(FieldOf(c.Call, 41), c.Expected);
+        }
+    }
+}
+
+TEST_F(TReconcileTest, NamesAndQthsKeepTheirLettersAndUtf8IsDecoded) {
+    struct TCase {
+        const char* Call;
+        const char* Stored;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"OK1AAA", "Tom\xE1\x9A", "Tom\xE1\x9A"},               // Windows-1252 stays as it is
+        {"OK1BBB", "Tom\xC3\xA1\xC5\xA1", "Tom\xE1\x9A"},       // UTF-8 is decoded
+        {"OK1CCC", "Ji\xC5\x99\xC3\xAD", "Jir\xED"},            // no ř in Windows-1252: r
+        {"OK1DDD", "J\xFCrgen \x81\x94", "J\xFCrgen \x81\x94"}, // no UTF-8, not touched
+        {"OK1EEE",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "L\xF3"
+         "dz"}, // Ł and ź lose their accent, ó is kept
+    };
+    for (const TCase& c : cases)
+        AddLogQso(c.Call, "01.02.2024", "12:00:00", {{19, c.Stored}, {20, c.Stored}});
+    ReconcileBoth(AllOn());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Call);
+        EXPECT_EQ(FieldOf(c.Call, 19), c.Expected);
+        EXPECT_EQ(FieldOf(c.Call, 20), c.Expected);
+        EXPECT_EQ(CallListTag(c.Call, 4), c.Expected);
+    }
+}
