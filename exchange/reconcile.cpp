@@ -214,9 +214,9 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o) {
         if (!v.Dxcc.empty() && v.Dxcc != proposed) {
             bool takeAll = false;
             if (o.DxccQuestion) {
-                takeAll = AskYesNo("Zu folgendem QSO schl\xE4gt das Programm ein anderes DXCC vor:\r\n" +
-                                   v.Date + " - " + v.Call + " - " + v.Qth + "\r\nDXCC bisher:" + v.Dxcc +
-                                   "(" + oldCountry + ")  --> Vorschlag:" + proposed + "(" +
+                takeAll = AskYesNo("Zu folgendem QSO schl\xE4gt das Programm ein anderes DXCC vor:\r\n" + v.Date +
+                                   " - " + v.Call + " - " + v.Qth + "\r\nDXCC bisher:" + v.Dxcc + "(" + oldCountry +
+                                   ")  --> Vorschlag:" + proposed + "(" +
                                    OemToAnsiUmlauts(PrefixText(entry.CountryName, 30)) + ")");
             } else {
                 takeAll = o.Dxcc;
@@ -284,8 +284,7 @@ void CallListPass1(const TQsoValues& v, const std::string& home, const std::stri
     if (!v.Dok.empty() && ListExtraField(6).empty()) ListExtraFieldPut(6, v.Dok);
     if (!v.Ldk.empty() && ListExtraField(14).empty()) ListExtraFieldPut(14, v.Ldk);
     if (!v.Name.empty()) ListExtraFieldPut(4, IsClubCall(v.Call) ? std::string() : StoredText(v.Name));
-    if (home == prefixPart && !EndsWith(v.Call, "/M") && !EndsWith(v.Call, "/MM") &&
-        !EndsWith(v.Call, "/P")) {
+    if (home == prefixPart && !EndsWith(v.Call, "/M") && !EndsWith(v.Call, "/MM") && !EndsWith(v.Call, "/P")) {
         if (!v.Qth.empty()) ListExtraFieldPut(15, StoredText(v.Qth));
         if (!v.Locator.empty() && !IsDefaultLocator(v.Locator)) ListExtraFieldPut(7, v.Locator);
     }

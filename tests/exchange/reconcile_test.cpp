@@ -26,10 +26,9 @@ TEST_F(TReconcileTest, HeaderListsTheOptionsAndEndsWithTheMark) {
     EXPECT_EQ(h[6], "");
     EXPECT_EQ(h[7], "Einstellungen:");
     const std::vector<std::string> options(h.begin() + 8, h.begin() + 19);
-    EXPECT_EQ(options,
-              (std::vector<std::string>{"Name: ja", "QTH : nein", "Loc : nein", "DOK : nein", "DXCC: nein",
-                                        "ITU : nein", "WAZ : nein", "WAE : nein", "LDK/Gebiet2 : nein",
-                                        "vierstellige Locator ersetzen: nein", "DXCC-Abfrage: ja"}));
+    EXPECT_EQ(options, (std::vector<std::string>{"Name: ja", "QTH : nein", "Loc : nein", "DOK : nein", "DXCC: nein",
+                                                 "ITU : nein", "WAZ : nein", "WAE : nein", "LDK/Gebiet2 : nein",
+                                                 "vierstellige Locator ersetzen: nein", "DXCC-Abfrage: ja"}));
     EXPECT_EQ(h[19], "");
     EXPECT_EQ(h[20], "#");
 }
@@ -59,8 +58,7 @@ TEST_F(TReconcileTest, ChangeLineColumns) {
 
 TEST_F(TReconcileTest, Pass1FollowsThePrefixTableButKeepsHandFixedDxcc) {
     AddLogQso("DL1ABC", "01.02.2024", "12:00:00", {{3, "F"}, {5, "AF"}, {4, "33"}, {10, "EU-123"}});
-    AddLogQso("EA8XX", "02.02.2024", "13:00:00",
-              {{22, "x"}, {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}});
+    AddLogQso("EA8XX", "02.02.2024", "13:00:00", {{22, "x"}, {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}});
     // A DXCC fixed by hand is kept even when the call's suffix says it counts for no entity.
     AddLogQso("JA1ZZ", "03.02.2024", "14:00:00", {{3, "JA"}});
     TReconcileChoices o = AllOn();
@@ -72,8 +70,9 @@ TEST_F(TReconcileTest, Pass1FollowsThePrefixTableButKeepsHandFixedDxcc) {
     EXPECT_EQ(FieldOf("DL1ABC", 21), "28");
     EXPECT_EQ(FieldOf("DL1ABC", 10), "EU123") << "the IOTA hyphen goes";
     for (uint8_t f : {3, 4, 21, 5, 11})
-        EXPECT_EQ(FieldOf("EA8XX", f),
-                  (std::map<uint8_t, std::string>{{3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}}).at(f))
+        EXPECT_EQ(FieldOf("EA8XX", f), (std::map<uint8_t, std::string>{
+                                           {3, "G"}, {4, "1"}, {21, "2"}, {5, "SA"}, {11, "W"}})
+                                           .at(f))
             << int(f);
     const std::vector<std::string> lines = ChangeLines();
     for (const std::string& line : lines) {
