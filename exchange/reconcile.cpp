@@ -401,9 +401,8 @@ int32_t BlockColour(uint8_t pass, const TReconcileFieldCount& first, const TReco
 } // namespace
 
 std::vector<std::string> ReconciliationHeader(const TReconcileChoices& o) {
-    std::vector<std::string> lines = {
-        "Datenabgleich-Protokoll",          "", "", "Datum: " + FormatToday("dd.mm.yyyy"),
-        "Zeit : " + FormatNowTime("hh:mm"), "", "", "Einstellungen:"};
+    std::vector<std::string> lines = {"Datenabgleich-Protokoll", "", "", "Datum: " + FormatToday("dd.mm.yyyy"),
+                                      "Zeit : " + FormatNowTime("hh:mm"), "", "", "Einstellungen:"};
     lines.push_back("Name: " + JaNein(o.Name));
     lines.push_back("QTH : " + JaNein(o.Qth));
     lines.push_back("Loc : " + JaNein(o.Locator));
@@ -420,12 +419,12 @@ std::vector<std::string> ReconciliationHeader(const TReconcileChoices& o) {
     return lines;
 }
 
-std::string ReconciliationLine(const std::string& dateText, const std::string& timeText,
-                               const std::string& call, const std::string& label, const std::string& oldValue,
+std::string ReconciliationLine(const std::string& dateText, const std::string& timeText, const std::string& call,
+                               const std::string& label, const std::string& oldValue,
                                const std::string& newValue) {
     const std::string time = timeText.size() >= 5 ? timeText.substr(0, 5) : std::string();
-    std::string line = Fit(dateText, 10) + "  " + Fit(time, 5) + "     " + Fit(call, 14) + "  " +
-                       Fit(label, 9) + "  alt: " + Fit(oldValue, 30) + "neu: " + newValue;
+    std::string line = Fit(dateText, 10) + "  " + Fit(time, 5) + "     " + Fit(call, 14) + "  " + Fit(label, 9) +
+                       "  alt: " + Fit(oldValue, 30) + "neu: " + newValue;
     if (line.size() > 255) line.resize(255);
     return line;
 }
@@ -492,8 +491,7 @@ void CloseReconciliationFiles() {
 }
 
 int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label, int32_t blockSize,
-                     TReconcileDisplay* display, bool report, int32_t& changes,
-                     const TReconcileChoices& options) {
+                     TReconcileDisplay* display, bool report, int32_t& changes, const TReconcileChoices& options) {
     if (!OpenReconciliationFiles()) return 0;
     TProtocol protocol;
     if (protocol.Open(pass == 1) && pass == 1)
@@ -521,8 +519,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         if (counter % 10 == 0) {
             if (bar != nullptr) bar->SetPosition(counter);
             if (label != nullptr)
-                label->SetCaption("Datenabgleich (" + passText +
-                                  "): " + FormatLongPicture("########", counter));
+                label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
             LetImportMessagesThrough();
         }
         if (pass == 1) PrefixPart(v, options);
@@ -593,9 +590,8 @@ std::string Column(const std::string& line, size_t from, size_t to) {
 }
 
 int FieldOfLabel(const std::string& label) {
-    static const std::pair<const char*, int> labels[] = {{"DXCC", 3},  {"WAE", 11}, {"Continent", 5},
-                                                         {"WAZ", 4},   {"ITU", 21}, {"Loc", 6},
-                                                         {"Name", 19}, {"QTH", 20}};
+    static const std::pair<const char*, int> labels[] = {{"DXCC", 3}, {"WAE", 11}, {"Continent", 5}, {"WAZ", 4},
+                                                         {"ITU", 21}, {"Loc", 6},  {"Name", 19},     {"QTH", 20}};
     for (const auto& [text, field] : labels)
         if (label == text) return field;
     if (label == TrimWhite(Area1Label.substr(0, 9))) return 7;
