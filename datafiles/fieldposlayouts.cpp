@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -325,8 +326,14 @@ std::string CommentMarkerValue(int32_t field, const std::string& comment) {
     const std::vector<const char*>& markers = *chosen;
     std::string value;
     bool found = false;
+    // A marker counts only at a word start: "CQ: Ken" holds no "Q:".
+    const auto atWordStart = [&comment](const char* marker) {
+        for (size_t at = comment.find(marker); at != std::string::npos; at = comment.find(marker, at + 1))
+            if (at == 0 || !std::isalnum(static_cast<unsigned char>(comment[at - 1]))) return at;
+        return std::string::npos;
+    };
     for (const char* marker : markers) {
-        const size_t at = comment.find(marker);
+        const size_t at = atWordStart(marker);
         if (at == std::string::npos) continue;
         value = comment.substr(at + std::strlen(marker));
         found = true;

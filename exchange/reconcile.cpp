@@ -22,6 +22,7 @@
 #include "entry/calllist.h"
 #include "exchange/importdef.h"
 #include "exchange/oldinstallcopy.h"
+#include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "stats/statupkeep.h"
 
@@ -234,17 +235,57 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o) {
     for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
         const std::string text = F(field);
         if (text.empty()) continue;
-        const std::string formatted = FormatFrequencyInput(text, false);
+        // A stored frequency is in MHz already; only its form is made uniform, its value stays.
+        double mhz = 0;
+        int code = 0;
+        ValReal(text, mhz, code);
+        if (code != 0) continue;
+        const std::string formatted = TrimWhite(FormatRealPicture("##########.#####", mhz));
         if (formatted != text) Put(field, formatted);
     }
+}
+
+// Base letters of U+0100..U+017F, '?' where there is none.
+constexpr char LatinExtendedABase[] = "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKk?LlLlLlLlLl"
+                                      "NnNnNnn??OoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz?";
+static_assert(sizeof(LatinExtendedABase) == 0x80 + 1);
+
+// Name and QTH as the logbook keeps them, in Windows-1252. A text that is UTF-8 (it has a multibyte
+// sequence and nothing malformed) is decoded; a letter Windows-1252 lacks keeps its base letter.
+// Anything else is left alone: it is Windows-1252 already.
+std::string StoredText(const std::string& text) {
+    std::string out;
+    bool multibyte = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        const int extra = lead < 0x80             ? 0
+                          : (lead & 0xE0) == 0xC0 ? 1
+                          : (lead & 0xF0) == 0xE0 ? 2
+                          : (lead & 0xF8) == 0xF0 ? 3
+                                                  : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) return text;
+        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<uint8_t>(text[i + static_cast<size_t>(k)]);
+            if ((c & 0xC0) != 0x80) return text;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        multibyte = multibyte || extra > 0;
+        uint8_t byte = UnicodeToCp1252(cp);
+        if (byte == '?' && cp >= 0x100 && cp < 0x180)
+            byte = static_cast<uint8_t>(LatinExtendedABase[cp - 0x100]);
+        out += static_cast<char>(byte);
+        i += 1 + static_cast<size_t>(extra);
+    }
+    return multibyte ? out : text;
 }
 
 void CallListPass1(const TQsoValues& v, const std::string& home, const std::string& prefixPart) {
     if (!v.Dok.empty() && ListExtraField(6).empty()) ListExtraFieldPut(6, v.Dok);
     if (!v.Ldk.empty() && ListExtraField(14).empty()) ListExtraFieldPut(14, v.Ldk);
-    if (!v.Name.empty()) ListExtraFieldPut(4, IsClubCall(v.Call) ? std::string() : OemToAnsiUmlauts(v.Name));
+    if (!v.Name.empty()) ListExtraFieldPut(4, IsClubCall(v.Call) ? std::string() : StoredText(v.Name));
     if (home == prefixPart && !EndsWith(v.Call, "/M") && !EndsWith(v.Call, "/MM") && !EndsWith(v.Call, "/P")) {
-        if (!v.Qth.empty()) ListExtraFieldPut(15, OemToAnsiUmlauts(v.Qth));
+        if (!v.Qth.empty()) ListExtraFieldPut(15, StoredText(v.Qth));
         if (!v.Locator.empty() && !IsDefaultLocator(v.Locator)) ListExtraFieldPut(7, v.Locator);
     }
     WriteCallListRecord(home);
@@ -503,8 +544,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             if (old.Iota != v.Iota) Put(10, v.Iota);
             write(options.Locator, 6, "Loc", old.Locator, v.Locator);
         } else {
-            v.Name = OemToAnsiUmlauts(v.Name);
-            v.Qth = OemToAnsiUmlauts(v.Qth);
+            v.Name = StoredText(v.Name);
+            v.Qth = StoredText(v.Qth);
             write(options.Dok, 7, Area1Label, old.Dok, v.Dok);
             write(options.Ldk, 69, Area2Label, old.Ldk, v.Ldk);
             write(options.Name, 19, "Name", old.Name, v.Name);

@@ -302,3 +302,55 @@ TEST_F(TReconcileTest, RenumberingGivesConsecutiveNumbersInTheOldOrderAndEmpties
 }
 
 } // namespace
+
+TEST_F(TReconcileTest, StoredFrequenciesKeepTheirValueWhateverIsTicked) {
+    struct TCase {
+        const char* Call;
+        const char* Stored;
+        const char* Expected;
+    };
+    // The typing aid would read 2 as 144, 10 as 28, 40 as 7.0 and 10368 as 10.368; only the form is made
+    // uniform.
+    const TCase cases[] = {{"DL1AAA", "2", "2.00000"},       {"DL1BBB", "10", "10.00000"},
+                           {"DL1CCC", "40", "40.00000"},     {"DL1DDD", "10368.1", "10368.10000"},
+                           {"DL1EEE", "14.074", "14.07400"}, {"DL1FFF", "abc", "abc"}};
+    for (const TCase& c : cases)
+        AddLogQso(c.Call, "01.02.2024", "12:00:00", {{18, c.Stored}, {41, c.Stored}});
+    TReconcileChoices none;
+    for (const TReconcileChoices& o : {AllOn(), none}) {
+        ReconcileBoth(o);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Call);
+            EXPECT_EQ(FieldOf(c.Call, 18), c.Expected);
+            EXPECT_EQ(FieldOf(c.Call, 41), c.Expected);
+        }
+    }
+}
+
+TEST_F(TReconcileTest, NamesAndQthsKeepTheirLettersAndUtf8IsDecoded) {
+    struct TCase {
+        const char* Call;
+        const char* Stored;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"OK1AAA", "Tom\xE1\x9A", "Tom\xE1\x9A"},               // Windows-1252 stays as it is
+        {"OK1BBB", "Tom\xC3\xA1\xC5\xA1", "Tom\xE1\x9A"},       // UTF-8 is decoded
+        {"OK1CCC", "Ji\xC5\x99\xC3\xAD", "Jir\xED"},            // no ř in Windows-1252: r
+        {"OK1DDD", "J\xFCrgen \x81\x94", "J\xFCrgen \x81\x94"}, // no UTF-8, not touched
+        {"OK1EEE",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "L\xF3"
+         "dz"}, // Ł and ź lose their accent, ó is kept
+    };
+    for (const TCase& c : cases)
+        AddLogQso(c.Call, "01.02.2024", "12:00:00", {{19, c.Stored}, {20, c.Stored}});
+    ReconcileBoth(AllOn());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Call);
+        EXPECT_EQ(FieldOf(c.Call, 19), c.Expected);
+        EXPECT_EQ(FieldOf(c.Call, 20), c.Expected);
+        EXPECT_EQ(CallListTag(c.Call, 4), c.Expected);
+    }
+}

@@ -1,0 +1,112 @@
+// The reconciliation after an ADIF import through the main window's "Logbuchimport" changes only what
+// its boxes ask: frequencies keep their value, a UTF-8 name keeps its letters, and a comment gives a
+// QSL manager only through a marker at a word start.
+#include "datafiles/projectdefaults.h"
+#include "exchange/logbuchfrage.h"
+#include "tests/roads/road_fixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The project record's mark for the import's reconciliation and statistics rebuild.
+constexpr size_t FileUpdatePendingOffset = 4877;
+
+QWidget* WindowTitled(const std::string& caption) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowTitle() == QString::fromLatin1(caption.c_str())) return widget;
+    return nullptr;
+}
+
+template <typename TWidget> TWidget* ChildWithText(QWidget* window, const std::string& text) {
+    for (TWidget* child : window->findChildren<TWidget*>())
+        if (child->text() == QString::fromLatin1(text.c_str())) return child;
+    return nullptr;
+}
+
+struct TStoredQso {
+    std::string Call, Name, Freq, Via;
+    bool operator==(const TStoredQso&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TStoredQso& q) {
+    return out << q.Call << " " << q.Name << " " << q.Freq << " " << q.Via;
+}
+
+class TReconcileRoadTest : public TRoadTest {
+protected:
+    void SetUp() override {
+        TRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        WithLogbook([&] {
+            reinterpret_cast<uint8_t*>(CurrentProject)[FileUpdatePendingOffset] = 0;
+            WriteCurrentProject();
+        });
+    }
+
+    std::vector<TStoredQso> ReadBackStored() {
+        EndProgram();
+        std::vector<TStoredQso> qsos;
+        WithLogbook([&] {
+            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
+                TStoredQso q;
+                GetQsoField(1, 2, 1, q.Call);
+                GetQsoField(1, 19, 1, q.Name);
+                GetQsoField(1, 18, 1, q.Freq);
+                GetQsoField(1, 36, 1, q.Via);
+                qsos.push_back(q);
+            }
+        });
+        return qsos;
+    }
+};
+
+} // namespace
+
+TEST_F(TReconcileRoadTest, ImportedFrequencyNameAndCommentStayAsTheFileGivesThem) {
+    // A Windows-1252 file: "Tom\xE1\x9A" is five bytes.
+    WriteFile("urlaub.adi", "ADIF export\n<EOH>\n"
+                            "<CALL:5>OK1AB<QSO_DATE:8>20240310<TIME_ON:6>081500<MODE:2>CW<FREQ:2>10"
+                            "<NAME:5>Tom\xE1\x9A<COMMENT:7>CQ: Ken<EOR>\n"
+                            "<CALL:6>SP9ABC<QSO_DATE:8>20240311<TIME_ON:6>193000<MODE:3>SSB<FREQ:1>2"
+                            "<NAME:5>Jerzy<COMMENT:8>Q: DL1ZZ<EOR>\n");
+    StartProgram();
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* window = WindowTitled("Quorvante - Datenimport");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QRadioButton* adif = ChildWithText<QRadioButton>(window, "ADIF-Datei");
+        ASSERT_NE(adif, nullptr);
+        QTest::mouseClick(adif, Qt::LeftButton, Qt::NoModifier, QPoint(6, adif->height() / 2));
+        QApplication::processEvents();
+        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Responder.AnswerModal(iwFileKnown);
+    Responder.AnswerFile(Dir.File("urlaub.adi"));
+    Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
+    Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+    // The reconciliation's question: the Name box ticked.
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* window = WindowTitled("Datenabgleich");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QCheckBox* name = ChildWithText<QCheckBox>(window, "Name");
+        ASSERT_NE(name, nullptr);
+        if (!name->isChecked())
+            QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(6, name->height() / 2));
+        QApplication::processEvents();
+        EXPECT_TRUE(name->isChecked());
+    });
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogImport);
+    EXPECT_TRUE(Responder.AllAnswered());
+
+    const std::vector<TStoredQso> expected = {{"OK1AB", "Tom\xE1\x9A", "10.00000", ""},
+                                              {"SP9ABC", "Jerzy", "2.00000", "DL1ZZ"}};
+    EXPECT_EQ(ReadBackStored(), expected);
+}
