@@ -48,15 +48,6 @@ inline TContestRoadQso RoadQso(const TContestQsoRec& r) {
             FieldStr(r.NameQth)};
 }
 
-// The program's window of that caption, shown or not (a modal window answered by the script is
-// built but not shown).
-inline QWidget* WindowTitled(const std::string& caption) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == QString::fromLatin1(caption.c_str())) return w;
-    ADD_FAILURE() << "no window \"" << caption << "\"";
-    return nullptr;
-}
-
 inline QPushButton* ButtonIn(QWidget* window, const std::string& caption) {
     for (QPushButton* b : window->findChildren<QPushButton*>())
         if (b->text() == QString::fromLatin1(caption.c_str())) return b;

@@ -14,18 +14,6 @@ namespace {
 // The project record's mark for the import's reconciliation and statistics rebuild.
 constexpr size_t FileUpdatePendingOffset = 4877;
 
-QWidget* WindowTitled(const std::string& caption) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->windowTitle() == QString::fromLatin1(caption.c_str())) return widget;
-    return nullptr;
-}
-
-template <typename TWidget> TWidget* ChildWithText(QWidget* window, const std::string& text) {
-    for (TWidget* child : window->findChildren<TWidget*>())
-        if (child->text() == QString::fromLatin1(text.c_str())) return child;
-    return nullptr;
-}
-
 struct TStoredQso {
     std::string Call, Name, Freq, Via;
     bool operator==(const TStoredQso&) const = default;

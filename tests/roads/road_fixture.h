@@ -26,6 +26,22 @@ inline std::ostream& operator<<(std::ostream& out, const TRoadQso& q) {
     return out << q.Call << " " << q.Date << " " << q.Time << " " << q.Name;
 }
 
+// The program's window of that caption, shown or not (a modal window answered by the script is
+// built but not shown); a failure of the test when there is none.
+inline QWidget* WindowTitled(const std::string& caption) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QString::fromLatin1(caption.c_str())) return w;
+    ADD_FAILURE() << "no window \"" << caption << "\"";
+    return nullptr;
+}
+
+// The child widget of that type showing the text (a button's or a check box's caption).
+template <typename TWidget> TWidget* ChildWithText(QWidget* window, const std::string& text) {
+    for (TWidget* child : window->findChildren<TWidget*>())
+        if (child->text() == QString::fromLatin1(text.c_str())) return child;
+    return nullptr;
+}
+
 class TRoadTest : public TShellTest {
 protected:
     void SetUp() override {
