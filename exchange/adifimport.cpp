@@ -366,6 +366,12 @@ private:
     std::string Record;
 };
 
+// A name the scan met, with the text of its first tag.
+struct TSeenName {
+    std::string Name;
+    std::string Text;
+};
+
 // The working columns of one run.
 struct TColumns {
     TLogbookDefinition& D;
@@ -374,10 +380,15 @@ struct TColumns {
     std::array<std::string, ImportColumnCount> Names;
     std::array<int, ImportColumnCount> Widths{};
 
-    explicit TColumns(TLogbookDefinition& definition) : D(definition) {
-        Count = ImportColumnsInUse(definition);
+    explicit TColumns(TLogbookDefinition& definition) : D(definition) { Load(); }
+
+    // Takes the columns the definition holds.
+    void Load() {
+        Count = ImportColumnsInUse(D);
+        Next = 0;
+        Widths.fill(0);
         for (int i = 0; i < Count; ++i)
-            Names[static_cast<size_t>(i)] = ImportColumnName(definition.FieldTable[i]);
+            Names[static_cast<size_t>(i)] = ImportColumnName(D.FieldTable[i]);
     }
 
     // The column (0-based) of the name in any letter case; -1 when none.
@@ -392,6 +403,15 @@ struct TColumns {
         return -1;
     }
 };
+
+const std::pair<const char*, uint8_t> FieldsByName[] = {
+    {"CALL", 2},  {"MODE", 16}, {"FREQ", 18},     {"FREQ_TX", 18},   {"BAND", 17},     {"BAND_TX", 17},
+    {"DXCC", 3},  {"DOK", 7},   {"IOTA", 10},     {"GRIDSQUARE", 6}, {"QSL_RCVD", 12}, {"QSL_SENT", 13},
+    {"CQZ", 4},   {"CONT", 5},  {"STATE", 8},     {"CNTY", 9},       {"WAE", 11},      {"ITUZ", 21},
+    {"NAME", 19}, {"QTH", 20},  {"RST_SENT", 30}, {"RST_RCVD", 31},  {"SAT_NAME", 35}, {"QSL_VIA", 36},
+};
+
+bool SynonymHasField(const std::string& upper);
 
 // Sets up a column the scan met for the first time.
 void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
@@ -422,13 +442,7 @@ void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
         // An end time is no start time, whatever its picture.
         if (upper.find("OFF") == std::string::npos) SetImportPosition(columns.D, 28, number);
     }
-    static const std::pair<const char*, uint8_t> byName[] = {
-        {"CALL", 2},  {"MODE", 16}, {"FREQ", 18},     {"FREQ_TX", 18},   {"BAND", 17},     {"BAND_TX", 17},
-        {"DXCC", 3},  {"DOK", 7},   {"IOTA", 10},     {"GRIDSQUARE", 6}, {"QSL_RCVD", 12}, {"QSL_SENT", 13},
-        {"CQZ", 4},   {"CONT", 5},  {"STATE", 8},     {"CNTY", 9},       {"WAE", 11},      {"ITUZ", 21},
-        {"NAME", 19}, {"QTH", 20},  {"RST_SENT", 30}, {"RST_RCVD", 31},  {"SAT_NAME", 35}, {"QSL_VIA", 36},
-    };
-    for (const auto& [n, field] : byName)
+    for (const auto& [n, field] : FieldsByName)
         if (upper == n) SetImportPosition(columns.D, field, number);
     columns.Widths[static_cast<size_t>(index)] = std::min<int>(static_cast<int>(name.size()), MaxWidth);
 }
@@ -466,7 +480,11 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     BeginImportRows();
     progress.Start("Einlesen Logbuch", 1000);
 
+    // Without room for every name, the names a QSO field takes get their columns first.
+    const TLogbookDefinition before = definition;
     TColumns columns(definition);
+    const int firstNew = columns.Count;
+    std::vector<TSeenName> seen; // the names the scan added, in the order they first appear
     std::string_view record;
 
     // Scan pass: the columns in the order the names first appear.
@@ -483,13 +501,16 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     TakeValue(rest, tag, true, false);
                     continue;
                 }
-                if (columns.Find(tag.Name) < 0) {
-                    if (reread) {
-                        // the columns stay as they are
-                    } else if (columns.Count < ImportColumnCount) {
+                if (!reread && columns.Find(tag.Name) < 0) {
+                    const auto same = [&](const TSeenName& n) { return EqualNoCase(n.Name, tag.Name); };
+                    if (columns.Count < ImportColumnCount) {
                         NewColumn(columns, tag, std::string(tag.Name));
-                    } else {
-                        ++LastImportReport.DroppedColumns;
+                        seen.push_back({columns.Names[static_cast<size_t>(columns.Count - 1)],
+                                        std::string(tag.Text)});
+                    } else if (std::none_of(seen.begin() + ImportColumnCount - firstNew, seen.end(), same)) {
+                        std::string name(tag.Name);
+                        std::replace(name.begin(), name.end(), ';', ',');
+                        seen.push_back({name, std::string(tag.Text)});
                     }
                 }
                 TakeValue(rest, tag, true, false);
@@ -500,9 +521,32 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         utf8 = reader.Utf8();
     }
     if (scanned > 0) progress.SetMax(scanned);
+    if (firstNew + static_cast<int>(seen.size()) > ImportColumnCount) {
+        std::vector<bool> taken(seen.size());
+        int room = ImportColumnCount - firstNew;
+        for (const bool placed : {true, false})
+            for (size_t i = 0; i < seen.size() && room > 0; ++i)
+                if (!taken[i] && AdifNameHasFieldPlace(seen[i].Name, seen[i].Text) == placed) {
+                    taken[i] = true;
+                    --room;
+                }
+        definition = before;
+        columns.Load();
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (taken[i]) {
+                TAdifTag tag;
+                ParseTag(seen[i].Text, tag);
+                NewColumn(columns, tag, seen[i].Name);
+            } else {
+                ++LastImportReport.DroppedColumns;
+                LastImportReport.DroppedNames.push_back(seen[i].Name);
+            }
+        }
+    }
 
     // Read pass: one row per record with at least one value. A value that needs no change is a view
     // of the record text; one that does is built in its column's own string.
+    columns.Next = 0; // however the columns came about
     int dxccColumn = -1;
     int qslReceivedColumn = -1;
     for (int i = 0; i < columns.Count; ++i) {
@@ -673,6 +717,9 @@ const TSynonymGroup SynonymGroups[] = {
     {"EXCALL", nullptr, 0, nullptr, 23},
 };
 
+constexpr std::array<const char*, 6> DefaultL = {"L1", "L2", "L3", "L4", "L5", "L6"};
+constexpr std::array<const char*, 6> DefaultM = {"M1", "M2", "M3", "M4", "M5", "M6"};
+
 bool InNameList(const char* names, const std::string& upper) {
     std::string_view list(names);
     while (!list.empty()) {
@@ -695,11 +742,32 @@ int LabelIndex(const std::array<std::string, 6>& labels, const std::array<const 
     return -1;
 }
 
+bool SynonymHasField(const std::string& upper) {
+    for (const TSynonymGroup& group : SynonymGroups) {
+        if (group.Names == LabelsOfL || group.Names == LabelsOfM) {
+            const bool l = group.Names == LabelsOfL;
+            if (LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper) >= 0) return true;
+        } else if (InNameList(group.Names, upper)) {
+            return group.Field != 0;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
+bool AdifNameHasFieldPlace(const std::string& name, std::string_view tagText) {
+    const std::string upper = UpperCaseDe(name);
+    if (upper == "QSO_DATE" || upper == "DATE" || SynonymHasField(upper)) return true;
+    const std::string text = UpperAscii(tagText);
+    if (text.find("TIME") != std::string::npos &&
+        (text.find('4') != std::string::npos || text.find('6') != std::string::npos))
+        return true;
+    return std::any_of(std::begin(FieldsByName), std::end(FieldsByName),
+                       [&](const auto& entry) { return upper == entry.first; });
+}
+
 void ApplyColumnNameSynonyms(TLogbookDefinition& definition) {
-    static const std::array<const char*, 6> defaultL = {"L1", "L2", "L3", "L4", "L5", "L6"};
-    static const std::array<const char*, 6> defaultM = {"M1", "M2", "M3", "M4", "M5", "M6"};
     for (int column = 1; column <= ImportColumnCount; ++column) {
         TImportColumn& c = definition.FieldTable[column - 1];
         const std::string upper = UpperCaseDe(ImportColumnName(c));
@@ -711,7 +779,7 @@ void ApplyColumnNameSynonyms(TLogbookDefinition& definition) {
             if (group.Names == LabelsOfL || group.Names == LabelsOfM) {
                 const bool l = group.Names == LabelsOfL;
                 const int i =
-                    LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? defaultL : defaultM, upper);
+                    LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper);
                 if (i < 0) continue;
                 field = static_cast<uint8_t>(field + i);
             } else if (!InNameList(group.Names, upper)) {

@@ -308,6 +308,12 @@ std::string ImportReportText(const TImportReport& r) {
                                                       "ber 52 Spalten hinaus wurden nicht \xFC"
                                                       "bernommen.",
                                 n(r.DroppedColumns) + " field names beyond 52 columns were not taken."));
+    if (!r.DroppedNames.empty()) {
+        std::string names;
+        for (const std::string& name : r.DroppedNames)
+            names += (names.empty() ? "" : ", ") + name;
+        lines.push_back(LangStr("Nicht \xFC" "bernommen: " + names + ".", "Not taken: " + names + "."));
+    }
     if (r.UnmappedCharacters > 0)
         lines.push_back(LangStr(
             n(r.UnmappedCharacters) + " Zeichen ohne Entsprechung im Zeichensatz wurden durch \"?\" ersetzt.",

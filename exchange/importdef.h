@@ -151,6 +151,7 @@ struct TImportReport {
     int32_t CutLines = 0;
     int32_t DeletedRecords = 0;
     int32_t DroppedColumns = 0;
+    std::vector<std::string> DroppedNames; // all of them, in the order the file names them
 };
 // The report of the last reader run; every reader clears it at its start.
 extern TImportReport LastImportReport;

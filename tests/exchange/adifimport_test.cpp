@@ -94,7 +94,34 @@ TEST_F(TAdifTest, HeaderTagsEmptyFilesAndTheColumnLimit) {
     EXPECT_EQ(ImportColumnsInUse(Definition()), 52);
     EXPECT_EQ(ColumnNames().back(), "F52");
     EXPECT_EQ(LastImportReport.DroppedColumns, 1);
+    EXPECT_EQ(LastImportReport.DroppedNames, std::vector<std::string>{"F53"});
     EXPECT_EQ(Rows().front().size(), 52u * 2 - 1);
+}
+
+TEST_F(TAdifTest, FieldsTheLogbookStoresKeepTheirColumnsBehindManyOtherNames) {
+    std::string others;
+    for (int i = 1; i <= 60; ++i)
+        others += "<APP_X_F" + std::to_string(i) + ":1>x";
+    const std::string record = others + "<CALL:5>DL1AB<QSO_DATE:8>20240101<TIME_ON:4>1234<RST_SENT:3>599" +
+                               "<QSL_VIA:5>DL9ZZ<EOR>\n";
+    ASSERT_TRUE(Read(record + record));
+    ASSERT_EQ(ImportColumnsInUse(Definition()), 52);
+    const std::vector<std::string> names = ColumnNames();
+    EXPECT_EQ(names[46], "APP_X_F47");
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 47, names.end()),
+              (std::vector<std::string>{"CALL", "QSO_DATE", "TIME_ON", "RST_SENT", "QSL_VIA"}));
+    for (const auto& [field, column] : {std::pair{2, 48}, {1, 49}, {28, 50}, {30, 51}, {36, 52}})
+        EXPECT_EQ(ImportPosition(Definition(), static_cast<uint8_t>(field)), column) << field;
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[1].substr(Rows()[1].size() - 31), "x;DL1AB;20240101;1234;599;DL9ZZ");
+    EXPECT_EQ(LastImportReport.DroppedColumns, 13);
+    ASSERT_EQ(LastImportReport.DroppedNames.size(), 13u);
+    EXPECT_EQ(LastImportReport.DroppedNames.front(), "APP_X_F48");
+    const std::string text = ImportReportText(LastImportReport);
+    EXPECT_NE(text.find("Nicht \xFC"
+                        "bernommen: APP_X_F48, APP_X_F49,"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(TAdifTest, RealWorldShapes) {

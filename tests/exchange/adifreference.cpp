@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -319,6 +320,13 @@ struct TColumns {
     }
 };
 
+// The name a tag's column gets: ";" separates the values of a row.
+std::string ColumnName(std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), ';', ',');
+    return out;
+}
+
 // Sets up a column the scan met for the first time.
 void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
     std::replace(name.begin(), name.end(), ';', ',');
@@ -389,6 +397,7 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
     progress.Start("Einlesen Logbuch", 1000);
 
     TColumns columns(definition);
+    std::vector<std::pair<std::string, std::string>> seen; // new names and their first tag texts
     std::string record;
     record.reserve(4096);
 
@@ -406,15 +415,10 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
                     TakeValue(rest, tag, true, false);
                     continue;
                 }
-                if (columns.Find(tag.Name) < 0) {
-                    if (reread) {
-                        // the columns stay as they are
-                    } else if (columns.Count < ImportColumnCount) {
-                        NewColumn(columns, tag, std::string(tag.Name));
-                    } else {
-                        ++LastImportReport.DroppedColumns;
-                    }
-                }
+                if (!reread && columns.Find(tag.Name) < 0 &&
+                    std::none_of(seen.begin(), seen.end(),
+                                 [&](const auto& n) { return EqualNoCase(n.first, tag.Name); }))
+                    seen.emplace_back(ColumnName(tag.Name), std::string(tag.Text));
                 TakeValue(rest, tag, true, false);
             }
             progress.Step((scanned + 1) % 1000);
@@ -423,6 +427,26 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
         utf8 = reader.Utf8();
     }
     if (scanned > 0) progress.SetMax(scanned);
+    // Names a QSO field takes come first when not all fit.
+    const int room = ImportColumnCount - columns.Count;
+    std::vector<bool> taken(seen.size(), static_cast<int>(seen.size()) <= room);
+    int left = room;
+    for (const bool placed : {true, false})
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (left > 0 && !taken[i] && AdifNameHasFieldPlace(seen[i].first, seen[i].second) == placed) {
+                taken[i] = true;
+                --left;
+            }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (taken[i]) {
+            TAdifTag tag;
+            tag.Text = seen[i].second;
+            NewColumn(columns, tag, seen[i].first);
+        } else {
+            ++LastImportReport.DroppedColumns;
+            LastImportReport.DroppedNames.push_back(seen[i].first);
+        }
+    }
 
     // Read pass: one row per record with at least one value.
     int dxccColumn = -1;

@@ -166,6 +166,7 @@ TEST_F(TAdifReferenceTest, FixedShapesMatchThePlainReader) {
     for (int i = 1; i <= 53; ++i)
         many += "<F" + std::to_string(i) + ":1>x";
     Compare(many + "<EOR>\n" + many + "<EOR>\n");
+    Compare(many + "<EOR>\n" + many + "<Rst_Sent:3>599<QSL_VIA:4>DL1X<TIME_OFF:4>1240<EOR>\n");
     std::string longValue = "<CALL:5>DL1AB<COMMENT:300>" + std::string(300, 'a') + "<EOR>\n";
     Compare(longValue);
     std::string longRow;
