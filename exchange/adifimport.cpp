@@ -505,8 +505,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     const auto same = [&](const TSeenName& n) { return EqualNoCase(n.Name, tag.Name); };
                     if (columns.Count < ImportColumnCount) {
                         NewColumn(columns, tag, std::string(tag.Name));
-                        seen.push_back({columns.Names[static_cast<size_t>(columns.Count - 1)],
-                                        std::string(tag.Text)});
+                        seen.push_back(
+                            {columns.Names[static_cast<size_t>(columns.Count - 1)], std::string(tag.Text)});
                     } else if (std::none_of(seen.begin() + ImportColumnCount - firstNew, seen.end(), same)) {
                         std::string name(tag.Name);
                         std::replace(name.begin(), name.end(), ';', ',');
@@ -746,7 +746,8 @@ bool SynonymHasField(const std::string& upper) {
     for (const TSynonymGroup& group : SynonymGroups) {
         if (group.Names == LabelsOfL || group.Names == LabelsOfM) {
             const bool l = group.Names == LabelsOfL;
-            if (LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper) >= 0) return true;
+            if (LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper) >= 0)
+                return true;
         } else if (InNameList(group.Names, upper)) {
             return group.Field != 0;
         }

@@ -312,7 +312,10 @@ std::string ImportReportText(const TImportReport& r) {
         std::string names;
         for (const std::string& name : r.DroppedNames)
             names += (names.empty() ? "" : ", ") + name;
-        lines.push_back(LangStr("Nicht \xFC" "bernommen: " + names + ".", "Not taken: " + names + "."));
+        lines.push_back(LangStr("Nicht \xFC"
+                                "bernommen: " +
+                                    names + ".",
+                                "Not taken: " + names + "."));
     }
     if (r.UnmappedCharacters > 0)
         lines.push_back(LangStr(
