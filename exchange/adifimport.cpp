@@ -245,6 +245,40 @@ std::string_view TakeValue(std::string_view& rest, const TAdifTag& tag, bool utf
     return value;
 }
 
+// Walks the tags of a line from `at`, each value by its byte count. The position of the first <EOR>
+// or <EOH> that is no part of a value, npos when none; `owed` gets the bytes a value still takes past
+// the line's end. A count that does not end before a tag is not trusted: the value then ends at the
+// next "<", and so does a value of the line that ends its record.
+size_t WalkTags(std::string_view line, size_t at, int64_t& owed) {
+    owed = 0;
+    for (;;) {
+        const size_t open = FindByte<'<'>(line, at);
+        if (open == std::string_view::npos) return open;
+        const size_t close = FindByte<'>'>(line, open + 1);
+        if (close == std::string_view::npos) return close;
+        if (close - open == 4 && AsciiUpper(line[open + 1]) == 'E' && AsciiUpper(line[open + 2]) == 'O') {
+            const char kind = AsciiUpper(line[open + 3]);
+            if (kind == 'R' || kind == 'H') return open;
+        }
+        TAdifTag tag;
+        ParseTag(line.substr(open + 1, close - open - 1), tag);
+        at = close + 1;
+        if (!tag.LengthValid || tag.Length == 0) continue;
+        const size_t left = line.size() - at;
+        if (static_cast<uint64_t>(tag.Length) <= left) {
+            if (TagFollows(line, at + static_cast<size_t>(tag.Length))) at += static_cast<size_t>(tag.Length);
+            continue;
+        }
+        size_t eoh = 0;
+        size_t eor = 0;
+        FindEndTags(line, at, &eoh, &eor);
+        if (eoh == std::string_view::npos && eor == std::string_view::npos) {
+            owed = tag.Length - static_cast<int64_t>(left);
+            return std::string_view::npos;
+        }
+    }
+}
+
 // Collects the text of one record from the file, line by line. A record that stands on one line is
 // handed out as a view of that line; only a record spread over lines is copied together. Further
 // records on the same line are taken from the same line buffer, so a whole file on one line is not
@@ -261,16 +295,19 @@ public:
     bool Next(std::string_view& out) {
         Record.clear();
         bool collected = false;
+        int64_t owed = 0; // bytes a value still takes past the collected text
         for (;;) {
+            std::string joint; // what ended the line before this one
             if (HasPending) {
                 // The rest of a line whose bytes were checked with the line.
                 HasPending = false;
-            } else if (!File.ReadLine(Line)) {
-                out = Record;
-                return collected;
             } else {
+                joint = File.LineEnd();
+                if (!File.ReadLine(Line)) {
+                    out = Record;
+                    return collected;
+                }
                 Off = 0;
-                EohFrom = EorFrom = std::string::npos;
                 if (First) {
                     First = false;
                     if (Line.size() >= 3 && Line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -282,23 +319,46 @@ public:
                 if (CheckEncoding && !InvalidUtf8)
                     CheckUtf8(std::string_view(Line).substr(Off), SawMultibyte, InvalidUtf8);
             }
-            // The header ends at <EOH>; tags before it on that line belong to the header.
-            FindEnds();
-            const size_t eoh = EohAt;
-            if (eoh != std::string::npos) {
-                Off = eoh + 5;
-                if (IsBlankText(Rest())) continue;
+            // A value that runs over lines keeps its line ends where its byte count says so.
+            bool exact = false;
+            size_t from = Off;
+            if (owed > 0) {
+                const std::string_view line = Rest();
+                const int64_t need = owed - static_cast<int64_t>(joint.size());
+                if (need >= 0 && static_cast<size_t>(need) > line.size()) {
+                    exact = line.find('<') == std::string_view::npos;
+                    if (exact) {
+                        Record += joint;
+                        Record.append(line);
+                        owed = need - static_cast<int64_t>(line.size());
+                        continue;
+                    }
+                } else if (need >= 0 && TagFollows(line, static_cast<size_t>(need))) {
+                    exact = true;
+                    from = Off + static_cast<size_t>(need);
+                }
             }
+            size_t end = WalkTags(Line, from, owed);
+            // The header ends at <EOH>; tags before it on that line belong to the header.
+            bool blank = false;
+            while (end != std::string::npos && AsciiUpper(Line[end + 3]) == 'H') {
+                Off = end + 5;
+                blank = IsBlankText(Rest());
+                end = WalkTags(Line, Off, owed);
+            }
+            if (blank) continue;
             const std::string_view text = Rest();
-            // Header text and continuation lines without a tag carry nothing of a record. Both
-            // passes collect the same text, so the scan meets every name the read pass stores.
-            if (text.find('<') == std::string_view::npos) continue;
-            if (!Record.empty()) KeepNoteLineBreak(text);
-            FindEnds();
-            const size_t eor = EorAt;
-            if (eor != std::string::npos) {
-                const std::string_view head = text.substr(0, eor - Off);
-                Off = eor + 5;
+            if (exact) {
+                Record += joint;
+            } else {
+                // Header text and continuation lines without a tag carry nothing of a record. Both
+                // passes collect the same text, so the scan meets every name the read pass stores.
+                if (text.find('<') == std::string_view::npos) continue;
+                if (!Record.empty()) KeepNoteLineBreak(text);
+            }
+            if (end != std::string::npos) {
+                const std::string_view head = text.substr(0, end - Off);
+                Off = end + 5;
                 // A further record on the same line is the next one, not lost.
                 HasPending = !IsBlankText(Rest());
                 if (Record.empty()) {
@@ -319,21 +379,6 @@ public:
 
 private:
     std::string_view Rest() const { return std::string_view(Line).substr(Off); }
-
-    // Sets EohAt and EorAt to the first "<EOH>" and "<EOR>" at or after Off in the line (npos when
-    // none). The answer of an earlier search of the same line stands while it lies at or after Off,
-    // so a line with many records is searched once, not once for each of them.
-    void FindEnds() {
-        const auto stands = [this](size_t at, size_t from) {
-            return from != std::string::npos && from <= Off && (at == std::string::npos || at >= Off);
-        };
-        const bool eoh = !stands(EohAt, EohFrom);
-        const bool eor = !stands(EorAt, EorFrom);
-        if (!eoh && !eor) return;
-        FindEndTags(Line, Off, eoh ? &EohAt : nullptr, eor ? &EorAt : nullptr);
-        if (eoh) EohFrom = Off;
-        if (eor) EorFrom = Off;
-    }
 
     // Log and call notes keep their line breaks, which count in their declared length.
     void KeepNoteLineBreak(std::string_view line) {
@@ -359,10 +404,6 @@ private:
     bool InvalidUtf8 = false;
     std::string Line;
     size_t Off = 0; // where the line's unread text starts
-    size_t EohAt = std::string::npos;
-    size_t EohFrom = std::string::npos;
-    size_t EorAt = std::string::npos;
-    size_t EorFrom = std::string::npos;
     std::string Record;
 };
 

@@ -211,6 +211,7 @@ bool TImportTextFile::Eof() {
 
 bool TImportTextFile::ReadLine(std::string& line) {
     line.clear();
+    FLineEnd = "";
     if (Eof()) return false;
     for (;;) {
         if (FPos >= FLength && !Fill()) return !IoError;
@@ -232,9 +233,14 @@ bool TImportTextFile::ReadLine(std::string& line) {
             return true;
         }
         ++FPos;
+        FLineEnd = "\n";
         if (end == '\r') {
+            FLineEnd = "\r";
             if (FPos >= FLength) Fill();
-            if (FPos < FLength && FBuffer[FPos] == '\n') ++FPos;
+            if (FPos < FLength && FBuffer[FPos] == '\n') {
+                ++FPos;
+                FLineEnd = "\r\n";
+            }
         }
         return true;
     }

@@ -124,6 +124,40 @@ TEST_F(TAdifTest, FieldsTheLogbookStoresKeepTheirColumnsBehindManyOtherNames) {
         << text;
 }
 
+TEST_F(TAdifTest, ValuesOverLinesAndWithBracketsAreTakenByTheirByteCounts) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> Rows;
+    };
+    const std::vector<TCase> cases = {
+        {"notes over two lines, LF",
+         "<CALL:5>DL1AB<NOTES:11>line1\nline2<QSO_DATE:8>20240101<EOR>\n<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         {"DL1AB;line1\nline2;20240101", "K1AB;;20240102"}},
+        {"notes over two lines, CR LF",
+         "<CALL:5>DL1AB<NOTES:12>line1\r\nline2<QSO_DATE:8>20240101<EOR>\r\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\r\n",
+         {"DL1AB;line1\r\nline2;20240101", "K1AB;;20240102"}},
+        {"address over three lines, the middle one without a tag",
+         "<ADDRESS:20>Hauptstr. 1\nOrt\nLand<CALL:5>DL1AB<QSO_DATE:8>20240101<EOR>\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         {"Hauptstr. 1\nOrt\nLand;DL1AB;20240101", ";K1AB;20240102"}},
+        {"message ending in a line break, then an empty line",
+         "<CALL:5>DL1AB<QSLMSG:7>tnx\n\n73<QSO_DATE:8>20240101<EOR>\n<CALL:4>K1AB<EOR>\n",
+         {"DL1AB;tnx\n\n73;20240101", "K1AB;;"}},
+        {"brackets and an end tag inside values",
+         "<CALL:5>DL1AB<COMMENT:9>a<EOR>b>c<QSLMSG:9>tnx\na<b>c<QSO_DATE:8>20240101<EOR>\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         {"DL1AB;a<EOR>b>c;tnx\na<b>c;20240101", "K1AB;;;20240102"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Read(c.Text));
+        EXPECT_EQ(Rows(), c.Rows);
+        EXPECT_EQ(ImportReportText(LastImportReport), "");
+    }
+}
+
 TEST_F(TAdifTest, RealWorldShapes) {
     struct TCase {
         const char* Name;
