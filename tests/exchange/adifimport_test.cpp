@@ -132,7 +132,8 @@ TEST_F(TAdifTest, ValuesOverLinesAndWithBracketsAreTakenByTheirByteCounts) {
     };
     const std::vector<TCase> cases = {
         {"notes over two lines, LF",
-         "<CALL:5>DL1AB<NOTES:11>line1\nline2<QSO_DATE:8>20240101<EOR>\n<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         "<CALL:5>DL1AB<NOTES:11>line1\nline2<QSO_DATE:8>20240101<EOR>\n<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>"
+         "\n",
          {"DL1AB;line1\nline2;20240101", "K1AB;;20240102"}},
         {"notes over two lines, CR LF",
          "<CALL:5>DL1AB<NOTES:12>line1\r\nline2<QSO_DATE:8>20240101<EOR>\r\n"

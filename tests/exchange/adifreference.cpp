@@ -274,7 +274,8 @@ public:
             size_t from = 0;
             if (owed > 0) {
                 const int64_t need = owed - static_cast<int64_t>(joint.size());
-                if (need >= 0 && static_cast<size_t>(need) > Line.size() && Line.find('<') == std::string::npos) {
+                if (need >= 0 && static_cast<size_t>(need) > Line.size() &&
+                    Line.find('<') == std::string::npos) {
                     record += joint + Line;
                     owed = need - static_cast<int64_t>(Line.size());
                     continue;
