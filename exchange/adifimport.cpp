@@ -326,7 +326,10 @@ public:
                 const std::string_view line = Rest();
                 const int64_t need = owed - static_cast<int64_t>(joint.size());
                 if (need >= 0 && static_cast<size_t>(need) > line.size()) {
-                    exact = line.find('<') == std::string_view::npos;
+                    size_t eoh = 0;
+                    size_t eor = 0;
+                    FindEndTags(line, 0, &eoh, &eor);
+                    exact = eoh == std::string_view::npos && eor == std::string_view::npos;
                     if (exact) {
                         Record += joint;
                         Record.append(line);

@@ -139,10 +139,14 @@ TEST_F(TAdifTest, ValuesOverLinesAndWithBracketsAreTakenByTheirByteCounts) {
          "<CALL:5>DL1AB<NOTES:12>line1\r\nline2<QSO_DATE:8>20240101<EOR>\r\n"
          "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\r\n",
          {"DL1AB;line1\r\nline2;20240101", "K1AB;;20240102"}},
-        {"address over three lines, the middle one without a tag",
-         "<ADDRESS:20>Hauptstr. 1\nOrt\nLand<CALL:5>DL1AB<QSO_DATE:8>20240101<EOR>\n"
+        {"address over three lines, the middle one with brackets",
+         "<ADDRESS:22>Hauptstr. 1\n<Ort>\nLand<CALL:5>DL1AB<QSO_DATE:8>20240101<EOR>\n"
          "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
-         {"Hauptstr. 1\nOrt\nLand;DL1AB;20240101", ";K1AB;20240102"}},
+         {"Hauptstr. 1\n<Ort>\nLand;DL1AB;20240101", ";K1AB;20240102"}},
+        {"notes over lines before the call, a middle line without a tag",
+         "<APP_X:1>x\n<NOTES:28>first line\nsecond line\nthird<CALL:5>DL1AB<QSO_DATE:8>20240101<EOR>\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         {"x;first line\nsecond line\nthird;DL1AB;20240101", ";;K1AB;20240102"}},
         {"message ending in a line break, then an empty line",
          "<CALL:5>DL1AB<QSLMSG:7>tnx\n\n73<QSO_DATE:8>20240101<EOR>\n<CALL:4>K1AB<EOR>\n",
          {"DL1AB;tnx\n\n73;20240101", "K1AB;;"}},

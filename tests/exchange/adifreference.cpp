@@ -275,7 +275,8 @@ public:
             if (owed > 0) {
                 const int64_t need = owed - static_cast<int64_t>(joint.size());
                 if (need >= 0 && static_cast<size_t>(need) > Line.size() &&
-                    Line.find('<') == std::string::npos) {
+                    FindTagNoCase(Line, "<EOR>") == std::string::npos &&
+                    FindTagNoCase(Line, "<EOH>") == std::string::npos) {
                     record += joint + Line;
                     owed = need - static_cast<int64_t>(Line.size());
                     continue;
