@@ -245,6 +245,40 @@ std::string_view TakeValue(std::string_view& rest, const TAdifTag& tag, bool utf
     return value;
 }
 
+// Walks the tags of a line from `at`, each value by its byte count. The position of the first <EOR>
+// or <EOH> that is no part of a value, npos when none; `owed` gets the bytes a value still takes past
+// the line's end. A count that does not end before a tag is not trusted: the value then ends at the
+// next "<", and so does a value of the line that ends its record.
+size_t WalkTags(std::string_view line, size_t at, int64_t& owed) {
+    owed = 0;
+    for (;;) {
+        const size_t open = FindByte<'<'>(line, at);
+        if (open == std::string_view::npos) return open;
+        const size_t close = FindByte<'>'>(line, open + 1);
+        if (close == std::string_view::npos) return close;
+        if (close - open == 4 && AsciiUpper(line[open + 1]) == 'E' && AsciiUpper(line[open + 2]) == 'O') {
+            const char kind = AsciiUpper(line[open + 3]);
+            if (kind == 'R' || kind == 'H') return open;
+        }
+        TAdifTag tag;
+        ParseTag(line.substr(open + 1, close - open - 1), tag);
+        at = close + 1;
+        if (!tag.LengthValid || tag.Length == 0) continue;
+        const size_t left = line.size() - at;
+        if (static_cast<uint64_t>(tag.Length) <= left) {
+            if (TagFollows(line, at + static_cast<size_t>(tag.Length))) at += static_cast<size_t>(tag.Length);
+            continue;
+        }
+        size_t eoh = 0;
+        size_t eor = 0;
+        FindEndTags(line, at, &eoh, &eor);
+        if (eoh == std::string_view::npos && eor == std::string_view::npos) {
+            owed = tag.Length - static_cast<int64_t>(left);
+            return std::string_view::npos;
+        }
+    }
+}
+
 // Collects the text of one record from the file, line by line. A record that stands on one line is
 // handed out as a view of that line; only a record spread over lines is copied together. Further
 // records on the same line are taken from the same line buffer, so a whole file on one line is not
@@ -261,16 +295,19 @@ public:
     bool Next(std::string_view& out) {
         Record.clear();
         bool collected = false;
+        int64_t owed = 0; // bytes a value still takes past the collected text
         for (;;) {
+            std::string joint; // what ended the line before this one
             if (HasPending) {
                 // The rest of a line whose bytes were checked with the line.
                 HasPending = false;
-            } else if (!File.ReadLine(Line)) {
-                out = Record;
-                return collected;
             } else {
+                joint = File.LineEnd();
+                if (!File.ReadLine(Line)) {
+                    out = Record;
+                    return collected;
+                }
                 Off = 0;
-                EohFrom = EorFrom = std::string::npos;
                 if (First) {
                     First = false;
                     if (Line.size() >= 3 && Line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -282,23 +319,49 @@ public:
                 if (CheckEncoding && !InvalidUtf8)
                     CheckUtf8(std::string_view(Line).substr(Off), SawMultibyte, InvalidUtf8);
             }
-            // The header ends at <EOH>; tags before it on that line belong to the header.
-            FindEnds();
-            const size_t eoh = EohAt;
-            if (eoh != std::string::npos) {
-                Off = eoh + 5;
-                if (IsBlankText(Rest())) continue;
+            // A value that runs over lines keeps its line ends where its byte count says so.
+            bool exact = false;
+            size_t from = Off;
+            if (owed > 0) {
+                const std::string_view line = Rest();
+                const int64_t need = owed - static_cast<int64_t>(joint.size());
+                if (need >= 0 && static_cast<size_t>(need) > line.size()) {
+                    size_t eoh = 0;
+                    size_t eor = 0;
+                    FindEndTags(line, 0, &eoh, &eor);
+                    exact = eoh == std::string_view::npos && eor == std::string_view::npos;
+                    if (exact) {
+                        Record += joint;
+                        Record.append(line);
+                        owed = need - static_cast<int64_t>(line.size());
+                        continue;
+                    }
+                } else if (need >= 0 && TagFollows(line, static_cast<size_t>(need))) {
+                    exact = true;
+                    from = Off + static_cast<size_t>(need);
+                }
             }
+            size_t end = WalkTags(Line, from, owed);
+            // The header ends at <EOH>; tags before it on that line belong to the header.
+            bool blank = false;
+            while (end != std::string::npos && AsciiUpper(Line[end + 3]) == 'H') {
+                Off = end + 5;
+                blank = IsBlankText(Rest());
+                end = WalkTags(Line, Off, owed);
+            }
+            if (blank) continue;
             const std::string_view text = Rest();
-            // Header text and continuation lines without a tag carry nothing of a record. Both
-            // passes collect the same text, so the scan meets every name the read pass stores.
-            if (text.find('<') == std::string_view::npos) continue;
-            if (!Record.empty()) KeepNoteLineBreak(text);
-            FindEnds();
-            const size_t eor = EorAt;
-            if (eor != std::string::npos) {
-                const std::string_view head = text.substr(0, eor - Off);
-                Off = eor + 5;
+            if (exact) {
+                Record += joint;
+            } else {
+                // Header text and continuation lines without a tag carry nothing of a record. Both
+                // passes collect the same text, so the scan meets every name the read pass stores.
+                if (text.find('<') == std::string_view::npos) continue;
+                if (!Record.empty()) KeepNoteLineBreak(text);
+            }
+            if (end != std::string::npos) {
+                const std::string_view head = text.substr(0, end - Off);
+                Off = end + 5;
                 // A further record on the same line is the next one, not lost.
                 HasPending = !IsBlankText(Rest());
                 if (Record.empty()) {
@@ -319,21 +382,6 @@ public:
 
 private:
     std::string_view Rest() const { return std::string_view(Line).substr(Off); }
-
-    // Sets EohAt and EorAt to the first "<EOH>" and "<EOR>" at or after Off in the line (npos when
-    // none). The answer of an earlier search of the same line stands while it lies at or after Off,
-    // so a line with many records is searched once, not once for each of them.
-    void FindEnds() {
-        const auto stands = [this](size_t at, size_t from) {
-            return from != std::string::npos && from <= Off && (at == std::string::npos || at >= Off);
-        };
-        const bool eoh = !stands(EohAt, EohFrom);
-        const bool eor = !stands(EorAt, EorFrom);
-        if (!eoh && !eor) return;
-        FindEndTags(Line, Off, eoh ? &EohAt : nullptr, eor ? &EorAt : nullptr);
-        if (eoh) EohFrom = Off;
-        if (eor) EorFrom = Off;
-    }
 
     // Log and call notes keep their line breaks, which count in their declared length.
     void KeepNoteLineBreak(std::string_view line) {
@@ -359,11 +407,13 @@ private:
     bool InvalidUtf8 = false;
     std::string Line;
     size_t Off = 0; // where the line's unread text starts
-    size_t EohAt = std::string::npos;
-    size_t EohFrom = std::string::npos;
-    size_t EorAt = std::string::npos;
-    size_t EorFrom = std::string::npos;
     std::string Record;
+};
+
+// A name the scan met, with the text of its first tag.
+struct TSeenName {
+    std::string Name;
+    std::string Text;
 };
 
 // The working columns of one run.
@@ -374,10 +424,15 @@ struct TColumns {
     std::array<std::string, ImportColumnCount> Names;
     std::array<int, ImportColumnCount> Widths{};
 
-    explicit TColumns(TLogbookDefinition& definition) : D(definition) {
-        Count = ImportColumnsInUse(definition);
+    explicit TColumns(TLogbookDefinition& definition) : D(definition) { Load(); }
+
+    // Takes the columns the definition holds.
+    void Load() {
+        Count = ImportColumnsInUse(D);
+        Next = 0;
+        Widths.fill(0);
         for (int i = 0; i < Count; ++i)
-            Names[static_cast<size_t>(i)] = ImportColumnName(definition.FieldTable[i]);
+            Names[static_cast<size_t>(i)] = ImportColumnName(D.FieldTable[i]);
     }
 
     // The column (0-based) of the name in any letter case; -1 when none.
@@ -392,6 +447,15 @@ struct TColumns {
         return -1;
     }
 };
+
+const std::pair<const char*, uint8_t> FieldsByName[] = {
+    {"CALL", 2},  {"MODE", 16}, {"FREQ", 18},     {"FREQ_TX", 18},   {"BAND", 17},     {"BAND_TX", 17},
+    {"DXCC", 3},  {"DOK", 7},   {"IOTA", 10},     {"GRIDSQUARE", 6}, {"QSL_RCVD", 12}, {"QSL_SENT", 13},
+    {"CQZ", 4},   {"CONT", 5},  {"STATE", 8},     {"CNTY", 9},       {"WAE", 11},      {"ITUZ", 21},
+    {"NAME", 19}, {"QTH", 20},  {"RST_SENT", 30}, {"RST_RCVD", 31},  {"SAT_NAME", 35}, {"QSL_VIA", 36},
+};
+
+bool SynonymHasField(const std::string& upper);
 
 // Sets up a column the scan met for the first time.
 void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
@@ -422,13 +486,7 @@ void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
         // An end time is no start time, whatever its picture.
         if (upper.find("OFF") == std::string::npos) SetImportPosition(columns.D, 28, number);
     }
-    static const std::pair<const char*, uint8_t> byName[] = {
-        {"CALL", 2},  {"MODE", 16}, {"FREQ", 18},     {"FREQ_TX", 18},   {"BAND", 17},     {"BAND_TX", 17},
-        {"DXCC", 3},  {"DOK", 7},   {"IOTA", 10},     {"GRIDSQUARE", 6}, {"QSL_RCVD", 12}, {"QSL_SENT", 13},
-        {"CQZ", 4},   {"CONT", 5},  {"STATE", 8},     {"CNTY", 9},       {"WAE", 11},      {"ITUZ", 21},
-        {"NAME", 19}, {"QTH", 20},  {"RST_SENT", 30}, {"RST_RCVD", 31},  {"SAT_NAME", 35}, {"QSL_VIA", 36},
-    };
-    for (const auto& [n, field] : byName)
+    for (const auto& [n, field] : FieldsByName)
         if (upper == n) SetImportPosition(columns.D, field, number);
     columns.Widths[static_cast<size_t>(index)] = std::min<int>(static_cast<int>(name.size()), MaxWidth);
 }
@@ -466,7 +524,11 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     BeginImportRows();
     progress.Start("Einlesen Logbuch", 1000);
 
+    // Without room for every name, the names a QSO field takes get their columns first.
+    const TLogbookDefinition before = definition;
     TColumns columns(definition);
+    const int firstNew = columns.Count;
+    std::vector<TSeenName> seen; // the names the scan added, in the order they first appear
     std::string_view record;
 
     // Scan pass: the columns in the order the names first appear.
@@ -483,13 +545,16 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     TakeValue(rest, tag, true, false);
                     continue;
                 }
-                if (columns.Find(tag.Name) < 0) {
-                    if (reread) {
-                        // the columns stay as they are
-                    } else if (columns.Count < ImportColumnCount) {
+                if (!reread && columns.Find(tag.Name) < 0) {
+                    const auto same = [&](const TSeenName& n) { return EqualNoCase(n.Name, tag.Name); };
+                    if (columns.Count < ImportColumnCount) {
                         NewColumn(columns, tag, std::string(tag.Name));
-                    } else {
-                        ++LastImportReport.DroppedColumns;
+                        seen.push_back(
+                            {columns.Names[static_cast<size_t>(columns.Count - 1)], std::string(tag.Text)});
+                    } else if (std::none_of(seen.begin() + ImportColumnCount - firstNew, seen.end(), same)) {
+                        std::string name(tag.Name);
+                        std::replace(name.begin(), name.end(), ';', ',');
+                        seen.push_back({name, std::string(tag.Text)});
                     }
                 }
                 TakeValue(rest, tag, true, false);
@@ -500,9 +565,32 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         utf8 = reader.Utf8();
     }
     if (scanned > 0) progress.SetMax(scanned);
+    if (firstNew + static_cast<int>(seen.size()) > ImportColumnCount) {
+        std::vector<bool> taken(seen.size());
+        int room = ImportColumnCount - firstNew;
+        for (const bool placed : {true, false})
+            for (size_t i = 0; i < seen.size() && room > 0; ++i)
+                if (!taken[i] && AdifNameHasFieldPlace(seen[i].Name, seen[i].Text) == placed) {
+                    taken[i] = true;
+                    --room;
+                }
+        definition = before;
+        columns.Load();
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (taken[i]) {
+                TAdifTag tag;
+                ParseTag(seen[i].Text, tag);
+                NewColumn(columns, tag, seen[i].Name);
+            } else {
+                ++LastImportReport.DroppedColumns;
+                LastImportReport.DroppedNames.push_back(seen[i].Name);
+            }
+        }
+    }
 
     // Read pass: one row per record with at least one value. A value that needs no change is a view
     // of the record text; one that does is built in its column's own string.
+    columns.Next = 0; // however the columns came about
     int dxccColumn = -1;
     int qslReceivedColumn = -1;
     for (int i = 0; i < columns.Count; ++i) {
@@ -673,6 +761,9 @@ const TSynonymGroup SynonymGroups[] = {
     {"EXCALL", nullptr, 0, nullptr, 23},
 };
 
+constexpr std::array<const char*, 6> DefaultL = {"L1", "L2", "L3", "L4", "L5", "L6"};
+constexpr std::array<const char*, 6> DefaultM = {"M1", "M2", "M3", "M4", "M5", "M6"};
+
 bool InNameList(const char* names, const std::string& upper) {
     std::string_view list(names);
     while (!list.empty()) {
@@ -695,11 +786,33 @@ int LabelIndex(const std::array<std::string, 6>& labels, const std::array<const 
     return -1;
 }
 
+bool SynonymHasField(const std::string& upper) {
+    for (const TSynonymGroup& group : SynonymGroups) {
+        if (group.Names == LabelsOfL || group.Names == LabelsOfM) {
+            const bool l = group.Names == LabelsOfL;
+            if (LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper) >= 0)
+                return true;
+        } else if (InNameList(group.Names, upper)) {
+            return group.Field != 0;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
+bool AdifNameHasFieldPlace(const std::string& name, std::string_view tagText) {
+    const std::string upper = UpperCaseDe(name);
+    if (upper == "QSO_DATE" || upper == "DATE" || SynonymHasField(upper)) return true;
+    const std::string text = UpperAscii(tagText);
+    if (text.find("TIME") != std::string::npos &&
+        (text.find('4') != std::string::npos || text.find('6') != std::string::npos))
+        return true;
+    return std::any_of(std::begin(FieldsByName), std::end(FieldsByName),
+                       [&](const auto& entry) { return upper == entry.first; });
+}
+
 void ApplyColumnNameSynonyms(TLogbookDefinition& definition) {
-    static const std::array<const char*, 6> defaultL = {"L1", "L2", "L3", "L4", "L5", "L6"};
-    static const std::array<const char*, 6> defaultM = {"M1", "M2", "M3", "M4", "M5", "M6"};
     for (int column = 1; column <= ImportColumnCount; ++column) {
         TImportColumn& c = definition.FieldTable[column - 1];
         const std::string upper = UpperCaseDe(ImportColumnName(c));
@@ -711,7 +824,7 @@ void ApplyColumnNameSynonyms(TLogbookDefinition& definition) {
             if (group.Names == LabelsOfL || group.Names == LabelsOfM) {
                 const bool l = group.Names == LabelsOfL;
                 const int i =
-                    LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? defaultL : defaultM, upper);
+                    LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper);
                 if (i < 0) continue;
                 field = static_cast<uint8_t>(field + i);
             } else if (!InNameList(group.Names, upper)) {

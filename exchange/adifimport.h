@@ -13,6 +13,7 @@
 #include "exchange/importdef.h"
 
 #include <string>
+#include <string_view>
 
 // Reads the opened ADIF file into the current logbook's QSO file, which it empties first. With
 // reread the columns stay as they are (no names, no widths, no field assignment). False when the
@@ -23,3 +24,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
 // Renames columns with known foreign names to the program's names and sets their types, pictures
 // and field positions; the first matching group decides for each column.
 void ApplyColumnNameSynonyms(TLogbookDefinition& definition);
+
+// True when a column of this name, met first in the tag text (between "<" and ">"), is taken into a
+// QSO field: such columns come first when a file names more fields than there are columns.
+bool AdifNameHasFieldPlace(const std::string& name, std::string_view tagText);

@@ -211,6 +211,7 @@ bool TImportTextFile::Eof() {
 
 bool TImportTextFile::ReadLine(std::string& line) {
     line.clear();
+    FLineEnd = "";
     if (Eof()) return false;
     for (;;) {
         if (FPos >= FLength && !Fill()) return !IoError;
@@ -232,9 +233,14 @@ bool TImportTextFile::ReadLine(std::string& line) {
             return true;
         }
         ++FPos;
+        FLineEnd = "\n";
         if (end == '\r') {
+            FLineEnd = "\r";
             if (FPos >= FLength) Fill();
-            if (FPos < FLength && FBuffer[FPos] == '\n') ++FPos;
+            if (FPos < FLength && FBuffer[FPos] == '\n') {
+                ++FPos;
+                FLineEnd = "\r\n";
+            }
         }
         return true;
     }
@@ -308,6 +314,15 @@ std::string ImportReportText(const TImportReport& r) {
                                                       "ber 52 Spalten hinaus wurden nicht \xFC"
                                                       "bernommen.",
                                 n(r.DroppedColumns) + " field names beyond 52 columns were not taken."));
+    if (!r.DroppedNames.empty()) {
+        std::string names;
+        for (const std::string& name : r.DroppedNames)
+            names += (names.empty() ? "" : ", ") + name;
+        lines.push_back(LangStr("Nicht \xFC"
+                                "bernommen: " +
+                                    names + ".",
+                                "Not taken: " + names + "."));
+    }
     if (r.UnmappedCharacters > 0)
         lines.push_back(LangStr(
             n(r.UnmappedCharacters) + " Zeichen ohne Entsprechung im Zeichensatz wurden durch \"?\" ersetzt.",

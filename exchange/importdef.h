@@ -103,6 +103,8 @@ public:
     bool Eof();
     // The next line without its end; false at the end of the text or on a read error (IoError).
     bool ReadLine(std::string& line);
+    // The bytes that ended the line read last: CR LF, LF or CR; empty at the end of the text.
+    std::string_view LineEnd() const { return FLineEnd; }
     bool IoError = false;
     std::string Name;
 
@@ -113,6 +115,7 @@ private:
     size_t FPos = 0;
     size_t FLength = 0;
     bool FEnd = false;
+    const char* FLineEnd = "";
 };
 
 // A file read as raw bytes with a position.
@@ -151,6 +154,7 @@ struct TImportReport {
     int32_t CutLines = 0;
     int32_t DeletedRecords = 0;
     int32_t DroppedColumns = 0;
+    std::vector<std::string> DroppedNames; // all of them, in the order the file names them
 };
 // The report of the last reader run; every reader clears it at its start.
 extern TImportReport LastImportReport;

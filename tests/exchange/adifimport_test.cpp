@@ -94,7 +94,73 @@ TEST_F(TAdifTest, HeaderTagsEmptyFilesAndTheColumnLimit) {
     EXPECT_EQ(ImportColumnsInUse(Definition()), 52);
     EXPECT_EQ(ColumnNames().back(), "F52");
     EXPECT_EQ(LastImportReport.DroppedColumns, 1);
+    EXPECT_EQ(LastImportReport.DroppedNames, std::vector<std::string>{"F53"});
     EXPECT_EQ(Rows().front().size(), 52u * 2 - 1);
+}
+
+TEST_F(TAdifTest, FieldsTheLogbookStoresKeepTheirColumnsBehindManyOtherNames) {
+    std::string others;
+    for (int i = 1; i <= 60; ++i)
+        others += "<APP_X_F" + std::to_string(i) + ":1>x";
+    const std::string record = others + "<CALL:5>DL1AB<QSO_DATE:8>20240101<TIME_ON:4>1234<RST_SENT:3>599" +
+                               "<QSL_VIA:5>DL9ZZ<EOR>\n";
+    ASSERT_TRUE(Read(record + record));
+    ASSERT_EQ(ImportColumnsInUse(Definition()), 52);
+    const std::vector<std::string> names = ColumnNames();
+    EXPECT_EQ(names[46], "APP_X_F47");
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 47, names.end()),
+              (std::vector<std::string>{"CALL", "QSO_DATE", "TIME_ON", "RST_SENT", "QSL_VIA"}));
+    for (const auto& [field, column] : {std::pair{2, 48}, {1, 49}, {28, 50}, {30, 51}, {36, 52}})
+        EXPECT_EQ(ImportPosition(Definition(), static_cast<uint8_t>(field)), column) << field;
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[1].substr(Rows()[1].size() - 31), "x;DL1AB;20240101;1234;599;DL9ZZ");
+    EXPECT_EQ(LastImportReport.DroppedColumns, 13);
+    ASSERT_EQ(LastImportReport.DroppedNames.size(), 13u);
+    EXPECT_EQ(LastImportReport.DroppedNames.front(), "APP_X_F48");
+    const std::string text = ImportReportText(LastImportReport);
+    EXPECT_NE(text.find("Nicht \xFC"
+                        "bernommen: APP_X_F48, APP_X_F49,"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(TAdifTest, ValuesOverLinesAndWithBracketsAreTakenByTheirByteCounts) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> Rows;
+    };
+    const std::vector<TCase> cases = {
+        {"notes over two lines, LF",
+         "<CALL:5>DL1AB<NOTES:11>line1\nline2<QSO_DATE:8>20240101<EOR>\n<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>"
+         "\n",
+         {"DL1AB;line1\nline2;20240101", "K1AB;;20240102"}},
+        {"notes over two lines, CR LF",
+         "<CALL:5>DL1AB<NOTES:12>line1\r\nline2<QSO_DATE:8>20240101<EOR>\r\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\r\n",
+         {"DL1AB;line1\r\nline2;20240101", "K1AB;;20240102"}},
+        {"address over three lines, the middle one with brackets",
+         "<ADDRESS:22>Hauptstr. 1\n<Ort>\nLand<CALL:5>DL1AB<QSO_DATE:8>20240101<EOR>\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         {"Hauptstr. 1\n<Ort>\nLand;DL1AB;20240101", ";K1AB;20240102"}},
+        {"notes over lines before the call, a middle line without a tag",
+         "<APP_X:1>x\n<NOTES:28>first line\nsecond line\nthird<CALL:5>DL1AB<QSO_DATE:8>20240101<EOR>\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         {"x;first line\nsecond line\nthird;DL1AB;20240101", ";;K1AB;20240102"}},
+        {"message ending in a line break, then an empty line",
+         "<CALL:5>DL1AB<QSLMSG:7>tnx\n\n73<QSO_DATE:8>20240101<EOR>\n<CALL:4>K1AB<EOR>\n",
+         {"DL1AB;tnx\n\n73;20240101", "K1AB;;"}},
+        {"brackets and an end tag inside values",
+         "<CALL:5>DL1AB<COMMENT:9>a<EOR>b>c<QSLMSG:9>tnx\na<b>c<QSO_DATE:8>20240101<EOR>\n"
+         "<CALL:4>K1AB<QSO_DATE:8>20240102<EOR>\n",
+         {"DL1AB;a<EOR>b>c;tnx\na<b>c;20240101", "K1AB;;;20240102"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Read(c.Text));
+        EXPECT_EQ(Rows(), c.Rows);
+        EXPECT_EQ(ImportReportText(LastImportReport), "");
+    }
 }
 
 TEST_F(TAdifTest, RealWorldShapes) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -213,6 +214,33 @@ std::string_view TakeValue(std::string_view& rest, const TAdifTag& tag, bool utf
     return value;
 }
 
+// The first <EOR> or <EOH> of the line from `at` outside the values, npos when none. A value is
+// skipped by its byte count when a tag or the line's end follows it; when it runs past the line's
+// end and no end tag follows in the line, `owed` gets the bytes it still takes.
+size_t EndOfRecord(std::string_view line, size_t at, int64_t& owed) {
+    owed = 0;
+    while (true) {
+        const size_t open = line.find('<', at);
+        if (open == std::string_view::npos) return open;
+        const size_t close = line.find('>', open + 1);
+        if (close == std::string_view::npos) return close;
+        const std::string_view text = line.substr(open, close - open + 1);
+        if (EqualNoCase(text, "<EOR>") || EqualNoCase(text, "<EOH>")) return open;
+        TAdifTag tag;
+        ParseTag(line.substr(open + 1, close - open - 1), tag);
+        at = close + 1;
+        if (!tag.LengthValid || tag.Length == 0) continue;
+        const auto length = static_cast<size_t>(tag.Length);
+        if (length <= line.size() - at) {
+            if (TagFollows(line, at + length)) at += length;
+        } else if (FindTagNoCase(line.substr(at), "<EOR>") == std::string_view::npos &&
+                   FindTagNoCase(line.substr(at), "<EOH>") == std::string_view::npos) {
+            owed = tag.Length - static_cast<int64_t>(line.size() - at);
+            return std::string_view::npos;
+        }
+    }
+}
+
 // Collects the text of one record from the file, line by line.
 class TAdifRecordReader {
 public:
@@ -222,37 +250,65 @@ public:
     bool Next(std::string& record) {
         record.clear();
         bool collected = false;
+        int64_t owed = 0; // bytes a value still takes past the collected text
         for (;;) {
+            std::string joint; // the line end before this line
             if (HasPending) {
                 Line.swap(Pending);
                 HasPending = false;
-            } else if (!File.ReadLine(Line)) {
-                return collected;
-            } else if (First) {
-                First = false;
-                if (Line.size() >= 3 && Line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-                    Line.erase(0, 3);
-                    Bom = true;
+            } else {
+                joint = File.LineEnd();
+                if (!File.ReadLine(Line)) return collected;
+                if (First) {
+                    First = false;
+                    if (Line.size() >= 3 && Line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                        Line.erase(0, 3);
+                        Bom = true;
+                    }
+                }
+                // Once a byte fits no UTF-8 sequence the answer stands: the rest need not be checked.
+                if (CheckEncoding && !InvalidUtf8) CheckUtf8(Line, SawMultibyte, InvalidUtf8);
+            }
+            // A value over lines keeps the line ends its byte count takes.
+            bool exact = false;
+            size_t from = 0;
+            if (owed > 0) {
+                const int64_t need = owed - static_cast<int64_t>(joint.size());
+                if (need >= 0 && static_cast<size_t>(need) > Line.size() &&
+                    FindTagNoCase(Line, "<EOR>") == std::string::npos &&
+                    FindTagNoCase(Line, "<EOH>") == std::string::npos) {
+                    record += joint + Line;
+                    owed = need - static_cast<int64_t>(Line.size());
+                    continue;
+                }
+                if (need >= 0 && static_cast<size_t>(need) <= Line.size() &&
+                    TagFollows(Line, static_cast<size_t>(need))) {
+                    exact = true;
+                    from = static_cast<size_t>(need);
                 }
             }
-            // Once a byte fits no UTF-8 sequence the answer stands: the rest need not be checked.
-            if (CheckEncoding && !InvalidUtf8) CheckUtf8(Line, SawMultibyte, InvalidUtf8);
+            size_t end = EndOfRecord(Line, from, owed);
             // The header ends at <EOH>; tags before it on that line belong to the header.
-            const size_t eoh = FindTagNoCase(Line, "<EOH>");
-            if (eoh != std::string::npos) {
-                Line.erase(0, eoh + 5);
-                if (IsBlankText(Line)) continue;
+            bool blank = false;
+            while (end != std::string::npos && AsciiUpper(Line[end + 3]) == 'H') {
+                Line.erase(0, end + 5);
+                blank = IsBlankText(Line);
+                end = EndOfRecord(Line, 0, owed);
             }
-            // Header text and continuation lines without a tag carry nothing of a record. Both
-            // passes collect the same text, so the scan meets every name the read pass stores.
-            if (Line.find('<') == std::string::npos) continue;
-            if (!record.empty()) KeepNoteLineBreak(record);
-            const size_t eor = FindTagNoCase(Line, "<EOR>");
-            if (eor != std::string::npos) {
-                record.append(Line, 0, eor);
+            if (blank) continue;
+            if (exact) {
+                record += joint;
+            } else {
+                // Header text and continuation lines without a tag carry nothing of a record. Both
+                // passes collect the same text, so the scan meets every name the read pass stores.
+                if (Line.find('<') == std::string::npos) continue;
+                if (!record.empty()) KeepNoteLineBreak(record);
+            }
+            if (end != std::string::npos) {
+                record.append(Line, 0, end);
                 // A further record on the same line is the next one, not lost.
-                if (!IsBlankText(std::string_view(Line).substr(eor + 5))) {
-                    Pending.assign(Line, eor + 5, std::string::npos);
+                if (!IsBlankText(std::string_view(Line).substr(end + 5))) {
+                    Pending.assign(Line, end + 5, std::string::npos);
                     HasPending = true;
                 }
                 return true;
@@ -318,6 +374,13 @@ struct TColumns {
         return -1;
     }
 };
+
+// The name a tag's column gets: ";" separates the values of a row.
+std::string ColumnName(std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), ';', ',');
+    return out;
+}
 
 // Sets up a column the scan met for the first time.
 void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
@@ -389,6 +452,7 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
     progress.Start("Einlesen Logbuch", 1000);
 
     TColumns columns(definition);
+    std::vector<std::pair<std::string, std::string>> seen; // new names and their first tag texts
     std::string record;
     record.reserve(4096);
 
@@ -406,15 +470,10 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
                     TakeValue(rest, tag, true, false);
                     continue;
                 }
-                if (columns.Find(tag.Name) < 0) {
-                    if (reread) {
-                        // the columns stay as they are
-                    } else if (columns.Count < ImportColumnCount) {
-                        NewColumn(columns, tag, std::string(tag.Name));
-                    } else {
-                        ++LastImportReport.DroppedColumns;
-                    }
-                }
+                if (!reread && columns.Find(tag.Name) < 0 &&
+                    std::none_of(seen.begin(), seen.end(),
+                                 [&](const auto& n) { return EqualNoCase(n.first, tag.Name); }))
+                    seen.emplace_back(ColumnName(tag.Name), std::string(tag.Text));
                 TakeValue(rest, tag, true, false);
             }
             progress.Step((scanned + 1) % 1000);
@@ -423,6 +482,26 @@ bool ReferenceReadAdifFile(bool reread, TLogbookDefinition& definition, TImportT
         utf8 = reader.Utf8();
     }
     if (scanned > 0) progress.SetMax(scanned);
+    // Names a QSO field takes come first when not all fit.
+    const int room = ImportColumnCount - columns.Count;
+    std::vector<bool> taken(seen.size(), static_cast<int>(seen.size()) <= room);
+    int left = room;
+    for (const bool placed : {true, false})
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (left > 0 && !taken[i] && AdifNameHasFieldPlace(seen[i].first, seen[i].second) == placed) {
+                taken[i] = true;
+                --left;
+            }
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (taken[i]) {
+            TAdifTag tag;
+            tag.Text = seen[i].second;
+            NewColumn(columns, tag, seen[i].first);
+        } else {
+            ++LastImportReport.DroppedColumns;
+            LastImportReport.DroppedNames.push_back(seen[i].first);
+        }
+    }
 
     // Read pass: one row per record with at least one value.
     int dxccColumn = -1;

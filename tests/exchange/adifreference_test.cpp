@@ -156,6 +156,9 @@ TEST_F(TAdifReferenceTest, FixedShapesMatchThePlainReader) {
         "",
         "header only\n<ADIF_VER:5>3.1.0 <EOH>\n",
         "<CALL:5>DL1AB\x1a<CALL:4>K1AB<EOR>\n",
+        "<CALL:5>DL1AB<NOTES:12>line1\r\nline2<QSO_DATE:8>20240101<EOR>\r\n<ADDRESS:20>Hauptstr. 1\r\nOrt\r\n"
+        "Land<CALL:4>K1AB<EOR>\r\n<CALL:2>G4<COMMENT:9>a<EOR>b>c<QSLMSG:9>tnx\na<b>c<EOR>\n",
+        "<CALL:5>DL1AB<NOTES:30>line1\n<CALL:4>K1AB<EOR>\n<CALL:2>G4<NOTES:9>x\nx<EOR>x\n<EOR>\n",
         "<CALL:5>DL1AB\rx<BAND:3>20m<EOR>\r<CALL:4>K1AB<EOR>\r",
     };
     for (const char* text : texts) {
@@ -166,6 +169,7 @@ TEST_F(TAdifReferenceTest, FixedShapesMatchThePlainReader) {
     for (int i = 1; i <= 53; ++i)
         many += "<F" + std::to_string(i) + ":1>x";
     Compare(many + "<EOR>\n" + many + "<EOR>\n");
+    Compare(many + "<EOR>\n" + many + "<Rst_Sent:3>599<QSL_VIA:4>DL1X<TIME_OFF:4>1240<EOR>\n");
     std::string longValue = "<CALL:5>DL1AB<COMMENT:300>" + std::string(300, 'a') + "<EOR>\n";
     Compare(longValue);
     std::string longRow;
