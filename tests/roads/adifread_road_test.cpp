@@ -9,12 +9,6 @@
 
 namespace {
 
-template <typename TWidget> TWidget* ChildWithText(QWidget* window, const std::string& text) {
-    for (TWidget* child : window->findChildren<TWidget*>())
-        if (child->text() == QString::fromLatin1(text.c_str())) return child;
-    return nullptr;
-}
-
 // One record as a logger writes it: its own fields first, notes over lines, then the QSO.
 std::string Record(const std::string& call, const std::string& date, const std::string& time,
                    const std::string& name, const char* lineEnd) {
