@@ -35,23 +35,7 @@ TEST_F(TAdifReadRoadTest, QsosBehindManyForeignFieldsAndNotesOverLinesArriveWhol
                                     Record("F5XYZ", "20240310", "081500", "Pierre", lineEnd) +
                                     Record("SP9ABC", "20240311", "193000", "Jerzy", lineEnd));
         StartProgram();
-        Responder.AnswerModal(mrOk, [&] {
-            QWidget* window = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->windowTitle() == QString::fromLatin1("Quorvante - Datenimport")) window = widget;
-            ASSERT_NE(window, nullptr);
-            window->show();
-            QRadioButton* adif = ChildWithText<QRadioButton>(window, "ADIF-Datei");
-            ASSERT_NE(adif, nullptr);
-            QTest::mouseClick(adif, Qt::LeftButton, Qt::NoModifier, QPoint(6, adif->height() / 2));
-            QApplication::processEvents();
-            QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
-            ASSERT_NE(start, nullptr);
-            QTest::mouseClick(start, Qt::LeftButton);
-            QApplication::processEvents();
-        });
-        Responder.AnswerModal(iwFileKnown);
-        Responder.AnswerFile(Dir.File("urlaub.adi"));
+        AnswerAdifImportStart(Dir.File("urlaub.adi"));
         Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
         Responder.AnswerButton("OK");    // the names not taken
         Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"

@@ -84,23 +84,7 @@ TEST_F(TImportRoadTest, AdifImportLandsInTheCurrentLogbookWhichStaysCurrent) {
     ASSERT_EQ(Main->lAktLogbuch.Caption(), "akt.Log:Portabel");
 
     bool choiceShown = false;
-    Responder.AnswerModal(mrOk, [&] {
-        QWidget* window = WindowTitled("Quorvante - Datenimport");
-        ASSERT_NE(window, nullptr);
-        window->show();
-        QRadioButton* adif = ChildWithText<QRadioButton>(window, "ADIF-Datei");
-        ASSERT_NE(adif, nullptr);
-        // On the circle: the button takes clicks on its circle and its text only.
-        QTest::mouseClick(adif, Qt::LeftButton, Qt::NoModifier, QPoint(6, adif->height() / 2));
-        QApplication::processEvents();
-        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
-        ASSERT_NE(start, nullptr);
-        ASSERT_TRUE(start->isEnabled());
-        QTest::mouseClick(start, Qt::LeftButton);
-        QApplication::processEvents();
-    });
-    Responder.AnswerModal(iwFileKnown);
-    Responder.AnswerFile(Dir.File("urlaub.adi"));
+    AnswerAdifImportStart(Dir.File("urlaub.adi"));
     Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
     Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
     Responder.AnswerModal(mrOk);     // the reconciliation's question, with its stored choices

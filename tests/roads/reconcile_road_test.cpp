@@ -61,21 +61,7 @@ TEST_F(TReconcileRoadTest, ImportedFrequencyNameAndCommentStayAsTheFileGivesThem
                             "<CALL:6>SP9ABC<QSO_DATE:8>20240311<TIME_ON:6>193000<MODE:3>SSB<FREQ:1>2"
                             "<NAME:5>Jerzy<COMMENT:8>Q: DL1ZZ<EOR>\n");
     StartProgram();
-    Responder.AnswerModal(mrOk, [&] {
-        QWidget* window = WindowTitled("Quorvante - Datenimport");
-        ASSERT_NE(window, nullptr);
-        window->show();
-        QRadioButton* adif = ChildWithText<QRadioButton>(window, "ADIF-Datei");
-        ASSERT_NE(adif, nullptr);
-        QTest::mouseClick(adif, Qt::LeftButton, Qt::NoModifier, QPoint(6, adif->height() / 2));
-        QApplication::processEvents();
-        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
-        QApplication::processEvents();
-    });
-    Responder.AnswerModal(iwFileKnown);
-    Responder.AnswerFile(Dir.File("urlaub.adi"));
+    AnswerAdifImportStart(Dir.File("urlaub.adi"));
     Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
     Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
     // The reconciliation's question: the Name box ticked.

@@ -4,12 +4,15 @@
 #pragma once
 
 #include "engine/numkeys.h"
+#include "exchange/logbuchfrage.h"
 #include "platform/vcl/grids.h"
 #include "shell/hauptwin.h"
 #include "shell/main/programhooks.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <memory>
@@ -158,6 +161,28 @@ protected:
     static QPoint CellCentre(const TStringGrid& grid, int col, int row) {
         const TRect r = grid.CellRect(col, row);
         return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+
+    // The import window's first steps as the operator takes them: "ADIF-Datei", "Import starten", the
+    // file known by its name, this file chosen. The answers after these are the caller's.
+    void AnswerAdifImportStart(const std::string& fileName) {
+        Responder.AnswerModal(mrOk, [] {
+            QWidget* window = WindowTitled("Quorvante - Datenimport");
+            ASSERT_NE(window, nullptr);
+            window->show();
+            QRadioButton* adif = ChildWithText<QRadioButton>(window, "ADIF-Datei");
+            ASSERT_NE(adif, nullptr);
+            // On the circle: the button takes clicks on its circle and its text only.
+            QTest::mouseClick(adif, Qt::LeftButton, Qt::NoModifier, QPoint(6, adif->height() / 2));
+            QApplication::processEvents();
+            QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
+            ASSERT_NE(start, nullptr);
+            ASSERT_TRUE(start->isEnabled());
+            QTest::mouseClick(start, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Responder.AnswerModal(iwFileKnown);
+        Responder.AnswerFile(fileName);
     }
 
     int32_t LogbookNumber = 0;
