@@ -3,7 +3,9 @@
 #include "components/globrout.h"
 #include "components/lookhelpers.h"
 #include "contest/contestbrow.h"
+#include "contest/contestcorr.h"
 #include "contest/contestdialogs.h"
+#include "contest/contestedit.h"
 #include "contest/contestedition.h"
 #include "contest/contestevaluation.h"
 #include "contest/contestlogops.h"
@@ -1325,5 +1327,18 @@ void InstallStdContestLogHooks() {
     };
     ContestRecalcProgressHook = [](int32_t position, int32_t maximum) {
         ShowContestProgress("Neuberechnung", position, maximum);
+    };
+}
+
+void InstallStdContestEditHooks() {
+    TContestLogStd::EditLoggedQsoHook = [](TContestLogStd& w, TContestQsoEdit& edit) {
+        EditContestQso(&w, w.Logger->Definition, w.Layout, ContestQsoRec().Serial, edit);
+    };
+    TContestLogStd::CorrectionListHook = [](TContestLogStd& w, int listMode, char band) {
+        const TContestListCalls calls{[&w](TkdBrow& list) { w.ChangeLoggedQso(list); },
+                                      [&w](TkdBrow& list) { return w.DeleteLoggedQso(list); },
+                                      [&w] { w.Brow.Refresh(); }};
+        ShowContestCorrectionList(&w, listMode, band, w.Logger->Definition, w.Logger->Header, calls,
+                                  w.CorrectionListBounds);
     };
 }

@@ -287,3 +287,5 @@ bool ContestRigPortOpen();
 // their bodies: the beep, the rig poll after the call field, and the progress window of renumbering
 // and recalculation.
 void InstallStdContestLogHooks();
+// The general logging window's QSO edit dialog and correction list, as both programs show them.
+void InstallStdContestEditHooks();

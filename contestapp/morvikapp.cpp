@@ -61,16 +61,7 @@ void InstallMorvikHooks() {
     TContestLogStd::ShowHelpContentsHook = ShowMorvikHelpContents;
     TContestBrow::EditStdContestConfigHook = EditStdContestConfigForWindow;
     InstallStdContestLogHooks();
-    TContestLogStd::EditLoggedQsoHook = [](TContestLogStd& w, TContestQsoEdit& edit) {
-        EditContestQso(&w, w.Logger->Definition, w.Layout, ContestQsoRec().Serial, edit);
-    };
-    TContestLogStd::CorrectionListHook = [](TContestLogStd& w, int listMode, char band) {
-        const TContestListCalls calls{[&w](TkdBrow& list) { w.ChangeLoggedQso(list); },
-                                      [&w](TkdBrow& list) { return w.DeleteLoggedQso(list); },
-                                      [&w] { w.Brow.Refresh(); }};
-        ShowContestCorrectionList(&w, listMode, band, w.Logger->Definition, w.Logger->Header, calls,
-                                  w.CorrectionListBounds);
-    };
+    InstallStdContestEditHooks();
 }
 
 int RunMorvik(const std::string& directory) {

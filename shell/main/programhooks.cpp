@@ -228,16 +228,7 @@ void InstallProgramHooks() {
     InstallWagContestLogHooks();
     InstallXmasContestLogHooks();
     // The general logging window's QSO edit dialog and correction list.
-    TContestLogStd::EditLoggedQsoHook = [](TContestLogStd& w, TContestQsoEdit& edit) {
-        EditContestQso(&w, w.Logger->Definition, w.Layout, ContestQsoRec().Serial, edit);
-    };
-    TContestLogStd::CorrectionListHook = [](TContestLogStd& w, int listMode, char band) {
-        const TContestListCalls calls{[&w](TkdBrow& list) { w.ChangeLoggedQso(list); },
-                                      [&w](TkdBrow& list) { return w.DeleteLoggedQso(list); },
-                                      [&w] { w.Brow.Refresh(); }};
-        ShowContestCorrectionList(&w, listMode, band, w.Logger->Definition, w.Logger->Header, calls,
-                                  w.CorrectionListBounds);
-    };
+    InstallStdContestEditHooks();
     // "in Haupt-Log kopieren" of the contest module window.
     TContestBrow::CopyToMainLogbookHook = [](TContestBrow& window) { CopyContestLogToMainLogbook(window); };
     // The configuration of a VHF/UHF contest log, with its printed log.
