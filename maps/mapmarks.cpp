@@ -437,7 +437,9 @@ TMapSunTimes MapSunTimes(int dayOfYear, double latitude, double westLongitude) {
     const double cc = 0.21778881 * c + 0.97599592 * s;
     const double d = 0.39777961 * b;
     TMapSunTimes out;
-    out.F = 0.014834754 - std::sin(phi) * d;
+    // Rise and set are when the sun's centre stands 0.85 degrees below the horizon (refraction and
+    // half its disc): the cosine of that zenith angle is negative.
+    out.F = -0.014834754 - std::sin(phi) * d;
     const double h = std::cos(phi) * std::cos(phi) * (1 - d * d) - out.F * out.F;
     if (h <= 0) return out;
     const double i = std::atan(out.F / std::sqrt(h)) - Pi / 2;

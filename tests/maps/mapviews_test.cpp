@@ -360,3 +360,58 @@ TEST_F(TMapViewsTest, PrintingScalesByTheSmallerFactorAndCentres) {
 }
 
 } // namespace
+
+namespace {
+
+// Sunrise and sunset in minutes of the UTC day after NOAA's solar calculator (a different
+// algorithm: Julian centuries, equation of time, the hour angle of a 90.833 degree zenith).
+std::pair<double, double> NoaaSunMinutes(int year, int dayOfYear, double latitude, double eastLongitude) {
+    const double rad = M_PI / 180;
+    const double jd = 367.0 * year - std::floor(7 * (year + std::floor(10.0 / 12)) / 4) +
+                      std::floor(275.0 / 9) + 1721013.5 + 12.0 / 24 + dayOfYear;
+    const double t = (jd - 2451545.0) / 36525;
+    const double l0 = std::fmod(280.46646 + t * (36000.76983 + t * 0.0003032), 360);
+    const double m = 357.52911 + t * (35999.05029 - 0.0001537 * t);
+    const double e = 0.016708634 - t * (0.000042037 + 0.0000001267 * t);
+    const double c = std::sin(m * rad) * (1.914602 - t * (0.004817 + 0.000014 * t)) +
+                     std::sin(2 * m * rad) * (0.019993 - 0.000101 * t) + std::sin(3 * m * rad) * 0.000289;
+    const double omega = 125.04 - 1934.136 * t;
+    const double lambda = l0 + c - 0.00569 - 0.00478 * std::sin(omega * rad);
+    const double eps0 = 23 + (26 + (21.448 - t * (46.815 + t * (0.00059 - t * 0.001813))) / 60) / 60;
+    const double eps = eps0 + 0.00256 * std::cos(omega * rad);
+    const double decl = std::asin(std::sin(eps * rad) * std::sin(lambda * rad));
+    const double y = std::pow(std::tan(eps * rad / 2), 2);
+    const double eot = 4 / rad *
+                       (y * std::sin(2 * l0 * rad) - 2 * e * std::sin(m * rad) +
+                        4 * e * y * std::sin(m * rad) * std::cos(2 * l0 * rad) -
+                        0.5 * y * y * std::sin(4 * l0 * rad) - 1.25 * e * e * std::sin(2 * m * rad));
+    const double ha = std::acos(std::cos(90.833 * rad) / (std::cos(latitude * rad) * std::cos(decl)) -
+                                std::tan(latitude * rad) * std::tan(decl)) /
+                      rad;
+    const double noon = 720 - 4 * eastLongitude - eot;
+    return {noon - 4 * ha, noon + 4 * ha};
+}
+
+double MinutesApart(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 1440);
+    return std::min(d, 1440 - d);
+}
+
+} // namespace
+
+TEST_F(TMapViewsTest, SunriseAndSunsetAgreeWithNoaaWithinMinutes) {
+    // 51 deg 43' N in mid-December was shown a quarter of an hour short at each end.
+    struct TPlace {
+        double Lat, EastLon;
+    };
+    const TPlace places[] = {{51.7167, 8.75}, {0, 0},     {30, -90},  {-33.9, 151.2},
+                             {60.2, 24.9},    {-45, -70}, {40.7, -74}};
+    const int days[] = {349, 80, 172, 244, 15};
+    for (const TPlace& p : places)
+        for (int day : days) {
+            const auto [rise, set] = NoaaSunMinutes(2026, day, p.Lat, p.EastLon);
+            const TMapSunTimes sun = MapSunTimes(day, p.Lat, -p.EastLon);
+            EXPECT_LE(MinutesApart(sun.Rise / 60.0, rise), 3) << p.Lat << "/" << p.EastLon << " day " << day;
+            EXPECT_LE(MinutesApart(sun.Set / 60.0, set), 3) << p.Lat << "/" << p.EastLon << " day " << day;
+        }
+}
