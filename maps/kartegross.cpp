@@ -717,14 +717,23 @@ void TKarteGrossForm::btnDLClick(TObject*) {
         if (DbEngineRunning() && OpenPrefixFile()) {
             PrefixFile->ReadFind(3, PadStr("DL", 6) + "   ");
             const bool found = DbShellStatus == 0;
-            if (found) dl = *PrefixBuffer;
+            std::string listKey;
+            int32_t listRef = 0;
+            if (found) {
+                dl = *PrefixBuffer;
+                listRef = PrefixFile->CurrentRef();
+                if (FPrefixOpen) PrefixFile->BuildKey(BrowPrefix.GetKeyNr(), listKey);
+            }
             ClosePrefixFile();
             if (found) {
                 s.EntityRecord = dl;
                 s.RedrawLock = false;
                 ResetZoom();
-                if (PanelPrefix.Visible() && FPrefixOpen) {
-                    BrowPrefix.GotoKey(PadStr("H" + Str(dl.DxccPrefix, 6), 7), 0);
+                if (PanelPrefix.Visible() && FPrefixOpen && !listKey.empty()) {
+                    // The list's page is read through the shared buffer: show Germany, not the
+                    // page's last row.
+                    BrowPrefix.GotoKey(listKey, listRef);
+                    *PrefixBuffer = dl;
                     ShowSelectedPrefix(false, false);
                     return;
                 }
