@@ -605,6 +605,8 @@ void TLogEingabeZX::FormShow(TObject*) {
         if (!RememberWindowSettingsOption) SetProjByte(ProjSmallPanel, 0);
         // The small panel of last time; closing stores whichever button is down.
         if (State.LayoutVariant != 2) SwitchSmallPanel(*this, ProjByte(ProjSmallPanel));
+        // The maps chosen before could not be drawn while the window was hidden.
+        if (MapPanelHook != nullptr) MapPanelHook(*this);
     }
     // The statistics stay on the page "Stat" where they were shown when the window closed.
     if (ProjByte(ProjActivePage) == 5 && ProjByte(ProjStatOnPage) != 0) {

@@ -717,6 +717,8 @@ void TEntryMapPanel::UpdateMap() {
     }
     (void)before;
     RedrawLower();
+    // A hidden window draws nothing: the window's showing draws it then.
+    if (!w.Visible()) Invalidate();
     RefreshSmallMap();
 }
 

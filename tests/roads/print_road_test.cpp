@@ -175,19 +175,6 @@ TEST_F(TPrintRoadTest, DxccAwardPrintOfEveryKindEndsAndPrintsTheEntries) {
     EXPECT_EQ(ReadBackLogbook(), logged);
 }
 
-// Opens the drop-down list of the box and clicks its entry, as the operator picks one.
-void PickFromList(TComboBox& box, int index) {
-    auto* combo = qobject_cast<QComboBox*>(box.Handle());
-    ASSERT_NE(combo, nullptr);
-    combo->showPopup();
-    QApplication::processEvents();
-    QAbstractItemView* view = combo->view();
-    const QModelIndex item = view->model()->index(index, 0);
-    view->scrollTo(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(item).center());
-    QApplication::processEvents();
-}
-
 // Every title of the list stands over its own field in every listed row; the rows are told apart by
 // the call under "CALL".
 void ExpectTitlesOverTheirFields(TkdBrow& brow, const std::vector<TCallListEntry>& calls,

@@ -6,11 +6,14 @@
 #include "engine/numkeys.h"
 #include "exchange/logbuchfrage.h"
 #include "platform/vcl/grids.h"
+#include "platform/vcl/controls.h"
 #include "shell/hauptwin.h"
 #include "shell/main/programhooks.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -43,6 +46,19 @@ template <typename TWidget> TWidget* ChildWithText(QWidget* window, const std::s
     for (TWidget* child : window->findChildren<TWidget*>())
         if (child->text() == QString::fromLatin1(text.c_str())) return child;
     return nullptr;
+}
+
+// The operator opens the drop-down list and clicks the entry.
+inline void PickFromList(TComboBox& box, int index) {
+    auto* combo = qobject_cast<QComboBox*>(box.Handle());
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* view = combo->view();
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(item).center());
+    QApplication::processEvents();
 }
 
 class TRoadTest : public TShellTest {

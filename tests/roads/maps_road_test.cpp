@@ -1,0 +1,146 @@
+// The maps on the operator's roads: the world atlas from the main menu ("nur DL" with the entity
+// list open, its bounds handed back to the main window) and the entry window's lower map.
+#include "tests/roads/road_fixture.h"
+
+#include "entry/logeingabe.h"
+#include "maps/kartegross.h"
+#include "maps/mapviews.h"
+#include "tests/maps/prefix_fixture.h"
+
+#include <QImage>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+class TAtlasRoadTest : public TRoadTest {};
+
+TEST_F(TAtlasRoadTest, NurDlWithTheEntityListOpenShowsGermany) {
+    // More entities than a page holds, Germany among the first.
+    Prepare([] {
+        AddPrefixEntry("DL", "DL", 230, "JO50VI");
+        AddPrefixEntry("DA", "DL", 230, "JO50VI", ' ');
+        for (int i = 0; i < 60; ++i) {
+            const std::string p =
+                std::string(1, static_cast<char>('E' + i / 26)) + static_cast<char>('A' + i % 26);
+            AddPrefixEntry(p, p, static_cast<int16_t>(300 + i), "JN61FV");
+        }
+    });
+    StartProgram();
+
+    bool reached = false;
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(KarteGrossForm, nullptr);
+        TKarteGrossForm& atlas = *KarteGrossForm;
+        atlas.Show();
+        QApplication::processEvents();
+        ASSERT_TRUE(atlas.PanelPrefix.Visible()) << "the atlas opens with its entity list";
+        reached = true;
+        Click(atlas.btnDL);
+        EXPECT_TRUE(atlas.btnDL.Checked());
+        EXPECT_EQ(GetShortStr(MapViews[AtlasSlot].EntityRecord.DxccPrefix, 6), "DL");
+        ASSERT_EQ(atlas.BrowPrefix.FetchCurrent(), 0);
+        EXPECT_EQ(GetShortStr(PrefixBuffer->DxccPrefix, 6), "DL") << "the list stands on Germany";
+        // Unticked again, the world layers come back.
+        Click(atlas.btnDL);
+        EXPECT_FALSE(atlas.btnDL.Checked());
+        EXPECT_TRUE(atlas.btnCQ.Enabled());
+        atlas.Close();
+    });
+    Click(Main->MenueKarten);
+    QApplication::processEvents();
+    EXPECT_TRUE(reached);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TAtlasRoadTest, TheMainWindowTakesOverTheAtlasBoundsWhenItCloses) {
+    StartProgram();
+    Main->SetBounds(20, 30, 1000, 700);
+    QApplication::processEvents();
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(KarteGrossForm, nullptr);
+        TKarteGrossForm& atlas = *KarteGrossForm;
+        atlas.Show();
+        QApplication::processEvents();
+        EXPECT_EQ(atlas.Width(), 1000) << "the atlas opens in the main window's place";
+        EXPECT_EQ(atlas.Height(), 700);
+        atlas.SetBounds(40, 50, 1100, 760);
+        QApplication::processEvents();
+        atlas.Close();
+    });
+    Click(Main->MenueKarten);
+    QApplication::processEvents();
+    EXPECT_TRUE(Main->Visible());
+    EXPECT_EQ(Main->Width(), 1100);
+    EXPECT_EQ(Main->Height(), 760);
+}
+
+} // namespace
+
+namespace {
+
+class TEntryMapRoadTest : public TRoadTest {
+protected:
+    // The settings are read at the program's start: these come after it.
+    void StartProgram() {
+        TRoadTest::StartProgram();
+        OwnLocator = "JO62MM";
+        OwnCall = "DL1XYZ";
+        RememberAskedOption = true;
+        RememberWindowSettingsOption = true;
+    }
+    void TearDown() override {
+        TRoadTest::TearDown();
+        OwnLocator.clear();
+        OwnCall.clear();
+        RememberAskedOption = false;
+        RememberWindowSettingsOption = false;
+    }
+
+    // Opens the entry window from the main menu, runs the walk in it and closes it with "Beenden".
+    void WalkEntry(const std::function<void(TLogEingabeZX&)>& walk) {
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(LogEingabeZX, nullptr);
+            TLogEingabeZX& window = *LogEingabeZX;
+            window.Show();
+            QApplication::processEvents();
+            walk(window);
+            Click(window.btnLEEnde);
+        });
+        Click(Main->menueQSOEingabe);
+    }
+
+    // Colours of the lower map as the screen shows it: one colour is an empty panel.
+    static size_t LowerMapColours() {
+        TPaintBox* view = MapViewImage(2);
+        if (view == nullptr || !view->Handle()->isVisible()) return 0;
+        const QImage shot = view->Handle()->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                colours.insert(shot.pixel(x, y));
+        return colours.size();
+    }
+};
+
+TEST_F(TEntryMapRoadTest, LogAndMapChosenBeforeIsDrawnWhenTheWindowOpensAgain) {
+    StartProgram();
+    size_t chosen = 0, reopened = 0;
+    WalkEntry([&](TLogEingabeZX& w) {
+        PickFromList(w.comboUnten, 3);
+        ASSERT_EQ(w.comboUnten.Text(), "Log & Karte");
+        chosen = LowerMapColours();
+    });
+    WalkEntry([&](TLogEingabeZX& w) {
+        EXPECT_EQ(w.comboUnten.Text(), "Log & Karte");
+        reopened = LowerMapColours();
+    });
+    EXPECT_GT(chosen, 1u) << "the map is drawn when chosen";
+    EXPECT_GT(reopened, 1u) << "the map is drawn when the window opens with it";
+}
+
+} // namespace
