@@ -247,7 +247,9 @@ int Tflaggeform::SelectedType() const {
 }
 
 void Tflaggeform::PaintType(TPaintBox& box, int type) {
-    QImage& image = *box.Canvas().Image();
+    // The box's canvas already paints on its image: the shape is drawn apart and laid on it.
+    QImage image(std::max(box.Width(), 1), std::max(box.Height(), 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter p(&image);
     p.setPen(ColorToQColor(clBlack));
     p.setBrush(ColorToQColor(clWhite));
@@ -271,6 +273,8 @@ void Tflaggeform::PaintType(TPaintBox& box, int type) {
     }
     shape.translate(4, 4);
     p.drawPolygon(shape);
+    p.end();
+    box.Canvas().DrawImage(0, 0, image);
 }
 
 void Tflaggeform::Image1Click(TObject* Sender) {

@@ -3,14 +3,18 @@
 #include "tests/roads/road_fixture.h"
 
 #include "entry/logeingabe.h"
+#include "maps/flaggeeing.h"
 #include "maps/kartegross.h"
 #include "maps/mapviews.h"
 #include "tests/maps/prefix_fixture.h"
 
 #include <QImage>
+#include <QMenu>
 
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +145,67 @@ TEST_F(TEntryMapRoadTest, LogAndMapChosenBeforeIsDrawnWhenTheWindowOpensAgain) {
     });
     EXPECT_GT(chosen, 1u) << "the map is drawn when chosen";
     EXPECT_GT(reopened, 1u) << "the map is drawn when the window opens with it";
+}
+
+} // namespace
+
+namespace {
+
+// Qt's complaints while a road runs (a second painter on a picture, …).
+std::vector<std::string> QtWarnings;
+void CollectQtWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg) QtWarnings.push_back(text.toStdString());
+}
+
+// Distinct colours of what the control shows on screen.
+size_t ShownColours(TControl& control) {
+    const QImage shot = control.Handle()->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    return colours.size();
+}
+
+TEST_F(TAtlasRoadTest, TheNewFlagDialogDrawsEveryFlagShape) {
+    StartProgram();
+    QtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectQtWarnings);
+    bool reached = false;
+    Responder.AnswerModal(mrOk, [&] {
+        TKarteGrossForm& atlas = *KarteGrossForm;
+        atlas.Show();
+        QApplication::processEvents();
+        TPaintBox* view = MapViewImage(AtlasSlot);
+        ASSERT_NE(view, nullptr);
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(Tflaggeform::Active, nullptr);
+            Tflaggeform& dialog = *Tflaggeform::Active;
+            dialog.Show();
+            QApplication::processEvents();
+            reached = true;
+            for (TPaintBox* shape : {&dialog.Image1, &dialog.Image2, &dialog.Image3, &dialog.Image4})
+                EXPECT_GT(ShownColours(*shape), 1u) << shape->Name() << " shows its flag shape";
+        });
+        // Right click on the map, then the menu's first entry.
+        QTest::mouseClick(view->Handle(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+        QApplication::processEvents();
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible()) menu = m;
+        ASSERT_NE(menu, nullptr) << "the map's menu opens";
+        ASSERT_FALSE(menu->actions().empty());
+        EXPECT_EQ(menu->actions().front()->text(), "kleine Flagge setzen");
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(menu->actions().front()).center());
+        QApplication::processEvents();
+        atlas.Close();
+    });
+    Click(Main->MenueKarten);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(reached);
+    for (const std::string& warning : QtWarnings)
+        EXPECT_EQ(warning.find("QPainter"), std::string::npos) << warning;
 }
 
 } // namespace
