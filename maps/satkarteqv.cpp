@@ -68,7 +68,10 @@ Tsatmapqv::Tsatmapqv(TForm* parentForm) : ParentForm(parentForm) {
     MenueBeenden.SetTag(800);
     MenueBeenden.SetCaption("    zur\xFC"
                             "ck");
-    MenueBeenden.SetBounds(0, 20, StripWidth, 18);
+    MenueBeenden.SetBounds(16, 20, StripWidth - 16, 18);
+    MenueBeenden.SetTransparent(true);
+    MenueBeenden.Font().SetColor(clWhite);
+    StripPicture.SetName("StripPicture");
     MenueBeenden.OnClick = BindEvent(this, &Tsatmapqv::MenueBeendenClick);
     panelSatQv3Box.SetName("panelSatQv3Box");
     panelSatQv3Box.SetBevelOuter(bvNone);
@@ -247,7 +250,7 @@ void Tsatmapqv::FormCreate() {
     if (ApplyMenuFormColoursHook != nullptr) {
         TLabel none{&Image2};
         none.SetVisible(false);
-        ApplyMenuFormColoursHook(*this, Image2, none);
+        ApplyMenuFormColoursHook(*this, StripPicture, none);
     }
     paneluntergrund.SetColor(FormColour);
     ApplyTitleColours();
@@ -325,6 +328,7 @@ void Tsatmapqv::FormResize() {
     const int cw = ClientWidth(), ch = ClientHeight();
     paneluntergrund.SetBounds(0, 0, cw, ch);
     Image2.SetBounds(0, 0, StripWidth, ch);
+    StripPicture.SetBounds(0, 0, StripPicture.Width(), ch);
     const int x0 = Image2.Left() + Image2.Width();
     const int s = cw - Image2.Width() - (coloured ? 30 : 0);
     int q = 0;

@@ -29,6 +29,7 @@ public:
     TPanel panelSatQv3Box{&paneluntergrund};
     TPanel paneluntenQv3Box{&paneluntergrund};
     TPanel Image2{&paneluntergrund}; // the menu strip on the left
+    TPaintBox StripPicture{&Image2}; // its painted background, under the menu label
     TLabel MenueBeenden{&Image2};
     // Title bar and the close and help buttons of the coloured layout.
     TPanel panelTitel{&paneluntergrund};

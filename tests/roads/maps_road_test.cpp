@@ -6,6 +6,8 @@
 #include "maps/flaggeeing.h"
 #include "maps/kartegross.h"
 #include "maps/mapviews.h"
+#include "maps/satkarteqv.h"
+#include "shell/menucolours.h"
 #include "tests/maps/prefix_fixture.h"
 
 #include <QImage>
@@ -206,6 +208,47 @@ TEST_F(TAtlasRoadTest, TheNewFlagDialogDrawsEveryFlagShape) {
     EXPECT_TRUE(reached);
     for (const std::string& warning : QtWarnings)
         EXPECT_EQ(warning.find("QPainter"), std::string::npos) << warning;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TAtlasRoadTest, TheSatelliteMapPaintsItsMenuStrip) {
+    StartProgram();
+    bool reached = false;
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* module = WindowTitled("Quorvante - Satellitenmodul");
+        ASSERT_NE(module, nullptr);
+        module->show();
+        QApplication::processEvents();
+        auto* mapButton = ChildWithText<QPushButton>(module, "Karte");
+        ASSERT_NE(mapButton, nullptr);
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(satmapqv, nullptr);
+            Tsatmapqv& map = *satmapqv;
+            map.Show();
+            QApplication::processEvents();
+            reached = true;
+            // The strip shows the main menu's painted strip below its entry "zurück".
+            const QImage strip = map.Image2.Handle()->grab().toImage();
+            ASSERT_FALSE(strip.isNull());
+            QImage expected(170, strip.height(), QImage::Format_RGB32);
+            {
+                TCanvas canvas(&expected);
+                DrawMenuStrip(canvas, strip.height());
+            }
+            for (int y : {60, strip.height() / 2, strip.height() - 5})
+                EXPECT_EQ(QColor(strip.pixel(40, y)), QColor(expected.pixel(40, y))) << "row " << y;
+            EXPECT_TRUE(map.MenueBeenden.Handle()->isVisible());
+            Click(map.MenueBeenden);
+        });
+        QTest::mouseClick(mapButton, Qt::LeftButton);
+        QApplication::processEvents();
+        module->close();
+    });
+    Click(Main->menueSAT);
+    EXPECT_TRUE(reached);
 }
 
 } // namespace
