@@ -1,6 +1,7 @@
-// The rig on the operator's roads: the entry window switches CAT on, a spot's tune reaches the rig
-// (scripted on a pseudo-terminal) at once with the right frequency and mode, and what the rig reads
-// back is logged with the QSO.
+// The rig on the operator's roads: the settings' CAT page tells why "RS232-CON" does nothing without
+// a maker; the entry window switches CAT on, a spot's tune reaches the rig (scripted on a
+// pseudo-terminal) at once with the right frequency and mode, and what the rig reads back is
+// logged with the QSO.
 #include "tests/roads/entry_road_fixture.h"
 
 #include "cluster/cat.h"
@@ -106,6 +107,27 @@ TEST_F(TCatRoadTest, Ft897TunedFromTheEntryWindow) {
 
 TEST_F(TCatRoadTest, KenwoodTunedFromTheEntryWindow) {
     TuneAndLog(TRigSimulator::TKind::Kenwood, CatMakerKenwood, KenwoodModelTs2000, 2);
+}
+
+// "CAT-AUS" chosen on the CAT page: "RS232-CON" opens nothing and says so in the rig label.
+TEST_F(TCatRoadTest, ConnectWithoutAMakerSaysCatIsOff) {
+    StartProgram();
+    Responder.AnswerModal(mrCancel, [&] {
+        ASSERT_NE(TEinstellung::Active, nullptr);
+        TEinstellung& dialog = *TEinstellung::Active;
+        dialog.Show();
+        QApplication::processEvents();
+        for (const std::unique_ptr<TPanel>& panel : dialog.MenuPanels)
+            if (panel->Tag() == 1011) Click(*panel);
+        ASSERT_EQ(dialog.PageControl1.ActivePage(), &dialog.tsCat);
+        Key(dialog.cbHersteller, Qt::Key_Home);
+        ASSERT_EQ(dialog.cbHersteller.Text(), "CAT-AUS");
+        Click(dialog.btnCon);
+        EXPECT_FALSE(CatPortOpen);
+        EXPECT_TRUE(dialog.btnCon.Enabled());
+        EXPECT_EQ(dialog.lRig.Caption(), "CAT system off...");
+    });
+    Click(Main->menueExtrasOptionen);
 }
 
 } // namespace
