@@ -158,10 +158,17 @@ const std::vector<TYaesuModel>& YaesuModels() {
         {0x02, 0x10, 32, false, F::HexUnits, 3, 10, 0, false, 0.625, M::Codes, 15, 16,
          Ft1000Modes},                                                                          // FT-1000MP/2
         {0x00, 0x10, 150, false, F::Ft757b, 11, 18, 0, false, 0, M::Codes, 20, 20, Ft757Modes}, // FT-757/2
-        {0x00, 0x1F, 16, false, F::Digits, 1, 8, 3, false, 0, M::Codes, 9, 10, Ft817Modes},     // FT-817
+        {0x00, 0x03, 10, false, F::Digits, 1, 8, 3, true, 0, M::Codes, 9, 10, Ft817Modes},      // FT-817
         {0x00, 0x10, 24, false, F::HexUnits, 11, 16, 0, false, 10, M::Codes, 24, 24, Ft990Modes}, // FT-990/2
     };
     return models;
+}
+
+// The FT-847 and its successors (FT-817, FT-857, FT-897) take the mode in the first byte with opcode 07
+// and the frequency most significant byte first with opcode 01.
+bool YaesuNewCat(uint8_t model) {
+    return model == YaesuModelFt847 || model == YaesuModelFt897 || model == YaesuModelFt857 ||
+           model == YaesuModelFt817;
 }
 
 std::string DecodeDigits(const std::string& text, const TYaesuModel& m) {
@@ -396,13 +403,13 @@ std::string YaesuModeCommand(uint8_t model, const std::string& modeText) {
         break;
     case 2:
     case 7:
+    case 14:
         codes = &ft897;
         break;
     case 0:
     case 6:
     case 8:
     case 9:
-    case 14:
         codes = &plain;
         break;
     case 4:
@@ -424,8 +431,7 @@ std::string YaesuModeCommand(uint8_t model, const std::string& modeText) {
     }
     for (const auto& [name, code] : *codes)
         if (modeText == name)
-            return model == 1 || model == 2 || model == 7 ? Bytes({code, 0, 0, 0, 0x07})
-                                                          : Bytes({0, 0, 0, code, 0x0C});
+            return YaesuNewCat(model) ? Bytes({code, 0, 0, 0, 0x07}) : Bytes({0, 0, 0, code, 0x0C});
     return "";
 }
 
@@ -436,8 +442,8 @@ std::string YaesuFrequencyCommand(uint8_t model, double frequency) {
     std::string bytes;
     for (size_t i = 0; i < 8; i += 2)
         bytes += PackBcd(digits[i], digits[i + 1]);
-    if (model != YaesuModelFt847) bytes = std::string(bytes.rbegin(), bytes.rend());
-    return bytes + static_cast<char>(model == 1 || model == 2 || model == 7 ? 0x01 : 0x0A);
+    if (YaesuNewCat(model)) return bytes + '\x01';
+    return std::string(bytes.rbegin(), bytes.rend()) + '\x0A'; // the older rigs: least significant first
 }
 
 std::string YaesuStatusCommand(uint8_t model) {
@@ -561,14 +567,9 @@ void CatSetFrequency(const std::string& modeText, double frequency) {
         }
         break;
     case RigFamilyKenwood:
-        if (frequency > 0) {
-            Rs232WriteText(KenwoodFrequencyCommand(frequency));
-            CatWaitForAnswer();
-        }
-        if (!mode.empty()) {
-            Rs232WriteText(KenwoodModeCommand(mode));
-            CatWaitForAnswer();
-        }
+        // A Kenwood answers no set command: the poll below reads back what the rig took.
+        if (frequency > 0) Rs232WriteText(KenwoodFrequencyCommand(frequency));
+        if (!mode.empty()) Rs232WriteText(KenwoodModeCommand(mode));
         break;
     case RigFamilyYaesu:
         if (const std::string command = YaesuModeCommand(CatRigModel, mode); !command.empty())

@@ -24,6 +24,9 @@ extern const std::array<const char*, 5> KenwoodModelNames;
 constexpr uint8_t KenwoodModelTs2000 = 1;
 extern const std::array<const char*, 16> YaesuModelNames;
 constexpr uint8_t YaesuModelFt847 = 1;
+constexpr uint8_t YaesuModelFt897 = 2;
+constexpr uint8_t YaesuModelFt857 = 7;
+constexpr uint8_t YaesuModelFt817 = 14;
 constexpr uint8_t YaesuModelFt990b = 15; // FT-990/2: slow answers, no poll after tuning
 
 extern uint8_t CatRigModel;        // index of the model within its family

@@ -11,7 +11,7 @@ PACKAGES=(
     libcurl4-openssl-dev libzip-dev libsodium-dev
     xvfb xauth
     poppler-utils fonts-dejavu-core fonts-liberation
-    binutils
+    binutils libhamlib-utils
     hamradio-files famfamfam-flag-png
 )
 

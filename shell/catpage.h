@@ -17,6 +17,8 @@ constexpr int CatMakerNone = 0;
 constexpr int CatMakerIcom = 1;
 constexpr int CatMakerKenwood = 2;
 constexpr int CatMakerYaesu = 3;
+// The test area's rig label when "RS232-CON" is clicked with no maker.
+constexpr const char* CatSystemOffText = "CAT system off...";
 // The baud rates a model may offer, slowest first.
 extern const std::array<int, 7> CatBaudRates;
 

@@ -1246,7 +1246,11 @@ void TEinstellung::SetCatControlsEnabled(bool enabled) {
 
 void TEinstellung::btnConClick(TObject*) {
     const int maker = cbHersteller.ItemIndex();
-    if (maker <= CatMakerNone) return;
+    if (maker <= CatMakerNone) {
+        // Nothing to connect; the rig label says why.
+        lRig.SetCaption(CatSystemOffText);
+        return;
+    }
     if (TCatInterface::CatPortOpen && TCatInterface::CatPortOpen()) return;
     if (!TCatInterface::OpenRs232) return;
     const std::string error = TCatInterface::OpenRs232(maker, cbPort.ItemIndex() + 1,

@@ -72,7 +72,13 @@ TEST(CatCommands, KenwoodCommands) {
 TEST(CatCommands, YaesuCommands) {
     EXPECT_EQ(YaesuFrequencyCommand(1, 14.25), Hex("01 42 50 00 01")) << "FT-847: most significant first";
     EXPECT_EQ(YaesuFrequencyCommand(11, 14.25), Hex("00 50 42 01 0A")) << "FT-990: least significant first";
-    EXPECT_EQ(YaesuFrequencyCommand(2, 7.05), Hex("00 50 70 00 01"));
+    // The FT-847's successors take the same order; 14.2501 MHz must not arrive as 105.04201 MHz.
+    EXPECT_EQ(YaesuFrequencyCommand(YaesuModelFt897, 7.05), Hex("00 70 50 00 01"));
+    EXPECT_EQ(YaesuFrequencyCommand(YaesuModelFt857, 14.2501), Hex("01 42 50 10 01"));
+    EXPECT_EQ(YaesuFrequencyCommand(YaesuModelFt817, 144.3), Hex("14 43 00 00 01"));
+    EXPECT_EQ(YaesuModeCommand(YaesuModelFt817, "USB"), Hex("01 00 00 00 07"));
+    EXPECT_EQ(YaesuModeCommand(YaesuModelFt817, "FM"), Hex("08 00 00 00 07"));
+    EXPECT_EQ(YaesuModeCommand(YaesuModelFt817, "RTTY"), Hex("0A 00 00 00 07"));
     EXPECT_EQ(YaesuModeCommand(1, "USB"), Hex("01 00 00 00 07"));
     EXPECT_EQ(YaesuModeCommand(1, "RTTY"), "") << "FT-847 has no RTTY command";
     EXPECT_EQ(YaesuModeCommand(7, "PKT"), Hex("0C 00 00 00 07"));
@@ -82,7 +88,7 @@ TEST(CatCommands, YaesuCommands) {
     EXPECT_EQ(YaesuModeCommand(11, "usb"), "");
     EXPECT_EQ(YaesuStatusCommand(1), Hex("00 00 00 00 03"));
     EXPECT_EQ(YaesuStatusCommand(6), Hex("00 00 00 02 10"));
-    EXPECT_EQ(YaesuStatusCommand(14), Hex("00 00 00 00 1F"));
+    EXPECT_EQ(YaesuStatusCommand(YaesuModelFt817), Hex("00 00 00 00 03"));
 }
 
 TEST(CatCommands, YaesuAnswersDecodeByTheirModelsLayout) {
@@ -106,7 +112,9 @@ TEST(CatCommands, YaesuAnswersDecodeByTheirModelsLayout) {
         {10, "0000D97010000040", true, "14.2500000", "USB"},
         {10, "0000D97010000001", true, "14.2500000", "CW"},
         {4, "0000142500020000", true, "14.2500", "CW"},
-        {14, "0142500000000000", true, "14.25000", "LSB"},
+        {14, "0142500000", true, "14.250000", "LSB"},
+        {14, "0070500001", true, "7.050000", "USB"},
+        {14, "01425000", false, "", ""},
         {13, std::string(10, '0') + "00504201" + std::string(132, '0'), true, "14.25000", "LSB"},
     };
     for (const TCase& c : cases) {

@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -241,7 +243,7 @@ TEST_F(CatRig, KenwoodStartsTunesAndPolls) {
     EXPECT_EQ(CatModeText, "USB");
 
     rig.ClearReceived();
-    // The rig does not answer set commands: those two waits run out, the poll's does not.
+    // The rig does not answer set commands: the poll reads back what it took.
     CatSetFrequency("RTTY", 7.05);
     EXPECT_EQ(rig.Commands(), (std::vector<std::string>{"FA00007050000;", "MD6;", "IF;"}));
     EXPECT_EQ(CatFreqText, "7.050000");
@@ -310,6 +312,34 @@ TEST_F(CatRig, YaesuFt847SwitchesCatTunesAndPolls) {
     CatStop();
     ASSERT_TRUE(PumpUntil([&rig] { return rig.Commands().size() == 1; }));
     EXPECT_EQ(rig.Commands()[0], Hex("00 00 00 00 80"));
+}
+
+// The FT-817 and the FT-857/897 speak the FT-847's five-byte CAT without its switch: read with 03,
+// mode with 07, frequency with 01, most significant byte first.
+TEST_F(CatRig, YaesuFt817857897ReadTuneAndPoll) {
+    for (uint8_t model : {YaesuModelFt817, YaesuModelFt857, YaesuModelFt897}) {
+        SCOPED_TRACE(YaesuModelNames[model]);
+        TRigSimulator rig(TRigSimulator::TKind::Yaesu, RigPort, model);
+        rig.SetFrequencyHz(7074000);
+        rig.SetModeCode(1);
+        ASSERT_EQ(Open(RigFamilyYaesu, model, 9600), "");
+        CatStart();
+        EXPECT_EQ(rig.Commands(), std::vector<std::string>{Hex("00 00 00 00 03")});
+        EXPECT_FALSE(CatTimedOut) << "the rig answers the read";
+        EXPECT_DOUBLE_EQ(std::strtod(CatFreqText.c_str(), nullptr), 7.074) << CatFreqText;
+        EXPECT_EQ(CatModeText, "USB");
+
+        rig.ClearReceived();
+        CatSetFrequency("CW", 14.2501);
+        EXPECT_EQ(rig.Commands(), (std::vector<std::string>{Hex("02 00 00 00 07"), Hex("01 42 50 10 01"),
+                                                            Hex("00 00 00 00 03")}));
+        EXPECT_EQ(rig.FrequencyHz(), 14250100);
+        EXPECT_EQ(rig.ModeCode(), 2);
+        EXPECT_DOUBLE_EQ(std::strtod(CatFreqText.c_str(), nullptr), 14.2501) << CatFreqText;
+        EXPECT_EQ(CatModeText, "CW");
+        EXPECT_FALSE(CatTimedOut);
+        CloseRs232();
+    }
 }
 
 TEST_F(CatRig, YaesuFt990bIsNotPolledAfterTuning) {
@@ -420,4 +450,64 @@ TEST_F(CatRig, APulledCableEndsCatOnceWithAMessage) {
     EXPECT_EQ(switchedOff, 1);
     EXPECT_EQ(Responder.Texts(), std::vector<std::string>{CatPortLostText(RigPort)}) << "shown once";
     EXPECT_EQ(CatFreqText, "14.250000") << "what was read stays";
+}
+
+namespace {
+
+// Hamlib's rigctl on the simulator's line: what it prints, "failed" when it did not end well.
+std::string RunRigctl(int hamlibModel, const TRigSimulator& rig, const std::string& commands) {
+    // A short pause after each command: rigctl then does not wait for an acknowledgement byte, which
+    // the Yaesu rigs simulated here never send.
+    const std::string line = "timeout 60 rigctl -C post_write_delay=1 -m " + std::to_string(hamlibModel) +
+                             " -r " + rig.SlaveName() + " -s 9600 " + commands + " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(line.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        if (::pclose(pipe) != 0) out = "failed";
+    }
+    return out;
+}
+
+} // namespace
+
+// The simulators are the rigs as Hamlib knows them: rigctl reads and sets each one, and the CAT
+// then reads what rigctl set.
+TEST_F(CatRig, HamlibAndTheCatAgreeOnEachSimulatedRig) {
+    if (std::system("command -v rigctl >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Hamlib's rigctl is not installed";
+    struct TCase {
+        const char* Name;
+        int HamlibModel;
+        TRigSimulator::TKind Kind;
+        TRigFamily Family;
+        uint8_t Model;
+        int Usb, Cw; // the rig's mode codes
+    } cases[] = {
+        {"FT-817", 1020, TRigSimulator::TKind::Yaesu, RigFamilyYaesu, YaesuModelFt817, 1, 2},
+        {"FT-857", 1022, TRigSimulator::TKind::Yaesu, RigFamilyYaesu, YaesuModelFt857, 1, 2},
+        {"FT-897", 1023, TRigSimulator::TKind::Yaesu, RigFamilyYaesu, YaesuModelFt897, 1, 2},
+        {"TS-2000", 2014, TRigSimulator::TKind::Kenwood, RigFamilyKenwood, KenwoodModelTs2000, 2, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRigSimulator rig(c.Kind, RigPort, c.Model);
+        rig.SetFrequencyHz(14250100);
+        rig.SetModeCode(c.Usb);
+        EXPECT_EQ(RunRigctl(c.HamlibModel, rig, "f m").substr(0, 13), "14250100\nUSB\n");
+        EXPECT_EQ(RunRigctl(c.HamlibModel, rig, "F 7050000 M CW 0"), "");
+        EXPECT_EQ(rig.FrequencyHz(), 7050000);
+        EXPECT_EQ(rig.ModeCode(), c.Cw);
+
+        ASSERT_EQ(Open(c.Family, c.Model, 9600), "");
+        CatPoll();
+        EXPECT_FALSE(CatTimedOut);
+        EXPECT_DOUBLE_EQ(std::strtod(CatFreqText.c_str(), nullptr), 7.05) << CatFreqText;
+        EXPECT_EQ(CatModeText, "CW");
+        CatSetFrequency("SSB", 14.2501);
+        CloseRs232(); // one program on the line at a time
+        EXPECT_EQ(RunRigctl(c.HamlibModel, rig, "f m").substr(0, 13), "14250100\nUSB\n")
+            << "what the CAT tuned is what Hamlib reads";
+    }
 }

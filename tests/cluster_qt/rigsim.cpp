@@ -43,14 +43,14 @@ TRigSimulator::TRigSimulator(TKind kind, int comPort, uint8_t model, uint8_t add
     Master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ::grantpt(Master);
     ::unlockpt(Master);
-    const std::string slave = ::ptsname(Master);
+    Slave = ::ptsname(Master);
     // Holding the slave open keeps the line up while the controller has it closed.
-    SlaveKeeper = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    SlaveKeeper = ::open(Slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     termios tio{};
     ::tcgetattr(Master, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(Master, TCSANOW, &tio);
-    SetComPortDevice(comPort, slave);
+    SetComPortDevice(comPort, Slave);
     Thread = std::thread([this] { Run(); });
 }
 
@@ -166,7 +166,10 @@ std::string TRigSimulator::IcomFrame(uint8_t command, const std::string& data) c
 
 std::string TRigSimulator::YaesuStatusAnswer(uint8_t model, int64_t hz, int modeCode) {
     switch (model) {
-    case 1: // FT-847: four BCD bytes in 10 Hz, most significant first, then the mode
+    case 1:  // FT-847
+    case 2:  // FT-897
+    case 7:  // FT-857
+    case 14: // FT-817: four BCD bytes in 10 Hz, most significant first, then the mode
         return Bcd(hz / 10, 8) + static_cast<char>(modeCode);
     case 6: { // FT-840: 24-bit 10 Hz count in bytes 3-5, mode in the low half of byte 8
         std::string a(8, '\0');
@@ -252,6 +255,8 @@ void TRigSimulator::Handle(std::string& pending) {
                 Hz = std::atoll(command.substr(2, 11).c_str()); // set commands give no answer
             } else if (command.size() == 4 && command.compare(0, 2, "MD") == 0) {
                 Mode = command[2] - '0';
+            } else if (command.size() == 4 && command.compare(0, 2, "AI") == 0) {
+                // auto information off or on: a set command, not answered
             } else {
                 Answer("?;");
             }
@@ -264,16 +269,28 @@ void TRigSimulator::Handle(std::string& pending) {
             CommandList.push_back(command);
             if (!Answering) continue;
             const uint8_t op = static_cast<uint8_t>(command[4]);
-            const bool status = (Model == 1 && op == 0x03) || (Model != 1 && op == 0x10);
-            if (status) {
+            if (Model == 1 || Model == 2 || Model == 7 || Model == 14) {
+                // The FT-847 family: set commands are not answered.
+                if (op == 0x03) {
+                    Answer(YaesuStatusAnswer(Model, Hz, Mode));
+                } else if (op == 0x01) {
+                    Hz = FromBcd(command.substr(0, 4)) * 10;
+                } else if (op == 0x07) {
+                    Mode = static_cast<uint8_t>(command[0]);
+                } else if (op == 0xBB && Model != 1) {
+                    Answer(std::string(2, '\0')); // two bytes of the configuration memory
+                } else if (op == 0xE7 && Model != 1) {
+                    Answer(std::string(1, '\0')); // receiver status
+                } else if (op == 0xF7 && Model != 1) {
+                    Answer("\xFF"); // transmitter status: not sending
+                }
+                continue;
+            }
+            if (op == 0x10) {
                 Answer(YaesuStatusAnswer(Model, Hz, Mode));
-            } else if (op == 0x01 && Model == 1) {
-                Hz = FromBcd(command.substr(0, 4)) * 10;
-            } else if (op == 0x0A && Model != 1) {
+            } else if (op == 0x0A) {
                 const std::string f = command.substr(0, 4);
                 Hz = FromBcd(std::string(f.rbegin(), f.rend())) * 10;
-            } else if (op == 0x07 && Model == 1) {
-                Mode = static_cast<uint8_t>(command[0]);
             } else if (op == 0x0C) {
                 Mode = static_cast<uint8_t>(command[3]);
             }

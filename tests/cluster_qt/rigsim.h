@@ -47,6 +47,9 @@ public:
     int StopBits() const;
     bool CtsFlow() const;
 
+    // The device name of the line's rig end (where another program, as Hamlib's rigctl, reads it).
+    std::string SlaveName() const { return Slave; }
+
     // Builds the answer of a Yaesu model to its status command.
     static std::string YaesuStatusAnswer(uint8_t model, int64_t hz, int modeCode);
 
@@ -62,6 +65,7 @@ private:
     uint8_t Address;
     int Master = -1;
     int SlaveKeeper = -1;
+    std::string Slave;
     std::thread Thread;
     std::atomic<bool> Stop{false};
 

@@ -3,7 +3,7 @@
 // another one; a mode proposed from the report gives way to the mode the operator types; a QSO saved
 // after the list was scrolled holds nothing of the QSOs the list read; a QSL mark set from the list
 // stays; the program ended while the window is open ends cleanly.
-#include "tests/roads/road_fixture.h"
+#include "tests/roads/entry_road_fixture.h"
 
 #include "entry/logeingabe.h"
 #include "tests/support/prefix_records.h"
@@ -39,39 +39,8 @@ size_t IndexOf(const std::vector<TRoadQso>& qsos, const std::string& call) {
     return qsos.size();
 }
 
-class TEntryRoadTest : public TRoadTest {
+class TEntryRoadTest : public TEntryRoadFixture {
 protected:
-    void StartProgram() {
-        TRoadTest::StartProgram();
-        // The settings the entry window would otherwise ask about when it opens and closes.
-        OwnLocator = "JO62MM";
-        OwnCall = "DL1XYZ";
-        RememberAskedOption = true;
-    }
-
-    void TearDown() override {
-        TRoadTest::TearDown();
-        OwnLocator.clear();
-        OwnCall.clear();
-        RememberAskedOption = false;
-    }
-
-    // The main menu's "QSO && QSL" opens the entry window; the operator's walk runs in it, then the
-    // window closes as after "Beenden".
-    void WalkEntry(const std::function<void(TLogEingabeZX&)>& walk) {
-        Responder.AnswerModal(mrOk, [&] {
-            ASSERT_NE(LogEingabeZX, nullptr);
-            TLogEingabeZX& window = *LogEingabeZX;
-            window.Show();
-            QApplication::setActiveWindow(window.Handle());
-            QApplication::processEvents();
-            walk(window);
-            Click(window.btnLEEnde);
-        });
-        Click(Main->menueQSOEingabe);
-        EXPECT_EQ(LogEingabeZX, nullptr);
-    }
-
     // The grid row that shows this call (0 when none does).
     static int RowOf(TStringGrid& grid, const std::string& call) {
         for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
