@@ -1,8 +1,7 @@
 // The maps on the operator's roads: the world atlas from the main menu ("nur DL" with the entity
 // list open, its bounds handed back to the main window) and the entry window's lower map.
-#include "tests/roads/road_fixture.h"
+#include "tests/roads/entry_road_fixture.h"
 
-#include "entry/logeingabe.h"
 #include "maps/flaggeeing.h"
 #include "maps/kartegross.h"
 #include "maps/mapviews.h"
@@ -13,12 +12,21 @@
 #include <QImage>
 #include <QMenu>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Distinct colours of what the control shows on screen.
+size_t ShownColours(TControl& control) {
+    const QImage shot = control.Handle()->grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    return colours.size();
+}
 
 class TAtlasRoadTest : public TRoadTest {};
 
@@ -59,10 +67,6 @@ TEST_F(TAtlasRoadTest, NurDlWithTheEntityListOpenShowsGermany) {
     EXPECT_TRUE(reached);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(TAtlasRoadTest, TheMainWindowTakesOverTheAtlasBoundsWhenItCloses) {
     StartProgram();
     Main->SetBounds(20, 30, 1000, 700);
@@ -85,51 +89,21 @@ TEST_F(TAtlasRoadTest, TheMainWindowTakesOverTheAtlasBoundsWhenItCloses) {
     EXPECT_EQ(Main->Height(), 760);
 }
 
-} // namespace
-
-namespace {
-
-class TEntryMapRoadTest : public TRoadTest {
+class TEntryMapRoadTest : public TEntryRoadFixture {
 protected:
-    // The settings are read at the program's start: these come after it.
     void StartProgram() {
-        TRoadTest::StartProgram();
-        OwnLocator = "JO62MM";
-        OwnCall = "DL1XYZ";
-        RememberAskedOption = true;
+        TEntryRoadFixture::StartProgram();
         RememberWindowSettingsOption = true;
     }
     void TearDown() override {
-        TRoadTest::TearDown();
-        OwnLocator.clear();
-        OwnCall.clear();
-        RememberAskedOption = false;
+        TEntryRoadFixture::TearDown();
         RememberWindowSettingsOption = false;
-    }
-
-    // Opens the entry window from the main menu, runs the walk in it and closes it with "Beenden".
-    void WalkEntry(const std::function<void(TLogEingabeZX&)>& walk) {
-        Responder.AnswerModal(mrOk, [&] {
-            ASSERT_NE(LogEingabeZX, nullptr);
-            TLogEingabeZX& window = *LogEingabeZX;
-            window.Show();
-            QApplication::processEvents();
-            walk(window);
-            Click(window.btnLEEnde);
-        });
-        Click(Main->menueQSOEingabe);
     }
 
     // Colours of the lower map as the screen shows it: one colour is an empty panel.
     static size_t LowerMapColours() {
         TPaintBox* view = MapViewImage(2);
-        if (view == nullptr || !view->Handle()->isVisible()) return 0;
-        const QImage shot = view->Handle()->grab().toImage();
-        std::set<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4)
-                colours.insert(shot.pixel(x, y));
-        return colours.size();
+        return view != nullptr && view->Handle()->isVisible() ? ShownColours(*view) : 0;
     }
 };
 
@@ -149,24 +123,10 @@ TEST_F(TEntryMapRoadTest, LogAndMapChosenBeforeIsDrawnWhenTheWindowOpensAgain) {
     EXPECT_GT(reopened, 1u) << "the map is drawn when the window opens with it";
 }
 
-} // namespace
-
-namespace {
-
 // Qt's complaints while a road runs (a second painter on a picture, …).
 std::vector<std::string> QtWarnings;
 void CollectQtWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type != QtDebugMsg) QtWarnings.push_back(text.toStdString());
-}
-
-// Distinct colours of what the control shows on screen.
-size_t ShownColours(TControl& control) {
-    const QImage shot = control.Handle()->grab().toImage();
-    std::set<QRgb> colours;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            colours.insert(shot.pixel(x, y));
-    return colours.size();
 }
 
 TEST_F(TAtlasRoadTest, TheNewFlagDialogDrawsEveryFlagShape) {
@@ -209,10 +169,6 @@ TEST_F(TAtlasRoadTest, TheNewFlagDialogDrawsEveryFlagShape) {
     for (const std::string& warning : QtWarnings)
         EXPECT_EQ(warning.find("QPainter"), std::string::npos) << warning;
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(TAtlasRoadTest, TheSatelliteMapPaintsItsMenuStrip) {
     StartProgram();
