@@ -50,9 +50,18 @@ TqvHauptWin* qvHauptWin = nullptr;
 namespace {
 
 const char* const ProgramRelease = "0";
-// The product has no web pages of its own yet; an empty address opens nothing.
+// The product has no web pages of its own yet.
 const char* const ProductAddress = "";
 const char* const MakerAddress = "";
+
+// The web links of the menus and labels; without an address the product information stands in, so
+// that no click goes nowhere.
+void OpenWebLink(const char* address) {
+    if (*address != '\0')
+        ShellOpen(address);
+    else
+        ShowInfoDialog();
+}
 
 // Main entries in the order of the arrow keys.
 constexpr int MainOrder[] = {100, 1000, 1100, 200, 500, 900, 400, 600, 700, 800};
@@ -175,7 +184,7 @@ void TqvHauptWin::BuildControls() {
     Label2.SetName("Label2");
     Label2.SetBounds(ClientWidth() - 304, 3, 300, 15);
     Label2.SetCaption("Updates und Informationen");
-    Label2.OnClick = [](TObject*) { ShellOpen(ProductAddress); };
+    Label2.OnClick = [](TObject*) { OpenWebLink(ProductAddress); };
     for (TLabel* link : {&Label2, &lCopyright}) {
         link->OnMouseEnter = [link](TObject*) { link->Font().SetStyle(link->Font().Style() | fsUnderline); };
         link->OnMouseLeave = [link](TObject*) { link->Font().SetStyle(link->Font().Style() & ~fsUnderline); };
@@ -224,7 +233,7 @@ void TqvHauptWin::BuildControls() {
     lCopyright.SetTag(98);
     lCopyright.SetBounds(10, ClientHeight() - 45, 110, 15);
     lCopyright.SetCaption(MenuFooterText);
-    lCopyright.OnClick = [](TObject*) { ShellOpen(MakerAddress); };
+    lCopyright.OnClick = [](TObject*) { OpenWebLink(MakerAddress); };
     imagelogo.SetName("imagelogo");
     imagelogo.SetTag(98);
     imagelogo.SetBounds(433, 65, 330, 89);
@@ -1117,11 +1126,11 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         return;
     }
     if (entry == &menueExtrasDownload) {
-        ShellOpen(ProductAddress);
+        OpenWebLink(ProductAddress);
         return;
     }
     if (entry == &Label20) {
-        ShellOpen(MakerAddress);
+        OpenWebLink(MakerAddress);
         return;
     }
     if (entry == &MenueHilfeInhalt) {
