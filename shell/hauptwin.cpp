@@ -1198,6 +1198,8 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
             {&MenueLabelStatITU, 0x2000},     {&MenueLabelStatLog[0], 0x4000},  {&MenueLabelStatLog[1], 0x8000},
             {&MenueLabelStatLog[2], 0x10000}, {&MenueLabelStatLog[3], 0x20000}, {&MenueLabelStatLog[4], 0x40000},
             {&MenueLabelStatLog[5], 0x80000},
+            // The blank entry that closes the list is the locator statistics once more.
+            {&Label5, 0x40},
         };
         for (const auto& [label, mask] : statisticsEntries) {
             if (entry != label) continue;

@@ -1,6 +1,8 @@
 // The main window's own links and menus: every click does something the operator can see.
 #include "tests/roads/road_fixture.h"
 
+#include <vector>
+
 namespace {
 
 class TShellRoadTest : public TRoadTest {};
@@ -25,6 +27,27 @@ TEST_F(TShellRoadTest, WebLinksWithoutAnAddressShowTheProductInformation) {
     expectInfo();
     Click(Main->Label2); // "Updates und Informationen"
     EXPECT_EQ(shown, 4);
+}
+
+// The kinds the statistics window was opened for.
+std::vector<uint32_t>& OpenedMasks() {
+    static std::vector<uint32_t> masks;
+    return masks;
+}
+
+TEST_F(TShellRoadTest, TheBlankLastStatisticsEntryOpensTheLocatorStatistics) {
+    StartProgram();
+    OpenedMasks().clear();
+    const auto hook = TqvHauptWin::StatisticsWindowHook;
+    TqvHauptWin::StatisticsWindowHook = [](TqvHauptWin&, uint32_t mask) { OpenedMasks().push_back(mask); };
+    Click(Main->MenueStatistik);
+    Click(Main->MenueLabelStatLocator);
+    Click(Main->MenueStatistik);
+    Click(Main->Label5);
+    TqvHauptWin::StatisticsWindowHook = hook;
+    const std::vector<uint32_t> opened = OpenedMasks();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], opened[0]) << "as \"Locator\"";
 }
 
 } // namespace
