@@ -37,8 +37,11 @@
 #include "shell/startup.h"
 #include "shell/update.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -158,6 +161,7 @@ void TqvHauptWin::SetMenuLabel(TLabel& label, const std::string& name, int tag, 
         label.SetColor(clRed);
         label.SetTransparent(true);
         label.OnMouseEnter = BindEvent(this, &TqvHauptWin::MenueHauptMouseMove);
+        label.OnMouseLeave = [this](TObject*) { CloseSubMenuOffTheMenu(); };
         label.OnClick = HasSubMenu(tag) ? BindEvent(this, &TqvHauptWin::MenueHauptClick)
                                         : TNotifyEvent([this, &label](TObject*) { RunMenuEntry(label); });
     } else {
@@ -166,6 +170,7 @@ void TqvHauptWin::SetMenuLabel(TLabel& label, const std::string& name, int tag, 
         label.SetColor(clNavy);
         label.Hide();
         label.OnMouseEnter = BindEvent(this, &TqvHauptWin::MenueUnterMouseMove);
+        label.OnMouseLeave = [this](TObject*) { CloseSubMenuOffTheMenu(); };
         label.OnClick = [this, &label](TObject*) { RunMenuEntry(label); };
     }
 }
@@ -719,6 +724,19 @@ void TqvHauptWin::Image1MouseMove(TObject*) {
     lCopyright.Font().SetStyle(lCopyright.Font().Style() & ~fsUnderline);
     Label2.Font().SetStyle(Label2.Font().Style() & ~fsUnderline);
     CloseSubMenu();
+}
+
+void TqvHauptWin::CloseSubMenuOffTheMenu() {
+    // Where the mouse went is known once the leave is done: the background under it closes an open
+    // sub-menu at once, as the menu strip does; another entry or another window does not.
+    QTimer::singleShot(0, Handle(), [this] {
+        if (SubMenuSlots[1] == nullptr) return;
+        const QWidget* under = QApplication::widgetAt(QCursor::pos());
+        if (under == nullptr || under->window() != Handle() || under == menueGradient.Handle()) return;
+        for (TLabel* label : MenuLabels())
+            if (label->Handle() == under) return;
+        Image1MouseMove(this);
+    });
 }
 
 void TqvHauptWin::CloseSubMenu() {

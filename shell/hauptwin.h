@@ -376,6 +376,8 @@ private:
     int RowHeight() const;
     int LastSlot() const;
     void ClearSlots();
+    // After the mouse left a menu entry: closes an open sub-menu when the mouse is over the background.
+    void CloseSubMenuOffTheMenu();
     void MakeCurrent(TLabel& label);
     TLabel* GroupMain(const TLabel& label) const;
     void RunMenuEntry(TLabel& label);

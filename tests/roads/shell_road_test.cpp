@@ -1,6 +1,9 @@
 // The main window's own links and menus: every click does something the operator can see.
 #include "tests/roads/road_fixture.h"
 
+#include <QCursor>
+#include <QTest>
+
 #include <vector>
 
 namespace {
@@ -48,6 +51,27 @@ TEST_F(TShellRoadTest, TheBlankLastStatisticsEntryOpensTheLocatorStatistics) {
     const std::vector<uint32_t> opened = OpenedMasks();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], opened[0]) << "as \"Locator\"";
+}
+
+TEST_F(TShellRoadTest, AnOpenSubMenuClosesWhenTheMouseMovesOntoTheBackground) {
+    StartProgram();
+    Click(Main->MenueLogbuch);
+    // The sub-menu slides open on its timer.
+    for (int i = 0; i < 100 && !Main->MenueLogOeffnen.Visible(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(Main->MenueLogOeffnen.Visible()) << "\"Logbuch als Liste\" shows";
+    // The mouse leaves an entry of the sub-menu for the next entry, then for the start page: the
+    // window system moves the pointer and tells the entry it left.
+    const auto leaveFor = [&](TLabel& entry, QWidget* to, QPoint at) {
+        QCursor::setPos(to->mapToGlobal(at));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(entry.Handle(), &leave);
+        QTest::qWait(20);
+    };
+    leaveFor(Main->MenueLogOeffnen, Main->menueLogEingang.Handle(), QPoint(5, 5));
+    EXPECT_TRUE(Main->MenueLogOeffnen.Visible()) << "moving within the menu keeps it open";
+    leaveFor(Main->menueLogEingang, Main->Handle(), QPoint(Main->ClientWidth() - 40, Main->ClientHeight() / 2));
+    EXPECT_FALSE(Main->MenueLogOeffnen.Visible()) << "the background closes the sub-menu";
 }
 
 } // namespace
