@@ -107,3 +107,11 @@ extern bool (*ClusterLampHook)(TClusterLamp lamp);
 extern void (*ClusterChannelSeenHook)(TClusterChannel channel);
 // Whether the cluster window exists (sent TNC lines then carry its TX channel).
 extern bool (*ClusterWindowExistsHook)();
+
+// Every view that shows cluster lines puts its hook in front of the one installed (once) and calls
+// the one before it, so that all views follow the link.
+template <typename F> void ChainClusterHook(F& hook, F& previous, F mine) {
+    if (hook == mine) return;
+    previous = hook;
+    hook = mine;
+}
