@@ -79,8 +79,9 @@ template <typename F> void SameCallRun(const char* what, int count, F line) {
         ClusterParseLine(line(i), alarmSeen, 1);
     }
     const double last = 1000 / (ThreadSeconds() - start);
-    std::printf("%s: %d lines, %.0f lines/s over the first 1000, %.0f lines/s over the last 1000 (%+.0f %%)\n",
-                what, count, first, last, 100 * (last - first) / first);
+    std::printf(
+        "%s: %d lines, %.0f lines/s over the first 1000, %.0f lines/s over the last 1000 (%+.0f %%)\n", what,
+        count, first, last, 100 * (last - first) / first);
 }
 
 void SameCall(int count) {
@@ -88,14 +89,16 @@ void SameCall(int count) {
                 [](int i) { return "TO ALL DE DL1ABC: message number " + std::to_string(i); });
     SameCallRun("spots of one DX call", count, [](int i) {
         char line[120];
-        std::snprintf(line, sizeof line, "DX de DL2ABC:     %.1f  OH2XX        cq test                  1234Z",
+        std::snprintf(line, sizeof line,
+                      "DX de DL2ABC:     %.1f  OH2XX        cq test                  1234Z",
                       14000.0 + 0.1 * i);
         return std::string(line);
     });
     // For comparison: as many spots, each of another call, into the same growing files.
     SameCallRun("spots of distinct calls", count, [](int i) {
         const std::string call = "OH" + std::to_string(i % 10) + static_cast<char>('A' + i / 10 % 26) +
-                                 static_cast<char>('A' + i / 260 % 26) + static_cast<char>('A' + i / 6760 % 26);
+                                 static_cast<char>('A' + i / 260 % 26) +
+                                 static_cast<char>('A' + i / 6760 % 26);
         char line[120];
         std::snprintf(line, sizeof line, "DX de DL2ABC:     %.1f  %-12s cq test                  1234Z",
                       14000.0 + 0.1 * i, call.c_str());

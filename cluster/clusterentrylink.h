@@ -46,7 +46,8 @@ inline void FirstPage() {
 }
 
 inline void Refresh() {
-    if (TEntryClusterPanel* panel = Panel(); panel != nullptr && panel->Opened && panel->BrowCluster.Showing())
+    if (TEntryClusterPanel* panel = Panel();
+        panel != nullptr && panel->Opened && panel->BrowCluster.Showing())
         ClusterBrowShowNewestLine(panel->BrowCluster);
     if (PreviousRefresh != nullptr) PreviousRefresh();
 }
@@ -54,7 +55,8 @@ inline void Refresh() {
 // The cluster window's page comes first; without it the panel's.
 inline uint8_t CurrentPage() {
     const bool window = ClusterWindowExistsHook != nullptr && ClusterWindowExistsHook();
-    if (TEntryClusterPanel* panel = Panel(); !window && panel != nullptr && panel->Opened && panel->BrowCluster.Engine)
+    if (TEntryClusterPanel* panel = Panel();
+        !window && panel != nullptr && panel->Opened && panel->BrowCluster.Engine)
         return static_cast<uint8_t>(panel->BrowCluster.GetKeyNr());
     return PreviousCurrentPage != nullptr ? PreviousCurrentPage() : 1;
 }

@@ -341,7 +341,8 @@ void RememberForRepeats(const std::string& dxCall, bool isAnnouncement) {
 bool IsAnnouncementRepeat(const TClusterLineRec& fresh) {
     if (!ReadIndexedLine(RepeatIndex().Anns, AnnRepeatKey(fresh))) return false;
     const TClusterLineRec& r = ClusterLineBuffer();
-    if (r.IsAnn != 'J' || Text(r.Call, 11) != Text(fresh.Call, 11) || Text(r.Line, 80) != Text(fresh.Line, 80))
+    if (r.IsAnn != 'J' || Text(r.Call, 11) != Text(fresh.Call, 11) ||
+        Text(r.Line, 80) != Text(fresh.Line, 80))
         return false;
     if (fresh.SpotTime > 0 && r.SpotTime == fresh.SpotTime) return true;
     if (r.RxTime <= 0) return false;
@@ -727,7 +728,8 @@ void ClusterParseLine(const std::string& line, bool& alarmSeen, TClusterChannel 
     rec.SpotTime = LineTime(l, parts.IsDx);
     // 11
     if (parts.IsDx) {
-        if (parts.Monitor) rec.SpotTime = ParseTimeSeconds("hh:mm", ClusterCopy(l, ClusterPos("[", l) + 1, 5));
+        if (parts.Monitor)
+            rec.SpotTime = ParseTimeSeconds("hh:mm", ClusterCopy(l, ClusterPos("[", l) + 1, 5));
         rec.IsDx = 'J';
         Put(rec.DxccPrefix, 6, parts.DxccPrefix);
         Put(rec.Call, 11, parts.DxCall);

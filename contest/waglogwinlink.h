@@ -58,5 +58,6 @@ inline void InstallWagContestLogHooks() {
     s.Disconnect = [] { ClusterDisconnect(false); };
     s.SendText = [](const std::string& text) { ClusterSendText(text, true, true, 0); };
     ChainClusterHook(ClusterRefreshBrowsersHook, WagClusterHooks::PreviousRefresh, &WagClusterHooks::Refresh);
-    ChainClusterHook(ClusterCurrentPageHook, WagClusterHooks::PreviousCurrentPage, &WagClusterHooks::CurrentPage);
+    ChainClusterHook(ClusterCurrentPageHook, WagClusterHooks::PreviousCurrentPage,
+                     &WagClusterHooks::CurrentPage);
 }

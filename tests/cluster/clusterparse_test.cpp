@@ -266,10 +266,10 @@ TEST_F(ClusterParseTest, BandOfTheSpotFrequency) {
     const struct {
         const char* khz;
         char band;
-    } cases[] = {{"1809.0", ' '},    {"1810.0", 'a'},      {"2000.0", 'a'},   {"3000.0", ' '},
-                 {"5357.0", ' '},    {"10000.0", ' '},     {"10100.0", 'd'},  {"24000.0", ' '},
-                 {"24890.0", 'h'},   {"50100.0", 'j'},     {"70000.0", ' '},  {"144300.0", 'k'},
-                 {"432100.0", 'l'},  {"472.0", ' '},       {"137.5", 'r'},    {"10368000.0", 'q'}};
+    } cases[] = {{"1809.0", ' '},   {"1810.0", 'a'},  {"2000.0", 'a'},  {"3000.0", ' '},
+                 {"5357.0", ' '},   {"10000.0", ' '}, {"10100.0", 'd'}, {"24000.0", ' '},
+                 {"24890.0", 'h'},  {"50100.0", 'j'}, {"70000.0", ' '}, {"144300.0", 'k'},
+                 {"432100.0", 'l'}, {"472.0", ' '},   {"137.5", 'r'},   {"10368000.0", 'q'}};
     int n = 0;
     for (const auto& c : cases) {
         const std::string line = std::string("DX de DL1ABC:     ") + c.khz + "  OH" + std::to_string(++n) +
@@ -289,9 +289,9 @@ TEST_F(ClusterParseTest, AnnouncementRepeatsAreTheSameText) {
     } steps[] = {
         {0, "TO ALL DE DL1ABC: hello", true},
         {2, "TO ALL DE DL1ABC: help needed on 20m", true}, // same first letters, other text
-        {12, "TO ALL DE DL1ABC: hello", false},           // within the window
-        {2, "TO ALL DE DL1ABC: hello", true},             // 16 minutes after the first
-        {1, "TO ALL DE DL2XYZ: hello", true},             // another station
+        {12, "TO ALL DE DL1ABC: hello", false},            // within the window
+        {2, "TO ALL DE DL1ABC: hello", true},              // 16 minutes after the first
+        {1, "TO ALL DE DL2XYZ: hello", true},              // another station
         {1, "TO ALL DE DL1ABC: test 1234Z", true},
         {30, "TO ALL DE DL1ABC: test 1234Z", false}, // a replay with its own time
     };

@@ -129,6 +129,6 @@ TEST(WaveGenerator, ClusterAlarmSoundsAreShortAndDistinct) {
     // The voice variants spell their kind in Morse.
     TWaveData w;
     ASSERT_TRUE(ParseWave(byName["dx160_voice.wav"].data(), byName["dx160_voice.wav"].size(), w));
-    EXPECT_EQ(DecodeMorse(w), MorseCodeOf('D') + MorseCodeOf('X') + MorseCodeOf('1') + MorseCodeOf('6') +
-                                  MorseCodeOf('0'));
+    EXPECT_EQ(DecodeMorse(w),
+              MorseCodeOf('D') + MorseCodeOf('X') + MorseCodeOf('1') + MorseCodeOf('6') + MorseCodeOf('0'));
 }

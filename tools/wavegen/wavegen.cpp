@@ -95,10 +95,10 @@ struct TAlarmSound {
 // The cluster's alarm sounds: a spot alarm of a band (three beeps, higher for the shorter band), of
 // any other band, IOTA, an announcement, WWV, a spy word, a talk line, and the plain "ok".
 constexpr TAlarmSound AlarmSounds[] = {
-    {"dx160", "DX 160"}, {"dx80", "DX 80"}, {"dx40", "DX 40"}, {"dx30", "DX 30"}, {"dx20", "DX 20"},
-    {"dx17", "DX 17"},   {"dx15", "DX 15"}, {"dx12", "DX 12"}, {"dx10", "DX 10"}, {"dx", "DX"},
-    {"IOTA", "IOTA"},    {"ann", "ANN"},    {"wwv", "WWV"},    {"rr", "RR"},      {"talk", "TALK"},
-    {"ok", "OK"},
+    {"dx160", "DX 160"}, {"dx80", "DX 80"}, {"dx40", "DX 40"}, {"dx30", "DX 30"},
+    {"dx20", "DX 20"},   {"dx17", "DX 17"}, {"dx15", "DX 15"}, {"dx12", "DX 12"},
+    {"dx10", "DX 10"},   {"dx", "DX"},      {"IOTA", "IOTA"},  {"ann", "ANN"},
+    {"wwv", "WWV"},      {"rr", "RR"},      {"talk", "TALK"},  {"ok", "OK"},
 };
 
 std::vector<int16_t> AlarmTone(size_t index) {
