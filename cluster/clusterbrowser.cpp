@@ -274,6 +274,33 @@ void ClusterBrowSelectPage(TkdBrow& browser, int page) {
     browser.Refresh();
 }
 
+bool ClusterBrowShowNewestLine(TkdBrow& browser) {
+    if (!browser.Engine || ClusterSpotFile == nullptr) return false;
+    const uint16_t key = browser.GetKeyNr();
+    const std::string high = browser.Engine->HighKey;
+    if (!high.empty()) {
+        // The last record of the range: search behind it and step back.
+        ClusterSpotFile->ReadSearch(key, high + std::string(1, '\xFF'));
+        if (DbShellStatus == 0)
+            ClusterSpotFile->ReadPrev(key);
+        else
+            ClusterSpotFile->ReadLast(key);
+    } else {
+        ClusterSpotFile->ReadLast(key);
+    }
+    std::string found;
+    if (DbShellStatus == 0) ClusterSpotFile->BuildKey(key, found);
+    if (DbShellStatus != 0 || !browser.Engine->InRange(found)) {
+        DbShellStatus = 0;
+        browser.Refresh();
+        return false;
+    }
+    const bool dx = ClusterLineBuffer().IsDx == 'J';
+    browser.GotoKey(found.substr(0, 50), ClusterSpotFile->CurrentRef());
+    DbShellStatus = 0;
+    return dx;
+}
+
 void ClusterBrowPause(TkdBrow& browser) {
     ClusterPaused = true;
     if (browser.OnSetHeaderFooter) browser.OnSetHeaderFooter();

@@ -45,6 +45,9 @@ void ClusterBrowInitSortList(TkdBrow& browser);
 int ClusterBrowSortList2Key(TkdBrow& browser, int page, std::string& lowKey, TClusterChannel channel,
                             std::string& highKey);
 void ClusterBrowSelectPage(TkdBrow& browser, int page);
+// Puts the browser on the newest line of its page (or refreshes it when the page is empty); true
+// when that line is a DX spot, whose record is then in the QVCI buffer.
+bool ClusterBrowShowNewestLine(TkdBrow& browser);
 void ClusterBrowPause(TkdBrow& browser);
 void ClusterBrowResume(TkdBrow& browser);
 // Asks whether to empty the page the browser shows and empties it; true when it did.

@@ -13,6 +13,55 @@
 #include "entry/clusterpanel.h"
 #include "entry/logeingabe.h"
 
+// The entry window's panel in the link's hooks: it follows the link as the cluster window does.
+namespace EntryClusterHooks {
+inline bool (*PreviousLamp)(TClusterLamp lamp) = nullptr;
+inline void (*PreviousChannelSeen)(TClusterChannel channel) = nullptr;
+inline void (*PreviousFirstPage)() = nullptr;
+inline void (*PreviousRefresh)() = nullptr;
+inline uint8_t (*PreviousCurrentPage)() = nullptr;
+
+inline TEntryClusterPanel* Panel() {
+    return LogEingabeZX != nullptr ? EntryClusterPanelOf(*LogEingabeZX, false) : nullptr;
+}
+
+inline bool Lamp(TClusterLamp lamp) {
+    bool any = PreviousLamp != nullptr && PreviousLamp(lamp);
+    if (TEntryClusterPanel* panel = Panel()) {
+        if (lamp == TClusterLamp::Connected || lamp == TClusterLamp::Disconnected)
+            panel->SetConnected(lamp == TClusterLamp::Connected);
+        any = true;
+    }
+    return any;
+}
+
+inline void ChannelSeen(TClusterChannel channel) {
+    if (TEntryClusterPanel* panel = Panel()) panel->ChannelSeen(channel);
+    if (PreviousChannelSeen != nullptr) PreviousChannelSeen(channel);
+}
+
+inline void FirstPage() {
+    if (TEntryClusterPanel* panel = Panel()) panel->FirstPage();
+    if (PreviousFirstPage != nullptr) PreviousFirstPage();
+}
+
+inline void Refresh() {
+    if (TEntryClusterPanel* panel = Panel();
+        panel != nullptr && panel->Opened && panel->BrowCluster.Showing())
+        ClusterBrowShowNewestLine(panel->BrowCluster);
+    if (PreviousRefresh != nullptr) PreviousRefresh();
+}
+
+// The cluster window's page comes first; without it the panel's.
+inline uint8_t CurrentPage() {
+    const bool window = ClusterWindowExistsHook != nullptr && ClusterWindowExistsHook();
+    if (TEntryClusterPanel* panel = Panel();
+        !window && panel != nullptr && panel->Opened && panel->BrowCluster.Engine)
+        return static_cast<uint8_t>(panel->BrowCluster.GetKeyNr());
+    return PreviousCurrentPage != nullptr ? PreviousCurrentPage() : 1;
+}
+} // namespace EntryClusterHooks
+
 inline void InstallEntryClusterServices() {
     TEntryClusterServices& s = EntryClusterServices;
     s.BuildRow = ClusterBrowBuildRow;
@@ -74,4 +123,10 @@ inline void InstallEntryClusterServices() {
             TakeClusterSpotIntoEntry(*window, spot.FreqMHz, spot.Call, spot.IotaRef, spot.ModeClass);
     };
     InstallEntryClusterPanel();
+    using namespace EntryClusterHooks;
+    ChainClusterHook(ClusterLampHook, PreviousLamp, &Lamp);
+    ChainClusterHook(ClusterChannelSeenHook, PreviousChannelSeen, &ChannelSeen);
+    ChainClusterHook(ClusterBrowsersFirstPageHook, PreviousFirstPage, &FirstPage);
+    ChainClusterHook(ClusterRefreshBrowsersHook, PreviousRefresh, &Refresh);
+    ChainClusterHook(ClusterCurrentPageHook, PreviousCurrentPage, &CurrentPage);
 }

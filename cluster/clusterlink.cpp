@@ -59,6 +59,14 @@ bool SerialReady(const std::unique_ptr<TSimpleComPort>& port, int flag) {
     return port && ClusterPortOpen[static_cast<size_t>(flag)] && port->Opened();
 }
 
+// A connection ended: the lines it completed are parsed, its unfinished last line is dropped, so the
+// next session's first line starts clean.
+void EndOfSession(TClusterChannel channel) {
+    if (!ClusterPollLock && !ClusterReceived[channel].empty()) ClusterReceiveText(channel);
+    ClusterReceived[channel].clear();
+    ClusterPending[channel].clear();
+}
+
 void OpenTelnet(int connection, const std::string& hostText) {
     std::unique_ptr<TTelnetClient>& client = connection == 1 ? ClusterTelnet1 : ClusterTelnet2;
     if (!client) {
@@ -82,6 +90,7 @@ void OpenTelnet(int connection, const std::string& hostText) {
                 ClusterTelnetSessionClosed(connection);
         };
     }
+    EndOfSession(static_cast<TClusterChannel>(connection));
     std::string host;
     uint16_t port = 23;
     if (!ClusterHostAndPort(hostText, host, port) || !TTelnetClient::ResolveHost(host)) {
@@ -155,6 +164,7 @@ bool ClusterOpen() {
     const bool hasRecord = ReadClusterSetup(rec);
     const TTncLine line = TncLineOf(hasRecord ? &rec : nullptr);
     if (ClusterSerial && ClusterSerial->Opened()) ClusterSerial->Close();
+    EndOfSession(0);
     ClusterPortOpen[0] = false;
     ClusterChannelStarted[0] = false;
     // No dial-up here: a missing internet connection shows as a node that cannot be reached.
@@ -236,6 +246,7 @@ void ClusterDisconnect(bool keepTelnet) {
         TClusterSetupRec rec{};
         if (ReadClusterSetup(rec)) SendLines(rec.TncExitLines, 20);
         ClusterSerial->Close();
+        EndOfSession(0);
         ClusterPortOpen[0] = false;
         ClusterChannelStarted[0] = false;
     }
@@ -243,6 +254,7 @@ void ClusterDisconnect(bool keepTelnet) {
         TClusterSetupRec rec{};
         if (ReadClusterSetup(rec)) SendLines(rec.TncExitLines, 20);
         ClusterVaComm->Close();
+        EndOfSession(0);
         ClusterPortOpen[1] = false;
         ClusterChannelStarted[0] = false;
     }
@@ -382,6 +394,7 @@ void ClusterTelnetSessionConnected(int connection, int error) {
 void ClusterTelnetSessionClosed(int connection) {
     if (connection < 1 || connection > 2) return;
     ClusterChannelStarted[static_cast<size_t>(connection)] = false;
+    EndOfSession(static_cast<TClusterChannel>(connection));
     ClusterPortOpen[static_cast<size_t>(connection + 1)] = false;
 }
 

@@ -4,9 +4,10 @@
 // cuts what arrives into lines for the parser.
 //
 // GUI thread only. Received bytes are buffered per channel and cut at LF (a CR before it is
-// dropped), so a line split across several deliveries stays one line; bytes that arrive while
-// ClusterPollLock is set wait in ClusterReceived until the lock is gone. Login lines are sent but
-// never stored, shown or logged (they may hold a password).
+// dropped), so a line split across several deliveries stays one line; the unfinished line of a
+// connection that ends is dropped with it. Bytes that arrive while ClusterPollLock is set wait in
+// ClusterReceived until the lock is gone. Login lines are sent but never stored, shown or logged
+// (they may hold a password).
 #pragma once
 
 #include "cluster/clusterrecs.h"
@@ -106,3 +107,11 @@ extern bool (*ClusterLampHook)(TClusterLamp lamp);
 extern void (*ClusterChannelSeenHook)(TClusterChannel channel);
 // Whether the cluster window exists (sent TNC lines then carry its TX channel).
 extern bool (*ClusterWindowExistsHook)();
+
+// Every view that shows cluster lines puts its hook in front of the one installed (once) and calls
+// the one before it, so that all views follow the link.
+template <typename F> void ChainClusterHook(F& hook, F& previous, F mine) {
+    if (hook == mine) return;
+    previous = hook;
+    hook = mine;
+}

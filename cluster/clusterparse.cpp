@@ -17,7 +17,11 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 TClusterParserSettings ClusterSettings;
 char TncChannelChar = '0';
@@ -85,12 +89,37 @@ void Put(uint8_t* field, int max, const std::string& text) {
     PutShortStr(field, max, text.substr(0, static_cast<size_t>(max)));
 }
 
-// The time of a line ending in "Z": the four digits before the final Z.
-int32_t SpotTimeOfZLine(const std::string& upperLine) {
-    std::string t;
-    for (char c : upperLine)
-        if (IsDigit(c) || c == 'Z') t += c;
-    return ParseTimeSeconds("hhmm", ClusterCopy(t, static_cast<long>(t.size()) - 4, 4));
+bool IsZuluTime(const std::string& word) {
+    return word.size() == 5 && IsDigit(word[0]) && IsDigit(word[1]) && IsDigit(word[2]) && IsDigit(word[3]) &&
+           word[4] == 'Z';
+}
+
+// A locator the node may put after a spot's time ("JO31" or "JO31AB").
+bool IsLocatorWord(const std::string& word) {
+    if (word.size() != 4 && word.size() != 6) return false;
+    const auto letter = [](char c) { return c >= 'A' && c <= 'X'; };
+    return letter(word[0]) && letter(word[1]) && IsDigit(word[2]) && IsDigit(word[3]) &&
+           (word.size() == 4 || (letter(word[4]) && letter(word[5])));
+}
+
+// The time a line gives: its last word when that is four digits and "Z"; for a spot also the word
+// before a final locator. 0 when there is none: a "Z" elsewhere (a call, "QRZ") is no time.
+int32_t LineTime(const std::string& upperLine, bool spot) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < upperLine.size()) {
+        const size_t start = upperLine.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        const size_t end = std::min(upperLine.find(' ', start), upperLine.size());
+        words.push_back(upperLine.substr(start, end - start));
+        at = end;
+    }
+    std::string time;
+    if (!words.empty() && IsZuluTime(words.back()))
+        time = words.back();
+    else if (spot && words.size() >= 2 && IsLocatorWord(words.back()) && IsZuluTime(words[words.size() - 2]))
+        time = words[words.size() - 2];
+    return time.empty() ? 0 : ParseTimeSeconds("hhmm", time.substr(0, 4));
 }
 
 // The digits, "," and "." of a text, at most 10.
@@ -251,29 +280,75 @@ bool NeededByStatistics(const std::string& dxcc, char band, char modeClass) {
     return needed;
 }
 
+// The day's repeat state: for each DX call and frequency, and for each announcing call and text,
+// the key 1 of the newest line that counted (a DX spot, a new announcement). A lookup costs the same
+// however many lines of the call came before; the line itself is read back to check that it is still
+// there and still marked, so emptied pages and erased stores are seen.
+struct TRepeatIndex {
+    const TDbFile* File = nullptr;
+    TDayNumber Day = 0;
+    std::unordered_map<std::string, std::string> Spots, Anns;
+};
+
+TRepeatIndex Repeats;
+
+TRepeatIndex& RepeatIndex() {
+    TRepeatIndex& index = Repeats;
+    const TDayNumber today = TodayDayNumber();
+    if (index.File != ClusterSpotFile || index.Day != today) {
+        index.Spots.clear();
+        index.Anns.clear();
+        index.File = ClusterSpotFile;
+        index.Day = today;
+    }
+    return index;
+}
+
+std::string SpotRepeatKey(const std::string& dxCall, double freqMHz) {
+    char freq[48];
+    std::snprintf(freq, sizeof freq, "%.4f", freqMHz);
+    return dxCall + '\0' + freq;
+}
+
+std::string AnnRepeatKey(const TClusterLineRec& r) {
+    return Text(r.Call, 11) + '\0' + Text(r.Line, 80);
+}
+
+// Reads the line an index entry names into the buffer; false when it is gone or of another day.
+bool ReadIndexedLine(const std::unordered_map<std::string, std::string>& map, const std::string& key) {
+    const auto it = map.find(key);
+    if (it == map.end()) return false;
+    ClusterSpotFile->ReadFind(1, it->second);
+    const bool found = DbShellStatus == 0 && ClusterLineBuffer().Date == TodayDayNumber();
+    DbShellStatus = 0;
+    return found;
+}
+
+// Called after a line was added: it becomes the newest of its call when it counted.
+void RememberForRepeats(const std::string& dxCall, bool isAnnouncement) {
+    const TClusterLineRec& rec = ClusterLineBuffer();
+    if (rec.RxTime <= 0 || (rec.IsDx != 'J' && rec.IsAnn != 'J')) return;
+    std::string key1;
+    ClusterSpotFile->BuildKey(1, key1);
+    TRepeatIndex& index = RepeatIndex();
+    if (rec.IsDx == 'J') index.Spots[SpotRepeatKey(dxCall, rec.FreqMHz)] = key1;
+    if (isAnnouncement && rec.IsAnn == 'J' && !TrimWhite(Text(rec.Call, 11)).empty())
+        index.Anns[AnnRepeatKey(rec)] = key1;
+}
+
+// A repeat is the same text from the same station: within the repeat window, or at all when the
+// line carries its own time (a node replaying it).
 bool IsAnnouncementRepeat(const TClusterLineRec& fresh) {
-    ClusterSpotFile->ReadSearch(5, PadStr(Text(fresh.Call, 11), 14) + DayNumberKey(TodayDayNumber()));
-    TTimeOfDay lastSeen = 0;
+    if (!ReadIndexedLine(RepeatIndex().Anns, AnnRepeatKey(fresh))) return false;
     const TClusterLineRec& r = ClusterLineBuffer();
-    while (DbShellStatus == 0 && Text(r.Call, 11) == Text(fresh.Call, 11) && r.Date == TodayDayNumber()) {
-        if (r.IsAnn == 'J') {
-            if (r.RxTime > 0) {
-                lastSeen = r.RxTime;
-                int h = 0, m = 0, sec = 0;
-                TimeDiffHMS(lastSeen, fresh.RxTime, h, m, sec);
-                if (h == 0 && m < ClusterSettings.RepeatMinutes && Text(r.Line, 80) == Text(fresh.Line, 80))
-                    return true;
-            }
-            if (r.SpotTime == fresh.SpotTime && fresh.SpotTime > 0) return true;
-        }
-        ClusterSpotFile->ReadNext(5);
-    }
-    if (lastSeen > 0) {
-        int h = 0, m = 0, sec = 0;
-        TimeDiffHMS(lastSeen, NowSeconds(), h, m, sec);
-        if (h > 0 || m > 0) return true;
-    }
-    return false;
+    if (r.IsAnn != 'J' || Text(r.Call, 11) != Text(fresh.Call, 11) ||
+        Text(r.Line, 80) != Text(fresh.Line, 80))
+        return false;
+    if (fresh.SpotTime > 0 && r.SpotTime == fresh.SpotTime) return true;
+    if (r.RxTime <= 0) return false;
+    int h = 0, m = 0, sec = 0;
+    TimeDiffHMS(r.RxTime, fresh.RxTime, h, m, sec);
+    return h == 0 && m < ClusterSettings.RepeatMinutes;
 }
 
 char IsNewAnnouncement() {
@@ -340,18 +415,13 @@ void SplitSpotter(std::string& r, std::string& spotter, std::string& freqText) {
 }
 
 bool RepeatedSpot(const std::string& dxCall, double freqMHz) {
-    TTimeOfDay lastSeen = 0;
-    ClusterSpotFile->ReadSearch(5, PadStr(dxCall, 14) + DayNumberKey(TodayDayNumber()));
+    if (!ReadIndexedLine(RepeatIndex().Spots, SpotRepeatKey(dxCall, freqMHz))) return false;
     const TClusterLineRec& r = ClusterLineBuffer();
-    while (DbShellStatus == 0 && Text(r.Call, 11) == dxCall) {
-        if (CompareFormattedReals(8, 4, '=', r.FreqMHz, freqMHz) && r.IsDx == 'J' && r.RxTime > 0)
-            lastSeen = r.RxTime;
-        ClusterSpotFile->ReadNext(5);
-    }
-    DbShellStatus = 0;
-    if (lastSeen <= 0) return false;
+    if (r.IsDx != 'J' || r.RxTime <= 0 || Text(r.Call, 11) != ClusterCopy(dxCall, 1, 11) ||
+        !CompareFormattedReals(8, 4, '=', r.FreqMHz, freqMHz))
+        return false;
     int h = 0, m = 0, sec = 0;
-    TimeDiffHMS(lastSeen, NowSeconds(), h, m, sec);
+    TimeDiffHMS(r.RxTime, NowSeconds(), h, m, sec);
     return h == 0 && m < ClusterSettings.RepeatMinutes;
 }
 
@@ -369,7 +439,8 @@ void ParseSpot(const std::string& l, TSpotParts& parts) {
     int code = 0;
     ValReal(NumberChars(freqText), value, code);
     parts.FreqMHz = code == 0 ? value / 1000.0 : 0;
-    parts.BandCode = LogFrequencyToBandCode(FrequencyOfInput(true, parts.FreqMHz));
+    // The band of the frequency itself: a spot's kHz are never a band number.
+    parts.BandCode = FrequencyToBandCode(parts.FreqMHz);
     if (parts.BandCode >= 'a' && parts.BandCode <= 'q' &&
         !s.ShowBand[static_cast<size_t>(parts.BandCode - 'a')])
         return;
@@ -382,18 +453,15 @@ void ParseSpot(const std::string& l, TSpotParts& parts) {
             LocatorKm(spotterEntity.Locator) > limits[s.DistanceFilter])
             return;
     }
-    // 9e
+    // 9e: the call ends at the blank after it (a long call fills its column and pushes the rest right)
     r = TrimWhite(Rest(r, ClusterPos(" ", r) + 1));
-    const long dbl = ClusterPos("  ", r);
-    std::string dxCall;
-    if (dbl > 0)
-        for (char c : ClusterCopy(UpperCaseDe(TrimWhite(ClusterCopy(r, 1, dbl + 1))), 1, 14))
-            if (c != ' ') dxCall += c;
+    const long callEnd = ClusterPos(" ", r);
+    std::string dxCall = ClusterCopy(UpperCaseDe(callEnd > 0 ? ClusterCopy(r, 1, callEnd - 1) : r), 1, 14);
     parts.DxCall = dxCall;
     // 9f
     if (RepeatedSpot(dxCall, parts.FreqMHz)) return;
     // 9g
-    r = TrimWhite(Rest(r, dbl + 2));
+    r = callEnd > 0 ? TrimWhite(Rest(r, callEnd + 1)) : std::string();
     const long next = ClusterPos("  ", r);
     const std::string comment = UpperCaseDe(TrimWhite(next > 0 ? ClusterCopy(r, 1, next + 1) : r));
     parts.IotaRef = FindIotaReference(comment);
@@ -417,6 +485,10 @@ void ParseSpot(const std::string& l, TSpotParts& parts) {
 }
 
 } // namespace
+
+void ClusterForgetRepeats() {
+    Repeats = TRepeatIndex{};
+}
 
 std::string ClusterSpotFrequencyText(const std::string& l) {
     const std::string s0 = TrimWhite(Rest(l, ClusterPos("DX DE", UpperCaseDe(l)) + 5));
@@ -653,17 +725,11 @@ void ClusterParseLine(const std::string& line, bool& alarmSeen, TClusterChannel 
     rec.RxTime = NowSeconds();
     l = UpperCaseDe(l);
     rec.TncTag = '0';
-    if (EndsWith(l, 'Z')) rec.SpotTime = SpotTimeOfZLine(l);
+    rec.SpotTime = LineTime(l, parts.IsDx);
     // 11
     if (parts.IsDx) {
-        if (parts.Monitor) {
+        if (parts.Monitor)
             rec.SpotTime = ParseTimeSeconds("hh:mm", ClusterCopy(l, ClusterPos("[", l) + 1, 5));
-        } else if (!EndsWith(l, 'Z')) {
-            std::string copy = l;
-            while (!copy.empty() && copy.back() != 'Z')
-                copy.pop_back();
-            if (EndsWith(copy, 'Z')) rec.SpotTime = SpotTimeOfZLine(copy);
-        }
         rec.IsDx = 'J';
         Put(rec.DxccPrefix, 6, parts.DxccPrefix);
         Put(rec.Call, 11, parts.DxCall);
@@ -683,7 +749,8 @@ void ClusterParseLine(const std::string& line, bool& alarmSeen, TClusterChannel 
         const std::string stored = Text(rec.Line, 80);
         std::string text = TrimWhite(Rest(stored, ClusterPos(":", stored) + 1));
         text = TrimWhite(Rest(text, ClusterPos("  ", text) + 2));
-        text = TrimWhite(Rest(text, ClusterPos("  ", text) + 2));
+        const long callEnd = ClusterPos(" ", text);
+        text = callEnd > 0 ? TrimWhite(Rest(text, callEnd + 1)) : std::string();
         if (EndsWith(text, 'Z') || EndsWith(text, 'z')) text.resize(text.size() >= 6 ? text.size() - 6 : 0);
         Put(dx.Text, 30, text);
         spotter = ClusterCopy(TrimWhite(ClusterCopy(l, 6, ClusterPos(":", l) - 6)), 1, 11);
@@ -738,8 +805,10 @@ void ClusterParseLine(const std::string& line, bool& alarmSeen, TClusterChannel 
     }
     // 15
     const char* heads[] = {"TO LOCAL", "TO ALL", "WWV DE"};
+    bool announcement = false;
     for (int i = 0; i < 3; ++i) {
         if (!StartsWith(u, heads[i])) continue;
+        announcement = true;
         Put(rec.Call, 11, ClusterCopy(u, ClusterPos("DE ", u) + 3, 11));
         rec.AnnMark = 'F';
         rec.RxTime = NowSeconds();
@@ -795,6 +864,7 @@ void ClusterParseLine(const std::string& line, bool& alarmSeen, TClusterChannel 
     rec.ModeClass = parts.IsDx ? parts.ModeClass : 0;
     rec.BandCode = parts.IsDx ? parts.BandCode : 0;
     ClusterSpotFile->AddRecord();
+    if (DbShellStatus == 0) RememberForRepeats(parts.DxCall, announcement);
     DbShellStatus = 0;
     // 23
     if (parts.IsDx) PlotClusterSpot(rec.Alarm == 'J');

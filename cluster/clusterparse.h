@@ -73,6 +73,9 @@ void ClusterApplySetup(const TClusterSetupRec& rec, bool keepChannelColumn);
 // stored line.
 void ClusterParseLine(const std::string& line, bool& alarmSeen, TClusterChannel channel);
 
+// Forgets the day's repeat state (it is rebuilt from the lines parsed afterwards).
+void ClusterForgetRepeats();
+
 // ---- steps of the parser, for the views and the tests ----
 // The IOTA reference in a spot comment for one continent code (or "IOTA"); leaves iotaRef when it
 // is already set.

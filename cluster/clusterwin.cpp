@@ -651,34 +651,7 @@ void TClusterBrow::BrowBrowEnter() {
 }
 
 void TClusterBrow::ShowNewestLine() {
-    if (!Brow.Engine || ClusterSpotFile == nullptr) return;
-    const uint16_t key = Brow.GetKeyNr();
-    std::string low = Brow.Engine->LowKey, high = Brow.Engine->HighKey;
-    if (!high.empty()) {
-        // The last record of the range: search behind it and step back.
-        ClusterSpotFile->ReadSearch(key, high + std::string(1, '\xFF'));
-        if (DbShellStatus == 0)
-            ClusterSpotFile->ReadPrev(key);
-        else
-            ClusterSpotFile->ReadLast(key);
-    } else {
-        ClusterSpotFile->ReadLast(key);
-    }
-    if (DbShellStatus != 0) {
-        DbShellStatus = 0;
-        Brow.Refresh();
-        return;
-    }
-    std::string found;
-    ClusterSpotFile->BuildKey(key, found);
-    if (!Brow.Engine->InRange(found)) {
-        DbShellStatus = 0;
-        Brow.Refresh();
-        return;
-    }
-    const bool dx = ClusterLineBuffer().IsDx == 'J';
-    Brow.GotoKey(found.substr(0, 50), ClusterSpotFile->CurrentRef());
-    if (dx && Brow.FetchCurrent() == 0) RefreshStatTable();
+    if (ClusterBrowShowNewestLine(Brow) && Brow.FetchCurrent() == 0) RefreshStatTable();
     DbShellStatus = 0;
 }
 
@@ -1331,21 +1304,14 @@ void WindowDrawSpotMarkersHook() {
     if (ClusterBrow != nullptr) ClusterBrow->DrawSpotMarkers();
 }
 
-// Puts the window's hook in front of the one installed, once.
-template <typename F> void Chain(F& hook, F& previous, F mine) {
-    if (hook == mine) return;
-    previous = hook;
-    hook = mine;
-}
-
 } // namespace
 
 void InstallClusterWindowHooks() {
-    Chain(ClusterLampHook, PreviousLampHook, &WindowLampHook);
-    Chain(ClusterChannelSeenHook, PreviousChannelSeenHook, &WindowChannelSeenHook);
-    Chain(ClusterBrowsersFirstPageHook, PreviousFirstPageHook, &WindowFirstPageHook);
-    Chain(ClusterRefreshBrowsersHook, PreviousRefreshHook, &WindowRefreshHook);
-    Chain(ClusterCurrentPageHook, PreviousCurrentPageHook, &WindowCurrentPageHook);
+    ChainClusterHook(ClusterLampHook, PreviousLampHook, &WindowLampHook);
+    ChainClusterHook(ClusterChannelSeenHook, PreviousChannelSeenHook, &WindowChannelSeenHook);
+    ChainClusterHook(ClusterBrowsersFirstPageHook, PreviousFirstPageHook, &WindowFirstPageHook);
+    ChainClusterHook(ClusterRefreshBrowsersHook, PreviousRefreshHook, &WindowRefreshHook);
+    ChainClusterHook(ClusterCurrentPageHook, PreviousCurrentPageHook, &WindowCurrentPageHook);
     ClusterWindowExistsHook = &WindowExistsHook;
     ClusterMapImageHook = &WindowMapImageHook;
     ClusterDrawSpotMarkersHook = &WindowDrawSpotMarkersHook;

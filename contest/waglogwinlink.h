@@ -10,6 +10,32 @@
 #include "contest/wagclusterpage.h"
 #include "contest/waglogwin.h"
 
+// The WAG logger's cluster page in the link's hooks: it follows new lines, and its page counts when
+// no other cluster view is there.
+namespace WagClusterHooks {
+inline void (*PreviousRefresh)() = nullptr;
+inline uint8_t (*PreviousCurrentPage)() = nullptr;
+
+inline TkdBrow* ShownBrowser() {
+    TContestLogWAG* w = ContestLogWAGWindow;
+    return w != nullptr && w->ClusterOpened && w->ClusterShown() && w->BrowCluster.Engine ? &w->BrowCluster
+                                                                                          : nullptr;
+}
+
+inline void Refresh() {
+    if (TkdBrow* browser = ShownBrowser(); browser != nullptr && browser->Showing())
+        ClusterBrowShowNewestLine(*browser);
+    if (PreviousRefresh != nullptr) PreviousRefresh();
+}
+
+inline uint8_t CurrentPage() {
+    const bool window = ClusterWindowExistsHook != nullptr && ClusterWindowExistsHook();
+    if (TkdBrow* browser = ShownBrowser(); !window && browser != nullptr)
+        return static_cast<uint8_t>(browser->GetKeyNr());
+    return PreviousCurrentPage != nullptr ? PreviousCurrentPage() : 1;
+}
+} // namespace WagClusterHooks
+
 inline void InstallWagContestLogHooks() {
     InstallWagContestLogWindow();
     TWagClusterServices& s = WagClusterServices;
@@ -31,4 +57,7 @@ inline void InstallWagContestLogHooks() {
     s.Connect = ClusterConnect;
     s.Disconnect = [] { ClusterDisconnect(false); };
     s.SendText = [](const std::string& text) { ClusterSendText(text, true, true, 0); };
+    ChainClusterHook(ClusterRefreshBrowsersHook, WagClusterHooks::PreviousRefresh, &WagClusterHooks::Refresh);
+    ChainClusterHook(ClusterCurrentPageHook, WagClusterHooks::PreviousCurrentPage,
+                     &WagClusterHooks::CurrentPage);
 }

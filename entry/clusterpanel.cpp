@@ -268,6 +268,7 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
         LayoutButtonBar();
     };
     (void)s;
+    SetConnected(AnyChannelOpen());
     LayoutButtonBar();
 }
 
@@ -426,19 +427,54 @@ void TEntryClusterPanel::Shown(bool shown) {
         EntryClusterServices.Connect();
         UpdateMonitorChoice();
     }
+    SetConnected(AnyChannelOpen());
+}
+
+bool TEntryClusterPanel::AnyChannelOpen() const {
+    for (int channel = 0; channel < 3; ++channel)
+        if (EntryClusterServices.ChannelOpen != nullptr && EntryClusterServices.ChannelOpen(channel))
+            return true;
+    return false;
 }
 
 void TEntryClusterPanel::btnTrennenClick() {
-    bool any = false;
-    for (int channel = 0; channel < 3; ++channel)
-        if (EntryClusterServices.ChannelOpen != nullptr && EntryClusterServices.ChannelOpen(channel))
-            any = true;
-    if (any) {
+    if (AnyChannelOpen()) {
         if (EntryClusterServices.Disconnect != nullptr) EntryClusterServices.Disconnect();
     } else if (EntryClusterServices.Connect != nullptr) {
         EntryClusterServices.Connect();
     }
     UpdateMonitorChoice();
+    SetConnected(AnyChannelOpen());
+}
+
+void TEntryClusterPanel::SetConnected(bool connected) {
+    const char* caption = connected ? "Trennen" : "Verbinden";
+    if (btnTrennen.Caption() == caption) return;
+    btnTrennen.SetCaption(caption);
+    // A link that went down (or came up) elsewhere changes the channels to choose from.
+    if (Opened) UpdateMonitorChoice();
+}
+
+void TEntryClusterPanel::ChannelSeen(uint8_t channel) {
+    TRadioButton* radios[] = {&rTNC, &rTel1, &rTel2};
+    // An operator's choice stays; a channel is chosen when it is new or none is chosen yet.
+    const bool chosen = rTNC.Checked() || rTel1.Checked() || rTel2.Checked();
+    if (channel > 2 || (radios[channel]->Enabled() && chosen)) return;
+    UpdatingMonitor = true;
+    radios[channel]->SetEnabled(true);
+    radios[channel]->SetChecked(true);
+    UpdatingMonitor = false;
+    // The monitor page now lists the lines of that channel.
+    if (Opened && btnMonitor.Down())
+        SelectPage(0);
+    else
+        UpdateMonitorChoice();
+}
+
+void TEntryClusterPanel::FirstPage() {
+    if (!Opened) return;
+    btnMonitor.SetDown(true);
+    SelectPage(0);
 }
 
 void TEntryClusterPanel::btnStatistikClick() {

@@ -119,6 +119,13 @@ public:
     // The cluster window opened from here was hidden: the zoom buttons swap, the list is refreshed.
     void ClusterWindowHidden();
     void btnTrennenClick();
+    // The cluster link's news, which the program passes on from the link's hooks: the connection
+    // state shows on the button, a channel's first lines switch its monitor choice on, the TNC's
+    // disconnection puts the list back on its first page.
+    void SetConnected(bool connected);
+    void ChannelSeen(uint8_t channel);
+    void FirstPage();
+    bool AnyChannelOpen() const;
     void btnStatistikClick();
     // The small ticker area: shows it, loads the setup and connects when set so.
     void btnLEClusterkleinClick();

@@ -63,6 +63,7 @@ inline void ResetClusterState() {
     ClusterRefreshBrowsersHook = nullptr;
     ClusterCurrentPageHook = nullptr;
     ClusterBrowsersFirstPageHook = nullptr;
+    ClusterForgetRepeats();
 }
 
 class TClusterTest : public TEngineTest {

@@ -213,6 +213,35 @@ TEST_F(ClusterLinkTest, NodeClosingClearsTheFlagsAndTheLamp) {
     EXPECT_EQ(lamps, (std::vector<TClusterLamp>{TClusterLamp::Connected, TClusterLamp::Disconnected}));
 }
 
+// A node that drops the connection in the middle of a line: that line is gone, the next session's
+// first line is not glued to it (no false spot in the archive).
+TEST_F(ClusterLinkTest, LineCutByADroppedConnectionIsNotGluedToTheNextSession) {
+    StartNode();
+    const uint16_t port = Node->serverPort();
+    WriteSetup([port](TClusterSetupRec& r) {
+        r.Telnet1On = 255;
+        r.TncOff = 255;
+        SetClusterSetupText(r.Telnet1Host, 100, "X;127.0.0.1:" + std::to_string(port));
+    });
+    ClusterConnect();
+    ASSERT_TRUE(WaitFor([&] { return ClusterChannelStarted[1] && Peer != nullptr; }));
+    Send("DX de DL1ABC:     14025.0  ");
+    ASSERT_TRUE(WaitFor([&] { return !ClusterPending[1].empty(); }));
+    Peer->disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return !ClusterChannelStarted[1]; }));
+    Peer = nullptr;
+    ClusterConnect();
+    ASSERT_TRUE(WaitFor([&] { return ClusterChannelStarted[1] && Peer != nullptr; }));
+    Send("OH2XX de DB0XYZ 15-Dec-2026 1240Z dxspider >\r\n");
+    ASSERT_TRUE(WaitFor([&] { return LineCount() >= 1; }));
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Str(lines[0].Line, 80), "OH2XX de DB0XYZ 15-Dec-2026 1240Z dxspider >");
+    EXPECT_NE(lines[0].IsDx, 'J');
+    EXPECT_TRUE(Spots().empty());
+    ClusterDisconnect(false);
+}
+
 // The TNC on a pseudo-terminal: init lines with escapes go out, its lines come in by the poll.
 TEST_F(ClusterLinkTest, TncOnAPseudoTerminal) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

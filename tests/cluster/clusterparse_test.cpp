@@ -1,5 +1,6 @@
 #include "tests/cluster/cluster_fixture.h"
 
+#include "cluster/clusterbrowser.h"
 #include "engine/opstring.h"
 
 #include <random>
@@ -210,6 +211,113 @@ TEST_F(ClusterParseTest, SetupRecordIsAppliedWithAnyNonZeroFlag) {
     WriteSetup([](TClusterSetupRec& r) { r.AllContinents = 0; });
     ClusterLoadSetup(false);
     EXPECT_TRUE(ClusterSettings.AllContinents);
+}
+
+// Calls that fill or overrun their column: the call ends at the blank after it, the comment follows.
+TEST_F(ClusterParseTest, LongCallsKeepTheirCommentAndEnd) {
+    ShowEverything();
+    const struct {
+        const char* call;
+        const char* gap;
+    } cases[] = {{"OH2XX", "        "},
+                 {"KH6/ON1C/QRP", " "},
+                 {"VP2V/DL1ABC/P", " "},
+                 {"KH6/ON1CXX/QRP", " "},
+                 {"KH6/ON1C/QRP", "   "}};
+    for (const auto& c : cases) {
+        ClusterForgetRepeats();
+        const std::string line =
+            std::string("DX de DL1ABC:     14025.0  ") + c.call + c.gap + "ssb pse qsl                 1234Z";
+        const TClusterLineRec rec = Parse(line);
+        EXPECT_EQ(rec.IsDx, 'J') << line;
+        EXPECT_EQ(Str(rec.Call, 11), std::string(c.call).substr(0, 11)) << line;
+        EXPECT_EQ(rec.ModeClass, 'b') << line; // the comment's keyword was read
+        EXPECT_EQ(+rec.SpotTime, 45240) << line;
+        const auto spots = Spots();
+        ASSERT_FALSE(spots.empty());
+        EXPECT_EQ(Str(spots.back().Call, 14), c.call) << line;
+        EXPECT_EQ(TrimWhite(Str(spots.back().Text, 30)), "ssb pse qsl") << line;
+    }
+}
+
+// The time is the "hhmmZ" at the end of the line (or before a spot's locator), nothing else.
+TEST_F(ClusterParseTest, SpotTimeOnlyFromTheFinalZuluTime) {
+    ShowEverything();
+    const struct {
+        const char* line;
+        int32_t time;
+    } cases[] = {
+        {"DX de DL1ABC:     14025.0  ZL2ABC       cq", 0},
+        {"DX de DL1ABC:     14026.0  ZS6ZZ        QRZ", 0},
+        {"DX de DL1ABC:     14027.0  OH2XX        cq test                        1234Z", 45240},
+        {"DX de DL1ABC:     14028.0  OH2XX        cq test                        2359Z JO31", 86340},
+        {"DX de DL1ABC:     14029.0  OH2XX        cq test                        2359Z IO91AB", 86340},
+        {"DX de DL1ABC:     14030.0  OH2XX        cq 1234Z test", 0},
+        {"TO ALL DE ZL2ABC: QRZ", 0},
+        {"TO ALL DE DL1ABC: QRV at 1830Z", 66600},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(+Parse(c.line).SpotTime, c.time) << c.line;
+}
+
+// A spot's band is the band table's band of its frequency; none where the table has none.
+TEST_F(ClusterParseTest, BandOfTheSpotFrequency) {
+    ShowEverything();
+    const struct {
+        const char* khz;
+        char band;
+    } cases[] = {{"1809.0", ' '},   {"1810.0", 'a'},  {"2000.0", 'a'},  {"3000.0", ' '},
+                 {"5357.0", ' '},   {"10000.0", ' '}, {"10100.0", 'd'}, {"24000.0", ' '},
+                 {"24890.0", 'h'},  {"50100.0", 'j'}, {"70000.0", ' '}, {"144300.0", 'k'},
+                 {"432100.0", 'l'}, {"472.0", ' '},   {"137.5", 'r'},   {"10368000.0", 'q'}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string line = std::string("DX de DL1ABC:     ") + c.khz + "  OH" + std::to_string(++n) +
+                                 "XX        cq                   1234Z";
+        const TClusterLineRec rec = Parse(line);
+        EXPECT_EQ(rec.IsDx, 'J') << line;
+        EXPECT_EQ(rec.BandCode, c.band) << line;
+    }
+}
+
+// A repeat is the same text from the same station; another text is new whatever it begins with.
+TEST_F(ClusterParseTest, AnnouncementRepeatsAreTheSameText) {
+    const struct {
+        int minutesLater;
+        const char* line;
+        bool isNew;
+    } steps[] = {
+        {0, "TO ALL DE DL1ABC: hello", true},
+        {2, "TO ALL DE DL1ABC: help needed on 20m", true}, // same first letters, other text
+        {12, "TO ALL DE DL1ABC: hello", false},            // within the window
+        {2, "TO ALL DE DL1ABC: hello", true},              // 16 minutes after the first
+        {1, "TO ALL DE DL2XYZ: hello", true},              // another station
+        {1, "TO ALL DE DL1ABC: test 1234Z", true},
+        {30, "TO ALL DE DL1ABC: test 1234Z", false}, // a replay with its own time
+    };
+    size_t anns = 0;
+    for (const auto& step : steps) {
+        AdvanceMinutes(step.minutesLater);
+        const TClusterLineRec rec = Parse(step.line);
+        EXPECT_EQ(rec.IsAnn, step.isNew ? 'J' : 0) << step.line;
+        if (step.isNew) ++anns;
+    }
+    EXPECT_EQ(Anns().size(), anns);
+}
+
+// The repeat state follows the store: an emptied DX page or an erased store forgets the spots.
+TEST_F(ClusterParseTest, RepeatStateFollowsTheStore) {
+    ShowEverything();
+    EXPECT_EQ(Parse(ExampleSpot).IsDx, 'J');
+    EXPECT_EQ(Parse(ExampleSpot).IsDx, 0);
+    ClusterEmptyPage(3, '0');
+    EXPECT_EQ(Parse(ExampleSpot).IsDx, 'J');
+    ClusterEmptyPage(1, '0');
+    EXPECT_EQ(Parse(ExampleSpot).IsDx, 'J');
+    EXPECT_EQ(Parse(ExampleSpot).IsDx, 0);
+    // The next day starts without repeats.
+    Clock.Day = 15;
+    EXPECT_EQ(Parse(ExampleSpot).IsDx, 'J');
 }
 
 // Thousands of damaged lines: each is stored as one line of at most 80 characters, and nothing

@@ -53,7 +53,8 @@ TEST(WaveGenerator, WritesTheSameValidWavesEveryRun) {
     ASSERT_TRUE(WriteSounds(second.File("data"), error)) << error; // folder created on the way
 
     std::vector<TGeneratedSound> sounds = GenerateSounds();
-    ASSERT_EQ(sounds.size(), 46u); // 26 letters, 10 digits, blank, + , . = / ?, start, end, 73
+    // 26 letters, 10 digits, blank, + , . = / ?, start, end, 73, and 16 cluster alarms with their voices
+    ASSERT_EQ(sounds.size(), 46u + 32u);
     for (const TGeneratedSound& s : sounds) {
         SCOPED_TRACE(s.Name);
         std::vector<uint8_t> a = ReadAll(first.File(s.Name)), b = ReadAll(second.File("data/" + s.Name));
@@ -103,4 +104,31 @@ TEST(WaveGenerator, CharacterFilesSoundTheirMorseCode) {
         EXPECT_EQ(decoded[name], MorseCodeOf(c)) << name;
         EXPECT_FALSE(decoded[name].empty()) << name;
     }
+}
+
+// Every sound the cluster's alarms play is there, short, and tells its kind apart from the others.
+TEST(WaveGenerator, ClusterAlarmSoundsAreShortAndDistinct) {
+    std::map<std::string, std::vector<uint8_t>> byName;
+    for (const TGeneratedSound& s : GenerateSounds())
+        byName[s.Name] = s.Bytes;
+    const char* names[] = {"dx160", "dx80", "dx40", "dx30", "dx20", "dx17", "dx15", "dx12",
+                           "dx10",  "dx",   "IOTA", "ann",  "wwv",  "rr",   "talk", "ok"};
+    std::map<std::vector<uint8_t>, std::string> seen;
+    for (const char* name : names) {
+        for (const std::string& file : {std::string(name) + ".wav", std::string(name) + "_voice.wav"}) {
+            SCOPED_TRACE(file);
+            ASSERT_TRUE(byName.count(file));
+            TWaveData w;
+            ASSERT_TRUE(ParseWave(byName[file].data(), byName[file].size(), w));
+            EXPECT_GT(w.FrameCount(), WaveSampleRate / 10);
+            const bool voice = file.find("_voice") != std::string::npos;
+            EXPECT_LT(w.FrameCount(), WaveSampleRate * (voice ? 6 : 2));
+            EXPECT_TRUE(seen.emplace(byName[file], file).second) << "same as " << seen[byName[file]];
+        }
+    }
+    // The voice variants spell their kind in Morse.
+    TWaveData w;
+    ASSERT_TRUE(ParseWave(byName["dx160_voice.wav"].data(), byName["dx160_voice.wav"].size(), w));
+    EXPECT_EQ(DecodeMorse(w),
+              MorseCodeOf('D') + MorseCodeOf('X') + MorseCodeOf('1') + MorseCodeOf('6') + MorseCodeOf('0'));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -78,6 +79,56 @@ std::vector<int16_t> Chime(bool rising) {
     return out;
 }
 
+// Short beeps of one pitch with a gap after each.
+void AddBeeps(std::vector<int16_t>& out, double hz, int count, double seconds, double gap) {
+    for (int i = 0; i < count; ++i) {
+        AddTone(out, hz, seconds, 0.008);
+        AddSilence(out, gap);
+    }
+}
+
+struct TAlarmSound {
+    const char* Name;
+    const char* Spoken; // the Morse text of the "_voice" variant
+};
+
+// The cluster's alarm sounds: a spot alarm of a band (three beeps, higher for the shorter band), of
+// any other band, IOTA, an announcement, WWV, a spy word, a talk line, and the plain "ok".
+constexpr TAlarmSound AlarmSounds[] = {
+    {"dx160", "DX 160"}, {"dx80", "DX 80"}, {"dx40", "DX 40"}, {"dx30", "DX 30"},
+    {"dx20", "DX 20"},   {"dx17", "DX 17"}, {"dx15", "DX 15"}, {"dx12", "DX 12"},
+    {"dx10", "DX 10"},   {"dx", "DX"},      {"IOTA", "IOTA"},  {"ann", "ANN"},
+    {"wwv", "WWV"},      {"rr", "RR"},      {"talk", "TALK"},  {"ok", "OK"},
+};
+
+std::vector<int16_t> AlarmTone(size_t index) {
+    std::vector<int16_t> out;
+    static const double bandHz[] = {440, 523.25, 587.33, 659.25, 698.46, 783.99, 880, 987.77, 1046.5};
+    const std::string name = AlarmSounds[index].Name;
+    if (index < std::size(bandHz)) {
+        AddBeeps(out, bandHz[index], 3, 0.09, 0.05);
+    } else if (name == "dx") {
+        for (double hz : {880.0, 1046.5, 1174.66})
+            AddBeeps(out, hz, 1, 0.09, 0.05);
+    } else if (name == "IOTA") {
+        for (int i = 0; i < 2; ++i)
+            for (double hz : {659.25, 987.77})
+                AddBeeps(out, hz, 1, 0.1, 0.03);
+    } else if (name == "ann") {
+        AddBeeps(out, 783.99, 1, 0.2, 0.02);
+        AddBeeps(out, 622.25, 1, 0.3, 0.05);
+    } else if (name == "wwv") {
+        AddBeeps(out, 330, 1, 0.5, 0.05);
+    } else if (name == "rr") {
+        AddBeeps(out, 1200, 6, 0.04, 0.03);
+    } else if (name == "talk") {
+        AddBeeps(out, 900, 2, 0.12, 0.08);
+    } else {
+        AddBeeps(out, 1000, 1, 0.15, 0.05);
+    }
+    return out;
+}
+
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
@@ -143,6 +194,14 @@ std::vector<TGeneratedSound> GenerateSounds() {
     AddMorseChar(bye, '7');
     AddMorseChar(bye, '3');
     sounds.push_back({"73.wav", WaveBytes(bye)});
+    for (size_t i = 0; i < std::size(AlarmSounds); ++i) {
+        const std::string name = AlarmSounds[i].Name;
+        sounds.push_back({name + ".wav", WaveBytes(AlarmTone(i))});
+        std::vector<int16_t> spoken;
+        for (const char* c = AlarmSounds[i].Spoken; *c != 0; ++c)
+            AddMorseChar(spoken, *c);
+        sounds.push_back({name + "_voice.wav", WaveBytes(spoken)});
+    }
     return sounds;
 }
 

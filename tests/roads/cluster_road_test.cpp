@@ -1,0 +1,237 @@
+// The DX cluster as the operator meets it in the entry window and in the WAG logger: the cluster list
+// is chosen below the entry (or the log), "Verbinden" connects to a node (a small node on loopback
+// here), the node's spots come in and the list follows them, shows the channel they come on, and the
+// button tells the truth about the connection when the node goes away.
+#include "contest/waglogwin.h"
+#include "tests/roads/contest_road_fixture.h"
+#include "tests/roads/road_fixture.h"
+
+#include "cluster/clusteralarm.h"
+#include "cluster/clusterlink.h"
+#include "cluster/clustersetup.h"
+#include "cluster/clusterwin.h"
+#include "datafiles/catalogsettings.h"
+#include "entry/clusterpanel.h"
+#include "entry/logeingabe.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+// A node on loopback for Telnet 1: accepts a connection, sends what the test gives it.
+struct TFakeNode {
+    std::unique_ptr<QTcpServer> Server;
+    QTcpSocket* Peer = nullptr;
+
+    void Listen() {
+        Server = std::make_unique<QTcpServer>();
+        ASSERT_TRUE(Server->listen(QHostAddress::LocalHost, 0));
+        QObject::connect(Server.get(), &QTcpServer::newConnection,
+                         [this] { Peer = Server->nextPendingConnection(); });
+    }
+
+    // The cluster setup as stored before the program starts: the node on Telnet 1, no TNC, every
+    // band and mode shown, no automatic connection.
+    void WriteSetup() const {
+        ASSERT_TRUE(OpenClusterSetupFile());
+        auto& rec = *reinterpret_cast<TClusterSetupRec*>(ClusterSetupBuffer);
+        InitClusterSetupDefaults(rec, "DL1XYZ");
+        rec.Telnet1On = 255;
+        rec.TncOff = 255;
+        SetClusterSetupText(rec.Telnet1Host, 100, "Node;127.0.0.1:" + std::to_string(Server->serverPort()));
+        rec.ShowCw = rec.ShowSsb = rec.ShowRtty = 255;
+        for (auto& band : rec.ShowBand)
+            band = 255;
+        rec.AllContinents = 255;
+        rec.StartAutomatically = 0;
+        ClusterSetupFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseClusterSetupFile();
+    }
+
+    void Stop() {
+        Peer = nullptr;
+        Server.reset();
+    }
+
+    void Sends(const std::string& text) {
+        ASSERT_NE(Peer, nullptr);
+        Peer->write(text.data(), static_cast<qint64>(text.size()));
+        Peer->flush();
+    }
+
+    static std::string Spot(int n) {
+        return "DX de DL1ABC:     14025.0  OH" + std::to_string(n) +
+               "XX        cq test                        1234Z\r\n";
+    }
+};
+
+// Runs the event loop until done() or about five seconds have passed.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Lets the 100 ms timers of the main window run a few times.
+void Settle() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Whether the list shows the call on its current row.
+bool CurrentRowShows(TkdBrow& browser, const std::string& call) {
+    TStringGrid& grid = browser.Grid;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        if (grid.Cells(col, grid.Row()).find(call) != std::string::npos) return true;
+    return false;
+}
+
+class TClusterRoadTest : public TRoadTest {
+protected:
+    void SetUp() override {
+        TRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        Node.Listen();
+        Prepare([&] { Node.WriteSetup(); });
+        Seed({{"DL1AAA", "01.03.2024", "10:00:00", "Hans"}});
+    }
+
+    void TearDown() override {
+        TRoadTest::TearDown();
+        Node.Stop();
+        OwnCall.clear();
+        OwnLocator.clear();
+        RememberAskedOption = false;
+    }
+
+    void StartProgram() {
+        TRoadTest::StartProgram();
+        OwnLocator = "JO62MM";
+        OwnCall = "DL1XYZ";
+        RememberAskedOption = true;
+    }
+
+    // The entry window opened from the main menu; the walk runs in it, then "Beenden".
+    void WalkEntry(const std::function<void(TLogEingabeZX&)>& walk) {
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(LogEingabeZX, nullptr);
+            TLogEingabeZX& window = *LogEingabeZX;
+            window.Show();
+            QApplication::setActiveWindow(window.Handle());
+            QApplication::processEvents();
+            walk(window);
+            Click(window.btnLEEnde);
+        });
+        Click(Main->menueQSOEingabe);
+        EXPECT_EQ(LogEingabeZX, nullptr);
+    }
+
+    // The operator picks "Log & DXCluster" below the entry with the keyboard.
+    static void ChooseClusterBelow(TLogEingabeZX& window) {
+        window.comboUnten.SetFocus();
+        for (int step = 0; step < 8 && window.comboUnten.ItemIndex() != 2; ++step)
+            Key(window.comboUnten, window.comboUnten.ItemIndex() < 2 ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(window.comboUnten.ItemIndex(), 2);
+    }
+
+    TFakeNode Node;
+};
+
+TEST_F(TClusterRoadTest, EntryClusterPanelFollowsTheNodeAndShowsTheConnection) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->Opened);
+        Settle();
+        // Nothing is connected yet: the button offers to connect.
+        EXPECT_EQ(panel->btnTrennen.Caption(), "Verbinden");
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Settle();
+        EXPECT_EQ(panel->btnTrennen.Caption(), "Trennen");
+
+        // Forty spots in pieces: the list follows to the newest, the channel shows as chosen.
+        std::string burst;
+        for (int n = 1; n <= 40; ++n)
+            burst += TFakeNode::Spot(n);
+        Node.Sends(burst.substr(0, 1000));
+        Node.Sends(burst.substr(1000));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "OH40XX"); }))
+            << "the list stayed on row " << panel->BrowCluster.Grid.Row();
+        EXPECT_TRUE(panel->rTel1.Enabled());
+        EXPECT_TRUE(panel->rTel1.Checked());
+
+        // On the DX page a new spot comes into view as it arrives.
+        Click(panel->btnDXSpot);
+        Node.Sends(TFakeNode::Spot(41));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "OH41XX"); }));
+        // The TX page is the page the link tags the connected channel's lines for.
+        Click(panel->btnTX);
+        EXPECT_EQ(ClusterCurrentPage(), 8);
+
+        // The node goes away: the button offers to connect again, the channel is no longer there.
+        Node.Peer->disconnectFromHost();
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+        Settle();
+        EXPECT_EQ(panel->btnTrennen.Caption(), "Verbinden");
+        Click(panel->btnMonitor);
+        EXPECT_FALSE(panel->rTel1.Enabled());
+    });
+    EXPECT_EQ(ReadBackLogbook(), (std::vector<TRoadQso>{{"DL1AAA", "01.03.2024", "10:00:00", "Hans"}}));
+}
+
+// The WAG logger's cluster page: chosen below the log it connects, and its list follows the spots.
+class TWagClusterRoadTest : public TContestRoadTest {
+protected:
+    void SetUp() override {
+        TContestRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        Node.Listen();
+        Prepare([&] { Node.WriteSetup(); });
+        SeedContestLog('W', "WAG 2026", [](TContestHeaderRec& h) {
+            h.EntrantKind = 'D';
+            h.Category = 3;
+            SetFieldStr(h.OwnDok, "I05");
+            h.DateFrom = EncodeDayNumber(17, 10, 2026);
+        });
+    }
+
+    void TearDown() override {
+        TContestRoadTest::TearDown();
+        Node.Stop();
+    }
+
+    TFakeNode Node;
+};
+
+TEST_F(TWagClusterRoadTest, ClusterPageFollowsTheNode) {
+    InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
+        QRadioButton* cluster = ChildWithText<QRadioButton>(w.radiounten.Handle(), "DX-Cluster");
+        ASSERT_NE(cluster, nullptr);
+        QTest::mouseClick(cluster, Qt::LeftButton, Qt::NoModifier, QPoint(6, cluster->height() / 2));
+        QApplication::processEvents();
+        ASSERT_TRUE(w.ClusterShown());
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        std::string burst;
+        for (int n = 1; n <= 40; ++n)
+            burst += TFakeNode::Spot(n);
+        Node.Sends(burst);
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(w.BrowCluster, "OH40XX"); }))
+            << "the list stayed on row " << w.BrowCluster.Grid.Row();
+        // Without the cluster window and the entry window its page is the one the link asks for.
+        EXPECT_EQ(ClusterCurrentPage(), w.BrowCluster.GetKeyNr());
+    });
+}
+
+} // namespace
