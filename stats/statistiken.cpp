@@ -17,6 +17,7 @@
 #include "platform/vcl/keys.h"
 #include "platform/vcl/printers.h"
 #include "stats/showqsos.h"
+#include "stats/statistikeine.h"
 #include "stats/statlist.h"
 #include "stats/stattextexport.h"
 #include "stats/statupkeep.h"
@@ -1170,19 +1171,8 @@ void TStatistiken::btnErweitertClick(TObject*) {
 
 void TStatistiken::btnListeLogClick(TObject*) {
     if (!BrowStat.ReadCurrent()) return;
-    const std::string entity = TrimWhite(GetShortStr(StatisticsBuffer->Entity, 8));
-    if (!OpenQsoFile(1, 1)) return;
-    try {
-        auto list = Tshowqsos::CreateForList(this, QsoListLogbook);
-        list->HideCountLine();
-        list->btnSetup.Hide();
-        list->BrowLog.SetKeyRange(entity, PadStr(entity, 8));
-        list->SetCaption(("Alle Log-Eintr\xE4ge mit " + entity).substr(0, 30));
-        list->ShowModal();
-    } catch (const std::exception&) {
-        // The list has told the operator.
-    }
-    CloseQsoFile(1, 1);
+    // The list pages through the key of the kind's field, or the range would select nothing of it.
+    ShowEntityQsoList(this, FKind, TrimWhite(GetShortStr(StatisticsBuffer->Entity, 8)));
 }
 
 void TStatistiken::btntextdateiClick(TObject*) {
