@@ -11,13 +11,18 @@
 #include "stats/statfile.h"
 #include "stats/statistiken.h"
 #include "stats/statlist.h"
+#include "stats/statmatrix.h"
+#include "platform/vcl/printers.h"
 #include "tests/roads/road_fixture.h"
+#include "tests/support/pdf_text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -31,6 +36,15 @@ const std::vector<TDxccQso> Logged = {{{"DL1AAA", "01.02.2024", "10:00:00", "Han
                                       {{"OE1AA", "03.02.2024", "12:00:00", "Fritz"}, "OE"},
                                       {{"JA2ABC", "04.02.2024", "13:00:00", "Jiro"}, "JA"},
                                       {{"G4ABC", "05.02.2024", "14:00:00", "John"}, "G"}};
+
+// The printed lines that hold the text.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& what) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(what) != std::string::npos) lines.push_back(line);
+    return lines;
+}
 
 std::vector<TRoadQso> LoggedQsos() {
     std::vector<TRoadQso> qsos;
@@ -229,5 +243,192 @@ TEST_F(TButtonsRoadTest, LogCheckStatisticsButtonShowsTheEntityTable) {
     });
     Click(Main->menueLogCheck);
     EXPECT_NE(tableCaption.find("JA"), std::string::npos) << "caption: " << tableCaption;
+    ExpectAliveAndUnchanged();
+}
+
+namespace {
+
+struct TMatrixEntity {
+    std::string Dxcc, Country;
+    bool Confirmed;
+};
+
+// The worked entities, behind a prefix table long enough for three pages of the DXCC list.
+const std::vector<TMatrixEntity> WorkedEntities = {{"G", "England", false},
+                                                   {"I", "Italy", true},
+                                                   {"JA", "Japan", true},
+                                                   {"K", "United States", false},
+                                                   {"OE", "Austria", true}};
+
+std::string FillerPrefix(int n) {
+    return "B" + std::to_string(100 + n);
+}
+
+class TMatrixPrintRoadTest : public TButtonsRoadTest {
+protected:
+    void TearDown() override {
+        Printer().SetOutputFileName("");
+        TButtonsRoadTest::TearDown();
+    }
+
+    void SeedMatrix() {
+        Seed(LoggedQsos());
+        Prepare([&] {
+            ASSERT_TRUE(OpenPrefixFile());
+            auto add = [](const std::string& dxcc, const std::string& country) {
+                PrefixFile->ClearRecord();
+                PutShortStr(PrefixBuffer->Prefix, 6, dxcc);
+                PutShortStr(PrefixBuffer->DxccPrefix, 6, dxcc);
+                PutShortStr(PrefixBuffer->CountryName, 30, country);
+                PrefixBuffer->ClassMark = 'H';
+                PrefixFile->AddRecord();
+                ASSERT_EQ(DbShellStatus, 0) << dxcc;
+            };
+            for (int n = 0; n < FillerCount; ++n)
+                add(FillerPrefix(n), "Land " + std::to_string(100 + n));
+            for (const TMatrixEntity& e : WorkedEntities)
+                add(e.Dxcc, e.Country);
+            ClosePrefixFile();
+            CurrentLogbookNumber = LogbookNumber;
+            ASSERT_TRUE(OpenStatisticsFile());
+            for (const TMatrixEntity& e : WorkedEntities) {
+                StatisticsFile->ClearRecord();
+                TStatRecord& r = *StatisticsBuffer;
+                r.Category = StatCategoryLetter(StatDxcc);
+                PutShortStr(r.Entity, 8, e.Dxcc);
+                r.ModeClass = 'a';
+                r.Band = 'e';
+                r.Worked = 1;
+                r.Confirmed = e.Confirmed ? 1 : 0;
+                StatisticsFile->AddRecord();
+                ASSERT_EQ(DbShellStatus, 0);
+            }
+            CloseStatisticsFile();
+            CurrentLogbookNumber = -1;
+        });
+    }
+
+    static constexpr int FillerCount = 340;
+};
+
+} // namespace
+
+// The DXCC matrix of 20 m CW printed from the statistics window: every entity of the prefix table on
+// a line of its own over as many pages as it takes, the worked ones with their mark.
+TEST_F(TMatrixPrintRoadTest, DxccMatrixPrintGoesOnOverPagesWithEveryEntity) {
+    SeedMatrix();
+    StartProgram();
+    const std::string pdf = Dir.Path() + "matrix.pdf";
+    bool printed = false;
+    Responder.AnswerModal(mrOk, [&] {
+        auto* window = dynamic_cast<TStatistiken*>(CurrentStatisticsWindow);
+        ASSERT_NE(window, nullptr);
+        window->Show();
+        QApplication::processEvents();
+        Click(window->btnMatrix);
+        TButton* cell = nullptr;
+        for (const auto& button : window->MatrixCellButtons())
+            if (button->Tag() == MatrixSelector(5, 1)) cell = button.get(); // 20 m, CW
+        ASSERT_NE(cell, nullptr) << "no matrix button for 20 m CW";
+        Click(*cell);
+        Printer().SetOutputFileName(pdf);
+        Responder.AnswerModal(mrOk); // the printer chosen
+        Click(window->btnDOKMatrixdruck);
+        printed = true;
+        Click(window->MenueBeenden);
+    });
+    Click(Main->MenueLabelStatDXCC);
+    ASSERT_TRUE(printed);
+
+    const std::string text = PdfText(pdf);
+    EXPECT_GE(std::count(text.begin(), text.end(), '\f'), 3) << "pages";
+    for (int n = 0; n < FillerCount; ++n) {
+        const std::string name = "Land " + std::to_string(100 + n);
+        const auto lines = LinesWith(text, name);
+        ASSERT_EQ(lines.size(), 1u) << name << "\n" << text;
+        EXPECT_NE(lines[0].find(FillerPrefix(n) + " "), std::string::npos) << lines[0];
+    }
+    for (const TMatrixEntity& e : WorkedEntities) {
+        const auto lines = LinesWith(text, e.Country);
+        ASSERT_EQ(lines.size(), 1u) << e.Country << "\n" << text;
+        // Mark, prefix and name side by side, however wide the columns between them.
+        std::string squeezed;
+        for (char c : lines[0])
+            if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
+        const std::string entry = (e.Confirmed ? "x " : "o ") + e.Dxcc + " " + e.Country;
+        EXPECT_NE(squeezed.find(entry), std::string::npos) << lines[0];
+    }
+    ExpectAliveAndUnchanged();
+}
+
+// The DOK matrix of 20 m CW printed: the numbers 01 to 50 down the left half, 51 to 99 beside them,
+// each row on a line of its own with the marks of its DOKs.
+TEST_F(TMatrixPrintRoadTest, DokMatrixPrintKeepsEveryNumberOnItsOwnLine) {
+    Seed(LoggedQsos());
+    Prepare([&] {
+        CurrentLogbookNumber = LogbookNumber;
+        ASSERT_TRUE(OpenStatisticsFile());
+        for (const auto& [dok, confirmed] : {std::pair<const char*, int>{"A01", 1}, {"B02", 0}}) {
+            StatisticsFile->ClearRecord();
+            TStatRecord& r = *StatisticsBuffer;
+            r.Category = StatCategoryLetter(StatDok);
+            PutShortStr(r.Entity, 8, dok);
+            PutShortStr(r.DxccPrefix, 6, "DL");
+            r.ModeClass = 'a';
+            r.Band = 'e';
+            r.Worked = 1;
+            r.Confirmed = confirmed;
+            StatisticsFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+        CloseStatisticsFile();
+        CurrentLogbookNumber = -1;
+    });
+    StartProgram();
+    const std::string pdf = Dir.Path() + "dok.pdf";
+    bool printed = false;
+    Responder.AnswerModal(mrOk, [&] {
+        auto* window = dynamic_cast<TStatistiken*>(CurrentStatisticsWindow);
+        ASSERT_NE(window, nullptr);
+        window->Show();
+        QApplication::processEvents();
+        Click(window->btnMatrix);
+        TButton* cell = nullptr;
+        for (const auto& button : window->MatrixCellButtons())
+            if (button->Tag() == MatrixSelector(5, 1)) cell = button.get(); // 20 m, CW
+        ASSERT_NE(cell, nullptr) << "no matrix button for 20 m CW";
+        Click(*cell);
+        Printer().SetOutputFileName(pdf);
+        Responder.AnswerModal(mrOk); // the printer chosen
+        Click(window->btnDOKMatrixdruck);
+        printed = true;
+        Click(window->MenueBeenden);
+    });
+    Click(Main->MenueLabelStatDOK);
+    ASSERT_TRUE(printed);
+
+    const std::string text = PdfText(pdf);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "pages";
+    std::vector<std::string> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::string squeezed;
+        for (char c : line)
+            if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+        if (squeezed.size() >= 2 && std::isdigit(static_cast<unsigned char>(squeezed[0])) &&
+            std::isdigit(static_cast<unsigned char>(squeezed[1])))
+            rows.push_back(squeezed);
+    }
+    ASSERT_EQ(rows.size(), 50u) << text;
+    for (int n = 1; n <= 50; ++n) {
+        const std::string& row = rows[static_cast<size_t>(n - 1)];
+        EXPECT_EQ((row + " ").substr(0, 3), FormatLongPicture("@@", n) + " ") << row;
+        if (n < 50) {
+            EXPECT_NE(row.find(" " + std::to_string(n + 50)), std::string::npos) << row;
+        }
+    }
+    EXPECT_NE(rows[0].find(" x "), std::string::npos) << "A01 confirmed: " << rows[0];
+    EXPECT_NE(rows[1].find(" o "), std::string::npos) << "B02 worked: " << rows[1];
+    EXPECT_NE((rows[3] + " ").find(" = "), std::string::npos) << "A54 not given: " << rows[3];
     ExpectAliveAndUnchanged();
 }
