@@ -96,7 +96,8 @@ bool UserLogUsed(const TStatKind& k) {
 }
 
 std::string MenuCaption(const TStatKind& k) {
-    if (k.Mask == StatDok) return " " + Area1Label;
+    // The menu names the area by its caption ("DOK/Gebiet1"), the overview box by its short name.
+    if (k.Mask == StatDok) return " " + Area1Caption;
     if (k.Mask == StatLdk) return " " + Area2Label;
     if (k.UserLog > 0) return " " + LogFieldLabel[static_cast<size_t>(k.UserLog - 1)].substr(0, 11);
     switch (k.Mask) {
@@ -424,6 +425,11 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     btnUeZaehlen.OnClick = BindEvent(this, &TStatistiken::btnZaehlenClick);
     btnUeStop.OnClick = BindEvent(this, &TStatistiken::btnZaehlenClick);
     SAPBtn1.OnClick = BindEvent(this, &TStatistiken::SAPBtn1Click);
+    pbNeuaufbau.SetName("pbNeuaufbau");
+    pbNeuaufbau.SetBounds(520, 112, 180, 16);
+    pbNeuaufbau.Hide();
+    lNeuaufbau.SetName("lNeuaufbau");
+    lNeuaufbau.SetBounds(520, 132, 260, 18);
     btnStatAllEnde.OnClick = [this](TObject*) { SetModalResult(mrOk); };
     btnUeHilfe.OnClick = [](TObject*) { Help(OverviewHelp); };
 
@@ -1332,8 +1338,49 @@ void TStatistiken::btnKarteEuLocClick(TObject*) {
         PlaceInPlaceView();
 }
 
+namespace {
+
+// The rebuild started from the overview shows its progress there and says when it has ended.
+class TOverviewRebuildDisplay : public TStatisticsRebuildDisplay {
+public:
+    TOverviewRebuildDisplay(TProgressBar& bar, TLabel& label) : FBar(bar), FLabel(label) {}
+    bool StopsOnCancel() const override { return false; }
+    void Start(int32_t qsoCount) override {
+        FBar.SetMin(0);
+        FBar.SetMax(std::max(qsoCount, 1));
+        FBar.SetPosition(0);
+        FBar.Show();
+        FLabel.SetCaption("Aktualisiere Statistik");
+        Application.ProcessMessages();
+    }
+    void Progress(int32_t count, const TNewEntityCounters&) override {
+        FBar.SetPosition(count);
+        Application.ProcessMessages();
+    }
+    void Finish(int32_t count, const TNewEntityCounters&) override {
+        FBar.Hide();
+        FLabel.SetCaption("Statistik neu aufgebaut: " + std::to_string(count) + " QSOs gez\xE4hlt");
+    }
+
+private:
+    TProgressBar& FBar;
+    TLabel& FLabel;
+};
+
+TStatisticsRebuildDisplay* OverviewRebuildDisplay = nullptr;
+
+} // namespace
+
 void TStatistiken::SAPBtn1Click(TObject*) {
+    TOverviewRebuildDisplay display(pbNeuaufbau, lNeuaufbau);
+    lNeuaufbau.SetCaption("");
+    auto* const previousHook = StatisticsRebuildDisplayHook;
+    OverviewRebuildDisplay = &display;
+    StatisticsRebuildDisplayHook = [] { return OverviewRebuildDisplay; };
     RebuildStatistics();
+    StatisticsRebuildDisplayHook = previousHook;
+    OverviewRebuildDisplay = nullptr;
+    pbNeuaufbau.Hide();
 }
 
 // ---- matrices ----

@@ -17,6 +17,7 @@
 #include "tests/support/pdf_text.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -430,5 +431,32 @@ TEST_F(TMatrixPrintRoadTest, DokMatrixPrintKeepsEveryNumberOnItsOwnLine) {
     EXPECT_NE(rows[0].find(" x "), std::string::npos) << "A01 confirmed: " << rows[0];
     EXPECT_NE(rows[1].find(" o "), std::string::npos) << "B02 worked: " << rows[1];
     EXPECT_NE((rows[3] + " ").find(" = "), std::string::npos) << "A54 not given: " << rows[3];
+    ExpectAliveAndUnchanged();
+}
+
+// The statistics window's menu names the area field as the settings do, and "Statistik neu aufbauen"
+// of the overview tells the operator when it has counted the logbook anew.
+TEST_F(TButtonsRoadTest, StatisticsOverviewRebuildSaysWhenDoneAndTheMenuNamesTheArea) {
+    SeedWithStatistics();
+    StartProgram();
+    std::vector<std::string> labels;
+    Responder.AnswerModal(mrOk, [&] {
+        auto* window = dynamic_cast<TStatistiken*>(CurrentStatisticsWindow);
+        ASSERT_NE(window, nullptr);
+        window->Show();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->SAPBtn1.Visible());
+        Click(window->SAPBtn1);
+        for (QLabel* label : window->Handle()->findChildren<QLabel*>())
+            if (label->isVisible()) labels.push_back(label->text().toLatin1().toStdString());
+        Click(window->MenueBeenden);
+    });
+    Click(Main->MenueLabelStatAll);
+    auto shown = [&](const std::string& text) {
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(shown("DOK/Gebiet1")) << "the DOK menu entry";
+    EXPECT_TRUE(shown("5 QSOs")) << "no word of the rebuild's end";
     ExpectAliveAndUnchanged();
 }
