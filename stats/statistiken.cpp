@@ -1464,6 +1464,21 @@ struct TMatrixMark {
 };
 std::vector<TMatrixMark> MatrixMarks;
 
+// The DXCC prefix and country name of every main prefix entry, in the order of key 14.
+std::vector<std::pair<std::string, std::string>> MainPrefixEntities() {
+    std::vector<std::pair<std::string, std::string>> entities;
+    if (!OpenPrefixFile()) return entities;
+    PrefixFile->ReadSearch(14, "H");
+    while (DbShellStatus == 0 && PrefixBuffer->ClassMark == 'H') {
+        entities.emplace_back(GetShortStr(PrefixBuffer->DxccPrefix, 6),
+                              GetShortStr(PrefixBuffer->CountryName, 30));
+        PrefixFile->ReadNext(14);
+    }
+    DbShellStatus = 0;
+    ClosePrefixFile();
+    return entities;
+}
+
 } // namespace
 
 void TStatistiken::ShowMatrix(int selector) {
@@ -1504,18 +1519,9 @@ void TStatistiken::ShowMatrix(int selector) {
             MatrixMarks.push_back(
                 {n <= 50 ? 0 : 28 * cw, y, FormatLongPicture("@@", n), clBlack, n % 10 == 0});
         }
-    } else if (OpenPrefixFile()) {
+    } else {
         int i = 0;
-        PrefixFile->ReadSearch(14, "H");
-        std::vector<std::pair<std::string, std::string>> entities;
-        while (DbShellStatus == 0 && PrefixBuffer->ClassMark == 'H') {
-            entities.emplace_back(GetShortStr(PrefixBuffer->DxccPrefix, 6),
-                                  GetShortStr(PrefixBuffer->CountryName, 30));
-            PrefixFile->ReadNext(14);
-        }
-        DbShellStatus = 0;
-        ClosePrefixFile();
-        for (const auto& [prefix, name] : entities) {
+        for (const auto& [prefix, name] : MainPrefixEntities()) {
             const bool right = i >= 200;
             const int row = right ? i - 200 : i;
             const int y = 2 * h + static_cast<int>(row * 1.2 * h);
@@ -1628,17 +1634,7 @@ void PrintDokMatrix(TCanvas& canvas, int selector, int left, int top, int cw, in
 // The DXCC list in blocks of rows: the left block of a page goes on in its right block, a full right
 // block on a new page.
 void PrintDxccMatrix(TPrinter& printer, int selector, int left, int top, int cw, int h) {
-    std::vector<std::pair<std::string, std::string>> entities;
-    if (OpenPrefixFile()) {
-        PrefixFile->ReadSearch(14, "H");
-        while (DbShellStatus == 0 && PrefixBuffer->ClassMark == 'H') {
-            entities.emplace_back(GetShortStr(PrefixBuffer->DxccPrefix, 6),
-                                  GetShortStr(PrefixBuffer->CountryName, 30));
-            PrefixFile->ReadNext(14);
-        }
-        DbShellStatus = 0;
-        ClosePrefixFile();
-    }
+    const std::vector<std::pair<std::string, std::string>> entities = MainPrefixEntities();
     TCanvas& canvas = printer.Canvas();
     canvas.Brush.Style = bsClear;
     const int pageHeight = printer.PageHeight();

@@ -309,6 +309,33 @@ protected:
         });
     }
 
+    // The statistics window of the menu entry, its "Matrix", the overview's 20 m CW cell and
+    // "Drucken" of that matrix; the text of the pages printed.
+    std::string PrintMatrixOf20mCw(TLabel& menuEntry) {
+        const std::string pdf = Dir.Path() + "matrix.pdf";
+        bool printed = false;
+        Responder.AnswerModal(mrOk, [&] {
+            auto* window = dynamic_cast<TStatistiken*>(CurrentStatisticsWindow);
+            ASSERT_NE(window, nullptr);
+            window->Show();
+            QApplication::processEvents();
+            Click(window->btnMatrix);
+            TButton* cell = nullptr;
+            for (const auto& button : window->MatrixCellButtons())
+                if (button->Tag() == MatrixSelector(5, 1)) cell = button.get();
+            ASSERT_NE(cell, nullptr) << "no matrix button for 20 m CW";
+            Click(*cell);
+            Printer().SetOutputFileName(pdf);
+            Responder.AnswerModal(mrOk); // the printer chosen
+            Click(window->btnDOKMatrixdruck);
+            printed = true;
+            Click(window->MenueBeenden);
+        });
+        Click(menuEntry);
+        EXPECT_TRUE(printed) << "the matrix was not printed";
+        return printed ? PdfText(pdf) : std::string();
+    }
+
     static constexpr int FillerCount = 340;
 };
 
@@ -319,29 +346,7 @@ protected:
 TEST_F(TMatrixPrintRoadTest, DxccMatrixPrintGoesOnOverPagesWithEveryEntity) {
     SeedMatrix();
     StartProgram();
-    const std::string pdf = Dir.Path() + "matrix.pdf";
-    bool printed = false;
-    Responder.AnswerModal(mrOk, [&] {
-        auto* window = dynamic_cast<TStatistiken*>(CurrentStatisticsWindow);
-        ASSERT_NE(window, nullptr);
-        window->Show();
-        QApplication::processEvents();
-        Click(window->btnMatrix);
-        TButton* cell = nullptr;
-        for (const auto& button : window->MatrixCellButtons())
-            if (button->Tag() == MatrixSelector(5, 1)) cell = button.get(); // 20 m, CW
-        ASSERT_NE(cell, nullptr) << "no matrix button for 20 m CW";
-        Click(*cell);
-        Printer().SetOutputFileName(pdf);
-        Responder.AnswerModal(mrOk); // the printer chosen
-        Click(window->btnDOKMatrixdruck);
-        printed = true;
-        Click(window->MenueBeenden);
-    });
-    Click(Main->MenueLabelStatDXCC);
-    ASSERT_TRUE(printed);
-
-    const std::string text = PdfText(pdf);
+    const std::string text = PrintMatrixOf20mCw(Main->MenueLabelStatDXCC);
     EXPECT_GE(std::count(text.begin(), text.end(), '\f'), 3) << "pages";
     for (int n = 0; n < FillerCount; ++n) {
         const std::string name = "Land " + std::to_string(100 + n);
@@ -386,29 +391,7 @@ TEST_F(TMatrixPrintRoadTest, DokMatrixPrintKeepsEveryNumberOnItsOwnLine) {
         CurrentLogbookNumber = -1;
     });
     StartProgram();
-    const std::string pdf = Dir.Path() + "dok.pdf";
-    bool printed = false;
-    Responder.AnswerModal(mrOk, [&] {
-        auto* window = dynamic_cast<TStatistiken*>(CurrentStatisticsWindow);
-        ASSERT_NE(window, nullptr);
-        window->Show();
-        QApplication::processEvents();
-        Click(window->btnMatrix);
-        TButton* cell = nullptr;
-        for (const auto& button : window->MatrixCellButtons())
-            if (button->Tag() == MatrixSelector(5, 1)) cell = button.get(); // 20 m, CW
-        ASSERT_NE(cell, nullptr) << "no matrix button for 20 m CW";
-        Click(*cell);
-        Printer().SetOutputFileName(pdf);
-        Responder.AnswerModal(mrOk); // the printer chosen
-        Click(window->btnDOKMatrixdruck);
-        printed = true;
-        Click(window->MenueBeenden);
-    });
-    Click(Main->MenueLabelStatDOK);
-    ASSERT_TRUE(printed);
-
-    const std::string text = PdfText(pdf);
+    const std::string text = PrintMatrixOf20mCw(Main->MenueLabelStatDOK);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "pages";
     std::vector<std::string> rows;
     std::istringstream in(text);
