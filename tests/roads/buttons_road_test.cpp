@@ -101,6 +101,36 @@ protected:
         });
     }
 
+    // The search dialog that opens next: the operator picks the call field, types the call and
+    // starts the search.
+    void AnswerSearchForCall(const std::string& call) {
+        Responder.AnswerModal(mrOk, [call] {
+            QWidget* window = WindowTitled("Suche");
+            ASSERT_NE(window, nullptr);
+            window->show();
+            QApplication::processEvents();
+            QComboBox* field = nullptr;
+            for (QComboBox* combo : window->findChildren<QComboBox*>())
+                if (combo->isEnabled()) field = combo;
+            ASSERT_NE(field, nullptr);
+            const int callItem = field->findText("Call", Qt::MatchContains);
+            ASSERT_GE(callItem, 0) << "no call field among the search fields";
+            // The operator steps through the closed box with the arrow keys.
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Home);
+            for (int i = 0; i < callItem; ++i)
+                QTest::keyClick(field, Qt::Key_Down);
+            ASSERT_EQ(field->currentIndex(), callItem);
+            QLineEdit* text = window->findChild<QLineEdit*>();
+            ASSERT_NE(text, nullptr);
+            QTest::keyClicks(text, QString::fromLatin1(call.c_str()));
+            QPushButton* start = ChildWithText<QPushButton>(window, "Suche starten");
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+    }
+
     void ExpectAliveAndUnchanged() {
         EXPECT_TRUE(Responder.AllAnswered()) << "a window the button should open never came";
         EXPECT_TRUE(Ends.empty()) << "the program would have ended";
@@ -117,37 +147,40 @@ TEST_F(TButtonsRoadTest, LogbookListSearchFindsTheTypedCall) {
     StartProgram();
     Click(Main->MenueLogOeffnen);
     ASSERT_TRUE(Main->panelLogbuch.Visible());
-    Responder.AnswerModal(mrOk, [] {
-        QWidget* window = WindowTitled("Suche");
-        ASSERT_NE(window, nullptr);
-        window->show();
-        QApplication::processEvents();
-        QComboBox* field = nullptr;
-        for (QComboBox* combo : window->findChildren<QComboBox*>())
-            if (combo->isEnabled()) field = combo;
-        ASSERT_NE(field, nullptr);
-        const int callItem = field->findText("Call", Qt::MatchContains);
-        ASSERT_GE(callItem, 0) << "no call field among the search fields";
-        // The operator steps through the closed box with the arrow keys.
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Home);
-        for (int i = 0; i < callItem; ++i)
-            QTest::keyClick(field, Qt::Key_Down);
-        ASSERT_EQ(field->currentIndex(), callItem);
-        QLineEdit* text = window->findChild<QLineEdit*>();
-        ASSERT_NE(text, nullptr);
-        QTest::keyClicks(text, "OE1AA");
-        QPushButton* start = ChildWithText<QPushButton>(window, "Suche starten");
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
-        QApplication::processEvents();
-    });
+    AnswerSearchForCall("OE1AA");
     Click(Main->btnLogbuchSuche);
     ASSERT_TRUE(Responder.AllAnswered()) << "\"Suche\" opened no search dialog";
     ASSERT_TRUE(Main->BrowLogbuch->ReadCurrent());
     std::string call;
     GetQsoField(1, 2, 1, call);
     EXPECT_EQ(TrimWhite(call), "OE1AA");
+    ExpectAliveAndUnchanged();
+}
+
+// "Suche" under LogCheck's result list finds the call among the QSOs the query chose.
+TEST_F(TButtonsRoadTest, LogCheckResultSearchFindsTheTypedCall) {
+    SeedWithStatistics();
+    StartProgram();
+    std::string found;
+    Responder.AnswerModal(mrCancel, [&] {
+        TLogCheckForm* window = TLogCheckForm::Active;
+        ASSERT_NE(window, nullptr);
+        window->Show();
+        QApplication::processEvents();
+        window->pcLogCheck.SetActivePage(&window->tsKlassisch);
+        QApplication::processEvents();
+        Type(window->ClassicEdit("eCall"), "ja");
+        Click(window->btnStart);
+        ASSERT_TRUE(window->panelErgebnis.Visible());
+        AnswerSearchForCall("JA2ABC");
+        Click(window->btnSuche);
+        ASSERT_TRUE(window->BrowLogCheck.ReadCurrent());
+        GetQsoField(1, 2, 2, found);
+        Click(window->btnErgSchliessen);
+        Click(window->btnSchliessen);
+    });
+    Click(Main->menueLogCheck);
+    EXPECT_EQ(TrimWhite(found), "JA2ABC");
     ExpectAliveAndUnchanged();
 }
 
