@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -131,6 +132,26 @@ protected:
         });
     }
 
+    // LogCheck from the main menu: the classic query for the calls beginning with JA, act on its
+    // result list, then the result and the window closed by their buttons.
+    void OnLogCheckResultOfJa(const std::function<void(TLogCheckForm&)>& act) {
+        Responder.AnswerModal(mrCancel, [&] {
+            TLogCheckForm* window = TLogCheckForm::Active;
+            ASSERT_NE(window, nullptr);
+            window->Show();
+            QApplication::processEvents();
+            window->pcLogCheck.SetActivePage(&window->tsKlassisch);
+            QApplication::processEvents();
+            Type(window->ClassicEdit("eCall"), "ja");
+            Click(window->btnStart);
+            ASSERT_TRUE(window->panelErgebnis.Visible());
+            act(*window);
+            Click(window->btnErgSchliessen);
+            Click(window->btnSchliessen);
+        });
+        Click(Main->menueLogCheck);
+    }
+
     void ExpectAliveAndUnchanged() {
         EXPECT_TRUE(Responder.AllAnswered()) << "a window the button should open never came";
         EXPECT_TRUE(Ends.empty()) << "the program would have ended";
@@ -162,24 +183,12 @@ TEST_F(TButtonsRoadTest, LogCheckResultSearchFindsTheTypedCall) {
     SeedWithStatistics();
     StartProgram();
     std::string found;
-    Responder.AnswerModal(mrCancel, [&] {
-        TLogCheckForm* window = TLogCheckForm::Active;
-        ASSERT_NE(window, nullptr);
-        window->Show();
-        QApplication::processEvents();
-        window->pcLogCheck.SetActivePage(&window->tsKlassisch);
-        QApplication::processEvents();
-        Type(window->ClassicEdit("eCall"), "ja");
-        Click(window->btnStart);
-        ASSERT_TRUE(window->panelErgebnis.Visible());
+    OnLogCheckResultOfJa([&](TLogCheckForm& window) {
         AnswerSearchForCall("JA2ABC");
-        Click(window->btnSuche);
-        ASSERT_TRUE(window->BrowLogCheck.ReadCurrent());
+        Click(window.btnSuche);
+        ASSERT_TRUE(window.BrowLogCheck.ReadCurrent());
         GetQsoField(1, 2, 2, found);
-        Click(window->btnErgSchliessen);
-        Click(window->btnSchliessen);
     });
-    Click(Main->menueLogCheck);
     EXPECT_EQ(TrimWhite(found), "JA2ABC");
     ExpectAliveAndUnchanged();
 }
@@ -255,27 +264,15 @@ TEST_F(TButtonsRoadTest, LogCheckStatisticsButtonShowsTheEntityTable) {
     SeedWithStatistics();
     StartProgram();
     std::string tableCaption;
-    Responder.AnswerModal(mrCancel, [&] {
-        TLogCheckForm* window = TLogCheckForm::Active;
-        ASSERT_NE(window, nullptr);
-        window->Show();
-        QApplication::processEvents();
-        window->pcLogCheck.SetActivePage(&window->tsKlassisch);
-        QApplication::processEvents();
-        Type(window->ClassicEdit("eCall"), "ja");
-        Click(window->btnStart);
-        ASSERT_TRUE(window->panelErgebnis.Visible());
-        ASSERT_FALSE(window->StatButtons.empty());
-        ASSERT_EQ(window->StatButtons[0]->Caption(), "DXCC");
+    OnLogCheckResultOfJa([&](TLogCheckForm& window) {
+        ASSERT_FALSE(window.StatButtons.empty());
+        ASSERT_EQ(window.StatButtons[0]->Caption(), "DXCC");
         Responder.AnswerModal(mrOk, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->windowTitle().contains("-Statistik")) tableCaption = w->windowTitle().toStdString();
         });
-        Click(*window->StatButtons[0]);
-        Click(window->btnErgSchliessen);
-        Click(window->btnSchliessen);
+        Click(*window.StatButtons[0]);
     });
-    Click(Main->menueLogCheck);
     EXPECT_NE(tableCaption.find("JA"), std::string::npos) << "caption: " << tableCaption;
     ExpectAliveAndUnchanged();
 }
