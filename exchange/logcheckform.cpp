@@ -28,6 +28,7 @@
 #include "platform/vcl/keys.h"
 #include "stats/qsolistbrow.h"
 #include "stats/statistikeine.h"
+#include "stats/statwindows.h"
 
 #include <QWidget>
 
@@ -473,7 +474,8 @@ void TLogCheckForm::BuildResultPanel() {
         const uint32_t mask = d.Mask;
         b->OnClick = [this, mask](TObject*) {
             if (!BrowLogCheck.ReadCurrent()) return;
-            ShowEntityStatistics(2, static_cast<TStatCategory>(mask), false, false);
+            // The statistics record of the entry's entity is found first, as in the logbook list.
+            ShowQsoEntityStatistics(1, static_cast<TStatCategory>(mask));
         };
         if (mask >= 0x4000) {
             size_t i = 0;

@@ -58,6 +58,7 @@ std::unique_ptr<Tshowqsos> Tshowqsos::CreateForList(TForm*, TQsoListKind kind) {
 }
 
 Tshowqsos::Tshowqsos(TQsoListKind kind) : FKind(kind) {
+    Active = this;
     SetName("showqsos");
     SetCaption("Logbuch");
     SetClientSize(760, 480);
@@ -106,6 +107,7 @@ Tshowqsos::Tshowqsos(TQsoListKind kind) : FKind(kind) {
 
 Tshowqsos::~Tshowqsos() {
     FormDestroy(this);
+    if (Active == this) Active = nullptr;
 }
 
 void Tshowqsos::HideCountLine() {

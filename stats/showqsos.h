@@ -25,6 +25,8 @@ public:
     static std::unique_ptr<Tshowqsos> CreateForList(TForm* owner, TQsoListKind kind);
     explicit Tshowqsos(TQsoListKind kind);
     ~Tshowqsos() override;
+    // The window while one exists, for those who drive it from outside.
+    static inline Tshowqsos* Active = nullptr;
 
     TkdBrow BrowLog{this};
     TPanel panelUnten{this};

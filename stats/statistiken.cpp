@@ -17,6 +17,7 @@
 #include "platform/vcl/keys.h"
 #include "platform/vcl/printers.h"
 #include "stats/showqsos.h"
+#include "stats/statistikeine.h"
 #include "stats/statlist.h"
 #include "stats/stattextexport.h"
 #include "stats/statupkeep.h"
@@ -25,6 +26,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 bool StatMapEuropeView = true;
@@ -94,7 +96,8 @@ bool UserLogUsed(const TStatKind& k) {
 }
 
 std::string MenuCaption(const TStatKind& k) {
-    if (k.Mask == StatDok) return " " + Area1Label;
+    // The menu names the area by its caption ("DOK/Gebiet1"), the overview box by its short name.
+    if (k.Mask == StatDok) return " " + Area1Caption;
     if (k.Mask == StatLdk) return " " + Area2Label;
     if (k.UserLog > 0) return " " + LogFieldLabel[static_cast<size_t>(k.UserLog - 1)].substr(0, 11);
     switch (k.Mask) {
@@ -422,6 +425,11 @@ TStatistiken::TStatistiken(TForm* caller) : FCaller(caller) {
     btnUeZaehlen.OnClick = BindEvent(this, &TStatistiken::btnZaehlenClick);
     btnUeStop.OnClick = BindEvent(this, &TStatistiken::btnZaehlenClick);
     SAPBtn1.OnClick = BindEvent(this, &TStatistiken::SAPBtn1Click);
+    pbNeuaufbau.SetName("pbNeuaufbau");
+    pbNeuaufbau.SetBounds(520, 112, 180, 16);
+    pbNeuaufbau.Hide();
+    lNeuaufbau.SetName("lNeuaufbau");
+    lNeuaufbau.SetBounds(520, 132, 260, 18);
     btnStatAllEnde.OnClick = [this](TObject*) { SetModalResult(mrOk); };
     btnUeHilfe.OnClick = [](TObject*) { Help(OverviewHelp); };
 
@@ -1170,19 +1178,8 @@ void TStatistiken::btnErweitertClick(TObject*) {
 
 void TStatistiken::btnListeLogClick(TObject*) {
     if (!BrowStat.ReadCurrent()) return;
-    const std::string entity = TrimWhite(GetShortStr(StatisticsBuffer->Entity, 8));
-    if (!OpenQsoFile(1, 1)) return;
-    try {
-        auto list = Tshowqsos::CreateForList(this, QsoListLogbook);
-        list->HideCountLine();
-        list->btnSetup.Hide();
-        list->BrowLog.SetKeyRange(entity, PadStr(entity, 8));
-        list->SetCaption(("Alle Log-Eintr\xE4ge mit " + entity).substr(0, 30));
-        list->ShowModal();
-    } catch (const std::exception&) {
-        // The list has told the operator.
-    }
-    CloseQsoFile(1, 1);
+    // The list pages through the key of the kind's field, or the range would select nothing of it.
+    ShowEntityQsoList(this, FKind, TrimWhite(GetShortStr(StatisticsBuffer->Entity, 8)));
 }
 
 void TStatistiken::btntextdateiClick(TObject*) {
@@ -1341,8 +1338,49 @@ void TStatistiken::btnKarteEuLocClick(TObject*) {
         PlaceInPlaceView();
 }
 
+namespace {
+
+// The rebuild started from the overview shows its progress there and says when it has ended.
+class TOverviewRebuildDisplay : public TStatisticsRebuildDisplay {
+public:
+    TOverviewRebuildDisplay(TProgressBar& bar, TLabel& label) : FBar(bar), FLabel(label) {}
+    bool StopsOnCancel() const override { return false; }
+    void Start(int32_t qsoCount) override {
+        FBar.SetMin(0);
+        FBar.SetMax(std::max(qsoCount, 1));
+        FBar.SetPosition(0);
+        FBar.Show();
+        FLabel.SetCaption("Aktualisiere Statistik");
+        Application.ProcessMessages();
+    }
+    void Progress(int32_t count, const TNewEntityCounters&) override {
+        FBar.SetPosition(count);
+        Application.ProcessMessages();
+    }
+    void Finish(int32_t count, const TNewEntityCounters&) override {
+        FBar.Hide();
+        FLabel.SetCaption("Statistik neu aufgebaut: " + std::to_string(count) + " QSOs gez\xE4hlt");
+    }
+
+private:
+    TProgressBar& FBar;
+    TLabel& FLabel;
+};
+
+TStatisticsRebuildDisplay* OverviewRebuildDisplay = nullptr;
+
+} // namespace
+
 void TStatistiken::SAPBtn1Click(TObject*) {
+    TOverviewRebuildDisplay display(pbNeuaufbau, lNeuaufbau);
+    lNeuaufbau.SetCaption("");
+    auto* const previousHook = StatisticsRebuildDisplayHook;
+    OverviewRebuildDisplay = &display;
+    StatisticsRebuildDisplayHook = [] { return OverviewRebuildDisplay; };
     RebuildStatistics();
+    StatisticsRebuildDisplayHook = previousHook;
+    OverviewRebuildDisplay = nullptr;
+    pbNeuaufbau.Hide();
 }
 
 // ---- matrices ----
@@ -1426,6 +1464,21 @@ struct TMatrixMark {
 };
 std::vector<TMatrixMark> MatrixMarks;
 
+// The DXCC prefix and country name of every main prefix entry, in the order of key 14.
+std::vector<std::pair<std::string, std::string>> MainPrefixEntities() {
+    std::vector<std::pair<std::string, std::string>> entities;
+    if (!OpenPrefixFile()) return entities;
+    PrefixFile->ReadSearch(14, "H");
+    while (DbShellStatus == 0 && PrefixBuffer->ClassMark == 'H') {
+        entities.emplace_back(GetShortStr(PrefixBuffer->DxccPrefix, 6),
+                              GetShortStr(PrefixBuffer->CountryName, 30));
+        PrefixFile->ReadNext(14);
+    }
+    DbShellStatus = 0;
+    ClosePrefixFile();
+    return entities;
+}
+
 } // namespace
 
 void TStatistiken::ShowMatrix(int selector) {
@@ -1466,18 +1519,9 @@ void TStatistiken::ShowMatrix(int selector) {
             MatrixMarks.push_back(
                 {n <= 50 ? 0 : 28 * cw, y, FormatLongPicture("@@", n), clBlack, n % 10 == 0});
         }
-    } else if (OpenPrefixFile()) {
+    } else {
         int i = 0;
-        PrefixFile->ReadSearch(14, "H");
-        std::vector<std::pair<std::string, std::string>> entities;
-        while (DbShellStatus == 0 && PrefixBuffer->ClassMark == 'H') {
-            entities.emplace_back(GetShortStr(PrefixBuffer->DxccPrefix, 6),
-                                  GetShortStr(PrefixBuffer->CountryName, 30));
-            PrefixFile->ReadNext(14);
-        }
-        DbShellStatus = 0;
-        ClosePrefixFile();
-        for (const auto& [prefix, name] : entities) {
+        for (const auto& [prefix, name] : MainPrefixEntities()) {
             const bool right = i >= 200;
             const int row = right ? i - 200 : i;
             const int y = 2 * h + static_cast<int>(row * 1.2 * h);
@@ -1534,23 +1578,127 @@ void TStatistiken::btnDOKMatrixUebersichtEndeClick(TObject*) {
     ShowKind(FKind);
 }
 
+namespace {
+
+TColor MarkColour(char mark) {
+    return mark == 'x' ? clRed : mark == 'o' ? clGreen : clBlack;
+}
+
+// The text centred in the column from x, cw wide.
+void PrintCentred(TCanvas& canvas, int x, int width, int y, const std::string& text) {
+    canvas.TextOut(x + (width - canvas.TextWidth(text)) / 2, y, text);
+}
+
+// The DOK grid on one page: districts across, the numbers 01 to 99 in two halves down.
+void PrintDokMatrix(TCanvas& canvas, int selector, int left, int top, int cw, int h) {
+    canvas.Brush.Style = bsClear;
+    canvas.Font.SetStyle(fsBold);
+    PrintCentred(canvas, left + 2 * cw, 25 * cw, top, "Distrikte");
+    PrintCentred(canvas, left + 30 * cw, 25 * cw, top, "Distrikte");
+    canvas.TextOut(left, top, Area1Name);
+    canvas.TextOut(left + 28 * cw, top, Area1Name);
+    const int gridTop = top + 2 * h;
+    auto rowY = [&](int n) { return gridTop + static_cast<int>((n <= 50 ? n - 1 : n - 51) * 1.2 * h); };
+    for (int c = 1; c <= 50; ++c) {
+        const int x = left + (c <= 25 ? cw * (c + 1) : cw * (c + 4));
+        const char district = DokDistrictOfColumn(c);
+        canvas.Font.SetColor(clBlack);
+        canvas.Font.SetStyle(0);
+        canvas.TextOut(x + 2, top + h, std::string(1, district));
+        canvas.Pen = TPen{clSilver, 1, psSolid};
+        canvas.Rectangle(x, gridTop, x + cw, gridTop + 60 * h + 30);
+        canvas.Font.SetStyle(fsBold);
+        for (int n = c <= 25 ? 1 : 51; n <= (c <= 25 ? 50 : 99); ++n) {
+            const char mark = DokMatrixMark(std::string(1, district) + FormatLongPicture("@@", n), selector);
+            if (mark == ' ') continue;
+            canvas.Font.SetColor(MarkColour(mark));
+            PrintCentred(canvas, x, cw, rowY(n), std::string(1, mark));
+        }
+    }
+    canvas.Font.SetColor(clBlack);
+    for (int n = 1; n <= 99; ++n) {
+        const int x = n <= 50 ? left : left + 28 * cw;
+        const bool tenth = n % 10 == 0;
+        canvas.Font.SetStyle(tenth ? TFontStyles{fsBold} : TFontStyles{0});
+        canvas.TextOut(x, rowY(n), FormatLongPicture("@@", n));
+        if (!tenth) continue;
+        canvas.Pen = TPen{clBlack, 3, psSolid};
+        canvas.MoveTo(x, rowY(n) + h);
+        canvas.LineTo(x + 27 * cw, rowY(n) + h);
+    }
+    canvas.Pen = TPen{clBlack, 2, psSolid};
+    canvas.MoveTo(left + 28 * cw - cw / 2, gridTop);
+    canvas.LineTo(left + 28 * cw - cw / 2, gridTop + 60 * h);
+}
+
+// The DXCC list in blocks of rows: the left block of a page goes on in its right block, a full right
+// block on a new page.
+void PrintDxccMatrix(TPrinter& printer, int selector, int left, int top, int cw, int h) {
+    const std::vector<std::pair<std::string, std::string>> entities = MainPrefixEntities();
+    TCanvas& canvas = printer.Canvas();
+    canvas.Brush.Style = bsClear;
+    const int pageHeight = printer.PageHeight();
+    const int rowHeight = std::max(static_cast<int>(1.2 * h), 1);
+    int row = 1;
+    bool rightBlock = false;
+    for (const auto& [prefix, name] : entities) {
+        if (row > 1 && top + row * rowHeight > pageHeight) {
+            if (rightBlock) printer.NewPage();
+            rightBlock = !rightBlock;
+            row = 1;
+        }
+        const int markX = left + (rightBlock ? 29 * cw : 0);
+        const int prefixX = markX + 2 * cw;
+        const int nameX = prefixX + 4 * cw;
+        if (row == 1) {
+            canvas.Pen = TPen{clBlack, 1, psSolid};
+            canvas.Rectangle(markX, top - 2, prefixX, pageHeight);
+            canvas.Rectangle(prefixX, top - 2, nameX, pageHeight);
+            canvas.Rectangle(nameX, top - 2, nameX + 17 * cw, pageHeight);
+        }
+        const int y = top + (row - 1) * rowHeight;
+        const int inset = std::max(cw / 4, 1);
+        canvas.Font.SetColor(clBlack);
+        canvas.Font.SetStyle(fsBold);
+        canvas.TextOut(prefixX + inset, y, prefix);
+        canvas.Font.SetStyle(0);
+        canvas.TextOut(nameX + inset, y, name);
+        const char mark = DxccMatrixMark(prefix, selector, true);
+        if (mark != ' ') {
+            canvas.Font.SetStyle(fsBold);
+            canvas.Font.SetColor(MarkColour(mark));
+            canvas.TextOut(markX + cw, y, std::string(1, mark));
+        }
+        ++row;
+    }
+}
+
+} // namespace
+
 void TStatistiken::btnDOKMatrixdruckClick(TObject*) {
     TPrintDialog dialog;
     if (!dialog.Execute()) return;
-    Printer().BeginDoc();
-    TCanvas& canvas = Printer().Canvas();
-    const int left = static_cast<int>(0.06 * Printer().PageWidth());
-    const int top = static_cast<int>(0.02 * Printer().PageHeight());
+    const bool dok = FKind == StatDok;
+    TPrinter& printer = Printer();
+    printer.BeginDoc();
+    TCanvas& canvas = printer.Canvas();
+    canvas.Font.SetStyle(fsBold);
+    canvas.Font.SetSize(dok ? 10 : 8);
+    canvas.Font.SetColor(clBlack);
+    const int cw = static_cast<int>(std::lround(0.9 * printer.PageWidth())) / 54 - 1;
+    const int left = static_cast<int>(0.06 * printer.PageWidth());
     const int h = canvas.TextHeight("DOK");
-    const double scale = static_cast<double>((static_cast<int>(0.9 * Printer().PageWidth()) / 54 - 1)) /
-                         std::max(pbMatrix.Width() / 54 - 1, 1);
-    canvas.TextOut(left, std::max(top - h, 0), "Quorvante: " + lTitel.Caption());
-    for (const TMatrixMark& m : MatrixMarks) {
-        canvas.Font.SetColor(m.Colour);
-        canvas.Font.SetStyle(m.Bold ? TFontStyles{fsBold} : TFontStyles{0});
-        canvas.TextOut(left + static_cast<int>(m.X * scale), top + h + static_cast<int>(m.Y * scale), m.Text);
+    // The title stands above the first line; on a page with little top margin it moves down to fit.
+    const int top = std::max(static_cast<int>(0.02 * printer.PageHeight()), h);
+    canvas.TextOut(left, top - h, "Quorvante: " + lTitel.Caption());
+    if (OpenStatisticsFile()) {
+        if (dok)
+            PrintDokMatrix(canvas, FMatrixSelector, left, top, cw, h);
+        else
+            PrintDxccMatrix(printer, FMatrixSelector, left, top, cw, h);
+        CloseStatisticsFile();
     }
-    Printer().EndDoc();
+    printer.EndDoc();
 }
 
 void ShowStatistics(TForm* caller, TStatCategory kind) {

@@ -111,6 +111,9 @@ public:
     TButton btnStatAllEnde{&panelUebersicht};
     TButton btnUeHilfe{&panelUebersicht};
     TButton SAPBtn1{&panelUebersicht}; // "Statistik neu aufbauen"
+    // The rebuild's progress, and below it what the last rebuild did.
+    TProgressBar pbNeuaufbau{&panelUebersicht};
+    TLabel lNeuaufbau{&panelUebersicht};
 
     // ---- standard list ----
     TPanel panelListe{this};

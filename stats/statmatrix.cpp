@@ -288,12 +288,20 @@ char DokMatrixMark(const std::string& dok, int selector) {
     return 'o';
 }
 
-char DxccMatrixMark(const std::string& dxccPrefix, int selector) {
+char DxccMatrixMark(const std::string& dxccPrefix, int selector, bool printed) {
     const char band = MatrixSelectorBand(false, selector);
     const std::string entity = PadStr(dxccPrefix, 8);
     auto lookup = [&](char c) {
         if (band != 'z' || c == 'z') return FindStat("X" + std::string(1, c) + std::string(1, band) + entity);
         return DxccConfirmedOnAnyBand(dxccPrefix, c);
+    };
+    // The printout looks at the first band record of each further class only.
+    auto upgrade = [&](char c) {
+        if (!printed || band != 'z' || c == 'z') return lookup(c);
+        StatisticsFile->ReadSearch(1, "X" + entity + std::string(1, c));
+        return DbShellStatus == 0 && StatisticsBuffer->Category == 'X' &&
+               PadStr(GetShortStr(StatisticsBuffer->Entity, 8), 8) == entity &&
+               StatisticsBuffer->ModeClass == c;
     };
     bool found = false;
     for (char c : LookupLetters(false, selector)) {
@@ -305,6 +313,6 @@ char DxccMatrixMark(const std::string& dxccPrefix, int selector) {
     if (!found) return ' ';
     if (StatisticsBuffer->Confirmed >= 1) return 'x';
     for (char c : UpgradeLetters(false, selector))
-        if (lookup(c) && StatisticsBuffer->Confirmed > 0) return 'x';
+        if (upgrade(c) && StatisticsBuffer->Confirmed > 0) return 'x';
     return 'o';
 }

@@ -60,4 +60,5 @@ std::string MatrixTitle(bool dok, int selector, const std::string& area1ShortNam
 // '=' (DOK only) the district's first unassigned number not worked, ' ' nothing. The statistics file
 // must be open.
 char DokMatrixMark(const std::string& dok, int selector);
-char DxccMatrixMark(const std::string& dxccPrefix, int selector);
+// printed: for all bands the further classes are looked up in their first band record only.
+char DxccMatrixMark(const std::string& dxccPrefix, int selector, bool printed = false);

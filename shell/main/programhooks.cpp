@@ -23,6 +23,7 @@
 #include "contest/contestcopy.h"
 #include "contest/contestcorr.h"
 #include "contest/contestedit.h"
+#include "contest/contestdialogs.h"
 #include "contest/vhfconfig.h"
 #include "contest/vhflog.h"
 #include "contest/wagconfig.h"
@@ -93,6 +94,8 @@
 #include "datafiles/catalogreference.h"
 #include "sat/kalkloc.h"
 #include "datafiles/setuprec.h"
+#include "datafiles/logbuch.h"
+#include "stats/qsolistbrow.h"
 #include <cstdio>
 #include <cstring>
 
@@ -427,4 +430,16 @@ void InstallProgramHooks() {
         int32_t page = 0;
         ShowClusterSetup(page);
     };
+
+    // ---- The buttons of the QSO lists and the label selection ----
+    // "Suche" of every QSO list: the QSL inbox searches the base call in its key 5, the other lists
+    // the field the operator chooses.
+    QsoListSearchDialogHook = [](TkdBrow& owner, TQsoListKind kind) { ShowQsoListSearch(owner, kind, 1); };
+    QslInboxSearchDialogHook = [](TkdBrow& owner) {
+        TSucheQE dialog(owner, QsoFileHandle(1, 1), 5);
+        dialog.ShowModal();
+    };
+    // "Auswahl wie im LogCheck..." of the selection options: LogCheck leaves its result in the
+    // selected-QSO file.
+    CriteriaLogCheckHook = [](TForm& caller) { ShowLogCheck(&caller, 1); };
 }

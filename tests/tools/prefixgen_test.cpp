@@ -136,6 +136,26 @@ TEST(CountryFile, BuildsEntriesMainEntriesAndWholeCalls) {
     EXPECT_EQ(t.LongCallsDropped, 1);
 }
 
+// A whole call with a "/" is split by the program before its prefix is looked up: it stays listed
+// even where the text's own prefix names the same entity.
+TEST(CountryFile, WholeCallsWithASlashStayListed) {
+    const char* const dat = "Norway:                   14:  18:  EU:   61.00:    -9.00:    -1.0:  LA:\n"
+                            "    LA,=LA1K/U,=LA2AB;\n"
+                            "European Russia:          16:  29:  EU:   53.65:   -41.37:    -4.0:  UA:\n"
+                            "    R,U;\n";
+    const char* const csv = "LA,Norway,266,EU,14,18,61.00,-9.00,-1.0,LA;\n"
+                            "UA,European Russia,54,EU,16,29,53.65,-41.37,-4.0,R U;\n";
+    TCtyTable cty;
+    std::string error;
+    ASSERT_TRUE(cty.LoadText(dat, csv, error)) << error;
+    TPrefixTables t;
+    BuildPrefixTables(cty, t);
+    ASSERT_EQ(t.Specials.size(), 1u);
+    EXPECT_EQ(Text(t.Specials[0].Prefix), "LA1K/U");
+    EXPECT_EQ(int(t.Specials[0].EntityNumber), 266);
+    EXPECT_EQ(t.RedundantCallsDropped, 1); // LA2AB: its prefix says the same
+}
+
 TEST_F(GeneratedPrefixTable, KnownPrefixesGiveTheirEntityZoneAndContinent) {
     struct Case {
         const char* Prefix;

@@ -11,8 +11,10 @@
 
 namespace {
 
-// The part that decides the country, else the home call, as the QSO entry resolves a call.
+// As the QSO entry resolves a call: the call when the special lists hold it whole, else the part
+// that decides the country, else the home call.
 int ResolveAsEntered(const std::string& call) {
+    if (FindWholeCallException(call)) return 0;
     std::string part, home;
     GetCallsignPart(call, CallPartPrefix, part);
     GetCallsignPart(call, CallPartHome, home);
@@ -98,6 +100,38 @@ TEST_F(GeneratedPrefixTable, RealCallsResolveAsTheCountryFileSays) {
     std::printf("%d of %d calls agree\n%s", agreed, checked, report.str().c_str());
     EXPECT_GE(checked, 2000);
     EXPECT_GE(agreed * 100, checked * 99) << report.str();
+}
+
+// Calls the file lists whole with a "/" (at most six characters) are taken as listed, not split;
+// longer ones stay out of the table and are split: a territory's call with a mainland area digit
+// counts for the mainland.
+TEST_F(GeneratedPrefixTable, CallsListedWholeWithASlashResolveAsListed) {
+    const struct {
+        const char* Call;
+        int Number;
+    } cases[] = {
+        {"R1NW/2", 126},  {"LA1K/U", 266},  {"K4C/LH", 202},  {"I1MQ/N", 248},
+        {"KP4EC/1", 291}, {"KH6RF/1", 291}, {"NH6BD/4", 291},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(ResolveAsEntered(c.Call), 0) << c.Call;
+        EXPECT_EQ(int(PrefixBuffer->EntityNumber), c.Number) << c.Call;
+    }
+    // Every such call of the file, with its zones and continent.
+    int checked = 0;
+    std::vector<std::string> differing;
+    for (const TCtyEntity& e : Cty.Entities)
+        for (const TCtyPrefix& p : e.Prefixes) {
+            if (!p.WholeCall || p.Text.find('/') == std::string::npos || p.Text.size() > 6) continue;
+            ++checked;
+            const bool same =
+                ResolveAsEntered(p.Text) == 0 && PrefixBuffer->EntityNumber == e.AdifNumber &&
+                Text(PrefixBuffer->CqZone) == (p.CqZone < 10 ? "0" : "") + std::to_string(p.CqZone) &&
+                Text(PrefixBuffer->Continent) == p.Continent;
+            if (!same) differing.push_back(p.Text);
+        }
+    EXPECT_GT(checked, 300);
+    EXPECT_TRUE(differing.empty()) << differing.size() << " differ, first " << differing.front();
 }
 
 } // namespace

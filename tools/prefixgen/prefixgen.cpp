@@ -237,7 +237,10 @@ void BuildPrefixTables(const TCtyTable& cty, TPrefixTables& tables) {
             if (specials.count(p.Text)) continue;
             TPrefixRecord r =
                 MakeRecord(e, texts[i], p.Text, p.CqZone, p.ItuZone, p.Continent, p.Latitude, p.Longitude);
-            const TCtyAnswer byPrefix = cty.ResolvePrefix(p.Text);
+            // A call with a "/" is split by the program before its prefix is looked up, so the raw
+            // text's prefix says nothing about how it resolves: such a call always stays listed.
+            const bool split = p.Text.find('/') != std::string::npos;
+            const TCtyAnswer byPrefix = split ? TCtyAnswer() : cty.ResolvePrefix(p.Text);
             if (byPrefix.Entity >= 0) {
                 const TCtyEntity& pe = cty.Entities[size_t(byPrefix.Entity)];
                 const TCtyPrefix& pp = *byPrefix.Match;
