@@ -39,15 +39,6 @@ const std::vector<TDxccQso> Logged = {{{"DL1AAA", "01.02.2024", "10:00:00", "Han
                                       {{"JA2ABC", "04.02.2024", "13:00:00", "Jiro"}, "JA"},
                                       {{"G4ABC", "05.02.2024", "14:00:00", "John"}, "G"}};
 
-// The printed lines that hold the text.
-std::vector<std::string> LinesWith(const std::string& text, const std::string& what) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(what) != std::string::npos) lines.push_back(line);
-    return lines;
-}
-
 std::vector<TRoadQso> LoggedQsos() {
     std::vector<TRoadQso> qsos;
     for (const TDxccQso& q : Logged)

@@ -26,15 +26,6 @@
 
 namespace {
 
-// The printed lines that hold the text.
-std::vector<std::string> LinesWith(const std::string& text, const std::string& what) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(what) != std::string::npos) lines.push_back(line);
-    return lines;
-}
-
 struct TAwardEntry {
     std::string Dxcc, Country, Call;
     char Band;
