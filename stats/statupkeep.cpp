@@ -427,13 +427,29 @@ public:
         std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
             return a->Place != b->Place ? a->Place < b->Place : a->Step < b->Step;
         });
+        // Into the emptied file the records go without their keys, and the indexes are built in one
+        // sorted pass at the end: key by key, many distinct entities (locators above all) made each
+        // add slower than the one before. The file is the same either way.
+        if (order.empty()) return true;
+        const bool keyless = StatisticsFile->BeginKeylessAdds();
+        DbShellStatus = 0;
+        bool ok = true;
         for (const TEntry* e : order) {
             StatisticsFile->ClearRecord();
             std::memcpy(StatisticsBuffer, &e->Record, sizeof e->Record);
             StatisticsFile->AddRecord();
-            if (DbShellStatus != 0) return false;
+            if (DbShellStatus != 0) {
+                ok = false;
+                break;
+            }
         }
-        return true;
+        if (keyless) {
+            const int32_t status = DbShellStatus;
+            StatisticsFile->EndKeylessAdds();
+            if (DbShellStatus != 0) ok = false;
+            if (status != 0) DbShellStatus = status;
+        }
+        return ok;
     }
 
 private:
