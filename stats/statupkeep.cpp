@@ -546,6 +546,9 @@ void RebuildStatistics() {
     // The county fields of every QSO read the county table: held for the walk, it is opened once
     // instead of once per QSO. A missing table is simply not held.
     const bool countiesHeld = OpenUsCountyFile();
+    // So are the exception lists every prefix-table lookup of a new DXCC record reads.
+    const bool ownPrefixesHeld = OpenOwnPrefixFile();
+    const bool specialPrefixesHeld = OpenSpecialPrefixFile();
     DbShellStatus = 0;
     StatisticsFile->Erase();
     // Status 1 is a file never written yet (a new logbook): there was nothing to erase.
@@ -623,6 +626,8 @@ void RebuildStatistics() {
     if (bar != nullptr) bar->SetVisible(false);
     if (label != nullptr) label->SetVisible(false);
 
+    if (specialPrefixesHeld) CloseSpecialPrefixFile();
+    if (ownPrefixesHeld) CloseOwnPrefixFile();
     if (countiesHeld) CloseUsCountyFile();
     CloseQsoFileChecked(1, 1);
     CloseUpkeepFiles();
