@@ -6,7 +6,7 @@
 // statistics rebuild; a renumbering after every tenth QSO was deleted. The reference is a plain walk
 // of the logbook in date order reading the same fields.
 //
-//   reconcile [directory] [qsos]
+//   reconcile [directory] [qsos]       (QV_BENCH_CPU=1: CPU seconds instead of wall-clock seconds)
 #include "core/fatal.h"
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
@@ -113,7 +113,7 @@ void Start(const std::string& dir) {
 }
 
 double ReferenceWalk() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = TBenchClock::now();
     if (!OpenLogbookQsoFile()) Fail("open");
     std::string text;
     int32_t count = 0;
@@ -141,7 +141,7 @@ double WindowRun(int32_t& changes, int64_t& writes) {
     window.Show();
     QApplication::processEvents();
     const int64_t writesBefore = WriteCalls;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = TBenchClock::now();
     window.btnStartClick(&window.btnStart);
     const double seconds = Seconds(start);
     writes = WriteCalls - writesBefore;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "severe error %d\n", code);
         std::exit(1);
     });
-    auto start = std::chrono::steady_clock::now();
+    auto start = TBenchClock::now();
     Start(dir);
     const double build = Seconds(start);
     const double reference = ReferenceWalk();
@@ -183,13 +183,13 @@ int main(int argc, char** argv) {
     const TReconcileChoices none;
     uint8_t stop = 0;
     writes = WriteCalls;
-    start = std::chrono::steady_clock::now();
+    start = TBenchClock::now();
     ReconcileLogbookForImport(1, nullptr, nullptr, 0, stop, none);
     ReconcileLogbookForImport(2, nullptr, nullptr, 0, stop, none);
     const double import = Seconds(start);
     std::printf("  import reconciliation    %8.2f s  (%.1f x walk), %lld writes\n", import,
                 import / reference, static_cast<long long>(WriteCalls - writes));
-    start = std::chrono::steady_clock::now();
+    start = TBenchClock::now();
     RebuildStatistics();
     const double statistics = Seconds(start);
     std::printf("  statistics rebuild       %8.2f s  (%.1f x walk)\n", statistics, statistics / reference);
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         DbShellStatus = 0;
     }
     CloseLogbookQsoFile();
-    start = std::chrono::steady_clock::now();
+    start = TBenchClock::now();
     const bool renumbered = RenumberQsos(nullptr, nullptr);
     const double renumber = Seconds(start);
 

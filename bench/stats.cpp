@@ -4,7 +4,7 @@
 // The statistics rebuild that fills the file first is timed as well, as the import's end runs it, on
 // QSOs with many distinct locators and again on the same QSOs with one locator.
 //
-//   stats [prefix-table-directory] [qsos]
+//   stats [prefix-table-directory] [qsos]     (QV_BENCH_CPU=1: CPU seconds instead of wall-clock seconds)
 // The prefix table (QVPREFIX) is taken from the build tree's data/ by default.
 #include "core/fatal.h"
 #include "core/settings.h"
@@ -20,6 +20,8 @@
 #include "stats/stattempbrow.h"
 #include "stats/statupkeep.h"
 #include "stats/statuserlist.h"
+
+#include "bench/bench_util.h"
 
 #include <QApplication>
 
@@ -37,7 +39,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = TBenchClock;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "stats: %s failed\n", what);
