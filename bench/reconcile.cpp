@@ -39,17 +39,10 @@ int32_t Qsos = 100000;
 const char* const Prefixes[] = {"DL", "F", "G", "JA", "EA8", "W", "VK", "ZS"};
 const char* const Names[] = {"Hans", "Jean", "Peter", "Taro", "Juan", "Bob", "Bruce", "Piet"};
 
-// The station's locator of six characters, anywhere on the field grid.
+// The station's locator, anywhere on the field grid.
 std::string StationLocator(int32_t station) {
     std::mt19937 rng(static_cast<uint32_t>(station));
-    std::string l(6, ' ');
-    l[0] = static_cast<char>('A' + rng() % 18);
-    l[1] = static_cast<char>('A' + rng() % 18);
-    l[2] = static_cast<char>('0' + rng() % 10);
-    l[3] = static_cast<char>('0' + rng() % 10);
-    l[4] = static_cast<char>('A' + rng() % 24);
-    l[5] = static_cast<char>('A' + rng() % 24);
-    return l;
+    return RandomLocator(rng);
 }
 
 void Fail(const char* what) {

@@ -77,17 +77,9 @@ std::vector<TEntity> MainEntities() {
     return out;
 }
 
-// A locator of six characters anywhere on the field grid, or the one locator.
+// A locator anywhere on the field grid, or the one locator.
 std::string Locator(std::mt19937& rng, bool distinct) {
-    if (!distinct) return "JO62QM";
-    std::string l(6, ' ');
-    l[0] = static_cast<char>('A' + rng() % 18);
-    l[1] = static_cast<char>('A' + rng() % 18);
-    l[2] = static_cast<char>('0' + rng() % 10);
-    l[3] = static_cast<char>('0' + rng() % 10);
-    l[4] = static_cast<char>('A' + rng() % 24);
-    l[5] = static_cast<char>('A' + rng() % 24);
-    return l;
+    return distinct ? RandomLocator(rng) : "JO62QM";
 }
 
 // QSOs over the entities, a few worked far more often, on the usual bands and modes; a third confirmed;
