@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 template <class Clock> double Seconds(std::chrono::time_point<Clock> start) {
@@ -97,4 +98,16 @@ inline void CompareChecks(int64_t ours, int64_t theirs) {
     if (ours != theirs)
         std::printf("results differ: %lld against %lld\n", static_cast<long long>(ours),
                     static_cast<long long>(theirs));
+}
+
+// A locator of six characters anywhere on the field grid.
+inline std::string RandomLocator(std::mt19937& rng) {
+    std::string l(6, ' ');
+    l[0] = static_cast<char>('A' + rng() % 18);
+    l[1] = static_cast<char>('A' + rng() % 18);
+    l[2] = static_cast<char>('0' + rng() % 10);
+    l[3] = static_cast<char>('0' + rng() % 10);
+    l[4] = static_cast<char>('A' + rng() % 24);
+    l[5] = static_cast<char>('A' + rng() % 24);
+    return l;
 }

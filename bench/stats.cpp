@@ -1,9 +1,10 @@
 // What the operator waits for in the statistics on a big logbook: the statistics window on DXCC, the
 // DXCC matrix of all bands (Mixed) and the extended list of every band by every mode class, on a
 // generated logbook of 100,000 QSOs over the prefix table's entities. Each should take under 1 s.
-// The statistics rebuild that fills the file first is timed as well.
+// The statistics rebuild that fills the file first is timed as well, as the import's end runs it, on
+// QSOs with many distinct locators and again on the same QSOs with one locator.
 //
-//   stats [prefix-table-directory] [qsos]
+//   stats [prefix-table-directory] [qsos]     (QV_BENCH_CPU=1: CPU seconds instead of wall-clock seconds)
 // The prefix table (QVPREFIX) is taken from the build tree's data/ by default.
 #include "core/fatal.h"
 #include "core/settings.h"
@@ -19,6 +20,8 @@
 #include "stats/stattempbrow.h"
 #include "stats/statupkeep.h"
 #include "stats/statuserlist.h"
+
+#include "bench/bench_util.h"
 
 #include <QApplication>
 
@@ -36,7 +39,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = TBenchClock;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "stats: %s failed\n", what);
@@ -74,13 +77,21 @@ std::vector<TEntity> MainEntities() {
     return out;
 }
 
-// QSOs over the entities, a few worked far more often, on the usual bands and modes; a third confirmed.
-void FillLogbook(int count, const std::vector<TEntity>& entities) {
+// A locator anywhere on the field grid, or the one locator.
+std::string Locator(std::mt19937& rng, bool distinct) {
+    return distinct ? RandomLocator(rng) : "JO62QM";
+}
+
+// QSOs over the entities, a few worked far more often, on the usual bands and modes; a third confirmed;
+// all with a locator, distinct ones or one for all.
+void FillLogbook(int count, const std::vector<TEntity>& entities, bool distinctLocators) {
     const char* modes[] = {"CW", "SSB", "FT8", "RTTY", "FM", "PSK31"};
     const char* frequencies[] = {"1.830",  "3.525",  "7.030",  "10.120", "14.205", "18.080",
                                  "21.074", "24.910", "28.450", "50.110", "144.300"};
     std::mt19937 rng(4711);
     if (!OpenLogbookQsoFile()) Fail("logbook");
+    EraseQsoFile(1, 1);
+    DbShellStatus = 0;
     for (int i = 0; i < count; ++i) {
         const size_t e =
             std::min<size_t>(entities.size() - 1, (rng() % entities.size()) * (rng() % 4 + 1) / 4);
@@ -100,6 +111,7 @@ void FillLogbook(int count, const std::vector<TEntity>& entities) {
         SetQsoField(1, 16, 1, modes[rng() % 6]);
         SetQsoField(1, 18, 1, frequencies[rng() % 11]);
         if (rng() % 3 == 0) SetQsoField(1, 12, 1, "J");
+        SetQsoField(1, 6, 1, Locator(rng, distinctLocators));
         AddQso(1, 1);
         if (DbShellStatus != 0) Fail("add QSO");
     }
@@ -143,8 +155,10 @@ int main(int argc, char** argv) {
     const std::vector<TEntity> entities = MainEntities();
     if (entities.empty()) Fail("prefix table");
     std::printf("statistics on %d QSOs over %zu entities:\n", qsos, entities.size());
-    Report("logbook filled", Seconds([&] { FillLogbook(qsos, entities); }), false);
-    Report("statistics rebuilt", Seconds([] { RebuildStatistics(); }), false);
+    Report("logbook filled, one locator", Seconds([&] { FillLogbook(qsos, entities, false); }), false);
+    Report("statistics rebuilt, one locator", Seconds([] { RebuildStatistics(); }), false);
+    Report("logbook filled, distinct locators", Seconds([&] { FillLogbook(qsos, entities, true); }), false);
+    Report("statistics rebuilt, distinct locators", Seconds([] { RebuildStatistics(); }), false);
     {
         TStatistiken window(nullptr);
         window.SetClientSize(1200, 800);

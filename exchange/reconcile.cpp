@@ -180,14 +180,30 @@ void TakeEntry(TQsoValues& v, const TPrefixRecord& e, bool whole, const TReconci
     if (o.FourCharLocators && v.Locator.size() == 4) v.Locator = PrefixText(e.Locator, 6);
 }
 
-void PrefixPart(TQsoValues& v, const TReconcileChoices& o) {
+// The prefix entries of the DXCC prefixes met in a run: the table does not change meanwhile, and a
+// logbook holds few prefixes in many QSOs.
+class TDxccEntries {
+public:
+    // FindPrefixEntry's answer for the prefix: true and its entry when there is one.
+    bool Find(const std::string& dxccPrefix, TPrefixRecord& entry) {
+        const auto [it, made] = Known.try_emplace(dxccPrefix);
+        if (made) it->second.first = FindPrefixEntry(dxccPrefix, &it->second.second) == 0;
+        if (it->second.first) entry = it->second.second;
+        return it->second.first;
+    }
+
+private:
+    std::map<std::string, std::pair<bool, TPrefixRecord>> Known;
+};
+
+void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries) {
     const size_t hyphen = v.Iota.find('-');
     if (hyphen != std::string::npos) v.Iota.erase(hyphen, 1);
     const bool suffixOn = GetCallsignSuffixFlag(v.Call) != 0;
     const bool lookup = !v.Fixed && suffixOn;
     std::string oldCountry = "???";
     TPrefixRecord oldEntry{};
-    const bool oldKnown = !v.Dxcc.empty() && FindPrefixEntry(v.Dxcc, &oldEntry) == 0;
+    const bool oldKnown = !v.Dxcc.empty() && entries.Find(v.Dxcc, oldEntry);
     if (oldKnown) oldCountry = OemToAnsiUmlauts(PrefixText(oldEntry.CountryName, 30));
     bool found = false;
     TPrefixRecord entry{};
@@ -509,6 +525,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         bar->SetVisible(true);
     }
     TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
+    TDxccEntries dxccEntries;
     int32_t counter = 0;
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
@@ -522,7 +539,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
                 label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
             LetImportMessagesThrough();
         }
-        if (pass == 1) PrefixPart(v, options);
+        if (pass == 1) PrefixPart(v, options, dxccEntries);
         std::string home, prefixPart;
         GetCallsignPart(v.Call, CallPartHome, home);
         GetCallsignPart(v.Call, CallPartPrefix, prefixPart);

@@ -13,6 +13,8 @@
 #include "exchange/importdef.h"
 #include "datawin/logbuchwahl.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstring>
 
@@ -263,7 +265,8 @@ void TAktualisierenForm::StoreOptions() {
 }
 
 void TAktualisierenForm::PrepareDisplay() {
-    Blocks.clear();
+    if (Picture == nullptr) Picture = std::make_unique<QImage>(DisplayWidth(), DisplayHeight(), QImage::Format_RGB32);
+    Picture->fill(Qt::white);
     if (!OpenQsoFile(1, 1)) return;
     QsoCountShown = QsoCount(1, 1);
     BlockSize = 5;
@@ -284,27 +287,37 @@ void TAktualisierenForm::PrepareDisplay() {
     }
     DbShellStatus = 0;
     CloseQsoFile(1, 1);
-    DisplayRepaint();
+    ShowPicture();
 }
 
 void TAktualisierenForm::FillBlock(int32_t left, int32_t top, int32_t size, int32_t colour) {
-    Blocks.push_back({left, top, size, colour});
+    if (Picture == nullptr) return;
+    const QRgb rgb = ColorToQColor(colour).rgb();
+    const int right = std::min(left + size, DisplayWidth()), bottom = std::min(top + size, DisplayHeight());
+    for (int y = std::max(top, 0); y < bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(Picture->scanLine(y));
+        for (int x = std::max(left, 0); x < right; ++x)
+            line[x] = rgb;
+    }
 }
 
 void TAktualisierenForm::DisplayRepaint() {
+    if (std::chrono::steady_clock::now() - LastShown < std::chrono::milliseconds(40)) return;
+    ShowPicture();
+}
+
+void TAktualisierenForm::ShowPicture() {
     imgGrafik.Invalidate();
     LetImportMessagesThrough();
+    LastShown = std::chrono::steady_clock::now();
 }
 
 void TAktualisierenForm::imgGrafikPaint(TObject*) {
     TCanvas& canvas = imgGrafik.Canvas();
     canvas.Brush.Color = clWhite;
     canvas.FillRect(TRect{0, 0, imgGrafik.Width(), imgGrafik.Height()});
-    // The latest block of each place wins; the picture is 1000 x 500, shown from its top.
-    for (const TBlock& block : Blocks) {
-        canvas.Brush.Color = block.Colour;
-        canvas.FillRect(TRect{block.Left, block.Top, block.Left + block.Size, block.Top + block.Size});
-    }
+    // The picture is 1000 x 500, shown from its top.
+    if (Picture != nullptr) canvas.DrawImage(0, 0, *Picture);
 }
 
 void TAktualisierenForm::ShowCounters(const TNewEntityCounters& counters) {

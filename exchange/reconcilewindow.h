@@ -12,8 +12,11 @@
 #include "stats/statupkeep.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <vector>
+#include <memory>
+
+class QImage;
 
 constexpr int32_t ReconcileHelpTopic = 300050005;
 
@@ -106,10 +109,11 @@ public:
     void Finish(int32_t count, const TNewEntityCounters& counters) override;
 
 private:
-    struct TBlock {
-        int32_t Left, Top, Size, Colour;
-    };
-    std::vector<TBlock> Blocks;
+    // The display's picture: each block is drawn into it once, and a paint shows the picture.
+    std::unique_ptr<QImage> Picture;
+    // The display is shown again at most this often; a repaint per QSO would cost more than the run.
+    std::chrono::steady_clock::time_point LastShown;
+    void ShowPicture();
     TProgressBarAdapter Bar{ProgressBar1};
     TProgressLabelAdapter Label{lFortschritt};
     TStatisticsRebuildDisplay* (*PreviousRebuildHook)() = nullptr;

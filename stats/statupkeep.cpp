@@ -427,13 +427,29 @@ public:
         std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
             return a->Place != b->Place ? a->Place < b->Place : a->Step < b->Step;
         });
+        // Into the emptied file the records go without their keys, and the indexes are built in one
+        // sorted pass at the end: key by key, many distinct entities (locators above all) made each
+        // add slower than the one before. The file is the same either way.
+        if (order.empty()) return true;
+        const bool keyless = StatisticsFile->BeginKeylessAdds();
+        DbShellStatus = 0;
+        bool ok = true;
         for (const TEntry* e : order) {
             StatisticsFile->ClearRecord();
             std::memcpy(StatisticsBuffer, &e->Record, sizeof e->Record);
             StatisticsFile->AddRecord();
-            if (DbShellStatus != 0) return false;
+            if (DbShellStatus != 0) {
+                ok = false;
+                break;
+            }
         }
-        return true;
+        if (keyless) {
+            const int32_t status = DbShellStatus;
+            StatisticsFile->EndKeylessAdds();
+            if (DbShellStatus != 0) ok = false;
+            if (status != 0) DbShellStatus = status;
+        }
+        return ok;
     }
 
 private:
@@ -530,6 +546,9 @@ void RebuildStatistics() {
     // The county fields of every QSO read the county table: held for the walk, it is opened once
     // instead of once per QSO. A missing table is simply not held.
     const bool countiesHeld = OpenUsCountyFile();
+    // So are the exception lists every prefix-table lookup of a new DXCC record reads.
+    const bool ownPrefixesHeld = OpenOwnPrefixFile();
+    const bool specialPrefixesHeld = OpenSpecialPrefixFile();
     DbShellStatus = 0;
     StatisticsFile->Erase();
     // Status 1 is a file never written yet (a new logbook): there was nothing to erase.
@@ -607,6 +626,8 @@ void RebuildStatistics() {
     if (bar != nullptr) bar->SetVisible(false);
     if (label != nullptr) label->SetVisible(false);
 
+    if (specialPrefixesHeld) CloseSpecialPrefixFile();
+    if (ownPrefixesHeld) CloseOwnPrefixFile();
     if (countiesHeld) CloseUsCountyFile();
     CloseQsoFileChecked(1, 1);
     CloseUpkeepFiles();

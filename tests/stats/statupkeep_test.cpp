@@ -16,6 +16,7 @@
 #include <fstream>
 #include <tuple>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -277,7 +278,8 @@ TEST_F(TStatUpkeepTest, AddThenRemoveRestoresTheFile) {
 TEST_F(TStatUpkeepTest, FilesThatCannotBeOpenedAreReported) {
     Store(TQso{});
     CurrentLogbookNumber = -1;
-    for (int i = 0; i < 3; ++i) Responder.AnswerButton("OK");
+    for (int i = 0; i < 3; ++i)
+        Responder.AnswerButton("OK");
     TNewEntityCounters counters{};
     StatisticsAddQso(0, counters);
     StatisticsRemoveQso(0);
@@ -285,7 +287,8 @@ TEST_F(TStatUpkeepTest, FilesThatCannotBeOpenedAreReported) {
     // A rebuild that cannot start must not pass for one that ran.
     RebuildStatistics();
     ASSERT_EQ(Responder.Texts().size(), 3u);
-    for (const std::string& text : Responder.Texts()) EXPECT_EQ(text, "Statistik konnte nicht aktualisiert werden!");
+    for (const std::string& text : Responder.Texts())
+        EXPECT_EQ(text, "Statistik konnte nicht aktualisiert werden!");
 }
 
 struct TRecordingDisplay : TStatisticsRebuildDisplay {
@@ -385,7 +388,8 @@ std::vector<std::string> KeyWalks() {
         for (StatisticsFile->ReadFirst(k); DbShellStatus == 0; StatisticsFile->ReadNext(k)) {
             std::string key;
             StatisticsFile->BuildKey(k, key);
-            walk += key + "|" + std::string(reinterpret_cast<const char*>(StatisticsBuffer), sizeof(TStatRecord));
+            walk +=
+                key + "|" + std::string(reinterpret_cast<const char*>(StatisticsBuffer), sizeof(TStatRecord));
         }
         walks.push_back(walk);
     }
@@ -441,6 +445,93 @@ TEST_F(TStatUpkeepTest, RebuildWritesTheFileOfTheUpkeepByteForByte) {
         EXPECT_TRUE(Unstamped(FileBytes("QVST0001.DAT")) == data) << "data file, round " << round;
         EXPECT_TRUE(KeyWalks() == walks) << "index, round " << round;
     }
+    EXPECT_TRUE(Responder.Texts().empty());
+}
+
+// Nearly every QSO with a locator of its own: the three locator categories hold what a plain recount
+// of the logbook gives, each index walks every record in its key order, and the rebuild leaves the file
+// usable for the upkeep that follows.
+TEST_F(TStatUpkeepTest, RebuildOfManyDistinctLocatorsCountsAsARecount) {
+    std::mt19937 random(67);
+    const char* const modes[] = {"SSB", "CW", "FT8"};
+    const char* const frequencies[] = {"14.200", "7.010", "145.500"};
+    for (int i = 0; i < 900; ++i) {
+        TQso q;
+        q.Call = "DL" + std::to_string(i % 10) + "X" + std::string(1, static_cast<char>('A' + i % 26));
+        std::string l(6, ' ');
+        l[0] = static_cast<char>('A' + random() % 18);
+        l[1] = static_cast<char>('A' + random() % 18);
+        l[2] = static_cast<char>('0' + random() % 10);
+        l[3] = static_cast<char>('0' + random() % 10);
+        l[4] = static_cast<char>('A' + random() % 24);
+        l[5] = static_cast<char>('A' + random() % 24);
+        q.Locator = i % 7 == 0 ? l.substr(0, 4) : l;
+        q.Qsl = i % 3 == 0 ? "J" : "";
+        q.Mode = modes[random() % 3];
+        q.Frequency = frequencies[random() % 3];
+        q.Date = FormatDatePicture("dd.mm.yyyy",
+                                   EncodeDayNumber(1, 1, 2015) + static_cast<int32_t>(random() % 3000));
+        Store(q);
+    }
+    // The recount: every QSO into its field, square and (six characters) locator, as a total and by
+    // its mode class and band.
+    std::map<std::tuple<std::string, std::string, char, char>, std::pair<int32_t, int32_t>> expected;
+    for (LogbookFile->ReadFirst(1); DbShellStatus == 0; LogbookFile->ReadNext(1)) {
+        std::string locator, qsl, mode, band;
+        GetQsoField(1, 6, 1, locator);
+        GetQsoField(1, 12, 1, qsl);
+        GetQsoField(1, 14, 1, mode);
+        GetQsoField(1, 15, 1, band);
+        const bool confirmed = qsl == "J";
+        for (const auto& [category, length] : {std::pair<std::string, size_t>{"G", 2}, {"M", 4}, {"K", 6}}) {
+            if (locator.size() < length) continue;
+            for (const auto& [m, b] : {std::pair<char, char>{'z', 'z'}, {mode.at(0), band.at(0)}}) {
+                auto& counts = expected[{category, locator.substr(0, length), m, b}];
+                ++counts.first;
+                if (confirmed) ++counts.second;
+            }
+        }
+    }
+    DbShellStatus = 0;
+    ASSERT_GT(expected.size(), 2000u);
+
+    RebuildStatistics();
+    std::map<std::tuple<std::string, std::string, char, char>, std::pair<int32_t, int32_t>> counted;
+    size_t locatorRows = 0;
+    for (const TStatRow& r : Rows())
+        if (r.Category == "G" || r.Category == "M" || r.Category == "K") {
+            counted[{r.Category, r.Entity, r.ModeClass, r.Band}] = {r.Worked, r.Confirmed};
+            ++locatorRows;
+        }
+    EXPECT_EQ(locatorRows, expected.size()) << "one record per entity, mode class and band";
+    EXPECT_EQ(counted, expected);
+    // Every index walks every record, in its own order.
+    ASSERT_TRUE(OpenStatisticsFile());
+    const int32_t records = StatisticsFile->RecordCount();
+    for (uint16_t k = 1; k <= 6; ++k) {
+        int32_t walked = 0;
+        std::string previous;
+        for (StatisticsFile->ReadFirst(k); DbShellStatus == 0; StatisticsFile->ReadNext(k), ++walked) {
+            std::string key;
+            StatisticsFile->BuildKey(k, key);
+            EXPECT_LE(previous, key) << "key " << k;
+            previous = key;
+        }
+        DbShellStatus = 0;
+        EXPECT_EQ(walked, records) << "key " << k;
+    }
+    CloseStatisticsFile();
+    // The upkeep goes on from the rebuilt file.
+    TQso next;
+    next.Locator = "JN48QR";
+    next.Date = "01.01.2030";
+    AddCounted(next);
+    std::vector<TStatRow> square = Rows('M');
+    const auto it = std::find_if(square.begin(), square.end(),
+                                 [](const TStatRow& r) { return r.Entity == "JN48" && r.ModeClass == 'z'; });
+    ASSERT_NE(it, square.end());
+    const auto before = counted.find({"M", "JN48", 'z', 'z'});
+    EXPECT_EQ(it->Worked, before == counted.end() ? 1 : before->second.first + 1);
     EXPECT_TRUE(Responder.Texts().empty());
 }
 
