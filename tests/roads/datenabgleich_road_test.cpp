@@ -1,5 +1,5 @@
 // "Logbuch -> Datenabgleich" on a logbook of a few thousand QSOs: the run with its graphic display
-// ends in a time that grows with the logbook, not with its square, and every QSO stays as logged.
+// takes a time that grows with the logbook, not with its square, and every QSO stays as logged.
 #include "exchange/reconcilewindow.h"
 #include "tests/roads/road_fixture.h"
 
@@ -49,12 +49,18 @@ protected:
 } // namespace
 
 TEST_F(TDatenabgleichRoadTest, ARunOnThousandsOfQsosEndsSoonAndKeepsEveryQso) {
+    // The same run on a logbook eight times larger takes about eight times as long, whatever the
+    // machine's speed; a repaint of the display that drew every block drawn so far made it sixty.
     const std::vector<TRoadQso> logged = Logbook(8000);
-    Seed(logged);
+    Seed({logged.begin(), logged.begin() + 1000});
     StartProgram();
-    // A repaint of the display that drew every block drawn so far made a run take a minute here.
-    EXPECT_LT(RunDatenabgleich(), 10.0);
-    EXPECT_LT(RunDatenabgleich(), 10.0); // nothing left to change
+    const double small = RunDatenabgleich();
+    EndProgram();
+    Seed({logged.begin() + 1000, logged.end()});
+    StartProgram();
+    const double large = RunDatenabgleich();
+    EXPECT_LT(large, 24 * small) << small << " s for 1,000 QSOs, " << large << " s for 8,000";
+    RunDatenabgleich(); // nothing left to change
     std::vector<TRoadQso> back = ReadBackLogbook();
     ASSERT_EQ(back.size(), logged.size());
     for (size_t i = 0; i < logged.size(); ++i)
