@@ -1,5 +1,7 @@
 #include "platform/vcl/jpeg.h"
+#include "platform/vcl/jpegmem.h"
 
+#include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
 
 #include <QImage>
@@ -81,6 +83,56 @@ TEST(Jpeg, MissingOrDamagedFileFailsAndKeepsTheImage) {
     QImage other;
     LoadJpegFile(cut, other); // libjpeg pads a truncated stream; it must not crash
     EXPECT_EQ(image.width(), 3);
+}
+
+// A small picture whose frame header (SOF0) claims another size: the bytes of a damaged file.
+std::string JpegClaiming(int width, int height) {
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    std::string bytes;
+    EXPECT_TRUE(SaveJpegData(small, bytes));
+    const size_t sof = bytes.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    if (sof == std::string::npos) return bytes;
+    bytes[sof + 5] = static_cast<char>(height >> 8);
+    bytes[sof + 6] = static_cast<char>(height & 0xFF);
+    bytes[sof + 7] = static_cast<char>(width >> 8);
+    bytes[sof + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+}
+
+TEST(Jpeg, HugeFrameIsRefusedWithAMessageBeforeAnyMemoryIsTaken) {
+    struct TCase {
+        int Width, Height;
+    };
+    for (const TCase c : {TCase{30000, 30000}, TCase{65500, 65500}, TCase{65500, 1600}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        TScriptedResponder responder;
+        responder.AnswerButton("OK");
+        QImage image(3, 3, QImage::Format_RGB32);
+        EXPECT_FALSE(LoadJpegData(JpegClaiming(c.Width, c.Height), image));
+        EXPECT_EQ(image.width(), 3);
+        ASSERT_EQ(responder.Texts().size(), 1u);
+        EXPECT_EQ(responder.Texts()[0], "Das Bild ist zu gro\xDF (" + std::to_string(c.Width) + " x " +
+                                            std::to_string(c.Height) +
+                                            " Bildpunkte) und wird nicht geladen.");
+    }
+}
+
+TEST(Jpeg, ClaimWithinTheLimitIsDecodedWithoutAMessage) {
+    // libjpeg pads the rows the 8 x 8 picture's bytes lack; no box is shown (none is scripted).
+    QImage image;
+    if (LoadJpegData(JpegClaiming(64, 16), image)) {
+        EXPECT_EQ(image.size(), QSize(64, 16));
+    }
+    QImage small(12, 5, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    std::string bytes;
+    ASSERT_TRUE(SaveJpegData(small, bytes));
+    QImage back;
+    ASSERT_TRUE(LoadJpegData(bytes, back));
+    EXPECT_EQ(back.size(), QSize(12, 5));
+    EXPECT_GT(qRed(back.pixel(6, 2)), 240);
 }
 
 } // namespace

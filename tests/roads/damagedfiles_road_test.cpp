@@ -1,0 +1,66 @@
+// Roads over damaged files: a data file with bytes no program of ours wrote must cost the operator a
+// message at most, never the program or a QSO.
+#include "tests/roads/road_fixture.h"
+
+#include "engine/opstring.h"
+#include "platform/vcl/jpegmem.h"
+
+#include <QImage>
+
+#include <cstring>
+
+namespace {
+
+const std::vector<TRoadQso> Logged = {{"DL1ABC", "01.02.2024", "10:00:00", "Hans"},
+                                      {"OE3XYZ", "01.02.2024", "10:05:00", "Eva"}};
+
+// A small picture whose frame header claims width x height: 345 bytes that ask for gigabytes.
+std::string JpegClaiming(int width, int height) {
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    std::string bytes;
+    EXPECT_TRUE(SaveJpegData(small, bytes));
+    const size_t sof = bytes.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    if (sof == std::string::npos) return bytes;
+    bytes[sof + 5] = static_cast<char>(height >> 8);
+    bytes[sof + 6] = static_cast<char>(height & 0xFF);
+    bytes[sof + 7] = static_cast<char>(width >> 8);
+    bytes[sof + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+}
+
+class TDamagedFilesRoad : public TRoadTest {};
+
+TEST_F(TDamagedFilesRoad, StartPagePhotoClaimingGigabytesIsRefusedWithAMessage) {
+    Seed(Logged);
+    Prepare([&] {
+        // The picture of the day, one record of the photo file, its JPEG claiming 30000 x 30000.
+        ASSERT_TRUE(OpenMainPhotoFile());
+        const std::string jpeg = JpegClaiming(30000, 30000);
+        MainPhotoFile->ClearRecord();
+        uint8_t* record = MainPhotoBuffer;
+        const int32_t dxcc = 230;
+        std::memcpy(record + 4, &dxcc, 4);
+        record[8] = 0;
+        const auto length = static_cast<int32_t>(jpeg.size());
+        std::memcpy(record + 9, &length, 4);
+        PutShortStr(record + 17, 60, "Kaputt");
+        std::memcpy(record + 78, jpeg.data(), jpeg.size());
+        MainPhotoFile->SetVarRecLength(30078);
+        MainPhotoFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseMainPhotoFile();
+    });
+    Responder.AnswerButton("OK");
+    StartProgram();
+    ASSERT_NE(Main, nullptr);
+    EXPECT_EQ(Main->Photo(), nullptr);
+    EXPECT_FALSE(Main->imagefotos2.Visible());
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0],
+              "Das Bild ist zu gro\xDF (30000 x 30000 Bildpunkte) und wird nicht geladen.");
+    EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+} // namespace
