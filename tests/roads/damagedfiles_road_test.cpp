@@ -2,12 +2,16 @@
 // message at most, never the program or a QSO.
 #include "tests/roads/road_fixture.h"
 
+#include "datafiles/keyparts.h"
 #include "engine/opstring.h"
+#include "platform/os/osfile.h"
 #include "platform/vcl/jpegmem.h"
 
 #include <QImage>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -60,6 +64,41 @@ TEST_F(TDamagedFilesRoad, StartPagePhotoClaimingGigabytesIsRefusedWithAMessage) 
     ASSERT_EQ(Responder.Texts().size(), 1u);
     EXPECT_EQ(Responder.Texts()[0],
               "Das Bild ist zu gro\xDF (30000 x 30000 Bildpunkte) und wird nicht geladen.");
+    EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+TEST_F(TDamagedFilesRoad, MembershipRecordWithADamagedDokLengthDoesNotEndTheStart) {
+    Seed(Logged);
+    Prepare([&] {
+        ASSERT_TRUE(OpenOldCallDataFile());
+        OldCallDataFile->ClearRecord();
+        PutRecordText(OldCallDataBuffer, 71, 4, 10, "DL1ABC");
+        PutRecordText(OldCallDataBuffer, 71, 59, 5, "7");
+        OldCallDataFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseOldCallDataFile();
+    });
+    // The stored DOK's length byte says 11 where its field holds 5.
+    std::fstream file(OsResolveFileName(DataDirectory + "QVCALL.DAT"),
+                      std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const size_t call = bytes.find("\x06"
+                                   "DL1ABC");
+    ASSERT_NE(call, std::string::npos);
+    ASSERT_EQ(bytes.substr(call + 55, 2), "\x01"
+                                          "7");
+    file.seekp(static_cast<std::streamoff>(call + 55));
+    file.write("\x0B"
+               "ABCDEFGHIJK",
+               12);
+    file.close();
+
+    StartProgram(); // converts the memberships into the new call data file
+    ASSERT_NE(CallDataFile, nullptr);
+    CallDataFile->ReadFind(1, "DL1ABC    ");
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_TRUE(Responder.Texts().empty());
     EXPECT_EQ(ReadBackLogbook(), Logged);
 }
 
