@@ -4,10 +4,11 @@
 
 #include "datafiles/keyparts.h"
 #include "engine/opstring.h"
+#include "exchange/importassist.h"
 #include "platform/os/osfile.h"
-#include "platform/vcl/jpegmem.h"
+#include "tests/support/damaged_jpeg.h"
 
-#include <QImage>
+#include <QElapsedTimer>
 
 #include <cstring>
 #include <fstream>
@@ -17,22 +18,6 @@ namespace {
 
 const std::vector<TRoadQso> Logged = {{"DL1ABC", "01.02.2024", "10:00:00", "Hans"},
                                       {"OE3XYZ", "01.02.2024", "10:05:00", "Eva"}};
-
-// A small picture whose frame header claims width x height: 345 bytes that ask for gigabytes.
-std::string JpegClaiming(int width, int height) {
-    QImage small(8, 8, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    std::string bytes;
-    EXPECT_TRUE(SaveJpegData(small, bytes));
-    const size_t sof = bytes.find("\xFF\xC0");
-    EXPECT_NE(sof, std::string::npos);
-    if (sof == std::string::npos) return bytes;
-    bytes[sof + 5] = static_cast<char>(height >> 8);
-    bytes[sof + 6] = static_cast<char>(height & 0xFF);
-    bytes[sof + 7] = static_cast<char>(width >> 8);
-    bytes[sof + 8] = static_cast<char>(width & 0xFF);
-    return bytes;
-}
 
 class TDamagedFilesRoad : public TRoadTest {};
 
@@ -100,6 +85,33 @@ TEST_F(TDamagedFilesRoad, MembershipRecordWithADamagedDokLengthDoesNotEndTheStar
     EXPECT_EQ(DbShellStatus, 0);
     EXPECT_TRUE(Responder.Texts().empty());
     EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+TEST_F(TDamagedFilesRoad, FixedWidthAssistantOnASingle64KbLineAnswersEveryClickAtOnce) {
+    // One line of 65536 characters, as a file without line ends is read.
+    const std::string file = DataDirectory + "einezeile.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 65536 / 16; ++i)
+            out << "DL1ABC  CW  599 ";
+    }
+    TImportAssistResult start;
+    start.FileName = file;
+    TImportAssi2b step(start, 8);
+    step.Show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    for (const int col : {9, 13, 17, 4, 30, 44})
+        ClickCell(step.eDatei, col, 2);
+    QTest::mouseClick(step.eDatei.Handle(), Qt::RightButton, Qt::NoModifier, CellCentre(step.eDatei, 13, 2));
+    QApplication::processEvents();
+    // A few seconds under the sanitizers on a busy machine; a grid column per character took minutes.
+    EXPECT_LT(clock.elapsed(), 15000) << "seven clicks took " << clock.elapsed() << " ms";
+    EXPECT_EQ(SortedBreaks(step.Breaks), (std::vector<int32_t>{4, 9, 17, 30, 44}));
+    // Field boundaries are kept in a byte: 255 character columns beside the line's own.
+    EXPECT_EQ(step.eDatei.ColCount(), 256);
+    EXPECT_EQ(step.eDatei.Cells(9, 0), "|C");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/vcl/jpeg.h"
 #include "platform/vcl/jpegmem.h"
 
+#include "tests/support/damaged_jpeg.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,22 +84,6 @@ TEST(Jpeg, MissingOrDamagedFileFailsAndKeepsTheImage) {
     QImage other;
     LoadJpegFile(cut, other); // libjpeg pads a truncated stream; it must not crash
     EXPECT_EQ(image.width(), 3);
-}
-
-// A small picture whose frame header (SOF0) claims another size: the bytes of a damaged file.
-std::string JpegClaiming(int width, int height) {
-    QImage small(8, 8, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    std::string bytes;
-    EXPECT_TRUE(SaveJpegData(small, bytes));
-    const size_t sof = bytes.find("\xFF\xC0");
-    EXPECT_NE(sof, std::string::npos);
-    if (sof == std::string::npos) return bytes;
-    bytes[sof + 5] = static_cast<char>(height >> 8);
-    bytes[sof + 6] = static_cast<char>(height & 0xFF);
-    bytes[sof + 7] = static_cast<char>(width >> 8);
-    bytes[sof + 8] = static_cast<char>(width & 0xFF);
-    return bytes;
 }
 
 TEST(Jpeg, HugeFrameIsRefusedWithAMessageBeforeAnyMemoryIsTaken) {
