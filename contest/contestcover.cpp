@@ -1,5 +1,6 @@
 #include "contest/contestcover.h"
 
+#include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/bands.h"
 #include "datafiles/catalogsettings.h"
@@ -301,6 +302,10 @@ bool WriteStdSummary(std::string* file, TContestPrintTarget* printer, int leftMa
     context.LeftMargin = leftMargin;
     context.LineHeight = lineHeight;
     context.Resolution = resolution;
+    if (!SumContestTotals(ContestHeaderRec(), ContestConfigRec()).Possible) {
+        ShowInfo(ContestImpossibleTotalsText());
+        return true;
+    }
     TCoverWriter(context, definition).Write();
     return false;
 }

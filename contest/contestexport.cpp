@@ -13,6 +13,7 @@
 #include "engine/opstring.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -333,18 +334,43 @@ TContestSlotScore ContestSlotScore(const TContestHeaderRec& header, const TConte
 }
 
 TContestStoredTotals SumContestTotals(const TContestHeaderRec& header, const TContestConfigRec& config) {
-    TContestStoredTotals t;
+    // Summed in 64 bits: up to 100 counters of a damaged log would wrap a 32-bit sum.
+    std::array<int64_t, 6> sums{}, magnitudes{};
+    bool possible = true;
     const int slots = header.ScoreInConfig != 0 ? 100 : 7;
     for (int i = 1; i <= slots; ++i) {
         const TContestSlotScore s = ContestSlotScore(header, config, i);
-        t.Qsos += s.Qsos;
-        t.Mults += s.Mults;
-        t.Points += s.Points;
-        t.MultName1 += s.MultName1;
-        t.MultName2 += s.MultName2;
-        t.MultName3 += s.MultName3;
+        const std::array<int32_t, 6> counters = {s.Qsos,      s.Mults,     s.Points,
+                                                 s.MultName1, s.MultName2, s.MultName3};
+        for (size_t k = 0; k < sums.size(); ++k) {
+            sums[k] += counters[k];
+            magnitudes[k] += counters[k] < 0 ? -int64_t{counters[k]} : int64_t{counters[k]};
+        }
     }
+    // Points may be negative, counts may not; and no part of a sum (as the score sums a band's
+    // slots) may pass the 32-bit range.
+    for (size_t k = 0; k < sums.size(); ++k)
+        possible = possible && (k == 2 || sums[k] >= 0) && magnitudes[k] <= INT32_MAX;
+    TContestStoredTotals t;
+    if (!possible) {
+        t.Possible = false;
+        return t;
+    }
+    t.Qsos = static_cast<int32_t>(sums[0]);
+    t.Mults = static_cast<int32_t>(sums[1]);
+    t.Points = static_cast<int32_t>(sums[2]);
+    t.MultName1 = static_cast<int32_t>(sums[3]);
+    t.MultName2 = static_cast<int32_t>(sums[4]);
+    t.MultName3 = static_cast<int32_t>(sums[5]);
     return t;
+}
+
+std::string ContestImpossibleTotalsText() {
+    return LangStr("Die gespeicherten Summen dieses Contest-Logs k\xF6nnen nicht stimmen (Datei besch\xE4"
+                   "digt?). "
+                   "Bitte lassen Sie die Punkte neu berechnen.",
+                   "The stored totals of this contest log cannot be right (damaged file?). "
+                   "Please have the score recalculated.");
 }
 
 int64_t ContestStoredScore(const TContestDefinition& definition, const TContestHeaderRec& header,
@@ -447,8 +473,15 @@ bool WriteStdQsoList(uint8_t kind, std::string* file, TContestPrintTarget* print
     run.Context.Resolution = resolution;
     run.Definition = std::move(definition);
     run.Totals = SumContestTotals(ContestHeaderRec(), ContestConfigRec());
-    run.Score = static_cast<int32_t>(std::clamp<int64_t>(
-        ContestStoredScore(run.Definition, ContestHeaderRec(), ContestConfigRec()), INT32_MIN, INT32_MAX));
+    // Every list but ADIF prints the totals.
+    if (!run.Totals.Possible && kind != QsoListAdif) {
+        ShowInfo(ContestImpossibleTotalsText());
+        return true;
+    }
+    if (run.Totals.Possible)
+        run.Score = static_cast<int32_t>(
+            std::clamp<int64_t>(ContestStoredScore(run.Definition, ContestHeaderRec(), ContestConfigRec()),
+                                INT32_MIN, INT32_MAX));
     run.Columns = MeasureContestColumns(run.Definition);
     if (!WriteStdExportHeader(run)) return true;
     return !WriteStdExportQsos(run);

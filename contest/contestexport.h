@@ -71,7 +71,9 @@ bool ContestPageFull(const ContestOutputContext& context, int lines = 1);
 void ContestSetBold(ContestOutputContext& context, bool bold);
 
 // The stored score of a log, summed over the header's seven band slots or, with ScoreInConfig, over
-// the 100 sections of the configuration record.
+// the 100 sections of the configuration record. Possible is false (and every total 0) when a count
+// sums below 0 or a total passes the 32-bit range: a damaged or foreign log, whose totals are not
+// printed.
 struct TContestStoredTotals {
     int32_t Qsos = 0;
     int32_t Mults = 0;
@@ -79,8 +81,11 @@ struct TContestStoredTotals {
     int32_t MultName1 = 0;
     int32_t MultName2 = 0;
     int32_t MultName3 = 0;
+    bool Possible = true;
 };
 TContestStoredTotals SumContestTotals(const TContestHeaderRec& header, const TContestConfigRec& config);
+// The message of an output refused for totals that cannot be true.
+std::string ContestImpossibleTotalsText();
 
 // One band slot of the stored score: position 1-7 of the header, or 1-100 of the configuration record.
 struct TContestSlotScore {

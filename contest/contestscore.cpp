@@ -9,6 +9,7 @@
 #include "engine/opstring.h"
 
 #include <algorithm>
+#include <climits>
 
 void (*ContestRecalcProgressHook)(int32_t position, int32_t maximum) = nullptr;
 
@@ -33,22 +34,35 @@ bool ContestHasMultipliers(const TContestDefinition& definition) {
 }
 
 TContestScore ContestClaimedScore(const TContestDefinition& definition, const TContestTotals& totals) {
-    TContestScore s;
-    int64_t sumOfBands = 0;
+    // 255 counters of 32 bits: summed in 64, so that a damaged counter cannot wrap the sums.
+    int64_t qsos = 0, mults = 0, points = 0, sumOfBands = 0;
+    bool sumOfBandsWrapped = false;
     for (size_t b = 1; b < 256; ++b) {
-        s.Qsos += totals.QsoCountByBand[b];
-        s.Mults += totals.MultsByBand[b];
-        s.Points += totals.PointsByBand[b];
         const int64_t m = totals.MultsByBand[b];
         const int64_t p = totals.PointsByBand[b];
-        sumOfBands += m < 1 ? p : m * p;
+        qsos += totals.QsoCountByBand[b];
+        mults += m;
+        points += p;
+        sumOfBandsWrapped =
+            __builtin_add_overflow(sumOfBands, m < 1 ? p : m * p, &sumOfBands) || sumOfBandsWrapped;
     }
-    if (!ContestHasMultipliers(definition) || definition.ScoreIsPoints != 0)
+    TContestScore s;
+    // Points may be negative; counts may not.
+    const auto held = [&s](int64_t sum, bool isCount) {
+        if (sum < (isCount ? 0 : INT32_MIN) || sum > INT32_MAX) s.Possible = false;
+        return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    };
+    s.Qsos = held(qsos, true);
+    s.Mults = held(mults, true);
+    s.Points = held(points, false);
+    if (!ContestHasMultipliers(definition) || definition.ScoreIsPoints != 0) {
         s.Claimed = s.Points;
-    else if (definition.ScoreSumOfBands != 0)
-        s.Claimed = sumOfBands;
-    else
+    } else if (definition.ScoreSumOfBands != 0) {
+        if (sumOfBandsWrapped) s.Possible = false;
+        s.Claimed = sumOfBandsWrapped ? 0 : sumOfBands;
+    } else {
         s.Claimed = static_cast<int64_t>(s.Points) * s.Mults;
+    }
     return s;
 }
 

@@ -27,6 +27,9 @@ struct TContestScore {
     int32_t Mults = 0;   // M: sum of MultsByBand 1..255
     int32_t Points = 0;  // P: sum of PointsByBand 1..255
     int64_t Claimed = 0; // S
+    // False when a sum passes the 32-bit range or a count is negative (damaged or foreign counters);
+    // Q, M and P are then held at the range's ends.
+    bool Possible = true;
 };
 
 // True when the definition has any multiplier (a non-empty multiplier set).

@@ -21,6 +21,13 @@ void NumberAt8Key(const void* record, int size, uint16_t keyNr, std::string& key
     if (keyNr == 1) key = TKeyRecord(record, size).N(8);
 }
 
+// A right-aligned key of n characters. A longer text (a damaged length byte) keeps its last n: a key
+// longer than declared would stop the file.
+std::string RightAligned(const std::string& text, int n) {
+    const std::string key = PadLeft(text, n);
+    return key.size() > static_cast<size_t>(n) ? key.substr(key.size() - static_cast<size_t>(n)) : key;
+}
+
 std::string Tagged(const TCallListRecord& record, uint8_t tag, int n) {
     return PadStr(TaggedFieldGetHook ? TaggedFieldGetHook(record, tag) : std::string(), n);
 }
@@ -44,7 +51,7 @@ void CallListKey(const TCallListRecord& record, uint16_t keyNr, std::string& key
         key = Tagged(record, 4, 20);
         break;
     case 6:
-        key = PadLeft(TaggedFieldGetHook ? TaggedFieldGetHook(record, 5) : std::string(), 4);
+        key = RightAligned(TaggedFieldGetHook ? TaggedFieldGetHook(record, 5) : std::string(), 4);
         break;
     case 7:
         key = Tagged(record, 6, 8) + r.P(4, 10);
@@ -155,7 +162,7 @@ void CallDataKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
         key = Tagged(data, 4, 1);
         break;
     case 6:
-        key = PadLeft(TaggedFieldGetHook ? TaggedFieldGetHook(data, 6) : std::string(), 5);
+        key = RightAligned(TaggedFieldGetHook ? TaggedFieldGetHook(data, 6) : std::string(), 5);
         break;
     case 7:
         key = Tagged(data, 7, 3);
@@ -189,7 +196,7 @@ void OldCallDataKeyBuilder(const void* record, uint16_t keyNr, std::string& key)
         key = r.C(37);
         break;
     case 6:
-        key = PadLeft(r.Text(59), 5);
+        key = RightAligned(r.Text(59), 5);
         break;
     case 7:
         key = r.P(65, 3);
@@ -213,7 +220,7 @@ void OwnPrefixKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
 
 void UsCountyKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
     const TKeyRecord r(record, 40);
-    if (keyNr == 1) key = r.Text(4) + r.P(7, 9);
+    if (keyNr == 1) key = r.Text(4).substr(0, 2) + r.P(7, 9);
     if (keyNr == 2) key = r.P(7, 25);
     if (keyNr == 3) key = r.P(33, 6);
 }
@@ -307,7 +314,7 @@ void StatisticsKeyBuilder(const void* record, uint16_t keyNr, std::string& key) 
 
 void UsStateKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
     const TKeyRecord r(record, 33);
-    if (keyNr == 1) key = r.Text(4);
+    if (keyNr == 1) key = r.Text(4).substr(0, 2);
     if (keyNr == 2) key = r.P(7, 15);
 }
 

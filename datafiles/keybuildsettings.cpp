@@ -205,7 +205,7 @@ void StationKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
 }
 
 void OldStationKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
-    if (keyNr == 1) key = UpperCaseDe(TKeyRecord(record, 58).Text(4));
+    if (keyNr == 1) key = UpperCaseDe(TKeyRecord(record, 58).Text(4).substr(0, 5));
 }
 
 void ContestCatalogueKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {

@@ -416,7 +416,8 @@ void TImportAssi2b::RedrawBreaks() {
     eDatei.ViewMode = 2;
     for (int b = 1; b <= 52; ++b)
         eDatei.ColumnBreaks[b] = Breaks[static_cast<size_t>(b - 1)];
-    eDatei.SetIsOpen(true);
+    // Column 0 keeps the lines read: a click splits them anew without reading the file again.
+    if (!eDatei.IsOpen()) eDatei.SetIsOpen(true);
     eDatei.TextViewSplitCharacters();
     // Column 0 keeps the whole line; the split view shows the character columns only.
     eDatei.SetColWidths(0, 0);

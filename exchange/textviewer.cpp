@@ -180,6 +180,9 @@ void TKdTextFileViewer::TextViewSplitCharacters() {
     size_t longest = 0;
     for (const std::string& row : rows)
         longest = std::max(longest, row.size());
+    // A field boundary is stored in a byte: characters past that take none, and one grid column for
+    // each character of a 64 KB line made every click of the assistant take seconds.
+    longest = std::min<size_t>(longest, MaxSplitCharacters);
     SetColCount(static_cast<int>(longest) + 1);
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t j = 1; j <= longest; ++j)

@@ -22,6 +22,9 @@ std::string RemoveQualifier(const std::string& line, char qualifier);
 // cannot be read. At most maxLines lines.
 bool ReadTextFileLines(const std::string& path, std::vector<std::string>& lines, size_t maxLines = 100000);
 
+// The widest line the character view splits; the import keeps field boundaries in a byte.
+constexpr size_t MaxSplitCharacters = 255;
+
 class TKdTextFileViewer : public TStringGrid {
 public:
     explicit TKdTextFileViewer(TWinControl* parent);
@@ -41,6 +44,7 @@ public:
     int32_t ColumnBreaks[53] = {};
 
     void TextViewAlignColumns();
+    // One column per character, up to MaxSplitCharacters.
     void TextViewSplitCharacters();
     bool TextViewHasSeparator() const;
     // The rows of column 0.

@@ -96,6 +96,7 @@ void LoadLayout(TDbFile* file, uint8_t* buffer, TLabelContainer& container, bool
     const std::string name = rec.Name.Get();
     const TLabelContainerKind kind = container.ContainerKind();
     bool askTexts = false;
+    int leftOut = 0;
     if (!isTemplate && (kind == TLabelContainerKind::LabelPanel || kind == TLabelContainerKind::Sheet))
         container.FreeObjects();
     int32_t i = 1;
@@ -118,13 +119,31 @@ void LoadLayout(TDbFile* file, uint8_t* buffer, TLabelContainer& container, bool
             continue;
         }
         TLabelObject* object = container.AddObject(std::move(made));
+        TakeRefusedStreamDoubles();
         const bool read = object->ReadFromStream(rec.Stream, i, length);
+        if (TakeRefusedStreamDoubles() > 0) {
+            // Impossible measures: the object is left out, so that no paint or print ever meets them.
+            container.FreeObject(object);
+            ++leftOut;
+            if (!read) break;
+            continue;
+        }
         if (object->SheetOnly() && kind != TLabelContainerKind::Sheet) object->Visible = false;
         if (!read) break;
         object->AfterLoad();
         if (tag == 'T' && object->AsksTextAtPrint()) askTexts = true;
         if (isTemplate && tag == 'H') object->PrepareForTemplate(sample);
     }
+    // Said where the design is shown or edited; a print run, which loads it once per label, is quiet.
+    if (leftOut > 0 && kind != TLabelContainerKind::PrintPage)
+        ShowInfo(LangStr("Das Layout \"" + name +
+                             "\" ist besch\xE4"
+                             "digt: " +
+                             std::to_string(leftOut) +
+                             " Objekt(e) mit unm\xF6glichen Ma\xDF"
+                             "en wurden ausgelassen.",
+                         "The layout \"" + name + "\" is damaged: " + std::to_string(leftOut) +
+                             " object(s) with impossible measures were left out."));
     if (isTemplate) return;
     FindMainRecord(file, category, name);
     if (kind == TLabelContainerKind::Sheet && ClearDesignerChangedHook) ClearDesignerChangedHook();

@@ -1,9 +1,12 @@
 #include "labels/labelstream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
+
+int32_t RefusedDoubles = 0;
 
 // Room for size bytes from pos when writing.
 bool FitsWrite(int32_t pos, int64_t size) {
@@ -103,8 +106,19 @@ bool ReadStreamInt(const uint8_t* buffer, int32_t& pos, int32_t length, int32_t&
 bool ReadStreamDouble(const uint8_t* buffer, int32_t& pos, int32_t length, long double& value) {
     double stored = 0;
     if (!ReadBytes(buffer, pos, length, &stored, 8)) return false;
+    // A value no design can hold would overflow every pixel computation after it.
+    if (!std::isfinite(stored) || std::fabs(stored) > MaxStreamDouble) {
+        ++RefusedDoubles;
+        stored = 0;
+    }
     value = stored;
     return true;
+}
+
+int32_t TakeRefusedStreamDoubles() {
+    const int32_t refused = RefusedDoubles;
+    RefusedDoubles = 0;
+    return refused;
 }
 
 bool ReadStreamString(const uint8_t* buffer, int32_t& pos, int32_t length, std::string& value) {

@@ -40,10 +40,17 @@ bool WriteConditionList(uint8_t* buffer, int32_t& pos, const TConditionList& lis
 bool ReadStreamByte(const uint8_t* buffer, int32_t& pos, int32_t length, uint8_t& value);
 bool ReadStreamFlag(const uint8_t* buffer, int32_t& pos, int32_t length, bool& value);
 bool ReadStreamInt(const uint8_t* buffer, int32_t& pos, int32_t length, int32_t& value);
+// A stored double that is not finite or lies beyond +-MaxStreamDouble (damage) reads as 0 and is
+// counted for TakeRefusedStreamDoubles.
 bool ReadStreamDouble(const uint8_t* buffer, int32_t& pos, int32_t length, long double& value);
+// The doubles refused since the last call; the count starts again at 0.
+int32_t TakeRefusedStreamDoubles();
 bool ReadStreamString(const uint8_t* buffer, int32_t& pos, int32_t length, std::string& value);
 // Appends the records read to list.
 bool ReadConditionList(const uint8_t* buffer, int32_t& pos, int32_t length, TConditionList& list);
+
+// Millimetres, points, degrees and counts of a design all lie far inside 100 metres.
+constexpr double MaxStreamDouble = 100000.0;
 
 // Stream sizes, for measuring without a buffer.
 constexpr int32_t StreamStringSize(std::size_t n) {

@@ -207,8 +207,9 @@ TKeplerStoreResult StoreKeplerSet(TKeplerElementTexts& texts, bool allowZeroRevo
     const bool revolutionOk = allowZeroRevolution ? revolution >= 0 : revolution > 0;
     const bool valid = epoch >= 0 && epoch < 100000 && inclination >= 0 && inclination <= 180 && node >= 0 &&
                        node <= 360 && meanAnomaly >= 0 && meanAnomaly <= 360 && argPerigee >= 0 &&
-                       argPerigee <= 360 && eccentricity >= 0 && eccentricity < 1 && meanMotion > 0 &&
-                       meanMotion <= 50 && revolutionOk && revolution < 2147483647.0L;
+                       argPerigee <= 360 && eccentricity >= 0 && eccentricity < 1 &&
+                       meanMotion >= MinMeanMotion && meanMotion <= MaxMeanMotion && revolutionOk &&
+                       revolution < 2147483647.0L;
     if (!valid) return TKeplerStoreResult::Refused;
 
     SetExt(rec.Epoch, epoch);

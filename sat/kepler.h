@@ -21,6 +21,11 @@ class TOpenDialog;
 // AA, DA.
 using TKeplerElementTexts = std::array<std::string, 15>;
 
+// The mean motions (revolutions a day) of real orbits: from far beyond the geostationary ring to the
+// last revolutions before re-entry. Anything else would turn the period into absurd times.
+constexpr long double MinMeanMotion = 0.01L;
+constexpr long double MaxMeanMotion = 17.0L;
+
 enum class TKeplerStoreResult { NoName, Added, Updated, Unchanged, Refused };
 
 // What one import run did.

@@ -171,6 +171,8 @@ std::string SearchHorizon(int slot, long double& t0, int32_t& seconds, bool risi
 std::string OrbitEventText(int slot, long double t, long double k) {
     const long double period = SatPeriodAt(slot, t);
     const long double d = k * period;
+    // A satellite stored before its elements were checked: no clock time for a period of ages.
+    if (!std::isfinite(d) || std::fabs(d) > 1000) return "--:--";
     SatSlots[slot].FixedTime = t + d;
     SatComputePosition(slot);
     // The clock time in whole minutes from the slot's hour and minute; the tiny allowance keeps a

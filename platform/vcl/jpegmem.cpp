@@ -1,10 +1,13 @@
 #include "platform/vcl/jpegmem.h"
 
+#include "core/messages.h"
+
 #include <QImage>
 
 #include <algorithm>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -24,9 +27,10 @@ void ErrorExit(j_common_ptr info) {
 
 void NoMessage(j_common_ptr) {}
 
-// Kept apart from anything with a destructor, since longjmp skips destructors.
-bool Decode(const unsigned char* data, unsigned long size, std::vector<unsigned char>& pixels, int& width,
-            int& height) {
+// Kept apart from anything with a destructor, since longjmp skips destructors. With target null only
+// the frame size is read.
+bool Decode(const unsigned char* data, unsigned long size, unsigned char* target, size_t bytesPerLine,
+            int& width, int& height) {
     jpeg_decompress_struct info;
     TJpegError error;
     info.err = jpeg_std_error(&error.Manager);
@@ -39,15 +43,28 @@ bool Decode(const unsigned char* data, unsigned long size, std::vector<unsigned 
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
+    if (target == nullptr) {
+        width = static_cast<int>(info.image_width);
+        height = static_cast<int>(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    width = static_cast<int>(info.output_width);
-    height = static_cast<int>(info.output_height);
-    const size_t stride = static_cast<size_t>(width) * 3;
-    pixels.resize(stride * static_cast<size_t>(height));
+    // The target was made for the size read before; anything else would write beside it.
+    if (info.output_width != static_cast<JDIMENSION>(width) ||
+        info.output_height != static_cast<JDIMENSION>(height) || info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               info.output_width * 3, 1);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.data() + stride * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
+        auto* line = reinterpret_cast<QRgb*>(target + bytesPerLine * info.output_scanline);
+        jpeg_read_scanlines(&info, row, 1);
+        const unsigned char* source = row[0];
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(source[3 * x], source[3 * x + 1], source[3 * x + 2]);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -85,24 +102,32 @@ bool Encode(const unsigned char* rgb, int width, int height, int quality, unsign
     return true;
 }
 
+bool JpegSizeAcceptable(int width, int height) {
+    return width > 0 && height > 0 &&
+           static_cast<int64_t>(width) * static_cast<int64_t>(height) <= MaxJpegPixels;
+}
+
 } // namespace
 
 bool LoadJpegData(const std::string& bytes, QImage& image) {
     if (bytes.empty()) return false;
-    std::vector<unsigned char> pixels;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto size = static_cast<unsigned long>(bytes.size());
     int width = 0;
     int height = 0;
-    if (!Decode(reinterpret_cast<const unsigned char*>(bytes.data()),
-                static_cast<unsigned long>(bytes.size()), pixels, width, height) ||
-        width <= 0 || height <= 0)
+    if (!Decode(data, size, nullptr, 0, width, height)) return false;
+    // The frame header is only a claim: a few damaged bytes can ask for gigabytes.
+    QImage result;
+    if (JpegSizeAcceptable(width, height)) result = QImage(width, height, QImage::Format_RGB32);
+    if (result.isNull()) {
+        ShowInfo(LangStr("Das Bild ist zu gro\xDF (" + std::to_string(width) + " x " +
+                             std::to_string(height) + " Bildpunkte) und wird nicht geladen.",
+                         "The picture is too large (" + std::to_string(width) + " x " +
+                             std::to_string(height) + " pixels) and is not loaded."));
         return false;
-    QImage result(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* source = pixels.data() + static_cast<size_t>(y) * width * 3;
-        auto* target = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            target[x] = qRgb(source[3 * x], source[3 * x + 1], source[3 * x + 2]);
     }
+    if (!Decode(data, size, result.bits(), static_cast<size_t>(result.bytesPerLine()), width, height))
+        return false;
     image = result;
     return true;
 }

@@ -1,8 +1,10 @@
 // The QSO-list writer of the general contests: ADIF, STF, the E-Log list, Cabrillo and the printed
 // list, checked byte for byte against small fixtures made from the documented layouts.
 #include "contest/contestexport.h"
+#include "contest/contestcover.h"
 #include "contest/contestedition.h"
 #include "tests/contest/contestoutput_fixture.h"
+#include "tests/support/scripted_responder.h"
 
 #include <algorithm>
 
@@ -330,4 +332,64 @@ TEST_F(TContestExportTest, StandAloneProgramNamesItsEditionInTheHeaders) {
     const std::vector<std::string> adif = lines(Write(QsoListAdif, d));
     ASSERT_GE(adif.size(), 1u);
     EXPECT_EQ(adif[0], "ADIF-Export generated with Belvon Morvik " + std::string(ContestMakerWebAddress));
+}
+
+// Stored counters of a damaged or foreign log that no sum of a real log can give: every output that
+// prints them is refused with a message; large but possible totals are summed without wrapping.
+TEST_F(TContestExportTest, StoredTotalsThatCannotBeTrueAreRefusedWithAMessage) {
+    struct TCase {
+        const char* What;
+        std::vector<int32_t> Points, Qsos;
+        bool Possible;
+        int32_t PointsTotal;
+    } cases[] = {
+        {"100 sections of 30 million points", std::vector<int32_t>(100, 30000000), {1}, false, 0},
+        {"a negative QSO count", {10}, {5, -6}, false, 0},
+        {"two parts that cancel", {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX}, {4}, false, 0},
+        {"two billion points in two sections", {1000000000, 1000000000}, {2}, true, 2000000000},
+    };
+    NewLog('Z');
+    AddTwoQsos();
+    ContestHeaderRec().ScoreInConfig = 255;
+    TContestConfigRec& config = ContestConfigRec();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::fill(std::begin(config.SectionPoints), std::end(config.SectionPoints), 0);
+        std::fill(std::begin(config.SectionQsos), std::end(config.SectionQsos), 0);
+        for (size_t i = 0; i < c.Points.size(); ++i)
+            config.SectionPoints[i] = c.Points[i];
+        for (size_t i = 0; i < c.Qsos.size(); ++i)
+            config.SectionQsos[i] = c.Qsos[i];
+        const TContestStoredTotals t = SumContestTotals(ContestHeaderRec(), config);
+        EXPECT_EQ(t.Possible, c.Possible);
+        EXPECT_EQ(t.Points, c.PointsTotal);
+        if (c.Possible) {
+            const std::string stf = Write(QsoListStf, DokDefinition());
+            // Written, not refused; the seven-place field shows its overflow stars.
+            EXPECT_NE(stf.find("ClaimedPts   *******\r\n"), std::string::npos) << stf;
+            continue;
+        }
+        for (const uint8_t kind : {QsoListStf, QsoListELog, QsoListCabrillo}) {
+            TScriptedResponder responder;
+            responder.AnswerButton("OK");
+            std::string text;
+            EXPECT_TRUE(WriteStdQsoList(kind, &text, nullptr, 1, 1, 1.0L, DokDefinition()));
+            EXPECT_EQ(text, "");
+            ASSERT_EQ(responder.Texts().size(), 1u);
+            EXPECT_EQ(responder.Texts()[0], ContestImpossibleTotalsText());
+        }
+        // ADIF carries no totals: written as ever.
+        Responder.AnswerButton("&Nein");
+        EXPECT_NE(Write(QsoListAdif, DokDefinition()).find("<EOH>"), std::string::npos);
+        TScriptedResponder responder;
+        responder.AnswerButton("OK");
+        std::string cover;
+        EXPECT_TRUE(WriteStdSummary(&cover, nullptr, 1, 1, 1.0L, DokDefinition()));
+        EXPECT_EQ(cover, "");
+        EXPECT_EQ(responder.Texts(), std::vector<std::string>{ContestImpossibleTotalsText()});
+    }
+    EXPECT_EQ(ContestImpossibleTotalsText(),
+              "Die gespeicherten Summen dieses Contest-Logs k\xF6nnen nicht stimmen "
+              "(Datei besch\xE4"
+              "digt?). Bitte lassen Sie die Punkte neu berechnen.");
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <random>
 #include <set>
@@ -44,6 +45,36 @@ TEST(ContestScoreTest, ClaimedScoreByTheScoringSwitches) {
     t.MultsByBand['b'] = 5000;
     d.ScoreIsPoints = 0;
     EXPECT_EQ(ContestClaimedScore(d, t).Claimed, int64_t{2000050} * 5000);
+}
+
+// Counters of a damaged log: 255 bands of the largest 32-bit values are summed without wrapping and
+// the score says it cannot be true.
+TEST(ContestScoreTest, SumsBeyondThe32BitRangeMarkTheScoreImpossible) {
+    TContestDefinition d;
+    d.MultFlags.set(2);
+    TContestTotals t;
+    t.PointsByBand['b'] = 1000;
+    t.QsoCountByBand['b'] = 100;
+    t.MultsByBand['b'] = 20;
+    EXPECT_TRUE(ContestClaimedScore(d, t).Possible);
+    t.PointsByBand['c'] = -50; // a penalty is possible
+    EXPECT_TRUE(ContestClaimedScore(d, t).Possible);
+    EXPECT_EQ(ContestClaimedScore(d, t).Points, 950);
+    for (size_t b = 1; b < 256; ++b) {
+        t.PointsByBand[b] = INT32_MAX;
+        t.QsoCountByBand[b] = INT32_MAX;
+        t.MultsByBand[b] = INT32_MAX;
+    }
+    for (const uint8_t sumOfBands : {uint8_t{0}, uint8_t{1}}) {
+        d.ScoreSumOfBands = sumOfBands;
+        const TContestScore s = ContestClaimedScore(d, t);
+        EXPECT_FALSE(s.Possible);
+        EXPECT_EQ(s.Points, INT32_MAX);
+        EXPECT_EQ(s.Qsos, INT32_MAX);
+    }
+    t = TContestTotals{};
+    t.QsoCountByBand['b'] = -1;
+    EXPECT_FALSE(ContestClaimedScore(d, t).Possible);
 }
 
 TEST(ContestScoreTest, LabelTexts) {

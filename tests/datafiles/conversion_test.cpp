@@ -148,6 +148,27 @@ TEST_F(TCallDataConversion, OldMembershipsBecomeTaggedFields) {
     EXPECT_FALSE(Exists("QVCALL2.DAT"));
 }
 
+TEST_F(TCallDataConversion, DokWhoseLengthBytePassesItsFieldIsStoredAndConverted) {
+    // Length 11 where the field holds 5: the text runs on into the next field.
+    ASSERT_TRUE(OpenOldCallDataFile());
+    OldCallDataFile->ReadFirst(1);
+    ASSERT_EQ(DbShellStatus, 0);
+    OldCallDataBuffer[59] = 11;
+    std::memcpy(OldCallDataBuffer + 60, "ABCDEFGHIJK", 11);
+    OldCallDataFile->UpdateRecord();
+    EXPECT_EQ(DbShellStatus, 0);
+    CloseOldCallDataFile();
+    TaggedFieldPutHook = PutTag;
+    ASSERT_TRUE(OpenCallDataFile());
+    EXPECT_TRUE(Ends.empty());
+    CallDataFile->ReadFind(1, "DL1ABC    ");
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(TaggedFieldGet(*CallDataBuffer, 6), "ABCDEFGHIJK");
+    CallDataFile->ReadFind(6, "GHIJK");
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_FALSE(Exists("QVCALL.DAT"));
+}
+
 TEST_F(TCallDataConversion, WithoutTheTaggedWriterNothingIsConvertedOrDeleted) {
     ASSERT_TRUE(OpenCallDataFile());
     EXPECT_EQ(CallDataFile->RecordCount(), 0);

@@ -75,9 +75,9 @@ TEST_F(CallDataKeys, KeySixIsTagSixRightAligned) {
     EXPECT_EQ(Key(6), "     ");
     ASSERT_EQ(TaggedFieldPut(*Record, 6, "7"), TExtraFieldStatus::Done);
     EXPECT_EQ(Key(6), "    7");
-    // Longer texts are not cut.
+    // A longer text keeps its last five characters: the key is declared five long.
     ASSERT_EQ(TaggedFieldPut(*Record, 6, "123456"), TExtraFieldStatus::Done);
-    EXPECT_EQ(Key(6), "123456");
+    EXPECT_EQ(Key(6), "23456");
 }
 
 TEST_F(CallDataKeys, CallAndTaggedKeys) {
@@ -105,6 +105,14 @@ TEST_F(CallDataKeys, CallListReadsItsOwnTags) {
     EXPECT_EQ(key, "  12");
     CallListKeyBuilder(list.get(), 7, key);
     EXPECT_EQ(key, "A01     W1AW      ");
+}
+
+TEST_F(CallDataKeys, CallListKeySixIsCutToItsFourCharacters) {
+    auto list = std::make_unique<TCallListRecord>();
+    ASSERT_EQ(TaggedFieldPut(*list, 5, "123456"), TExtraFieldStatus::Done);
+    std::string key;
+    CallListKeyBuilder(list.get(), 6, key);
+    EXPECT_EQ(key, "3456");
 }
 
 TEST_F(CallDataKeys, OldCallListRecordsStayInsideTheirBytes) {
@@ -298,6 +306,40 @@ TEST(CatalogueKeys, TextsAreReadOnlyInsideTheRecord) {
     TKeyRecord tail(dok.Data(), 624);
     EXPECT_EQ(tail.Text(551).size(), 624u - 552u);
     EXPECT_EQ(tail.Long(622), 0);
+}
+
+// A length byte beyond its field (a damaged record) never makes a key longer than the file declares
+// it: the engine would refuse the key and the program end.
+TEST(CatalogueKeys, DamagedLengthBytesNeverPassTheDeclaredKeyLength) {
+    struct TCase {
+        const char* File;
+        void (*Builder)(const void*, uint16_t, std::string&);
+        size_t Size;
+        uint16_t KeyNr;
+        size_t LengthOffset;
+        size_t Declared;
+        std::string Expected; // empty: only the length is checked
+    } cases[] = {
+        {"QVCALL", OldCallDataKeyBuilder, 71, 6, 59, 5, "GHIJK"},
+        {"QVCTY", UsCountyKeyBuilder, 40, 1, 4, 11, ""},
+        {"QVSTATE", UsStateKeyBuilder, 33, 1, 4, 2, "AB"},
+        {"QVSTATN", OldStationKeyBuilder, 58, 1, 4, 5, "ABCDE"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TRecordBytes r(c.Size);
+        r.Byte(c.LengthOffset, 11);
+        for (size_t i = 0; i < 11 && c.LengthOffset + 1 + i < c.Size; ++i)
+            r.Bytes[c.LengthOffset + 1 + i] = static_cast<uint8_t>('A' + i);
+        for (const uint8_t length : {uint8_t{11}, uint8_t{255}}) {
+            r.Byte(c.LengthOffset, length);
+            EXPECT_EQ(KeyOf(c.Builder, r, c.KeyNr).size(), c.Declared);
+        }
+        r.Byte(c.LengthOffset, 11);
+        if (!c.Expected.empty()) {
+            EXPECT_EQ(KeyOf(c.Builder, r, c.KeyNr), c.Expected);
+        }
+    }
 }
 
 TEST(CatalogueKeys, UnknownKeyNumbersLeaveTheKeyAlone) {

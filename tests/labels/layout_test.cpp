@@ -2,6 +2,7 @@
 // base part's versions, refused saves, the template loader and damaged streams.
 #include "label_test_objects.h"
 
+#include "core/responder.h"
 #include "datafiles/cataloglists.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -61,6 +64,55 @@ protected:
 };
 
 } // namespace
+
+// A stored measure no design can hold (NaN, infinity, 1e300 mm) would overflow the pixel arithmetic of
+// every paint and print: its object is left out when loading, the others stay, and the operator is
+// told where the design is shown.
+TEST_F(LabelLayoutTest, ObjectsWithImpossibleMeasuresAreLeftOutWithAMessage) {
+    const long double cases[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, 1e300L,
+                                 -1e6L};
+    int n = 0;
+    for (const long double value : cases) {
+        SCOPED_TRACE(static_cast<double>(value));
+        const std::string name = "Kaputt" + std::to_string(++n);
+        MakeDesign("QSL", name);
+        TTestContainer sheet(TLabelContainerKind::Sheet);
+        AddBox(sheet, "vorn");
+        AddBox(sheet, "kaputt")->PenWidth = value;
+        AddBox(sheet, "hinten");
+        ASSERT_TRUE(SaveLabelLayout(sheet));
+
+        for (const TLabelContainerKind kind :
+             {TLabelContainerKind::LabelPanel, TLabelContainerKind::PrintPage}) {
+            TTestContainer panel(kind);
+            if (kind != TLabelContainerKind::PrintPage) Responder.AnswerButton("OK");
+            const size_t shown = Responder.Texts().size();
+            LoadLabelLayout(panel);
+            std::vector<std::string> loaded;
+            for (const auto& o : panel.Objects())
+                loaded.push_back(dynamic_cast<TTestBox&>(*o).Payload);
+            EXPECT_EQ(loaded, (std::vector<std::string>{"vorn", "hinten"}));
+            if (kind == TLabelContainerKind::PrintPage) {
+                EXPECT_EQ(Responder.Texts().size(), shown); // once per label would be too often
+            } else {
+                ASSERT_EQ(Responder.Texts().size(), shown + 1);
+                EXPECT_EQ(Responder.Texts().back(), "Das Layout \"" + name +
+                                                        "\" ist besch\xE4"
+                                                        "digt: 1 Objekt(e) mit unm\xF6glichen Ma\xDF"
+                                                        "en wurden ausgelassen.");
+            }
+        }
+    }
+    // The largest measure a design may have (100 m) is still read.
+    MakeDesign("QSL", "Gross");
+    TTestContainer sheet(TLabelContainerKind::Sheet);
+    AddBox(sheet, "weit")->PenWidth = 100000.0L;
+    ASSERT_TRUE(SaveLabelLayout(sheet));
+    TTestContainer panel(TLabelContainerKind::LabelPanel);
+    LoadLabelLayout(panel);
+    ASSERT_EQ(panel.Objects().size(), 1u);
+    EXPECT_EQ(dynamic_cast<TTestBox&>(*panel.Objects()[0]).PenWidth, 100000.0L);
+}
 
 TEST_F(LabelLayoutTest, KeyAndRecordFields) {
     const std::string key = LabelLayoutKey("QSL", "Karte 1", 0);
@@ -296,6 +348,31 @@ TEST(TemplatePlaceholder, SampleValues) {
 
 // Damaged streams: every load ends (by a failed read or the end of the chunk), the main record is
 // current again afterwards, and nothing reads outside the record.
+// Answers every box of a mutation run and keeps the texts; windows and file dialogs fail the test.
+class TAnswerEveryBox final : public TResponder {
+public:
+    TAnswerEveryBox() : Previous(InstallResponder(this)) {}
+    ~TAnswerEveryBox() override { InstallResponder(Previous); }
+    TAnswerEveryBox(const TAnswerEveryBox&) = delete;
+    TAnswerEveryBox& operator=(const TAnswerEveryBox&) = delete;
+    int Message(const TMessageRequest& request) override {
+        Texts.push_back(request.Text);
+        return 0;
+    }
+    int Modal(const TModalRequest&) override {
+        ADD_FAILURE() << "a window during loading";
+        return mrCancel;
+    }
+    bool FileDialog(const TFileDialogRequest&, std::string&) override {
+        ADD_FAILURE() << "a file dialog during loading";
+        return false;
+    }
+    std::vector<std::string> Texts;
+
+private:
+    TResponder* Previous;
+};
+
 TEST_F(LabelLayoutTest, MutatedStreamsEndInAStatus) {
     MakeDesign("QSL", "Mut");
     TTestContainer sheet(TLabelContainerKind::Sheet);
@@ -326,9 +403,17 @@ TEST_F(LabelLayoutTest, MutatedStreamsEndInAStatus) {
             }
         }
         TTestContainer loaded(TLabelContainerKind::LabelPanel);
+        TAnswerEveryBox boxes;
         LoadLabelLayout(loaded);
         EXPECT_LE(loaded.Objects().size(), 4u);
         EXPECT_EQ(+LayoutRec(CurrentLabelRecord).Sequence, 0);
+        // A mutated measure may leave its object out, and says so; nothing else is asked.
+        EXPECT_LE(boxes.Texts.size(), 1u);
+        for (const std::string& text : boxes.Texts)
+            EXPECT_EQ(text.rfind("Das Layout \"Mut\" ist besch\xE4"
+                                 "digt: ",
+                                 0),
+                      0u);
     }
 }
 

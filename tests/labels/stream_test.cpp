@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -137,6 +138,33 @@ TEST(LabelStream, ReadsStopAtTheBounds) {
     int32_t m = 59998;
     EXPECT_TRUE(WriteStreamInt(buf.data(), m, 1, true));
     EXPECT_EQ(m, 60002);
+}
+
+TEST(LabelStream, DoublesNoDesignCanHoldReadAsZeroAndAreCounted) {
+    struct TCase {
+        double Stored, Read;
+        int32_t Refused;
+    } cases[] = {
+        {12.5, 12.5, 0},
+        {-MaxStreamDouble, -MaxStreamDouble, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 1},
+        {std::numeric_limits<double>::infinity(), 0, 1},
+        {-std::numeric_limits<double>::infinity(), 0, 1},
+        {1e300, 0, 1},
+        {MaxStreamDouble * 1.01, 0, 1},
+    };
+    TakeRefusedStreamDoubles();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        uint8_t buffer[8];
+        std::memcpy(buffer, &c.Stored, 8);
+        int32_t pos = 1;
+        long double value = -1;
+        EXPECT_TRUE(ReadStreamDouble(buffer, pos, 8, value));
+        EXPECT_EQ(pos, 9);
+        EXPECT_EQ(value, static_cast<long double>(c.Read));
+        EXPECT_EQ(TakeRefusedStreamDoubles(), c.Refused);
+    }
 }
 
 TEST(LabelStream, DamagedStringLengthsFail) {

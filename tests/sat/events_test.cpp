@@ -68,9 +68,11 @@ TEST_F(TOrbitEventsTest, RiseThenSetOfALowOrbitBracketAPass) {
 }
 
 TEST_F(TOrbitEventsTest, EverySearchEndsOnBrokenElements) {
-    // Mean motion 0 and an eccentricity next to 1 would loop for ever without the bounds.
+    // Mean motion 0 and an eccentricity next to 1 would loop for ever without the bounds; a mean motion
+    // of 1e-4002, stored before the import checked it, made a period no clock time can hold.
     for (const TSatelliteRec& rec : {MakeSatellite("ZERO", 24045.25L, 51.6L, 0, 0, 0, 0, 0),
-                                     MakeSatellite("FLAT", 24045.25L, 51.6L, 0, 0.9999999999L, 0, 180, 2)}) {
+                                     MakeSatellite("FLAT", 24045.25L, 51.6L, 0, 0.9999999999L, 0, 180, 2),
+                                     MakeSatellite("TINY", 24045.25L, 51.6L, 0, 0.1L, 0, 180, 1e-4002L)}) {
         LoadOne(1, rec);
         long double t = KeplerEpochToOrbitDay(24045.25L);
         int32_t seconds = 1;

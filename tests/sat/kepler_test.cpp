@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string AmsatSet(const std::string& name, const std::string& epoch, const std::string& extra = "",
@@ -114,6 +116,44 @@ TEST_F(TKeplerImportTest, AmsatSetsAreValidatedAndCounted) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&ao7);
     for (size_t i = 144; i < sizeof ao7; ++i)
         ASSERT_EQ(bytes[i], 0) << i;
+}
+
+// Only elements of a possible orbit are stored: a mean motion of 1e-4002 passed "> 0" and made a
+// period of 1e4002 days, which no clock time can hold.
+TEST_F(TKeplerImportTest, OnlyPhysicallyPossibleMeanMotionsAndEccentricitiesAreStored) {
+    struct TCase {
+        const char* Name;
+        std::string MeanMotion, Extra;
+        bool Stored;
+    } cases[] = {
+        {"TINY", "1e-4002", "", false},
+        {"SLOW", "0.005", "", false},
+        {"FAR", "0.01", "", true},
+        {"GEO", "1.00273791", "", true},
+        {"LOW", "17", "", true},
+        {"TOO LOW", "17.2", "", false},
+        {"HYPER", "12.53", "ECCENTRICITY: 1.5\n", false},
+        {"BACK", "12.53", "ECCENTRICITY: -.1\n", false},
+        {"NEARLY OPEN", "2.0", "ECCENTRICITY: .999\n", true},
+    };
+    std::string sets;
+    std::vector<std::string> expected;
+    for (const TCase& c : cases) {
+        sets += AmsatSet(c.Name, "24045.25", c.Extra, c.MeanMotion);
+        if (c.Stored) expected.push_back(c.Name);
+    }
+    Responder.AnswerButton("OK");
+    const TKeplerImportCounts counts = ImportKeplerFile(WriteFile("grenzen.txt", Crlf(sets)), false);
+    EXPECT_EQ(counts.Added, 4);
+    EXPECT_EQ(counts.Refused, 5);
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{" Import erfolgreich\nneu: 4, aktualisiert: 0, "
+                                                          "unver\xE4ndert: 0, abgewiesen: 5"});
+    std::vector<std::string> stored;
+    for (const TSatelliteRec& rec : StoredSatellites())
+        stored.push_back(SatName(rec));
+    std::sort(stored.begin(), stored.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stored, expected);
 }
 
 TEST_F(TKeplerImportTest, ReimportChangesNothingAndANewerEpochOfTheSameDayReplacesAndUnmarks) {

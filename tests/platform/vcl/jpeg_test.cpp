@@ -1,5 +1,8 @@
 #include "platform/vcl/jpeg.h"
+#include "platform/vcl/jpegmem.h"
 
+#include "tests/support/damaged_jpeg.h"
+#include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
 
 #include <QImage>
@@ -81,6 +84,40 @@ TEST(Jpeg, MissingOrDamagedFileFailsAndKeepsTheImage) {
     QImage other;
     LoadJpegFile(cut, other); // libjpeg pads a truncated stream; it must not crash
     EXPECT_EQ(image.width(), 3);
+}
+
+TEST(Jpeg, HugeFrameIsRefusedWithAMessageBeforeAnyMemoryIsTaken) {
+    struct TCase {
+        int Width, Height;
+    };
+    for (const TCase c : {TCase{30000, 30000}, TCase{65500, 65500}, TCase{65500, 1600}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        TScriptedResponder responder;
+        responder.AnswerButton("OK");
+        QImage image(3, 3, QImage::Format_RGB32);
+        EXPECT_FALSE(LoadJpegData(JpegClaiming(c.Width, c.Height), image));
+        EXPECT_EQ(image.width(), 3);
+        ASSERT_EQ(responder.Texts().size(), 1u);
+        EXPECT_EQ(responder.Texts()[0], "Das Bild ist zu gro\xDF (" + std::to_string(c.Width) + " x " +
+                                            std::to_string(c.Height) +
+                                            " Bildpunkte) und wird nicht geladen.");
+    }
+}
+
+TEST(Jpeg, ClaimWithinTheLimitIsDecodedWithoutAMessage) {
+    // libjpeg pads the rows the 8 x 8 picture's bytes lack; no box is shown (none is scripted).
+    QImage image;
+    if (LoadJpegData(JpegClaiming(64, 16), image)) {
+        EXPECT_EQ(image.size(), QSize(64, 16));
+    }
+    QImage small(12, 5, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    std::string bytes;
+    ASSERT_TRUE(SaveJpegData(small, bytes));
+    QImage back;
+    ASSERT_TRUE(LoadJpegData(bytes, back));
+    EXPECT_EQ(back.size(), QSize(12, 5));
+    EXPECT_GT(qRed(back.pixel(6, 2)), 240);
 }
 
 } // namespace

@@ -1,0 +1,117 @@
+// Roads over damaged files: a data file with bytes no program of ours wrote must cost the operator a
+// message at most, never the program or a QSO.
+#include "tests/roads/road_fixture.h"
+
+#include "datafiles/keyparts.h"
+#include "engine/opstring.h"
+#include "exchange/importassist.h"
+#include "platform/os/osfile.h"
+#include "tests/support/damaged_jpeg.h"
+
+#include <QElapsedTimer>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const std::vector<TRoadQso> Logged = {{"DL1ABC", "01.02.2024", "10:00:00", "Hans"},
+                                      {"OE3XYZ", "01.02.2024", "10:05:00", "Eva"}};
+
+class TDamagedFilesRoad : public TRoadTest {};
+
+TEST_F(TDamagedFilesRoad, StartPagePhotoClaimingGigabytesIsRefusedWithAMessage) {
+    Seed(Logged);
+    Prepare([&] {
+        // The picture of the day, one record of the photo file, its JPEG claiming 30000 x 30000.
+        ASSERT_TRUE(OpenMainPhotoFile());
+        const std::string jpeg = JpegClaiming(30000, 30000);
+        MainPhotoFile->ClearRecord();
+        uint8_t* record = MainPhotoBuffer;
+        const int32_t dxcc = 230;
+        std::memcpy(record + 4, &dxcc, 4);
+        record[8] = 0;
+        const auto length = static_cast<int32_t>(jpeg.size());
+        std::memcpy(record + 9, &length, 4);
+        PutShortStr(record + 17, 60, "Kaputt");
+        std::memcpy(record + 78, jpeg.data(), jpeg.size());
+        MainPhotoFile->SetVarRecLength(30078);
+        MainPhotoFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseMainPhotoFile();
+    });
+    Responder.AnswerButton("OK");
+    StartProgram();
+    ASSERT_NE(Main, nullptr);
+    EXPECT_EQ(Main->Photo(), nullptr);
+    EXPECT_FALSE(Main->imagefotos2.Visible());
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0],
+              "Das Bild ist zu gro\xDF (30000 x 30000 Bildpunkte) und wird nicht geladen.");
+    EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+TEST_F(TDamagedFilesRoad, MembershipRecordWithADamagedDokLengthDoesNotEndTheStart) {
+    Seed(Logged);
+    Prepare([&] {
+        ASSERT_TRUE(OpenOldCallDataFile());
+        OldCallDataFile->ClearRecord();
+        PutRecordText(OldCallDataBuffer, 71, 4, 10, "DL1ABC");
+        PutRecordText(OldCallDataBuffer, 71, 59, 5, "7");
+        OldCallDataFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseOldCallDataFile();
+    });
+    // The stored DOK's length byte says 11 where its field holds 5.
+    std::fstream file(OsResolveFileName(DataDirectory + "QVCALL.DAT"),
+                      std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const size_t call = bytes.find("\x06"
+                                   "DL1ABC");
+    ASSERT_NE(call, std::string::npos);
+    ASSERT_EQ(bytes.substr(call + 55, 2), "\x01"
+                                          "7");
+    file.seekp(static_cast<std::streamoff>(call + 55));
+    file.write("\x0B"
+               "ABCDEFGHIJK",
+               12);
+    file.close();
+
+    StartProgram(); // converts the memberships into the new call data file
+    ASSERT_NE(CallDataFile, nullptr);
+    CallDataFile->ReadFind(1, "DL1ABC    ");
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_TRUE(Responder.Texts().empty());
+    EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+TEST_F(TDamagedFilesRoad, FixedWidthAssistantOnASingle64KbLineAnswersEveryClickAtOnce) {
+    // One line of 65536 characters, as a file without line ends is read.
+    const std::string file = DataDirectory + "einezeile.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 65536 / 16; ++i)
+            out << "DL1ABC  CW  599 ";
+    }
+    TImportAssistResult start;
+    start.FileName = file;
+    TImportAssi2b step(start, 8);
+    step.Show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    for (const int col : {9, 13, 17, 4, 30, 44})
+        ClickCell(step.eDatei, col, 2);
+    QTest::mouseClick(step.eDatei.Handle(), Qt::RightButton, Qt::NoModifier, CellCentre(step.eDatei, 13, 2));
+    QApplication::processEvents();
+    // A few seconds under the sanitizers on a busy machine; a grid column per character took minutes.
+    EXPECT_LT(clock.elapsed(), 15000) << "seven clicks took " << clock.elapsed() << " ms";
+    EXPECT_EQ(SortedBreaks(step.Breaks), (std::vector<int32_t>{4, 9, 17, 30, 44}));
+    // Field boundaries are kept in a byte: 255 character columns beside the line's own.
+    EXPECT_EQ(step.eDatei.ColCount(), 256);
+    EXPECT_EQ(step.eDatei.Cells(9, 0), "|C");
+}
+
+} // namespace
