@@ -169,7 +169,8 @@ bool TContestLogger::Open() {
     if (ContestConfigFile != nullptr) {
         const TContestConfigRec kept = ContestConfigRec();
         ContestConfigFile->ReadFind(1, LongToKey5(Header.LogNumber));
-        if (DbShellStatus == 0) HighestSentNumber = std::max<int32_t>(0, ContestConfigRec().HighestSentNumber);
+        if (DbShellStatus == 0)
+            HighestSentNumber = std::max<int32_t>(0, ContestConfigRec().HighestSentNumber);
         ContestConfigRec() = kept;
     }
     f.ReadFirst(4);

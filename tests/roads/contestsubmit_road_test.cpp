@@ -188,8 +188,8 @@ TEST_F(TContestSubmitRoadTest, ADupeAndADeleteLeaveEverySentNumberOnceInEveryOut
     const std::vector<std::string> texts = Responder.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Call bereits auf Band vorhanden"), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Eintrag DJ6FFF l\xF6schen?"), 1);
-    EXPECT_EQ(proposed, (std::vector<std::string>{"001", "002", "003", "004", "005", "006", "007", "008", "009",
-                                                  "010", "011"}));
+    EXPECT_EQ(proposed, (std::vector<std::string>{"001", "002", "003", "004", "005", "006", "007", "008",
+                                                  "009", "010", "011"}));
 
     // The next session, after a new start, goes on after the highest number sent.
     EndProgram();
