@@ -224,4 +224,89 @@ TEST_F(TContestSubmitRoadTest, ADupeAndADeleteLeaveEverySentNumberOnceInEveryOut
     EXPECT_GT(recount, 0);
 }
 
+// ---- the definitions as the operator meets them ----
+
+class TContestListsRoadTest : public TContestRoadTest {};
+
+// Three QSOs of the Rheinland-Pfalz evening on 2 m: the two DOKs of district K are the multipliers,
+// the calls none (the club calls are the organisers' list, which the program does not carry).
+TEST_F(TContestListsRoadTest, RheinlandPfalzCountsItsDistrictsDoksAndNoCalls) {
+    const int32_t logNumber = SeedContestLog('R', "RLP 2026", [](TContestHeaderRec& h) {
+        h.Category = 1;
+        SetFieldStr(h.OwnDok, "K01");
+        h.DateFrom = EncodeDayNumber(6, 5, 2026);
+    });
+    const struct {
+        std::string Call, Dok, Locator, Time;
+    } typed[] = {{"DK1AA", "K02", "JO30AA", "18:00:10"},
+                 {"DL2BB", "K03", "JO30BB", "18:01:05"},
+                 {"DJ3CC", "F05", "JO40CC", "18:01:50"}};
+    InLoggingWindow("Rheinland-Pfalz - Aktivit\xE4tsabende", ContestLogStdWindow, [&](TContestLogStd& w) {
+        TypeOver(w.eDatum, "06.05.2026");
+        for (const auto& q : typed) {
+            TypeOver(w.eCall, q.Call);
+            Key(w.eCall, Qt::Key_Return);
+            TypeOver(w.eRSTr2, q.Dok);
+            TypeOver(w.eRSTr3, q.Locator);
+            TypeOver(w.ezeit, q.Time);
+            Key(w.ezeit, Qt::Key_Return);
+        }
+    });
+    EXPECT_EQ(ReadBackContestLog(logNumber).size(), 3u);
+    TContestStoredTotals stored;
+    TContestScore recount;
+    Prepare([&] {
+        ASSERT_TRUE(OpenContestHeaderFile());
+        ASSERT_TRUE(OpenContestConfigFile());
+        ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
+        ASSERT_EQ(DbShellStatus, 0);
+        ContestConfigFile->ReadFind(1, LongToKey5(logNumber));
+        ASSERT_EQ(DbShellStatus, 0);
+        stored = SumContestTotals(ContestHeaderRec(), ContestConfigRec());
+        TContestDefinition definition;
+        LoadContestDefinition(definition, 'R', ContestHeaderRec(), "JO33PI");
+        ASSERT_TRUE(OpenContestQsoFile(logNumber));
+        recount = ComputeContestScore(definition, ContestHeaderRec());
+        CloseContestQsoFile();
+        CloseContestConfigFile();
+        CloseContestHeaderFile();
+    });
+    EXPECT_EQ(stored.Mults, 2);
+    EXPECT_EQ(recount.Mults, 2);
+}
+
+// A new DTC log proposes this year's contest day, the fourth Monday of March as in the table; "Regeln"
+// says that the rules are the organiser's.
+TEST_F(TContestListsRoadTest, ANewLogProposesThisYearsDateAndTheRulesComeFromTheOrganiser) {
+    int day = 0, month = 0, year = 0;
+    DecodeDayNumber(TodayDayNumber(), day, month, year);
+    int monday = 22;
+    while (WeekdayOfDMY(monday, 3, year) != WeekdayOfDMY(28, 3, 2005))
+        ++monday;
+    std::string proposed, name;
+    StartProgram();
+    InModuleWindow("Deutschland - Contest des DTC", [&] {
+        Responder.AnswerModal(mrCancel, [&] {
+            QWidget* configuration = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->windowTitle().contains("Konfiguration")) configuration = w;
+            ASSERT_NE(configuration, nullptr);
+            configuration->show();
+            QLineEdit* from = FieldBeside(configuration, "Datum, von");
+            ASSERT_NE(from, nullptr);
+            proposed = from->text().toStdString();
+            Responder.AnswerButton("OK");
+            QPushButton* rules = ButtonIn(configuration, "Regeln");
+            ASSERT_NE(rules, nullptr);
+            ClickWidget(rules);
+            configuration->hide();
+        });
+        Click(ContestBrowWindow->btnNeu);
+    });
+    EXPECT_EQ(proposed, FormatDMYPicture("dd.mm.yyyy", monday, 3, year));
+    ASSERT_FALSE(Responder.Texts().empty());
+    EXPECT_EQ(Responder.Texts().back(),
+              "Die Regeln dieses Contests gibt der Veranstalter heraus; sie liegen dem Programm nicht bei.");
+}
+
 } // namespace
