@@ -868,9 +868,10 @@ void TContestLogStd::eCallEnter(TObject* Sender) {
 }
 
 void TContestLogStd::eCallExit(TObject* Sender) {
-    if (FSkipExit || FFilling) return;
+    // The caption turns back also when Enter did the field's exit work before moving on.
     for (const TFieldControls& f : FFields)
         if (f.Edit == Sender && f.Caption != nullptr) f.Caption->Font().SetColor(clTeal);
+    if (FSkipExit || FFilling) return;
     RunFieldExit(FieldOf(Sender));
 }
 

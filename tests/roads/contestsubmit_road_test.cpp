@@ -108,6 +108,10 @@ protected:
         QTest::keyClicks(focus, QString::fromLatin1(q.Call.c_str()));
         QTest::keyClick(focus, Qt::Key_Return);
         QApplication::processEvents();
+        // Enter went on to the next field: the call's caption is no longer the red one of the field
+        // being typed.
+        EXPECT_FALSE(w.eCall.Focused());
+        EXPECT_NE(w.leCall.Font().Color(), clRed) << q.Call;
         TypeOver(w.eRSTr2, q.Serial);
         TypeOver(w.eRSTr3, q.Dok);
         TypeOver(w.ezeit, q.Time);
