@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,10 +87,34 @@ bool StrictlyIncreasing(const std::vector<int>& numbers) {
     return true;
 }
 
-class TContestSubmitRoadTest : public TContestRoadTest {
+class TContestFilesRoadTest : public TContestRoadTest {
+protected:
+    // After the program's end: the log's header, configuration and QSO file open on the log, act
+    // given its definition, everything closed again.
+    void OnLogFiles(int32_t logNumber, ContestCode code,
+                    const std::function<void(const TContestDefinition&)>& act) {
+        Prepare([&] {
+            ASSERT_TRUE(OpenContestHeaderFile());
+            ASSERT_TRUE(OpenContestConfigFile());
+            ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            ContestConfigFile->ReadFind(1, LongToKey5(logNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            TContestDefinition definition;
+            LoadContestDefinition(definition, code, ContestHeaderRec(), "JO33PI");
+            ASSERT_TRUE(OpenContestQsoFile(logNumber));
+            act(definition);
+            CloseContestQsoFile();
+            CloseContestConfigFile();
+            CloseContestHeaderFile();
+        });
+    }
+};
+
+class TContestSubmitRoadTest : public TContestFilesRoadTest {
 protected:
     void SetUp() override {
-        TContestRoadTest::SetUp();
+        TContestFilesRoadTest::SetUp();
         if (HasFatalFailure()) return;
         // The DTC contest: CW on 80 and 40 m, the running number and the DOK both ways, a call once
         // per band.
@@ -122,25 +147,13 @@ protected:
     // end; the engine's recount of the score beside them.
     void WriteOutputs(std::string& elog, std::string& stf, std::string& adif, std::string& cabrillo,
                       int64_t& recount) {
-        Prepare([&] {
-            ASSERT_TRUE(OpenContestHeaderFile());
-            ASSERT_TRUE(OpenContestConfigFile());
-            ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
-            ASSERT_EQ(DbShellStatus, 0);
-            ContestConfigFile->ReadFind(1, LongToKey5(LogNumber));
-            ASSERT_EQ(DbShellStatus, 0);
-            TContestDefinition definition;
-            LoadContestDefinition(definition, 'D', ContestHeaderRec(), "JO33PI");
-            ASSERT_TRUE(OpenContestQsoFile(LogNumber));
+        OnLogFiles(LogNumber, 'D', [&](const TContestDefinition& definition) {
             EXPECT_FALSE(WriteStdQsoList(QsoListELog, &elog, nullptr, 1, 1, 1.0L, definition));
             EXPECT_FALSE(WriteStdQsoList(QsoListStf, &stf, nullptr, 1, 1, 1.0L, definition));
             Responder.AnswerButton("&Nein"); // the whole exchange, not the reports alone
             EXPECT_FALSE(WriteStdQsoList(QsoListAdif, &adif, nullptr, 1, 1, 1.0L, definition));
             EXPECT_FALSE(WriteStdQsoList(QsoListCabrillo, &cabrillo, nullptr, 1, 1, 1.0L, definition));
             recount = ComputeContestScore(definition, ContestHeaderRec()).Claimed;
-            CloseContestQsoFile();
-            CloseContestConfigFile();
-            CloseContestHeaderFile();
         });
     }
 
@@ -230,7 +243,7 @@ TEST_F(TContestSubmitRoadTest, ADupeAndADeleteLeaveEverySentNumberOnceInEveryOut
 
 // ---- the definitions as the operator meets them ----
 
-class TContestListsRoadTest : public TContestRoadTest {};
+class TContestListsRoadTest : public TContestFilesRoadTest {};
 
 // Three QSOs of the Rheinland-Pfalz evening on 2 m: the two DOKs of district K are the multipliers,
 // the calls none (the club calls are the organisers' list, which the program does not carry).
@@ -259,21 +272,9 @@ TEST_F(TContestListsRoadTest, RheinlandPfalzCountsItsDistrictsDoksAndNoCalls) {
     EXPECT_EQ(ReadBackContestLog(logNumber).size(), 3u);
     TContestStoredTotals stored;
     TContestScore recount;
-    Prepare([&] {
-        ASSERT_TRUE(OpenContestHeaderFile());
-        ASSERT_TRUE(OpenContestConfigFile());
-        ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
-        ASSERT_EQ(DbShellStatus, 0);
-        ContestConfigFile->ReadFind(1, LongToKey5(logNumber));
-        ASSERT_EQ(DbShellStatus, 0);
+    OnLogFiles(logNumber, 'R', [&](const TContestDefinition& definition) {
         stored = SumContestTotals(ContestHeaderRec(), ContestConfigRec());
-        TContestDefinition definition;
-        LoadContestDefinition(definition, 'R', ContestHeaderRec(), "JO33PI");
-        ASSERT_TRUE(OpenContestQsoFile(logNumber));
         recount = ComputeContestScore(definition, ContestHeaderRec());
-        CloseContestQsoFile();
-        CloseContestConfigFile();
-        CloseContestHeaderFile();
     });
     EXPECT_EQ(stored.Mults, 2);
     EXPECT_EQ(recount.Mults, 2);
