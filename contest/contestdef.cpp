@@ -9,12 +9,26 @@
 #include <initializer_list>
 
 // The organisers' home DOK, DOK-multiplier and club-call lists are their published data; the tables
-// below keep the district letters, which are fixed by the DOK system, and leave the lists to be
-// filled from the organisers' current rules (an empty list restricts nothing).
+// below keep the district letters, which are fixed by the DOK system, and leave the lists empty. An
+// empty club-call list counts no call, an empty DOK list of a contest that has one no DOK through it.
 
 namespace {
 
 constexpr int ContestNameMax = 52;
+
+// The date of the same weekday in the same week of the same month of the year (the second Sunday of
+// September stays the second Sunday); the last such weekday when the month has no fifth one.
+TDayNumber SameWeekdayInYear(TDayNumber date, int year) {
+    int day = 0, month = 0, oldYear = 0;
+    DecodeDayNumber(date, day, month, oldYear);
+    const int weekday = WeekdayOfDayNumber(date);
+    const int week = (day - 1) / 7;
+    const TDayNumber first = EncodeDayNumber(1, month, year);
+    int newDay = 1 + (weekday - WeekdayOfDayNumber(first) + 7) % 7 + 7 * week;
+    while (newDay > MonthDays(month, year))
+        newDay -= 7;
+    return EncodeDayNumber(newDay, month, year);
+}
 
 struct TBuild {
     TContestDefinition& D;
@@ -50,15 +64,33 @@ struct TBuild {
         const std::string year = H.DateFrom > 0 ? FormatDatePicture("yyyy", H.DateFrom) : std::string();
         D.ContestName = (std::string(name) + year).substr(0, ContestNameMax);
     }
+    // The table's dates are those of one year; a log gets the dates of its own year (that of its first
+    // day, or this year for a new log). The days of one contest weekend move together.
+    int Year() const {
+        int day = 0, month = 0, year = 0;
+        DecodeDayNumber(H.DateFrom > 0 ? H.DateFrom : TodayDayNumber(), day, month, year);
+        return year;
+    }
+    std::string InLogYear(const std::string& date) const {
+        const TDayNumber old = ParseDayNumber("dd.mm.yyyy", date);
+        if (old <= 0) return date;
+        const TDayNumber start = ParseDayNumber("dd.mm.yyyy", TablePeriodFrom);
+        const TDayNumber moved = start > 0 && old >= start && old - start < 7
+                                     ? SameWeekdayInYear(start, Year()) + (old - start)
+                                     : SameWeekdayInYear(old, Year());
+        return FormatDatePicture("dd.mm.yyyy", moved);
+    }
     void Period(const char* from, const char* to, const char* timeFrom, const char* timeTo) {
-        D.PeriodDateFrom = from;
-        D.PeriodDateTo = to;
+        TablePeriodFrom = from;
+        D.PeriodDateFrom = InLogYear(from);
+        D.PeriodDateTo = InLogYear(to);
         D.PeriodTimeFrom = timeFrom;
         D.PeriodTimeTo = timeTo;
     }
     void Win(const char* date, const char* start, const char* end, const char* bands) {
-        D.Windows.push_back({date, "", start, end, bands});
+        D.Windows.push_back({InLogYear(date), "", start, end, bands});
     }
+    std::string TablePeriodFrom;
     void Common(uint8_t dupe, int32_t offset, bool inConfig, bool autoBand) {
         D.DupeRule = dupe;
         D.LocalTimeOffset = offset;
@@ -898,6 +930,7 @@ void Define2(TBuild& b) {
     b.Bands("k");
     b.Names("DOK", "Loc");
     b.Flags({4, 5});
+    b.D.DokMultListNotCarried = 1;
     b.Part(2, ExchDok, ExchDok);
     b.Text(2, b.OwnDok());
     b.Part(3, ExchLocator, ExchLocator);
@@ -958,7 +991,7 @@ void LoadContestDefinition(TContestDefinition& definition, ContestCode code, TCo
         definition.Outputs.set(o);
     for (const TDefineEntry& entry : DefineTable) {
         if (entry.Code != code) continue;
-        TBuild build{definition, header, ownLocator, header.Category == 0 ? 1 : header.Category};
+        TBuild build{definition, header, ownLocator, header.Category == 0 ? 1 : header.Category, {}};
         // The stand-alone program names its own edition in the export headers and the cover sheet.
         definition.EditionTitle = IsStandAloneContestProgram()
                                       ? std::string("Morvik")

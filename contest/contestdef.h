@@ -59,6 +59,9 @@ struct TContestDefinition {
     std::vector<std::string> CallMultList;
     std::vector<std::string> DokMultList;
     std::string DokMultLetters;
+    // The contest counts DOKs of its organisers' list, which the program does not carry: no DOK counts
+    // through the empty list (its letters still do), instead of every DOK.
+    uint8_t DokMultListNotCarried = 0;
     std::vector<std::string> HomeDokList;
     std::string HomeDistrictLetters;
     std::string ContestName;

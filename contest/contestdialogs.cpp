@@ -218,9 +218,11 @@ bool Twagregeln::LoadRules() {
     const std::string name = ContestRulesFileName(Code);
     std::string rtf;
     if (!ReadTextFile(ContestDataFilePath(name), rtf)) {
-        ShowInfo(LangStr("Die Datei " + name + " kann nicht ge\xF6"
-                                               "ffnet werden.",
-                         "Cannot open file " + name + "."));
+        // No rules file comes with the program: the rules in force are the organiser's.
+        ShowInfo(LangStr("Die Regeln dieses Contests gibt der Veranstalter heraus; sie liegen dem Programm "
+                         "nicht bei.",
+                         "The rules of this contest are published by its organiser; they do not come with "
+                         "the program."));
         return false;
     }
     redit.SetText(JoinTextLines(SplitTextLines(RtfToPlainText(rtf))));

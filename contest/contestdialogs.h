@@ -56,12 +56,15 @@ public:
     void FormResize(TObject* Sender);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void btnDruckenClick(TObject* Sender);
-    // Loads the rules file; false (after a message naming the file) when it is missing.
+    // Loads the rules file; false (after the message that the rules come from the organiser) when
+    // there is none.
     bool LoadRules();
 
     ContestCode Code;
 };
 
+// The rules file of the contest from the data directory; without one the operator is told that the
+// rules come from the organiser.
 void ShowContestRules(ContestCode code);
 
 // A generated text file for review before it is kept.

@@ -1,5 +1,6 @@
 #include "contest/contestexport.h"
 #include "contest/contestedition.h"
+#include "contest/contestlogger.h"
 
 #include "core/messages.h"
 #include "core/settings.h"
@@ -167,7 +168,9 @@ std::string StfLine(const TStdQsoListRun& run, const TContestQsoRec& qso) {
     if (call.empty()) call = "-";
     std::string line = date + " " + time + " " + ContestBandColumn(qso.Band) + " " + PadStr(mode, 4) + " " +
                        PadStr(call, 9) + " ";
-    const std::string sent = StfExchangeGroup(GetSentExchange(qso), qso.Serial);
+    // The number that was sent; the log's running number only where the exchange carries none.
+    const int32_t sentNumber = SentRunningNumber(run.Definition, qso);
+    const std::string sent = StfExchangeGroup(GetSentExchange(qso), sentNumber > 0 ? sentNumber : qso.Serial);
     if (run.Definition.TwoCallMode)
         line += StfExchangeGroup(GetRcvdExchange(qso), qso.Serial) + " " + PadStr(FieldStr(qso.Mult3), 9) +
                 " " + sent;

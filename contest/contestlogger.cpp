@@ -25,6 +25,7 @@
 #include "platform/os/osfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -97,6 +98,16 @@ std::array<std::string, 4> SplitExchangeParts(const std::string& exchange) {
     return parts;
 }
 
+int32_t SentRunningNumber(const TContestDefinition& definition, const TContestQsoRec& qso) {
+    const auto& kinds = definition.SentKinds;
+    if (definition.TwoCallMode != 0 || (kinds[0] != ExchSerial && kinds[1] != ExchSerial)) return 0;
+    const std::array<std::string, 4> parts = SplitExchangeParts(GetSentExchange(qso));
+    const std::string text = TrimWhite(kinds[0] == ExchSerial ? parts[1] : parts[2]);
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && number > 0 ? number : 0;
+}
+
 std::string OwnCallPrefix(const std::string& call) {
     if (call.empty()) return std::string();
     std::string prefix(1, call[0]);
@@ -154,9 +165,18 @@ bool TContestLogger::Open() {
     Opened = true;
     TDbFile& f = *ContestLogFile;
     // QSY markers carry no multiplier data.
+    HighestSentNumber = 0;
+    if (ContestConfigFile != nullptr) {
+        const TContestConfigRec kept = ContestConfigRec();
+        ContestConfigFile->ReadFind(1, LongToKey5(Header.LogNumber));
+        if (DbShellStatus == 0)
+            HighestSentNumber = std::max<int32_t>(0, ContestConfigRec().HighestSentNumber);
+        ContestConfigRec() = kept;
+    }
     f.ReadFirst(4);
     while (DbShellStatus == 0) {
         TContestQsoRec& r = ContestQsoRec();
+        HighestSentNumber = std::max(HighestSentNumber, SentRunningNumber(Definition, r));
         if (IsQsy(r)) {
             for (auto* field : {&r.DxccPrefix, &r.Prefix, &r.Dok, &r.Locator})
                 SetFieldStr(*field, "");
@@ -386,6 +406,7 @@ bool TContestLogger::FieldExit(TContestField sender) {
     if (CatOn && sender == F::Call && RigPollHook != nullptr && !IsStandAloneContestProgram())
         RigPollHook(*this);
     TakeEntry();
+    DuplicateCleared = false;
     bool saved = false;
     const auto& v = Entry.RcvdVisible;
     auto saveWhen = [&](bool noFieldsLeft) {
@@ -536,6 +557,7 @@ void TContestLogger::CheckCallOnExit() {
             SetFieldStr(copy.Mode, CurrentMode);
             std::string message;
             if (DupeSearch(copy, message)) {
+                DuplicateCleared = true;
                 Beep();
                 ShowInfo(message);
                 PrefixFixed = false;
@@ -688,6 +710,7 @@ bool TContestLogger::btnSpeichernClick() {
             }
         }
     }
+    HighestSentNumber = std::max(HighestSentNumber, SentRunningNumber(Definition, ContestQsoRec()));
     if (!IsQsy(ContestQsoRec())) {
         CurrentBandPoints += points;
         Totals.PointsByBand[static_cast<uint8_t>(CurrentBand)] = CurrentBandPoints;
@@ -716,6 +739,8 @@ void TContestLogger::PrepareNewQso() {
     const std::string band(1, CurrentBand);
     f.ReadLast(13);
     NextSerial = DbShellStatus == 0 ? ContestQsoRec().Serial + 1 : 1;
+    // A number once sent stays taken, even when its QSO was deleted and the log renumbered.
+    NextSerial = std::max(NextSerial, HighestSentNumber + 1);
     f.ReadSearch(11, band + LongToKey5(0));
     NextBandNumber =
         DbShellStatus == 0 && ContestQsoRec().Band == CurrentBand ? ContestQsoRec().BandSerial + 1 : 1;
@@ -1042,6 +1067,14 @@ void TContestLogger::RebuildTotals(bool full) {
     CurrentBandPoints = Totals.PointsByBand[static_cast<uint8_t>(CurrentBand)];
     CurrentBandQsos = Totals.QsoCountByBand[static_cast<uint8_t>(CurrentBand)];
     Totals.PointsByBand[0] = CurrentBandQsos;
+}
+
+void TContestLogger::StoreHighestSentNumber() {
+    if (ContestConfigFile == nullptr || !EnsureContestConfigRecord(Header.LogNumber)) return;
+    TContestConfigRec& config = ContestConfigRec();
+    if (config.HighestSentNumber >= HighestSentNumber) return;
+    config.HighestSentNumber = HighestSentNumber;
+    ContestConfigFile->UpdateRecord();
 }
 
 void TContestLogger::RecalculateScore() {

@@ -138,6 +138,9 @@ public:
     TContestScore Score() const { return ContestClaimedScore(Definition, Totals); }
     // Writes the stored score into the header (or configuration) record of the log.
     void RecalculateScore();
+    // Keeps HighestSentNumber in the log's configuration record, so that a deleted QSO's number stays
+    // taken in later sessions.
+    void StoreHighestSentNumber();
 
     // ---- entry display ----
     void ShowQsoInEntry();
@@ -159,6 +162,8 @@ public:
     bool EnterPressed = false;
     bool CatOn = false;
     int32_t NextSerial = 1, NextBandNumber = 1, NextBandNumber2 = 1, NextModeNumber = 1;
+    // The highest running number ever sent in the log, deleted QSOs included: never proposed again.
+    int32_t HighestSentNumber = 0;
     char DefaultQslSent = 0;
     int32_t LastDate = -1, LastTime = -1;
     float LastFrequency = 0;
@@ -170,6 +175,9 @@ public:
     int32_t NextQsoCount = 1;
     char LastLogBand = 0;
     bool Filling = false; // ShowQsoInEntry is filling the entry line
+    // The last call check found a duplicate and cleared the entry: the next call goes into the call
+    // field.
+    bool DuplicateCleared = false;
 
     // ---- hooks of the window and the rig link (nullptr: nothing) ----
     static void (*BeepHook)();
@@ -214,5 +222,8 @@ std::string OwnCallPrefix(const std::string& call);
 TTimeOfDay ContestTimeOfText(const std::string& text);
 // A running number as "@@@" ("007"; above 999 "***").
 std::string ExchangeNumber(int32_t number);
+// The running number the QSO's sent exchange carries (the sent part of the serial kind); 0 when the
+// contest sends none or the part holds no number.
+int32_t SentRunningNumber(const TContestDefinition& definition, const TContestQsoRec& qso);
 // The QSL label of the default QSL-sent mark.
 std::string QslSentLabel(char mark);

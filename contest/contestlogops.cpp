@@ -166,6 +166,8 @@ bool DeleteBufferedContestQso(TContestLogger& logger) {
     const size_t element = TotalsElement(logger);
     logger.CurrentBandPoints -= ContestQsoRec().Points;
     logger.Totals.PointsByBand[element] = logger.CurrentBandPoints;
+    // The QSO's number was sent: it stays taken after the delete.
+    logger.StoreHighestSentNumber();
     f.DeleteRecord(0);
     if (DbShellStatus != 0) return false;
     logger.Totals.QsoCountByBand[element] = std::max(0, logger.Totals.QsoCountByBand[element] - 1);

@@ -829,8 +829,8 @@ void TContestLogStd::ShowMultPanel() {
     }
 }
 
-void TContestLogStd::RunFieldExit(TContestField field) {
-    if (!Opened || field == TContestField::None) return;
+bool TContestLogStd::RunFieldExit(TContestField field) {
+    if (!Opened || field == TContestField::None) return false;
     if (field == TContestField::Date) CompleteDateEdit(eDatum);
     if (field == TContestField::Time) CompleteTimeEdit(ezeit);
     TakeControls();
@@ -838,12 +838,21 @@ void TContestLogStd::RunFieldExit(TContestField field) {
     const bool saved = Logger->FieldExit(field);
     EnterPressed = false;
     ShowEntry();
-    if (saved) AfterSave();
+    if (saved) {
+        AfterSave();
+    } else if (Logger->DuplicateCleared) {
+        FocusCallField();
+    }
+    return saved || Logger->DuplicateCleared;
 }
 
 void TContestLogStd::AfterSave() {
     ListToLastRow();
     ShowEntry();
+    FocusCallField();
+}
+
+void TContestLogStd::FocusCallField() {
     if (eCall.Visible()) {
         FSkipExit = true;
         eCall.SetFocus();
@@ -859,9 +868,10 @@ void TContestLogStd::eCallEnter(TObject* Sender) {
 }
 
 void TContestLogStd::eCallExit(TObject* Sender) {
-    if (FSkipExit || FFilling) return;
+    // The caption turns back also when Enter did the field's exit work before moving on.
     for (const TFieldControls& f : FFields)
         if (f.Edit == Sender && f.Caption != nullptr) f.Caption->Font().SetColor(clTeal);
+    if (FSkipExit || FFilling) return;
     RunFieldExit(FieldOf(Sender));
 }
 
@@ -933,10 +943,9 @@ void TContestLogStd::MoveFocusOnEnter(TContestField field) {
         RunFieldExit(F::Call);
         return;
     }
-    // The exit work of the field left, with Enter known; a save puts the focus on the call field.
-    const int32_t serialBefore = Logger->NextSerial;
-    RunFieldExit(field);
-    if (Logger->NextSerial != serialBefore) return;
+    // The exit work of the field left, with Enter known; a save or a duplicate puts the focus on the
+    // call field.
+    if (RunFieldExit(field)) return;
     FocusContestField(*next, FSkipExit);
     Logger->Entry.Focus = FieldOf(next);
 }

@@ -251,8 +251,10 @@ private:
     void ShowMultPanel();
     void ShowPickList(TListBox& list, const std::vector<std::string>& items, const std::string& current);
     void ChooseFromList(TListBox& list);
-    void RunFieldExit(TContestField field);
+    // True when the entry starts anew (saved, or cleared by a duplicate): the call field has the focus.
+    bool RunFieldExit(TContestField field);
     void AfterSave();
+    void FocusCallField();
     void MoveFocusOnEnter(TContestField field);
     void EnterListMode();
     void LeaveListMode();

@@ -62,7 +62,7 @@ bool IsDokMultiplier(const TContestDefinition& d, const std::string& dok) {
     if (lettersInUse && !result && !dok.empty())
         for (const char c : d.DokMultLetters)
             if (c != 0 && c == dok[0]) result = true;
-    if (!listInUse && !lettersInUse) result = true;
+    if (!listInUse && !lettersInUse && d.DokMultListNotCarried == 0) result = true;
     if (!result && d.DokPlausibility != 0 && IsValidDok(dok)) {
         const bool letterTwoDigits = dok.size() == 3 && dok[0] >= 'A' && dok[0] <= 'Z' && dok[1] >= '0' &&
                                      dok[1] <= '9' && dok[2] >= '0' && dok[2] <= '9';
@@ -72,7 +72,7 @@ bool IsDokMultiplier(const TContestDefinition& d, const std::string& dok) {
 }
 
 bool IsCallMultiplier(const TContestDefinition& d, const std::string& call) {
-    if (d.CallMultList.empty() || d.CallMultList[0].empty()) return true;
+    // The call multipliers are the organisers' club stations; without their list no call counts.
     for (const std::string& e : d.CallMultList)
         if (!e.empty() && e == call) return true;
     return false;

@@ -34,6 +34,7 @@ enum : size_t {
 enum TMultKind : int { MkDxcc, MkDok, MkLoc, MkCall, MkState, MkPlz, MkKindCount };
 
 bool IsDokMultiplier(const TContestDefinition& definition, const std::string& dok);
+// Only a call of the definition's list; an empty list has none.
 bool IsCallMultiplier(const TContestDefinition& definition, const std::string& call);
 // Code 'U': a special DOK (first character "U", or "Z16", "Z44", "Z64", "Z76", "BBT", "DB0"; "DVU" only
 // with withDvu).

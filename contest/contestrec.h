@@ -214,7 +214,9 @@ struct TContestConfigRec {
     uint16_t SectionMultName1[100];
     uint16_t SectionMultName2[100];
     uint16_t SectionMultName3[100];
-    uint8_t Reserved[9800];
+    // The highest running number the general logger ever sent in the log (0: none kept yet).
+    int32_t HighestSentNumber;
+    uint8_t Reserved[9796];
 };
 
 struct TContestQsoRec {
@@ -310,7 +312,8 @@ static_assert(offsetof(TContestConfigRec, SectionPoints) == 808);
 static_assert(offsetof(TContestConfigRec, SectionMultName1) == 1208);
 static_assert(offsetof(TContestConfigRec, SectionMultName2) == 1408);
 static_assert(offsetof(TContestConfigRec, SectionMultName3) == 1608);
-static_assert(offsetof(TContestConfigRec, Reserved) == 1808);
+static_assert(offsetof(TContestConfigRec, HighestSentNumber) == 1808);
+static_assert(offsetof(TContestConfigRec, Reserved) == 1812);
 
 static_assert(sizeof(TContestQsoRec) == 216);
 static_assert(offsetof(TContestQsoRec, Call) == 8);

@@ -84,7 +84,8 @@ std::string XmasLogRow(const TContestQsoRec& qso) {
         cols[12] = name;
         cols[13] = qth;
     }
-    cols[14] = FormatRealPicture("#####,###", qso.Frequency);
+    // A band-change marker has no frequency of its own.
+    if (!qsy) cols[14] = FormatRealPicture("#####,###", qso.Frequency);
     std::string row = qso.MarkFlag == 1 ? std::string(1, '\x01') : std::string();
     for (int i = 0; i < 15; ++i) {
         if (i > 0) row += "; ";

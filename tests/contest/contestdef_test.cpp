@@ -234,6 +234,35 @@ TEST_F(TContestDefTest, NameCarriesTheYearOfTheFirstDay) {
     EXPECT_EQ(Load('A', 1).SentTexts[0], "HRO");
 }
 
+// The dates are the log's year's: the same weekday in the same week of the month, a contest weekend
+// kept together; a new log (no first day yet) gets this year's.
+TEST_F(TContestDefTest, DatesFollowTheYearOfTheLog) {
+    Header.DateFrom = EncodeDayNumber(1, 1, 2026);
+    TContestDefinition d = Load('D', 1); // the fourth Monday of March 2005
+    EXPECT_EQ(d.PeriodDateFrom, "23.03.2026");
+    EXPECT_EQ(d.ContestName, "DTC-Contest 2026");
+    d = Load('U', 1); // Friday 15.10.2004 to Sunday 17.10.2004
+    EXPECT_EQ(d.PeriodDateFrom, "16.10.2026");
+    EXPECT_EQ(d.PeriodDateTo, "18.10.2026");
+    ASSERT_EQ(d.Windows.size(), 6u);
+    EXPECT_EQ(d.Windows[2].Date, "17.10.2026");
+    EXPECT_EQ(d.Windows[5].Date, "18.10.2026");
+    d = Load('Y', 3); // windows in February, June and October
+    ASSERT_EQ(d.Windows.size(), 6u);
+    EXPECT_EQ(d.Windows[0].Date, "08.02.2026"); // the second Sunday of February
+    EXPECT_EQ(d.Windows[2].Date, "13.06.2026"); // the second Saturday of June
+    EXPECT_EQ(d.Windows[4].Date, "10.10.2026");
+    d = Load('Q', 1); // the second Saturday of January
+    EXPECT_EQ(d.PeriodDateFrom, "10.01.2026");
+    // A log of the table's own year keeps the table's dates.
+    Header.DateFrom = EncodeDayNumber(19, 3, 2005);
+    EXPECT_EQ(Load('V', 1).Windows[0].Date, "19.03.2005");
+    Header.DateFrom = 0;
+    int day = 0, month = 0, year = 0;
+    DecodeDayNumber(TodayDayNumber(), day, month, year);
+    EXPECT_EQ(Load('I', 1).PeriodDateFrom.substr(6), std::to_string(year));
+}
+
 TEST_F(TContestDefTest, HolylandSwitchesTheProgramToEnglish) {
     ProgLanguage = 1;
     const TContestDefinition d = Load('H', 6);

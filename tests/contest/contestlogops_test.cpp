@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,39 @@ TEST_F(TContestLogOpsTest, DeletingWarnsAsksAndRenumbersTheLaterQsos) {
     ContestQsoRec().QsyBand = 'c';
     EXPECT_FALSE(DeleteBufferedContestQso(*Logger));
     EXPECT_EQ(Responder.Texts().size(), 4u);
+}
+
+// A sent number was given on the air: deleting its QSO, even the last one, never frees it, also not for
+// the next session; the QSOs kept keep the numbers they were sent with.
+TEST_F(TContestLogOpsTest, ADeletedQsosNumberIsNeverSentAgain) {
+    Start(ThreeBandDefinition());
+    for (const char* call : {"DL1AAA", "DL1BBB", "DL1CCC", "DL1DDD"})
+        ASSERT_TRUE(Log(call));
+    const auto deleteQso = [&](int32_t number) {
+        ContestLogFile->ReadFind(4, LongToKey5(number));
+        ASSERT_EQ(DbShellStatus, 0);
+        Responder.AnswerButton("OK");
+        Responder.AnswerButton("&Ja");
+        EXPECT_TRUE(DeleteBufferedContestQso(*Logger));
+        Logger->PrepareNewQso();
+    };
+    const auto sent = [&] {
+        std::vector<std::string> all;
+        for (const TContestQsoRec& r : Records())
+            all.push_back(GetSentExchange(r));
+        return all;
+    };
+    deleteQso(2);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"599001", "599003", "599004"}));
+    EXPECT_EQ(Logger->NextSerial, 5);
+    EXPECT_EQ(GetSentExchange(ContestQsoRec()), "599005");
+    deleteQso(3); // the last QSO, "004"
+    EXPECT_EQ(Logger->NextSerial, 5);
+    Reopen();
+    EXPECT_EQ(Logger->NextSerial, 5);
+    ASSERT_TRUE(Log("DL1EEE"));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"599001", "599003", "599005"}));
+    EXPECT_EQ(Logger->NextSerial, 6);
 }
 
 } // namespace

@@ -84,6 +84,8 @@ TEST_F(TXmasTest, RenumberingSortsByTimeAndPutsQsyMarkersBetweenBands) {
     EXPECT_EQ(+all[6].BandSerial, 2);
     EXPECT_EQ(XmasLogRow(all[1]).substr(0, 39),
               "; " + std::string(8, ' ') + "; " + std::string(5, ' ') + "; *** QSY 80 m ***; ; ");
+    // The marker's row ends without a frequency.
+    EXPECT_EQ(XmasLogRow(all[1]).substr(XmasLogRow(all[1]).size() - 2), "; ");
 }
 
 TEST_F(TXmasTest, RenumberingMovesTheMarksToTheEarliestQso) {

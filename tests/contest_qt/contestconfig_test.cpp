@@ -152,9 +152,16 @@ TEST_F(TContestConfigTest, ACategoryClickOnANewLogStoresNothingUntilACheckedSave
 
 TEST_F(TContestConfigTest, NewLogTakesThePeriodAndACategoryWindowSparesHandTypedFields) {
     OwnCall = "DL1ABC";
+    // This year's fourth Saturday of March, as the contest's 26.03.2005 was.
+    int day = 0, month = 0, year = 0;
+    DecodeDayNumber(TodayDayNumber(), day, month, year);
+    int saturday = 22;
+    while (WeekdayOfDMY(saturday, 3, year) != WeekdayOfDMY(26, 3, 2005))
+        ++saturday;
+    const std::string contestDay = FormatDMYPicture("dd.mm.yyyy", saturday, 3, year);
     TEingContestStd& f = Open('B');
-    EXPECT_EQ(f.eDatumvon.Text(), "26.03.2005");
-    EXPECT_EQ(f.eDatumbis.Text(), "26.03.2005");
+    EXPECT_EQ(f.eDatumvon.Text(), contestDay);
+    EXPECT_EQ(f.eDatumbis.Text(), contestDay);
     EXPECT_EQ(f.eZeitvon.Text(), "07:00");
     EXPECT_EQ(f.eZeitbis.Text(), "12:00");
     EXPECT_EQ(ContestHeaderRec().ContestCode, 'B');
@@ -174,7 +181,7 @@ TEST_F(TContestConfigTest, NewLogTakesThePeriodAndACategoryWindowSparesHandTyped
 
     // Category 2 ("2. 144 MHz") has time window 2, 09:00-11:00.
     f.eteilnahmeart.SetItemIndex(1);
-    EXPECT_EQ(f.eDatumvon.Text(), "26.03.2005");
+    EXPECT_EQ(f.eDatumvon.Text(), contestDay);
     EXPECT_EQ(f.eZeitvon.Text(), "08:15");
     EXPECT_EQ(f.eZeitbis.Text(), "11:00");
     // Its modes: only SSB and CW can be the start mode.

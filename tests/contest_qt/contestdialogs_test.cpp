@@ -122,11 +122,11 @@ TEST_F(TContestDialogTest, RulesOfEachCodeShowAsPlainText) {
     }
     Responder.AnswerModal(mrCancel);
     ShowContestRules('V');
-    // A missing rules file is reported and shows no window.
+    // Without a rules file the operator is sent to the organiser, and no window shows.
     Responder.AnswerButton("OK");
     ShowContestRules('Q');
-    EXPECT_EQ(Responder.Texts().back(), "Die Datei schwaben.RTF kann nicht ge\xF6"
-                                        "ffnet werden.");
+    EXPECT_EQ(Responder.Texts().back(),
+              "Die Regeln dieses Contests gibt der Veranstalter heraus; sie liegen dem Programm nicht bei.");
 }
 
 TEST_F(TContestDialogTest, TextFileIsSavedOnlyWithSaveAndClose) {

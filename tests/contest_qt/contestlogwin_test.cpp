@@ -394,11 +394,11 @@ TEST_F(TContestLogWinTest, DeletingFromTheListRenumbersAndSkipsNothingElse) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(+records[1].Serial, 2);
     EXPECT_EQ(w.Logger->Score().Qsos, 2);
-    EXPECT_EQ(w.lNummer.Caption(), "3");
-    // Back in the entry line the next QSO gets the next number.
+    // Number 3 was sent with the QSO deleted: the next QSO gets the number after it.
+    EXPECT_EQ(w.lNummer.Caption(), "4");
     w.panelEingabeClick(&w);
     EXPECT_TRUE(w.EntryMode);
-    EXPECT_EQ(+ContestQsoRec().Serial, 3);
+    EXPECT_EQ(+ContestQsoRec().Serial, 4);
 }
 
 TEST_F(TContestLogWinTest, ChangeGoesThroughTheEditDialogHook) {

@@ -197,13 +197,10 @@ protected:
         return number;
     }
 
-    // From the main window to the logging window of the only log of the chosen contest: "Contestlogs",
-    // the contest chosen in the list, "Starten" in the module window, "Contest starten" in the
-    // configuration. log runs while the logging window is there (shown); afterwards the configuration
-    // shown again is closed, then the module window.
-    void OpenContestLog(const std::string& choice, const std::function<void()>& log) {
-        // Each window's answer is scripted when the window before it is there, so that the modal
-        // windows of the logging session come in their order.
+    // From the main window to the module window of the chosen contest: "Contestlogs", the contest
+    // chosen in the list. act runs while the module window is there (shown); the module window and the
+    // chooser are closed afterwards.
+    void InModuleWindow(const std::string& choice, const std::function<void()>& act) {
         Responder.AnswerModal(mrCancel, [&] {
             QWidget* chooser = WindowTitled("W\xE4hlen Sie den gew\xFCnschten Contest aus:");
             ASSERT_NE(chooser, nullptr);
@@ -219,12 +216,7 @@ protected:
                 ASSERT_NE(ContestBrowWindow, nullptr);
                 ContestBrowWindow->Show();
                 QApplication::processEvents();
-                Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
-                Responder.AnswerModal(mrCancel, [&] {
-                    log();
-                    Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
-                });
-                Click(ContestBrowWindow->btnStarten);
+                act();
             });
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -232,6 +224,23 @@ protected:
         });
         Click(Main->menuecontest);
         EXPECT_TRUE(Responder.AllAnswered());
+    }
+
+    // From the main window to the logging window of the only log of the chosen contest: its module
+    // window, "Starten" there, "Contest starten" in the configuration. log runs while the logging
+    // window is there (shown); afterwards the configuration shown again is closed, then the module
+    // window.
+    void OpenContestLog(const std::string& choice, const std::function<void()>& log) {
+        // Each window's answer is scripted when the window before it is there, so that the modal
+        // windows of the logging session come in their order.
+        InModuleWindow(choice, [&] {
+            Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
+            Responder.AnswerModal(mrCancel, [&] {
+                log();
+                Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
+            });
+            Click(ContestBrowWindow->btnStarten);
+        });
     }
 
     static void PressInConfiguration(const std::string& button) {
