@@ -63,9 +63,18 @@ std::string SourceField(uint8_t field) {
     return value;
 }
 
+// A time a column without a time picture gives as the file holds it: HHMM or HHMMSS in digits.
+std::string TimeOfDigits(const std::string& text) {
+    const std::string digits = TrimWhite(text);
+    if ((digits.size() != 4 && digits.size() != 6) || digits.find_first_not_of("0123456789") != std::string::npos)
+        return text;
+    const TTimeOfDay seconds = ParseTimeSeconds(digits.size() == 4 ? "hhmm" : "hhmmss", digits);
+    return seconds == BadTimeOfDay ? text : FormatTimePicture("hh:mm:ss", seconds);
+}
+
 // The start time with its seconds where the source keeps them (the field reads as hh:mm).
 std::string SourceStartTime() {
-    std::string time = SourceField(44);
+    std::string time = TimeOfDigits(SourceField(44));
     const TLogbookDefinition& d = CurrentProject->Logbook;
     int32_t position = FieldMapValue(d, 44);
     if (position == 0) position = FieldMapValue(d, 28);

@@ -3,6 +3,9 @@
 #include "exchange/logbuchfrage.h"
 #include "tests/roads/road_fixture.h"
 
+#include <QPushButton>
+#include <QRadioButton>
+
 #include <cstring>
 
 namespace {
@@ -20,6 +23,50 @@ std::ostream& operator<<(std::ostream& out, const TKeptQso& q) {
 
 std::string Tag(const std::string& name, const std::string& value) {
     return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+}
+
+// A dBase file of these columns (name, type, width) and rows, each value padded to its width.
+struct TDbfColumn {
+    const char* Name;
+    char Type;
+    uint8_t Width;
+};
+
+std::string Dbf(const std::vector<TDbfColumn>& columns, const std::vector<std::vector<std::string>>& rows) {
+    uint16_t recordLength = 1;
+    for (const TDbfColumn& c : columns)
+        recordLength = static_cast<uint16_t>(recordLength + c.Width);
+    const auto headerLength = static_cast<uint16_t>(32 + 32 * columns.size() + 1);
+    const auto count = static_cast<int32_t>(rows.size());
+    std::string dbf(32, '\0');
+    dbf[0] = 3;
+    std::memcpy(&dbf[4], &count, 4);
+    std::memcpy(&dbf[8], &headerLength, 2);
+    std::memcpy(&dbf[10], &recordLength, 2);
+    for (const TDbfColumn& c : columns) {
+        std::string descriptor(32, '\0');
+        std::memcpy(&descriptor[0], c.Name, std::strlen(c.Name));
+        descriptor[11] = c.Type;
+        descriptor[16] = static_cast<char>(c.Width);
+        dbf += descriptor;
+    }
+    dbf += '\x0d';
+    for (const std::vector<std::string>& row : rows) {
+        dbf += ' ';
+        for (size_t i = 0; i < columns.size(); ++i)
+            dbf += (row[i] + std::string(columns[i].Width, ' ')).substr(0, columns[i].Width);
+    }
+    return dbf;
+}
+
+// Clicks the radio button of that caption in the window, on its circle.
+void ClickOption(QWidget* window, const std::string& caption) {
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QRadioButton* option = ChildWithText<QRadioButton>(window, caption);
+    ASSERT_NE(option, nullptr) << caption;
+    QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, option->height() / 2));
+    QApplication::processEvents();
 }
 
 class TImportKeepsRoadTest : public TRoadTest {
@@ -101,4 +148,38 @@ TEST_F(TImportKeepsRoadTest, ABandTheTableLacksIsNamedInTheReport) {
     EXPECT_EQ(got[0].Frequency, "5.35150");
     EXPECT_EQ(got[1].Call, "VE3XYZ");
     EXPECT_EQ(got[2].Call, "N1XX");
+}
+
+TEST_F(TImportKeepsRoadTest, ADbaseStartTimeWithoutATimePictureArrivesAsItReads) {
+    const std::vector<TDbfColumn> columns = {
+        {"CALL", 'C', 12}, {"QSO_DATE", 'D', 8}, {"TIME_ON", 'C', 8}, {"MODE", 'C', 6}, {"NAME", 'C', 10}};
+    WriteFile("fremd.dbf", Dbf(columns, {{"DL1ABC", "20240310", "1234", "CW", "Hans"},
+                                         {"F5XYZ", "20240311", "0905", "SSB", "Pierre"},
+                                         {"G4ABC", "20240312", "13:45", "CW", "John"},
+                                         {"OE1AA", "20240313", "214530", "CW", "Fritz"},
+                                         {"SP9AB", "20240314", "07:08:09", "CW", "Jerzy"}}));
+    StartProgram();
+    Responder.AnswerModal(mrOk, [] {
+        QWidget* window = WindowTitled("Quorvante - Datenimport");
+        ClickOption(window, "anderes Logbuch (Importassistent)");
+        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Responder.AnswerModal(iwFileKnown);
+    Responder.AnswerFile(Dir.File("fremd.dbf"));
+    Responder.AnswerModal(mrOk, [] { ClickOption(WindowTitled("LogbuchFrage"), "anderes Logbuchprogramm"); });
+    Responder.AnswerModal(mrOk);     // the field assignment, as the column names give it
+    Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+    Responder.AnswerModal(mrOk);     // the reconciliation's question
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogImport);
+    EXPECT_TRUE(Responder.AllAnswered());
+    const std::vector<TRoadQso> expected = {{"DL1ABC", "10.03.2024", "12:34:00", "Hans"},
+                                            {"F5XYZ", "11.03.2024", "09:05:00", "Pierre"},
+                                            {"G4ABC", "12.03.2024", "13:45:00", "John"},
+                                            {"OE1AA", "13.03.2024", "21:45:30", "Fritz"},
+                                            {"SP9AB", "14.03.2024", "07:08:09", "Jerzy"}};
+    EXPECT_EQ(ReadBackLogbook(), expected);
 }
