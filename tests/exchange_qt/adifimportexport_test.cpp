@@ -77,12 +77,7 @@ protected:
         EXPECT_EQ(DbShellStatus, 0);
         const int32_t remembered = CurrentLogbookNumber;
         CurrentLogbookNumber = number;
-        TLogbookDefinition& d = CurrentProject->Logbook;
-        std::memset(d.ExportColumnOrder, 0, sizeof d.ExportColumnOrder);
-        std::memset(d.ExportColumnOrder53To72, 0, sizeof d.ExportColumnOrder53To72);
-        for (size_t i = 0; i < fields.size(); ++i)
-            d.ExportColumnOrder[i] = fields[i];
-        WriteCurrentProject();
+        SetExportColumns(fields);
         TExportRun run;
         run.Kind = ExportAdif;
         run.FileName = Dir.File("export.adi");

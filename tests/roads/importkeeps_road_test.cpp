@@ -2,11 +2,10 @@
 // names where the frequency gives none, and the start time of a dBase column without a time picture.
 #include "exchange/logbuchfrage.h"
 #include "tests/roads/road_fixture.h"
+#include "tests/support/dbf_file.h"
 
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <cstring>
 
 namespace {
 
@@ -23,40 +22,6 @@ std::ostream& operator<<(std::ostream& out, const TKeptQso& q) {
 
 std::string Tag(const std::string& name, const std::string& value) {
     return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
-}
-
-// A dBase file of these columns (name, type, width) and rows, each value padded to its width.
-struct TDbfColumn {
-    const char* Name;
-    char Type;
-    uint8_t Width;
-};
-
-std::string Dbf(const std::vector<TDbfColumn>& columns, const std::vector<std::vector<std::string>>& rows) {
-    uint16_t recordLength = 1;
-    for (const TDbfColumn& c : columns)
-        recordLength = static_cast<uint16_t>(recordLength + c.Width);
-    const auto headerLength = static_cast<uint16_t>(32 + 32 * columns.size() + 1);
-    const auto count = static_cast<int32_t>(rows.size());
-    std::string dbf(32, '\0');
-    dbf[0] = 3;
-    std::memcpy(&dbf[4], &count, 4);
-    std::memcpy(&dbf[8], &headerLength, 2);
-    std::memcpy(&dbf[10], &recordLength, 2);
-    for (const TDbfColumn& c : columns) {
-        std::string descriptor(32, '\0');
-        std::memcpy(&descriptor[0], c.Name, std::strlen(c.Name));
-        descriptor[11] = c.Type;
-        descriptor[16] = static_cast<char>(c.Width);
-        dbf += descriptor;
-    }
-    dbf += '\x0d';
-    for (const std::vector<std::string>& row : rows) {
-        dbf += ' ';
-        for (size_t i = 0; i < columns.size(); ++i)
-            dbf += (row[i] + std::string(columns[i].Width, ' ')).substr(0, columns[i].Width);
-    }
-    return dbf;
 }
 
 // Clicks the radio button of that caption in the window, on its circle.
@@ -153,11 +118,11 @@ TEST_F(TImportKeepsRoadTest, ABandTheTableLacksIsNamedInTheReport) {
 TEST_F(TImportKeepsRoadTest, ADbaseStartTimeWithoutATimePictureArrivesAsItReads) {
     const std::vector<TDbfColumn> columns = {
         {"CALL", 'C', 12}, {"QSO_DATE", 'D', 8}, {"TIME_ON", 'C', 8}, {"MODE", 'C', 6}, {"NAME", 'C', 10}};
-    WriteFile("fremd.dbf", Dbf(columns, {{"DL1ABC", "20240310", "1234", "CW", "Hans"},
-                                         {"F5XYZ", "20240311", "0905", "SSB", "Pierre"},
-                                         {"G4ABC", "20240312", "13:45", "CW", "John"},
-                                         {"OE1AA", "20240313", "214530", "CW", "Fritz"},
-                                         {"SP9AB", "20240314", "07:08:09", "CW", "Jerzy"}}));
+    WriteFile("fremd.dbf", DbfFileBytes(columns, {{"DL1ABC", "20240310", "1234", "CW", "Hans"},
+                                                  {"F5XYZ", "20240311", "0905", "SSB", "Pierre"},
+                                                  {"G4ABC", "20240312", "13:45", "CW", "John"},
+                                                  {"OE1AA", "20240313", "214530", "CW", "Fritz"},
+                                                  {"SP9AB", "20240314", "07:08:09", "CW", "Jerzy"}}));
     StartProgram();
     Responder.AnswerModal(mrOk, [] {
         QWidget* window = WindowTitled("Quorvante - Datenimport");
