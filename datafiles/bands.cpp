@@ -45,6 +45,21 @@ constexpr TBand Bands[] = {
     {'t', 4, 0, 0, "4 m", "     "},
 };
 
+// Ranges the band plans of today add to the table's: 2 m up to 148 MHz (IARU regions 2 and 3) and
+// 4 m from 70 to 70.5 MHz (region 1). The earlier product's keys know only the table's ranges.
+struct TPlanRange {
+    double Metres;
+    double Low; // excluded
+    double High;
+};
+constexpr TPlanRange PlanRanges[] = {{2, 146, 148}, {4, 69.9999, 70.5}};
+
+double TableFrequencyToBandMetres(double mhz) {
+    for (const TBand& b : Bands)
+        if (b.High > 0 && mhz > b.Low && mhz <= b.High) return b.Metres;
+    return 0;
+}
+
 // The order in which a band in metres is matched to its code.
 constexpr TBandCode CodeOrder[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j',
                                    't', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's'};
@@ -127,6 +142,14 @@ constexpr TSpellings BandTextSpellings[] = {
     {'s', {"1.2 CM", "1,2 CM", "1,2 C", "1.2CM", "1,2CM", "1,2C", "1.2", "1,2"}},
     {'t', {"4 M", "4M", "4"}},
 };
+
+struct TAdifBand {
+    TBandCode Code;
+    const char* Name;
+    const char* Upper;
+};
+
+constexpr TAdifBand AdifBandNames[] = {{'r', "2190m", "2190M"}, {'s', "1.25cm", "1.25CM"}};
 
 struct TFrequencySpellings {
     double Mhz;
@@ -257,8 +280,9 @@ bool CompareFormattedReals(int intDigits, int decimals, char op, double x, doubl
 }
 
 double FrequencyToBandMetres(double mhz) {
-    for (const TBand& b : Bands)
-        if (b.High > 0 && mhz > b.Low && mhz <= b.High) return b.Metres;
+    if (const double metres = TableFrequencyToBandMetres(mhz); metres != 0) return metres;
+    for (const TPlanRange& r : PlanRanges)
+        if (mhz > r.Low && mhz <= r.High) return r.Metres;
     return 0;
 }
 
@@ -296,6 +320,21 @@ TBandCode BandTextToBandCode(const std::string& text) {
     for (const TSpellings& s : BandTextSpellings)
         if (IsOneOf(t, s.Texts)) return s.Code;
     return 0;
+}
+
+std::string BandTextToAdifBand(const std::string& text) {
+    const std::string band = WithoutBlanks(text, true);
+    const TBandCode code = BandTextToBandCode(band);
+    for (const TAdifBand& a : AdifBandNames)
+        if (a.Code == code) return a.Name;
+    return band;
+}
+
+TBandCode AdifBandToBandCode(const std::string& adifBand) {
+    const std::string t = UpperCaseDe(WithoutBlanks(adifBand, true));
+    for (const TAdifBand& a : AdifBandNames)
+        if (t == a.Upper) return a.Code;
+    return BandTextToBandCode(t);
 }
 
 double FrequencyOfBandText(const std::string& text) {
@@ -442,6 +481,11 @@ TBandCode Zlx98FrequencyToBandCode(double mhz) {
         if (mhz > b.Low && mhz <= b.High) return b.Code;
     }
     return ' ';
+}
+
+TBandCode Zlx2000FrequencyToBandCode(double mhz) {
+    const TBand* b = BandOfMetres(TableFrequencyToBandMetres(mhz));
+    return b ? b->Code : ' ';
 }
 
 TModeClass Zlx98ModeClass(const std::string& mode) {

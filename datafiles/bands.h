@@ -8,7 +8,7 @@
 // Mode classes: 'a' CW, 'b' SSB, 'c' AM, 'd' FM, 'e' RTTY, 'f' AMTOR, 'g' PACTOR, 'h' FAX, 'i' ATV,
 // 'j' SSTV, 'k' SAT, 'l' PSK31, 'm' PKT, ' ' anything else.
 // Frequencies are MHz. Ranges exclude their lower edge and include the upper one; 40 m reaches
-// 7.3 MHz and 80 m 4.0 MHz, as the band plans of today have it.
+// 7.3 MHz, 80 m 4.0 MHz and 2 m 148 MHz, and 4 m is 70 to 70.5 MHz, as the band plans of today have it.
 #pragma once
 
 #include <string>
@@ -34,6 +34,11 @@ std::string BandTextOfFrequencyPadded(bool removeBlanks, double mhz);
 // "all" for '0', "???" for an unknown code.
 std::string BandCodeToText(TBandCode code, bool removeBlanks);
 TBandCode BandTextToBandCode(const std::string& text);
+// ADIF names two bands otherwise than the band table: "2190m" for 2189 m and "1.25cm" for 1.2 cm.
+// The ADIF band name of a band text (blanks removed); the band code of an ADIF band name, 0 for a band
+// the table lacks ("60m", "630m").
+std::string BandTextToAdifBand(const std::string& text);
+TBandCode AdifBandToBandCode(const std::string& adifBand);
 // The default frequency of a band text, 0 when unknown. A bare "6" is 6 cm here.
 double FrequencyOfBandText(const std::string& text);
 // The text that fills a missing frequency from a band ("  7,000"), empty when unknown.
@@ -57,3 +62,5 @@ bool ModesMatch(const std::string& first, const std::string& second);
 // The key rules of the earlier product's 98 format: 160 m starts above 1.814, no 2189 m and 1.2 cm.
 TBandCode Zlx98FrequencyToBandCode(double mhz);
 TModeClass Zlx98ModeClass(const std::string& mode);
+// The key rules of the earlier product's 99 and 2000 formats: 2 m ends at 146 MHz, no frequency gives 4 m.
+TBandCode Zlx2000FrequencyToBandCode(double mhz);

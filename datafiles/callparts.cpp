@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -381,15 +382,27 @@ void DxccNumberTextToPrefix(const std::string& number, std::string& text) {
     if (value >= 1 && value <= 512) text = DxccNumberTable[static_cast<size_t>(value)];
 }
 
+namespace {
+
+// The generated prefix table names these entities by their main prefix in the country files.
+constexpr const char* LaterPrefixes[] = {"VP6D", "4O", "KH8/S", "FJ", "PJ2", "PJ7", "PJ5", "PJ4", "Z8", "Z6"};
+
+} // namespace
+
+int LaterAdifDxccCode(const std::string& prefix) {
+    const std::string p = TrimWhite(prefix);
+    for (size_t i = 0; i < std::size(LaterPrefixes); ++i)
+        if (p == LaterPrefixes[i]) return 513 + static_cast<int>(i);
+    return 0;
+}
+
 void AdifDxccCodeToPrefix(const std::string& number, std::string& text) {
     DxccNumberTextToPrefix(number, text);
     if (!text.empty()) return;
-    // The generated prefix table names these entities by their main prefix in the country files.
-    static const char* const Later[] = {"VP6D", "4O", "KH8/S", "FJ", "PJ2", "PJ7", "PJ5", "PJ4", "Z8", "Z6"};
     const std::string digits = TrimWhite(number);
     if (digits.size() != 3 || digits.find_first_not_of("0123456789") != std::string::npos) return;
     const int value = std::stoi(digits);
-    if (value >= 513 && value <= 522) text = PadStr(Later[value - 513], 5);
+    if (value >= 513 && value <= 522) text = PadStr(LaterPrefixes[value - 513], 5);
 }
 
 void Zlx98CallPart(const std::string& callsign, int selector, std::string& part) {

@@ -51,6 +51,8 @@ int DxccTableNumberOf(const std::string& prefix);
 // the entities added to the ADIF list after the table (513..522) the prefix the prefix table names
 // them by; otherwise empty.
 void AdifDxccCodeToPrefix(const std::string& number, std::string& text);
+// The other way for those later entities: the code (513..522) of such a prefix, 0 for any other.
+int LaterAdifDxccCode(const std::string& prefix);
 
 // The 46 prefix patterns of the 98 format: '#' a digit in the first position, '*' a letter and '~'
 // anything in the second.

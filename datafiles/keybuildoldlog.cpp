@@ -21,7 +21,7 @@ void Zalix293Key(const void* record, TZlxFormat format, uint16_t keyNr, std::str
         return PadStr(part, 14);
     };
     auto m = [&] { return std::string(1, ModeToModeClass(r.Text(71))); };
-    auto b = [&] { return std::string(1, FrequencyToBandCode(r.Real48(52))); };
+    auto b = [&] { return std::string(1, Zlx2000FrequencyToBandCode(r.Real48(52))); };
     auto group = [&](bool flag) { return std::string(1, ModeClassToStatGroup(r.Text(71), flag)); };
     auto q = [&] {
         const char c = static_cast<char>(r.Byte(169));

@@ -132,4 +132,7 @@ void DxccPrefixToNumberText(const std::string& prefix, std::string& text) {
     // A table entry of the entity knows its number best.
     TPrefixRecord entry{};
     if (FindPrefixEntry(p, &entry) == 0) text = FormatLongPicture("###", entry.EntityNumber);
+    // The entities the number table was made before are known by their ADIF code all the same.
+    if (text.empty())
+        if (const int later = LaterAdifDxccCode(p); later != 0) text = std::to_string(later);
 }

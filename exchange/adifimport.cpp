@@ -1,6 +1,7 @@
 #include "exchange/adifimport.h"
 
 #include "core/settings.h"
+#include "datafiles/bands.h"
 #include "datafiles/callparts.h"
 #include "datafiles/fieldpos.h"
 #include "datafiles/logbuch.h"
@@ -593,11 +594,23 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     columns.Next = 0; // however the columns came about
     int dxccColumn = -1;
     int qslReceivedColumn = -1;
+    std::vector<bool> bandColumn(static_cast<size_t>(columns.Count));
     for (int i = 0; i < columns.Count; ++i) {
         const std::string upper = UpperAscii(columns.Names[static_cast<size_t>(i)]);
         if (upper == "DXCC") dxccColumn = i;
         if (upper == "QSL_RCVD") qslReceivedColumn = i;
+        bandColumn[static_cast<size_t>(i)] = upper == "BAND" || upper == "BAND_TX" || upper == "BAND_RX";
     }
+    // Bands the table lacks are named in the report; a file mostly repeats the band it named last.
+    std::string knownBand;
+    const auto checkBand = [&knownBand](std::string_view band) {
+        if (band.empty() || band == knownBand) return;
+        std::vector<std::string>& unknown = LastImportReport.UnknownBands;
+        if (AdifBandToBandCode(std::string(band)) != 0)
+            knownBand = band;
+        else if (std::find(unknown.begin(), unknown.end(), band) == unknown.end())
+            unknown.emplace_back(band);
+    };
     std::array<std::string_view, ImportColumnCount> values;
     std::array<std::string, ImportColumnCount> owned;
     std::string row;
@@ -639,6 +652,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 }
                 MendValue(value, own, column == dxccColumn, column == qslReceivedColumn);
                 values[static_cast<size_t>(column)] = value;
+                if (bandColumn[static_cast<size_t>(column)]) checkBand(value);
                 if (!value.empty()) any = true;
             }
             ++collected;

@@ -210,13 +210,7 @@ std::string ExportFrequencyText(const std::string& value) {
 }
 
 std::string AdifBandName(const std::string& band) {
-    std::string b = band;
-    b.erase(std::remove(b.begin(), b.end(), ' '), b.end());
-    const std::string upper = UpperCaseDe(b);
-    // The band table's own texts for these two are not ADIF band names.
-    if (upper == "2189M") return "2190m";
-    if (upper == "1.2CM" || upper == "1,2CM") return "1.25cm";
-    return b;
+    return BandTextToAdifBand(band);
 }
 
 std::string ExportBandOfFrequency(const std::string& frequency) {

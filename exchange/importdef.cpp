@@ -323,6 +323,15 @@ std::string ImportReportText(const TImportReport& r) {
                                     names + ".",
                                 "Not taken: " + names + "."));
     }
+    if (!r.UnknownBands.empty()) {
+        std::string bands;
+        for (const std::string& band : r.UnknownBands)
+            bands += (bands.empty() ? "" : ", ") + band;
+        lines.push_back(LangStr("B\xE4nder, die die Bandtabelle nicht kennt (ohne Band \xFC"
+                                "bernommen): " +
+                                    bands + ".",
+                                "Bands the band table does not know (taken without band): " + bands + "."));
+    }
     if (r.UnmappedCharacters > 0)
         lines.push_back(LangStr(
             n(r.UnmappedCharacters) + " Zeichen ohne Entsprechung im Zeichensatz wurden durch \"?\" ersetzt.",

@@ -155,6 +155,7 @@ struct TImportReport {
     int32_t DeletedRecords = 0;
     int32_t DroppedColumns = 0;
     std::vector<std::string> DroppedNames; // all of them, in the order the file names them
+    std::vector<std::string> UnknownBands; // bands the band table lacks, each once, as the file names them
 };
 // The report of the last reader run; every reader clears it at its start.
 extern TImportReport LastImportReport;

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/progress.h"
 #include "core/settings.h"
+#include "datafiles/bands.h"
 #include "datafiles/callparts.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogreference.h"
@@ -62,9 +63,18 @@ std::string SourceField(uint8_t field) {
     return value;
 }
 
+// A time a column without a time picture gives as the file holds it: HHMM or HHMMSS in digits.
+std::string TimeOfDigits(const std::string& text) {
+    const std::string digits = TrimWhite(text);
+    if ((digits.size() != 4 && digits.size() != 6) || digits.find_first_not_of("0123456789") != std::string::npos)
+        return text;
+    const TTimeOfDay seconds = ParseTimeSeconds(digits.size() == 4 ? "hhmm" : "hhmmss", digits);
+    return seconds == BadTimeOfDay ? text : FormatTimePicture("hh:mm:ss", seconds);
+}
+
 // The start time with its seconds where the source keeps them (the field reads as hh:mm).
 std::string SourceStartTime() {
-    std::string time = SourceField(44);
+    std::string time = TimeOfDigits(SourceField(44));
     const TLogbookDefinition& d = CurrentProject->Logbook;
     int32_t position = FieldMapValue(d, 44);
     if (position == 0) position = FieldMapValue(d, 28);
@@ -77,6 +87,21 @@ std::string SourceStartTime() {
         if (exact.size() == 8 && exact[2] == ':' && exact.compare(0, 5, time, 0, 5) == 0) time = exact;
     }
     return time;
+}
+
+// The frequency, or the frequency that stands for the band where the source gives none. The field
+// reader finds that for the band table's spellings; ADIF names 2189 m and 1.2 cm otherwise.
+void CopyFrequencyOrBand(std::vector<std::pair<uint8_t, std::string>>& writes, uint8_t frequencyField,
+                         uint8_t bandField) {
+    std::string frequency = SourceField(frequencyField);
+    std::string band;
+    if (StrToReal(frequency) == 0) {
+        band = SourceField(bandField);
+        if (const TBandCode code = AdifBandToBandCode(band); code != 0)
+            frequency = TrimWhite(BandTextToFrequencyText(BandCodeToText(code, false)));
+    }
+    writes.emplace_back(frequencyField, frequency);
+    if (StrToReal(frequency) == 0) writes.emplace_back(bandField, band);
 }
 
 bool IsOneOf(char c, const char* set) {
@@ -209,8 +234,8 @@ TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
     q.Writes.emplace_back(12, CharToStr(received));
 
     copy(16);
-    if (StrToReal(copy(18)) == 0) copy(17);
-    if (StrToReal(copy(41)) == 0) copy(40);
+    CopyFrequencyOrBand(q.Writes, 18, 17);
+    CopyFrequencyOrBand(q.Writes, 41, 40);
     std::string name = SourceField(19);
     std::string qth = SourceField(20);
     if (swisslog) SplitSwisslogNameQth(name, qth);

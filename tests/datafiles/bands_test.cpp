@@ -11,13 +11,16 @@ TEST(Bands, FrequencyToBandCodeAtTheBandEdges) {
         double Mhz;
         TBandCode Code;
     };
+    // 146 to 148 MHz is 2 m in regions 2 and 3, 70 to 70.5 MHz 4 m in region 1.
     const TCase cases[] = {
-        {1.809, ' '},  {1.8091, 'a'},  {2.0, 'a'},    {2.0001, ' '},  {3.4999, ' '}, {3.5, 'b'},
-        {3.8, 'b'},    {3.95, 'b'},    {4.0, 'b'},    {4.0001, ' '},  {7.0, 'c'},    {7.1, 'c'},
-        {7.2, 'c'},    {7.3, 'c'},     {7.3001, ' '}, {10.15, 'd'},   {10.2, 'd'},   {10.2001, ' '},
-        {14.35, 'e'},  {18.1, 'f'},    {21.45, 'g'},  {24.95, 'h'},   {28.5, 'i'},   {50.1, 'j'},
-        {70.2, ' '},   {144.3, 'k'},   {432.1, 'l'},  {1296.0, 'm'},  {2320.0, 'n'}, {3400.1, 'o'},
-        {5760.0, 'p'}, {10368.0, 'q'}, {0.1375, 'r'}, {24048.0, 's'}, {0.0, ' '},    {-14.0, ' '},
+        {1.809, ' '},  {1.8091, 'a'},  {2.0, 'a'},    {2.0001, ' '},   {3.4999, ' '},  {3.5, 'b'},
+        {3.8, 'b'},    {3.95, 'b'},    {4.0, 'b'},    {4.0001, ' '},   {7.0, 'c'},     {7.1, 'c'},
+        {7.2, 'c'},    {7.3, 'c'},     {7.3001, ' '}, {10.15, 'd'},    {10.2, 'd'},    {10.2001, ' '},
+        {14.35, 'e'},  {18.1, 'f'},    {21.45, 'g'},  {24.95, 'h'},    {28.5, 'i'},    {50.1, 'j'},
+        {70.2, 't'},   {144.3, 'k'},   {432.1, 'l'},  {1296.0, 'm'},   {2320.0, 'n'},  {3400.1, 'o'},
+        {5760.0, 'p'}, {10368.0, 'q'}, {0.1375, 'r'}, {24048.0, 's'},  {0.0, ' '},     {-14.0, ' '},
+        {146.0, 'k'},  {146.655, 'k'}, {148.0, 'k'},  {148.0001, ' '}, {69.9999, ' '}, {70.0, 't'},
+        {70.5, 't'},   {70.5001, ' '},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Mhz);
@@ -26,7 +29,36 @@ TEST(Bands, FrequencyToBandCodeAtTheBandEdges) {
     }
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(7.25), 40);
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(432.0), 0.7);
-    EXPECT_DOUBLE_EQ(FrequencyToBandMetres(70.2), 0);
+    EXPECT_DOUBLE_EQ(FrequencyToBandMetres(70.2), 4);
+}
+
+TEST(Bands, TheEarlierProductsKeysKeepTheTablesRanges) {
+    EXPECT_EQ(Zlx2000FrequencyToBandCode(144.3), 'k');
+    EXPECT_EQ(Zlx2000FrequencyToBandCode(146.655), ' ');
+    EXPECT_EQ(Zlx2000FrequencyToBandCode(70.2), ' ');
+    EXPECT_EQ(Zlx2000FrequencyToBandCode(7.25), 'c');
+    EXPECT_EQ(Zlx98FrequencyToBandCode(146.655), ' ');
+}
+
+TEST(Bands, AdifBandNamesBothWays) {
+    struct TCase {
+        const char* Adif;
+        TBandCode Code;
+    };
+    const TCase cases[] = {{"2190m", 'r'}, {"160m", 'a'}, {"20M", 'e'},    {"4m", 't'}, {"2m", 'k'},
+                           {"70cm", 'l'},  {"6cm", 'p'},  {"1.25cm", 's'}, {"60m", 0},  {"630m", 0},
+                           {"1.25m", 0},   {"33cm", 0},   {"", 0},         {"submm", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Adif);
+        EXPECT_EQ(AdifBandToBandCode(c.Adif), c.Code);
+        if (c.Code != 0) {
+            EXPECT_EQ(AdifBandToBandCode(BandTextToAdifBand(BandCodeToText(c.Code, false))), c.Code);
+        }
+    }
+    EXPECT_EQ(BandTextToAdifBand("2189m"), "2190m");
+    EXPECT_EQ(BandTextToAdifBand("1.2cm"), "1.25cm");
+    EXPECT_EQ(BandTextToAdifBand("70 cm"), "70cm");
+    EXPECT_EQ(BandTextToAdifBand("60m"), "60m");
 }
 
 TEST(Bands, TextsOfBandsAndCodes) {

@@ -1,6 +1,7 @@
 // Conversions of the previous version's tables at open, the label designs, and the look-ups in the
 // reference tables.
 #include "components/tagfields.h"
+#include "datafiles/callparts.h"
 #include "datafiles/keybuild.h"
 #include "datafiles/keyparts.h"
 #include "datafiles/prefixlookup.h"
@@ -245,6 +246,23 @@ TEST_F(TCatalogueTest, EntityNumbersOfPrefixes) {
     EXPECT_EQ(text, "199"); // the table's entry wins over the fixed number
     DxccPrefixToNumberText("QQ9", text);
     EXPECT_EQ(text, "  7");
+    ClosePrefixFile();
+}
+
+TEST_F(TCatalogueTest, TheEntitiesAfterTheNumberTableGetTheirAdifCodesBack) {
+    std::string text;
+    // Not PJ2, PJ7 and FJ: the number table holds them for the entities that had them before.
+    for (const char* code : {"514", "515", "519", "520", "521", "522"}) {
+        std::string prefix;
+        AdifDxccCodeToPrefix(code, prefix);
+        ASSERT_FALSE(prefix.empty()) << code;
+        DxccPrefixToNumberText(prefix, text);
+        EXPECT_EQ(text, code) << prefix;
+    }
+    ASSERT_TRUE(OpenPrefixFile());
+    AddPrefix(PrefixFile, PrefixBuffer, "Z6", "Z6", 296);
+    DxccPrefixToNumberText("Z6", text);
+    EXPECT_EQ(text, "296") << "the prefix table's entry wins";
     ClosePrefixFile();
 }
 

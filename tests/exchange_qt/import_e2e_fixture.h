@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -159,6 +160,16 @@ protected:
         EXPECT_EQ(window.lbeendet.Caption(), "beendet") << ImportFailureText(window.Tally);
         EXPECT_EQ(window.ModalResult(), mrOk);
         EXPECT_TRUE(Responder.AllAnswered());
+    }
+
+    // The export columns of the current logbook, in this order.
+    static void SetExportColumns(const std::vector<uint8_t>& fields) {
+        TLogbookDefinition& d = CurrentProject->Logbook;
+        std::memset(d.ExportColumnOrder, 0, sizeof d.ExportColumnOrder);
+        std::memset(d.ExportColumnOrder53To72, 0, sizeof d.ExportColumnOrder53To72);
+        for (size_t i = 0; i < fields.size(); ++i)
+            d.ExportColumnOrder[i] = fields[i];
+        WriteCurrentProject();
     }
 
     // The logbooks other than the fixture's own.

@@ -8,6 +8,7 @@
 #include "exchange/foreignformats.h"
 #include "exchange/importassist3.h"
 #include "tests/exchange_qt/import_e2e_fixture.h"
+#include "tests/support/dbf_file.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -46,16 +47,6 @@ protected:
     static std::string FileText(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // The export columns of the current logbook, in this order.
-    static void SetExportColumns(const std::vector<uint8_t>& fields) {
-        TLogbookDefinition& d = CurrentProject->Logbook;
-        std::memset(d.ExportColumnOrder, 0, sizeof d.ExportColumnOrder);
-        std::memset(d.ExportColumnOrder53To72, 0, sizeof d.ExportColumnOrder53To72);
-        for (size_t i = 0; i < fields.size(); ++i)
-            d.ExportColumnOrder[i] = fields[i];
-        WriteCurrentProject();
     }
 
     // The QSOs stored in the own logbook, so that its export can write them.
@@ -173,45 +164,19 @@ TEST_F(TFilesE2eTest, ASemicolonListDescribedThroughTheAssistantArrivesWhole) {
 // A dBase file of the QSOs: the columns' values in the order call, date, time, mode, frequency,
 // name, QTH, locator, QSL sent, QSL received, DXCC, CQ zone; the QSL marks "S" and "J" written as
 // the program writing the file writes them.
-struct TDbfColumn {
-    const char* Name;
-    char Type;
-    uint8_t Width;
-};
-
 std::string DbfOf(const std::vector<TDbfColumn>& columns, const std::vector<TE2eQso>& qsos,
                   const std::string& sentMark, const std::string& receivedMark) {
-    uint16_t recordLength = 1;
-    for (const TDbfColumn& c : columns)
-        recordLength = static_cast<uint16_t>(recordLength + c.Width);
-    const auto headerLength = static_cast<uint16_t>(32 + 32 * columns.size() + 1);
-    const auto count = static_cast<int32_t>(qsos.size());
-    std::string dbf(32, '\0');
-    dbf[0] = 3;
-    std::memcpy(&dbf[4], &count, 4);
-    std::memcpy(&dbf[8], &headerLength, 2);
-    std::memcpy(&dbf[10], &recordLength, 2);
-    for (const TDbfColumn& c : columns) {
-        std::string descriptor(32, '\0');
-        std::memcpy(&descriptor[0], c.Name, std::strlen(c.Name));
-        descriptor[11] = c.Type;
-        descriptor[16] = static_cast<char>(c.Width);
-        dbf += descriptor;
-    }
-    dbf += '\x0d';
+    std::vector<std::vector<std::string>> rows;
     for (const TE2eQso& q : qsos) {
         char date[16], time[8];
         std::snprintf(date, sizeof date, "%04d%02d%02d", q.Year, q.Month, q.Day);
         std::snprintf(time, sizeof time, "%02d:%02d", q.Hour, q.Minute);
         const std::string sent = q.QslSent == 'S' ? sentMark : std::string(1, q.QslSent);
         const std::string rcvd = q.QslRcvd == 'J' ? receivedMark : "N";
-        const std::string values[] = {q.Call, date,      time, q.Mode, E2eMhz(q.Mhz), q.Name,
-                                      q.Qth,  q.Locator, sent, rcvd,   q.Dxcc,        q.Cqz};
-        dbf += ' ';
-        for (size_t i = 0; i < columns.size(); ++i)
-            dbf += (values[i] + std::string(columns[i].Width, ' ')).substr(0, columns[i].Width);
+        rows.push_back(
+            {q.Call, date, time, q.Mode, E2eMhz(q.Mhz), q.Name, q.Qth, q.Locator, sent, rcvd, q.Dxcc, q.Cqz});
     }
-    return dbf;
+    return DbfFileBytes(columns, rows);
 }
 
 std::map<int, std::string> DbfExpected(const TE2eQso& q) {

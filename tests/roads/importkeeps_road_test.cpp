@@ -1,0 +1,150 @@
+// Imports through the main window's "Logbuchimport" keep what the operator logged: the band the file
+// names where the frequency gives none, and the start time of a dBase column without a time picture.
+#include "exchange/logbuchfrage.h"
+#include "tests/roads/road_fixture.h"
+#include "tests/support/dbf_file.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// A QSO read back with the fields these roads look at.
+struct TKeptQso {
+    std::string Call, Date, Time, Band, BandCode, Frequency;
+    bool operator==(const TKeptQso&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TKeptQso& q) {
+    return out << q.Call << " " << q.Date << " " << q.Time << " band \"" << q.Band << "\" code \""
+               << q.BandCode << "\" freq \"" << q.Frequency << "\"";
+}
+
+std::string Tag(const std::string& name, const std::string& value) {
+    return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+}
+
+// Clicks the radio button of that caption in the window, on its circle.
+void ClickOption(QWidget* window, const std::string& caption) {
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QRadioButton* option = ChildWithText<QRadioButton>(window, caption);
+    ASSERT_NE(option, nullptr) << caption;
+    QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, option->height() / 2));
+    QApplication::processEvents();
+}
+
+class TImportKeepsRoadTest : public TRoadTest {
+protected:
+    // Every QSO of the logbook after the program's end, by its key.
+    std::vector<TKeptQso> ReadBack() {
+        EndProgram();
+        std::vector<TKeptQso> qsos;
+        WithLogbook([&] {
+            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
+                TKeptQso q;
+                GetQsoField(1, 2, 1, q.Call);
+                GetQsoField(1, 1, 1, q.Date);
+                GetQsoField(1, 44, 1, q.Time);
+                GetQsoField(1, 17, 1, q.Band);
+                GetQsoField(1, 15, 1, q.BandCode);
+                GetQsoField(1, 18, 1, q.Frequency);
+                qsos.push_back(q);
+            }
+        });
+        return qsos;
+    }
+
+    // "Logbuchimport" of an ADIF file into the current logbook; report: the reader's report is shown.
+    void ImportAdif(const std::string& file, bool report) {
+        AnswerAdifImportStart(Dir.File(file));
+        Responder.AnswerModal(mrOk); // the field assignment, as the file names its fields
+        if (report) Responder.AnswerButton("OK");
+        Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+        Responder.AnswerModal(mrOk);     // the reconciliation's question
+        Click(Main->MenueLogbuch);
+        Click(Main->menueLogImport);
+        EXPECT_TRUE(Responder.AllAnswered());
+    }
+};
+
+} // namespace
+
+TEST_F(TImportKeepsRoadTest, TheFilesBandStaysWhereTheFrequencyGivesNone) {
+    const std::string qsos = Tag("CALL", "K1ABC") + Tag("QSO_DATE", "20240310") + Tag("TIME_ON", "150000") +
+                             Tag("MODE", "FM") + Tag("FREQ", "146.655") + Tag("BAND", "2m") + "<EOR>\n" + //
+                             Tag("CALL", "G4XYZ") + Tag("QSO_DATE", "20240311") + Tag("TIME_ON", "160000") +
+                             Tag("MODE", "SSB") + Tag("BAND", "4m") + "<EOR>\n" + //
+                             Tag("CALL", "DL1AB") + Tag("QSO_DATE", "20240312") + Tag("TIME_ON", "170000") +
+                             Tag("MODE", "CW") + Tag("FREQ", "14.025") + Tag("BAND", "20m") + "<EOR>\n" + //
+                             Tag("CALL", "OH2BH") + Tag("QSO_DATE", "20240313") + Tag("TIME_ON", "180000") +
+                             Tag("MODE", "CW") + Tag("BAND", "2190m") + "<EOR>\n";
+    WriteFile("bands.adi", "bands\n<EOH>\n" + qsos);
+    StartProgram();
+    ImportAdif("bands.adi", false);
+    // Without a frequency the QSO gets the one that stands for its band.
+    const std::vector<TKeptQso> expected = {
+        {"K1ABC", "10.03.2024", "15:00:00", "2 m", "k", "146.65500"},
+        {"G4XYZ", "11.03.2024", "16:00:00", "4 m", "t", "70.00000"},
+        {"DL1AB", "12.03.2024", "17:00:00", "20 m", "e", "14.02500"},
+        {"OH2BH", "13.03.2024", "18:00:00", "2189m", "r", "0.13700"},
+    };
+    EXPECT_EQ(ReadBack(), expected);
+}
+
+TEST_F(TImportKeepsRoadTest, ABandTheTableLacksIsNamedInTheReport) {
+    const std::string qsos = Tag("CALL", "W1AW") + Tag("QSO_DATE", "20240310") + Tag("TIME_ON", "150000") +
+                             Tag("MODE", "USB") + Tag("FREQ", "5.3515") + Tag("BAND", "60m") + "<EOR>\n" + //
+                             Tag("CALL", "VE3XYZ") + Tag("QSO_DATE", "20240311") + Tag("TIME_ON", "160000") +
+                             Tag("MODE", "CW") + Tag("BAND", "630m") + "<EOR>\n" + //
+                             Tag("CALL", "N1XX") + Tag("QSO_DATE", "20240312") + Tag("TIME_ON", "170000") +
+                             Tag("MODE", "CW") + Tag("BAND", "60m") + "<EOR>\n";
+    WriteFile("bands.adi", "bands\n<EOH>\n" + qsos);
+    StartProgram();
+    ImportAdif("bands.adi", true);
+    const std::vector<std::string> texts = Responder.Texts();
+    const auto report = std::find_if(texts.begin(), texts.end(),
+                                     [](const std::string& t) { return t.find("60m") != std::string::npos; });
+    ASSERT_NE(report, texts.end()) << "no report names the bands";
+    EXPECT_NE(report->find("60m, 630m"), std::string::npos) << *report;
+    const std::vector<TKeptQso> got = ReadBack();
+    ASSERT_EQ(got.size(), 3u) << "every QSO arrives";
+    EXPECT_EQ(got[0].Call, "W1AW");
+    EXPECT_EQ(got[0].Frequency, "5.35150");
+    EXPECT_EQ(got[1].Call, "VE3XYZ");
+    EXPECT_EQ(got[2].Call, "N1XX");
+}
+
+TEST_F(TImportKeepsRoadTest, ADbaseStartTimeWithoutATimePictureArrivesAsItReads) {
+    const std::vector<TDbfColumn> columns = {
+        {"CALL", 'C', 12}, {"QSO_DATE", 'D', 8}, {"TIME_ON", 'C', 8}, {"MODE", 'C', 6}, {"NAME", 'C', 10}};
+    WriteFile("fremd.dbf", DbfFileBytes(columns, {{"DL1ABC", "20240310", "1234", "CW", "Hans"},
+                                                  {"F5XYZ", "20240311", "0905", "SSB", "Pierre"},
+                                                  {"G4ABC", "20240312", "13:45", "CW", "John"},
+                                                  {"OE1AA", "20240313", "214530", "CW", "Fritz"},
+                                                  {"SP9AB", "20240314", "07:08:09", "CW", "Jerzy"}}));
+    StartProgram();
+    Responder.AnswerModal(mrOk, [] {
+        QWidget* window = WindowTitled("Quorvante - Datenimport");
+        ClickOption(window, "anderes Logbuch (Importassistent)");
+        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Responder.AnswerModal(iwFileKnown);
+    Responder.AnswerFile(Dir.File("fremd.dbf"));
+    Responder.AnswerModal(mrOk, [] { ClickOption(WindowTitled("LogbuchFrage"), "anderes Logbuchprogramm"); });
+    Responder.AnswerModal(mrOk);     // the field assignment, as the column names give it
+    Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+    Responder.AnswerModal(mrOk);     // the reconciliation's question
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogImport);
+    EXPECT_TRUE(Responder.AllAnswered());
+    const std::vector<TRoadQso> expected = {{"DL1ABC", "10.03.2024", "12:34:00", "Hans"},
+                                            {"F5XYZ", "11.03.2024", "09:05:00", "Pierre"},
+                                            {"G4ABC", "12.03.2024", "13:45:00", "John"},
+                                            {"OE1AA", "13.03.2024", "21:45:30", "Fritz"},
+                                            {"SP9AB", "14.03.2024", "07:08:09", "Jerzy"}};
+    EXPECT_EQ(ReadBackLogbook(), expected);
+}
