@@ -942,7 +942,7 @@ void TMaskenEditor::Druckvorschau1Click(TObject*) {
 }
 
 void TMaskenEditor::mmDruckereinrichtungClick(TObject*) {
-    TPrintDialog dialog;
+    TPrinterSetupDialog dialog;
     dialog.Execute();
 }
 

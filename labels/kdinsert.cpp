@@ -321,7 +321,7 @@ void TMaskenEditor::SelectAll() {
 
 void TMaskenEditor::PrintDesign() {
     QPrinter* printer = Printer().Handle();
-    if (printer == nullptr) return;
+    if (printer == nullptr || !Printer().ChooseOutput()) return;
     TGdiCanvas canvas(printer);
     Blatt.PrintObjects(canvas);
 }

@@ -352,6 +352,7 @@ bool TLabelPrintRun::PrintPages() {
     FPrintedPages.clear();
     FConfirmTexts.clear();
     if (FPages.empty()) return true;
+    if (!Printer().ChooseOutput()) return false;
     QPrinter* printer = Printer().Handle();
     SetupPrinterPage(*printer);
     int objects = 0;

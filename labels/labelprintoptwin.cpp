@@ -41,7 +41,7 @@ Tdruckeinrichtung::Tdruckeinrichtung() {
     pageKalibrierung.SetCaption("Kalibrierung");
     lDruckerText.SetBounds(10, 10, 60, 20);
     lDruckerText.SetCaption("Drucker:");
-    lDrucker.SetBounds(75, 10, 360, 20);
+    lDrucker.SetBounds(75, 10, 210, 20);
     lOrient.SetBounds(75, 30, 200, 20);
     lVon.SetBounds(10, 58, 90, 20);
     lVon.SetCaption("Ausdruck von");
@@ -49,6 +49,12 @@ Tdruckeinrichtung::Tdruckeinrichtung() {
     lBis.SetBounds(175, 58, 30, 20);
     lBis.SetCaption("bis");
     eBis.SetBounds(205, 56, 60, 22);
+    lKopien.SetBounds(290, 58, 50, 20);
+    lKopien.SetCaption("Kopien:");
+    eKopien.SetBounds(345, 56, 50, 22);
+    BitBtn1.SetBounds(290, 6, 150, 26);
+    BitBtn1.SetCaption("Druckereinstellungen");
+    BitBtn1.OnClick = BindEvent(this, &Tdruckeinrichtung::BitBtn1Click);
     eAlle.SetBounds(10, 84, 420, 22);
     eAlle.SetCaption("Ausdruck aller ausgew\xE4hlten Datens\xE4tze");
     eAlle.OnClick = BindEvent(this, &Tdruckeinrichtung::eAlleClick);
@@ -81,13 +87,14 @@ Tdruckeinrichtung::Tdruckeinrichtung() {
     lVersatzv.SetBounds(10, 44, 170, 20);
     lVersatzv.SetCaption("Versatz senkrecht (mm)");
     eVersatzv.SetBounds(190, 42, 40, 22);
-    lErklaerung.SetBounds(10, 76, 430, 150);
+    lErklaerung.SetBounds(10, 76, 430, 160);
     lErklaerung.SetCaption(
         "Sollten Ihre Ausdrucke immer um den gleichen Betrag\nverschoben sein, so k\xF6nnen Sie "
         "hier einen Versatz\nangeben, der die Verschiebung beseitigt und den\nAusdruck "
-        "punktgenau plaziert.\nTragen Sie hier den Abstand zwischen Seitenrand und\nlinker "
-        "bzw. oberer Nullmarke ein.");
-    Button1.SetBounds(10, 240, 160, 28);
+        "punktgenau plaziert.\nNutzen Sie bitte nie den Entwurfsmodus des Druckers,\nda dann die "
+        "Etikettenbl\xE4tter nicht 100% sorgf\xE4ltig und\np\xE4\xDFgenau eingef\xFChrt werden.\nTragen "
+        "Sie hier den Abstand zwischen Seitenrand und\nlinker bzw. oberer Nullmarke ein.");
+    Button1.SetBounds(10, 244, 160, 28);
     Button1.SetCaption("Testseite drucken");
     Button1.OnClick = BindEvent(this, &Tdruckeinrichtung::Button1Click);
     btnOK.SetBounds(282, 342, 85, 28);
@@ -115,9 +122,8 @@ void Tdruckeinrichtung::FormCreate(TObject*) {
         eEinzel.SetChecked(rec.ConfirmEachPage != 0);
         printer->setPageOrientation(rec.Landscape != 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
     }
-    lDrucker.SetCaption(printer->printerName().toStdString());
-    lOrient.SetCaption(printer->pageLayout().orientation() == QPageLayout::Landscape ? "Querformat"
-                                                                                     : "Hochformat");
+    ShowPrinter();
+    eAlleClick(nullptr);
     std::string note;
     LoadLabelNote(note);
     Memo.SetText(note);
@@ -125,9 +131,33 @@ void Tdruckeinrichtung::FormCreate(TObject*) {
     eVersatzv.SetText(TrimWhite(FormatLongPicture("##", LabelCalibrationV)));
 }
 
+void Tdruckeinrichtung::ShowPrinter() {
+    QPrinter* printer = Printer().Handle();
+    // Qt's PDF output has no printer name.
+    const std::string name = printer->printerName().toStdString();
+    lDrucker.SetCaption(
+        name.empty() && printer->outputFormat() == QPrinter::PdfFormat ? "Drucken in Datei (PDF)" : name);
+    lOrient.SetCaption(printer->pageLayout().orientation() == QPageLayout::Landscape ? "Querformat"
+                                                                                     : "Hochformat");
+    eKopien.SetText(TrimWhite(FormatLongPicture("###", printer->copyCount())));
+}
+
 void Tdruckeinrichtung::eAlleClick(TObject*) {
-    eVon.SetEnabled(!eAlle.Checked());
-    eBis.SetEnabled(!eAlle.Checked());
+    for (TEdit* edit : {&eVon, &eBis}) {
+        edit->SetEnabled(!eAlle.Checked());
+        edit->SetColor(edit->Enabled() ? clWindow : clBtnFace);
+    }
+}
+
+void Tdruckeinrichtung::BitBtn1Click(TObject*) {
+    TPrinterSetupDialog dialog;
+    dialog.Execute();
+    QPrinter* printer = Printer().Handle();
+    const bool landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
+    // Kept in the buffer; OK writes it with the rest of the record.
+    if (HasRecord()) LayoutRec(CurrentLabelRecord).Landscape = landscape ? 255 : 0;
+    printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    ShowPrinter();
 }
 
 void Tdruckeinrichtung::btnOKClick(TObject*) {
@@ -149,6 +179,7 @@ void Tdruckeinrichtung::btnOKClick(TObject*) {
 }
 
 void Tdruckeinrichtung::Button1Click(TObject*) {
+    if (!Printer().ChooseOutput()) return;
     TGdiCanvas canvas(Printer().Handle());
     DrawCalibrationPage(canvas, EditNumber(eVersatzh), EditNumber(eVersatzv));
 }

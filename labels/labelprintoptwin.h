@@ -25,6 +25,9 @@ public:
     TLabel lBis{&pageOptionen};
     TEdit eBis{&pageOptionen};
     TCheckBox eAlle{&pageOptionen};
+    TLabel lKopien{&pageOptionen};
+    TEdit eKopien{&pageOptionen};
+    TButton BitBtn1{&pageOptionen};
     TCheckBox eEinzel{&pageOptionen};
     TGroupBox gbAusrichtung{&pageOptionen};
     TPanel pnlHoriz{&gbAusrichtung};
@@ -49,8 +52,12 @@ public:
     TButton btnAbbrechen{this};
 
     void FormCreate(TObject* Sender);
+    // The printer's name, orientation and copy count in their captions.
+    void ShowPrinter();
     void btnOKClick(TObject* Sender);
     void eAlleClick(TObject* Sender);
+    // "Druckereinstellungen"
+    void BitBtn1Click(TObject* Sender);
     // "Testseite drucken"
     void Button1Click(TObject* Sender);
 };

@@ -39,8 +39,9 @@ TLabelContainer* LabelGroupStore = nullptr;
 
 namespace {
 
+// Without a system printer Qt's PDF output is the printer.
 bool DefaultPrinterInstalled() {
-    return !Printer().OutputFileName().empty() || !QPrinterInfo::availablePrinters().isEmpty();
+    return Printer().Handle()->isValid();
 }
 
 std::string DesignFormatName() {

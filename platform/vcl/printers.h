@@ -1,9 +1,10 @@
 // The printer and the print dialog.
 //
 // TPrinter prints through Qt's printer: the operator's printer as the print dialog chose it, or a
-// PDF file when an output file is set (the tests print to PDF and read it back). Its canvas draws in
-// printer dots; PageWidth/PageHeight and the resolution are in dots too. The print dialog goes
-// through the responder (as the modal window "TPrintDialog"), so tests answer it like any other.
+// PDF file when an output file is set (the tests print to PDF and read it back). Without a system
+// printer Qt's PDF output is the printer, and ChooseOutput asks for its file at print time. Its canvas
+// draws in printer dots; PageWidth/PageHeight and the resolution are in dots too. The print dialog
+// goes through the responder (as the modal window "TPrintDialog"), so tests answer it like any other.
 #pragma once
 
 #include "platform/vcl/graphics.h"
@@ -37,13 +38,21 @@ public:
     // A PDF file instead of the printer; empty prints to the printer again.
     void SetOutputFileName(const std::string& fileName);
     std::string OutputFileName() const;
+    // Called when printing starts, before the first page: when the output is a PDF whose file nobody
+    // set (no system printer), the operator chooses the file through the save dialog; a file chosen
+    // here is asked for again at the next print. False when the operator cancels: print nothing.
+    bool ChooseOutput();
     QPrinter* Handle() const { return FPrinter.get(); }
 
 private:
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<TCanvas> FCanvas;
     int FPageNumber = 0;
+    bool FFileChosenAtPrint = false;
 };
+
+// True when the system has a printer; without one the program prints to PDF files.
+bool SystemPrinterInstalled();
 
 // The program's one printer.
 TPrinter& Printer();
@@ -53,6 +62,13 @@ constexpr int ScreenPixelsPerInch = 96;
 
 class TPrintDialog {
 public:
-    // True when the operator chose to print.
+    // True when the operator chose to print (and, without a system printer, the PDF file).
+    bool Execute();
+};
+
+// The printer setup: printer, orientation and copies are chosen, nothing is printed (as the modal
+// window "TPrinterSetupDialog").
+class TPrinterSetupDialog {
+public:
     bool Execute();
 };

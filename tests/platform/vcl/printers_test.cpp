@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinter>
+
 #include <fstream>
 
 namespace {
@@ -42,8 +44,11 @@ TEST(Printer, DialogsGoThroughTheResponder) {
     TScriptedResponder responder;
     responder.AnswerModal(mrCancel);
     EXPECT_FALSE(TPrintDialog().Execute());
+    TTempDir dir;
+    Printer().SetOutputFileName(dir.File("dialog.pdf"));
     responder.AnswerModal(mrOk);
     EXPECT_TRUE(TPrintDialog().Execute());
+    Printer().SetOutputFileName("");
     TFontDialog fonts;
     fonts.Font.SetName("Arial");
     responder.AnswerModal(mrOk, [&] { fonts.Font.SetSize(14); });
@@ -52,6 +57,53 @@ TEST(Printer, DialogsGoThroughTheResponder) {
     ASSERT_EQ(responder.Shown().size(), 3u);
     EXPECT_EQ(responder.Shown()[0].Caption, "TPrintDialog");
     EXPECT_EQ(responder.Shown()[2].Caption, "TFontDialog");
+    EXPECT_TRUE(responder.AllAnswered());
+}
+
+// Without a system printer the PDF file is asked for when printing starts; a file set beforehand (the
+// print dialog's own, a test's) is used as it is.
+TEST(Printer, WithoutASystemPrinterAsksForThePdfAtPrintTime) {
+    if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
+    TScriptedResponder responder;
+    TTempDir dir;
+    TPrinter printer;
+    EXPECT_TRUE(printer.Handle()->isValid()) << "Qt's PDF output is a printer";
+    responder.AnswerFile("");
+    EXPECT_FALSE(printer.ChooseOutput()) << "cancelled";
+    responder.AnswerFile(dir.File("erster.pdf"));
+    ASSERT_TRUE(printer.ChooseOutput());
+    EXPECT_EQ(printer.OutputFileName(), dir.File("erster.pdf"));
+    // The next print asks again.
+    responder.AnswerFile(dir.File("zweiter.pdf"));
+    ASSERT_TRUE(printer.ChooseOutput());
+    EXPECT_EQ(printer.OutputFileName(), dir.File("zweiter.pdf"));
+    printer.SetOutputFileName(dir.File("gesetzt.pdf"));
+    EXPECT_TRUE(printer.ChooseOutput());
+    EXPECT_TRUE(printer.ChooseOutput());
+    EXPECT_EQ(printer.OutputFileName(), dir.File("gesetzt.pdf"));
+    ASSERT_EQ(responder.Shown().size(), 3u) << "set files are not asked for";
+    EXPECT_EQ(responder.Shown()[0].Kind, "file");
+    EXPECT_TRUE(responder.AllAnswered());
+}
+
+// The print dialog without a system printer goes on to the file; the printer setup prints nothing
+// and asks for none.
+TEST(Printer, PrintDialogChoosesTheFileAndTheSetupDoesNot) {
+    if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
+    TScriptedResponder responder;
+    TTempDir dir;
+    responder.AnswerModal(mrOk);
+    responder.AnswerFile("");
+    EXPECT_FALSE(TPrintDialog().Execute()) << "no file chosen";
+    responder.AnswerModal(mrOk);
+    EXPECT_TRUE(TPrinterSetupDialog().Execute());
+    responder.AnswerModal(mrOk);
+    responder.AnswerFile(dir.File("druck.pdf"));
+    EXPECT_TRUE(TPrintDialog().Execute());
+    EXPECT_EQ(Printer().OutputFileName(), dir.File("druck.pdf"));
+    Printer().SetOutputFileName("");
+    ASSERT_EQ(responder.Shown().size(), 5u);
+    EXPECT_EQ(responder.Shown()[2].Caption, "TPrinterSetupDialog");
     EXPECT_TRUE(responder.AllAnswered());
 }
 

@@ -1,0 +1,285 @@
+// Printing on a machine without a printer: the label window previews and prints a sheet, and the DXCC
+// award prints, into a PDF file the operator chooses when printing; the orientation chosen in the
+// label print options reaches the paper.
+#include "tests/roads/road_fixture.h"
+
+#include "datafiles/cataloglists.h"
+#include "datafiles/records.h"
+#include "engine/opdate.h"
+#include "engine/opstring.h"
+#include "labels/kdplatzhalter.h"
+#include "labels/labelprintoptwin.h"
+#include "labels/lablproc.h"
+#include "labels/labelprintwin.h"
+#include "labels/labelrec.h"
+#include "platform/vcl/printers.h"
+#include "stats/druckaward.h"
+#include "stats/dxccawardbrow.h"
+#include "stats/statistiken.h"
+#include "tests/labels/label_test_objects.h"
+#include "tests/support/pdf_text.h"
+
+#include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The page sizes in points of every page of the PDF, as pdfinfo reports them.
+std::vector<std::pair<double, double>> PdfPageSizes(const std::string& pdf) {
+    std::vector<std::pair<double, double>> sizes;
+    const std::string command = "pdfinfo -f 1 -l 999 '" + pdf + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return sizes;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        double w = 0, h = 0;
+        int page = 0;
+        if (std::sscanf(line, "Page %d size: %lf x %lf", &page, &w, &h) == 3) sizes.emplace_back(w, h);
+    }
+    pclose(pipe);
+    return sizes;
+}
+
+bool FileExists(const std::string& name) {
+    return std::ifstream(name).good();
+}
+
+class TPdfPrintRoadTest : public TRoadTest {
+protected:
+    void SetUp() override {
+        TRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
+    }
+    void TearDown() override {
+        Printer().SetOutputFileName("");
+        Printer().Handle()->setPageOrientation(QPageLayout::Portrait);
+        TRoadTest::TearDown();
+    }
+
+    // A design "QSL"/"Test" on a sheet of 2 x 4 labels, with the call of its QSO, bound to the logbook.
+    void SeedLabelDesign() {
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            ASSERT_TRUE(OpenLabelFile());
+            ASSERT_TRUE(OpenLabelFormatFiles());
+            LabelSheetFile->ClearRecord();
+            TLabelSheetRec sheet{};
+            sheet.Marke.Set("Test");
+            sheet.Name.Set("2x4");
+            sheet.Breite = 9;
+            sheet.Hoehe = 5;
+            sheet.AnzSpalte = 4;
+            sheet.AnzZeile = 2;
+            sheet.LinkerRand = 1;
+            sheet.ObererRand = 1;
+            sheet.HorizAbstand = 9;
+            sheet.VertAbstand = 5;
+            sheet.FormatBlatt = 2;
+            std::memcpy(LabelSheetBuffer, &sheet, sizeof sheet);
+            LabelSheetFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+            LabelFile->ClearRecord();
+            TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
+            rec.Category.Set("QSL");
+            rec.Name.Set("Test");
+            rec.SheetKey.Set(FormatKey("Test", "2x4"));
+            std::memcpy(rec.LogbookDefinition, &CurrentProject->Logbook, sizeof rec.LogbookDefinition);
+            LabelFile->SetVarRecLength(LabelRecordFixed);
+            LabelFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+            LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
+            ASSERT_EQ(DbShellStatus, 0);
+            TTestContainer design(TLabelContainerKind::Sheet);
+            auto call = std::make_unique<TKdPlatzhalter>(&design);
+            call->Corners[0] = {10, 10};
+            call->Corners[1] = {60, 10};
+            call->Corners[2] = {60, 20};
+            call->Corners[3] = {10, 20};
+            call->Text = "Call";
+            call->FieldIndex = 2;
+            design.AddObject(std::move(call));
+            ASSERT_TRUE(SaveLabelLayout(design));
+            CloseLabelFormatFiles();
+            CloseLabelFile();
+            CloseProjectFile();
+        });
+    }
+
+    // "Datenauswahl": the current QSO copied into the to-print list.
+    void ChooseCurrentQsoForPrinting(Tlabelalleform& w) {
+        Responder.AnswerModal(mrOk, [] {
+            // Its caption goes on with the logbook's format and file.
+            QWidget* selection = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->windowTitle().trimmed().startsWith("Auswahl QSO")) selection = window;
+            ASSERT_NE(selection, nullptr);
+            selection->show();
+            QApplication::processEvents();
+            QPushButton* copy = ChildWithText<QPushButton>(selection, ">");
+            ASSERT_NE(copy, nullptr);
+            QTest::mouseClick(copy, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Click(w.lDatenauswahl);
+    }
+};
+
+// The operator opens the label window, previews the sheet, picks landscape under "Optionen" -
+// "Druckereinstellungen" and prints: the file is asked for at print time and holds the label on a
+// landscape page; the orientation stays with the design.
+TEST_F(TPdfPrintRoadTest, LabelSheetPreviewsAndPrintsToTheChosenPdf) {
+    const std::vector<TRoadQso> logged = {{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}};
+    Seed(logged);
+    SeedLabelDesign();
+    StartProgram();
+    const std::string pdf = Dir.Path() + "etiketten.pdf";
+
+    bool reached = false;
+    std::string previewPage, printer, orientation;
+    Responder.AnswerButton("OK"); // own name not yet set
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(LabelPrintWindow, nullptr);
+        Tlabelalleform& w = *LabelPrintWindow;
+        w.Show();
+        QApplication::processEvents();
+        reached = true;
+        ChooseCurrentQsoForPrinting(w);
+        ASSERT_EQ(w.QSOListe.Items().size(), 1u);
+
+        Responder.AnswerModal(mrCancel, [&] {
+            QWidget* preview = WindowTitled("Druckvorschau");
+            ASSERT_NE(preview, nullptr);
+            for (QLabel* label : preview->findChildren<QLabel*>())
+                if (label->text().startsWith("Seite")) previewPage = label->text().toStdString();
+        });
+        Click(w.btnDruckvorschau);
+
+        Responder.AnswerModal(mrOk, [&] {
+            QWidget* window = WindowTitled("Druck Label");
+            ASSERT_NE(window, nullptr);
+            window->show();
+            QApplication::processEvents();
+            QPushButton* setup = ChildWithText<QPushButton>(window, "Druckereinstellungen");
+            ASSERT_NE(setup, nullptr);
+            // The setup dialog: the operator turns the page.
+            Responder.AnswerModal(mrOk,
+                                  [] { Printer().Handle()->setPageOrientation(QPageLayout::Landscape); });
+            QTest::mouseClick(setup, Qt::LeftButton);
+            QApplication::processEvents();
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->text() == "Querformat" || label->text() == "Hochformat")
+                    orientation = label->text().toStdString();
+                if (label->text().contains("PDF")) printer = label->text().toStdString();
+            }
+            QPushButton* ok = ChildWithText<QPushButton>(window, "OK");
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Click(w.btnOptionen);
+        // Something else turns the printer back; printing follows the design.
+        Printer().Handle()->setPageOrientation(QPageLayout::Portrait);
+
+        Responder.AnswerFile(pdf);
+        Responder.AnswerButton("&Nein"); // QSL sent not set
+        Click(w.btnDrucken);
+        Click(w.btnSchliessen);
+    });
+    Click(Main->menueExtrasLabel);
+    ASSERT_TRUE(reached) << "the label window was not opened";
+
+    EXPECT_EQ(previewPage, "Seite 1 von 1");
+    EXPECT_EQ(orientation, "Querformat");
+    EXPECT_EQ(printer, "Drucken in Datei (PDF)");
+    ASSERT_TRUE(FileExists(pdf)) << "nothing printed";
+    EXPECT_NE(PdfText(pdf).find("DL1AAA"), std::string::npos) << PdfText(pdf);
+    const auto sizes = PdfPageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_GT(sizes[0].first, sizes[0].second) << "a landscape page";
+    EXPECT_EQ(ReadBackLogbook(), logged);
+    // The design keeps its orientation.
+    Prepare([&] {
+        ASSERT_TRUE(OpenLabelFile());
+        LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
+        ASSERT_EQ(DbShellStatus, 0);
+        EXPECT_EQ(LayoutRec(CurrentLabelRecord).Landscape, 255);
+        CloseLabelFile();
+    });
+}
+
+// The DXCC award printed with no printer: after the print dialog the operator chooses the file, and
+// the list of the award's entries is in it.
+TEST_F(TPdfPrintRoadTest, DxccAwardPrintsToTheChosenPdf) {
+    const std::vector<TRoadQso> logged = {{"DL2AW", "01.02.2024", "10:00:00", "Hans"}};
+    Seed(logged);
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"DL", "Germany"}, {"F", "France"}, {"OE", "Austria"}};
+    Prepare([&] {
+        CurrentLogbookNumber = LogbookNumber;
+        ASSERT_TRUE(OpenDxccAwardFile());
+        for (const auto& [dxcc, country] : entries) {
+            DxccAwardFile->ClearRecord();
+            TDxccAwardRecord& r = *DxccAwardBuffer;
+            PutShortStr(r.DxccPrefix, 6, dxcc);
+            PutShortStr(r.CountryName, 30, country);
+            PutShortStr(r.Callsign, 14, dxcc + "1AW");
+            r.Band = 'c';
+            r.ModeGroup = '2';
+            r.ModeClass = 'C';
+            r.QsoDate = ParseDayNumber("dd.mm.yyyy", "01.02.2024");
+            DxccAwardFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+        CloseDxccAwardFile();
+        CurrentLogbookNumber = -1;
+    });
+    StartProgram();
+    const std::string pdf = Dir.Path() + "award.pdf";
+
+    bool reached = false;
+    Click(Main->MenueStatistik);
+    Responder.AnswerModal(mrOk, [&] {
+        auto* statistics = dynamic_cast<TStatistiken*>(CurrentStatisticsWindow);
+        ASSERT_NE(statistics, nullptr);
+        statistics->Show();
+        Responder.AnswerModal(mrOk, [&] {
+            TDXCCAwardBrow* award = TDXCCAwardBrow::Active;
+            ASSERT_NE(award, nullptr);
+            award->Show();
+            reached = true;
+            Responder.AnswerModal(mrOk, [&] {
+                TDruckAward* dialog = TDruckAward::Current;
+                ASSERT_NE(dialog, nullptr);
+                dialog->Show();
+                Responder.AnswerModal(mrOk); // the print dialog
+                Responder.AnswerFile(pdf);
+                Click(dialog->btnOK);
+            });
+            Click(award->btnDrucken);
+            Click(award->btnEnde);
+        });
+        Click(statistics->btnDXCCAward);
+    });
+    Click(Main->MenueLabelStatDXCC);
+    ASSERT_TRUE(reached) << "the award window was not opened";
+
+    ASSERT_TRUE(FileExists(pdf)) << "nothing printed";
+    const std::string text = PdfText(pdf);
+    for (const auto& [dxcc, country] : entries) {
+        EXPECT_NE(text.find(dxcc + "1AW"), std::string::npos) << text;
+        EXPECT_NE(text.find(country), std::string::npos) << text;
+    }
+    EXPECT_FALSE(PdfPageSizes(pdf).empty());
+    EXPECT_EQ(ReadBackLogbook(), logged);
+}
+
+} // namespace
