@@ -332,7 +332,7 @@ void DrawMapView(int slot, TMapDrawControls& c) {
     if (c.GraylineTimer != nullptr && c.GraylineTimer->Enabled()) MapShadeNight(slot, layers.DL, true);
     if (layers.FlaggenD) MapDrawUserFlags(slot, layers.DL);
     MapUpdateScrollControls(slot, c);
-    if (c.Print && s.ViewPicture) {
+    if (c.Print && s.ViewPicture && Printer().ChooseOutput()) {
         TPrinter& printer = Printer();
         printer.BeginDoc();
         const TRect r = MapPrintRect(s.ViewPicture->width(), s.ViewPicture->height(), printer.PageWidth(),

@@ -465,6 +465,7 @@ void Tupdatesinfo::FormResize(TObject*) {
 void Tupdatesinfo::btnDruckenClick(TObject*) {
     TPrinter& printer = Printer();
     printer.Title = "Updateinfo";
+    if (!printer.ChooseOutput()) return;
     printer.BeginDoc();
     TCanvas& canvas = printer.Canvas();
     const int margin = printer.XResolution() / 2;

@@ -13,6 +13,7 @@
 #include "labels/labelprintwin.h"
 #include "labels/labelrec.h"
 #include "platform/vcl/printers.h"
+#include "shell/update.h"
 #include "stats/druckaward.h"
 #include "stats/dxccawardbrow.h"
 #include "stats/statistiken.h"
@@ -280,6 +281,24 @@ TEST_F(TPdfPrintRoadTest, DxccAwardPrintsToTheChosenPdf) {
     }
     EXPECT_FALSE(PdfPageSizes(pdf).empty());
     EXPECT_EQ(ReadBackLogbook(), logged);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TPdfPrintRoadTest, UpdateInformationPrintsToTheChosenPdf) {
+    // The information comes from the update server; the window shows what it got.
+    StartProgram();
+    const std::string pdf = Dir.File("updateinfo.pdf");
+    Tupdatesinfo window;
+    window.reInfo.SetText("Neue Pr\xE4" "fixtabelle\r\nNeue Satellitendaten");
+    window.Show();
+    QApplication::processEvents();
+    Responder.AnswerFile(pdf);
+    Click(window.btnDrucken);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Neue Satellitendaten"), std::string::npos) << text;
 }
 
 } // namespace
