@@ -242,7 +242,7 @@ TMaskenEditor::TMaskenEditor(TForm* owner) {
                             "Blau umrandete Elemente sind Platzhalter. ",
                             "Sind sie leer, so wurde ein entsprechendes",
                             "Feld unter dem Programm-Hauptmen\xFCpunkt",
-                            "<Extras - Einstellungen> nicht ausgef\xFCllt. Diese",
+                            "<Extras - Programm-Optionen> nicht ausgef\xFCllt. Diese",
                             "leeren Platzhalter brauchen nicht gel\xF6scht ",
                             "werden, da sie automatisch nicht gedruckt ",
                             "werden."};

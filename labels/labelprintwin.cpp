@@ -444,7 +444,7 @@ bool OpenLabelWindowFiles(std::string& printerAtOpen) {
                 Printer().Handle()->setPrinterName(info.printerName());
     }
     if (TrimWhite(OwnName).empty())
-        ShowInfo("Bitte tragen Sie unter <Extras - Einstellungen>\r\nIhre pers\xF6nlichen Angaben ein, damit "
+        ShowInfo("Bitte tragen Sie unter <Extras - Programm-Optionen>\r\nIhre pers\xF6nlichen Angaben ein, damit "
                  "das Programm\r\nautomatisch Label-Vorlagen erstellen kann.");
     return open;
 }

@@ -28,7 +28,7 @@ const char* const TemplateHintLines[10] = {
     "Die ausgew\xE4hlte Vorlage wurde eingef\xFCgt.",      "Alle Elemente k\xF6nnen jetzt normal bearbeitet,",
     "verschoben, ge\xE4ndert oder gel\xF6scht werden.",    "Blau umrandete Elemente sind Platzhalter.",
     "Sind sie leer, so wurde ein entsprechendes",          "Feld unter dem Programm-Hauptmen\xFCpunkt",
-    "<Extras - Einstellungen> nicht ausgef\xFCllt. Diese", "leeren Platzhalter brauchen nicht gel\xF6scht",
+    "<Extras - Programm-Optionen> nicht ausgef\xFCllt. Diese", "leeren Platzhalter brauchen nicht gel\xF6scht",
     "werden, da sie automatisch nicht gedruckt",           "werden.",
 };
 

@@ -1,9 +1,12 @@
 // The main window's own links and menus: every click does something the operator can see.
 #include "tests/roads/road_fixture.h"
 
+#include "engine/opstring.h"
+
 #include <QCursor>
 #include <QTest>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +75,21 @@ TEST_F(TShellRoadTest, AnOpenSubMenuClosesWhenTheMouseMovesOntoTheBackground) {
     EXPECT_TRUE(Main->MenueLogOeffnen.Visible()) << "moving within the menu keeps it open";
     leaveFor(Main->menueLogEingang, Main->Handle(), QPoint(Main->ClientWidth() - 40, Main->ClientHeight() / 2));
     EXPECT_FALSE(Main->MenueLogOeffnen.Visible()) << "the background closes the sub-menu";
+}
+
+TEST_F(TShellRoadTest, TheLabelWindowPointsToAMenuEntryThatExists) {
+    // Without the operator's name the label window says where to enter it.
+    StartProgram();
+    Responder.AnswerButton("OK");
+    Responder.AnswerModal(mrCancel);
+    Click(Main->MenueExtras);
+    Click(Main->menueExtrasLabel);
+    std::string told;
+    for (const std::string& text : Responder.Texts())
+        if (text.find("nlichen Angaben") != std::string::npos) told = text;
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.find("<Extras - Programm-Optionen>"), std::string::npos) << told;
+    EXPECT_EQ(TrimBlanks(Main->menueExtrasOptionen.Caption()), "Programm-Optionen");
 }
 
 } // namespace
