@@ -547,7 +547,8 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                 }
             }
             ProjectFile->SetAutoFlush(true);
-            if (bar != nullptr) bar->SetPosition(n % 1000);
+            // Every 64 QSOs: a shown bar repaints at once when its value changes.
+            if (bar != nullptr && n % 64 == 0) bar->SetPosition(n % 1000);
             if (n % 100 == 0) LetImportMessagesThrough();
             DbShellStatus = 0;
         }
