@@ -1,5 +1,5 @@
-// The whole ADIF import as the import window runs it, on generated files: the window is built
-// offscreen, "ADIF-Datei" is chosen and "Import starten" pressed; the questions are answered as the
+// The whole ADIF import as the import window runs it, on generated files: the window is built and
+// shown offscreen, "ADIF-Datei" is chosen and "Import starten" pressed; the questions are answered as the
 // operator would (the file is known, into a new logbook, duplicates added, the reconciliation started
 // with no box ticked). The phases are timed from the questions the window asks on its way: the read
 // into the work table ends with the question for a new logbook, the transfer with the
@@ -313,6 +313,9 @@ double ImportThroughWindow(const std::string& dir, const std::string& path, int3
     {
         Timportform window;
         window.rAuswahl.SetItemIndex(isAdif);
+        // Shown, as the operator sees it: its progress bar and labels paint while the import runs.
+        window.Show();
+        QApplication::processEvents();
         Phases.Start = TBenchClock::now();
         window.btnImportstartenClick(nullptr);
         Phases.End = TBenchClock::now();
