@@ -149,6 +149,7 @@ bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text) {
     const std::string t = text.substr(0, 253);
     const int newLength = t.empty() ? 0 : static_cast<int>(t.size()) + 2;
     int used = UsedLengthOf(record);
+    const int before = used;
     uint8_t* tagged = record.Tagged;
     if (w.Found) {
         const int tail = used - (w.Offset + w.Length);
@@ -168,7 +169,9 @@ bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text) {
         std::memcpy(tagged + w.End + 2, t.data(), t.size());
         used = w.End + newLength;
     }
-    std::memset(tagged + used, 0, static_cast<size_t>(QsoTaggedMax - used));
+    // Only the bytes the entries gave up: clearing the whole tail on every field write made a QSO's
+    // writes cost more than everything else of an import.
+    if (used < before) std::memset(tagged + used, 0, static_cast<size_t>(before - used));
     record.UsedLength = used;
     return true;
 }

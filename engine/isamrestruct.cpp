@@ -736,8 +736,10 @@ struct TKeyArena {
 };
 
 // What one bulk pass may hold in gathered keys: beyond it the pass gives up its last key numbers,
-// which the next pass gathers.
-constexpr int64_t DefaultBulkBudget = 32 << 20;
+// which the next pass gathers. A logbook of a million QSOs holds near a gigabyte of keys over its
+// thirty key numbers: with 32 MB every pass took a single key number and read the whole data file
+// again for it, which cost more than the keys themselves.
+constexpr int64_t DefaultBulkBudget = int64_t{256} << 20;
 int64_t BulkBudget = DefaultBulkBudget;
 
 // Builds the keys of a freshly created index in few passes over the data file: each pass gathers the

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -329,9 +330,12 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     }
     // Without a date range every QSO of the own format is in range (its day is -1 at worst).
     const bool fullRange = own && run.From <= BadDayNumber && run.To < 1;
-    std::map<std::string, std::string> frequencyTexts, bandTexts;
-    const auto cached = [](std::map<std::string, std::string>& cache, const std::string& key, auto make) {
-        if (cache.size() > 4096) cache.clear();
+    // A logbook of digital modes holds many thousand different frequencies: a cache that is emptied
+    // every few thousand texts converted most of them again and again.
+    std::unordered_map<std::string, std::string> frequencyTexts, bandTexts;
+    const auto cached = [](std::unordered_map<std::string, std::string>& cache, const std::string& key,
+                           auto make) {
+        if (cache.size() > 65536) cache.clear();
         auto found = cache.find(key);
         if (found == cache.end()) found = cache.emplace(key, make(key)).first;
         return found->second;

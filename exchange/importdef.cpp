@@ -383,9 +383,9 @@ void TImportProgress::SetMax(int32_t max) {
 }
 
 void TImportProgress::Step(int32_t position) {
-    // Every record moves the bar; the message loop runs only every 256 records, which keeps the
-    // windows painted without dominating a large import.
-    if (Bar != nullptr) Bar->SetPosition(position);
+    // The bar moves every 64 records and the message loop runs every 256: a shown bar repaints at
+    // once when its value changes, which per record cost more than the reading itself.
+    if (Bar != nullptr && (position & 0x3f) == 0) Bar->SetPosition(position);
     if ((position & 0xff) == 0) LetImportMessagesThrough();
 }
 

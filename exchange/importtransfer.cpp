@@ -465,19 +465,30 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
             ProjectFile->SetAutoFlush(false);
             bool replace = replaceAll, skip = skipAll, add = false;
             bool addThis = addAll;
-            std::memcpy(record.get(), LogbookQso, sizeof(TQsoRecord));
             // The key of home call, date and start second, built by the logbook's own key rules.
             TDbFile* log = QsoFileHandle(1, 1);
             uint8_t keyNr = KeyNumberOfColumnField(2);
             if (keyNr == 0) keyNr = 5;
             std::string key;
             log->BuildKey(keyNr, key);
+            // The QSO is kept aside only before something may read into the buffer: the bulk adds'
+            // check of a new QSO reads nothing, and copying the whole record back and forth for each
+            // QSO cost more than its add.
+            bool kept = false;
+            const auto keep = [&] {
+                if (!kept) std::memcpy(record.get(), LogbookQso, sizeof(TQsoRecord));
+                kept = true;
+            };
             bool found = false;
             if (bulk.Active()) {
                 found = bulk.Holds(key);
-                if (found && !skipAll && !addAll) bulk.End();
+                if (found && !skipAll && !addAll) {
+                    keep();
+                    bulk.End();
+                }
             }
             if (!bulk.Active()) {
+                keep();
                 log->ReadFind(keyNr, key);
                 found = DbShellStatus == 0;
             }
@@ -537,8 +548,10 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                 }
             }
             if (add) {
-                log->ClearRecord();
-                std::memcpy(LogbookQso, record.get(), sizeof(TQsoRecord));
+                if (kept) {
+                    log->ClearRecord();
+                    std::memcpy(LogbookQso, record.get(), sizeof(TQsoRecord));
+                }
                 AddQso(1, 1);
                 if (DbShellStatus == 0) {
                     ++tally.QsosAdded;
@@ -559,7 +572,8 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                 }
             }
             ProjectFile->SetAutoFlush(true);
-            if (bar != nullptr) bar->SetPosition(n % 1000);
+            // Every 64 QSOs: a shown bar repaints at once when its value changes.
+            if (bar != nullptr && n % 64 == 0) bar->SetPosition(n % 1000);
             if (n % 100 == 0) LetImportMessagesThrough();
             DbShellStatus = 0;
         }
