@@ -4,7 +4,7 @@
 // button tells the truth about the connection when the node goes away.
 #include "contest/waglogwin.h"
 #include "tests/roads/contest_road_fixture.h"
-#include "tests/roads/road_fixture.h"
+#include "tests/roads/entry_road_fixture.h"
 
 #include "cluster/clusteralarm.h"
 #include "cluster/clusterlink.h"
@@ -95,10 +95,10 @@ bool CurrentRowShows(TkdBrow& browser, const std::string& call) {
     return false;
 }
 
-class TClusterRoadTest : public TRoadTest {
+class TClusterRoadTest : public TEntryRoadFixture {
 protected:
     void SetUp() override {
-        TRoadTest::SetUp();
+        TEntryRoadFixture::SetUp();
         if (HasFatalFailure()) return;
         Node.Listen();
         Prepare([&] { Node.WriteSetup(); });
@@ -106,33 +106,8 @@ protected:
     }
 
     void TearDown() override {
-        TRoadTest::TearDown();
+        TEntryRoadFixture::TearDown();
         Node.Stop();
-        OwnCall.clear();
-        OwnLocator.clear();
-        RememberAskedOption = false;
-    }
-
-    void StartProgram() {
-        TRoadTest::StartProgram();
-        OwnLocator = "JO62MM";
-        OwnCall = "DL1XYZ";
-        RememberAskedOption = true;
-    }
-
-    // The entry window opened from the main menu; the walk runs in it, then "Beenden".
-    void WalkEntry(const std::function<void(TLogEingabeZX&)>& walk) {
-        Responder.AnswerModal(mrOk, [&] {
-            ASSERT_NE(LogEingabeZX, nullptr);
-            TLogEingabeZX& window = *LogEingabeZX;
-            window.Show();
-            QApplication::setActiveWindow(window.Handle());
-            QApplication::processEvents();
-            walk(window);
-            Click(window.btnLEEnde);
-        });
-        Click(Main->menueQSOEingabe);
-        EXPECT_EQ(LogEingabeZX, nullptr);
     }
 
     // The operator picks "Log & DXCluster" below the entry with the keyboard.
