@@ -21,6 +21,11 @@
 #include "platform/vcl/keys.h"
 #include "platform/vcl/screen.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+
 #include <algorithm>
 #include <cstring>
 
@@ -206,13 +211,49 @@ TEingabeLogVorgabe::TEingabeLogVorgabe(TLogEingabeZX* window) : Window(window) {
     SetKeyPreview(true);
     OnKeyDown = BindEvent(this, &TEingabeLogVorgabe::FormKeyDown);
     pcVorgaben.SetBounds(4, 4, 592, 390);
-    const std::pair<TTabSheet*, const char*> pages[] = {
-        {&tabAllg, "Allg."},       {&tabVorgaben, "Vorgaben"},
-        {&tabDatum, "Datum,UTC"},  {&tabDeaktivieren, "Deaktivieren"},
-        {&tabFarben, "Farben"},    {&tabWeitere, "Weitere"},
-        {&tabWeitere2, "Weit.(2)"}};
-    for (const auto& [page, caption] : pages)
-        page->SetCaption(caption);
+    struct TPage {
+        TTabSheet* Sheet;
+        const char* Tab;
+        const char* Menu;
+    };
+    const TPage pages[] = {{&tabAllg, "Allg.", "allgemein"},
+                           {&tabVorgaben, "Vorgaben", "Vorgaben"},
+                           {&tabDatum, "Datum,UTC", "Datum && UTC"},
+                           {&tabDeaktivieren, "Deaktivieren", "Deaktivieren"},
+                           {&tabFarben, "Farben", "Farben && Schrift"},
+                           {&tabWeitere, "Weitere", "SWL, SAT, DOK"},
+                           {&tabWeitere2, "Weit.(2)", "Weitere"}};
+    // A sheet and its menu panel share a Tag.
+    int tag = 1001;
+    for (const TPage& page : pages) {
+        page.Sheet->SetCaption(page.Tab);
+        page.Sheet->SetTag(tag++);
+    }
+    if (ColouredLayoutOption) {
+        constexpr int menuWidth = 140;
+        SetClientWidth(ClientWidth() + menuWidth);
+        panelMenue.SetName("panelMenue");
+        panelMenue.SetTag(10008);
+        panelMenue.SetBevelOuter(bvNone);
+        panelMenue.SetBounds(4, 4, menuWidth - 4, 390);
+        pcVorgaben.SetLeft(menuWidth + 4);
+        for (const TPage& page : pages) {
+            auto panel = std::make_unique<TPanel>(&panelMenue);
+            panel->SetTag(page.Sheet->Tag());
+            panel->SetBounds(4, 12 + static_cast<int>(MenuPanels.size()) * 28, menuWidth - 12, 24);
+            panel->SetBevelOuter(bvNone);
+            panel->SetCaption(page.Menu);
+            panel->OnMouseEnter = [this](TObject* sender) { HighlightMenuPanel(*this, sender); };
+            panel->OnClick = BindEvent(this, &TEingabeLogVorgabe::MenuPanelClick);
+            page.Sheet->SetTabVisible(false);
+            MenuPanels.push_back(std::move(panel));
+        }
+        pcVorgaben.OnChange = [this](TObject*) {
+            if (TTabSheet* sheet = pcVorgaben.ActivePage()) SelectMenuPanelForSheet(*this, *sheet);
+        };
+    } else {
+        panelMenue.Hide();
+    }
 
     // ---- Allg. ----
     lName.SetBounds(10, 12, 250, 16);
@@ -404,7 +445,13 @@ TEingabeLogVorgabe::TEingabeLogVorgabe(TLogEingabeZX* window) : Window(window) {
     ApplyColourSchemeByTag(*this);
     ShowFontSamples();
     pcVorgaben.SetActivePage(&tabAllg);
+    SelectMenuPanelForSheet(*this, tabAllg);
     Active = this;
+}
+
+void TEingabeLogVorgabe::MenuPanelClick(TObject* Sender) {
+    ShowSheetForPanel(*this, pcVorgaben, Sender);
+    if (TTabSheet* sheet = pcVorgaben.ActivePage()) SelectMenuPanelForSheet(*this, *sheet);
 }
 
 TEingabeLogVorgabe::~TEingabeLogVorgabe() {
@@ -608,6 +655,17 @@ void TEingabeLogVorgabe::eFreq1Exit(TObject*) {
 void TEingabeLogVorgabe::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     if (Key == VK_F1) {
         if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(EntryHelpTopic);
+        return;
+    }
+    // The arrows step through the pages unless a list or a drop-down list takes them.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool arrowsTaken = qobject_cast<const QAbstractItemView*>(focus) != nullptr ||
+                             qobject_cast<const QComboBox*>(focus) != nullptr ||
+                             qobject_cast<const QAbstractSpinBox*>(focus) != nullptr;
+    if ((Key == VK_UP || Key == VK_DOWN) && ColouredLayoutOption && !arrowsTaken) {
+        StepSheetByKey(*this, pcVorgaben, Key);
+        if (TTabSheet* sheet = pcVorgaben.ActivePage()) SelectMenuPanelForSheet(*this, *sheet);
+        Key = 0;
         return;
     }
     if (Key != VK_ESCAPE) return;

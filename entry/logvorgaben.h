@@ -69,6 +69,9 @@ public:
     explicit TEingabeLogVorgabe(TLogEingabeZX* window);
     ~TEingabeLogVorgabe() override;
 
+    // The coloured layout's menu of panels beside the pages; the classic layout shows the tabs.
+    TPanel panelMenue{this};
+    std::vector<std::unique_ptr<TPanel>> MenuPanels;
     TPageControl pcVorgaben{this};
     TTabSheet tabAllg{&pcVorgaben};
     TTabSheet tabVorgaben{&pcVorgaben};
@@ -171,6 +174,7 @@ public:
     void btnStandardFarbenClick(TObject* Sender);
     void eFreq1Exit(TObject* Sender);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void MenuPanelClick(TObject* Sender);
     void EnableDependentControls();
 
     // The dialog while it is open (tests answer it through the responder).
