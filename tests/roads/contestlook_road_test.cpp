@@ -63,7 +63,7 @@ TEST_P(TWagLookRoadTest, BandTimeStandsApartAndTheBandScoreCaptionsAreWhole) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, TWagLookRoadTest, ::testing::Values(800, 1024, 1280));
+INSTANTIATE_TEST_SUITE_P(Screens, TWagLookRoadTest, ::testing::Values(800, 900, 940, 1024, 1280));
 
 TEST_F(TContestLookRoadTest, VhfWindowTakesTheColourScheme) {
     SeedContestLog(0, "UKW-Aktivitaet", [](TContestHeaderRec& h) {
