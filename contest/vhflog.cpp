@@ -2,6 +2,7 @@
 
 #include "components/globrout.h"
 #include "components/locator.h"
+#include "components/lookhelpers.h"
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -567,6 +568,8 @@ TContestLogVHF::TContestLogVHF(TForm* owner, int32_t logNumber) : Logger(logNumb
     };
     OnKeyDown = BindEvent(this, &TContestLogVHF::FormKeyDown);
     OnResize = BindEvent(this, &TContestLogVHF::FormResize);
+    // The same colours as the other contest loggers.
+    ApplyColourScheme(*this);
 
     if (!Logger.OpenFiles()) {
         ShowInfo("Die Contest-Dateien k\xF6nnen nicht ge\xF6" "ffnet werden.");

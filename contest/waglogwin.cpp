@@ -551,9 +551,6 @@ void TContestLogWAG::LayoutEntryLine() {
     lmulti.SetBounds(446, Row2 - 10 + FieldOffset + 2, 100, 20);
     leqso.SetBounds(446, Row3 - 20, 100, 17);
     lqso.SetBounds(446, Row3 - 20 + FieldOffset + 2, 100, 20);
-    // Beside the score column: below it the QSL label and the next number share the last row.
-    leBandzeit.SetBounds(560, Row1, 80, 17);
-    lbandzeit.SetBounds(560, Row1 + FieldOffset + 2, 100, 20);
     listband.SetBounds(280, Row2, 70, Row4 - Row2 + FieldOffset);
 
     // Which fields are typed and which only shown.
@@ -599,6 +596,10 @@ void TContestLogWAG::CreateMultCells() {
         panelmulties,
         {MultPanelLeft, 6, columns, rows, width, height, 3, 10, german ? " ." : ".", ContestFixedTag, false},
         MultCells);
+    // The band time on one line under the cells: beside the score column it would cover their first row.
+    const int below = panelmulties.Top() + panelmulties.Height() + 2;
+    leBandzeit.SetBounds(MultPanelLeft, below, 56, 17);
+    lbandzeit.SetBounds(MultPanelLeft + 56, below - 2, 100, 20);
 }
 
 // ---- showing the window ----
