@@ -5,6 +5,9 @@
 #include "datafiles/records.h"
 #include "engine/opstring.h"
 #include "labels/auswlabl.h"
+#include "labels/eigens.h"
+#include "labels/kddesigner.h"
+#include "labels/kdpropbar.h"
 #include "labels/labelprintwin.h"
 #include "labels/labelrec.h"
 #include "labels/lablproc.h"
@@ -15,21 +18,36 @@ namespace {
 
 class TLabelButtonsRoadTest : public TRoadTest {
 protected:
-    // A design "QSL"/"Test" of the logbook's format, without objects.
+    // A design "QSL"/"Test" of the logbook's format on a sheet of 2 x 4 labels, without objects.
     void SeedLabelDesign() {
         Prepare([&] {
             ASSERT_TRUE(OpenProjectFile());
             ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
             ASSERT_EQ(DbShellStatus, 0);
             ASSERT_TRUE(OpenLabelFile());
+            ASSERT_TRUE(OpenLabelFormatFiles());
+            LabelSheetFile->ClearRecord();
+            TLabelSheetRec sheet{};
+            sheet.Marke.Set("Test");
+            sheet.Name.Set("2x4");
+            sheet.Breite = 9;
+            sheet.Hoehe = 5;
+            sheet.AnzSpalte = 4;
+            sheet.AnzZeile = 2;
+            sheet.FormatBlatt = 2;
+            std::memcpy(LabelSheetBuffer, &sheet, sizeof sheet);
+            LabelSheetFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
             LabelFile->ClearRecord();
             TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
             rec.Category.Set("QSL");
             rec.Name.Set("Test");
+            rec.SheetKey.Set(FormatKey("Test", "2x4"));
             std::memcpy(rec.LogbookDefinition, &CurrentProject->Logbook, sizeof rec.LogbookDefinition);
             LabelFile->SetVarRecLength(LabelRecordFixed);
             LabelFile->AddRecord();
             ASSERT_EQ(DbShellStatus, 0);
+            CloseLabelFormatFiles();
             CloseLabelFile();
             CloseProjectFile();
         });
@@ -77,4 +95,38 @@ TEST_F(TLabelButtonsRoadTest, DeletingTheCurrentDesignInTheLabelListDisarmsPrint
     Click(Main->menueExtrasLabel);
     ASSERT_TRUE(reached) << "the label manager was not opened";
     EXPECT_EQ(ReadBackLogbook(), logged);
+}
+
+// "Maskeneditor" on a machine without Arial: the font boxes of the property bar and of the property
+// dialog still name the designer's default font instead of showing nothing.
+TEST_F(TLabelButtonsRoadTest, DesignerFontBoxesNameTheDefaultFont) {
+    SeedLabelDesign();
+    StartProgram();
+
+    bool reached = false;
+    std::string barFont, dialogFont;
+    Responder.AnswerButton("OK"); // own name not yet set
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(LabelPrintWindow, nullptr);
+        Tlabelalleform& w = *LabelPrintWindow;
+        w.Show();
+        QApplication::processEvents();
+        Responder.AnswerModal(mrCancel); // the template offered to an empty design
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(MaskenEditor, nullptr);
+            MaskenEditor->Show();
+            QApplication::processEvents();
+            reached = true;
+            ASSERT_NE(MaskenEditor->Eigenschaftsleiste, nullptr);
+            ASSERT_NE(MaskenEditor->Eigenschaften, nullptr);
+            barFont = MaskenEditor->Eigenschaftsleiste->eSchriftbox.Text();
+            dialogFont = MaskenEditor->Eigenschaften->eSchriftBox.Text();
+        });
+        Click(w.lMaskeneditor);
+        Click(w.btnSchliessen);
+    });
+    Click(Main->menueExtrasLabel);
+    ASSERT_TRUE(reached) << "the designer was not opened";
+    EXPECT_EQ(barFont, "Arial");
+    EXPECT_EQ(dialogFont, "Arial");
 }
