@@ -8,9 +8,12 @@
 #include "labels/eigens.h"
 #include "labels/kddesigner.h"
 #include "labels/kdpropbar.h"
+#include "labels/labeleinzel.h"
 #include "labels/labelprintwin.h"
 #include "labels/labelrec.h"
 #include "labels/lablproc.h"
+
+#include <QLabel>
 
 #include <cstring>
 
@@ -129,4 +132,34 @@ TEST_F(TLabelButtonsRoadTest, DesignerFontBoxesNameTheDefaultFont) {
     ASSERT_TRUE(reached) << "the designer was not opened";
     EXPECT_EQ(barFont, "Arial");
     EXPECT_EQ(dialogFont, "Arial");
+}
+
+// The preview of the single label print (F9 in the entry window) is wide enough that the page caption
+// ends left of "Schlie\xDFen".
+TEST_F(TLabelButtonsRoadTest, SingleLabelPreviewKeepsCloseClearOfThePageCaption) {
+    SeedLabelDesign();
+    StartProgram();
+
+    bool reached = false;
+    int captionRight = 0, closeLeft = 0;
+    Responder.AnswerButton("OK"); // own name not yet set
+    Tdrucklabel dialog;
+    dialog.Show();
+    QApplication::processEvents();
+    Responder.AnswerModal(mrCancel, [&] {
+        QWidget* window = WindowTitled("Druckvorschau");
+        ASSERT_NE(window, nullptr);
+        reached = true;
+        QPushButton* close = ChildWithText<QPushButton>(window, "Schlie\xDF"
+                                                                "en");
+        ASSERT_NE(close, nullptr);
+        // The page caption is the one label of the tool strip.
+        QLabel* page = close->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(page, nullptr);
+        captionRight = page->geometry().right();
+        closeLeft = close->geometry().left();
+    });
+    Click(dialog.btnDruckvorschau);
+    ASSERT_TRUE(reached) << "the preview was not opened";
+    EXPECT_LT(captionRight, closeLeft);
 }
