@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -476,13 +477,20 @@ void TEigenschaften::eDSNummerChange(TObject* Sender) {
 
 // ---- font helpers ----
 
+void SelectFontItem(TComboBox& box, const std::string& name) {
+    if (name.empty()) return;
+    std::vector<std::string> items = box.Items();
+    auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end()) {
+        items.push_back(name);
+        box.SetItems(items);
+        found = items.end() - 1;
+    }
+    box.SetItemIndex(static_cast<int>(found - items.begin()));
+}
+
 void TEigenschaften::SelectFontByName(const std::string& name) {
-    const std::vector<std::string>& items = eSchriftBox.Items();
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] == name) {
-            eSchriftBox.SetItemIndex(static_cast<int>(i));
-            return;
-        }
+    SelectFontItem(eSchriftBox, name);
 }
 
 void TEigenschaften::SetFontStyleIndex(uint8_t style) {

@@ -168,5 +168,8 @@ private:
 
 // The printer's fonts for the font lists; the program's font list by default.
 extern std::vector<std::string> (*PropertyFontListHook)();
+// Selects the font name in a font box; a name the machine lacks (drawing substitutes it) is added
+// rather than leaving the box empty.
+void SelectFontItem(TComboBox& box, const std::string& name);
 // The program's help for a topic; nullptr until the program installs it.
 extern void (*PropertyHelpHook)(int32_t topic);

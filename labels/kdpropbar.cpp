@@ -409,12 +409,7 @@ void TEigenschaftsleiste::eLinksEnter(TObject* Sender) {
 }
 
 void TEigenschaftsleiste::SelectFontName(const std::string& name) {
-    const std::vector<std::string>& items = eSchriftbox.Items();
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] == name) {
-            eSchriftbox.SetItemIndex(static_cast<int>(i));
-            return;
-        }
+    SelectFontItem(eSchriftbox, name);
 }
 
 void TEigenschaftsleiste::ShowFontStyle(uint8_t style) {

@@ -43,6 +43,12 @@ TDruckvorschau::TDruckvorschau(TForm* labelWindow) {
         left += b.Width + 4;
     }
     lSeite.SetBounds(left + 8, 10, 140, 16);
+    // A small owner (the single label print) must not push "Schlie\xDFen" over the page caption.
+    const int closeLeft = lSeite.Left() + lSeite.Width() + 8;
+    if (ClientWidth() < closeLeft + 100) {
+        SetClientSize(closeLeft + 100, ClientHeight());
+        pnlTools.SetBounds(0, 0, ClientWidth(), 34);
+    }
     btnSchliessen.SetBounds(ClientWidth() - 100, 4, 94, 26);
     btnSchliessen.SetCaption("Schlie\xDF"
                              "en");

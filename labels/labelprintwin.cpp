@@ -419,7 +419,11 @@ void Tlabelalleform::lMaskeneditorClick(TObject*) {
 }
 
 void Tlabelalleform::lLabelListeClick(TObject*) {
-    if (OpenLabelManagerHook != nullptr) OpenLabelManagerHook(this);
+    if (OpenLabelManagerHook == nullptr) return;
+    OpenLabelManagerHook(this);
+    // The manager may have changed or deleted the design shown here.
+    RefreshLabelWindow();
+    RefreshPreviews();
 }
 
 void Tlabelalleform::lDatenauswahlClick(TObject*) {
