@@ -433,13 +433,7 @@ void TqvHauptWin::PanelProjectuntenResize(TObject*) {
     btnProjectEnde.SetLeft(btnProjectHilfe.Left() - 10 - btnProjectEnde.Width());
 }
 
-bool TqvHauptWin::ListShown() const {
-    return panelProject.Visible() || panelLogbuch.Visible();
-}
-
-void TqvHauptWin::MenueLogListeClick(TObject*) {
-    ShowStartPage();
-    HideStartPageElements();
+void TqvHauptWin::StyleProjectList() {
     if (!ColouredLayoutOption) {
         TkdBrow& brow = *BrowProject;
         for (TControl* inner : std::initializer_list<TControl*>{&brow.TitlePanel, &brow.BottomPanel,
@@ -451,10 +445,20 @@ void TqvHauptWin::MenueLogListeClick(TObject*) {
         panelProjectOben.SetColor(DesktopColour);
     }
     lProjectCaption.Font().SetColor(HeadingColour);
-    panelProject.Show();
-    if (ColouredLayoutOption) BrowProject->Grid.SetDefaultDrawing(false);
+    BrowProject->Grid.SetDefaultDrawing(!ColouredLayoutOption);
     StylePopupMenu(PopupProject);
     SetPopupMenu(BrowProject->Grid, &PopupProject);
+}
+
+bool TqvHauptWin::ListShown() const {
+    return panelProject.Visible() || panelLogbuch.Visible();
+}
+
+void TqvHauptWin::MenueLogListeClick(TObject*) {
+    ShowStartPage();
+    HideStartPageElements();
+    StyleProjectList();
+    panelProject.Show();
     try {
         InitProjectBrowser(*BrowProject);
     } catch (const std::exception&) {
@@ -982,6 +986,8 @@ void TqvHauptWin::ShowStartPage() {
     lFotoTitel.SetVisible(photo && !lFotoTitel.Caption().empty());
     lFotoAutor.SetVisible(photo && !lFotoAutor.Caption().empty());
     panelglobus2.SetVisible(GlobeFits);
+    // A globe forgotten while a list covered it is drawn when it shows again.
+    if (ShownOnce) RedrawGlobe();
 }
 
 void TqvHauptWin::FormResize(TObject*) {
@@ -1028,22 +1034,12 @@ void TqvHauptWin::LayoutStartPage() {
     }
     const int bandWidth = std::max(ClientWidth() - 157, 0);
     imageblaurechts.SetBounds(157, bandTop, bandWidth, bandHeight);
-    imageblaurechts.SetColor(ColouredLayoutOption && LayoutPreset != 0 ? ShadeColor(MenuColour, 40)
-                                                                       : MenuColour);
     const int lowerHeight = std::max(high >= 700 ? 36 : 28, 2 * lFotoAutor.Height());
     imageorangerechts.SetBounds(157, bandTop + bandHeight, bandWidth, lowerHeight);
-    imageorangerechts.SetColor(0x0040A0FF);
     imageblaulinks.SetBounds(0, bandTop, 16, bandHeight);
-    imageblaulinks.SetColor(imageblaurechts.Color());
     imageorangelinks.SetBounds(0, bandTop + bandHeight, 16, lowerHeight);
-    imageorangelinks.SetColor(imageorangerechts.Color());
     panelglobus2.SetBounds(Image2.Width(), high >= 900 ? 115 : 60, 230, 130);
-
-    const TColor textColour = ColouredLayoutOption && (LayoutPreset == 1 || LayoutPreset == 2)
-                                  ? ShadeColor(DesktopColour, 60)
-                                  : DesktopColour;
-    lCallmitte1.Font().SetColor(textColour);
-    lAktLogbuch.Font().SetColor(textColour);
+    ColourStartPage();
     lCallmitte1.SetCaption(OwnCall);
     const int labelWidth = std::max(logoLeft - 157 - (wide >= 900 ? 100 : 0), 0);
     const int callHeight = lCallmitte1.Height();
@@ -1078,6 +1074,20 @@ void TqvHauptWin::LayoutStartPage() {
         }
     }
     panelglobus2.SetVisible(GlobeFits);
+}
+
+// The bands and the call on them in the colours of the settings.
+void TqvHauptWin::ColourStartPage() {
+    imageblaurechts.SetColor(ColouredLayoutOption && LayoutPreset != 0 ? ShadeColor(MenuColour, 40)
+                                                                       : MenuColour);
+    imageorangerechts.SetColor(0x0040A0FF);
+    imageblaulinks.SetColor(imageblaurechts.Color());
+    imageorangelinks.SetColor(imageorangerechts.Color());
+    const TColor textColour = ColouredLayoutOption && (LayoutPreset == 1 || LayoutPreset == 2)
+                                  ? ShadeColor(DesktopColour, 60)
+                                  : DesktopColour;
+    lCallmitte1.Font().SetColor(textColour);
+    lAktLogbuch.Font().SetColor(textColour);
 }
 
 void TqvHauptWin::RunMenuEntry(TLabel& label) {
@@ -1192,6 +1202,17 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         lCall.SetCaption(OwnCall);
         lCallmitte1.SetCaption(OwnCall);
         RefreshMenuLabels();
+        // So may the colours: the start page, the globe and the lists take them at once.
+        ColourStartPage();
+        imagelogo.Invalidate();
+        GlobeDrawnLeft = 0;
+        GlobeDrawnTop = 0;
+        RedrawGlobe();
+        ApplyListPanelStyle();
+        StyleProjectList();
+        StyleLogbookList();
+        BrowProject->Grid.Invalidate();
+        BrowLogbuch->Grid.Invalidate();
         return;
     }
     if (entry == &Label1) {

@@ -294,6 +294,9 @@ public:
     void PanelLogbuchuntenResize(TObject* Sender);
     void DrawLogbookCell(TObject* Sender, int ACol, int ARow, const TRect& Rect, TGridDrawState State);
     void ApplyListPanelStyle();
+    // The lists' panels, grid drawing and pop-up menus in the current colours.
+    void StyleProjectList();
+    void StyleLogbookList();
     bool LogbookListShown() const { return panelLogbuch.Visible(); }
     // The grid's column widths, left to right.
     std::vector<int> LogbookColumnWidths() const;
@@ -306,6 +309,7 @@ public:
 
     // Start page layout by the window's size.
     void LayoutStartPage();
+    void ColourStartPage();
     void FormResize(TObject* Sender);
     // Loads the photo once per run (own picture or the picture of the day) and places it.
     void ShowStartPagePhoto();

@@ -287,9 +287,7 @@ void TqvHauptWin::menueLogEingangClick(TObject*) {
     OpenLogbookList(QsoListQslInbox);
 }
 
-void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
-    ShowStartPage();
-    HideStartPageElements();
+void TqvHauptWin::StyleLogbookList() {
     TkdBrow& brow = *BrowLogbuch;
     if (!ColouredLayoutOption) {
         for (TControl* inner : std::initializer_list<TControl*>{&brow.TitlePanel, &brow.BottomPanel,
@@ -299,7 +297,14 @@ void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
     brow.Grid.OnDrawCell = BindEvent(this, &TqvHauptWin::DrawLogbookCell);
     StylePopupMenu(PopupLogbuch);
     SetPopupMenu(brow.Grid, &PopupLogbuch);
-    if (ColouredLayoutOption) brow.Grid.SetDefaultDrawing(false);
+    brow.Grid.SetDefaultDrawing(!ColouredLayoutOption);
+}
+
+void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
+    ShowStartPage();
+    HideStartPageElements();
+    TkdBrow& brow = *BrowLogbuch;
+    StyleLogbookList();
     panelLogbuch.Show();
     // A list still bound from before (the menu only hid it) lets go of the logbook first.
     if (FLogbookListOpen) {
