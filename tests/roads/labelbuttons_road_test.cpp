@@ -1,5 +1,6 @@
 // The label printing window after the label manager: it shows what the manager left current, and its
 // print buttons never stay armed for a design that is gone.
+#include "tests/roads/label_road_fixture.h"
 #include "tests/roads/road_fixture.h"
 
 #include "datafiles/records.h"
@@ -23,37 +24,7 @@ class TLabelButtonsRoadTest : public TRoadTest {
 protected:
     // A design "QSL"/"Test" of the logbook's format on a sheet of 2 x 4 labels, without objects.
     void SeedLabelDesign() {
-        Prepare([&] {
-            ASSERT_TRUE(OpenProjectFile());
-            ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
-            ASSERT_EQ(DbShellStatus, 0);
-            ASSERT_TRUE(OpenLabelFile());
-            ASSERT_TRUE(OpenLabelFormatFiles());
-            LabelSheetFile->ClearRecord();
-            TLabelSheetRec sheet{};
-            sheet.Marke.Set("Test");
-            sheet.Name.Set("2x4");
-            sheet.Breite = 9;
-            sheet.Hoehe = 5;
-            sheet.AnzSpalte = 4;
-            sheet.AnzZeile = 2;
-            sheet.FormatBlatt = 2;
-            std::memcpy(LabelSheetBuffer, &sheet, sizeof sheet);
-            LabelSheetFile->AddRecord();
-            ASSERT_EQ(DbShellStatus, 0);
-            LabelFile->ClearRecord();
-            TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
-            rec.Category.Set("QSL");
-            rec.Name.Set("Test");
-            rec.SheetKey.Set(FormatKey("Test", "2x4"));
-            std::memcpy(rec.LogbookDefinition, &CurrentProject->Logbook, sizeof rec.LogbookDefinition);
-            LabelFile->SetVarRecLength(LabelRecordFixed);
-            LabelFile->AddRecord();
-            ASSERT_EQ(DbShellStatus, 0);
-            CloseLabelFormatFiles();
-            CloseLabelFile();
-            CloseProjectFile();
-        });
+        Prepare([&] { WriteTestLabelDesign(LogbookNumber); });
     }
 };
 

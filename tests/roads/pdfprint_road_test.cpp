@@ -1,6 +1,7 @@
 // Printing on a machine without a printer: the label window previews and prints a sheet, and the DXCC
 // award prints, into a PDF file the operator chooses when printing; the orientation chosen in the
 // label print options reaches the paper.
+#include "tests/roads/label_road_fixture.h"
 #include "tests/roads/road_fixture.h"
 
 #include "datafiles/cataloglists.h"
@@ -67,51 +68,20 @@ protected:
     // A design "QSL"/"Test" on a sheet of 2 x 4 labels, with the call of its QSO, bound to the logbook.
     void SeedLabelDesign() {
         Prepare([&] {
-            ASSERT_TRUE(OpenProjectFile());
-            ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
-            ASSERT_EQ(DbShellStatus, 0);
-            ASSERT_TRUE(OpenLabelFile());
-            ASSERT_TRUE(OpenLabelFormatFiles());
-            LabelSheetFile->ClearRecord();
-            TLabelSheetRec sheet{};
-            sheet.Marke.Set("Test");
-            sheet.Name.Set("2x4");
-            sheet.Breite = 9;
-            sheet.Hoehe = 5;
-            sheet.AnzSpalte = 4;
-            sheet.AnzZeile = 2;
-            sheet.LinkerRand = 1;
-            sheet.ObererRand = 1;
-            sheet.HorizAbstand = 9;
-            sheet.VertAbstand = 5;
-            sheet.FormatBlatt = 2;
-            std::memcpy(LabelSheetBuffer, &sheet, sizeof sheet);
-            LabelSheetFile->AddRecord();
-            ASSERT_EQ(DbShellStatus, 0);
-            LabelFile->ClearRecord();
-            TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
-            rec.Category.Set("QSL");
-            rec.Name.Set("Test");
-            rec.SheetKey.Set(FormatKey("Test", "2x4"));
-            std::memcpy(rec.LogbookDefinition, &CurrentProject->Logbook, sizeof rec.LogbookDefinition);
-            LabelFile->SetVarRecLength(LabelRecordFixed);
-            LabelFile->AddRecord();
-            ASSERT_EQ(DbShellStatus, 0);
-            LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
-            ASSERT_EQ(DbShellStatus, 0);
-            TTestContainer design(TLabelContainerKind::Sheet);
-            auto call = std::make_unique<TKdPlatzhalter>(&design);
-            call->Corners[0] = {10, 10};
-            call->Corners[1] = {60, 10};
-            call->Corners[2] = {60, 20};
-            call->Corners[3] = {10, 20};
-            call->Text = "Call";
-            call->FieldIndex = 2;
-            design.AddObject(std::move(call));
-            ASSERT_TRUE(SaveLabelLayout(design));
-            CloseLabelFormatFiles();
-            CloseLabelFile();
-            CloseProjectFile();
+            WriteTestLabelDesign(LogbookNumber, [] {
+                LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
+                ASSERT_EQ(DbShellStatus, 0);
+                TTestContainer design(TLabelContainerKind::Sheet);
+                auto call = std::make_unique<TKdPlatzhalter>(&design);
+                call->Corners[0] = {10, 10};
+                call->Corners[1] = {60, 10};
+                call->Corners[2] = {60, 20};
+                call->Corners[3] = {10, 20};
+                call->Text = "Call";
+                call->FieldIndex = 2;
+                design.AddObject(std::move(call));
+                ASSERT_TRUE(SaveLabelLayout(design));
+            });
         });
     }
 
@@ -292,7 +262,8 @@ TEST_F(TPdfPrintRoadTest, UpdateInformationPrintsToTheChosenPdf) {
     StartProgram();
     const std::string pdf = Dir.File("updateinfo.pdf");
     Tupdatesinfo window;
-    window.reInfo.SetText("Neue Pr\xE4" "fixtabelle\r\nNeue Satellitendaten");
+    window.reInfo.SetText("Neue Pr\xE4"
+                          "fixtabelle\r\nNeue Satellitendaten");
     window.Show();
     QApplication::processEvents();
     Responder.AnswerFile(pdf);

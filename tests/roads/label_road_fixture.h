@@ -1,0 +1,55 @@
+// The label design the label roads print and delete: "QSL"/"Test" of the logbook's format on a sheet
+// "Test"/"2x4" of 2 x 4 labels.
+#pragma once
+
+#include "datafiles/cataloglists.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/records.h"
+#include "engine/dberror.h"
+#include "engine/dbfile.h"
+#include "engine/numkeys.h"
+#include "labels/labelrec.h"
+#include "labels/lablproc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+// Writes the sheet and the design; more runs while the files are still open (to add objects).
+inline void WriteTestLabelDesign(int32_t logbookNumber, const std::function<void()>& more = {}) {
+    ASSERT_TRUE(OpenProjectFile());
+    ProjectFile->ReadFind(1, LongToKey5(logbookNumber));
+    ASSERT_EQ(DbShellStatus, 0);
+    ASSERT_TRUE(OpenLabelFile());
+    ASSERT_TRUE(OpenLabelFormatFiles());
+    LabelSheetFile->ClearRecord();
+    TLabelSheetRec sheet{};
+    sheet.Marke.Set("Test");
+    sheet.Name.Set("2x4");
+    sheet.Breite = 9;
+    sheet.Hoehe = 5;
+    sheet.AnzSpalte = 4;
+    sheet.AnzZeile = 2;
+    sheet.LinkerRand = 1;
+    sheet.ObererRand = 1;
+    sheet.HorizAbstand = 9;
+    sheet.VertAbstand = 5;
+    sheet.FormatBlatt = 2;
+    std::memcpy(LabelSheetBuffer, &sheet, sizeof sheet);
+    LabelSheetFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    LabelFile->ClearRecord();
+    TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
+    rec.Category.Set("QSL");
+    rec.Name.Set("Test");
+    rec.SheetKey.Set(FormatKey("Test", "2x4"));
+    std::memcpy(rec.LogbookDefinition, &CurrentProject->Logbook, sizeof rec.LogbookDefinition);
+    LabelFile->SetVarRecLength(LabelRecordFixed);
+    LabelFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    if (more) more();
+    CloseLabelFormatFiles();
+    CloseLabelFile();
+    CloseProjectFile();
+}
