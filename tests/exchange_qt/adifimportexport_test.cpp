@@ -1,5 +1,6 @@
-// An ADIF file written as the ADIF specification has it, imported through the import window and
-// exported again by the ADIF export: every field the logbook stores comes back as the file gave it.
+// A standard ADIF file (byte-counted values, a value over several lines, seconds, CNTY, rare bands)
+// imported through the import window and exported again by the ADIF export: every field the logbook
+// stores comes back as the file gave it.
 // A second file in UTF-8 arrives in the logbook's Windows-1252 without a value taking the next one.
 #include "exchange/exportengine.h"
 
