@@ -130,16 +130,13 @@ void DateTime(std::mt19937& rng, char (&date)[9], char (&time)[7]) {
                   static_cast<int>(rng() % 60), static_cast<int>(rng() % 60));
 }
 
+// A quarter of the stations give only the field and square; sub-squares in lower case as loggers
+// write them.
 std::string Locator(std::mt19937& rng) {
-    std::string l;
-    l += static_cast<char>('A' + rng() % 18);
-    l += static_cast<char>('A' + rng() % 18);
-    l += static_cast<char>('0' + rng() % 10);
-    l += static_cast<char>('0' + rng() % 10);
-    if (rng() % 4 != 0) {
-        l += static_cast<char>('a' + rng() % 24);
-        l += static_cast<char>('a' + rng() % 24);
-    }
+    std::string l = RandomLocator(rng);
+    if (rng() % 4 == 0) return l.substr(0, 4);
+    l[4] = static_cast<char>(l[4] - 'A' + 'a');
+    l[5] = static_cast<char>(l[5] - 'A' + 'a');
     return l;
 }
 

@@ -1,5 +1,6 @@
 #include "bench/entry_data.h"
 
+#include "bench/bench_util.h"
 #include "engine/opdate.h"
 
 #include <set>
@@ -40,17 +41,6 @@ char Letter(std::mt19937& rng) {
     return static_cast<char>('A' + rng() % 26);
 }
 
-std::string Locator(std::mt19937& rng) {
-    std::string l;
-    l += static_cast<char>('A' + rng() % 18);
-    l += static_cast<char>('A' + rng() % 18);
-    l += static_cast<char>('0' + rng() % 10);
-    l += static_cast<char>('0' + rng() % 10);
-    l += static_cast<char>('A' + rng() % 24);
-    l += static_cast<char>('A' + rng() % 24);
-    return l;
-}
-
 } // namespace
 
 std::vector<TBenchStation> MakeStations(int count, uint32_t seed) {
@@ -75,7 +65,7 @@ std::vector<TBenchStation> MakeStations(int count, uint32_t seed) {
         s.German = prefix[0] == 'D';
         s.Name = FirstNames[rng() % std::size(FirstNames)];
         s.Qth = Places[rng() % std::size(Places)];
-        s.Locator = Locator(rng);
+        s.Locator = RandomLocator(rng);
         if (s.German) {
             s.Dok = std::string(1, Letter(rng)) + static_cast<char>('0' + rng() % 10) +
                     static_cast<char>('0' + rng() % 10);

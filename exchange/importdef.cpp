@@ -315,18 +315,14 @@ std::string ImportReportText(const TImportReport& r) {
                                                       "bernommen.",
                                 n(r.DroppedColumns) + " field names beyond 52 columns were not taken."));
     if (!r.DroppedNames.empty()) {
-        std::string names;
-        for (const std::string& name : r.DroppedNames)
-            names += (names.empty() ? "" : ", ") + name;
+        const std::string names = JoinExamples(r.DroppedNames);
         lines.push_back(LangStr("Nicht \xFC"
                                 "bernommen: " +
                                     names + ".",
                                 "Not taken: " + names + "."));
     }
     if (!r.UnknownBands.empty()) {
-        std::string bands;
-        for (const std::string& band : r.UnknownBands)
-            bands += (bands.empty() ? "" : ", ") + band;
+        const std::string bands = JoinExamples(r.UnknownBands);
         lines.push_back(LangStr("B\xE4nder, die die Bandtabelle nicht kennt (ohne Band \xFC"
                                 "bernommen): " +
                                     bands + ".",

@@ -3,7 +3,6 @@
 #include "tests/roads/label_road_fixture.h"
 #include "tests/roads/road_fixture.h"
 
-#include "datafiles/records.h"
 #include "engine/opstring.h"
 #include "labels/auswlabl.h"
 #include "labels/eigens.h"
@@ -11,12 +10,8 @@
 #include "labels/kdpropbar.h"
 #include "labels/labeleinzel.h"
 #include "labels/labelprintwin.h"
-#include "labels/labelrec.h"
-#include "labels/lablproc.h"
 
 #include <QLabel>
-
-#include <cstring>
 
 namespace {
 
