@@ -309,7 +309,13 @@ void TCountyEingabe::BitBtn1Click(TObject*) {
 
 // ---- windows ----
 
-TUSStates::TUSStates() : TRefEditor("USStates", "US States", StateOps()) {}
+TUSStates::TUSStates() : TRefEditor("USStates", "US States", StateOps()) {
+    Active = this;
+}
+
+TUSStates::~TUSStates() {
+    if (Active == this) Active = nullptr;
+}
 
 TUSCounties::TUSCounties() : TRefEditor("USCounties", "US Counties", CountyOps()) {
     Brow.OnSortList2Key = [this](int i, std::string& low, std::string& high) {

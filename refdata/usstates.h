@@ -72,6 +72,8 @@ public:
 class TUSStates : public TRefEditor {
 public:
     TUSStates();
+    ~TUSStates() override;
+    static inline TUSStates* Active = nullptr;
 };
 
 class TUSCounties : public TRefEditor {

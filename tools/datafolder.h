@@ -6,6 +6,7 @@
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
 
+#include <cstdio>
 #include <string>
 
 template <typename TWork> bool InDataFolder(const std::string& folder, std::string& error, TWork work) {
@@ -22,4 +23,10 @@ template <typename TWork> bool InDataFolder(const std::string& folder, std::stri
     if (started) StopFileManager();
     DataDirectory = saved;
     return ok;
+}
+
+// Removes a catalogue file's pieces from DataDirectory, so that the generator's writes replace it.
+inline void RemoveDataFile(const std::string& name) {
+    for (const char* ext : {".DAT", ".IX", ".DIA"})
+        std::remove((DataDirectory + name + ext).c_str());
 }

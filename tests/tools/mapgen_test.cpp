@@ -6,6 +6,7 @@
 #include "engine/filemanager.h"
 #include "engine/numkeys.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/datadir_fixture.h"
 #include "tools/mapgen/entities.h"
 #include "tools/mapgen/geometry.h"
 #include "tools/mapgen/json.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -268,6 +270,43 @@ TEST(MapSets, PoliticalSetCarriesEntitiesInDrawingOrder) {
     EXPECT_EQ(none, 1);
 }
 
+// Plain degrees: Kansas and Nebraska meet at 40 N; Alaska; Puerto Rico, a country of its own on the map.
+const char* StatesTopology = R"({
+  "type": "Topology",
+  "objects": {"states": {"type": "GeometryCollection", "geometries": [
+    {"type": "MultiPolygon", "arcs": [[[0]]], "id": "20", "properties": {"name": "Kansas"}},
+    {"type": "MultiPolygon", "arcs": [[[1]]], "id": "31", "properties": {"name": "Nebraska"}},
+    {"type": "MultiPolygon", "arcs": [[[2]]], "id": "02", "properties": {"name": "Alaska"}},
+    {"type": "MultiPolygon", "arcs": [[[3]]], "id": "72", "properties": {"name": "Puerto Rico"}}
+  ]}},
+  "arcs": [
+    [[-102, 37], [-94.6, 37], [-94.6, 40], [-102, 40], [-102, 37]],
+    [[-104, 40], [-95.3, 40], [-95.3, 43], [-104, 43], [-104, 40]],
+    [[-160, 60], [-150, 60], [-150, 66], [-160, 66], [-160, 60]],
+    [[-67, 18], [-65.6, 18], [-65.6, 18.5], [-67, 18.5], [-67, 18]]
+  ]
+})";
+
+TEST(MapSets, StatesOfOneEntityLieOverTheirCountry) {
+    TJsonValue topology;
+    std::string error;
+    ASSERT_TRUE(ParseJson(StatesTopology, topology, error)) << error;
+    std::vector<TTopoFeature> states;
+    ASSERT_TRUE(ReadTopoJson(topology, "states", states, error)) << error;
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[0].Id, "20");
+    EXPECT_EQ(FixtureFeatures("countries")[0].Id, "276");
+
+    // The country keeps its own outlines (the Bering box in two pieces); the two states of one
+    // entity come on top of them. Alaska alone has no border inside; Puerto Rico is its own country.
+    const std::vector<TMapPolygon> set = BuildPoliticalSet(FixtureFeatures("countries"), states);
+    std::map<int32_t, int> byEntity;
+    for (const TMapPolygon& p : set)
+        ++byEntity[p.Entity];
+    const std::map<int32_t, int> expected = {{0, 1}, {6, 2}, {230, 1}, {291, 2}};
+    EXPECT_EQ(byEntity, expected);
+}
+
 TEST(MapSets, PhysicalSetHasLandBeforeItsLakesAndDlSetStaysInThePicture) {
     const std::vector<TMapPolygon> physical = BuildPhysicalSet(FixtureFeatures("land"));
     ASSERT_EQ(physical.size(), 3u);
@@ -369,24 +408,13 @@ void ExpectSaneSet(const std::vector<TReadPolygon>& set) {
     }
 }
 
-class MapFiles : public ::testing::Test {
+class MapFiles : public TGeneratorFiles {
 protected:
-    void SetUp() override {
-        DataDirectory = Dir.Path();
-        SetProgramTerminator([](int code) { ADD_FAILURE() << "the program would end: " << code; });
-        ASSERT_TRUE(StartFileManager());
-    }
-    void TearDown() override {
-        if (DbEngineRunning()) StopFileManager();
-        SetProgramTerminator(nullptr);
-        DataDirectory.clear();
-    }
     static std::string FileBytes(const std::string& path) {
         std::string text;
         EXPECT_TRUE(ReadWholeFile(path, text)) << path;
         return text;
     }
-    TTempDir Dir;
 };
 
 TEST_F(MapFiles, SetsReadBackThroughTheCatalogue) {

@@ -145,6 +145,7 @@ bool ReadTopoJson(const TJsonValue& topology, const std::string& objectName,
         if (const TJsonValue* props = g->Find("properties"); props != nullptr)
             if (const TJsonValue* name = props->Find("name"); name != nullptr && name->IsString())
                 feature.Name = name->Text;
+        if (const TJsonValue* id = g->Find("id"); id != nullptr && id->IsString()) feature.Id = id->Text;
         if (type->Text == "Polygon") {
             TPolygonRings polygon;
             if (!PolygonFromArcs(*garcs, arcs, polygon, error)) return false;

@@ -20,6 +20,7 @@ using TPolygonRings = std::vector<TRing>;
 
 struct TTopoFeature {
     std::string Name; // properties.name, UTF-8
+    std::string Id;   // the geometry's id when it is a text (us-atlas: the FIPS code)
     std::vector<TPolygonRings> Polygons;
 };
 

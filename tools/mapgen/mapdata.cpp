@@ -8,7 +8,10 @@
 #include "tools/mapgen/entities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -61,6 +64,10 @@ void SortForDrawing(std::vector<TMapPolygon>& polygons) {
     polygons = std::move(sorted);
 }
 
+const std::string UnitedStatesName = "United States of America";
+// Four pixels of the world map at zoom 1, where a pixel is 0.014 degrees.
+constexpr double StateStep = 0.05;
+
 // About a pixel of the world map at zoom 1.
 constexpr double PieceOverlap = 0.00005;
 
@@ -72,6 +79,45 @@ void AddPieces(std::vector<TMapPolygon>& out, const TRing& fractionRing, uint8_t
         p.Entity = entity;
         out.push_back(std::move(p));
     }
+}
+
+// The outlines of a country's polygons, each part with the entity it lies in.
+void AddCountryOutlines(std::vector<TMapPolygon>& out, const std::string& name,
+                        const std::vector<TPolygonRings>& polygons) {
+    int axis = 0;
+    double cut = 0;
+    const bool hasCut = EntityCutLine(name, axis, cut);
+    std::vector<TRing> outer, holes;
+    for (const TPolygonRings& polygon : polygons) {
+        // Holes are other countries (drawn later, being smaller) or water the map does not show.
+        SortPolygonRings(polygon, outer, holes);
+        for (const TRing& ring : outer) {
+            std::vector<TRing> parts;
+            if (hasCut) {
+                parts = ClipRing(ring, axis, cut, -1);
+                for (TRing& r : ClipRing(ring, axis, cut, 1))
+                    parts.push_back(std::move(r));
+            } else {
+                parts.push_back(ring);
+            }
+            for (const TRing& part : parts) {
+                if (part.size() < 3) continue;
+                const TPoint c = RingCentroid(part);
+                const int32_t entity = EntityOfCountry(name, c.X, c.Y);
+                for (const TRing& r : WorldFractionRings(part))
+                    AddPieces(out, r, MapTypeCountry, entity);
+            }
+        }
+    }
+}
+
+// The ring without the points that lie closer than step (degrees) to the last one kept: the states
+// repeat the country's coasts, and their full detail would not fit what the map load reserves.
+TRing ThinRing(const TRing& ring, double step) {
+    TRing out;
+    for (const TPoint& p : ring)
+        if (out.empty() || std::hypot(p.X - out.back().X, p.Y - out.back().Y) >= step) out.push_back(p);
+    return out;
 }
 
 void DeleteSetFiles(const std::string& name) {
@@ -99,35 +145,33 @@ size_t MapSetDataBytes(TMapSet set, const std::vector<TMapPolygon>& polygons) {
     return total;
 }
 
-std::vector<TMapPolygon> BuildPoliticalSet(const std::vector<TTopoFeature>& countries) {
+std::vector<TMapPolygon> BuildPoliticalSet(const std::vector<TTopoFeature>& countries,
+                                           const std::vector<TTopoFeature>& usStates) {
     std::vector<TMapPolygon> out;
-    for (const TTopoFeature& f : countries) {
-        int axis = 0;
-        double cut = 0;
-        const bool hasCut = EntityCutLine(f.Name, axis, cut);
-        std::vector<TRing> outer, holes;
-        for (const TPolygonRings& polygon : f.Polygons) {
-            // Holes are other countries (drawn later, being smaller) or water the map does not show.
-            SortPolygonRings(polygon, outer, holes);
-            for (const TRing& ring : outer) {
-                std::vector<TRing> parts;
-                if (hasCut) {
-                    parts = ClipRing(ring, axis, cut, -1);
-                    for (TRing& r : ClipRing(ring, axis, cut, 1))
-                        parts.push_back(std::move(r));
-                } else {
-                    parts.push_back(ring);
-                }
-                for (const TRing& part : parts) {
-                    if (part.size() < 3) continue;
-                    const TPoint c = RingCentroid(part);
-                    const int32_t entity = EntityOfCountry(f.Name, c.X, c.Y);
-                    for (const TRing& r : WorldFractionRings(part))
-                        AddPieces(out, r, MapTypeCountry, entity);
-                }
-            }
-        }
+    for (const TTopoFeature& f : countries)
+        AddCountryOutlines(out, f.Name, f.Polygons);
+    // The states lie over their country's outline, which keeps its size (the prefix label grows
+    // with it): drawn on top, their edges are the state borders. Only an entity of several states
+    // has borders inside; the territories (FIPS 60 and above) are countries of their own.
+    std::vector<std::vector<TMapPolygon>> states;
+    std::map<int32_t, int> statesOfEntity;
+    for (const TTopoFeature& s : usStates) {
+        if (s.Id.empty() || s.Id >= "60") continue;
+        std::vector<TPolygonRings> thinned = s.Polygons;
+        for (TPolygonRings& polygon : thinned)
+            for (TRing& ring : polygon)
+                ring = ThinRing(ring, StateStep);
+        states.emplace_back();
+        AddCountryOutlines(states.back(), UnitedStatesName, thinned);
+        std::set<int32_t> entities;
+        for (const TMapPolygon& p : states.back())
+            entities.insert(p.Entity);
+        for (int32_t e : entities)
+            ++statesOfEntity[e];
     }
+    for (std::vector<TMapPolygon>& state : states)
+        for (TMapPolygon& p : state)
+            if (statesOfEntity[p.Entity] > 1) out.push_back(std::move(p));
     SortForDrawing(out);
     return out;
 }

@@ -37,8 +37,11 @@ size_t MapSetIndexCapacity(TMapSet set);
 size_t MapSetDataBytes(TMapSet set, const std::vector<TMapPolygon>& polygons);
 
 // Polygons of each set from the topologies' features: "countries" for the political and the DL set,
-// "land" for the physical one. Sorted into drawing order.
-std::vector<TMapPolygon> BuildPoliticalSet(const std::vector<TTopoFeature>& countries);
+// "land" for the physical one. Sorted into drawing order. With usStates (the "states" of us-atlas),
+// the contiguous states lie over the outline of the United States, so that their edges show the
+// state borders.
+std::vector<TMapPolygon> BuildPoliticalSet(const std::vector<TTopoFeature>& countries,
+                                           const std::vector<TTopoFeature>& usStates = {});
 std::vector<TMapPolygon> BuildPhysicalSet(const std::vector<TTopoFeature>& land);
 std::vector<TMapPolygon> BuildDlSet(const std::vector<TTopoFeature>& countries);
 

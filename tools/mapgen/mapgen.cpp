@@ -72,7 +72,13 @@ bool GenerateMapData(const std::string& nodeModules, const std::string& folder, 
         return false;
     }
 
-    const std::vector<TMapPolygon> political = BuildPoliticalSet(countries50);
+    // The state borders come with us-atlas; without it the United States have no borders inside.
+    std::vector<TTopoFeature> usStates;
+    const std::string statesPath = nodeModules + "/us-atlas/states-10m.json";
+    if (std::filesystem::exists(statesPath) && !ReadTopology(statesPath, "states", usStates, error))
+        return false;
+
+    const std::vector<TMapPolygon> political = BuildPoliticalSet(countries50, usStates);
     const std::vector<TMapPolygon> physical = BuildPhysicalSet(land10);
     const std::vector<TMapPolygon> dl = BuildDlSet(countries10);
     if (!CheckCapacity(TMapSet::Political, "the political map", political, error) ||

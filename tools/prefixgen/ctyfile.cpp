@@ -201,6 +201,9 @@ bool TCtyTable::LoadText(const std::string& datText, const std::string& csvText,
                 return false;
             }
             e.Longitude = -e.Longitude;
+            // Only the country information reads the offset: a file without one still loads.
+            if (!ParseReal(f[6], e.UtcOffset)) e.UtcOffset = 0;
+            e.UtcOffset = -e.UtcOffset;
             const auto n = numbers.find((e.WaeOnly ? "*" : "") + prefix);
             if (n == numbers.end()) {
                 error = "no entity number for " + prefix;

@@ -35,6 +35,7 @@ struct TCtyEntity {
     std::string Continent;
     double Latitude = 0;
     double Longitude = 0; // east positive
+    double UtcOffset = 0; // local time minus UTC in hours (the file counts them westwards)
     std::vector<TCtyPrefix> Prefixes;
 };
 
