@@ -11,6 +11,7 @@
 #include "tools/mapgen/places.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
