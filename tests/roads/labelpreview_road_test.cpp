@@ -1,7 +1,6 @@
 // The label print preview under the operator's mouse: the zoom buttons arm a click that zooms, the
 // pictures of a design scale with its texts and frames, and a click on a page brings it to the front.
 #include "tests/roads/label_road_fixture.h"
-#include "tests/roads/road_fixture.h"
 
 #include "labels/kdbild.h"
 #include "labels/kdplatzhalter.h"
@@ -29,10 +28,14 @@ TPageSizes SizesOn(const TLabelPrintRun& run, const TKdDEtik& page) {
     return sizes;
 }
 
-class TLabelPreviewRoadTest : public TRoadTest {
+class TLabelPreviewRoadTest : public TLabelRoadTest {
 protected:
-    // "QSL"/"Test" on the 2 x 4 sheet: a picture file of the data directory and the QSO's call.
-    void SeedDesignWithPicture() {
+    const std::vector<TRoadQso> Logged = {{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}};
+
+    // The logbook's QSO and the design "QSL"/"Test" on the 2 x 4 sheet: a picture file of the data
+    // directory and the QSO's call; then the program starts.
+    void StartWithPictureDesign() {
+        Seed(Logged);
         QImage logo(40, 20, QImage::Format_RGB32);
         logo.fill(Qt::red);
         ASSERT_TRUE(logo.save(QString::fromStdString(Dir.Path() + "logo.bmp"), "BMP"));
@@ -59,31 +62,15 @@ protected:
                 ASSERT_TRUE(SaveLabelLayout(design));
             });
         });
+        StartProgram();
     }
 
-    // Opens the label window from the main menu, copies the current QSO into the to-print list, asks
-    // for two prints (each starts a page of its own) and runs check in the preview.
+    // The current QSO chosen for printing, two prints asked for (each starts a page of its own), and
+    // check run in the preview.
     void InPreview(const std::function<void(TDruckvorschau&)>& check) {
         bool reached = false;
-        Responder.AnswerButton("OK"); // own name not yet set
-        Responder.AnswerModal(mrOk, [&] {
-            ASSERT_NE(LabelPrintWindow, nullptr);
-            Tlabelalleform& w = *LabelPrintWindow;
-            w.Show();
-            QApplication::processEvents();
-            Responder.AnswerModal(mrOk, [] {
-                QWidget* selection = nullptr;
-                for (QWidget* window : QApplication::topLevelWidgets())
-                    if (window->windowTitle().trimmed().startsWith("Auswahl QSO")) selection = window;
-                ASSERT_NE(selection, nullptr);
-                selection->show();
-                QApplication::processEvents();
-                QPushButton* copy = ChildWithText<QPushButton>(selection, ">");
-                ASSERT_NE(copy, nullptr);
-                QTest::mouseClick(copy, Qt::LeftButton);
-                QApplication::processEvents();
-            });
-            Click(w.lDatenauswahl);
+        EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+            ChooseCurrentQsoForPrinting(w);
             ASSERT_EQ(w.QSOListe.Items().size(), 1u);
             Key(w.eAnzahl, Qt::Key_End);
             Key(w.eAnzahl, Qt::Key_Backspace);
@@ -97,10 +84,9 @@ protected:
                 check(preview);
             });
             Click(w.btnDruckvorschau);
-            Click(w.btnSchliessen);
-        });
-        Click(Main->menueExtrasLabel);
+        }));
         EXPECT_TRUE(reached) << "the preview was not shown";
+        EXPECT_EQ(ReadBackLogbook(), Logged);
     }
 
     static void ClickPage(TKdDEtik& page, QPoint at) {
@@ -112,10 +98,7 @@ protected:
 // "Vergrößern", then a click on the page: 150 %, the picture as much as the cell outlines;
 // "Verkleinern", then a click: back to 100 %.
 TEST_F(TLabelPreviewRoadTest, ZoomButtonsArmAClickAndPicturesScaleWithTheShapes) {
-    const std::vector<TRoadQso> logged = {{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}};
-    Seed(logged);
-    SeedDesignWithPicture();
-    StartProgram();
+    StartWithPictureDesign();
 
     InPreview([&](TDruckvorschau& preview) {
         ASSERT_EQ(preview.Run().Pages().size(), 2u);
@@ -146,16 +129,12 @@ TEST_F(TLabelPreviewRoadTest, ZoomButtonsArmAClickAndPicturesScaleWithTheShapes)
         EXPECT_EQ(back.Picture, before.Picture);
         EXPECT_EQ(back.Outline, before.Outline);
     });
-    EXPECT_EQ(ReadBackLogbook(), logged);
 }
 
 // The pages lie cascaded, the first in front; a click on the part of the second that shows brings it
 // to the front and the page caption follows.
 TEST_F(TLabelPreviewRoadTest, AClickOnAPageBringsItToTheFront) {
-    const std::vector<TRoadQso> logged = {{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}};
-    Seed(logged);
-    SeedDesignWithPicture();
-    StartProgram();
+    StartWithPictureDesign();
 
     InPreview([&](TDruckvorschau& preview) {
         ASSERT_EQ(preview.Run().Pages().size(), 2u);
@@ -176,7 +155,6 @@ TEST_F(TLabelPreviewRoadTest, AClickOnAPageBringsItToTheFront) {
         EXPECT_EQ(backing->childAt(shared), first.Handle());
         EXPECT_EQ(preview.lSeite.Caption(), "Seite 1 von 2");
     });
-    EXPECT_EQ(ReadBackLogbook(), logged);
 }
 
 } // namespace
