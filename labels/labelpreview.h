@@ -43,8 +43,6 @@ public:
     void ZoomStep(int x, int y, bool zoomIn);
     void ShowPage(int page);
     int CurrentPage() const { return FCurrentPage; }
-    // 0 none, 3 the next click zooms in, 4 the next click zooms out.
-    int ZoomMode() const { return FZoomMode; }
     // A press at (x, y) of the backing, on page (nullptr: on the backing itself).
     void PreviewClick(int x, int y, TKdDEtik* page);
 
@@ -62,5 +60,6 @@ private:
     QScrollArea* FArea = nullptr;
     std::unique_ptr<TLabelPrintRun> FRun;
     int FCurrentPage = 1;
+    // 0 none, 3 the next click zooms in, 4 the next click zooms out.
     int FZoomMode = 0;
 };
