@@ -185,6 +185,11 @@ void TKdImage::RecalcPixelsV() {
     if (Owner()) Owner()->ObjectsChanged();
 }
 
+void TKdImage::RecalcPixels() {
+    RecalcPixelsV();
+    RecalcPixelsH();
+}
+
 void TKdImage::SetLeftMm(long double v) {
     WidthMm = LeftMm + WidthMm - v;
     if (WidthMm <= 0) WidthMm = MinExtent;

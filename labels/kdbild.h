@@ -99,6 +99,8 @@ public:
     // The designer's insertion: the picture at sheet pixel (x, y) in its natural size (a metafile
     // by its own size in mm, any other picture by its pixels on the screen).
     void PlaceInNaturalSize(int x, int y);
+    // The pixel bounds from the edges in mm, at the container's present scale.
+    void RecalcPixels();
     // On a print page: Hidden from both condition lists; a hidden picture is invisible.
     void EvaluatePrintConditions();
 

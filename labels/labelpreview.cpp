@@ -2,11 +2,15 @@
 
 #include "core/responder.h"
 #include "engine/opstring.h"
+#include "labels/kdbild.h"
+#include "platform/vcl/cursors.h"
+#include "platform/vcl/mouseevents.h"
 
 #include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 TDruckvorschau::TDruckvorschau(TForm* labelWindow) {
     SetCaption("Druckvorschau");
@@ -69,11 +73,17 @@ TDruckvorschau::TDruckvorschau(TForm* labelWindow) {
     FArea->setWidgetResizable(false);
     FArea->setGeometry(0, 34, ClientWidth(), ClientHeight() - 34);
     FArea->show();
+    // A press on a page reaches the backing too; the page has handled it then.
+    SetMouseDownEvent(Backing, [this](TObject*, TMouseButton, TShiftState, int x, int y) {
+        if (Backing.Handle()->childAt(x, y) == nullptr) PreviewClick(x, y, nullptr);
+    });
     FRun = std::make_unique<TLabelPrintRun>(&Backing);
     FRun->Open();
+    Active = this;
 }
 
 TDruckvorschau::~TDruckvorschau() {
+    if (Active == this) Active = nullptr;
     FRun.reset();
     if (FArea != nullptr) FArea->takeWidget();
 }
@@ -90,6 +100,12 @@ void TDruckvorschau::BuildPages(bool print) {
         SetModalResult(mrOk);
         return;
     }
+    for (const auto& page : FRun->Pages()) {
+        TKdDEtik* p = page.get();
+        SetMouseDownEvent(*p, [this, p](TObject*, TMouseButton, TShiftState, int x, int y) {
+            PreviewClick(x + p->Left(), y + p->Top(), p);
+        });
+    }
     LayoutPages();
     btnVorige.SetEnabled(false);
     btnNaechste.SetEnabled(FRun->Pages().size() > 1);
@@ -102,13 +118,25 @@ void TDruckvorschau::LayoutPages() {
     for (const auto& page : FRun->Pages()) {
         page->SetBounds(page->PageLeftPix(), page->PageTopPix(), std::max(1, page->PageWidthPix()),
                         std::max(1, page->PageHeightPix()));
-        for (const auto& object : page->Objects())
+        for (const auto& object : page->Objects()) {
             if (auto* shape = dynamic_cast<TKdShape*>(object.get())) shape->RecalcPixels();
+            if (auto* picture = dynamic_cast<TKdImage*>(object.get())) picture->RecalcPixels();
+        }
         page->Invalidate();
         right = std::max(right, page->Left() + page->Width());
         bottom = std::max(bottom, page->Top() + page->Height());
     }
     Backing.SetBounds(0, 0, right + 20, bottom + 20);
+}
+
+void TDruckvorschau::SetZoom(int x, int y, int zoom) {
+    const double old = FRun->ZoomPercent;
+    SetZoom(zoom);
+    const double now = FRun->ZoomPercent;
+    if (now == 100 || old <= 0) return;
+    const QSize view = FArea->viewport()->size();
+    FArea->ensureVisible(static_cast<int>(std::lround(x * now / old)),
+                         static_cast<int>(std::lround(y * now / old)), view.width() / 2, view.height() / 2);
 }
 
 void TDruckvorschau::SetZoom(int zoom) {
@@ -127,10 +155,24 @@ void TDruckvorschau::SetZoom(int zoom) {
     ShowPage(FCurrentPage);
 }
 
-void TDruckvorschau::ZoomStep(bool zoomIn) {
+void TDruckvorschau::ZoomStep(int x, int y, bool zoomIn) {
+    ArmZoomClick(0);
     const int zoom = static_cast<int>(FRun->ZoomPercent);
     const int next = NextZoomStep(zoom, zoomIn);
-    if (next != zoom) SetZoom(next);
+    if (next != zoom) SetZoom(x, y, next);
+}
+
+void TDruckvorschau::ArmZoomClick(int mode) {
+    FZoomMode = mode;
+    SetControlCursor(Backing, mode == 3 ? crZoomPlus : mode == 4 ? crZoomMinus : crDefault);
+}
+
+void TDruckvorschau::PreviewClick(int x, int y, TKdDEtik* page) {
+    if (FZoomMode == 3 || FZoomMode == 4) {
+        ZoomStep(x, y, FZoomMode == 3);
+        return;
+    }
+    if (page != nullptr && page->PageNumber > 0) ShowPage(page->PageNumber);
 }
 
 void TDruckvorschau::ShowPage(int n) {
@@ -147,10 +189,10 @@ void TDruckvorschau::ShowPage(int n) {
 }
 
 void TDruckvorschau::btnVergroessernClick(TObject*) {
-    ZoomStep(true);
+    ArmZoomClick(3);
 }
 void TDruckvorschau::btnVerkleinernClick(TObject*) {
-    ZoomStep(false);
+    ArmZoomClick(4);
 }
 void TDruckvorschau::btnNormalClick(TObject*) {
     SetZoom(100);

@@ -18,6 +18,9 @@ public:
     explicit TDruckvorschau(TForm* labelWindow = nullptr);
     ~TDruckvorschau() override;
 
+    // The preview while one exists.
+    static inline TDruckvorschau* Active = nullptr;
+
     TPanel pnlTools{this};
     TSpeedButton btnVergroessern{&pnlTools};
     TSpeedButton btnVerkleinern{&pnlTools};
@@ -35,9 +38,13 @@ public:
     void BuildPages(bool print);
     // 0 fits the current page into the window.
     void SetZoom(int zoom);
-    void ZoomStep(bool zoomIn);
+    // As SetZoom(zoom), keeping the point (x, y) of the backing in view.
+    void SetZoom(int x, int y, int zoom);
+    void ZoomStep(int x, int y, bool zoomIn);
     void ShowPage(int page);
     int CurrentPage() const { return FCurrentPage; }
+    // A press at (x, y) of the backing, on page (nullptr: on the backing itself).
+    void PreviewClick(int x, int y, TKdDEtik* page);
 
     void btnVergroessernClick(TObject* Sender);
     void btnVerkleinernClick(TObject* Sender);
@@ -49,7 +56,10 @@ public:
 
 private:
     void LayoutPages();
+    void ArmZoomClick(int mode);
     QScrollArea* FArea = nullptr;
     std::unique_ptr<TLabelPrintRun> FRun;
     int FCurrentPage = 1;
+    // 0 none, 3 the next click zooms in, 4 the next click zooms out.
+    int FZoomMode = 0;
 };

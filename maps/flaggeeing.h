@@ -3,7 +3,7 @@
 // look in the second setup record for the next new flag.
 #pragma once
 
-#include "maps/flagrecords.h"
+#include "components/flagrecords.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"

@@ -11,7 +11,7 @@
 // (a guard child of the owner frees them first). GUI thread only.
 #pragma once
 
-#include "maps/flagrecords.h"
+#include "components/flagrecords.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/timers.h"
 

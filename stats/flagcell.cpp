@@ -1,11 +1,11 @@
 #include "stats/flagcell.h"
 
+#include "components/flagrecords.h"
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "engine/dberror.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
-#include "maps/flagrecords.h"
 
 #include <QImage>
 

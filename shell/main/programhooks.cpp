@@ -62,7 +62,7 @@
 #include "labels/lablass1.h"
 #include "labels/getvorl.h"
 #include "labels/phzuordg.h"
-#include "maps/atlasinstall.h"
+#include "shell/main/atlasinstall.h"
 #include "maps/mapglobe.h"
 #include "maps/mappage.h"
 #include "maps/mapviews.h"

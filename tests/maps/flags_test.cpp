@@ -1,6 +1,6 @@
+#include "components/flagrecords.h"
 #include "datafiles/setuprec.h"
 #include "maps/flaggeeing.h"
-#include "maps/flagrecords.h"
 #include "maps/fnflaggen.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The label design the label roads print and delete: "QSL"/"Test" of the logbook's format on a sheet
-// "Test"/"2x4" of 2 x 4 labels.
+// "Test"/"2x4" of 2 x 4 labels; the label printing window opened from the main menu.
 #pragma once
 
 #include "datafiles/cataloglists.h"
@@ -9,12 +9,15 @@
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
 #include "labels/labelrec.h"
+#include "labels/labelprintwin.h"
 #include "labels/lablproc.h"
+#include "tests/roads/road_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 // Writes the sheet and the design; more runs while the files are still open (to add objects).
 inline void WriteTestLabelDesign(int32_t logbookNumber, const std::function<void()>& more = {}) {
@@ -53,3 +56,42 @@ inline void WriteTestLabelDesign(int32_t logbookNumber, const std::function<void
     CloseLabelFile();
     CloseProjectFile();
 }
+
+class TLabelRoadTest : public TRoadTest {
+protected:
+    // "QSL-Label" of the main menu: use runs while the label printing window is shown, which then
+    // closes. False when it did not open.
+    bool InLabelPrintWindow(const std::function<void(Tlabelalleform&)>& use) {
+        bool reached = false;
+        Responder.AnswerButton("OK"); // own name not yet set
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(LabelPrintWindow, nullptr);
+            Tlabelalleform& w = *LabelPrintWindow;
+            w.Show();
+            QApplication::processEvents();
+            reached = true;
+            use(w);
+            Click(w.btnSchliessen);
+        });
+        Click(Main->menueExtrasLabel);
+        return reached;
+    }
+
+    // "Datenauswahl": the current QSO copied into the to-print list.
+    void ChooseCurrentQsoForPrinting(Tlabelalleform& w) {
+        Responder.AnswerModal(mrOk, [] {
+            // Its caption goes on with the logbook's format and file.
+            QWidget* selection = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->windowTitle().trimmed().startsWith("Auswahl QSO")) selection = window;
+            ASSERT_NE(selection, nullptr);
+            selection->show();
+            QApplication::processEvents();
+            QPushButton* copy = ChildWithText<QPushButton>(selection, ">");
+            ASSERT_NE(copy, nullptr);
+            QTest::mouseClick(copy, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Click(w.lDatenauswahl);
+    }
+};

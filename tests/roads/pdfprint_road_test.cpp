@@ -52,17 +52,17 @@ bool FileExists(const std::string& name) {
     return std::ifstream(name).good();
 }
 
-class TPdfPrintRoadTest : public TRoadTest {
+class TPdfPrintRoadTest : public TLabelRoadTest {
 protected:
     void SetUp() override {
-        TRoadTest::SetUp();
+        TLabelRoadTest::SetUp();
         if (HasFatalFailure()) return;
         if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
     }
     void TearDown() override {
         Printer().SetOutputFileName("");
         Printer().Handle()->setPageOrientation(QPageLayout::Portrait);
-        TRoadTest::TearDown();
+        TLabelRoadTest::TearDown();
     }
 
     // A design "QSL"/"Test" on a sheet of 2 x 4 labels, with the call of its QSO, bound to the logbook.
@@ -83,24 +83,6 @@ protected:
                 ASSERT_TRUE(SaveLabelLayout(design));
             });
         });
-    }
-
-    // "Datenauswahl": the current QSO copied into the to-print list.
-    void ChooseCurrentQsoForPrinting(Tlabelalleform& w) {
-        Responder.AnswerModal(mrOk, [] {
-            // Its caption goes on with the logbook's format and file.
-            QWidget* selection = nullptr;
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->windowTitle().trimmed().startsWith("Auswahl QSO")) selection = window;
-            ASSERT_NE(selection, nullptr);
-            selection->show();
-            QApplication::processEvents();
-            QPushButton* copy = ChildWithText<QPushButton>(selection, ">");
-            ASSERT_NE(copy, nullptr);
-            QTest::mouseClick(copy, Qt::LeftButton);
-            QApplication::processEvents();
-        });
-        Click(w.lDatenauswahl);
     }
 };
 

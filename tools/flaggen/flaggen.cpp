@@ -1,10 +1,10 @@
 #include "tools/flaggen/flaggen.h"
 
+#include "components/flagrecords.h"
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "engine/dbfile.h"
 #include "engine/dberror.h"
-#include "maps/flagrecords.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The flag records: the entity flags of "QVF" and "QVFK", the user map flags of "QVFD" and the last
-// flag-dialog settings kept in the second setup record. Header only, so that every list that shows a
-// flag shares this one reader without linking the maps.
+// flag-dialog settings kept in the second setup record. Header only, below the maps and the lists, so
+// that every list that shows a flag shares this one reader.
 //
 // QVF / QVFK (2524 / 1624 bytes fixed part, at most 32024):
 //   OFFSET  SIZE  MEANING
