@@ -1,7 +1,7 @@
-#include "cluster/rs232.h"
+#include "rig/rs232.h"
 
-#include "cluster/cat.h"
 #include "core/messages.h"
+#include "rig/cat.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

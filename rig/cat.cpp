@@ -1,4 +1,4 @@
-#include "cluster/cat.h"
+#include "rig/cat.h"
 
 #include "core/messages.h"
 #include "engine/globrout.h"

@@ -8,7 +8,7 @@
 // nothing while the port is closed; the parser decodes whatever CatRxText holds.
 #pragma once
 
-#include "cluster/rs232.h"
+#include "rig/rs232.h"
 #include "components/catmodels.h"
 
 #include <array>
