@@ -238,11 +238,8 @@ void RecvCatInput() {
     Rs232ReadBytes(data, Rs232InQueueCount(), bytesRead);
     std::string converted;
     if (CatRigFamily == RigFamilyIcom || CatRigFamily == RigFamilyYaesu) {
-        static const char digits[] = "0123456789ABCDEF";
-        for (unsigned char byte : data) {
-            converted += digits[byte >> 4];
-            converted += digits[byte & 15];
-        }
+        for (unsigned char byte : data)
+            converted += CatHexText(byte);
     } else if (CatRigFamily == RigFamilyKenwood) {
         converted = data;
     }
