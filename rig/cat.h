@@ -28,10 +28,21 @@ extern int32_t CatAnswerWaitTicks; // ticks the last wait allowed
 extern int32_t CatLastWaitTicks;   // ticks the last wait used up (for checks)
 extern int CatTickMs;              // length of one tick; 100, shorter only in checks
 
+// Precondition for the four below: the port opened for CatRigFamily (OpenRs232), CatRigModel and
+// CivAddressText set. Each returns at once while the port is closed; results go to CatFreqText,
+// CatModeText and CatTimedOut.
+// Kenwood: clears the rig's input and asks its identity; FT-847: switches its CAT on; then polls.
 void CatStart();
+// Discards waiting input; the FT-847 switches its CAT off. The port stays open.
 void CatStop();
+// Asks frequency and mode (Icom in two questions) and waits for each answer.
 void CatPoll();
-// Tunes the rig (a frequency of 0 or less leaves it), sets the mode (empty leaves it), then polls.
+// Tunes the rig (a frequency of 0 or less leaves it), sets the mode (empty leaves it; "SSB" takes the
+// sideband of the frequency), then polls; the FT-990/2 is not polled.
 void CatSetFrequency(const std::string& modeText, double frequency);
+// Decodes the whole answers in CatRxText by family (Icom and Kenwood answers are taken off it, an
+// incomplete one stays for the rest) and signals the answer event for each.
 void CatParseAnswer();
+// Waits up to CatAnswerWaitTicks ticks (10, the FT-990/2 100) for the answer event. CatTimedOut
+// tells whether none came (the waiting input is then discarded) or the port went away.
 void CatWaitForAnswer();
