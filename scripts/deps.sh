@@ -7,7 +7,7 @@ PACKAGES=(
     g++ cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
     qt6-base-dev qt6-qpa-plugins libgl-dev
-    libjpeg62-turbo-dev libasound2-dev
+    libjpeg62-turbo-dev libasound2-dev libxcb1-dev
     libcurl4-openssl-dev libzip-dev libsodium-dev
     xvfb xauth
     poppler-utils fonts-dejavu-core fonts-liberation

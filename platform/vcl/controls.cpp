@@ -256,10 +256,14 @@ void TControl::ApplyColours() {
         palette.setColor(QPalette::Button, colour);
     }
     if (!FFont.Following()) {
+        // Not for the disabled group: a disabled control keeps the greyed text of the platform, as
+        // Windows draws it whatever the font's colour; the window's own colour would make every
+        // disabled button on it look enabled.
         const QColor text = ColorToQColor(FFont.Color());
-        palette.setColor(QPalette::WindowText, text);
-        palette.setColor(QPalette::Text, text);
-        palette.setColor(QPalette::ButtonText, text);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (const QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, text);
     }
     FWidget->setPalette(palette);
     FWidget->setAutoFillBackground(!FParentColor);

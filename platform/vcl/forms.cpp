@@ -7,12 +7,65 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 
+#if QT_CONFIG(xcb) && defined(QV_HAVE_XCB)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
 TApplication Application;
+
+namespace {
+
+#if QT_CONFIG(xcb) && defined(QV_HAVE_XCB)
+// A running window manager names its window in this property of the root window.
+bool XWindowManagerRunning(xcb_connection_t* connection) {
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    if (atom == nullptr) return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (root == nullptr) return false;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (property == nullptr) return false;
+    const bool running = xcb_get_property_value_length(property) >= static_cast<int>(sizeof(xcb_window_t));
+    std::free(property);
+    return running;
+}
+#endif
+
+// A maximised window on screen takes the screen's work area where nobody else sizes it: on X without a
+// window manager. Elsewhere the window manager (or the platform itself, as the offscreen one) does.
+void FillWorkAreaIfMaximised(QWidget* widget) {
+#if QT_CONFIG(xcb) && defined(QV_HAVE_XCB)
+    if (!widget->isMaximized() || !widget->isVisible()) return;
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || XWindowManagerRunning(connection)) return;
+    const QScreen* screen = widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr || widget->geometry() == screen->availableGeometry()) return;
+    // Through the widget, so that Qt's own pending requests cannot undo it; the resize ends the
+    // maximised state, which comes back at once.
+    widget->setGeometry(screen->availableGeometry());
+    widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
+#else
+    (void)widget;
+#endif
+}
+
+} // namespace
 
 class TFormWidget final : public QWidget {
 public:
@@ -112,6 +165,7 @@ void TForm::SetWindowState(TWindowState state) {
     if (state == wsMaximized) qt |= Qt::WindowMaximized;
     if (state == wsMinimized) qt |= Qt::WindowMinimized;
     Handle()->setWindowState(qt);
+    FillWorkAreaIfMaximised(Handle());
     Resized();
 }
 
@@ -124,8 +178,10 @@ void TForm::Resized() {
 
 void TForm::SetVisible(bool visible) {
     if (visible) DoCreate();
-    if (visible && !Handle()->isVisible()) PlaceByPosition();
+    const bool showing = visible && !Handle()->isVisible();
+    if (showing) PlaceByPosition();
     TWinControl::SetVisible(visible);
+    if (showing) FillWorkAreaIfMaximised(Handle());
 }
 
 void TForm::PlaceByPosition() {

@@ -3,7 +3,6 @@
 // the tests that walk its roads through the real windows install the same set.
 #include "shell/main/programhooks.h"
 
-#include "cluster/cat.h"
 #include "cluster/clusterwin.h"
 #include "cluster/clusterentrylink.h"
 #include "cluster/clustersetupdlg.h"
@@ -75,6 +74,7 @@
 #include "core/responder.h"
 #include "entry/rigcontrol.h"
 #include "platform/serial/simplecom.h"
+#include "rig/cat.h"
 #include "shell/einstellung.h"
 #include "shell/formcolor.h"
 #include "shell/hauptwin.h"

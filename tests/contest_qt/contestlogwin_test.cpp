@@ -1,8 +1,6 @@
 // The general contest logging window offscreen: typing QSOs through the entry line, the keys, the
 // pick lists, the QSL-sent label, the layout by screen size, deleting from the list, and the rig link
 // against a scripted rig on a pseudo-terminal.
-#include "cluster/cat.h"
-#include "cluster/rs232.h"
 #include "contest/contestbrow.h"
 #include "contest/contestedition.h"
 #include "contest/contestframe.h"
@@ -15,7 +13,9 @@
 #include "platform/os/osfile.h"
 #include "platform/vcl/keys.h"
 #include "platform/vcl/screen.h"
-#include "tests/cluster_qt/rigsim.h"
+#include "rig/cat.h"
+#include "rig/rs232.h"
+#include "tests/rig_qt/rigsim.h"
 #include "tests/contest/contestlogger_fixture.h"
 #include "tests/contest_qt/layoutcheck.h"
 #include "tests/contest_qt/typekeys.h"

@@ -4,11 +4,11 @@
 // logged with the QSO.
 #include "tests/roads/entry_road_fixture.h"
 
-#include "cluster/cat.h"
-#include "cluster/rs232.h"
 #include "datafiles/setuprec.h"
+#include "rig/cat.h"
+#include "rig/rs232.h"
 #include "shell/einstellung.h"
-#include "tests/cluster_qt/rigsim.h"
+#include "tests/rig_qt/rigsim.h"
 #include "tests/support/prefix_records.h"
 
 #include <chrono>

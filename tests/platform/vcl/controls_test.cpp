@@ -1,3 +1,4 @@
+#include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/qtext.h"
 #include "platform/vcl/timers.h"
@@ -9,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -151,6 +154,32 @@ TEST(Controls, ButtonWithoutFormAndControlsOutlivingTheirPanel) {
     panel.reset();
     EXPECT_EQ(label->Handle(), nullptr);
     label.reset(); // must not touch the widget its panel took along
+}
+
+// A font colour, the window's or the control's own, colours the enabled controls; a disabled control
+// keeps the platform's greyed text, so that it looks disabled.
+TEST(Controls, FontColourLeavesTheGreyOfDisabledControls) {
+    TForm form;
+    form.Font().SetColor(clNavy);
+    TButton button(&form);
+    TSpeedButton speedButton(&form);
+    TLabel label(&form);
+    label.Font().SetColor(clRed);
+    const struct {
+        TControl* Control;
+        QPalette::ColorRole Role;
+        TColor Colour;
+    } cases[] = {{&button, QPalette::ButtonText, clNavy},
+                 {&speedButton, QPalette::ButtonText, clNavy},
+                 {&label, QPalette::WindowText, clRed}};
+    const QColor grey = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (const auto& c : cases) {
+        c.Control->SetEnabled(false);
+        const QPalette palette = c.Control->Handle()->palette();
+        EXPECT_EQ(palette.color(QPalette::Active, c.Role), ColorToQColor(c.Colour)) << c.Role;
+        EXPECT_EQ(palette.color(QPalette::Inactive, c.Role), ColorToQColor(c.Colour)) << c.Role;
+        EXPECT_EQ(palette.color(QPalette::Disabled, c.Role), grey) << c.Role;
+    }
 }
 
 TEST(Timer, RunsWhileEnabled) {

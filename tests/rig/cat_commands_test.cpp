@@ -1,6 +1,6 @@
 // The CAT command sets as bytes: what is written for a frequency and a mode, and what an answer
 // decodes to. The worked cases of the rig manuals' examples are the table rows.
-#include "cluster/cat.h"
+#include "rig/cat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "cluster/rs232.h"
+#include "rig/rs232.h"
 
-#include "cluster/cat.h"
 #include "core/messages.h"
+#include "rig/cat.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -238,11 +238,8 @@ void RecvCatInput() {
     Rs232ReadBytes(data, Rs232InQueueCount(), bytesRead);
     std::string converted;
     if (CatRigFamily == RigFamilyIcom || CatRigFamily == RigFamilyYaesu) {
-        static const char digits[] = "0123456789ABCDEF";
-        for (unsigned char byte : data) {
-            converted += digits[byte >> 4];
-            converted += digits[byte & 15];
-        }
+        for (unsigned char byte : data)
+            converted += CatHexText(byte);
     } else if (CatRigFamily == RigFamilyKenwood) {
         converted = data;
     }

@@ -1,8 +1,8 @@
 // The CAT port, its reader thread and the three protocols against scripted rigs on
 // pseudo-terminals. Waits are bounded: a tick of the answer wait is shortened, never removed.
-#include "cluster/cat.h"
-#include "cluster/rs232.h"
-#include "tests/cluster_qt/rigsim.h"
+#include "rig/cat.h"
+#include "rig/rs232.h"
+#include "tests/rig_qt/rigsim.h"
 #include "tests/support/scripted_responder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/cluster_qt/rigsim.h"
+#include "tests/rig_qt/rigsim.h"
 
 #include "platform/serial/serialport.h"
 

@@ -48,7 +48,8 @@ void Rs232WriteText(const std::string& text);
 // Reads count bytes that are waiting into data; false only when a wait timed out.
 bool Rs232ReadBytes(std::string& data, int count, uint32_t& bytesRead);
 uint16_t Rs232InQueueCount();
-// The GUI thread's side of a delivery: reads what is waiting, converts it by family, appends it to
+// The GUI thread's side of a delivery: reads what is waiting, converts it by family (Icom and
+// Yaesu bytes to two hexadecimal digits each, Kenwood text as it came), appends it to
 // CatRxText and runs the parser.
 void RecvCatInput();
 

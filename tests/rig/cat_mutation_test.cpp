@@ -1,6 +1,6 @@
 // The answer parser reads whatever the line delivers: seeded mutations of valid answers of every
 // family must end in a status, never in a crash, an overlong text or a growing buffer.
-#include "cluster/cat.h"
+#include "rig/cat.h"
 #include "core/responder.h"
 
 #include <gtest/gtest.h>
