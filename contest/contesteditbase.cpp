@@ -50,28 +50,73 @@ void TContestQsoEditBase::SetUpEdit(TkdEdit& edit, const char* name, int maxLeng
     edit.SetBounds(left, RowTop(row), width, 21);
 }
 
-void TContestQsoEditBase::BindSharedHandlers(std::vector<TControl*> tabOrder,
-                                             const TSharedControls& controls) {
+void TContestQsoEditBase::SetUpSharedControls(const TSharedLayout& layout) {
+    SetName(layout.Name);
+    SetCaption("QSO \xE4ndern");
+    SetClientSize(layout.Width, layout.Height);
+    SetPosition(poDesktopCenter);
+    SetKeyPreview(true);
+
+    lnummer.SetName("lnummer");
+    lnummer.SetBounds(layout.LabelLeft, 10, 200, 16);
+    lnummer.Font().SetStyle(fsBold);
+    const int left = layout.LabelLeft, width = layout.LabelWidth, field = layout.FieldLeft;
+    const int right = layout.RightLabelLeft, rightWidth = layout.RightLabelWidth;
+    const int rightField = layout.RightFieldLeft, row = layout.ModeRow;
+    SetUpLabel(lcall, "lcall", "Call", left, 0, width);
+    SetUpEdit(eCall, "eCall", 14, field, 0, 120);
+
+    SetUpLabel(lmode, "lmode", "Mode", left, row, width);
+    SetUpLabel(lband, "lband", "Band", right, row, rightWidth);
+    comboband.SetName("comboband");
+    comboband.SetBounds(rightField, RowTop(row), 100, 21);
+
+    SetUpLabel(ldatum, "ldatum", layout.DateCaption, left, row + 1, width);
+    SetUpEdit(eDatum, "eDatum", 10, field, row + 1, 100);
+    SetUpLabel(lzeit, "lzeit", "Zeit", right, row + 1, rightWidth);
+    SetUpEdit(ezeit, "ezeit", 14, rightField, row + 1, 80);
+
+    SetUpLabel(lQSLw, "lQSLw", "&QSL s", left, row + 2, width);
+    SetUpEdit(eQSLw, "eQSLw", 1, field, row + 2, 30);
+    eQSLw.SetDataType(dtChar);
+    SetUpLabel(lqslr, "lqslr", "QSL r", layout.QslRcvdLabelLeft, row + 2, 50);
+    SetUpEdit(eqslr, "eqslr", 1, layout.QslRcvdFieldLeft, row + 2, 30);
+    eqslr.SetDataType(dtChar);
+    SetUpLabel(lMulti, "lMulti", layout.MultiCaption, right, row + 2, rightWidth);
+    SetUpEdit(eMulti, "eMulti", 6, rightField, row + 2, 80);
+
+    SetUpLabel(lname, "lname", "Name", left, row + 3, width);
+    SetUpEdit(eName, "eName", 25, field, row + 3, 220);
+    SetUpLabel(lqth, "lqth", "QTH", left, row + 4, width);
+    SetUpEdit(eQTH, "eQTH", 25, field, row + 4, 220);
+    SetUpLabel(lfreq, "lfreq", "Frequenz", left, row + 5, width);
+    eFreq.SetName("eFreq");
+    eFreq.SetDataType(dtSingle);
+    eFreq.SetPictureMask("#####,####");
+    eFreq.SetBounds(field, RowTop(row + 5), 100, 21);
+
+    BitBtn1.SetName("BitBtn1");
+    BitBtn1.SetCaption("Beenden [ESC]");
+    BitBtn1.SetBounds(layout.CloseLeft, RowTop(row + 6) + 8, 140, 27);
+}
+
+void TContestQsoEditBase::BindSharedHandlers(std::vector<TControl*> tabOrder) {
     FTabOrder = std::move(tabOrder);
-    FQslSent = &controls.QslSent;
-    FQslRcvd = &controls.QslRcvd;
-    FFrequency = &controls.Frequency;
-    FClose = &controls.Close;
     for (size_t i = 1; i < FTabOrder.size(); ++i)
         QWidget::setTabOrder(FTabOrder[i - 1]->Handle(), FTabOrder[i]->Handle());
     for (TControl* control : FTabOrder)
-        if (control != FClose) control->OnKeyDown = BindEvent(this, &TContestQsoEditBase::eCallKeyDown);
+        if (control != &BitBtn1) control->OnKeyDown = BindEvent(this, &TContestQsoEditBase::eCallKeyDown);
     // Enter on the button presses it rather than moving on.
-    FClose->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
+    BitBtn1.OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
         if (Key != VK_RETURN) return;
         Key = 0;
-        FClose->Click();
+        BitBtn1.Click();
     };
-    FClose->OnClick = BindEvent(this, &TContestQsoEditBase::BitBtn1Click);
-    FQslSent->OnClick = BindEvent(this, &TContestQsoEditBase::eQSLwClick);
-    FQslSent->OnEnter = BindEvent(this, &TContestQsoEditBase::eQSLwClick);
-    FQslRcvd->OnChange = BindEvent(this, &TContestQsoEditBase::eqslrChange);
-    FFrequency->OnExit = BindEvent(this, &TContestQsoEditBase::eFreqExit);
+    BitBtn1.OnClick = BindEvent(this, &TContestQsoEditBase::BitBtn1Click);
+    eQSLw.OnClick = BindEvent(this, &TContestQsoEditBase::eQSLwClick);
+    eQSLw.OnEnter = BindEvent(this, &TContestQsoEditBase::eQSLwClick);
+    eqslr.OnChange = BindEvent(this, &TContestQsoEditBase::eqslrChange);
+    eFreq.OnExit = BindEvent(this, &TContestQsoEditBase::eFreqExit);
     OnKeyDown = BindEvent(this, &TContestQsoEditBase::FormKeyDown);
     OnClose = BindEvent(this, &TContestQsoEditBase::FormCloseQuery);
 }
@@ -94,7 +139,7 @@ void TContestQsoEditBase::eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftSta
 void TContestQsoEditBase::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     if (Key != VK_ESCAPE) return;
     // Its exit event would not run when the dialog closes.
-    if (FFrequency != nullptr && FFrequency->Focused()) eFreqExit(FFrequency);
+    if (eFreq.Focused()) eFreqExit(&eFreq);
     Key = 0;
     Close();
 }
@@ -109,11 +154,11 @@ void TContestQsoEditBase::BitBtn1Click(TObject*) {
 }
 
 void TContestQsoEditBase::eQSLwClick(TObject*) {
-    FQslSent->SetSelStart(0);
-    FQslSent->SetSelLength(10);
+    eQSLw.SetSelStart(0);
+    eQSLw.SetSelLength(10);
 }
 
 void TContestQsoEditBase::eqslrChange(TObject*) {
-    FQslRcvd->SetSelStart(0);
-    FQslRcvd->SetSelLength(10);
+    eqslr.SetSelStart(0);
+    eqslr.SetSelLength(10);
 }
