@@ -172,6 +172,7 @@ public:
     // existing: the header in the buffer is a stored log; afterRun: opened after the logger.
     TEingContestStd(bool existing, bool afterRun, ContestCode code);
 
+    // Before the fields laid over it.
     TGroupBox GroupProgramm{this};
     TLabel lPLZ{this};
     TkdEdit ePLZ{this};

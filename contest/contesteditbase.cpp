@@ -60,40 +60,46 @@ void TContestQsoEditBase::SetUpSharedControls(const TSharedLayout& layout) {
     lnummer.SetName("lnummer");
     lnummer.SetBounds(layout.LabelLeft, 10, 200, 16);
     lnummer.Font().SetStyle(fsBold);
-    const int left = layout.LabelLeft, width = layout.LabelWidth, field = layout.FieldLeft;
-    const int right = layout.RightLabelLeft, rightWidth = layout.RightLabelWidth;
-    const int rightField = layout.RightFieldLeft, row = layout.ModeRow;
-    SetUpLabel(lcall, "lcall", "Call", left, 0, width);
-    SetUpEdit(eCall, "eCall", 14, field, 0, 120);
-
-    SetUpLabel(lmode, "lmode", "Mode", left, row, width);
-    SetUpLabel(lband, "lband", "Band", right, row, rightWidth);
+    const int row = layout.ModeRow;
+    // Each caption beside its field, in the left or the right column.
+    const struct {
+        TLabel* Label;
+        const char* LabelName;
+        const char* Caption;
+        TkdEdit* Edit; // nullptr: the caption only
+        const char* EditName;
+        int MaxLength, Row, Width;
+        bool Right;
+    } rows[] = {
+        {&lcall, "lcall", "Call", &eCall, "eCall", 14, 0, 120, false},
+        {&lmode, "lmode", "Mode", nullptr, "", 0, row, 0, false},
+        {&lband, "lband", "Band", nullptr, "", 0, row, 0, true},
+        {&ldatum, "ldatum", layout.DateCaption, &eDatum, "eDatum", 10, row + 1, 100, false},
+        {&lzeit, "lzeit", "Zeit", &ezeit, "ezeit", 14, row + 1, 80, true},
+        {&lQSLw, "lQSLw", "&QSL s", &eQSLw, "eQSLw", 1, row + 2, 30, false},
+        {&lMulti, "lMulti", layout.MultiCaption, &eMulti, "eMulti", 6, row + 2, 80, true},
+        {&lname, "lname", "Name", &eName, "eName", 25, row + 3, 220, false},
+        {&lqth, "lqth", "QTH", &eQTH, "eQTH", 25, row + 4, 220, false},
+    };
+    for (const auto& r : rows) {
+        SetUpLabel(*r.Label, r.LabelName, r.Caption, r.Right ? layout.RightLabelLeft : layout.LabelLeft,
+                   r.Row, r.Right ? layout.RightLabelWidth : layout.LabelWidth);
+        if (r.Edit != nullptr)
+            SetUpEdit(*r.Edit, r.EditName, r.MaxLength, r.Right ? layout.RightFieldLeft : layout.FieldLeft,
+                      r.Row, r.Width);
+    }
     comboband.SetName("comboband");
-    comboband.SetBounds(rightField, RowTop(row), 100, 21);
-
-    SetUpLabel(ldatum, "ldatum", layout.DateCaption, left, row + 1, width);
-    SetUpEdit(eDatum, "eDatum", 10, field, row + 1, 100);
-    SetUpLabel(lzeit, "lzeit", "Zeit", right, row + 1, rightWidth);
-    SetUpEdit(ezeit, "ezeit", 14, rightField, row + 1, 80);
-
-    SetUpLabel(lQSLw, "lQSLw", "&QSL s", left, row + 2, width);
-    SetUpEdit(eQSLw, "eQSLw", 1, field, row + 2, 30);
+    comboband.SetBounds(layout.RightFieldLeft, RowTop(row), 100, 21);
     eQSLw.SetDataType(dtChar);
     SetUpLabel(lqslr, "lqslr", "QSL r", layout.QslRcvdLabelLeft, row + 2, 50);
     SetUpEdit(eqslr, "eqslr", 1, layout.QslRcvdFieldLeft, row + 2, 30);
     eqslr.SetDataType(dtChar);
-    SetUpLabel(lMulti, "lMulti", layout.MultiCaption, right, row + 2, rightWidth);
-    SetUpEdit(eMulti, "eMulti", 6, rightField, row + 2, 80);
 
-    SetUpLabel(lname, "lname", "Name", left, row + 3, width);
-    SetUpEdit(eName, "eName", 25, field, row + 3, 220);
-    SetUpLabel(lqth, "lqth", "QTH", left, row + 4, width);
-    SetUpEdit(eQTH, "eQTH", 25, field, row + 4, 220);
-    SetUpLabel(lfreq, "lfreq", "Frequenz", left, row + 5, width);
+    SetUpLabel(lfreq, "lfreq", "Frequenz", layout.LabelLeft, row + 5, layout.LabelWidth);
     eFreq.SetName("eFreq");
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
-    eFreq.SetBounds(field, RowTop(row + 5), 100, 21);
+    eFreq.SetBounds(layout.FieldLeft, RowTop(row + 5), 100, 21);
 
     BitBtn1.SetName("BitBtn1");
     BitBtn1.SetCaption("Beenden [ESC]");

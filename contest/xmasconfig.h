@@ -40,6 +40,7 @@ class TEingContestXMAS : public TContestConfigForm {
 public:
     TEingContestXMAS(bool existing, bool afterContest);
 
+    // Before the fields laid over it.
     TGroupBox GroupProgramm{this};
     TLabel lOrt{this};
     TkdEdit eOrt{this};
