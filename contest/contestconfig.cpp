@@ -242,17 +242,16 @@ void PlaceConfigRadios(std::initializer_list<TConfigRadioDef> radios, int top) {
 }
 
 void SetUpConfigHeaderFields(const TConfigHeaderFields& fields, TkdEdit& dateFrom, TkdEdit& dateTo,
-                             TkdEdit& timeFrom, TkdEdit& timeTo, const TNotifyEvent& onQslSent,
-                             const TNotifyEvent& onQslRcvd) {
+                             TkdEdit& timeFrom, TkdEdit& timeTo) {
     dateFrom.SetPictureMask("DD.MM.YYYY");
     dateTo.SetPictureMask("DD.MM.YYYY");
     timeFrom.SetPictureMask("HH:MM");
     timeTo.SetPictureMask("HH:MM");
     fields.eCall.SetEnabled(false);
-    fields.eQSLw.OnClick = onQslSent;
-    fields.eqslr.OnClick = onQslRcvd;
-    fields.eQSLw.OnEnter = onQslSent;
-    fields.eqslr.OnEnter = onQslRcvd;
+    for (TkdEdit* qsl : {&fields.eQSLw, &fields.eqslr}) {
+        qsl->OnClick = [qsl](TObject*) { qsl->SelectAll(); };
+        qsl->OnEnter = qsl->OnClick;
+    }
 }
 
 void ShowConfigHeaderFields(const TConfigHeaderFields& fields, const TContestHeaderRec& header) {
@@ -306,7 +305,40 @@ void AskConfigChangesOnEscape(TForm& form, TButton& ok, uint16_t& key) {
         form.SetModalResult(mrCancel);
 }
 
-// ---- the form ----
+// ---- the forms ----
+
+void TContestConfigForm::PlaceSharedFields(const TSharedColumns& c) {
+    const int second = c.SecondLeft;
+    PlaceConfigFields({
+        {&lName, &eName, "eName", "Contestname:", 16, 24, 100, c.NameWidth, 25},
+        {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
+        {&lDatumbis, &eDatumbis, "eDatumbis", "bis", second, 52, 30, 90, 10},
+        {&lZeitvon, &eZeitvon, "eZeitvon", "UTC, von", 16, 80, 100, 60, 5},
+        {&lZeitbis, &eZeitbis, "eZeitbis", "bis", second, 80, 30, 60, 5},
+        {&lCall, &eCall, "eCall", "Call:", 16, 142, 100, 120, 12},
+        {&lDOK, &eDOK, "eDOK", "DOK", 16, 170, 100, 80, 8},
+        {&lSWL, &eSWL, "eSWL", "SWL-Nr.", c.SwlLeft, 170, 60, c.SwlWidth, 14},
+        {&lcname, &ecname, "ecname", "Name", 16, 198, 100, c.AddressWidth, c.AddressLimit},
+        {&lStrasse, &eStrasse, "eStrasse",
+         "Stra\xDF"
+         "e",
+         16, 226, 100, c.AddressWidth, c.AddressLimit},
+    });
+}
+
+void TContestConfigForm::CompletePeriodFields() {
+    CompleteDateEdit(eDatumvon);
+    CompleteDateEdit(eDatumbis);
+    CompleteTimeEdit(eZeitvon);
+    CompleteTimeEdit(eZeitbis);
+}
+
+bool TContestConfigForm::Check(bool condition, const std::string& message, TControl& focus) {
+    if (condition) return true;
+    ShowInfo(message);
+    focus.SetFocus();
+    return false;
+}
 
 TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     : FExisting(existing), FAfterRun(afterRun), FCode(code) {
@@ -322,20 +354,8 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     GroupProgramm.SetCaption("Programm- Einstellungen");
     GroupProgramm.SetBounds(396, 232, 396, 172);
 
+    PlaceSharedFields({200, 216, 200, 110, 254, 0});
     PlaceConfigFields({
-        {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 200, 25},
-        {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
-        {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 216, 52, 30, 90, 10},
-        {&lZeitvon, &eZeitvon, "eZeitvon", "UTC, von", 16, 80, 100, 60, 5},
-        {&lZeitbis, &eZeitbis, "eZeitbis", "bis", 216, 80, 30, 60, 5},
-        {&lCall, &eCall, "eCall", "Call:", 16, 142, 100, 120, 12},
-        {&lDOK, &eDOK, "eDOK", "DOK", 16, 170, 100, 80, 8},
-        {&lSWL, &eSWL, "eSWL", "SWL-Nr.", 200, 170, 60, 110, 14},
-        {&lcname, &ecname, "ecname", "Name", 16, 198, 100, 254, 0},
-        {&lStrasse, &eStrasse, "eStrasse",
-         "Stra\xDF"
-         "e",
-         16, 226, 100, 254, 0},
         {&lPLZ, &ePLZ, "ePLZ", "PLZ+Ort", 16, 254, 100, 60, 5},
         {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 254, 0},
         {&lLoc, &eLoc, "eLoc", "LOC", 16, 310, 100, 80, 6},
@@ -345,9 +365,7 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     eOrt.SetName("eOrt");
     eOrt.SetBounds(180, 254, 190, 22);
     // Entering a one-character field selects it, so typing replaces the letter.
-    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis,
-                            BindEvent(this, &TEingContestStd::eQSLwClick),
-                            BindEvent(this, &TEingContestStd::eqslrClick));
+    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis);
     // Upper-case fields: the typed text is turned to capitals as it comes.
     for (TkdEdit* edit : {&eDOK, &eLoc, &eQSLw, &eqslr}) {
         edit->OnChange = [edit](TObject*) {
@@ -603,13 +621,6 @@ void TEingContestStd::ShowBandSlots() {
     if (h.ContestCode == 'P' && d.Mult1Name == "PLZ") lMults[0].SetCaption("    0");
 }
 
-bool TEingContestStd::Check(bool condition, const std::string& message, TControl& focus) {
-    if (condition) return true;
-    ShowInfo(message);
-    focus.SetFocus();
-    return false;
-}
-
 bool TEingContestStd::btnOKClick(TObject* Sender) {
     TContestHeaderRec& h = ContestHeaderRec();
     const TContestDefinition& d = Definition();
@@ -643,10 +654,7 @@ bool TEingContestStd::btnOKClick(TObject* Sender) {
                           "Eingabe des Rufzeichens notwendig.", eSWL))
         return false;
 
-    CompleteDateEdit(eDatumvon);
-    CompleteDateEdit(eDatumbis);
-    CompleteTimeEdit(eZeitvon);
-    CompleteTimeEdit(eZeitbis);
+    CompletePeriodFields();
     h.DateFrom = ParseDate(eDatumvon.Text());
     h.DateTo = ParseDate(eDatumbis.Text());
     h.TimeFrom = ParseTime(TimePictureHM, eZeitvon.Text());
@@ -782,14 +790,6 @@ void TEingContestStd::eDOKChange(TObject*) {
     if (FCode != 'U') return;
     SetFieldStr(ContestHeaderRec().OwnDok, Cut(eDOK.Text(), 6));
     ShowDistrictQuestion();
-}
-
-void TEingContestStd::eQSLwClick(TObject*) {
-    eQSLw.SelectAll();
-}
-
-void TEingContestStd::eqslrClick(TObject*) {
-    eqslr.SelectAll();
 }
 
 void TEingContestStd::ShowDistrictQuestion() {

@@ -106,11 +106,10 @@ struct TConfigHeaderFields {
     TCheckBox& eaktrsts;
     TCheckBox& eaktrstr;
 };
-// The period fields get their masks, the own call is shown only, and the QSL defaults run onQslSent and
-// onQslRcvd when clicked or entered (they select the letter, so typing replaces it).
+// The period fields get their masks, the own call is shown only, and the QSL defaults select their
+// letter when clicked or entered, so typing replaces it.
 void SetUpConfigHeaderFields(const TConfigHeaderFields& fields, TkdEdit& dateFrom, TkdEdit& dateTo,
-                             TkdEdit& timeFrom, TkdEdit& timeTo, const TNotifyEvent& onQslSent,
-                             const TNotifyEvent& onQslRcvd);
+                             TkdEdit& timeFrom, TkdEdit& timeTo);
 // The header and the SWL number into the fields; the RST options are ticked where the report is fixed.
 void ShowConfigHeaderFields(const TConfigHeaderFields& fields, const TContestHeaderRec& header);
 // The entry options and QSL defaults of the fields into the header.
@@ -123,17 +122,16 @@ void ShowConfigSetupAddress(TkdEdit& street, TkdEdit& town, TkdEdit& country);
 // Escape asks "Änderungen übernehmen?": yes saves through ok, no leaves the form.
 void AskConfigChangesOnEscape(TForm& form, TButton& ok, uint16_t& key);
 
-// ---- the form ----
+// ---- the forms ----
 
-class TEingContestStd : public TForm {
+// What the configuration forms of the general, WAG and Christmas logs share: the frames of the contest
+// and of the entrant with their fields from the log's name to the street, created first and in this
+// order (the form's own fields follow them in the tab order), and the check of a field before saving.
+class TContestConfigForm : public TForm {
 public:
-    // existing: the header in the buffer is a stored log; afterRun: opened after the logger.
-    TEingContestStd(bool existing, bool afterRun, ContestCode code);
-
     // Frames first, so the fields laid over them stay in front.
     TGroupBox GroupContest{this};
     TGroupBox GroupTeilnehmer{this};
-    TGroupBox GroupProgramm{this};
     TLabel lName{this};
     TkdEdit eName{this};
     TLabel lDatumvon{this};
@@ -154,6 +152,28 @@ public:
     TkdEdit ecname{this};
     TLabel lStrasse{this};
     TkdEdit eStrasse{this};
+
+protected:
+    // Where a form puts these fields: the width of the name field, the left of the second column (the
+    // "bis" fields), the SWL number's left and width, the width and length limit (0: none) of the
+    // operator's name and street.
+    struct TSharedColumns {
+        int NameWidth, SecondLeft, SwlLeft, SwlWidth, AddressWidth, AddressLimit;
+    };
+    void PlaceSharedFields(const TSharedColumns& columns);
+    // False with the message shown and the focus on the field when the condition does not hold.
+    bool Check(bool condition, const std::string& message, TControl& focus);
+    // The four period fields completed as the operator left them.
+    void CompletePeriodFields();
+};
+
+class TEingContestStd : public TContestConfigForm {
+public:
+    // existing: the header in the buffer is a stored log; afterRun: opened after the logger.
+    TEingContestStd(bool existing, bool afterRun, ContestCode code);
+
+    // Before the fields laid over it.
+    TGroupBox GroupProgramm{this};
     TLabel lPLZ{this};
     TkdEdit ePLZ{this};
     TkdEdit eOrt{this};
@@ -231,8 +251,6 @@ public:
     void eDOKChange(TObject* Sender);
     void ePeriodEnter(TObject* Sender);
     void ePeriodExit(TObject* Sender);
-    void eQSLwClick(TObject* Sender);
-    void eqslrClick(TObject* Sender);
     void btnHilfeClick(TObject* Sender);
     void btnregelnClick(TObject* Sender);
     void btnDruckClick(TObject* Sender);
@@ -258,7 +276,6 @@ private:
     TkdEdit* PeriodEdit(int index);
     int PeriodIndex(TObject* sender);
     void FillPeriodFields();
-    bool Check(bool condition, const std::string& message, TControl& focus);
 
     bool FExisting;
     bool FAfterRun;

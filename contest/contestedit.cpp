@@ -29,18 +29,11 @@ std::string SelectedText(const TComboBox& box) {
 } // namespace
 
 Teingabecontstd2::Teingabecontstd2() {
-    SetName("eingabecontstd2");
-    SetCaption("QSO \xE4ndern");
-    SetClientSize(470, 338);
-    SetPosition(poDesktopCenter);
-    SetKeyPreview(true);
-
-    lnummer.SetName("lnummer");
-    lnummer.SetBounds(LabelLeft, 10, 200, 16);
-    lnummer.Font().SetStyle(fsBold);
-
-    SetUpLabel(lcall, "lcall", "Call", LabelLeft, 0, 88);
-    SetUpEdit(eCall, "eCall", 14, FieldLeft, 0, 120);
+    SetUpSharedControls({"eingabecontstd2", 470, 338, LabelLeft, 88, FieldLeft, 240, 50, 300, 150, 200, 3,
+                         "Datum",
+                         "Pr\xE4"
+                         "fix",
+                         165});
     SetUpLabel(lcall2, "lcall2", "Call2", 240, 0, 50);
     SetUpEdit(eCall2, "eCall2", 14, 300, 0, 120);
 
@@ -55,45 +48,10 @@ Teingabecontstd2::Teingabecontstd2() {
     SetUpEdit(eRSTr3, "eRSTr3", 21, 250, 2, 100);
     SetUpEdit(eRSTr4, "eRSTr4", 21, 355, 2, 100);
 
-    SetUpLabel(lmode, "lmode", "Mode", LabelLeft, 3, 88);
     combomode.SetName("combomode");
     combomode.SetStyle(csDropDownList);
     combomode.SetBounds(FieldLeft, RowTop(3), 100, 21);
-    SetUpLabel(lband, "lband", "Band", 240, 3, 50);
-    comboband.SetName("comboband");
     comboband.SetStyle(csDropDownList);
-    comboband.SetBounds(300, RowTop(3), 100, 21);
-
-    SetUpLabel(ldatum, "ldatum", "Datum", LabelLeft, 4, 88);
-    SetUpEdit(eDatum, "eDatum", 10, FieldLeft, 4, 100);
-    SetUpLabel(lzeit, "lzeit", "Zeit", 240, 4, 50);
-    SetUpEdit(ezeit, "ezeit", 14, 300, 4, 80);
-
-    SetUpLabel(lQSLw, "lQSLw", "&QSL s", LabelLeft, 5, 88);
-    SetUpEdit(eQSLw, "eQSLw", 1, FieldLeft, 5, 30);
-    eQSLw.SetDataType(dtChar);
-    SetUpLabel(lqslr, "lqslr", "QSL r", 150, 5, 50);
-    SetUpEdit(eqslr, "eqslr", 1, 200, 5, 30);
-    eqslr.SetDataType(dtChar);
-    SetUpLabel(lMulti, "lMulti",
-               "Pr\xE4"
-               "fix",
-               240, 5, 50);
-    SetUpEdit(eMulti, "eMulti", 6, 300, 5, 80);
-
-    SetUpLabel(lname, "lname", "Name", LabelLeft, 6, 88);
-    SetUpEdit(eName, "eName", 25, FieldLeft, 6, 220);
-    SetUpLabel(lqth, "lqth", "QTH", LabelLeft, 7, 88);
-    SetUpEdit(eQTH, "eQTH", 25, FieldLeft, 7, 220);
-    SetUpLabel(lfreq, "lfreq", "Frequenz", LabelLeft, 8, 88);
-    eFreq.SetName("eFreq");
-    eFreq.SetDataType(dtSingle);
-    eFreq.SetPictureMask("#####,####");
-    eFreq.SetBounds(FieldLeft, RowTop(8), 100, 21);
-
-    BitBtn1.SetName("BitBtn1");
-    BitBtn1.SetCaption("Beenden [ESC]");
-    BitBtn1.SetBounds(165, RowTop(9) + 8, 140, 27);
 
     // Every field but name and QTH takes upper case.
     TakeUpperCase({&eCall, &eCall2, &eRSTs1, &eRSTs2, &eRSTs3, &eRSTs4, &eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4,
@@ -101,8 +59,7 @@ Teingabecontstd2::Teingabecontstd2() {
     // The fourth report columns come last, after the button.
     BindSharedHandlers({&eCall,  &eCall2,    &eRSTs1,    &eRSTs2, &eRSTs3,  &eRSTr1, &eRSTr2,
                         &eRSTr3, &combomode, &comboband, &eDatum, &ezeit,   &eQSLw,  &eqslr,
-                        &eMulti, &eName,     &eQTH,      &eFreq,  &BitBtn1, &eRSTs4, &eRSTr4},
-                       {eQSLw, eqslr, eFreq, BitBtn1});
+                        &eMulti, &eName,     &eQTH,      &eFreq,  &BitBtn1, &eRSTs4, &eRSTr4});
     comboband.OnChange = BindEvent(this, &Teingabecontstd2::combobandChange);
     combomode.OnChange = BindEvent(this, &Teingabecontstd2::combomodeChange);
     DoCreate();

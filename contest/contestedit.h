@@ -22,42 +22,17 @@ class Teingabecontstd2 : public TContestQsoEditBase {
 public:
     Teingabecontstd2();
 
-    TLabel lnummer{this};
-    TLabel lcall{this};
-    TkdEdit eCall{this};
     TLabel lcall2{this};
     TkdEdit eCall2{this};
-    TLabel lrsts{this};
     TkdEdit eRSTs1{this};
     TkdEdit eRSTs2{this};
     TkdEdit eRSTs3{this};
     TkdEdit eRSTs4{this};
-    TLabel lrstr{this};
     TkdEdit eRSTr1{this};
     TkdEdit eRSTr2{this};
     TkdEdit eRSTr3{this};
     TkdEdit eRSTr4{this};
-    TLabel lmode{this};
     TComboBox combomode{this};
-    TLabel lband{this};
-    TComboBox comboband{this};
-    TLabel ldatum{this};
-    TkdEdit eDatum{this};
-    TLabel lzeit{this};
-    TkdEdit ezeit{this};
-    TLabel lQSLw{this};
-    TkdEdit eQSLw{this};
-    TLabel lqslr{this};
-    TkdEdit eqslr{this};
-    TLabel lMulti{this};
-    TkdEdit eMulti{this};
-    TLabel lname{this};
-    TkdEdit eName{this};
-    TLabel lqth{this};
-    TkdEdit eQTH{this};
-    TLabel lfreq{this};
-    TkdEdit eFreq{this};
-    TButton BitBtn1{this};
 
     void eFreqExit(TObject* Sender) override;
     void combobandChange(TObject* Sender);

@@ -2,9 +2,10 @@
 // dialog's tab order, Esc and the button close it, every way of closing ends with OK (the caller
 // always takes the fields back), and the two QSL fields select their one character.
 //
-// The controls are the dialogs' own members, created after this base; each dialog hands them over
-// with BindSharedHandlers at the end of its constructor. How frequency and band follow each other
-// differs per dialog (eFreqExit).
+// The controls all three have are members of this base, placed from each dialog's own layout; the
+// report and mode fields are the dialogs' own. Each dialog gives its tab order with BindSharedHandlers
+// at the end of its constructor. How frequency and band follow each other differs per dialog
+// (eFreqExit).
 #pragma once
 
 #include "components/kdedit.h"
@@ -26,6 +27,33 @@ float QsoEditFrequency(TkdEdit& edit);
 
 class TContestQsoEditBase : public TForm {
 public:
+    // The controls every dialog has; each dialog adds its own report and mode fields.
+    TLabel lnummer{this};
+    TLabel lcall{this};
+    TkdEdit eCall{this};
+    TLabel lrsts{this};
+    TLabel lrstr{this};
+    TLabel lmode{this};
+    TLabel lband{this};
+    TComboBox comboband{this};
+    TLabel ldatum{this};
+    TkdEdit eDatum{this};
+    TLabel lzeit{this};
+    TkdEdit ezeit{this};
+    TLabel lQSLw{this};
+    TkdEdit eQSLw{this};
+    TLabel lqslr{this};
+    TkdEdit eqslr{this};
+    TLabel lMulti{this};
+    TkdEdit eMulti{this};
+    TLabel lname{this};
+    TkdEdit eName{this};
+    TLabel lqth{this};
+    TkdEdit eQTH{this};
+    TLabel lfreq{this};
+    TkdEdit eFreq{this};
+    TButton BitBtn1{this};
+
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormCloseQuery(TObject* Sender, TCloseAction& Action);
     void BitBtn1Click(TObject* Sender);
@@ -46,15 +74,26 @@ public:
     bool SyncingBand = false;
 
 protected:
-    struct TSharedControls {
-        TkdEdit& QslSent;   // eQSLw
-        TkdEdit& QslRcvd;   // eqslr
-        TkdEdit& Frequency; // eFreq
-        TButton& Close;     // BitBtn1
+    // Where a dialog puts the shared controls: its name and size, the left column (captions and fields),
+    // the right column, the QSL-received pair, the row of mode and band (date, QSL, name, QTH,
+    // frequency and the close button in the rows under it), and its captions of date and multiplier.
+    struct TSharedLayout {
+        const char* Name;
+        int Width, Height;
+        int LabelLeft, LabelWidth, FieldLeft;
+        int RightLabelLeft, RightLabelWidth, RightFieldLeft;
+        int QslRcvdLabelLeft, QslRcvdFieldLeft;
+        int ModeRow;
+        const char* DateCaption;
+        const char* MultiCaption;
+        int CloseLeft;
     };
+    // Names, captions and places of the shared controls (not the caption of the reports); the band list
+    // is placed, its style and rows are the dialog's.
+    void SetUpSharedControls(const TSharedLayout& layout);
     // Sets the tab order and binds the shared handlers; the dialog's constructor calls it once its
     // controls exist, before DoCreate. The close button must be part of the order.
-    void BindSharedHandlers(std::vector<TControl*> tabOrder, const TSharedControls& controls);
+    void BindSharedHandlers(std::vector<TControl*> tabOrder);
     // Letters typed into these fields come out in upper case (German umlauts included).
     static void TakeUpperCase(std::initializer_list<TkdEdit*> edits);
     // The dialogs' rows: a caption beside its field, 28 pixels apart from the top row at 36.
@@ -65,8 +104,4 @@ protected:
 
 private:
     std::vector<TControl*> FTabOrder;
-    TkdEdit* FQslSent = nullptr;
-    TkdEdit* FQslRcvd = nullptr;
-    TkdEdit* FFrequency = nullptr;
-    TButton* FClose = nullptr;
 };

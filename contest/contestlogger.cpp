@@ -98,11 +98,25 @@ std::array<std::string, 4> SplitExchangeParts(const std::string& exchange) {
     return parts;
 }
 
+int32_t SentNumberKind(const TContestDefinition& definition) {
+    if (definition.TwoCallMode != 0) return ExchNone;
+    for (size_t i = 0; i < 2; ++i)
+        if (IsNumberKind(definition.SentKinds[i])) return definition.SentKinds[i];
+    return ExchNone;
+}
+
+static_assert(sizeof(TContestConfigRec::HighestSentInBand) == SentSequenceSlots * sizeof(int32_t));
+static_assert(sizeof(TContestConfigRec::HighestSentInModeClass) == SentSequenceSlots * sizeof(int32_t));
+
+size_t SentSequenceSlot(char code) {
+    return code >= 'a' && code <= 'z' ? static_cast<size_t>(code - 'a' + 1) : 0;
+}
+
 int32_t SentRunningNumber(const TContestDefinition& definition, const TContestQsoRec& qso) {
-    const auto& kinds = definition.SentKinds;
-    if (definition.TwoCallMode != 0 || (kinds[0] != ExchSerial && kinds[1] != ExchSerial)) return 0;
+    const int32_t kind = SentNumberKind(definition);
+    if (kind == ExchNone) return 0;
     const std::array<std::string, 4> parts = SplitExchangeParts(GetSentExchange(qso));
-    const std::string text = TrimWhite(kinds[0] == ExchSerial ? parts[1] : parts[2]);
+    const std::string text = TrimWhite(definition.SentKinds[0] == kind ? parts[1] : parts[2]);
     int32_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() && number > 0 ? number : 0;
@@ -166,17 +180,25 @@ bool TContestLogger::Open() {
     TDbFile& f = *ContestLogFile;
     // QSY markers carry no multiplier data.
     HighestSentNumber = 0;
+    HighestSentInBand = {};
+    HighestSentInModeClass = {};
     if (ContestConfigFile != nullptr) {
         const TContestConfigRec kept = ContestConfigRec();
         ContestConfigFile->ReadFind(1, LongToKey5(Header.LogNumber));
-        if (DbShellStatus == 0)
-            HighestSentNumber = std::max<int32_t>(0, ContestConfigRec().HighestSentNumber);
+        if (DbShellStatus == 0) {
+            const TContestConfigRec& config = ContestConfigRec();
+            HighestSentNumber = std::max<int32_t>(0, config.HighestSentNumber);
+            for (size_t i = 0; i < SentSequenceSlots; ++i) {
+                HighestSentInBand[i] = std::max<int32_t>(0, config.HighestSentInBand[i]);
+                HighestSentInModeClass[i] = std::max<int32_t>(0, config.HighestSentInModeClass[i]);
+            }
+        }
         ContestConfigRec() = kept;
     }
     f.ReadFirst(4);
     while (DbShellStatus == 0) {
         TContestQsoRec& r = ContestQsoRec();
-        HighestSentNumber = std::max(HighestSentNumber, SentRunningNumber(Definition, r));
+        NoteSentNumber(r);
         if (IsQsy(r)) {
             for (auto* field : {&r.DxccPrefix, &r.Prefix, &r.Dok, &r.Locator})
                 SetFieldStr(*field, "");
@@ -710,7 +732,7 @@ bool TContestLogger::btnSpeichernClick() {
             }
         }
     }
-    HighestSentNumber = std::max(HighestSentNumber, SentRunningNumber(Definition, ContestQsoRec()));
+    NoteSentNumber(ContestQsoRec());
     if (!IsQsy(ContestQsoRec())) {
         CurrentBandPoints += points;
         Totals.PointsByBand[static_cast<uint8_t>(CurrentBand)] = CurrentBandPoints;
@@ -741,16 +763,11 @@ void TContestLogger::PrepareNewQso() {
     NextSerial = DbShellStatus == 0 ? ContestQsoRec().Serial + 1 : 1;
     // A number once sent stays taken, even when its QSO was deleted and the log renumbered.
     NextSerial = std::max(NextSerial, HighestSentNumber + 1);
-    f.ReadSearch(11, band + LongToKey5(0));
-    NextBandNumber =
-        DbShellStatus == 0 && ContestQsoRec().Band == CurrentBand ? ContestQsoRec().BandSerial + 1 : 1;
+    NextBandNumber = NextNumberInBand(CurrentBand);
     f.ReadSearch(12, band + LongToKey5(0));
     NextBandNumber2 =
         DbShellStatus == 0 && ContestQsoRec().Band == CurrentBand ? ContestQsoRec().BandSerial2 + 1 : 1;
-    f.ReadSearch(24, std::string(1, ModeToModeClass(CurrentMode)) + LongToKey5(0));
-    NextModeNumber = DbShellStatus == 0 && FieldStr(ContestQsoRec().Mode) == CurrentMode
-                         ? ContestQsoRec().ModeSerial + 1
-                         : 1;
+    NextModeNumber = NextNumberInMode(CurrentMode);
 
     f.ClearRecord();
     TContestQsoRec& q = ContestQsoRec();
@@ -1069,12 +1086,55 @@ void TContestLogger::RebuildTotals(bool full) {
     Totals.PointsByBand[0] = CurrentBandQsos;
 }
 
+void TContestLogger::NoteSentNumber(const TContestQsoRec& qso) {
+    const int32_t number = SentRunningNumber(Definition, qso);
+    if (number <= 0) return;
+    switch (SentNumberKind(Definition)) {
+    case ExchSerialPerBand: {
+        int32_t& highest = HighestSentInBand[SentSequenceSlot(qso.Band)];
+        highest = std::max(highest, number);
+        break;
+    }
+    case ExchSerialPerMode: {
+        int32_t& highest = HighestSentInModeClass[SentSequenceSlot(ModeToModeClass(FieldStr(qso.Mode)))];
+        highest = std::max(highest, number);
+        break;
+    }
+    default:
+        HighestSentNumber = std::max(HighestSentNumber, number);
+        break;
+    }
+}
+
+int32_t TContestLogger::NextNumberInBand(char band) {
+    ContestLogFile->ReadSearch(11, std::string(1, band) + LongToKey5(0));
+    const int32_t next =
+        DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial + 1 : 1;
+    return std::max(next, HighestSentInBand[SentSequenceSlot(band)] + 1);
+}
+
+int32_t TContestLogger::NextNumberInMode(const std::string& mode) {
+    const char modeClass = ModeToModeClass(mode);
+    ContestLogFile->ReadSearch(24, std::string(1, modeClass) + LongToKey5(0));
+    const int32_t next =
+        DbShellStatus == 0 && FieldStr(ContestQsoRec().Mode) == mode ? ContestQsoRec().ModeSerial + 1 : 1;
+    return std::max(next, HighestSentInModeClass[SentSequenceSlot(modeClass)] + 1);
+}
+
 void TContestLogger::StoreHighestSentNumber() {
     if (ContestConfigFile == nullptr || !EnsureContestConfigRecord(Header.LogNumber)) return;
     TContestConfigRec& config = ContestConfigRec();
-    if (config.HighestSentNumber >= HighestSentNumber) return;
-    config.HighestSentNumber = HighestSentNumber;
-    ContestConfigFile->UpdateRecord();
+    bool raised = false;
+    const auto raise = [&raised](int32_t stored, int32_t highest) {
+        raised = raised || stored < highest;
+        return std::max(stored, highest);
+    };
+    config.HighestSentNumber = raise(config.HighestSentNumber, HighestSentNumber);
+    for (size_t i = 0; i < SentSequenceSlots; ++i) {
+        config.HighestSentInBand[i] = raise(config.HighestSentInBand[i], HighestSentInBand[i]);
+        config.HighestSentInModeClass[i] = raise(config.HighestSentInModeClass[i], HighestSentInModeClass[i]);
+    }
+    if (raised) ContestConfigFile->UpdateRecord();
 }
 
 void TContestLogger::RecalculateScore() {

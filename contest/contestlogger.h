@@ -13,8 +13,12 @@
 #include "engine/opdate.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The sequences of numbers sent per band or per mode class the log keeps (TContestConfigRec).
+constexpr size_t SentSequenceSlots = 27;
 
 // The entry-line fields an operation may be about (the field that was left, or has the focus).
 enum class TContestField {
@@ -138,9 +142,15 @@ public:
     TContestScore Score() const { return ContestClaimedScore(Definition, Totals); }
     // Writes the stored score into the header (or configuration) record of the log.
     void RecalculateScore();
-    // Keeps HighestSentNumber in the log's configuration record, so that a deleted QSO's number stays
-    // taken in later sessions.
+    // Keeps the highest numbers sent in the log's configuration record, so that a deleted QSO's number
+    // stays taken in later sessions.
     void StoreHighestSentNumber();
+    // Raises the highest number sent in the QSO's sequence to the number its sent exchange carries.
+    void NoteSentNumber(const TContestQsoRec& qso);
+    // The next number within the band or the mode: after the last in the log and after every number
+    // sent in it. They read the log into the buffer.
+    int32_t NextNumberInBand(char band);
+    int32_t NextNumberInMode(const std::string& mode);
 
     // ---- entry display ----
     void ShowQsoInEntry();
@@ -162,8 +172,10 @@ public:
     bool EnterPressed = false;
     bool CatOn = false;
     int32_t NextSerial = 1, NextBandNumber = 1, NextBandNumber2 = 1, NextModeNumber = 1;
-    // The highest running number ever sent in the log, deleted QSOs included: never proposed again.
+    // The highest running number ever sent in the log, deleted QSOs included: never proposed again. For
+    // contests that number within the band or the mode, per band and per mode class (SentSequenceSlot).
     int32_t HighestSentNumber = 0;
+    std::array<int32_t, SentSequenceSlots> HighestSentInBand{}, HighestSentInModeClass{};
     char DefaultQslSent = 0;
     int32_t LastDate = -1, LastTime = -1;
     float LastFrequency = 0;
@@ -222,7 +234,12 @@ std::string OwnCallPrefix(const std::string& call);
 TTimeOfDay ContestTimeOfText(const std::string& text);
 // A running number as "@@@" ("007"; above 999 "***").
 std::string ExchangeNumber(int32_t number);
-// The running number the QSO's sent exchange carries (the sent part of the serial kind); 0 when the
+// The kind of running number the contest sends (ExchSerial for the log, ExchSerialPerBand,
+// ExchSerialPerMode); ExchNone when it sends none.
+int32_t SentNumberKind(const TContestDefinition& definition);
+// The slot of a band code or mode class among the kept highest numbers: 'a'..'z' 1-26, else 0.
+size_t SentSequenceSlot(char code);
+// The running number the QSO's sent exchange carries (the sent part of the number kind); 0 when the
 // contest sends none or the part holds no number.
 int32_t SentRunningNumber(const TContestDefinition& definition, const TContestQsoRec& qso);
 // The QSL label of the default QSL-sent mark.

@@ -66,10 +66,8 @@ void ContestSwitchBand(TContestLogger& logger, char band) {
     TContestQsoRec copy = ContestQsoRec();
     if (ContestLogFile != nullptr) {
         TDbFile& f = *ContestLogFile;
-        const std::string key = std::string(1, band) + LongToKey5(0);
-        f.ReadSearch(11, key);
-        logger.NextBandNumber = DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial + 1 : 1;
-        f.ReadSearch(12, key);
+        logger.NextBandNumber = logger.NextNumberInBand(band);
+        f.ReadSearch(12, std::string(1, band) + LongToKey5(0));
         logger.NextBandNumber2 =
             DbShellStatus == 0 && ContestQsoRec().Band == band ? ContestQsoRec().BandSerial2 + 1 : 1;
         ContestQsoRec() = copy;
@@ -85,10 +83,7 @@ void ContestSwitchMode(TContestLogger& logger, const std::string& mode) {
     logger.CurrentMode = Cut(mode, 6);
     TContestQsoRec copy = ContestQsoRec();
     if (ContestLogFile != nullptr) {
-        ContestLogFile->ReadSearch(24, std::string(1, ModeToModeClass(logger.CurrentMode)) + LongToKey5(0));
-        logger.NextModeNumber =
-            DbShellStatus == 0 && FieldStr(ContestQsoRec().Mode) == logger.CurrentMode ? ContestQsoRec().ModeSerial + 1
-                                                                                       : 1;
+        logger.NextModeNumber = logger.NextNumberInMode(logger.CurrentMode);
         ContestQsoRec() = copy;
     }
     SetFieldStr(copy.Mode, logger.CurrentMode);
@@ -167,6 +162,7 @@ bool DeleteBufferedContestQso(TContestLogger& logger) {
     logger.CurrentBandPoints -= ContestQsoRec().Points;
     logger.Totals.PointsByBand[element] = logger.CurrentBandPoints;
     // The QSO's number was sent: it stays taken after the delete.
+    logger.NoteSentNumber(ContestQsoRec());
     logger.StoreHighestSentNumber();
     f.DeleteRecord(0);
     if (DbShellStatus != 0) return false;

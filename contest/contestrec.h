@@ -216,7 +216,11 @@ struct TContestConfigRec {
     uint16_t SectionMultName3[100];
     // The highest running number the general logger ever sent in the log (0: none kept yet).
     int32_t HighestSentNumber;
-    uint8_t Reserved[9796];
+    // The same for contests that number within the band or the mode: per band code and per mode class
+    // ('a'..'z' in slots 1-26, any other letter in slot 0).
+    int32_t HighestSentInBand[27];
+    int32_t HighestSentInModeClass[27];
+    uint8_t Reserved[9580];
 };
 
 struct TContestQsoRec {
@@ -313,7 +317,9 @@ static_assert(offsetof(TContestConfigRec, SectionMultName1) == 1208);
 static_assert(offsetof(TContestConfigRec, SectionMultName2) == 1408);
 static_assert(offsetof(TContestConfigRec, SectionMultName3) == 1608);
 static_assert(offsetof(TContestConfigRec, HighestSentNumber) == 1808);
-static_assert(offsetof(TContestConfigRec, Reserved) == 1812);
+static_assert(offsetof(TContestConfigRec, HighestSentInBand) == 1812);
+static_assert(offsetof(TContestConfigRec, HighestSentInModeClass) == 1920);
+static_assert(offsetof(TContestConfigRec, Reserved) == 2028);
 
 static_assert(sizeof(TContestQsoRec) == 216);
 static_assert(offsetof(TContestQsoRec, Call) == 8);

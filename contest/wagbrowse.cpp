@@ -348,63 +348,24 @@ constexpr int FieldLeft = 90;
 } // namespace
 
 Teingabewag2::Teingabewag2() {
-    SetName("eingabewag2");
-    SetCaption("QSO \xE4ndern");
-    SetClientSize(440, 330);
-    SetPosition(poDesktopCenter);
-    SetKeyPreview(true);
-
-    lnummer.SetName("lnummer");
-    lnummer.SetBounds(LabelLeft, 10, 200, 16);
-    lnummer.Font().SetStyle(fsBold);
-
-    SetUpLabel(lcall, "lcall", "Call", LabelLeft, 0, 80);
-    SetUpEdit(eCall, "eCall", 14, FieldLeft, 0, 120);
+    SetUpSharedControls(
+        {"eingabewag2", 440, 330, LabelLeft, 80, FieldLeft, 230, 60, 300, 140, 190, 2, "Date", "DXCC", 150});
     SetUpLabel(lcall2, "lcall2", "Call 2", 230, 0, 60);
     SetUpEdit(eCall2, "eCall2", 14, 300, 0, 120);
     SetUpLabel(lrsts, "lrsts", "RST s", LabelLeft, 1, 80);
     SetUpEdit(eRSTs, "eRSTs", 9, FieldLeft, 1, 100);
     SetUpLabel(lrstr, "lrstr", "RST r", 230, 1, 60);
     SetUpEdit(eRSTr, "eRSTr", 9, 300, 1, 100);
-    SetUpLabel(lmode, "lmode", "Mode", LabelLeft, 2, 80);
     SetUpEdit(eMode, "eMode", 3, FieldLeft, 2, 50);
-    SetUpLabel(lband, "lband", "Band", 230, 2, 60);
-    comboband.SetName("comboband");
     comboband.SetStyle(csDropDown);
-    comboband.SetBounds(300, RowTop(2), 100, 21);
     comboband.SetItems({WagBandRows[0], WagBandRows[1], WagBandRows[2], WagBandRows[3], WagBandRows[4]});
-    SetUpLabel(ldatum, "ldatum", "Date", LabelLeft, 3, 80);
-    SetUpEdit(eDatum, "eDatum", 10, FieldLeft, 3, 100);
-    SetUpLabel(lzeit, "lzeit", "Zeit", 230, 3, 60);
-    SetUpEdit(ezeit, "ezeit", 14, 300, 3, 80);
-    SetUpLabel(lQSLw, "lQSLw", "&QSL s", LabelLeft, 4, 80);
-    SetUpEdit(eQSLw, "eQSLw", 1, FieldLeft, 4, 30);
-    eQSLw.SetDataType(dtChar);
-    SetUpLabel(lqslr, "lqslr", "QSL r", 140, 4, 50);
-    SetUpEdit(eqslr, "eqslr", 1, 190, 4, 30);
-    eqslr.SetDataType(dtChar);
-    SetUpLabel(lMulti, "lMulti", "DXCC", 230, 4, 60);
-    SetUpEdit(eMulti, "eMulti", 6, 300, 4, 80);
-    SetUpLabel(lname, "lname", "Name", LabelLeft, 5, 80);
-    SetUpEdit(eName, "eName", 25, FieldLeft, 5, 220);
-    SetUpLabel(lqth, "lqth", "QTH", LabelLeft, 6, 80);
-    SetUpEdit(eQTH, "eQTH", 25, FieldLeft, 6, 220);
-    SetUpLabel(lfreq, "lfreq", "Frequenz", LabelLeft, 7, 80);
-    eFreq.SetName("eFreq");
-    eFreq.SetDataType(dtSingle);
-    eFreq.SetPictureMask("#####,####");
-    eFreq.SetBounds(FieldLeft, RowTop(7), 100, 21);
-    BitBtn1.SetName("BitBtn1");
-    BitBtn1.SetCaption("Beenden [ESC]");
-    BitBtn1.SetBounds(150, RowTop(8) + 8, 140, 27);
 
     // Every field but mode, name and QTH takes upper case; the mode field takes its own keys.
     TakeUpperCase({&eCall, &eCall2, &eRSTs, &eRSTr, &eDatum, &ezeit, &eQSLw, &eqslr, &eMulti, &eFreq});
     eMode.OnKeyPress = BindEvent(this, &Teingabewag2::eModeKeyPress);
     // QTH, frequency and name come last, after the button.
     BindSharedHandlers({&eCall, &eCall2, &eRSTs, &eRSTr, &eMode, &comboband, &eDatum, &ezeit, &eQSLw, &eqslr,
-                        &eMulti, &BitBtn1, &eQTH, &eFreq, &eName},
-                       {eQSLw, eqslr, eFreq, BitBtn1});
+                        &eMulti, &BitBtn1, &eQTH, &eFreq, &eName});
     comboband.OnChange = BindEvent(this, &Teingabewag2::combobandChange);
     WagQsoEditDialog = this;
     DoCreate();

@@ -52,36 +52,11 @@ public:
     Teingabewag2();
     ~Teingabewag2() override;
 
-    TLabel lnummer{this};
-    TLabel lcall{this};
-    TkdEdit eCall{this};
     TLabel lcall2{this};
     TkdEdit eCall2{this};
-    TLabel lrsts{this};
     TkdEdit eRSTs{this};
-    TLabel lrstr{this};
     TkdEdit eRSTr{this};
-    TLabel lmode{this};
     TkdEdit eMode{this};
-    TLabel lband{this};
-    TComboBox comboband{this};
-    TLabel ldatum{this};
-    TkdEdit eDatum{this};
-    TLabel lzeit{this};
-    TkdEdit ezeit{this};
-    TLabel lQSLw{this};
-    TkdEdit eQSLw{this};
-    TLabel lqslr{this};
-    TkdEdit eqslr{this};
-    TLabel lMulti{this};
-    TkdEdit eMulti{this};
-    TButton BitBtn1{this};
-    TLabel lqth{this};
-    TkdEdit eQTH{this};
-    TLabel lfreq{this};
-    TkdEdit eFreq{this};
-    TLabel lname{this};
-    TkdEdit eName{this};
 
     void eFreqExit(TObject* Sender) override;
     void combobandChange(TObject* Sender);

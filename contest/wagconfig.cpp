@@ -31,7 +31,6 @@ std::string Cut(const std::string& text, size_t n) {
     return text.substr(0, std::min(text.size(), n));
 }
 
-
 uint8_t Flag(bool on) {
     return on ? 255 : 0;
 }
@@ -178,28 +177,14 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
     GroupTeilnehmer.SetBounds(8, 120, 390, 230);
 
+    PlaceSharedFields({220, 226, 206, 116, 266, 50});
     PlaceConfigFields({
-        {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 220, 25},
-        {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
-        {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 226, 52, 30, 90, 10},
-        {&lZeitvon, &eZeitvon, "eZeitvon", "UTC, von", 16, 80, 100, 60, 5},
-        {&lZeitbis, &eZeitbis, "eZeitbis", "bis", 226, 80, 30, 60, 5},
-        {&lCall, &eCall, "eCall", "Call:", 16, 142, 100, 120, 12},
-        {&lDOK, &eDOK, "eDOK", "DOK", 16, 170, 100, 80, 8},
-        {&lSWL, &eSWL, "eSWL", "SWL-Nr.", 206, 170, 60, 116, 14},
-        {&lcname, &ecname, "ecname", "Name", 16, 198, 100, 266, 50},
-        {&lStrasse, &eStrasse, "eStrasse",
-         "Stra\xDF"
-         "e",
-         16, 226, 100, 266, 50},
         {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, 266, 50},
         {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 266, 50},
         {&lQSLw, &eQSLw, "eQSLw", "QSL s", 16, 318, 50, 24, 1},
         {&lQSLr, &eqslr, "eqslr", "QSL r", 116, 318, 50, 24, 1},
     });
-    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis,
-                            BindEvent(this, &TEingContestWAG::eQSLwClick),
-                            BindEvent(this, &TEingContestWAG::eqslrClick));
+    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis);
     // Upper-case fields: the typed text is turned to capitals as it comes.
     for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
         UpperCaseAsTyped(*edit);
@@ -358,13 +343,6 @@ void TEingContestWAG::ShowTotals() {
                   WagConfigScore(ContestHeaderRec()));
 }
 
-bool TEingContestWAG::Check(bool condition, const std::string& message, TControl& focus) {
-    if (condition) return true;
-    ShowInfo(message);
-    focus.SetFocus();
-    return false;
-}
-
 bool TEingContestWAG::btnOKClick(TObject* Sender) {
     TContestHeaderRec& h = ContestHeaderRec();
     SetFieldStr(h.LogName, eName.Text());
@@ -384,10 +362,7 @@ bool TEingContestWAG::btnOKClick(TObject* Sender) {
                eSWL))
         return false;
 
-    CompleteDateEdit(eDatumvon);
-    CompleteDateEdit(eDatumbis);
-    CompleteTimeEdit(eZeitvon);
-    CompleteTimeEdit(eZeitbis);
+    CompletePeriodFields();
     h.DateFrom = ParseDate(eDatumvon.Text());
     h.DateTo = ParseDate(eDatumbis.Text());
     h.TimeFrom = ParseTime(eZeitvon.Text());
@@ -488,14 +463,6 @@ void TEingContestWAG::eNurCallClick(TObject*) {
         if (on) box->SetChecked(true);
         box->SetEnabled(on);
     }
-}
-
-void TEingContestWAG::eQSLwClick(TObject*) {
-    eQSLw.SelectAll();
-}
-
-void TEingContestWAG::eqslrClick(TObject*) {
-    eqslr.SelectAll();
 }
 
 void TEingContestWAG::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {

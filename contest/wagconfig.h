@@ -55,33 +55,11 @@ void WagOutputDialog(uint8_t number);
 
 // ---- the dialog ----
 
-class TEingContestWAG : public TForm {
+class TEingContestWAG : public TContestConfigForm {
 public:
     // existing: the header in the buffer is a stored log; afterContest: opened after the logger.
     TEingContestWAG(bool existing, bool afterContest);
 
-    TGroupBox GroupContest{this};
-    TGroupBox GroupTeilnehmer{this};
-    TLabel lName{this};
-    TkdEdit eName{this};
-    TLabel lDatumvon{this};
-    TkdEdit eDatumvon{this};
-    TLabel lDatumbis{this};
-    TkdEdit eDatumbis{this};
-    TLabel lZeitvon{this};
-    TkdEdit eZeitvon{this};
-    TLabel lZeitbis{this};
-    TkdEdit eZeitbis{this};
-    TLabel lCall{this};
-    TkdEdit eCall{this};
-    TLabel lDOK{this};
-    TkdEdit eDOK{this};
-    TLabel lSWL{this};
-    TkdEdit eSWL{this};
-    TLabel lcname{this};
-    TkdEdit ecname{this};
-    TLabel lStrasse{this};
-    TkdEdit eStrasse{this};
     TLabel lOrt{this};
     TkdEdit eOrt{this};
     TLabel lLand{this};
@@ -140,8 +118,6 @@ public:
     void ekategorieClick(TObject* Sender);
     void eteilnahmeartClick(TObject* Sender);
     void eNurCallClick(TObject* Sender);
-    void eQSLwClick(TObject* Sender);
-    void eqslrClick(TObject* Sender);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void OutputDialog(uint8_t number);
 
@@ -151,7 +127,6 @@ public:
 
 private:
     TConfigHeaderFields HeaderFields();
-    bool Check(bool condition, const std::string& message, TControl& focus);
     void SetCategoryItems(bool listener);
 
     bool FExisting;

@@ -30,7 +30,6 @@ std::string Cut(const std::string& text, size_t n) {
     return text.substr(0, std::min(text.size(), n));
 }
 
-
 uint8_t Flag(bool on) {
     return on ? 255 : 0;
 }
@@ -134,28 +133,14 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     GroupProgramm.SetCaption("Programm- Einstellungen");
     GroupProgramm.SetBounds(396, 176, 580, 124);
 
+    PlaceSharedFields({200, 216, 200, 110, 254, 0});
     PlaceConfigFields({
-        {&lName, &eName, "eName", "Contestname:", 16, 24, 100, 200, 25},
-        {&lDatumvon, &eDatumvon, "eDatumvon", "Datum, von", 16, 52, 100, 90, 10},
-        {&lDatumbis, &eDatumbis, "eDatumbis", "bis", 216, 52, 30, 90, 10},
-        {&lZeitvon, &eZeitvon, "eZeitvon", "UTC, von", 16, 80, 100, 60, 5},
-        {&lZeitbis, &eZeitbis, "eZeitbis", "bis", 216, 80, 30, 60, 5},
-        {&lCall, &eCall, "eCall", "Call:", 16, 142, 100, 120, 12},
-        {&lDOK, &eDOK, "eDOK", "DOK", 16, 170, 100, 80, 8},
-        {&lSWL, &eSWL, "eSWL", "SWL-Nr.", 200, 170, 60, 110, 14},
-        {&lcname, &ecname, "ecname", "Name", 16, 198, 100, 254, 0},
-        {&lStrasse, &eStrasse, "eStrasse",
-         "Stra\xDF"
-         "e",
-         16, 226, 100, 254, 0},
         {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, 254, 0},
         {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 254, 0},
         {&lQSLw, &eQSLw, "eQSLw", "QSL s", 780, 268, 44, 24, 1},
         {&lQSLr, &eqslr, "eqslr", "QSL r", 870, 268, 44, 24, 1},
     });
-    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis,
-                            BindEvent(this, &TEingContestXMAS::eQSLwClick),
-                            BindEvent(this, &TEingContestXMAS::eqslrClick));
+    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis);
     for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
         UpperCaseAsTyped(*edit);
 
@@ -306,10 +291,7 @@ bool TEingContestXMAS::btnOKClick(TObject* Sender) {
         eSWL.SetFocus();
         return false;
     }
-    CompleteDateEdit(eDatumvon);
-    CompleteDateEdit(eDatumbis);
-    CompleteTimeEdit(eZeitvon);
-    CompleteTimeEdit(eZeitbis);
+    CompletePeriodFields();
     h.DateFrom = ParseDayNumber(DatePictureLong, eDatumvon.Text());
     h.DateTo = ParseDayNumber(DatePictureLong, eDatumbis.Text());
     const TTimeOfDay from = ParseTimeSeconds(TimePictureHM, eZeitvon.Text());
@@ -382,14 +364,6 @@ void TEingContestXMAS::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 
 TConfigHeaderFields TEingContestXMAS::HeaderFields() {
     return {eName, eCall, eSWL, eQSLw, eqslr, edatumauto, ezeitauto, eaktrsts, eaktrstr};
-}
-
-void TEingContestXMAS::eQSLwClick(TObject*) {
-    eQSLw.SelectAll();
-}
-
-void TEingContestXMAS::eqslrClick(TObject*) {
-    eqslr.SelectAll();
 }
 
 void TEingContestXMAS::OutputDialog(uint8_t code) {

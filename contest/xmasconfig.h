@@ -36,33 +36,12 @@ TXmasConfigTotals XmasConfigScore(const TContestHeaderRec& header);
 
 // ---- the dialog ----
 
-class TEingContestXMAS : public TForm {
+class TEingContestXMAS : public TContestConfigForm {
 public:
     TEingContestXMAS(bool existing, bool afterContest);
 
-    TGroupBox GroupContest{this};
-    TGroupBox GroupTeilnehmer{this};
+    // Before the fields laid over it.
     TGroupBox GroupProgramm{this};
-    TLabel lName{this};
-    TkdEdit eName{this};
-    TLabel lDatumvon{this};
-    TkdEdit eDatumvon{this};
-    TLabel lDatumbis{this};
-    TkdEdit eDatumbis{this};
-    TLabel lZeitvon{this};
-    TkdEdit eZeitvon{this};
-    TLabel lZeitbis{this};
-    TkdEdit eZeitbis{this};
-    TLabel lCall{this};
-    TkdEdit eCall{this};
-    TLabel lDOK{this};
-    TkdEdit eDOK{this};
-    TLabel lSWL{this};
-    TkdEdit eSWL{this};
-    TLabel lcname{this};
-    TkdEdit ecname{this};
-    TLabel lStrasse{this};
-    TkdEdit eStrasse{this};
     TLabel lOrt{this};
     TkdEdit eOrt{this};
     TLabel lLand{this};
@@ -115,8 +94,6 @@ public:
     void btnHilfeClick(TObject* Sender);
     void eteilnahmeartClick(TObject* Sender);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void eQSLwClick(TObject* Sender);
-    void eqslrClick(TObject* Sender);
     // Output n: 1 printed cover sheet, 5 printed QSO list, 7 cover file, 8 E-Log list, 9 STF, 10 ADIF.
     void OutputDialog(uint8_t code);
 

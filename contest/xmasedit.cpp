@@ -25,18 +25,11 @@ char SelectedBand(const TComboBox& box) {
 } // namespace
 
 Teingabexmas2::Teingabexmas2() {
-    SetName("eingabexmas2");
-    SetCaption("QSO \xE4ndern");
-    SetClientSize(420, 338);
-    SetPosition(poDesktopCenter);
-    SetKeyPreview(true);
-
-    lnummer.SetName("lnummer");
-    lnummer.SetBounds(LabelLeft, 10, 200, 16);
-    lnummer.Font().SetStyle(fsBold);
-
-    SetUpLabel(lcall, "lcall", "Call", LabelLeft, 0, 88);
-    SetUpEdit(eCall, "eCall", 14, FieldLeft, 0, 120);
+    SetUpSharedControls({"eingabexmas2", 420, 338, LabelLeft, 88, FieldLeft, 220, 50, 280, 140, 185, 3,
+                         "Datum",
+                         "Pr\xE4"
+                         "fix",
+                         140});
     SetUpLabel(lrsts, "lrsts", "RST / DOK s", LabelLeft, 1, 88);
     SetUpEdit(eRSTs1, "eRSTs1", 3, FieldLeft, 1, 40);
     SetUpEdit(eRSTs2, "eRSTs2", 8, 145, 1, 100);
@@ -44,44 +37,9 @@ Teingabexmas2::Teingabexmas2() {
     SetUpEdit(eRSTr1, "eRSTr1", 12, FieldLeft, 2, 40);
     SetUpEdit(eRSTr2, "eRSTr2", 12, 145, 2, 100);
 
-    SetUpLabel(lmode, "lmode", "Mode", LabelLeft, 3, 88);
     SetUpEdit(eMode, "eMode", 3, FieldLeft, 3, 50);
-    SetUpLabel(lband, "lband", "Band", 220, 3, 50);
-    comboband.SetName("comboband");
     comboband.SetStyle(csDropDown);
     comboband.SetItems({"80 m", "40 m"});
-    comboband.SetBounds(280, RowTop(3), 100, 21);
-
-    SetUpLabel(ldatum, "ldatum", "Datum", LabelLeft, 4, 88);
-    SetUpEdit(eDatum, "eDatum", 10, FieldLeft, 4, 100);
-    SetUpLabel(lzeit, "lzeit", "Zeit", 220, 4, 50);
-    SetUpEdit(ezeit, "ezeit", 14, 280, 4, 80);
-
-    SetUpLabel(lQSLw, "lQSLw", "&QSL s", LabelLeft, 5, 88);
-    SetUpEdit(eQSLw, "eQSLw", 1, FieldLeft, 5, 30);
-    eQSLw.SetDataType(dtChar);
-    SetUpLabel(lqslr, "lqslr", "QSL r", 140, 5, 50);
-    SetUpEdit(eqslr, "eqslr", 1, 185, 5, 30);
-    eqslr.SetDataType(dtChar);
-    SetUpLabel(lMulti, "lMulti",
-               "Pr\xE4"
-               "fix",
-               220, 5, 50);
-    SetUpEdit(eMulti, "eMulti", 6, 280, 5, 80);
-
-    SetUpLabel(lname, "lname", "Name", LabelLeft, 6, 88);
-    SetUpEdit(eName, "eName", 25, FieldLeft, 6, 220);
-    SetUpLabel(lqth, "lqth", "QTH", LabelLeft, 7, 88);
-    SetUpEdit(eQTH, "eQTH", 25, FieldLeft, 7, 220);
-    SetUpLabel(lfreq, "lfreq", "Frequenz", LabelLeft, 8, 88);
-    eFreq.SetName("eFreq");
-    eFreq.SetDataType(dtSingle);
-    eFreq.SetPictureMask("#####,####");
-    eFreq.SetBounds(FieldLeft, RowTop(8), 100, 21);
-
-    BitBtn1.SetName("BitBtn1");
-    BitBtn1.SetCaption("Beenden [ESC]");
-    BitBtn1.SetBounds(140, RowTop(9) + 8, 140, 27);
 
     // Every field but mode, name and QTH takes upper case; the mode field takes its own keys.
     TakeUpperCase(
@@ -89,8 +47,7 @@ Teingabexmas2::Teingabexmas2() {
     eMode.OnKeyPress = BindEvent(this, &Teingabexmas2::eModeKeyPress);
     // Name, QTH and frequency come last, after the button.
     BindSharedHandlers({&eCall, &eRSTs1, &eRSTs2, &eRSTr1, &eRSTr2, &eMode, &comboband, &eDatum, &ezeit,
-                        &eQSLw, &eqslr, &eMulti, &BitBtn1, &eName, &eQTH, &eFreq},
-                       {eQSLw, eqslr, eFreq, BitBtn1});
+                        &eQSLw, &eqslr, &eMulti, &BitBtn1, &eName, &eQTH, &eFreq});
     comboband.OnChange = BindEvent(this, &Teingabexmas2::combobandChange);
     DoCreate();
 }

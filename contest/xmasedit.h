@@ -19,36 +19,11 @@ class Teingabexmas2 : public TContestQsoEditBase {
 public:
     Teingabexmas2();
 
-    TLabel lnummer{this};
-    TLabel lcall{this};
-    TkdEdit eCall{this};
-    TLabel lrsts{this};
     TkdEdit eRSTs1{this};
     TkdEdit eRSTs2{this};
-    TLabel lrstr{this};
     TkdEdit eRSTr1{this};
     TkdEdit eRSTr2{this};
-    TLabel lmode{this};
     TkdEdit eMode{this};
-    TLabel lband{this};
-    TComboBox comboband{this};
-    TLabel ldatum{this};
-    TkdEdit eDatum{this};
-    TLabel lzeit{this};
-    TkdEdit ezeit{this};
-    TLabel lQSLw{this};
-    TkdEdit eQSLw{this};
-    TLabel lqslr{this};
-    TkdEdit eqslr{this};
-    TLabel lMulti{this};
-    TkdEdit eMulti{this};
-    TLabel lname{this};
-    TkdEdit eName{this};
-    TLabel lqth{this};
-    TkdEdit eQTH{this};
-    TLabel lfreq{this};
-    TkdEdit eFreq{this};
-    TButton BitBtn1{this};
 
     void eFreqExit(TObject* Sender) override;
     void combobandChange(TObject* Sender);

@@ -10,12 +10,31 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using TContestLogOpsTest = TContestLoggerTest;
+class TContestLogOpsTest : public TContestLoggerTest {
+protected:
+    // The logged QSO of the number deleted as from the list, the next QSO prepared.
+    void DeleteQso(int32_t number) {
+        ContestLogFile->ReadFind(4, LongToKey5(number));
+        ASSERT_EQ(DbShellStatus, 0);
+        Responder.AnswerButton("OK");
+        Responder.AnswerButton("&Ja");
+        EXPECT_TRUE(DeleteBufferedContestQso(*Logger));
+        Logger->PrepareNewQso();
+    }
+
+    std::vector<std::string> SentExchanges() {
+        std::vector<std::string> all;
+        for (const TContestQsoRec& r : Records())
+            all.push_back(GetSentExchange(r));
+        return all;
+    }
+};
 
 // 80, 40 and 20 m, CW and SSB, a serial number exchanged.
 TContestDefinition ThreeBandDefinition() {
@@ -212,31 +231,56 @@ TEST_F(TContestLogOpsTest, ADeletedQsosNumberIsNeverSentAgain) {
     Start(ThreeBandDefinition());
     for (const char* call : {"DL1AAA", "DL1BBB", "DL1CCC", "DL1DDD"})
         ASSERT_TRUE(Log(call));
-    const auto deleteQso = [&](int32_t number) {
-        ContestLogFile->ReadFind(4, LongToKey5(number));
-        ASSERT_EQ(DbShellStatus, 0);
-        Responder.AnswerButton("OK");
-        Responder.AnswerButton("&Ja");
-        EXPECT_TRUE(DeleteBufferedContestQso(*Logger));
-        Logger->PrepareNewQso();
-    };
-    const auto sent = [&] {
-        std::vector<std::string> all;
-        for (const TContestQsoRec& r : Records())
-            all.push_back(GetSentExchange(r));
-        return all;
-    };
-    deleteQso(2);
-    EXPECT_EQ(sent(), (std::vector<std::string>{"599001", "599003", "599004"}));
+    DeleteQso(2);
+    EXPECT_EQ(SentExchanges(), (std::vector<std::string>{"599001", "599003", "599004"}));
     EXPECT_EQ(Logger->NextSerial, 5);
     EXPECT_EQ(GetSentExchange(ContestQsoRec()), "599005");
-    deleteQso(3); // the last QSO, "004"
+    DeleteQso(3); // the last QSO, "004"
     EXPECT_EQ(Logger->NextSerial, 5);
     Reopen();
     EXPECT_EQ(Logger->NextSerial, 5);
     ASSERT_TRUE(Log("DL1EEE"));
-    EXPECT_EQ(sent(), (std::vector<std::string>{"599001", "599003", "599005"}));
+    EXPECT_EQ(SentExchanges(), (std::vector<std::string>{"599001", "599003", "599005"}));
     EXPECT_EQ(Logger->NextSerial, 6);
+}
+
+// Numbers within the band or the mode: the last QSO of the band (mode) deleted, its number stays taken
+// when logging goes on there, after a visit to another band (mode) and in the next session; the other
+// band (mode) keeps its own numbers.
+TEST_F(TContestLogOpsTest, ADeletedQsosNumberWithinItsBandOrModeIsNeverSentAgain) {
+    const struct {
+        int32_t Kind;
+        std::function<void(TContestLogger&)> Away, Back;
+        int32_t TContestLogger::*Next;
+    } cases[] = {
+        {ExchSerialPerBand, [](TContestLogger& l) { ContestSwitchBand(l, 'c'); },
+         [](TContestLogger& l) { ContestSwitchBand(l, 'b'); }, &TContestLogger::NextBandNumber},
+        {ExchSerialPerMode, [](TContestLogger& l) { ContestSwitchMode(l, "SSB"); },
+         [](TContestLogger& l) { ContestSwitchMode(l, "CW"); }, &TContestLogger::NextModeNumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TContestDefinition d = ThreeBandDefinition();
+        d.SentKinds = {c.Kind, 0, 0};
+        d.RcvdKinds = {c.Kind, 0, 0};
+        Start(d); // a log of its own
+        ASSERT_EQ(Logger->CurrentBand, 'b');
+        ASSERT_EQ(Logger->CurrentMode, "CW");
+        for (const char* call : {"DL1AAA", "DL1BBB", "DL1CCC"})
+            ASSERT_TRUE(Log(call, "001"));
+        DeleteQso(3);
+        EXPECT_EQ(SentExchanges(), (std::vector<std::string>{"599001", "599002"}));
+        EXPECT_EQ((*Logger).*c.Next, 4);
+        EXPECT_EQ(GetSentExchange(ContestQsoRec()), "599004");
+        c.Away(*Logger);
+        EXPECT_EQ((*Logger).*c.Next, 1);
+        c.Back(*Logger);
+        EXPECT_EQ((*Logger).*c.Next, 4);
+        Reopen();
+        EXPECT_EQ((*Logger).*c.Next, 4);
+        ASSERT_TRUE(Log("DL1EEE", "001"));
+        EXPECT_EQ(SentExchanges(), (std::vector<std::string>{"599001", "599002", "599004"}));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contest/contestbrow.h"
+#include "contest/contestdef.h"
 #include "contest/contestlogwin.h"
 #include "contest/contestrec.h"
 #include "engine/opdate.h"
@@ -16,12 +17,40 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+// The leading digits of a text as a number; -1 when it starts with none.
+inline int LeadingNumber(const std::string& text) {
+    size_t end = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    return end == 0 ? -1 : std::atoi(text.substr(0, end).c_str());
+}
+
+inline std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 // A contest QSO as the roads compare it.
 struct TContestRoadQso {
@@ -304,6 +333,41 @@ protected:
         QApplication::processEvents();
         call.SetFocus();
         QApplication::processEvents();
+    }
+
+    // After the program's end: the log's header, configuration and QSO file open on the log, act
+    // given its definition, everything closed again.
+    void OnLogFiles(int32_t logNumber, ContestCode code,
+                    const std::function<void(const TContestDefinition&)>& act) {
+        Prepare([&] {
+            ASSERT_TRUE(OpenContestHeaderFile());
+            ASSERT_TRUE(OpenContestConfigFile());
+            ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            ContestConfigFile->ReadFind(1, LongToKey5(logNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            TContestDefinition definition;
+            LoadContestDefinition(definition, code, ContestHeaderRec(), "JO33PI");
+            ASSERT_TRUE(OpenContestQsoFile(logNumber));
+            act(definition);
+            CloseContestQsoFile();
+            CloseContestConfigFile();
+            CloseContestHeaderFile();
+        });
+    }
+
+    // The QSO of the call deleted from the general logger's list [F5], both questions answered; a click
+    // in the call field goes back to the entry.
+    void DeleteFromList(TContestLogStd& w, const std::string& call) {
+        Click(w.btnListe);
+        const int row = RowOfCall(w.Brow.Grid, call);
+        ASSERT_GE(row, 0);
+        ClickCell(w.Brow.Grid, 1, row);
+        Responder.AnswerButton("OK");
+        Responder.AnswerButton("&Ja");
+        Click(w.btnLoeschen);
+        Click(w.eCall);
+        PutOnScreen(w, w.eCall);
     }
 
     // The operator replaces what a field holds: into it, everything selected, typed over.

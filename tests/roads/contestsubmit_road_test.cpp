@@ -21,32 +21,6 @@ struct TDtcTyped {
     std::string Call, Serial, Dok, Time;
 };
 
-// The leading digits of a text as a number; -1 when it starts with none.
-int LeadingNumber(const std::string& text) {
-    size_t end = 0;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-        ++end;
-    return end == 0 ? -1 : std::atoi(text.substr(0, end).c_str());
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The sent numbers of each output in the order of its QSO lines.
 struct TOutputNumbers {
     std::vector<int> ELog, Stf, Adif, Cabrillo;
@@ -87,29 +61,7 @@ bool StrictlyIncreasing(const std::vector<int>& numbers) {
     return true;
 }
 
-class TContestFilesRoadTest : public TContestRoadTest {
-protected:
-    // After the program's end: the log's header, configuration and QSO file open on the log, act
-    // given its definition, everything closed again.
-    void OnLogFiles(int32_t logNumber, ContestCode code,
-                    const std::function<void(const TContestDefinition&)>& act) {
-        Prepare([&] {
-            ASSERT_TRUE(OpenContestHeaderFile());
-            ASSERT_TRUE(OpenContestConfigFile());
-            ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
-            ASSERT_EQ(DbShellStatus, 0);
-            ContestConfigFile->ReadFind(1, LongToKey5(logNumber));
-            ASSERT_EQ(DbShellStatus, 0);
-            TContestDefinition definition;
-            LoadContestDefinition(definition, code, ContestHeaderRec(), "JO33PI");
-            ASSERT_TRUE(OpenContestQsoFile(logNumber));
-            act(definition);
-            CloseContestQsoFile();
-            CloseContestConfigFile();
-            CloseContestHeaderFile();
-        });
-    }
-};
+using TContestFilesRoadTest = TContestRoadTest;
 
 class TContestSubmitRoadTest : public TContestFilesRoadTest {
 protected:
@@ -188,16 +140,7 @@ TEST_F(TContestSubmitRoadTest, ADupeAndADeleteLeaveEverySentNumberOnceInEveryOut
                 callFocusedAfterDupe.push_back(w.eCall.Focused());
             }
         }
-        // QSO 6 deleted from the list [F5]; a click in the call field goes back to the entry.
-        Click(w.btnListe);
-        const int row = RowOfCall(w.Brow.Grid, "DJ6FFF");
-        ASSERT_GE(row, 0);
-        ClickCell(w.Brow.Grid, 1, row);
-        Responder.AnswerButton("OK");
-        Responder.AnswerButton("&Ja");
-        Click(w.btnLoeschen);
-        Click(w.eCall);
-        PutOnScreen(w, w.eCall);
+        DeleteFromList(w, "DJ6FFF"); // QSO 6
         proposed.push_back(w.eRSTs2.Text());
         TypeDtcQso(w, afterDelete);
     });
