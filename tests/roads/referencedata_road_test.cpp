@@ -1,0 +1,78 @@
+// A fresh installation as run.sh lays it out: the data directory gets every file the build generated
+// that it does not have yet, and the windows that read that reference data find it.
+#include "exchange/logbuchfrage.h"
+#include "platform/vcl/stdctrls3.h"
+#include "tests/roads/road_fixture.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <filesystem>
+
+namespace {
+
+class TReferenceDataRoadTest : public TRoadTest {
+protected:
+    void SetUp() override {
+        TRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        LayOutGeneratedData();
+    }
+
+    // As run.sh does: every generated file the data directory lacks is copied in.
+    void LayOutGeneratedData() {
+        namespace fs = std::filesystem;
+        const fs::path from = QV_GENERATED_DATA;
+        ASSERT_TRUE(fs::is_directory(from)) << from;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+            if (!e.is_regular_file()) continue;
+            const fs::path to = fs::path(Dir.Path()) / fs::relative(e.path(), from);
+            if (fs::exists(to)) continue;
+            fs::create_directories(to.parent_path());
+            fs::copy_file(e.path(), to);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(TReferenceDataRoadTest, ADirectorySearchOfTheImportFindsZalix98Logbooks) {
+    const std::string dir = Dir.File("altlog/");
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"ZLX23002.DAT", "LB000001.DAT"})
+        std::ofstream(dir + name, std::ios::binary) << "x";
+    Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}});
+    StartProgram();
+
+    std::vector<std::string> found;
+    Responder.AnswerModal(mrOk, [] {
+        QWidget* window = WindowTitled("Quorvante - Datenimport");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QRadioButton* other = ChildWithText<QRadioButton>(window, "anderes Logbuch (Importassistent)");
+        ASSERT_NE(other, nullptr);
+        QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, QPoint(6, other->height() / 2));
+        QApplication::processEvents();
+        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Responder.AnswerModal(iwDirectoryKnown);
+    Responder.AnswerModal(mrOk,
+                          [&] { TSelectDirectoryDialog::Active->Directory = dir.substr(0, dir.size() - 1); });
+    // Both logbooks are offered; the operator looks and leaves.
+    Responder.AnswerModal(mrCancel, [&] {
+        QWidget* window = WindowTitled("Logbuchauswahl");
+        ASSERT_NE(window, nullptr);
+        for (QListWidget* list : window->findChildren<QListWidget*>())
+            for (int i = 0; i < list->count(); ++i)
+                found.push_back(list->item(i)->text().toStdString());
+    });
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogImport);
+    EXPECT_EQ(found, (std::vector<std::string>{"ZALIX98:" + dir + "LB000001.DAT",
+                                               "ZALIX98:" + dir + "ZLX23002.DAT"}));
+    EXPECT_EQ(ReadBackLogbook(), (std::vector<TRoadQso>{{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}}));
+}
