@@ -4,9 +4,13 @@
 #include "platform/vcl/stdctrls3.h"
 #include "tests/roads/road_fixture.h"
 
+#include <gmock/gmock.h>
+
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <filesystem>
 
@@ -34,6 +38,18 @@ protected:
         }
     }
 };
+
+// The terms under a root node of the lexicon's tree ("- alle Eintr\xE4ge", "- Suchergebnis").
+std::vector<std::string> TermsUnder(QTreeWidget* tree, const std::string& root) {
+    std::vector<std::string> terms;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = tree->topLevelItem(i);
+        if (node->text(0).toLatin1().toStdString() != root) continue;
+        for (int k = 0; k < node->childCount(); ++k)
+            terms.push_back(node->child(k)->text(0).trimmed().toLatin1().toStdString());
+    }
+    return terms;
+}
 
 } // namespace
 
@@ -75,4 +91,33 @@ TEST_F(TReferenceDataRoadTest, ADirectorySearchOfTheImportFindsZalix98Logbooks) 
     EXPECT_EQ(found, (std::vector<std::string>{"ZALIX98:" + dir + "LB000001.DAT",
                                                "ZALIX98:" + dir + "ZLX23002.DAT"}));
     EXPECT_EQ(ReadBackLogbook(), (std::vector<TRoadQso>{{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}}));
+}
+
+TEST_F(TReferenceDataRoadTest, TheLexiconHasArticlesAndFindsQsl) {
+    StartProgram();
+    Main->SetClientSize(900, 600); // the start page shows its lexicon button when there is room
+    QApplication::processEvents();
+    ASSERT_TRUE(Main->btndorvel.Visible());
+    size_t entries = 0;
+    std::vector<std::string> found;
+    Responder.AnswerModal(mrCancel, [&] {
+        QWidget* window = WindowTitled("Quorvante: kleines Dorvelikon");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        QTreeWidget* tree = window->findChild<QTreeWidget*>();
+        ASSERT_NE(tree, nullptr);
+        entries = TermsUnder(tree, "- alle Eintr\xE4ge").size();
+        QLineEdit* search = window->findChild<QLineEdit*>();
+        ASSERT_NE(search, nullptr);
+        QTest::keyClicks(search, "QSL");
+        QPushButton* start = ChildWithText<QPushButton>(window, "Suche starten");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+        found = TermsUnder(tree, "- Suchergebnis");
+    });
+    Click(Main->btndorvel);
+    EXPECT_GT(entries, 250u);
+    EXPECT_THAT(found, testing::IsSupersetOf({"QSL", "QSL-Karte", "QSL-B\xFCro"}));
 }
