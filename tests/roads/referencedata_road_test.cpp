@@ -1,11 +1,13 @@
 // A fresh installation as run.sh lays it out: the data directory gets every file the build generated
 // that it does not have yet, and the windows that read that reference data find it.
 #include "exchange/logbuchfrage.h"
+#include "maps/satkarteqv.h"
 #include "platform/vcl/stdctrls3.h"
 #include "tests/roads/road_fixture.h"
 
 #include <gmock/gmock.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -120,4 +122,48 @@ TEST_F(TReferenceDataRoadTest, TheLexiconHasArticlesAndFindsQsl) {
     Click(Main->btndorvel);
     EXPECT_GT(entries, 250u);
     EXPECT_THAT(found, testing::IsSupersetOf({"QSL", "QSL-Karte", "QSL-B\xFCro"}));
+}
+
+TEST_F(TReferenceDataRoadTest, TheSatelliteChoiceListsTheSuppliedSatellitesAndAsksForTheirElements) {
+    StartProgram();
+    std::string moduleHint, mapHint;
+    std::vector<std::string> choice;
+    Responder.AnswerModal(mrCancel, [&] {
+        QWidget* module = WindowTitled("Quorvante - Satellitenmodul");
+        ASSERT_NE(module, nullptr);
+        module->show();
+        QApplication::processEvents();
+        for (QLabel* label : module->findChildren<QLabel*>())
+            if (label->text().startsWith("Keplerdaten")) moduleHint = label->text().toLatin1().toStdString();
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(satmapqv, nullptr);
+            Tsatmapqv& map = *satmapqv;
+            map.Show();
+            QApplication::processEvents();
+            choice = map.satcombo.Items();
+            const auto iss = std::find(choice.begin(), choice.end(), "ISS (ZARYA)");
+            ASSERT_NE(iss, choice.end());
+            PickFromList(map.satcombo, static_cast<int>(iss - choice.begin()));
+            mapHint = map.lKeplerHinweis.Caption();
+            EXPECT_TRUE(map.lKeplerHinweis.Visible());
+            Click(map.MenueBeenden);
+        });
+        // The orbit information of satellites without elements still comes up.
+        QPushButton* orbits = ChildWithText<QPushButton>(module, "Bahninfo");
+        ASSERT_NE(orbits, nullptr);
+        QTest::mouseClick(orbits, Qt::LeftButton);
+        QApplication::processEvents();
+        QPushButton* mapButton = ChildWithText<QPushButton>(module, "Karte");
+        ASSERT_NE(mapButton, nullptr);
+        QTest::mouseClick(mapButton, Qt::LeftButton);
+        QApplication::processEvents();
+        module->close();
+    });
+    Click(Main->menueSAT);
+    EXPECT_GT(choice.size(), 50u);
+    EXPECT_THAT(choice, testing::IsSupersetOf({"Moon", "OSCAR 7 (AO-7)", "ISS (ZARYA)"}));
+    EXPECT_THAT(moduleHint,
+                testing::AllOf(testing::StartsWith("Keplerdaten fehlen f\xFCr "),
+                               testing::EndsWith(" Satelliten - bitte neue Keplerdaten importieren!")));
+    EXPECT_EQ(mapHint, "Keine Keplerdaten - bitte im Satellitenmodul importieren!");
 }
