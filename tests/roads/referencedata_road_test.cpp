@@ -1,6 +1,7 @@
 // A fresh installation as run.sh lays it out: the data directory gets every file the build generated
 // that it does not have yet, and the windows that read that reference data find it.
 #include "exchange/logbuchfrage.h"
+#include "maps/kartegross.h"
 #include "maps/satkarteqv.h"
 #include "platform/vcl/stdctrls3.h"
 #include "tests/roads/road_fixture.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -64,19 +64,7 @@ TEST_F(TReferenceDataRoadTest, ADirectorySearchOfTheImportFindsZalix98Logbooks) 
     StartProgram();
 
     std::vector<std::string> found;
-    Responder.AnswerModal(mrOk, [] {
-        QWidget* window = WindowTitled("Quorvante - Datenimport");
-        ASSERT_NE(window, nullptr);
-        window->show();
-        QRadioButton* other = ChildWithText<QRadioButton>(window, "anderes Logbuch (Importassistent)");
-        ASSERT_NE(other, nullptr);
-        QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, QPoint(6, other->height() / 2));
-        QApplication::processEvents();
-        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
-        QApplication::processEvents();
-    });
+    AnswerImportWindowStart("anderes Logbuch (Importassistent)");
     Responder.AnswerModal(iwDirectoryKnown);
     Responder.AnswerModal(mrOk,
                           [&] { TSelectDirectoryDialog::Active->Directory = dir.substr(0, dir.size() - 1); });
@@ -166,4 +154,36 @@ TEST_F(TReferenceDataRoadTest, TheSatelliteChoiceListsTheSuppliedSatellitesAndAs
                 testing::AllOf(testing::StartsWith("Keplerdaten fehlen f\xFCr "),
                                testing::EndsWith(" Satelliten - bitte neue Keplerdaten importieren!")));
     EXPECT_EQ(mapHint, "Keine Keplerdaten - bitte im Satellitenmodul importieren!");
+}
+
+TEST_F(TReferenceDataRoadTest, MapLayersWithoutDataAreDisabledWithAHint) {
+    StartProgram();
+    bool reached = false;
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(KarteGrossForm, nullptr);
+        TKarteGrossForm& atlas = *KarteGrossForm;
+        atlas.Show();
+        QApplication::processEvents();
+        reached = true;
+        const struct {
+            TCheckBox* Box;
+            const char* Hint;
+        } empty[] = {
+            {&atlas.btnCQ, "F\xFCr die Umrisse der CQ-Zonen sind keine Kartendaten vorhanden."},
+            {&atlas.btnITU, "F\xFCr die Umrisse der ITU-Zonen sind keine Kartendaten vorhanden."},
+            {&atlas.btnLighthouse, "F\xFCr die Leuchtt\xFCrme sind keine Kartendaten vorhanden."},
+        };
+        for (const auto& e : empty) {
+            const bool before = e.Box->Checked();
+            Click(*e.Box);
+            EXPECT_EQ(e.Box->Checked(), before) << e.Hint;
+            EXPECT_FALSE(e.Box->Handle()->isEnabled()) << e.Hint;
+            EXPECT_EQ(e.Box->Handle()->toolTip(), QString::fromLatin1(e.Hint));
+        }
+        // The generated outlines are there: their layers stay at the operator's hand.
+        EXPECT_TRUE(atlas.btnPolitisch.Handle()->isEnabled());
+        atlas.Close();
+    });
+    Click(Main->MenueKarten);
+    EXPECT_TRUE(reached);
 }
