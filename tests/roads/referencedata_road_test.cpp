@@ -113,6 +113,9 @@ TEST_F(TReferenceDataRoadTest, TheLexiconHasArticlesAndFindsQsl) {
 }
 
 TEST_F(TReferenceDataRoadTest, TheSatelliteChoiceListsTheSuppliedSatellitesAndAsksForTheirElements) {
+    // The names come from a Debian package that scripts/deps.sh fetches; without it there is no table.
+    if (!std::filesystem::exists(std::string(QV_GENERATED_DATA) + "/QVSAT.DAT"))
+        GTEST_SKIP() << "no satellite table was generated (gpredict's data is missing)";
     StartProgram();
     std::string moduleHint, mapHint;
     std::vector<std::string> choice;
