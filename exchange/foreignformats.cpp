@@ -356,14 +356,15 @@ bool IsLogbookFileExtension(const std::string& extension, bool dbfOnly) {
     return false;
 }
 
+const char* const BuiltInLogFormatNames[BuiltInLogFormatCount] = {
+    "ZALIX23",   "ZALIX22",      "ZALIX21",      "ZALIX98",        "ZALIX99",  "ZALIX2000",
+    "QUORVANTE", "QUORVANTE3",   "QW",           "SWISSLOG (DOS)", "WINHAM 3", "WINLOG 2",
+    "HMLOG",     "HMLOG V5 (1)", "HMLOG V5 (2)", "HMLOG V5 (3)",   "HMLOG(2)", "HMLOG(3)",
+    "DXLOG 6.8", "R 25",         "ADIF",         "WIN-ZALIX32",    "CT 9.31",
+};
+
 bool IsBuiltInLogFormat(const std::string& formatName) {
-    static const char* const names[] = {
-        "ZALIX23",   "ZALIX22",      "ZALIX21",      "ZALIX98",        "ZALIX99",  "ZALIX2000",
-        "QUORVANTE", "QUORVANTE3",   "QW",           "SWISSLOG (DOS)", "WINHAM 3", "WINLOG 2",
-        "HMLOG",     "HMLOG V5 (1)", "HMLOG V5 (2)", "HMLOG V5 (3)",   "HMLOG(2)", "HMLOG(3)",
-        "DXLOG 6.8", "R 25",         "ADIF",         "WIN-ZALIX32",    "CT 9.31",
-    };
-    for (const char* name : names)
+    for (const char* name : BuiltInLogFormatNames)
         if (formatName == name) return true;
     return false;
 }

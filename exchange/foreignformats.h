@@ -87,7 +87,10 @@ void CloseImportFormatFiles();
 
 // "DAT", "DBF", "LGF", "CSV", "DA1", "ADI", "QDT" (any case); with dbfOnly only "DBF".
 bool IsLogbookFileExtension(const std::string& extension, bool dbfOnly = false);
-// The 23 format names the program knows by their file names and signatures (exact, case-sensitive).
+// The 23 format names the program knows by their file names and signatures (exact, case-sensitive),
+// in the order the supplied catalogue holds them.
+constexpr int BuiltInLogFormatCount = 23;
+extern const char* const BuiltInLogFormatNames[BuiltInLogFormatCount];
 bool IsBuiltInLogFormat(const std::string& formatName);
 
 // The dBase signature of the current QVIH record (ImportFormatBuffer) for a file of that extension;

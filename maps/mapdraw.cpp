@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -47,7 +49,7 @@ uint8_t ChosenProjection(int slot, const TMapDrawControls& c) {
 }
 
 // Boxes that do not apply to the chosen projection.
-void AdjustControls(int slot, TMapDrawControls& c) {
+void AdjustProjectionControls(int slot, TMapDrawControls& c) {
     TMapViewSlot& s = MapViews[slot];
     if (slot == 11) {
         SetBox(slot, c.Politisch, false);
@@ -86,6 +88,19 @@ void AdjustControls(int slot, TMapDrawControls& c) {
     if (Checked(c.LocStat) && c.LocStat->Visible()) {
         SetBox(slot, c.Locator, true);
         SetBox(slot, c.Gradnetz, false);
+    }
+}
+
+void AdjustControls(int slot, TMapDrawControls& c) {
+    AdjustProjectionControls(slot, c);
+    const std::pair<TCheckBox*, TOptionalMapLayer> optional[] = {
+        {c.CQ, TOptionalMapLayer::CqZones},
+        {c.ITU, TOptionalMapLayer::ItuZones},
+        {c.Lighthouse, TOptionalMapLayer::Lighthouses}};
+    for (const auto& [box, layer] : optional) {
+        if (box == nullptr || MapLayerHasData(MapViews.Sources, layer)) continue;
+        box->SetEnabled(false);
+        SetHint(*box, MapLayerNoDataHint(layer));
     }
 }
 
@@ -153,6 +168,52 @@ void GlobeRim(int slot, QImage& map, QPainter& painter) {
 }
 
 } // namespace
+
+bool MapLayerHasData(const TMapSources& sources, TOptionalMapLayer layer) {
+    const auto int32At = [](const uint8_t* p) {
+        int32_t value = 0;
+        std::memcpy(&value, p, 4);
+        return value;
+    };
+    const auto floatAt = [](const uint8_t* p) {
+        float value = 0;
+        std::memcpy(&value, p, 4);
+        return value;
+    };
+    // An outline needs two points; a lighthouse a position (the drawing skips the others).
+    switch (layer) {
+    case TOptionalMapLayer::CqZones:
+        if (sources.CqZones == nullptr) return false;
+        for (size_t e = 0; e < sources.CqZoneCount; ++e)
+            if (int32At(sources.CqZones + e * MapCqZoneEntrySize + 4) >= 2) return true;
+        return false;
+    case TOptionalMapLayer::ItuZones:
+        if (sources.ItuZones == nullptr) return false;
+        for (size_t e = 0; e < sources.ItuZoneCount; ++e)
+            if (sources.ItuZones[e * MapItuZoneEntryValues] >= 2) return true;
+        return false;
+    case TOptionalMapLayer::Lighthouses:
+        if (sources.Lighthouses == nullptr) return false;
+        for (size_t n = 0; n < sources.LighthouseCount; ++n) {
+            const uint8_t* e = sources.Lighthouses + n * MapLighthouseEntrySize;
+            if (floatAt(e + 85) != 0 && floatAt(e + 89) != 0) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+std::string MapLayerNoDataHint(TOptionalMapLayer layer) {
+    switch (layer) {
+    case TOptionalMapLayer::CqZones:
+        return "F\xFCr die Umrisse der CQ-Zonen sind keine Kartendaten vorhanden.";
+    case TOptionalMapLayer::ItuZones:
+        return "F\xFCr die Umrisse der ITU-Zonen sind keine Kartendaten vorhanden.";
+    case TOptionalMapLayer::Lighthouses:
+        return "F\xFCr die Leuchtt\xFCrme sind keine Kartendaten vorhanden.";
+    }
+    return std::string();
+}
 
 TColor MapBackgroundColour(int slot, const TMapLayers& layers) {
     TColor back = !layers.Physis ? PoliticalEntry(9) : layers.DL ? DlEntry(16) : PhysicalEntry(4);

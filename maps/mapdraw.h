@@ -6,6 +6,7 @@
 #include "maps/maprender.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class QImage;
@@ -64,6 +65,12 @@ template <class TWindow> void SetMapLayerBoxes(TMapDrawControls& c, TWindow& w) 
     c.Politisch = &w.btnPolitisch;
     c.FlaggenD = &w.btnFlaggenD;
 }
+
+// The layers whose data is not supplied with the program (the CQ and ITU zone outlines and the
+// lighthouses): their boxes are disabled, with the hint, while the map data holds nothing for them.
+enum class TOptionalMapLayer { CqZones, ItuZones, Lighthouses };
+bool MapLayerHasData(const TMapSources& sources, TOptionalMapLayer layer);
+std::string MapLayerNoDataHint(TOptionalMapLayer layer);
 
 void DrawMapView(int slot, TMapDrawControls& controls);
 // The layers that the boxes choose (a missing box is off; slot 11 is always the physical globe).

@@ -55,6 +55,10 @@ struct TMapRect {
 };
 
 // The map data loaded at start, as the map engine reads it. Set index: 0 physical, 1 political, 2 DL.
+constexpr size_t MapLighthouseEntrySize = 93;
+constexpr size_t MapCqZoneEntrySize = 64049;
+constexpr size_t MapItuZoneEntryValues = 505;
+
 struct TMapSources {
     std::array<const uint8_t*, 3> Data{};
     std::array<size_t, 3> DataSize{};

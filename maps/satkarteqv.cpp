@@ -4,12 +4,14 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "datawin/reparatur.h"
+#include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "maps/mapviews.h"
 #include "maps/satoverlay.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/keys.h"
 #include "platform/vcl/screen.h"
+#include "sat/kepler.h"
 #include "sat/orbit.h"
 
 #include <algorithm>
@@ -189,6 +191,10 @@ Tsatmapqv::Tsatmapqv(TForm* parentForm) : ParentForm(parentForm) {
     lsatillum.SetName("lsatillum");
     lsatillum.SetBounds(10, 64, 120, 18);
     lsatillum.Font().SetStyle(fsBold);
+    lKeplerHinweis.SetName("lKeplerHinweis");
+    lKeplerHinweis.SetBounds(140, 64, 410, 18);
+    lKeplerHinweis.Font().SetStyle(fsBold);
+    lKeplerHinweis.Font().SetColor(clRed);
 
     satcombo.SetName("satcombo");
     satcombo.SetStyle(csDropDownList);
@@ -387,8 +393,8 @@ void Tsatmapqv::ShowInfoMode(bool mode) {
             lsat[static_cast<size_t>(k)]->SetVisible(false);
             psat[static_cast<size_t>(k)]->SetVisible(false);
         }
-    for (TControl* c :
-         std::initializer_list<TControl*>{&pentfernung, &phoehe, &pMA, &pant, &pSquint, &lsatillum})
+    for (TControl* c : std::initializer_list<TControl*>{&pentfernung, &phoehe, &pMA, &pant, &pSquint,
+                                                        &lsatillum, &lKeplerHinweis})
         c->SetVisible(mode);
     if (Slot5().State == 2)
         satcombo.SetItemIndex(-1);
@@ -422,6 +428,7 @@ void Tsatmapqv::UpdateSatelliteInfo() {
     const std::string name = SatName(rec);
     if (satcombo.ItemIndex() >= 0 && satcombo.Items()[static_cast<size_t>(satcombo.ItemIndex())] != name)
         return;
+    lKeplerHinweis.SetCaption(KeplerSatelliteHint(rec, UtcTodayDayNumber()));
     if (name != "Moon") {
         if (rec.EclipseFlag != 0)
             lsatillum.SetCaption(LangStr("Eklipse", "eclipse"));

@@ -72,6 +72,7 @@ public:
     TGroupBox pSquint{&panelunten};
     TLabel lsatsquint{&pSquint};
     TLabel lsatillum{&panelunten};
+    TLabel lKeplerHinweis{&panelunten}; // the followed satellite lacks elements or has old ones
     TComboBox satcombo{&panelunten};
     TButton btnBahnkurve{&panelunten};
     TButton btnPlus{&panelunten};

@@ -268,6 +268,9 @@ TBrowSat::TBrowSat(TForm* caller) : FCaller(caller) {
     lCallCaption.SetCaption("Call:");
     lCall.SetName("lCall");
     lCall.Font().SetStyle(fsBold);
+    lKeplerHinweis.SetName("lKeplerHinweis");
+    lKeplerHinweis.Font().SetStyle(fsBold);
+    lKeplerHinweis.Font().SetColor(clRed);
 
     panelSAT.SetName("panelSAT");
     panelSAT.SetTag(1);
@@ -450,6 +453,8 @@ void TBrowSat::ApplyLayout() {
 
 void TBrowSat::LoadModuleSlot() {
     SatViewLoadFromFile(SatViews, SatelliteModuleSlot);
+    lKeplerHinweis.SetCaption(
+        KeplerTableHint(SatViews.Slots[SatelliteModuleSlot - 1].Table, UtcTodayDayNumber()));
 }
 
 void TBrowSat::FormShow(TObject*) {
@@ -503,6 +508,7 @@ void TBrowSat::FormResize(TObject*) {
     lCall.SetBounds(std::max(panelTitel.Width() - 30 - 100, 0), 12, 100, 18);
     lCallCaption.SetBounds(std::max(lCall.Left() - 20 - 40, 0), 12, 40, 18);
     panelSAT.SetBounds(left, top, inner, std::max(height - top - bottom - 30, 0));
+    lKeplerHinweis.SetBounds(left + 10, std::max(height - bottom - 24, 0), std::max(inner - 20, 0), 18);
     brow.SetBounds(0, 0, panelSAT.Width(), panelSAT.Height());
     PanelUnten.SetBounds(left, std::max(height - bottom - 30, 0) + 30, inner, bottom);
     gradientbuttons.SetBounds(0, 0, PanelUnten.Width(), 15);

@@ -67,6 +67,8 @@ public:
     TLabel MenueBeenden{this}; // "    zurück", on the menu strip
     TLabel lCallCaption{&panelTitel};
     TLabel lCall{&panelTitel};
+    // Says when satellites lack elements or have old ones (the supplied table comes without any).
+    TLabel lKeplerHinweis{this};
     TPanel panelSAT{this};
     TkdBrow brow{&panelSAT};
     TPanel PanelUnten{this};
@@ -125,7 +127,7 @@ public:
 
     // The coloured or the classic layout, by ColouredLayoutOption.
     void ApplyLayout();
-    // Fills slot 8 with every record of the file (at most 2000).
+    // Fills slot 8 with every record of the file (at most 2000) and updates lKeplerHinweis.
     void LoadModuleSlot();
     // The popup menu of the Import button: the import of one format.
     void ImportKepler(bool nasa);

@@ -242,11 +242,15 @@ TKeplerStoreResult StoreKeplerSet(TKeplerElementTexts& texts, bool allowZeroRevo
     return DbShellStatus == 0 ? TKeplerStoreResult::Added : TKeplerStoreResult::Refused;
 }
 
+std::string TleTitleName(const std::string& titleLine) {
+    // The title line of the standard holds 24 characters; all of them keep names apart on the key.
+    return TrimWhite(Columns(titleLine, 1, 24));
+}
+
 void ParseTleSet(const std::string& l0, const std::string& l1, const std::string& l2,
                  TKeplerImportCounts& counts) {
     if (!StartsWith(l1, "1 ") || !StartsWith(l2, "2 ") || (l1.size() >= 3 && l1[2] == 'A')) return;
-    // The title line of the standard holds 24 characters; all of them keep names apart on the key.
-    const std::string name = TrimWhite(Columns(l0, 1, 24));
+    const std::string name = TleTitleName(l0);
     if (name.empty()) return;
     if (!TleChecksumValid(l1) || !TleChecksumValid(l2)) {
         ++counts.Refused;
@@ -357,4 +361,42 @@ bool ImportKeplerWithDialog(TOpenDialog& dialog, bool nasa) {
     if (!AskKeplerFileName(dialog)) return false;
     ImportKeplerFile(dialog.FileName, nasa);
     return true;
+}
+
+TKeplerAge SatKeplerAge(const TSatelliteRec& rec, TDayNumber today) {
+    if (SatName(rec) == "Moon") return TKeplerAge::Current;
+    if (!(ExtendedToLongDouble(rec.MeanMotion) > 0)) return TKeplerAge::Missing;
+    const TDayNumber epoch = rec.EpochDate;
+    if (epoch <= 0 || today - epoch > KeplerMaxAgeDays) return TKeplerAge::Old;
+    return TKeplerAge::Current;
+}
+
+std::string KeplerTableHint(const std::vector<TSatelliteRec>& records, TDayNumber today) {
+    int missing = 0, old = 0;
+    for (const TSatelliteRec& rec : records) {
+        if (SatName(rec).empty()) continue; // the empty closing entry of a display table
+        const TKeplerAge age = SatKeplerAge(rec, today);
+        if (age == TKeplerAge::Missing) ++missing;
+        if (age == TKeplerAge::Old) ++old;
+    }
+    std::string hint;
+    if (missing > 0) hint = "Keplerdaten fehlen f\xFCr " + std::to_string(missing) + " Satelliten";
+    if (old > 0)
+        hint += (hint.empty() ? "Keplerdaten sind bei " : " und sind bei ") + std::to_string(old) +
+                " Satelliten \xE4lter als " + std::to_string(KeplerMaxAgeDays) + " Tage";
+    if (!hint.empty()) hint += " - bitte neue Keplerdaten importieren!";
+    return hint;
+}
+
+std::string KeplerSatelliteHint(const TSatelliteRec& rec, TDayNumber today) {
+    switch (SatKeplerAge(rec, today)) {
+    case TKeplerAge::Missing:
+        return "Keine Keplerdaten - bitte im Satellitenmodul importieren!";
+    case TKeplerAge::Old:
+        return "Keplerdaten \xE4lter als " + std::to_string(KeplerMaxAgeDays) +
+               " Tage - bitte neue importieren!";
+    case TKeplerAge::Current:
+        break;
+    }
+    return std::string();
 }

@@ -57,6 +57,8 @@ bool TleChecksumValid(const std::string& line);
 // Validates one set and adds or updates its record in the open "QVSAT"; clears the texts afterwards
 // when it had a name. allowZeroRevolution: two-line sets of new launches carry revolution 0.
 TKeplerStoreResult StoreKeplerSet(TKeplerElementTexts& texts, bool allowZeroRevolution = false);
+// The satellite's name in a two-line set's title line, as the import stores it.
+std::string TleTitleName(const std::string& titleLine);
 // One NASA window of three lines; nothing when line 1 and 2 are not a set. Counts into counts.
 void ParseTleSet(const std::string& l0, const std::string& l1, const std::string& l2,
                  TKeplerImportCounts& counts);
@@ -71,6 +73,17 @@ std::string NormaliseKeplerLineEnds(const std::string& fileName);
 TKeplerImportCounts ImportKeplerFile(const std::string& fileName, bool nasa);
 // The text of the closing box for these counts.
 std::string KeplerImportReport(const TKeplerImportCounts& counts);
+
+// Elements age: after this many days past their epoch the displays ask for new ones.
+constexpr int KeplerMaxAgeDays = 30;
+enum class TKeplerAge { Current, Missing, Old };
+// Missing: no mean motion (a supplied record the import has not filled yet); Old: the epoch lies more
+// than KeplerMaxAgeDays before today or gives no date. The Moon needs no elements.
+TKeplerAge SatKeplerAge(const TSatelliteRec& rec, TDayNumber today);
+// The satellite windows' hint over these records, or "" when every satellite has current elements.
+std::string KeplerTableHint(const std::vector<TSatelliteRec>& records, TDayNumber today);
+// The hint for one satellite, or "".
+std::string KeplerSatelliteHint(const TSatelliteRec& rec, TDayNumber today);
 
 // Shows the open dialog; true when a file was chosen and it exists.
 bool AskKeplerFileName(TOpenDialog& dialog);

@@ -415,3 +415,33 @@ TEST_F(TMapViewsTest, SunriseAndSunsetAgreeWithNoaaWithinMinutes) {
             EXPECT_LE(MinutesApart(sun.Set / 60.0, set), 3) << p.Lat << "/" << p.EastLon << " day " << day;
         }
 }
+
+TEST(MapLayerData, ZoneOutlinesNeedTwoPointsAndLighthousesAPosition) {
+    // As the main window hands them over when the files are missing: zeroed tables.
+    std::vector<uint8_t> cq(3 * MapCqZoneEntrySize, 0);
+    std::vector<int32_t> itu(2 * MapItuZoneEntryValues, 0);
+    std::vector<uint8_t> lighthouses(4 * MapLighthouseEntrySize, 0);
+    TMapSources src;
+    for (TOptionalMapLayer layer :
+         {TOptionalMapLayer::CqZones, TOptionalMapLayer::ItuZones, TOptionalMapLayer::Lighthouses})
+        EXPECT_FALSE(MapLayerHasData(src, layer)) << "no tables";
+    src.CqZones = cq.data();
+    src.CqZoneCount = 3;
+    src.ItuZones = itu.data();
+    src.ItuZoneCount = 2;
+    src.Lighthouses = lighthouses.data();
+    src.LighthouseCount = 4;
+    const auto put = [](uint8_t* at, auto value) { std::memcpy(at, &value, sizeof value); };
+    put(cq.data() + MapCqZoneEntrySize * 2 + 4, int32_t{1});
+    itu[MapItuZoneEntryValues] = 1;
+    put(lighthouses.data() + MapLighthouseEntrySize * 3 + 85, 10.5f); // a longitude without latitude
+    for (TOptionalMapLayer layer :
+         {TOptionalMapLayer::CqZones, TOptionalMapLayer::ItuZones, TOptionalMapLayer::Lighthouses})
+        EXPECT_FALSE(MapLayerHasData(src, layer)) << "nothing the drawing would draw";
+    put(cq.data() + MapCqZoneEntrySize * 2 + 4, int32_t{2});
+    itu[MapItuZoneEntryValues] = 2;
+    put(lighthouses.data() + MapLighthouseEntrySize * 3 + 89, 53.5f);
+    for (TOptionalMapLayer layer :
+         {TOptionalMapLayer::CqZones, TOptionalMapLayer::ItuZones, TOptionalMapLayer::Lighthouses})
+        EXPECT_TRUE(MapLayerHasData(src, layer));
+}

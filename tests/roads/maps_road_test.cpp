@@ -56,10 +56,12 @@ TEST_F(TAtlasRoadTest, NurDlWithTheEntityListOpenShowsGermany) {
         EXPECT_EQ(GetShortStr(MapViews[AtlasSlot].EntityRecord.DxccPrefix, 6), "DL");
         ASSERT_EQ(atlas.BrowPrefix.FetchCurrent(), 0);
         EXPECT_EQ(GetShortStr(PrefixBuffer->DxccPrefix, 6), "DL") << "the list stands on Germany";
-        // Unticked again, the world layers come back.
+        // Unticked again, the world layers come back; the zone outlines only with data to draw.
         Click(atlas.btnDL);
         EXPECT_FALSE(atlas.btnDL.Checked());
-        EXPECT_TRUE(atlas.btnCQ.Enabled());
+        EXPECT_TRUE(atlas.btnPolitisch.Enabled());
+        EXPECT_TRUE(atlas.btnPrefix.Enabled());
+        EXPECT_FALSE(atlas.btnCQ.Enabled());
         atlas.Close();
     });
     Click(Main->MenueKarten);

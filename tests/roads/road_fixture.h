@@ -182,14 +182,21 @@ protected:
     // The import window's first steps as the operator takes them: "ADIF-Datei", "Import starten", the
     // file known by its name, this file chosen. The answers after these are the caller's.
     void AnswerAdifImportStart(const std::string& fileName) {
-        Responder.AnswerModal(mrOk, [] {
+        AnswerImportWindowStart("ADIF-Datei");
+        Responder.AnswerModal(iwFileKnown);
+        Responder.AnswerFile(fileName);
+    }
+
+    // The import window: the source of that caption chosen, "Import starten".
+    void AnswerImportWindowStart(const std::string& source) {
+        Responder.AnswerModal(mrOk, [source] {
             QWidget* window = WindowTitled("Quorvante - Datenimport");
             ASSERT_NE(window, nullptr);
             window->show();
-            QRadioButton* adif = ChildWithText<QRadioButton>(window, "ADIF-Datei");
-            ASSERT_NE(adif, nullptr);
+            QRadioButton* button = ChildWithText<QRadioButton>(window, source);
+            ASSERT_NE(button, nullptr) << source;
             // On the circle: the button takes clicks on its circle and its text only.
-            QTest::mouseClick(adif, Qt::LeftButton, Qt::NoModifier, QPoint(6, adif->height() / 2));
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
             QApplication::processEvents();
             QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
             ASSERT_NE(start, nullptr);
@@ -197,8 +204,6 @@ protected:
             QTest::mouseClick(start, Qt::LeftButton);
             QApplication::processEvents();
         });
-        Responder.AnswerModal(iwFileKnown);
-        Responder.AnswerFile(fileName);
     }
 
     int32_t LogbookNumber = 0;

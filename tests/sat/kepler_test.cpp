@@ -327,3 +327,42 @@ TEST_F(TKeplerImportTest, ImportThroughTheOpenDialog) {
     EXPECT_TRUE(ImportKeplerWithDialog(opensat, false));
     EXPECT_EQ(StoredSatellites().size(), 1u);
 }
+
+TEST(KeplerAgeTest, MissingAndOldElementsAreNamedOverTheTableAndPerSatellite) {
+    const TDayNumber today = EncodeDayNumber(15, 12, 2026);
+    const auto satellite = [](const std::string& name, long double meanMotion, TDayNumber epochDate) {
+        TSatelliteRec rec{};
+        SetSatName(rec, name);
+        rec.MeanMotion = LongDoubleToExtended(meanMotion);
+        rec.EpochDate = epochDate;
+        return rec;
+    };
+    struct TCase {
+        TSatelliteRec Rec;
+        TKeplerAge Age;
+    } const cases[] = {
+        {satellite("Moon", 0, 0), TKeplerAge::Current},
+        {satellite("AO-7", 0, 0), TKeplerAge::Missing},
+        {satellite("AO-7", 12.5, today), TKeplerAge::Current},
+        {satellite("AO-7", 12.5, today - 30), TKeplerAge::Current},
+        {satellite("AO-7", 12.5, today - 31), TKeplerAge::Old},
+        {satellite("AO-7", 12.5, -1), TKeplerAge::Old},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(SatKeplerAge(c.Rec, today), c.Age) << SatName(c.Rec) << " " << c.Rec.EpochDate + 0;
+
+    const TSatelliteRec moon = cases[0].Rec, missing = cases[1].Rec, fresh = cases[2].Rec, old = cases[4].Rec;
+    EXPECT_EQ(KeplerTableHint({moon, fresh, TSatelliteRec{}}, today), "");
+    EXPECT_EQ(KeplerTableHint({moon, missing, missing, fresh}, today),
+              "Keplerdaten fehlen f\xFCr 2 Satelliten - bitte neue Keplerdaten importieren!");
+    EXPECT_EQ(KeplerTableHint({old, fresh}, today),
+              "Keplerdaten sind bei 1 Satelliten \xE4lter als 30 Tage - bitte neue Keplerdaten importieren!");
+    EXPECT_EQ(
+        KeplerTableHint({missing, old, old}, today),
+        "Keplerdaten fehlen f\xFCr 1 Satelliten und sind bei 2 Satelliten \xE4lter als 30 Tage - bitte neue "
+        "Keplerdaten importieren!");
+    EXPECT_EQ(KeplerSatelliteHint(missing, today),
+              "Keine Keplerdaten - bitte im Satellitenmodul importieren!");
+    EXPECT_EQ(KeplerSatelliteHint(old, today), "Keplerdaten \xE4lter als 30 Tage - bitte neue importieren!");
+    EXPECT_EQ(KeplerSatelliteHint(fresh, today), "");
+}
