@@ -135,8 +135,8 @@ struct TResolvedCall {
     std::string Continent, DxccPrefix, Locator;
 };
 
-// Looks a call up in the prefix table without asking the operator and puts the prefix table back
-// on the record it was on, with no error status left behind.
+// Looks a call up in the prefix table as the QSO entry does, without asking the operator, and puts
+// the prefix table back on the record it was on, with no error status left behind.
 TResolvedCall ResolveClusterCall(const std::string& call) {
     TResolvedCall result;
     if (PrefixFile == nullptr || PrefixBuffer == nullptr || call.empty()) return result;
@@ -144,14 +144,8 @@ TResolvedCall ResolveClusterCall(const std::string& call) {
     AskForAmbiguousDxcc = false;
     const std::string rememberedPrefix = GetShortStr(PrefixBuffer->Prefix, 6);
     const std::string rememberedVariant = GetShortStr(PrefixBuffer->MenuVariant, 3);
-    std::string part;
     int answered = 0;
-    GetCallsignPart(call, CallPartPrefix, part);
-    int found = ResolveCallPrefix(part, TodayDayNumber(), 0, answered);
-    if (found != 0) {
-        GetCallsignPart(call, CallPartHome, part);
-        found = ResolveCallPrefix(part, TodayDayNumber(), 0, answered);
-    }
+    const int found = ResolveLoggedCall(call, TodayDayNumber(), 0, answered);
     AskForAmbiguousDxcc = ask;
     if (found == 0) {
         result.Found = true;

@@ -373,6 +373,8 @@ double FrequencyOfInput(bool thirtyMetres, double value) {
     const double x = value;
     if (x == 0) return 0;
     if (thirtyMetres && SameBandValue(x, 10)) return 10.1;
+    // 70 MHz is a frequency of the 4 m band, no longer 70 cm typed short (0.7 still is).
+    if (SameBandValue(x, 70)) return x;
     const double band = BandMetresToFrequency(x);
     if (band != 0) return band;
     if (SameBandValue(x, 18)) return 18.1;

@@ -287,6 +287,20 @@ bool FindWholeCallException(const std::string& callsign) {
     return found;
 }
 
+int ResolveLoggedCall(const std::string& call, int32_t dayNumber, int askKind, int& answered,
+                      const std::function<void(const std::string& prefixPart)>& prefixEnded) {
+    // Listed with its "/" as it stands: splitting it first would never reach that entry.
+    if (FindWholeCallException(call)) return 0;
+    std::string prefixPart;
+    GetCallsignPart(call, CallPartPrefix, prefixPart);
+    const int result = ResolveCallPrefix(prefixPart, dayNumber, askKind, answered);
+    if (result == 0) return result;
+    std::string home;
+    GetCallsignPart(call, CallPartHome, home);
+    if (result == 2 && prefixEnded && home != prefixPart) prefixEnded(prefixPart);
+    return ResolveCallPrefix(home, dayNumber, askKind, answered);
+}
+
 namespace {
 
 // The replacement text of the current entry at a date; empty when it stands for itself.

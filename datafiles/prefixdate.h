@@ -7,6 +7,7 @@
 #include "datafiles/records.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The question for a prefix that several entities share (the reference-data windows install it):
@@ -23,6 +24,12 @@ extern int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call
 bool FindWholeCallException(const std::string& callsign);
 // 0 found and valid, 1 not found, 2 found but not valid at the date (0 or less: today, UTC).
 int ResolveCallPrefix(const std::string& text, int32_t dayNumber, int askKind, int& answered);
+// The entry of a whole callsign as it is logged: the whole call where a list has it with its "/",
+// else its prefix part, else its home call (GetCallsignPart); the result as ResolveCallPrefix gives
+// it. prefixEnded, when given, hears of a prefix part whose entity ended before the date while the
+// home call is another.
+int ResolveLoggedCall(const std::string& call, int32_t dayNumber, int askKind, int& answered,
+                      const std::function<void(const std::string& prefixPart)>& prefixEnded = nullptr);
 // The DXCC prefix, or the whole entry, that the current prefix record stands for at a date.
 void DxccPrefixForDate(int32_t dayNumber, std::string& dxccPrefix);
 void DxccEntryForDate(TPrefixRecord& entry, int32_t dayNumber);

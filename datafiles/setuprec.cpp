@@ -367,3 +367,10 @@ void StoreSetupRecords(TSetupRecord& record, TSetup2Record& record2, int32_t tod
     StoreSetupRecord(record, todayDayNumber);
     StoreSetup2Record(record2, false);
 }
+
+const std::array<std::string, 13> FreshModeSpellings{"", "", "", "", "FT8;FT4;JT65;JT9;JS8;MSK144;Q65;FST4"};
+
+void PutFreshModeSpellings(TSetup2Record& r) {
+    for (size_t g = 0; g < FreshModeSpellings.size(); ++g)
+        PutSetupStr(r.ModeSpellings[g], FreshModeSpellings[g]);
+}

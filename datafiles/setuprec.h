@@ -332,3 +332,9 @@ void StoreSetupRecord(TSetupRecord& record, int32_t todayDayNumber);
 // onlySecond leaves the six membership names alone (the final step of a logbook import).
 void StoreSetup2Record(TSetup2Record& record, bool onlySecond);
 void StoreSetupRecords(TSetupRecord& record, TSetup2Record& record2, int32_t todayDayNumber);
+
+// The mode lists of a fresh setup: class 'e' (RTTY) holds the digital modes of today, which the 13
+// mode classes of the stored statistics do not name. A setup with lists of its own keeps them.
+extern const std::array<std::string, 13> FreshModeSpellings;
+// A new QVSETUP2 record, cleared, with the fresh mode lists.
+void PutFreshModeSpellings(TSetup2Record& record);

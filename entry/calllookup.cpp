@@ -279,20 +279,12 @@ void LookUpPrefix(TEntryHost& host, int kind, bool overwrite, bool noCountrySuff
             result = FindPrefixEntry(dxcc, &entry);
             if (result == 0 && PrefixBuffer != nullptr) *PrefixBuffer = entry;
         }
-    } else if (FindWholeCallException(call)) {
-        // Listed with its "/" as it stands: splitting it first would never reach that entry.
-        result = 0;
     } else {
-        const std::string prefixPart = PrefixPart(call);
-        const TDayNumber day = QsoDay(host);
         int answered = 0;
-        result = ResolveCallPrefix(prefixPart, day, s.FileKind, answered);
-        if (result != 0) {
-            // An entity that ended before the QSO date: say so for the prefix the operator typed,
-            // then let the home call decide.
-            if (result == 2 && base != prefixPart) ShowPrefixProblem(host, 2, prefixPart);
-            result = ResolveCallPrefix(base, day, s.FileKind, answered);
-        }
+        // An entity that ended before the QSO date: say so for the prefix the operator typed, then
+        // let the home call decide.
+        result = ResolveLoggedCall(call, QsoDay(host), s.FileKind, answered,
+                                   [&](const std::string& prefixPart) { ShowPrefixProblem(host, 2, prefixPart); });
     }
     if (result == 0) {
         TakePrefixRecord(host, kind, overwrite, call);

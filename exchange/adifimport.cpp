@@ -346,6 +346,9 @@ public:
             // The header ends at <EOH>; tags before it on that line belong to the header.
             bool blank = false;
             while (end != std::string::npos && AsciiUpper(Line[end + 3]) == 'H') {
+                // What came before <EOH> is the header's, also from earlier lines.
+                Record.clear();
+                collected = false;
                 Off = end + 5;
                 blank = IsBlankText(Rest());
                 end = WalkTags(Line, Off, owed);
@@ -411,6 +414,14 @@ private:
     std::string Record;
 };
 
+// A name as its column holds it: ";" separates the values of a row.
+std::string_view AsColumnName(std::string_view name, std::string& own) {
+    if (FindByte<';'>(name, 0) == std::string_view::npos) return name;
+    own.assign(name);
+    std::replace(own.begin(), own.end(), ';', ',');
+    return own;
+}
+
 // A name the scan met, with the text of its first tag.
 struct TSeenName {
     std::string Name;
@@ -438,6 +449,8 @@ struct TColumns {
 
     // The column (0-based) of the name in any letter case; -1 when none.
     int Find(std::string_view name) {
+        std::string own;
+        name = AsColumnName(name, own);
         for (int k = 0; k < Count; ++k) {
             const int i = (Next + k) % Count;
             if (EqualNoCase(Names[static_cast<size_t>(i)], name)) {
@@ -547,7 +560,9 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     continue;
                 }
                 if (!reread && columns.Find(tag.Name) < 0) {
-                    const auto same = [&](const TSeenName& n) { return EqualNoCase(n.Name, tag.Name); };
+                    std::string own;
+                    const std::string_view name = AsColumnName(tag.Name, own);
+                    const auto same = [&](const TSeenName& n) { return EqualNoCase(n.Name, name); };
                     if (columns.Count < ImportColumnCount) {
                         NewColumn(columns, tag, std::string(tag.Name));
                         seen.push_back(

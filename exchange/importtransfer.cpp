@@ -63,18 +63,19 @@ std::string SourceField(uint8_t field) {
     return value;
 }
 
-// A time a column without a time picture gives as the file holds it: HHMM or HHMMSS in digits.
-std::string TimeOfDigits(const std::string& text) {
+// A time a column without a time picture gives as the file holds it: HHMM or HHMMSS in digits (0000
+// is midnight, no missing time), written with the picture.
+std::string TimeOfDigits(const std::string& text, const char* picture) {
     const std::string digits = TrimWhite(text);
     if ((digits.size() != 4 && digits.size() != 6) || digits.find_first_not_of("0123456789") != std::string::npos)
         return text;
     const TTimeOfDay seconds = ParseTimeSeconds(digits.size() == 4 ? "hhmm" : "hhmmss", digits);
-    return seconds == BadTimeOfDay ? text : FormatTimePicture("hh:mm:ss", seconds);
+    return seconds == BadTimeOfDay ? text : FormatTimePicture(picture, seconds);
 }
 
 // The start time with its seconds where the source keeps them (the field reads as hh:mm).
 std::string SourceStartTime() {
-    std::string time = TimeOfDigits(SourceField(44));
+    std::string time = TimeOfDigits(SourceField(44), "hh:mm:ss");
     const TLogbookDefinition& d = CurrentProject->Logbook;
     int32_t position = FieldMapValue(d, 44);
     if (position == 0) position = FieldMapValue(d, 28);
@@ -256,7 +257,9 @@ TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
     q.CallNote = SourceField(57);
     q.Time = SourceStartTime();
     q.Writes.emplace_back(44, q.Time);
-    for (uint8_t field : {37, 29, 31, 30, 33, 34, 32, 35, 45, 48, 38, 42})
+    // The end time is kept without seconds.
+    q.Writes.emplace_back(37, TimeOfDigits(SourceField(37), "hh:mm"));
+    for (uint8_t field : {29, 31, 30, 33, 34, 32, 35, 45, 48, 38, 42})
         copy(field);
     const std::string via = TrimWhite(copy(36));
     if (!via.empty()) q.CallListValues.emplace_back(16, via);

@@ -138,6 +138,7 @@ void ReadOrCreateSetup2Record() {
     Setup2File->ReadFirst(1);
     if (DbShellStatus != 0) {
         Setup2File->ClearRecord();
+        PutFreshModeSpellings(*Setup2Buffer);
         Setup2File->AddRecord();
     }
 }
@@ -223,6 +224,7 @@ void ApplyFirstStartDefaults() {
     MenuColour = 0x00FF0000;
     NameCaseMode = 4;
     AutobackupOption = true;
+    ModeSpellings = FreshModeSpellings;
 }
 
 bool CheckSetupRecord() {

@@ -1,9 +1,11 @@
 #include "tests/cluster/cluster_fixture.h"
 
 #include "cluster/clusterbrowser.h"
+#include "engine/globrout.h"
 #include "engine/opstring.h"
 
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -157,6 +159,43 @@ TEST_F(ClusterParseTest, SpotterContinentAndDistanceWithResolvedEntities) {
     // A spot of a DL entity carries no beam heading.
     const TClusterLineRec dl = Parse("DX de DL1ABC:     14028.0  DL7XX        cq test       1234Z");
     EXPECT_EQ(+dl.Beam, 0);
+}
+
+// A spotted call that the special list holds whole, "/" and all, is that entry's entity, as in the
+// QSO entry; only its neighbours resolve by their parts.
+TEST_F(ClusterParseTest, SpottedWholeCallsResolveByTheirListedEntry) {
+    AddPrefixRecord("R", "UA", "European Russia", "16", "29", "EU", "KO85");
+    AddPrefixRecord("LA", "LA", "Norway", "14", "18", "EU", "JP40");
+    AddPrefixRecord("K", "K", "United States", "05", "08", "NA", "FN31");
+    AddPrefixRecord("KP4", "KP4", "Puerto Rico", "08", "11", "NA", "FK68");
+    ASSERT_TRUE(OpenSpecialPrefixFile());
+    for (const auto& [call, dxcc, continent] :
+         {std::tuple{"R1NW/2", "R1FJ", "EU"}, {"LA1K/U", "JW", "EU"}, {"K4C/LH", "KP1", "NA"}}) {
+        SpecialPrefixFile->ClearRecord();
+        PutShortStr(SpecialPrefixBuffer->Prefix, 6, call);
+        PutShortStr(SpecialPrefixBuffer->DxccPrefix, 6, dxcc);
+        PutShortStr(SpecialPrefixBuffer->Continent, 2, continent);
+        SpecialPrefixFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    CloseSpecialPrefixFile();
+    ShowEverything();
+    const struct {
+        const char* Call;
+        const char* Dxcc;
+    } cases[] = {
+        {"R1NW/2", "R1FJ"}, {"LA1K/U", "JW"}, {"K4C/LH", "KP1"}, // listed whole
+        {"R1NW/3", "UA"},   {"LA1K", "LA"},   {"K4C", "K"},      // their neighbours
+        {"KP4EC/1", "K"},                                        // a US call area is the mainland
+    };
+    int frequency = 14025;
+    for (const auto& c : cases) {
+        const TClusterLineRec spot = Parse("DX de DL1ABC:     " + std::to_string(frequency++) + ".0  " +
+                                           PadStr(c.Call, 12) + " cq  1234Z");
+        EXPECT_EQ(spot.IsDx, 'J') << c.Call;
+        EXPECT_EQ(Str(spot.DxccPrefix, 6), c.Dxcc) << c.Call;
+    }
+    EXPECT_EQ(DbShellStatus, 0);
 }
 
 TEST_F(ClusterParseTest, SpyWordsAndLineNoise) {

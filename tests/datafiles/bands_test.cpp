@@ -120,9 +120,10 @@ TEST(Bands, TypedFrequencyInput) {
     const TCase cases[] = {
         {2, false, 144},     {14200, false, 14.2}, {24100, false, 24100}, {30000, false, 30},
         {1296, false, 1296}, {10, false, 28},      {10, true, 10.1},      {0.0, false, 0},
-        {18, false, 18.1},   {1.8, false, 1.815},  {24, false, 24.89},    {70, false, 430},
+        {18, false, 18.1},   {1.8, false, 1.815},  {24, false, 24.89},    {70, false, 70},
         {3650, false, 3.65}, {3900, false, 3.9},   {3999, false, 3.999},  {4001, false, 4001},
         {7050, false, 7.05}, {7250, false, 7.25},  {7400, false, 7400},   {-2, false, -2},
+        {0.7, false, 430},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);

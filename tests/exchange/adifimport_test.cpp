@@ -75,7 +75,8 @@ TEST_F(TAdifTest, ValuesSeparatorsUnsizedTagsAndContinuedNotes) {
 TEST_F(TAdifTest, HeaderTagsEmptyFilesAndTheColumnLimit) {
     ASSERT_TRUE(
         Read("Exported by a logger\n<ADIF_VER:5>3.1.0\n<EOH>\n<CALL:5>DL1AB<EOR>\n<CALL:5>DL2CD<EOR>\n"));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"3.1.0;DL1AB", ";DL2CD"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB", "DL2CD"}));
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL"}));
 
     ASSERT_TRUE(Read("<PROGRAMID:4>TEST<EOH>\n<CALL:5>DL1AB<EOR>\n"));
     EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL"}));

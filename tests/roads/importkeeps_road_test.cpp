@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <map>
+
 namespace {
 
 // A QSO read back with the fields these roads look at.
@@ -60,6 +62,28 @@ protected:
         AnswerAdifImportStart(Dir.File(file));
         Responder.AnswerModal(mrOk); // the field assignment, as the file names its fields
         if (report) Responder.AnswerButton("OK");
+        Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+        Responder.AnswerModal(mrOk);     // the reconciliation's question
+        Click(Main->MenueLogbuch);
+        Click(Main->menueLogImport);
+        EXPECT_TRUE(Responder.AllAnswered());
+    }
+    // "Logbuchimport" of a dBase file of another logger into the current logbook, its columns
+    // assigned as their names say.
+    void ImportDbase(const std::string& file) {
+        Responder.AnswerModal(mrOk, [] {
+            QWidget* window = WindowTitled("Quorvante - Datenimport");
+            ClickOption(window, "anderes Logbuch (Importassistent)");
+            QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Responder.AnswerModal(iwFileKnown);
+        Responder.AnswerFile(Dir.File(file));
+        Responder.AnswerModal(mrOk,
+                              [] { ClickOption(WindowTitled("LogbuchFrage"), "anderes Logbuchprogramm"); });
+        Responder.AnswerModal(mrOk);     // the field assignment, as the column names give it
         Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
         Responder.AnswerModal(mrOk);     // the reconciliation's question
         Click(Main->MenueLogbuch);
@@ -124,27 +148,47 @@ TEST_F(TImportKeepsRoadTest, ADbaseStartTimeWithoutATimePictureArrivesAsItReads)
                                                   {"OE1AA", "20240313", "214530", "CW", "Fritz"},
                                                   {"SP9AB", "20240314", "07:08:09", "CW", "Jerzy"}}));
     StartProgram();
-    Responder.AnswerModal(mrOk, [] {
-        QWidget* window = WindowTitled("Quorvante - Datenimport");
-        ClickOption(window, "anderes Logbuch (Importassistent)");
-        QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
-        QApplication::processEvents();
-    });
-    Responder.AnswerModal(iwFileKnown);
-    Responder.AnswerFile(Dir.File("fremd.dbf"));
-    Responder.AnswerModal(mrOk, [] { ClickOption(WindowTitled("LogbuchFrage"), "anderes Logbuchprogramm"); });
-    Responder.AnswerModal(mrOk);     // the field assignment, as the column names give it
-    Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
-    Responder.AnswerModal(mrOk);     // the reconciliation's question
-    Click(Main->MenueLogbuch);
-    Click(Main->menueLogImport);
-    EXPECT_TRUE(Responder.AllAnswered());
+    ImportDbase("fremd.dbf");
     const std::vector<TRoadQso> expected = {{"DL1ABC", "10.03.2024", "12:34:00", "Hans"},
                                             {"F5XYZ", "11.03.2024", "09:05:00", "Pierre"},
                                             {"G4ABC", "12.03.2024", "13:45:00", "John"},
                                             {"OE1AA", "13.03.2024", "21:45:30", "Fritz"},
                                             {"SP9AB", "14.03.2024", "07:08:09", "Jerzy"}};
     EXPECT_EQ(ReadBackLogbook(), expected);
+}
+
+// The end time of a dBase column without a time picture arrives as the time its digits say, 0000 as
+// midnight; never as the digits themselves. (The logbook reads an end time of 00:00 as none.)
+TEST_F(TImportKeepsRoadTest, ADbaseEndTimeArrivesAsItsDigitsSay) {
+    const std::vector<TDbfColumn> columns = {
+        {"CALL", 'C', 12}, {"QSO_DATE", 'D', 8}, {"TIME_ON", 'C', 8}, {"TIME_OFF", 'C', 8}};
+    const struct {
+        const char* Call;
+        const char* Start;
+        const char* End;
+        const char* Read;
+    } cases[] = {
+        {"DL1ABC", "1230", "1240", "12:40"},     {"F5XYZ", "2355", "0000", ""},
+        {"G4ABC", "23:50", "00:00", ""},         {"OE1AA", "2350", "000030", ""},
+        {"SP9AB", "0000", "0005", "00:05"},      {"I2ABC", "1000", "", ""},
+        {"OK1AB", "10:00", "10:05:30", "10:05"}, {"LA9XY", "1000", "101530", "10:15"},
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& c : cases)
+        rows.push_back({c.Call, "20240310", c.Start, c.End});
+    WriteFile("fremd.dbf", DbfFileBytes(columns, rows));
+    StartProgram();
+    ImportDbase("fremd.dbf");
+    EndProgram();
+    std::map<std::string, std::string> ends;
+    WithLogbook([&] {
+        for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
+            std::string call;
+            GetQsoField(1, 2, 1, call);
+            GetQsoField(1, 37, 1, ends[call]);
+        }
+    });
+    ASSERT_EQ(ends.size(), std::size(cases));
+    for (const auto& c : cases)
+        EXPECT_EQ(ends[c.Call], c.Read) << c.Call << " end " << c.End;
 }
