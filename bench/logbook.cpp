@@ -5,7 +5,8 @@
 // figures and their ratio (SQLite / ours; above 1 means we are faster or smaller), the syncs and bytes
 // written per added QSO, and the peak memory. Besides the batched run (SQLite in one transaction,
 // our logbook as the list windows write it) both add QSOs durably, as the entry window does: ours
-// with the logbook flushed after every QSO, SQLite with one transaction per QSO.
+// with the logbook flushed after every QSO, SQLite with one transaction per QSO; besides the syncs
+// the index's write-outs without a sync of their own are counted.
 //
 //   logbook [directory] [qsos] [durable qsos] [lookups by call]
 #include "core/fatal.h"
@@ -25,6 +26,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +37,15 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// The write-outs of a file without a sync (sync_file_range), counted like the syncs: a flush of our
+// logbook writes its index out that way and syncs the data file only.
+inline int64_t WriteOutCalls = 0;
+
+extern "C" int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+    ++WriteOutCalls;
+    return static_cast<int>(syscall(SYS_sync_file_range, fd, offset, count, flags));
+}
 
 namespace {
 
@@ -87,7 +101,7 @@ struct TFigures {
 };
 
 struct TDurable {
-    double Seconds = 0, SyncsPerAdd = 0, BytesPerAdd = 0;
+    double Seconds = 0, SyncsPerAdd = 0, BytesPerAdd = 0, WriteOutsPerAdd = 0;
 };
 
 // The columns every QSO of MakeQso may have, in the order of the prepared insert.
@@ -341,13 +355,14 @@ TDurable DurableLogbook(const std::string& dir) {
     StartLogbook(dir);
     LogbookFile->SetAutoFlush(true);
     std::mt19937 rng(11);
-    const int64_t syncs = SyncCalls, bytes = BytesWritten();
+    const int64_t syncs = SyncCalls, bytes = BytesWritten(), writeOuts = WriteOutCalls;
     auto t = TBenchClock::now();
     for (int32_t i = 0; i < DurableQsos; ++i)
         AddBenchQso(i, rng);
     d.Seconds = Seconds(t);
     d.SyncsPerAdd = double(SyncCalls - syncs) / DurableQsos;
     d.BytesPerAdd = double(BytesWritten() - bytes) / DurableQsos;
+    d.WriteOutsPerAdd = double(WriteOutCalls - writeOuts) / DurableQsos;
     StopLogbook();
     return d;
 }
@@ -405,6 +420,7 @@ int main(int argc, char** argv) {
                 theirsDurable.SyncsPerAdd);
     std::printf("%-28s %12.0f %12.0f\n", "bytes written per add, dur.", oursDurable.BytesPerAdd,
                 theirsDurable.BytesPerAdd);
+    std::printf("%-28s %12.2f\n", "write-outs per add, durable", oursDurable.WriteOutsPerAdd);
     std::printf("%-28s %12.2f %12.2f\n", "reads per lookup by call", ours.ReadsPerLookup,
                 theirs.ReadsPerLookup);
     std::printf("%-28s %12.0f %12.0f\n", "bytes read per lookup", ours.BytesPerLookup, theirs.BytesPerLookup);

@@ -14,6 +14,7 @@
 #include "engine/isamint.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -140,19 +141,21 @@ TPageBuffer* FindBuffer(TFileBlock* fb, int keyNr, int32_t pageNr) {
     return nullptr;
 }
 
+// An item in memory starts with the bytes of the stored item (reference, child, key length, key), so
+// packing and unpacking copy each item whole.
+static_assert(offsetof(TPageItem, Child) == 4 && offsetof(TPageItem, KeyLen) == 8 && offsetof(TPageItem, Key) == 9);
+static_assert(sizeof(TPageItem) >= IndexItemOverhead + MaxKeyLength);
+
 // The page as it is stored: 6 + count * (Lk + 9) bytes; the length is returned.
 uint32_t PackPage(const TPageBuffer* b, uint8_t* bytes) {
     const THeaderDesc& d = b->Owner->Desc[b->KeyNr];
-    int itemSize = d.KeyLength + IndexItemOverhead;
+    const size_t itemSize = d.KeyLength + IndexItemOverhead;
     std::memcpy(bytes, &b->Count, 2);
     std::memcpy(bytes + 2, &b->Items[0].Child, 4);
     uint8_t* p = bytes + IndexPageOverhead;
     for (int i = 1; i <= b->Count; ++i, p += itemSize) {
         const TPageItem& it = b->Items[i];
-        std::memcpy(p, &it.Ref, 4);
-        std::memcpy(p + 4, &it.Child, 4);
-        p[8] = it.KeyLen;
-        std::memcpy(p + 9, it.Key, it.KeyLen);
+        std::memcpy(p, &it, itemSize);
         // Bytes behind the key are zero, as every writer of the format leaves them.
         std::memset(p + 9 + it.KeyLen, 0, d.KeyLength - it.KeyLen);
     }
@@ -168,16 +171,14 @@ bool UnpackPage(TPageBuffer* b, const THeaderDesc& d, const uint8_t* bytes) {
         return Damaged();
     b->Count = count;
     std::memcpy(&b->Items[0].Child, bytes + 2, 4);
-    int itemSize = d.KeyLength + IndexItemOverhead;
+    const size_t itemSize = d.KeyLength + IndexItemOverhead;
     const uint8_t* p = bytes + IndexPageOverhead;
     for (int i = 1; i <= count; ++i, p += itemSize) {
+        // The bytes behind the key come along; nothing reads them, and packing writes zeros there.
         TPageItem& it = b->Items[i];
-        std::memcpy(&it.Ref, p, 4);
-        std::memcpy(&it.Child, p + 4, 4);
-        it.KeyLen = p[8];
+        std::memcpy(&it, p, itemSize);
         if (it.KeyLen > d.KeyLength)
             return Damaged();
-        std::memcpy(it.Key, p + 9, it.KeyLen);
     }
     return true;
 }

@@ -730,20 +730,36 @@ bool EngineCloseFileBlock(TFileBlock*& fb) {
     return ok;
 }
 
+namespace {
+
+// The index is on the disk before the data header says that both files agree. An index that grew
+// since its last sync is synced in full (its length with it); otherwise its pages are written out and
+// waited for, and the data file's sync that follows flushes the disk's cache with them in it: one
+// sync per flush instead of two.
+bool WriteOutIndex(TFileBlock* fb) {
+    if (fb->Rows == fb->SyncedRows)
+        return FileWriteOut(fb->Index);
+    if (!FileFlush(fb->Index))
+        return false;
+    fb->SyncedRows = fb->Rows;
+    return true;
+}
+
+} // namespace
+
 bool EngineFlushFileBlock(TFileBlock* fb) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))
         return false;
     if (fb->ReadOnly)
         return true;
-    bool wasInUse = fb->InUseWritten;
-    if (wasInUse) {
+    if (fb->InUseWritten) {
         if (!FlushFileBlockPages(fb, false) || !WriteDirtyKeyHeaders(fb) || !WriteIndexStamp(fb))
+            return false;
+        if (fb->KeyCount > 0 && !WriteOutIndex(fb))
             return false;
     }
     if (!WriteDataHeader(fb, 0) || !FileFlush(fb->Data))
-        return false;
-    if (fb->KeyCount > 0 && wasInUse && !FileFlush(fb->Index))
         return false;
     fb->InUseWritten = false;
     return true;

@@ -87,8 +87,9 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // (only full ones: a block at the end of the file is read but not kept, so a later write past the end
 // can never leave a stale short block behind), the least recently used one goes first.
 constexpr uint32_t CacheBlockBytes = 4096;
-// 16 MB at most, taken only as blocks are first used: the whole data file of a 100,000-QSO logbook.
-constexpr size_t CacheBlockLimit = 4096;
+// 32 MB at most, taken only as blocks are first used: the whole data file of a logbook of 100,000
+// QSOs (17 MB) and more, so that a walk in key order reads each block once.
+constexpr size_t CacheBlockLimit = 8192;
 // Larger reads (a rebuild's read-ahead window, a whole section chain) go to the file directly.
 constexpr uint32_t CacheLargestRead = 2 * CacheBlockBytes;
 
@@ -533,6 +534,14 @@ bool FileFlush(TEngineFile& file) {
         return true;
     }
     return Failed(FnFlush, TOpKind::Handle);
+}
+
+bool FileWriteOut(TEngineFile& file) {
+    if (!WriteOwnCollected(file))
+        return false;
+    if (!OsWriteOutFile(file.Handle))
+        return Failed(FnFlush, TOpKind::Handle);
+    return true;
 }
 
 int64_t FileSize(TEngineFile& file) {

@@ -49,6 +49,9 @@ struct TFileBlock {
     bool IndexIncomplete = false; // a reindex is building the keys: the stamp says so until it ends
     bool ReadOnly = false;
     bool Journaled = false;
+    // Rows of the index when it was last synced in full (-1: not since the open). While its length
+    // stays, a flush only writes its pages out (FileWriteOut) before the data file's sync.
+    int32_t SyncedRows = -1;
     // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
     // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).
     TPageBuffer* DirtyPages = nullptr;

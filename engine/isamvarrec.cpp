@@ -45,24 +45,97 @@ bool NeedBuffer(const TFileBlock* fb) {
     return true;
 }
 
-// Writes the sections for the record bytes from s - 6 on, last one first, so each names its successor.
+// Writes whole slots, bytes[i * s] for slots[i], with one write per run of neighbouring slots, the
+// lowest run first. On a failure written[i] tells which slots went through.
+bool WriteSlots(TFileBlock* fb, const std::vector<int32_t>& slots, const uint8_t* bytes,
+                std::vector<char>& written) {
+    const int32_t s = SlotLength(fb);
+    const size_t n = slots.size();
+    written.assign(n, 0);
+    static std::vector<size_t> order;
+    static std::vector<uint8_t> run;
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return slots[a] < slots[b]; });
+    for (size_t from = 0; from < n;) {
+        size_t to = from + 1;
+        while (to < n && slots[order[to]] == slots[order[to - 1]] + 1)
+            ++to;
+        run.resize((to - from) * static_cast<size_t>(s));
+        for (size_t k = from; k < to; ++k)
+            std::memcpy(run.data() + (k - from) * s, bytes + order[k] * s, s);
+        if (!FileWriteAt(fb->Data, static_cast<int64_t>(slots[order[from]]) * s,
+                         static_cast<uint32_t>(run.size()), run.data()))
+            return false;
+        for (size_t k = from; k < to; ++k)
+            written[order[k]] = 1;
+        from = to;
+    }
+    return true;
+}
+
+// Writes the sections for the record bytes from s - 6 on, the last one taking its slot first, so each
+// names its successor; the sections go out together, neighbouring slots in one write. A slot that
+// cannot be taken stops it after the sections before it are written, as one by one.
 bool WriteChain(TFileBlock* fb, const uint8_t* record, int32_t length, int32_t& first) {
     const int32_t s = SlotLength(fb);
     const int32_t c = s - 7;
     const int32_t tail = length - (s - 6);
     const int32_t count = (tail + c - 1) / c;
+    if (!MarkInUse(fb))
+        return false;
+    static std::vector<int32_t> slots;
+    static std::vector<uint8_t> bytes;
+    static std::vector<char> written;
+    slots.clear();
+    bytes.assign(static_cast<size_t>(count) * s, 0);
+    bool taken = true;
     int32_t link = 0;
     for (int32_t j = count - 1; j >= 0; --j) {
+        int32_t slot = 0;
+        if (!AllocateSlot(fb, 0, slot)) {
+            taken = false;
+            break;
+        }
         const int32_t offset = (s - 6) + j * c;
         const int32_t n = std::min(c, length - offset);
-        std::memset(SecBuf, 0, s);
-        SecBuf[0] = 1;
-        std::memcpy(SecBuf + 1, record + offset, n);
-        FinishSection(s, static_cast<uint16_t>(n), link);
-        int32_t slot = 0;
-        if (!AddRecordInner(fb, slot, SecBuf))
-            return false;
+        uint8_t* sec = bytes.data() + slots.size() * s;
+        sec[0] = 1;
+        std::memcpy(sec + 1, record + offset, n);
+        const auto words = static_cast<uint16_t>(n);
+        std::memcpy(sec + s - 6, &words, 2);
+        std::memcpy(sec + s - 4, &link, 4);
+        slots.push_back(slot);
         link = slot;
+    }
+    if (!taken) {
+        TDbSavedStatus failure;
+        SaveDbStatus(failure);
+        WriteSlots(fb, slots, bytes.data(), written);
+        RestoreDbStatus(failure);
+        return false;
+    }
+    if (!WriteSlots(fb, slots, bytes.data(), written)) {
+        // Slots not written go back, the last taken first, so that the chain and the counters are as
+        // they were for them.
+        TDbSavedStatus failure;
+        SaveDbStatus(failure);
+        THeaderDesc& d = fb->Desc[0];
+        for (size_t i = slots.size(); i-- > 0;) {
+            if (written[i])
+                continue;
+            if (slots[i] == d.InUse) {
+                d.InUse--;
+                continue;
+            }
+            const int32_t next = d.FirstFree;
+            FileWriteAt(fb->Data, static_cast<int64_t>(slots[i]) * s, 4, &next);
+            d.FirstFree = slots[i];
+            d.FreeCount = Wrapped(int64_t(d.FreeCount) + 1);
+        }
+        RestoreDbStatus(failure);
+        return false;
     }
     first = link;
     return true;
@@ -77,24 +150,61 @@ void BuildMain(const TFileBlock* fb, const uint8_t* record, int32_t length, int3
 }
 
 // Frees the sections from start on; a chain that runs in a circle is reported instead of freeing a
-// slot twice (which would hand it out twice later).
+// slot twice (which would hand it out twice later). Each freed slot gets its link as one by one, the
+// rest of its bytes as they are, neighbouring slots in one write; the slots before a failure stay freed.
 bool DeleteChain(TFileBlock* fb, int32_t start) {
     const int32_t s = SlotLength(fb);
-    std::vector<int32_t> seen;
+    THeaderDesc& d = fb->Desc[0];
+    static std::vector<int32_t> slots;
+    static std::vector<uint8_t> bytes;
+    static std::vector<char> written;
+    slots.clear();
+    bool walked = true;
     for (int32_t n = start; n != 0;) {
-        if (static_cast<int32_t>(seen.size()) >= MaxSections(s) || std::find(seen.begin(), seen.end(), n) != seen.end())
-            return SetStatus(EsBrokenChain);
-        seen.push_back(n);
-        if (n < 1 || n > fb->Desc[0].InUse)
-            return SetStatus(EsRecordOutOfRange);
-        int32_t link = 0;
-        if (!FileReadAt(fb->Data, static_cast<int64_t>(n) * s + s - 4, 4, &link))
-            return false;
-        if (!DeleteRecordInner(fb, n))
-            return false;
-        n = link;
+        if (static_cast<int32_t>(slots.size()) >= MaxSections(s) ||
+            std::find(slots.begin(), slots.end(), n) != slots.end()) {
+            walked = SetStatus(EsBrokenChain);
+            break;
+        }
+        if (n < 1 || n > d.InUse) {
+            walked = SetStatus(EsRecordOutOfRange);
+            break;
+        }
+        bytes.resize((slots.size() + 1) * s);
+        uint8_t* slot = bytes.data() + slots.size() * s;
+        if (!FileReadAt(fb->Data, static_cast<int64_t>(n) * s, s, slot)) {
+            walked = false;
+            break;
+        }
+        slots.push_back(n);
+        std::memcpy(&n, slot + s - 4, 4);
     }
-    return true;
+    if (slots.empty())
+        return walked;
+    TDbSavedStatus failure;
+    SaveDbStatus(failure);
+    if (!MarkInUse(fb))
+        return false;
+    int32_t link = d.FirstFree;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        std::memcpy(bytes.data() + i * s, &link, 4);
+        link = slots[i];
+    }
+    const bool ok = WriteSlots(fb, slots, bytes.data(), written);
+    // The chain in memory takes the slots up to the first one not written.
+    size_t freed = 0;
+    while (freed < slots.size() && written[freed])
+        ++freed;
+    if (freed > 0) {
+        d.FirstFree = slots[freed - 1];
+        d.FreeCount = Wrapped(int64_t(d.FreeCount) + static_cast<int64_t>(freed));
+        d.Dirty = true;
+    }
+    if (!ok)
+        return false;
+    if (!walked)
+        RestoreDbStatus(failure);
+    return walked;
 }
 
 // Sections are read through a window of neighbouring slots: a record's sections are written

@@ -49,6 +49,10 @@ bool OsWriteAt(int32_t handle, int64_t pos, const void* buffer, uint32_t count, 
 bool OsFileSize(int32_t handle, int64_t& size);
 // Commits the file's data to the disk (fdatasync).
 bool OsFlushFile(int32_t handle);
+// Writes the file's changed pages out and waits until the disk has taken them, without the flush of
+// the disk's cache and without the file's length (sync_file_range; a full OsFlushFile where that is
+// missing). A later OsFlushFile of another file on the same disk makes them durable with it.
+bool OsWriteOutFile(int32_t handle);
 bool OsTruncateFile(int32_t handle, int64_t size);
 bool OsDeleteFile(const std::string& path);
 // Fails with OsErrAlreadyExists when the target exists.

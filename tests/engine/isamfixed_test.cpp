@@ -1,4 +1,5 @@
 #include "engine/isam.h"
+#include "engine/isamint.h"
 #include "platform/os/osfile.h"
 #include "tests/engine/isam_test_util.h"
 #include "tests/support/temp_dir.h"
@@ -156,6 +157,60 @@ TEST_F(FileBlocks, InUseByteFollowsChangesAndFlushes) {
     EXPECT_EQ(inUse(), 1);
     Close();
     EXPECT_EQ(inUse(), 0);
+}
+
+// A flush puts the index on the disk before the data header says that both files agree, so a
+// writer stopped in between leaves the in-use mark that has the next open rebuild the keys; a failure
+// there is reported and leaves that mark. Alike whether the index grew since its last sync or not.
+TEST_F(FileBlocks, FlushSyncsTheIndexBeforeTheDataHeaderIsMarkedClean) {
+    TEngineKeyDef keys[1] = {{10, 0}};
+    CreateOpen(1, keys);
+    auto inUse = [&] { return ReadBytes(Base + ".DAT")[20]; };
+    int32_t next = 0;
+    auto change = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            int32_t ref = Add("x");
+            ASSERT_TRUE(EngineAddKey(Fb, 1, ref, "K" + std::to_string(1000 + next))) << DbError;
+        }
+    };
+    struct TCase {
+        const char* What;
+        int Adds;
+        bool Fail;
+    };
+    const TCase cases[] = {
+        {"first flush after the open", 1, false},
+        {"index of the same length", 1, false},
+        {"index grown by a row", 80, false},
+        {"index sync fails, same length", 1, true},
+        {"index sync fails, grown", 80, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        change(c.Adds);
+        const int32_t index = Fb->Index.Handle, data = Fb->Data.Handle;
+        std::vector<std::pair<int32_t, int>> flushes; // handle, in-use byte on disk at that moment
+        OsSetFaultHook([&](TOsCall call, int32_t h, const std::string&) -> uint32_t {
+            if (call != TOsCall::Flush)
+                return 0;
+            flushes.emplace_back(h, inUse());
+            return c.Fail && h == index ? 5u : 0u;
+        });
+        const bool flushed = EngineFlushFileBlock(Fb);
+        OsSetFaultHook(nullptr);
+        EXPECT_EQ(flushed, !c.Fail);
+        ASSERT_FALSE(flushes.empty());
+        EXPECT_EQ(flushes[0], std::make_pair(index, 1));
+        if (c.Fail) {
+            EXPECT_EQ(flushes.size(), 1u);
+            EXPECT_EQ(inUse(), 1);
+            ASSERT_TRUE(EngineFlushFileBlock(Fb)) << DbError;
+        } else {
+            EXPECT_EQ(flushes, (std::vector<std::pair<int32_t, int>>{{index, 1}, {data, 0}}));
+        }
+        EXPECT_EQ(inUse(), 0);
+    }
+    Close();
 }
 
 TEST_F(FileBlocks, UnclosedFileIsRefused) {

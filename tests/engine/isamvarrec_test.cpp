@@ -1,4 +1,5 @@
 #include "engine/isam.h"
+#include "platform/os/osfile.h"
 #include "tests/engine/isam_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -134,6 +135,60 @@ TEST_F(VarRecords, DeleteFreesEverySection) {
     // The freed slots are taken again by the next record's sections.
     Add(Record(280));
     EXPECT_EQ(EngineFileLength(Fb), 5);
+}
+
+// The sections of a rewrite or a delete go out in as few writes as their slots allow; when such a
+// write fails, the record stays as it was and the slots it did not get are given back, so the counts
+// and the chain of free slots are as before the call.
+TEST_F(VarRecords, FailedSectionWritesLeaveRecordAndCountsAsTheyWere) {
+    struct TCase {
+        const char* What;
+        bool FreeSlots; // the rewrite finds free slots instead of growing the file
+        bool Delete;
+    };
+    const TCase cases[] = {
+        {"rewrite into free slots", true, false},
+        {"rewrite at the end of the file", false, false},
+        {"delete", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        int32_t spare = Add(Record(480)); // five continuations
+        int32_t ref = Add(Record(280));
+        if (c.FreeSlots) {
+            ASSERT_TRUE(EngineDeleteVarRecord(Fb, spare));
+        }
+        const int32_t used = EngineUsedRecords(Fb), length = EngineFileLength(Fb);
+        const std::vector<uint8_t> before = Raw();
+        // The in-use mark is written; the writes of sections and links after it fail.
+        int writes = 0;
+        OsSetFaultHook([&writes](TOsCall call, int32_t, const std::string&) -> uint32_t {
+            return call == TOsCall::Write && ++writes > 1 ? 112u : 0u;
+        });
+        std::vector<uint8_t> big = Record(400);
+        const auto size = static_cast<uint16_t>(big.size());
+        const bool done =
+            c.Delete ? EngineDeleteVarRecord(Fb, ref) : EnginePutVarRecord(Fb, ref, big.data(), size);
+        OsSetFaultHook(nullptr);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(EngineUsedRecords(Fb), used);
+        EXPECT_EQ(EngineFileLength(Fb), length);
+        EXPECT_EQ(Get(ref), Record(280));
+        // Slots and counters as before; only the header's generation moved with the change.
+        const std::vector<uint8_t> after = Raw();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_TRUE(std::equal(after.begin(), after.begin() + 21, before.begin()));
+        EXPECT_TRUE(std::equal(after.begin() + S, after.end(), before.begin() + S));
+        // The same call goes through once the disk takes writes again.
+        if (c.Delete) {
+            ASSERT_TRUE(EngineDeleteVarRecord(Fb, ref)) << DbError;
+            EXPECT_EQ(EngineUsedRecords(Fb), used - 3);
+        } else {
+            ASSERT_TRUE(EnginePutVarRecord(Fb, ref, big.data(), size)) << DbError;
+            EXPECT_EQ(Get(ref), big);
+            EXPECT_EQ(EngineUsedRecords(Fb), used + 2);
+        }
+    }
 }
 
 TEST_F(VarRecords, DamagedChainsEndInAStatus) {
