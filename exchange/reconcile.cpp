@@ -196,7 +196,7 @@ private:
     std::map<std::string, std::pair<bool, TPrefixRecord>> Known;
 };
 
-void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries) {
+void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries, TPrefixAnswers& answers) {
     const size_t hyphen = v.Iota.find('-');
     if (hyphen != std::string::npos) v.Iota.erase(hyphen, 1);
     const bool suffixOn = GetCallsignSuffixFlag(v.Call) != 0;
@@ -208,16 +208,23 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries
     bool found = false;
     TPrefixRecord entry{};
     if (lookup && PrefixFile != nullptr) {
-        std::string prefixPart, home;
-        GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
-        GetCallsignPart(v.Call, CallPartHome, home);
+        const TDayNumber day = DayOf(v.Date);
+        // Without the question an answer holds for every QSO of the call: it is looked up once.
+        const auto resolve = [&](const std::string& text) {
+            int answered = 0;
+            return o.DxccMenu ? ResolveCallPrefix(text, day, 1, answered) : answers.Resolve(text, day);
+        };
         const bool saved = AskForAmbiguousDxcc;
         AskForAmbiguousDxcc = o.DxccMenu;
-        const int askKind = o.DxccMenu ? 1 : -1;
-        int answered = 0;
-        const TDayNumber day = DayOf(v.Date);
-        int result = ResolveCallPrefix(prefixPart, day, askKind, answered);
-        if (result != 0) result = ResolveCallPrefix(home, day, askKind, answered);
+        // A call listed whole, "/" and all, is found as it stands: its parts never reach that entry.
+        int result = answers.WholeCall(v.Call) ? 0 : 1;
+        if (result != 0) {
+            std::string prefixPart, home;
+            GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
+            GetCallsignPart(v.Call, CallPartHome, home);
+            result = resolve(prefixPart);
+            if (result != 0) result = resolve(home);
+        }
         AskForAmbiguousDxcc = saved;
         found = result == 0 && PrefixBuffer != nullptr;
         if (found) entry = *PrefixBuffer;
@@ -305,6 +312,19 @@ void CallListPass1(const TQsoValues& v, const std::string& home, const std::stri
         if (!v.Locator.empty() && !IsDefaultLocator(v.Locator)) ListExtraFieldPut(7, v.Locator);
     }
     WriteCallListRecord(home);
+}
+
+// The call-list record of the home call, or a new one in the buffer only: pass 1 writes the record
+// at the end of its QSO, so a new record is added once, whole, rather than added empty and rewritten.
+bool FindOrStartCallListRecord(const std::string& home) {
+    if (CallListFile == nullptr || CallListBuffer == nullptr) return false;
+    CallListFile->ReadFind(1, PadStr(home, 10));
+    if (DbShellStatus == 0) return true;
+    if (DbShellStatus != 1) return false;
+    CallListFile->ClearRecord();
+    PutShortStr(CallListBuffer->Callsign, 14, home);
+    if (CallListBufferHolds(home)) return true;
+    return ReadOrAddCallListRecord(home); // a call too long for its key is added as ever
 }
 
 void FillCallListFromBackground(const std::string& call) {
@@ -526,6 +546,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     }
     TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
     TDxccEntries dxccEntries;
+    TPrefixAnswers prefixAnswers;
     int32_t counter = 0;
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
@@ -539,11 +560,12 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
                 label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
             LetImportMessagesThrough();
         }
-        if (pass == 1) PrefixPart(v, options, dxccEntries);
+        if (pass == 1) PrefixPart(v, options, dxccEntries, prefixAnswers);
         std::string home, prefixPart;
         GetCallsignPart(v.Call, CallPartHome, home);
         GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
-        const bool listThere = !home.empty() && ReadOrAddCallListRecord(home);
+        const bool listThere =
+            !home.empty() && (pass == 1 ? FindOrStartCallListRecord(home) : ReadOrAddCallListRecord(home));
         if (listThere) {
             if (pass == 1)
                 CallListPass1(v, home, prefixPart);

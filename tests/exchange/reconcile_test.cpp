@@ -96,6 +96,50 @@ TEST_F(TReconcileTest, ContinentIsCorrectedWithEveryOptionOff) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(TReconcileTest, CallsListedWholeWithTheirSlashTakeTheirListedEntry) {
+    ASSERT_TRUE(OpenPrefixFile());
+    AddPrefixRecord("R", "UA", "European Russia", "16", "29", "EU", "KO85");
+    AddPrefixRecord("LA", "LA", "Norway", "14", "18", "EU", "JO59");
+    AddPrefixRecord("K", "K", "United States", "05", "08", "NA", "FN31");
+    ClosePrefixFile();
+    enum TList { NotListed, Own, Special };
+    struct TCase {
+        const char* Call;
+        TList List;
+        const char* Dxcc;
+        const char* Cq;
+    };
+    const TCase cases[] = {{"R1NW/2", Own, "R1FJ", "40"},
+                           {"LA1K/U", Special, "JW", "40"},
+                           {"K4C/LH", Own, "KP4", "08"},
+                           {"LA1KX/P", NotListed, "LA", "14"}};
+    for (const TCase& c : cases) {
+        if (c.List == NotListed) continue;
+        const bool special = c.List == Special;
+        ASSERT_TRUE(special ? OpenSpecialPrefixFile() : OpenOwnPrefixFile());
+        TDbFile* file = special ? SpecialPrefixFile : OwnPrefixFile;
+        TPrefixRecord* entry = special ? SpecialPrefixBuffer : OwnPrefixBuffer;
+        file->ClearRecord();
+        PutShortStr(entry->Prefix, 6, c.Call);
+        PutShortStr(entry->DxccPrefix, 6, c.Dxcc);
+        PutShortStr(entry->CqZone, 2, c.Cq);
+        PutShortStr(entry->Continent, 2, "EU");
+        file->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0) << c.Call;
+        if (special)
+            CloseSpecialPrefixFile();
+        else
+            CloseOwnPrefixFile();
+    }
+    for (const TCase& c : cases)
+        AddLogQso(c.Call, "01.02.2024", "12:00:00");
+    ReconcileBoth(AllOn());
+    for (const TCase& c : cases) {
+        EXPECT_EQ(FieldOf(c.Call, 3), c.Dxcc) << c.Call;
+        EXPECT_EQ(FieldOf(c.Call, 4), c.Cq) << c.Call;
+    }
+}
+
 TEST_F(TReconcileTest, DefaultLocatorsAreClearedAndNeverCopied) {
     AddLogQso("DL2AAA", "01.02.2024", "12:00:00", {{6, "JO51"}});
     AddLogQso("DL2BBB", "01.02.2024", "12:01:00", {{6, "JO51CN"}});
