@@ -609,6 +609,34 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     return 1;
 }
 
+struct TReconcileAhead::TState {
+    bool PrefixesOpen = false, OwnOpen = false, SpecialOpen = false;
+    TDxccEntries Entries;
+    TPrefixAnswers Answers;
+};
+
+TReconcileAhead::TReconcileAhead() : State(std::make_unique<TState>()) {
+    State->PrefixesOpen = OpenPrefixFile();
+    State->OwnOpen = OpenOwnPrefixFile();
+    State->SpecialOpen = OpenSpecialPrefixFile();
+}
+
+TReconcileAhead::~TReconcileAhead() {
+    if (State->SpecialOpen) CloseSpecialPrefixFile();
+    if (State->OwnOpen) CloseOwnPrefixFile();
+    if (State->PrefixesOpen) ClosePrefixFile();
+}
+
+void TReconcileAhead::Prepare() {
+    TQsoValues v = ReadValues(1);
+    const TQsoValues old = v;
+    PrefixPart(v, TReconcileChoices{}, State->Entries, State->Answers);
+    if (old.Iota != v.Iota) Put(10, v.Iota);
+    // A continent the QSO brings is left to the reconciliation, which writes it into its protocol.
+    if (old.Continent.empty() && !v.Continent.empty()) Put(5, v.Continent);
+    WriteDistance();
+}
+
 bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,
                                uint8_t option, uint8_t& stop, const TReconcileChoices& choices) {
     static int32_t changes = 0;
