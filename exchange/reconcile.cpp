@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -139,6 +140,23 @@ struct TBlockCursor {
     }
 };
 
+// Messages are let through at most every 40 ms: painting the bar and the label at every tenth QSO
+// cost more than the reconciliation itself, and a click on "Stop" waits no longer than that.
+class TMessagePace {
+public:
+    void LetThrough() {
+        const auto now = std::chrono::steady_clock::now();
+        if (Started && now - Last < std::chrono::milliseconds(40)) return;
+        Started = true;
+        Last = now;
+        LetImportMessagesThrough();
+    }
+
+private:
+    bool Started = false;
+    std::chrono::steady_clock::time_point Last;
+};
+
 struct TQsoValues {
     std::string Call, Locator, Name, Qth, Dok, Ldk, Date, Time, Dxcc, Iota, Wae, Cq, Itu, Continent;
     bool Fixed = false;
@@ -217,7 +235,7 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries
         const bool saved = AskForAmbiguousDxcc;
         AskForAmbiguousDxcc = o.DxccMenu;
         // A call listed whole, "/" and all, is found as it stands: its parts never reach that entry.
-        int result = answers.WholeCall(v.Call) ? 0 : 1;
+        int result = v.Call.find('/') != std::string::npos && answers.WholeCall(v.Call) ? 0 : 1;
         if (result != 0) {
             std::string prefixPart, home;
             GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
@@ -547,6 +565,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
     TDxccEntries dxccEntries;
     TPrefixAnswers prefixAnswers;
+    TMessagePace pace;
     int32_t counter = 0;
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
@@ -558,7 +577,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             if (bar != nullptr) bar->SetPosition(counter);
             if (label != nullptr)
                 label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
-            LetImportMessagesThrough();
+            pace.LetThrough();
         }
         if (pass == 1) PrefixPart(v, options, dxccEntries, prefixAnswers);
         std::string home, prefixPart;
