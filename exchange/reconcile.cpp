@@ -214,9 +214,26 @@ private:
     std::map<std::string, std::pair<bool, TPrefixRecord>> Known;
 };
 
-void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries, TPrefixAnswers& answers) {
+// The forms pass 1 makes uniform whatever is ticked: the IOTA reference loses its hyphen, the
+// frequencies (written at once) get five decimals.
+void UniformForms(TQsoValues& v) {
     const size_t hyphen = v.Iota.find('-');
     if (hyphen != std::string::npos) v.Iota.erase(hyphen, 1);
+    for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
+        const std::string text = F(field);
+        if (text.empty()) continue;
+        // A stored frequency is in MHz already; only its form is made uniform, its value stays.
+        double mhz = 0;
+        int code = 0;
+        ValReal(text, mhz, code);
+        if (code != 0) continue;
+        const std::string formatted = TrimWhite(FormatRealPicture("##########.#####", mhz));
+        if (formatted != text) Put(field, formatted);
+    }
+}
+
+void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries, TPrefixAnswers& answers) {
+    UniformForms(v);
     const bool suffixOn = GetCallsignSuffixFlag(v.Call) != 0;
     const bool lookup = !v.Fixed && suffixOn;
     std::string oldCountry = "???";
@@ -273,17 +290,6 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries
     if (IsDefaultLocator(v.Locator)) v.Locator.clear();
     v.Dok = UpperCaseDe(v.Dok);
     v.Ldk = UpperCaseDe(v.Ldk);
-    for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
-        const std::string text = F(field);
-        if (text.empty()) continue;
-        // A stored frequency is in MHz already; only its form is made uniform, its value stays.
-        double mhz = 0;
-        int code = 0;
-        ValReal(text, mhz, code);
-        if (code != 0) continue;
-        const std::string formatted = TrimWhite(FormatRealPicture("##########.#####", mhz));
-        if (formatted != text) Put(field, formatted);
-    }
 }
 
 // Base letters of U+0100..U+017F, '?' where there is none.
@@ -649,9 +655,13 @@ TReconcileAhead::~TReconcileAhead() {
 void TReconcileAhead::Prepare() {
     TQsoValues v = ReadValues(1);
     const TQsoValues old = v;
-    PrefixPart(v, TReconcileChoices{}, State->Entries, State->Answers);
+    // A continent the QSO brings is left to the reconciliation, which writes it into its protocol;
+    // then nothing here needs the call's entry.
+    if (old.Continent.empty())
+        PrefixPart(v, TReconcileChoices{}, State->Entries, State->Answers);
+    else
+        UniformForms(v);
     if (old.Iota != v.Iota) Put(10, v.Iota);
-    // A continent the QSO brings is left to the reconciliation, which writes it into its protocol.
     if (old.Continent.empty() && !v.Continent.empty()) Put(5, v.Continent);
     WriteDistance();
 }
