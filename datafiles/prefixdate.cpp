@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 
 int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call, const std::string& name,
                                      const std::string& dxccPrefix, const std::string& qth,
@@ -83,6 +85,44 @@ bool FindException(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecor
     if (found) *PrefixBuffer = *buffer;
     close();
     return found;
+}
+
+// FindException on a list read whole beforehand.
+bool FindKeptException(const std::map<std::string, TPrefixRecord>& list, const std::string& text) {
+    for (std::string t = text; !t.empty(); t.pop_back()) {
+        const auto it = list.find(PadStr(t, 6));
+        if (it == list.end()) continue;
+        const TPrefixRecord& e = it->second;
+        if (e.PrefixFlag == 'J' || (t == text && GetShortStr(e.Prefix, 6) == t)) {
+            *PrefixBuffer = e;
+            DbShellStatus = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An exception list read whole, each key with its first entry as a find gives it; false when the
+// list cannot be read so (it is then searched in its file).
+bool ReadExceptionList(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecord*& buffer,
+                       std::map<std::string, TPrefixRecord>& list) {
+    list.clear();
+    if (!open()) return false;
+    bool whole = true;
+    file->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        std::string key;
+        file->BuildKey(1, key);
+        if (key.size() != 6) {
+            whole = false;
+            break;
+        }
+        list.try_emplace(key, *buffer);
+        file->ReadNext(1);
+    }
+    DbShellStatus = 0;
+    close();
+    return whole;
 }
 
 // Only an entry that holds the whole call: no shorter prefix entry may answer for a call with "/",
@@ -256,17 +296,22 @@ void AppendAreaDigit(std::string& prefix, const std::string& text) {
     prefix = prefix.substr(0, 6);
 }
 
-// ResolveCallPrefix, and the span of dates that get the same answer.
+// ResolveCallPrefix, and the span of dates that get the same answer. With kept, the exception lists
+// read whole beforehand.
 int ResolveWithSpan(const std::string& callText, int32_t dayNumber, int askKind, int& answered, int64_t& from,
-                    int64_t& until) {
+                    int64_t& until, const TKeptExceptions* kept = nullptr) {
     answered = 0;
     from = INT32_MIN;
     until = INT32_MAX;
     if (!OpenPrefixFile()) return 1;
     int result = 1;
-    if (FindException(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer, callText) ||
-        FindException(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile, SpecialPrefixBuffer,
-                      callText)) {
+    const bool exception =
+        kept != nullptr ? FindKeptException(kept->Own, callText) || FindKeptException(kept->Special, callText)
+                        : FindException(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer,
+                                        callText) ||
+                              FindException(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile,
+                                            SpecialPrefixBuffer, callText);
+    if (exception) {
         ClosePrefixFile();
         return 0;
     }
@@ -321,9 +366,18 @@ int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
         if (a.Result == 0 && PrefixBuffer != nullptr) *PrefixBuffer = a.Entry;
         return a.Result;
     }
+    if (!ExceptionsRead) {
+        ExceptionsRead = true;
+        auto kept = std::make_unique<TKeptExceptions>();
+        if (ReadExceptionList(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer,
+                              kept->Own) &&
+            ReadExceptionList(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile,
+                              SpecialPrefixBuffer, kept->Special))
+            Exceptions = std::move(kept);
+    }
     int answered = 0;
     TAnswer a{};
-    a.Result = ResolveWithSpan(text, dayNumber, -1, answered, a.From, a.Until);
+    a.Result = ResolveWithSpan(text, dayNumber, -1, answered, a.From, a.Until, Exceptions.get());
     if (a.Result != 0 || PrefixBuffer != nullptr) {
         if (a.Result == 0) a.Entry = *PrefixBuffer;
         known.push_back(a);

@@ -7,6 +7,8 @@
 #include "datafiles/records.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -29,6 +31,10 @@ int ResolveCallPrefix(const std::string& text, int32_t dayNumber, int askKind, i
 // The answers of ResolveCallPrefix (nobody asked) and FindWholeCallException for a run over many QSOs
 // while the prefix tables stay as they are: a call met again is not looked up again. An answer is
 // kept with the span of dates over which none of the entries it read decides otherwise.
+struct TKeptExceptions {
+    std::map<std::string, TPrefixRecord> Own, Special; // by key, the first entry of each
+};
+
 class TPrefixAnswers {
 public:
     // As ResolveCallPrefix(text, dayNumber, -1, answered) and FindWholeCallException(call), with the
@@ -44,6 +50,10 @@ private:
     };
     std::unordered_map<std::string, std::vector<TAnswer>> Answers;
     std::unordered_map<std::string, std::pair<bool, TPrefixRecord>> WholeCalls; // listed, its entry
+    // The own and the second exception list, read whole at the first lookup (they are small and
+    // every lookup tries each of them with every shortening of the call).
+    bool ExceptionsRead = false;
+    std::unique_ptr<TKeptExceptions> Exceptions;
 };
 
 // The DXCC prefix, or the whole entry, that the current prefix record stands for at a date.

@@ -113,9 +113,16 @@ TEST_F(TPrefixDateTest, KeptAnswersAreTheAnswersOfTheLookupAtEveryDate) {
     Add({"YU", "YU", EncodeDayNumber(1, 1, 1950), EncodeDayNumber(27, 4, 1992)});
     Add({"VK", "VK"});
     Add({"AX", "AX", 0, 0, "VK"});
+    Add({"DL", "DL"});
     ASSERT_TRUE(OpenOwnPrefixFile());
     Add({"DL0XYZ", "4U1I"}, OwnPrefixFile, OwnPrefixBuffer);
+    Add({"DL9", "DL9X"}, OwnPrefixFile, OwnPrefixBuffer);
+    Add({"DL8", "DL8X"}, OwnPrefixFile, OwnPrefixBuffer, 'J');
     CloseOwnPrefixFile();
+    ASSERT_TRUE(OpenSpecialPrefixFile());
+    Add({"VK9X", "VK9X"}, SpecialPrefixFile, SpecialPrefixBuffer, 'J');
+    Add({"AX0A", "3Y"}, SpecialPrefixFile, SpecialPrefixBuffer);
+    CloseSpecialPrefixFile();
     const auto shown = [](int result) {
         if (result != 0) return std::to_string(result);
         return "0 " + GetShortStr(PrefixBuffer->Prefix, 6) + " " + GetShortStr(PrefixBuffer->DxccPrefix, 6);
@@ -138,6 +145,12 @@ TEST_F(TPrefixDateTest, KeptAnswersAreTheAnswersOfTheLookupAtEveryDate) {
                            {"AX2ABC", EncodeDayNumber(1, 5, 1985)},
                            {"AX2ABC", 0},
                            {"DL0XYZ", EncodeDayNumber(1, 5, 1985)},
+                           {"DL0XYZA", EncodeDayNumber(1, 5, 1985)},
+                           {"DL9ABC", EncodeDayNumber(1, 5, 1985)},
+                           {"DL8ABC", EncodeDayNumber(1, 5, 1985)},
+                           {"VK9XY", EncodeDayNumber(1, 5, 1985)},
+                           {"AX0A", EncodeDayNumber(1, 5, 1985)},
+                           {"AX0AB", EncodeDayNumber(1, 5, 1985)},
                            {"QQ1ABC", EncodeDayNumber(1, 5, 1985)}};
     TPrefixAnswers answers;
     for (int round = 0; round < 2; ++round) {
