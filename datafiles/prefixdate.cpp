@@ -10,7 +10,10 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
+#include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 
 int (*AskDxccForAmbiguousPrefixHook)(int askKind, const std::string& call, const std::string& name,
                                      const std::string& dxccPrefix, const std::string& qth,
@@ -26,7 +29,24 @@ struct TResolve {
     int AskKind = 0;
     int Depth = 0;
     int Answered = 0;
+    // The dates at which every date test made so far comes out the same; tests against today (an
+    // alias for the current entity) do not count while TodayDepth is above 0.
+    int64_t From = INT32_MIN;
+    int64_t Until = INT32_MAX;
+    int TodayDepth = 0;
 };
+
+// date <= limit, narrowing the span of dates that share the answer.
+bool AtOrBefore(TResolve& r, int32_t date, int64_t limit) {
+    const bool before = date <= limit;
+    if (r.TodayDepth == 0) {
+        if (before)
+            r.Until = std::min(r.Until, limit);
+        else
+            r.From = std::max(r.From, limit + 1);
+    }
+    return before;
+}
 
 bool IsWildcard(char c) {
     return c == '#' || c == '?' || c == '~';
@@ -65,6 +85,44 @@ bool FindException(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecor
     if (found) *PrefixBuffer = *buffer;
     close();
     return found;
+}
+
+// FindException on a list read whole beforehand.
+bool FindKeptException(const std::map<std::string, TPrefixRecord>& list, const std::string& text) {
+    for (std::string t = text; !t.empty(); t.pop_back()) {
+        const auto it = list.find(PadStr(t, 6));
+        if (it == list.end()) continue;
+        const TPrefixRecord& e = it->second;
+        if (e.PrefixFlag == 'J' || (t == text && GetShortStr(e.Prefix, 6) == t)) {
+            *PrefixBuffer = e;
+            DbShellStatus = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An exception list read whole, each key with its first entry as a find gives it; false when the
+// list cannot be read so (it is then searched in its file).
+bool ReadExceptionList(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecord*& buffer,
+                       std::map<std::string, TPrefixRecord>& list) {
+    list.clear();
+    if (!open()) return false;
+    bool whole = true;
+    file->ReadFirst(1);
+    while (DbShellStatus == 0) {
+        std::string key;
+        file->BuildKey(1, key);
+        if (key.size() != 6) {
+            whole = false;
+            break;
+        }
+        list.try_emplace(key, *buffer);
+        file->ReadNext(1);
+    }
+    DbShellStatus = 0;
+    close();
+    return whole;
 }
 
 // Only an entry that holds the whole call: no shorter prefix entry may answer for a call with "/",
@@ -182,8 +240,10 @@ int ResolveAlias(TResolve& r, const std::string& text, int32_t date, const std::
     if (nt != std::string::npos) t.resize(nt);
     char wildcard = 0;
     if (!MatchPrefixEntry(t, wildcard, false)) return 1;
-    const int result =
-        ResolveByDate(r, t, (nt != std::string::npos || follow) ? UtcTodayDayNumber() : date, false);
+    const bool today = nt != std::string::npos || follow;
+    r.TodayDepth += today ? 1 : 0;
+    const int result = ResolveByDate(r, t, today ? UtcTodayDayNumber() : date, false);
+    r.TodayDepth -= today ? 1 : 0;
     SetCurrentPrefix(own);
     return result;
 }
@@ -206,13 +266,16 @@ int ResolveByDate(TResolve& r, const std::string& text, int32_t date, bool follo
     if (!follow) {
         const std::string second = GetShortStr(e.SecondPreviousDxcc, 6);
         const std::string previous = GetShortStr(e.PreviousDxcc, 6);
-        if (date <= e.SecondPreviousUntil && !second.empty()) return FollowReplacement(r, second, date);
-        if (date <= e.PreviousDxccUntil && !previous.empty()) {
+        if (!second.empty() && AtOrBefore(r, date, e.SecondPreviousUntil))
+            return FollowReplacement(r, second, date);
+        if (!previous.empty() && AtOrBefore(r, date, e.PreviousDxccUntil)) {
             std::string t = previous;
             if (t == "RA" && r.Callsign.size() > 2 && IsDigit(r.Callsign[2])) t += r.Callsign[2];
             return FollowReplacement(r, t, date);
         }
-        if ((date > 0 && date < e.ValidFrom) || (e.ValidUntil > 0 && date > e.ValidUntil)) return 2;
+        if ((!AtOrBefore(r, date, 0) && AtOrBefore(r, date, int64_t{e.ValidFrom} - 1)) ||
+            (e.ValidUntil > 0 && !AtOrBefore(r, date, e.ValidUntil)))
+            return 2;
     }
     const std::string alias = GetShortStr(e.Alias, 6);
     if (alias.empty()) return 0;
@@ -233,15 +296,22 @@ void AppendAreaDigit(std::string& prefix, const std::string& text) {
     prefix = prefix.substr(0, 6);
 }
 
-} // namespace
-
-int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKind, int& answered) {
+// ResolveCallPrefix, and the span of dates that get the same answer. With kept, the exception lists
+// read whole beforehand.
+int ResolveWithSpan(const std::string& callText, int32_t dayNumber, int askKind, int& answered, int64_t& from,
+                    int64_t& until, const TKeptExceptions* kept = nullptr) {
     answered = 0;
+    from = INT32_MIN;
+    until = INT32_MAX;
     if (!OpenPrefixFile()) return 1;
     int result = 1;
-    if (FindException(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer, callText) ||
-        FindException(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile, SpecialPrefixBuffer,
-                      callText)) {
+    const bool exception =
+        kept != nullptr ? FindKeptException(kept->Own, callText) || FindKeptException(kept->Special, callText)
+                        : FindException(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer,
+                                        callText) ||
+                              FindException(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile,
+                                            SpecialPrefixBuffer, callText);
+    if (exception) {
         ClosePrefixFile();
         return 0;
     }
@@ -257,6 +327,8 @@ int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKin
             text = text.substr(0, static_cast<size_t>(length)) + "/" + part;
     }
     const int found = ResolveRecursive(r, text, r.Date);
+    from = r.From;
+    until = r.Until;
     if (found != 0) {
         result = found == 2 ? 2 : 1;
     } else {
@@ -273,6 +345,56 @@ int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKin
     }
     ClosePrefixFile();
     return result;
+}
+
+// Bounds the memory of a long run; the answers are found again when needed.
+constexpr size_t MaxKeptAnswers = 200000;
+
+} // namespace
+
+int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKind, int& answered) {
+    int64_t from = 0, until = 0;
+    return ResolveWithSpan(callText, dayNumber, askKind, answered, from, until);
+}
+
+int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
+    const int64_t date = dayNumber > 0 ? dayNumber : UtcTodayDayNumber();
+    if (Answers.size() >= MaxKeptAnswers) Answers.clear();
+    std::vector<TAnswer>& known = Answers[text];
+    for (const TAnswer& a : known) {
+        if (date < a.From || date > a.Until) continue;
+        if (a.Result == 0 && PrefixBuffer != nullptr) *PrefixBuffer = a.Entry;
+        return a.Result;
+    }
+    if (!ExceptionsRead) {
+        ExceptionsRead = true;
+        auto kept = std::make_unique<TKeptExceptions>();
+        if (ReadExceptionList(OpenOwnPrefixFile, CloseOwnPrefixFile, OwnPrefixFile, OwnPrefixBuffer,
+                              kept->Own) &&
+            ReadExceptionList(OpenSpecialPrefixFile, CloseSpecialPrefixFile, SpecialPrefixFile,
+                              SpecialPrefixBuffer, kept->Special))
+            Exceptions = std::move(kept);
+    }
+    int answered = 0;
+    TAnswer a{};
+    a.Result = ResolveWithSpan(text, dayNumber, -1, answered, a.From, a.Until, Exceptions.get());
+    if (a.Result != 0 || PrefixBuffer != nullptr) {
+        if (a.Result == 0) a.Entry = *PrefixBuffer;
+        known.push_back(a);
+    }
+    return a.Result;
+}
+
+bool TPrefixAnswers::WholeCall(const std::string& call) {
+    if (WholeCalls.size() >= MaxKeptAnswers) WholeCalls.clear();
+    const auto [it, made] = WholeCalls.try_emplace(call);
+    if (made) {
+        it->second.first = FindWholeCallException(call) && PrefixBuffer != nullptr;
+        if (it->second.first) it->second.second = *PrefixBuffer;
+    }
+    if (!it->second.first || PrefixBuffer == nullptr) return false;
+    *PrefixBuffer = it->second.second;
+    return true;
 }
 
 bool FindWholeCallException(const std::string& callsign) {

@@ -8,7 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // The question for a prefix that several entities share (the reference-data windows install it):
 // the ask kind (0 without QSO data, 1 the logbook's current QSO, 2 the work logbook's) and that QSO's
@@ -30,6 +35,35 @@ int ResolveCallPrefix(const std::string& text, int32_t dayNumber, int askKind, i
 // home call is another.
 int ResolveLoggedCall(const std::string& call, int32_t dayNumber, int askKind, int& answered,
                       const std::function<void(const std::string& prefixPart)>& prefixEnded = nullptr);
+
+// The answers of ResolveCallPrefix (nobody asked) and FindWholeCallException for a run over many QSOs
+// while the prefix tables stay as they are: a call met again is not looked up again. An answer is
+// kept with the span of dates over which none of the entries it read decides otherwise.
+struct TKeptExceptions {
+    std::map<std::string, TPrefixRecord> Own, Special; // by key, the first entry of each
+};
+
+class TPrefixAnswers {
+public:
+    // As ResolveCallPrefix(text, dayNumber, -1, answered) and FindWholeCallException(call), with the
+    // entry found in the current prefix record.
+    int Resolve(const std::string& text, int32_t dayNumber);
+    bool WholeCall(const std::string& call);
+
+private:
+    struct TAnswer {
+        int64_t From, Until;
+        int Result;
+        TPrefixRecord Entry;
+    };
+    std::unordered_map<std::string, std::vector<TAnswer>> Answers;
+    std::unordered_map<std::string, std::pair<bool, TPrefixRecord>> WholeCalls; // listed, its entry
+    // The own and the second exception list, read whole at the first lookup (they are small and
+    // every lookup tries each of them with every shortening of the call).
+    bool ExceptionsRead = false;
+    std::unique_ptr<TKeptExceptions> Exceptions;
+};
+
 // The DXCC prefix, or the whole entry, that the current prefix record stands for at a date.
 void DxccPrefixForDate(int32_t dayNumber, std::string& dxccPrefix);
 void DxccEntryForDate(TPrefixRecord& entry, int32_t dayNumber);

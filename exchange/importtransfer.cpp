@@ -24,6 +24,7 @@
 #include "exchange/einfuegefrage.h"
 #include "exchange/importdef.h"
 #include "exchange/logfileimport.h"
+#include "exchange/reconcile.h"
 #include "platform/os/osfile.h"
 
 #include <cstdio>
@@ -427,6 +428,9 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
         bar->SetMax(1000);
         bar->SetPosition(0);
     }
+    // The reconciliation that follows the import finds the QSOs as its first pass would leave them.
+    std::unique_ptr<TReconcileAhead> ahead;
+    if (ReconcileLogbookHook != nullptr) ahead = std::make_unique<TReconcileAhead>();
     bool replaceAll = false, skipAll = false, addAll = false;
     auto record = std::make_unique<TQsoRecord>();
     int32_t n = 0;
@@ -464,6 +468,7 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                     SetQsoField(1, 9, 1, TrimWhite(q.County));
             }
             if (!StoreCallListValues(q) || !StoreCallNote(q)) ++tally.OtherFailed;
+            if (ahead) ahead->Prepare();
 
             ProjectFile->SetAutoFlush(false);
             bool replace = replaceAll, skip = skipAll, add = false;

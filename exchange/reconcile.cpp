@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -139,6 +140,23 @@ struct TBlockCursor {
     }
 };
 
+// Messages are let through at most every 40 ms: painting the bar and the label at every tenth QSO
+// cost more than the reconciliation itself, and a click on "Stop" waits no longer than that.
+class TMessagePace {
+public:
+    void LetThrough() {
+        const auto now = std::chrono::steady_clock::now();
+        if (Started && now - Last < std::chrono::milliseconds(40)) return;
+        Started = true;
+        Last = now;
+        LetImportMessagesThrough();
+    }
+
+private:
+    bool Started = false;
+    std::chrono::steady_clock::time_point Last;
+};
+
 struct TQsoValues {
     std::string Call, Locator, Name, Qth, Dok, Ldk, Date, Time, Dxcc, Iota, Wae, Cq, Itu, Continent;
     bool Fixed = false;
@@ -196,9 +214,26 @@ private:
     std::map<std::string, std::pair<bool, TPrefixRecord>> Known;
 };
 
-void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries) {
+// The forms pass 1 makes uniform whatever is ticked: the IOTA reference loses its hyphen, the
+// frequencies (written at once) get five decimals.
+void UniformForms(TQsoValues& v) {
     const size_t hyphen = v.Iota.find('-');
     if (hyphen != std::string::npos) v.Iota.erase(hyphen, 1);
+    for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
+        const std::string text = F(field);
+        if (text.empty()) continue;
+        // A stored frequency is in MHz already; only its form is made uniform, its value stays.
+        double mhz = 0;
+        int code = 0;
+        ValReal(text, mhz, code);
+        if (code != 0) continue;
+        const std::string formatted = TrimWhite(FormatRealPicture("##########.#####", mhz));
+        if (formatted != text) Put(field, formatted);
+    }
+}
+
+void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries, TPrefixAnswers& answers) {
+    UniformForms(v);
     const bool suffixOn = GetCallsignSuffixFlag(v.Call) != 0;
     const bool lookup = !v.Fixed && suffixOn;
     std::string oldCountry = "???";
@@ -208,16 +243,23 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries
     bool found = false;
     TPrefixRecord entry{};
     if (lookup && PrefixFile != nullptr) {
-        std::string prefixPart, home;
-        GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
-        GetCallsignPart(v.Call, CallPartHome, home);
+        const TDayNumber day = DayOf(v.Date);
+        // Without the question an answer holds for every QSO of the call: it is looked up once.
+        const auto resolve = [&](const std::string& text) {
+            int answered = 0;
+            return o.DxccMenu ? ResolveCallPrefix(text, day, 1, answered) : answers.Resolve(text, day);
+        };
         const bool saved = AskForAmbiguousDxcc;
         AskForAmbiguousDxcc = o.DxccMenu;
-        const int askKind = o.DxccMenu ? 1 : -1;
-        int answered = 0;
-        const TDayNumber day = DayOf(v.Date);
-        int result = ResolveCallPrefix(prefixPart, day, askKind, answered);
-        if (result != 0) result = ResolveCallPrefix(home, day, askKind, answered);
+        // A call listed whole, "/" and all, is found as it stands: its parts never reach that entry.
+        int result = v.Call.find('/') != std::string::npos && answers.WholeCall(v.Call) ? 0 : 1;
+        if (result != 0) {
+            std::string prefixPart, home;
+            GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
+            GetCallsignPart(v.Call, CallPartHome, home);
+            result = resolve(prefixPart);
+            if (result != 0) result = resolve(home);
+        }
         AskForAmbiguousDxcc = saved;
         found = result == 0 && PrefixBuffer != nullptr;
         if (found) entry = *PrefixBuffer;
@@ -248,17 +290,6 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries
     if (IsDefaultLocator(v.Locator)) v.Locator.clear();
     v.Dok = UpperCaseDe(v.Dok);
     v.Ldk = UpperCaseDe(v.Ldk);
-    for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
-        const std::string text = F(field);
-        if (text.empty()) continue;
-        // A stored frequency is in MHz already; only its form is made uniform, its value stays.
-        double mhz = 0;
-        int code = 0;
-        ValReal(text, mhz, code);
-        if (code != 0) continue;
-        const std::string formatted = TrimWhite(FormatRealPicture("##########.#####", mhz));
-        if (formatted != text) Put(field, formatted);
-    }
 }
 
 // Base letters of U+0100..U+017F, '?' where there is none.
@@ -305,6 +336,19 @@ void CallListPass1(const TQsoValues& v, const std::string& home, const std::stri
         if (!v.Locator.empty() && !IsDefaultLocator(v.Locator)) ListExtraFieldPut(7, v.Locator);
     }
     WriteCallListRecord(home);
+}
+
+// The call-list record of the home call, or a new one in the buffer only: pass 1 writes the record
+// at the end of its QSO, so a new record is added once, whole, rather than added empty and rewritten.
+bool FindOrStartCallListRecord(const std::string& home) {
+    if (CallListFile == nullptr || CallListBuffer == nullptr) return false;
+    CallListFile->ReadFind(1, PadStr(home, 10));
+    if (DbShellStatus == 0) return true;
+    if (DbShellStatus != 1) return false;
+    CallListFile->ClearRecord();
+    PutShortStr(CallListBuffer->Callsign, 14, home);
+    if (CallListBufferHolds(home)) return true;
+    return ReadOrAddCallListRecord(home); // a call too long for its key is added as ever
 }
 
 void FillCallListFromBackground(const std::string& call) {
@@ -526,6 +570,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     }
     TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
     TDxccEntries dxccEntries;
+    TPrefixAnswers prefixAnswers;
+    TMessagePace pace;
     int32_t counter = 0;
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
@@ -537,13 +583,14 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             if (bar != nullptr) bar->SetPosition(counter);
             if (label != nullptr)
                 label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
-            LetImportMessagesThrough();
+            pace.LetThrough();
         }
-        if (pass == 1) PrefixPart(v, options, dxccEntries);
+        if (pass == 1) PrefixPart(v, options, dxccEntries, prefixAnswers);
         std::string home, prefixPart;
         GetCallsignPart(v.Call, CallPartHome, home);
         GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
-        const bool listThere = !home.empty() && ReadOrAddCallListRecord(home);
+        const bool listThere =
+            !home.empty() && (pass == 1 ? FindOrStartCallListRecord(home) : ReadOrAddCallListRecord(home));
         if (listThere) {
             if (pass == 1)
                 CallListPass1(v, home, prefixPart);
@@ -585,6 +632,38 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     if (label != nullptr) label->SetVisible(false);
     if (bar != nullptr) bar->SetVisible(false);
     return 1;
+}
+
+struct TReconcileAhead::TState {
+    bool PrefixesOpen = false, OwnOpen = false, SpecialOpen = false;
+    TDxccEntries Entries;
+    TPrefixAnswers Answers;
+};
+
+TReconcileAhead::TReconcileAhead() : State(std::make_unique<TState>()) {
+    State->PrefixesOpen = OpenPrefixFile();
+    State->OwnOpen = OpenOwnPrefixFile();
+    State->SpecialOpen = OpenSpecialPrefixFile();
+}
+
+TReconcileAhead::~TReconcileAhead() {
+    if (State->SpecialOpen) CloseSpecialPrefixFile();
+    if (State->OwnOpen) CloseOwnPrefixFile();
+    if (State->PrefixesOpen) ClosePrefixFile();
+}
+
+void TReconcileAhead::Prepare() {
+    TQsoValues v = ReadValues(1);
+    const TQsoValues old = v;
+    // A continent the QSO brings is left to the reconciliation, which writes it into its protocol;
+    // then nothing here needs the call's entry.
+    if (old.Continent.empty())
+        PrefixPart(v, TReconcileChoices{}, State->Entries, State->Answers);
+    else
+        UniformForms(v);
+    if (old.Iota != v.Iota) Put(10, v.Iota);
+    if (old.Continent.empty() && !v.Continent.empty()) Put(5, v.Continent);
+    WriteDistance();
 }
 
 bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,

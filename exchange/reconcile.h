@@ -13,6 +13,7 @@
 #include "exchange/reconcilequestion.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,23 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
 // run as the Stop button does.
 bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,
                                uint8_t option, uint8_t& stop, const TReconcileChoices& choices);
+
+// The part of a first pass that no box decides, done on a QSO before the import adds it, so that
+// the reconciliation which follows the import finds nothing left to rewrite: the form of the
+// frequencies and of the IOTA reference, the continent of the call's entry where the QSO has none,
+// and the distance. Works on the current logbook QSO's buffer; holds the prefix tables open meanwhile.
+class TReconcileAhead {
+public:
+    TReconcileAhead();
+    ~TReconcileAhead();
+    TReconcileAhead(const TReconcileAhead&) = delete;
+    TReconcileAhead& operator=(const TReconcileAhead&) = delete;
+    void Prepare();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> State;
+};
 
 // What the undo did.
 struct TUndoResult {

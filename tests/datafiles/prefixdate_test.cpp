@@ -106,6 +106,63 @@ TEST_F(TPrefixDateTest, ValidityAndPreviousEntities) {
     }
 }
 
+TEST_F(TPrefixDateTest, KeptAnswersAreTheAnswersOfTheLookupAtEveryDate) {
+    const int32_t unification = EncodeDayNumber(3, 10, 1990);
+    Add({"Y2", "DL", 0, 0, "", 0, "DM", unification});
+    Add({"DM", "DM", 0, unification});
+    Add({"YU", "YU", EncodeDayNumber(1, 1, 1950), EncodeDayNumber(27, 4, 1992)});
+    Add({"VK", "VK"});
+    Add({"AX", "AX", 0, 0, "VK"});
+    Add({"DL", "DL"});
+    ASSERT_TRUE(OpenOwnPrefixFile());
+    Add({"DL0XYZ", "4U1I"}, OwnPrefixFile, OwnPrefixBuffer);
+    Add({"DL9", "DL9X"}, OwnPrefixFile, OwnPrefixBuffer);
+    Add({"DL8", "DL8X"}, OwnPrefixFile, OwnPrefixBuffer, 'J');
+    CloseOwnPrefixFile();
+    ASSERT_TRUE(OpenSpecialPrefixFile());
+    Add({"VK9X", "VK9X"}, SpecialPrefixFile, SpecialPrefixBuffer, 'J');
+    Add({"AX0A", "3Y"}, SpecialPrefixFile, SpecialPrefixBuffer);
+    CloseSpecialPrefixFile();
+    const auto shown = [](int result) {
+        if (result != 0) return std::to_string(result);
+        return "0 " + GetShortStr(PrefixBuffer->Prefix, 6) + " " + GetShortStr(PrefixBuffer->DxccPrefix, 6);
+    };
+    struct TCase {
+        const char* Call;
+        int32_t Date;
+    };
+    // The same call at dates on both sides of each limit, so that an answer kept for one date would
+    // be wrong at the next.
+    const TCase cases[] = {{"Y21ABC", EncodeDayNumber(1, 5, 1995)},
+                           {"Y21ABC", EncodeDayNumber(1, 5, 1985)},
+                           {"Y21ABC", unification},
+                           {"Y21ABC", unification + 1},
+                           {"YU1AA", EncodeDayNumber(1, 5, 1985)},
+                           {"YU1AA", EncodeDayNumber(1, 5, 1995)},
+                           {"YU1AA", EncodeDayNumber(1, 5, 1940)},
+                           {"YU1AA", EncodeDayNumber(1, 1, 1950)},
+                           {"YU1AA", 0},
+                           {"AX2ABC", EncodeDayNumber(1, 5, 1985)},
+                           {"AX2ABC", 0},
+                           {"DL0XYZ", EncodeDayNumber(1, 5, 1985)},
+                           {"DL0XYZA", EncodeDayNumber(1, 5, 1985)},
+                           {"DL9ABC", EncodeDayNumber(1, 5, 1985)},
+                           {"DL8ABC", EncodeDayNumber(1, 5, 1985)},
+                           {"VK9XY", EncodeDayNumber(1, 5, 1985)},
+                           {"AX0A", EncodeDayNumber(1, 5, 1985)},
+                           {"AX0AB", EncodeDayNumber(1, 5, 1985)},
+                           {"QQ1ABC", EncodeDayNumber(1, 5, 1985)}};
+    TPrefixAnswers answers;
+    for (int round = 0; round < 2; ++round) {
+        for (const TCase& c : cases) {
+            int answered = 0;
+            const std::string looked = shown(ResolveCallPrefix(c.Call, c.Date, -1, answered));
+            EXPECT_EQ(shown(answers.Resolve(c.Call, c.Date)), looked)
+                << c.Call << " " << c.Date << " round " << round;
+        }
+    }
+}
+
 TEST_F(TPrefixDateTest, AliasLoopsEndAfterFiveSearches) {
     Add({"QA", "QA", 0, 0, "QB"});
     Add({"QB", "QB", 0, 0, "QA"});

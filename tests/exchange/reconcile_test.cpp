@@ -96,6 +96,50 @@ TEST_F(TReconcileTest, ContinentIsCorrectedWithEveryOptionOff) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(TReconcileTest, CallsListedWholeWithTheirSlashTakeTheirListedEntry) {
+    ASSERT_TRUE(OpenPrefixFile());
+    AddPrefixRecord("R", "UA", "European Russia", "16", "29", "EU", "KO85");
+    AddPrefixRecord("LA", "LA", "Norway", "14", "18", "EU", "JO59");
+    AddPrefixRecord("K", "K", "United States", "05", "08", "NA", "FN31");
+    ClosePrefixFile();
+    enum TList { NotListed, Own, Special };
+    struct TCase {
+        const char* Call;
+        TList List;
+        const char* Dxcc;
+        const char* Cq;
+    };
+    const TCase cases[] = {{"R1NW/2", Own, "R1FJ", "40"},
+                           {"LA1K/U", Special, "JW", "40"},
+                           {"K4C/LH", Own, "KP4", "08"},
+                           {"LA1KX/P", NotListed, "LA", "14"}};
+    for (const TCase& c : cases) {
+        if (c.List == NotListed) continue;
+        const bool special = c.List == Special;
+        ASSERT_TRUE(special ? OpenSpecialPrefixFile() : OpenOwnPrefixFile());
+        TDbFile* file = special ? SpecialPrefixFile : OwnPrefixFile;
+        TPrefixRecord* entry = special ? SpecialPrefixBuffer : OwnPrefixBuffer;
+        file->ClearRecord();
+        PutShortStr(entry->Prefix, 6, c.Call);
+        PutShortStr(entry->DxccPrefix, 6, c.Dxcc);
+        PutShortStr(entry->CqZone, 2, c.Cq);
+        PutShortStr(entry->Continent, 2, "EU");
+        file->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0) << c.Call;
+        if (special)
+            CloseSpecialPrefixFile();
+        else
+            CloseOwnPrefixFile();
+    }
+    for (const TCase& c : cases)
+        AddLogQso(c.Call, "01.02.2024", "12:00:00");
+    ReconcileBoth(AllOn());
+    for (const TCase& c : cases) {
+        EXPECT_EQ(FieldOf(c.Call, 3), c.Dxcc) << c.Call;
+        EXPECT_EQ(FieldOf(c.Call, 4), c.Cq) << c.Call;
+    }
+}
+
 TEST_F(TReconcileTest, DefaultLocatorsAreClearedAndNeverCopied) {
     AddLogQso("DL2AAA", "01.02.2024", "12:00:00", {{6, "JO51"}});
     AddLogQso("DL2BBB", "01.02.2024", "12:01:00", {{6, "JO51CN"}});
@@ -353,4 +397,67 @@ TEST_F(TReconcileTest, NamesAndQthsKeepTheirLettersAndUtf8IsDecoded) {
         EXPECT_EQ(FieldOf(c.Call, 20), c.Expected);
         EXPECT_EQ(CallListTag(c.Call, 4), c.Expected);
     }
+}
+
+TEST_F(TReconcileTest, QsosPreparedBeforeTheAddEndAsTheReconciliationAloneLeavesThem) {
+    using TFields = std::vector<std::pair<uint8_t, const char*>>;
+    struct TCase {
+        const char* Call;
+        const char* Date;
+        TFields Fields;
+    };
+    const TCase cases[] = {
+        {"DL1ABC", "01.02.2024", {{3, "F"}, {10, "EU-123"}, {18, "14.2"}, {6, "JN58td"}}},
+        {"EA8XX", "02.02.2024", {{22, "x"}, {3, "G"}, {5, "SA"}}}, // DXCC fixed by hand
+        {"JA1ZZ", "03.02.2024", {{6, "PM95"}, {41, "145"}}},
+        {"G4ABC", "04.02.2024", {{5, "AF"}, {42, "JO62QM"}, {6, "IO91wm"}}}, // a continent of its own
+        {"F5XYZ/P", "05.02.2024", {{6, "JO51"}}},                            // the default locator
+        {"QQ1ABC", "06.02.2024", {{5, "NA"}}},                               // no entry in the table
+        {"DL2XX", "", {{18, "7"}}},                                          // no date
+    };
+    const auto run = [&](bool ahead, const TReconcileChoices& o) {
+        std::vector<std::map<uint8_t, std::string>> stored;
+        EXPECT_TRUE(OpenLogbookQsoFile());
+        {
+            std::unique_ptr<TReconcileAhead> before;
+            if (ahead) before = std::make_unique<TReconcileAhead>();
+            for (const TCase& c : cases) {
+                NewQso(c.Call, c.Date, "12:00:00");
+                for (const auto& [field, text] : c.Fields)
+                    SetQsoField(1, field, 1, text);
+                if (before) before->Prepare();
+                AddQso(1, 1);
+                EXPECT_EQ(DbShellStatus, 0) << c.Call;
+            }
+        }
+        CloseLogbookQsoFile();
+        ReconcileBoth(o);
+        EXPECT_TRUE(OpenLogbookQsoFile());
+        LogbookFile->ReadFirst(1);
+        while (DbShellStatus == 0) {
+            std::map<uint8_t, std::string>& fields = stored.emplace_back();
+            for (int f = 1; f <= 120; ++f)
+                fields[static_cast<uint8_t>(f)] = Field(static_cast<uint8_t>(f));
+            LogbookFile->ReadNext(1);
+        }
+        DbShellStatus = 0;
+        EraseQsoFile(1, 1);
+        CloseLogbookQsoFile();
+        EXPECT_TRUE(OpenCallListFile());
+        CallListFile->Erase();
+        CloseCallListFile();
+        return stored;
+    };
+    TReconcileChoices fourDigits = AllOn();
+    fourDigits.FourCharLocators = true;
+    for (const TReconcileChoices& o : {AllOn(), fourDigits, TReconcileChoices{}}) {
+        const auto plain = run(false, o);
+        const auto prepared = run(true, o);
+        ASSERT_EQ(plain.size(), std::size(cases));
+        EXPECT_EQ(prepared, plain);
+    }
+    // With no box ticked the protocol names only the continent the QSO brought.
+    const std::vector<std::string> lines = ChangeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], ReconciliationLine("04.02.2024", "12:00:00", "G4ABC", "Continent", "AF", "EU"));
 }
