@@ -15,7 +15,7 @@
 
 namespace {
 
-class TLabelButtonsRoadTest : public TRoadTest {
+class TLabelButtonsRoadTest : public TLabelRoadTest {
 protected:
     // A design "QSL"/"Test" of the logbook's format on a sheet of 2 x 4 labels, without objects.
     void SeedLabelDesign() {
@@ -34,12 +34,7 @@ TEST_F(TLabelButtonsRoadTest, DeletingTheCurrentDesignInTheLabelListDisarmsPrint
     StartProgram();
 
     bool reached = false;
-    Responder.AnswerButton("OK"); // own name not yet set
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(LabelPrintWindow, nullptr);
-        Tlabelalleform& w = *LabelPrintWindow;
-        w.Show();
-        QApplication::processEvents();
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
         ASSERT_EQ(TrimWhite(w.lAktLabel.Caption()), "QSL  Test");
         ASSERT_TRUE(w.btnDruckvorschau.Enabled());
 
@@ -59,9 +54,8 @@ TEST_F(TLabelButtonsRoadTest, DeletingTheCurrentDesignInTheLabelListDisarmsPrint
         EXPECT_EQ(TrimWhite(w.lAktLabel.Caption()), "");
         EXPECT_FALSE(w.btnDruckvorschau.Enabled());
         EXPECT_FALSE(w.btnDrucken.Enabled());
-        Click(w.btnSchliessen);
     });
-    Click(Main->menueExtrasLabel);
+    ASSERT_TRUE(opened) << "the label window was not opened";
     ASSERT_TRUE(reached) << "the label manager was not opened";
     EXPECT_EQ(ReadBackLogbook(), logged);
 }
@@ -74,12 +68,7 @@ TEST_F(TLabelButtonsRoadTest, DesignerFontBoxesNameTheDefaultFont) {
 
     bool reached = false;
     std::string barFont, dialogFont;
-    Responder.AnswerButton("OK"); // own name not yet set
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(LabelPrintWindow, nullptr);
-        Tlabelalleform& w = *LabelPrintWindow;
-        w.Show();
-        QApplication::processEvents();
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
         Responder.AnswerModal(mrCancel); // the template offered to an empty design
         Responder.AnswerModal(mrCancel, [&] {
             ASSERT_NE(MaskenEditor, nullptr);
@@ -92,9 +81,8 @@ TEST_F(TLabelButtonsRoadTest, DesignerFontBoxesNameTheDefaultFont) {
             dialogFont = MaskenEditor->Eigenschaften->eSchriftBox.Text();
         });
         Click(w.lMaskeneditor);
-        Click(w.btnSchliessen);
     });
-    Click(Main->menueExtrasLabel);
+    ASSERT_TRUE(opened) << "the label window was not opened";
     ASSERT_TRUE(reached) << "the designer was not opened";
     EXPECT_EQ(barFont, "Arial");
     EXPECT_EQ(dialogFont, "Arial");

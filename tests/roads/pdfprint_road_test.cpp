@@ -96,15 +96,8 @@ TEST_F(TPdfPrintRoadTest, LabelSheetPreviewsAndPrintsToTheChosenPdf) {
     StartProgram();
     const std::string pdf = Dir.Path() + "etiketten.pdf";
 
-    bool reached = false;
     std::string previewPage, printer, orientation;
-    Responder.AnswerButton("OK"); // own name not yet set
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(LabelPrintWindow, nullptr);
-        Tlabelalleform& w = *LabelPrintWindow;
-        w.Show();
-        QApplication::processEvents();
-        reached = true;
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
         ChooseCurrentQsoForPrinting(w);
         ASSERT_EQ(w.QSOListe.Items().size(), 1u);
 
@@ -145,10 +138,8 @@ TEST_F(TPdfPrintRoadTest, LabelSheetPreviewsAndPrintsToTheChosenPdf) {
         Responder.AnswerFile(pdf);
         Responder.AnswerButton("&Nein"); // QSL sent not set
         Click(w.btnDrucken);
-        Click(w.btnSchliessen);
     });
-    Click(Main->menueExtrasLabel);
-    ASSERT_TRUE(reached) << "the label window was not opened";
+    ASSERT_TRUE(opened) << "the label window was not opened";
 
     EXPECT_EQ(previewPage, "Seite 1 von 1");
     EXPECT_EQ(orientation, "Querformat");
