@@ -763,6 +763,32 @@ void TContestLogStd::ShowEntry() {
     ShowMultPanel();
 }
 
+// A caption that names the band ("Punkte 80 m") is wider than the place the fixed line gives it: the
+// score columns take the room their captions need, still ending where the multiplier panel begins.
+void TContestLogStd::FitScoreColumns() {
+    if (FEntryHeight != 0) return; // the flowed line sized them by their captions already
+    const int gap = std::max(0, lePunkte.Left() - (lemulti.Left() + lemulti.Width()));
+    int right = lePunkte.Left() + lePunkte.Width();
+    // Scaled, the designed edge can end a pixel or two inside the panel.
+    if (panelmulties.Visible()) right = std::min(right, panelmulties.Left());
+    // Growing to the left, they stop before a field shown on their line.
+    int floor = 0;
+    const int top = leqso.Top(), bottom = lqso.Top() + lqso.Height();
+    for (const TControl* c : std::initializer_list<const TControl*>{&eCall2, &eFreq, &eName, &eQTH, &eRSTr4})
+        if (c->Visible() && c->Top() < bottom && c->Top() + c->Height() > top && c->Left() < leqso.Left())
+            floor = std::max(floor, c->Left() + c->Width() + gap);
+    const std::pair<TLabel*, TLabel*> columns[] = {
+        {&lePunkte, &lPunkte}, {&lemulti, &lmulti}, {&leqso, &lqso}};
+    for (const auto& [caption, value] : columns) {
+        if (!caption->Visible()) continue;
+        int width = std::max(caption->Width(), ContestTextWidth(*caption, caption->Caption()) + 2);
+        width = std::max(1, std::min(width, right - floor));
+        caption->SetBounds(right - width, caption->Top(), width, caption->Height());
+        value->SetBounds(right - width, value->Top(), width, value->Height());
+        right -= width + gap;
+    }
+}
+
 void TContestLogStd::ShowScore() {
     if (!Logger) return;
     const TContestDefinition& d = Logger->Definition;
@@ -774,6 +800,7 @@ void TContestLogStd::ShowScore() {
     const size_t element = d.MultsPerContest != 0 ? 1 : static_cast<uint8_t>(band);
     lmulti.SetCaption(std::to_string(Logger->Totals.MultsByBand[element]));
     lPunkte.SetCaption(std::to_string(Logger->CurrentBandPoints));
+    FitScoreColumns();
     const bool mults = ContestHasMultipliers(d);
     for (size_t i = 0; i < 7; ++i) {
         const char b = i < d.Bands.size() ? d.Bands[i] : 0;

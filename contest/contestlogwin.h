@@ -198,6 +198,7 @@ public:
     void TakeControls();
     void ShowEntry();
     void ShowScore();
+    void FitScoreColumns();
     // The list's column widths into the log header, stored at once.
     void StoreColumnWidths();
     // Moves the list to the last QSO, keeping the buffer.

@@ -1,5 +1,6 @@
 // How the contest logging windows look once the operator has opened them the operator's way: nothing
 // drawn over anything else, no caption cut off, the colours of the program's colour scheme.
+#include "contest/contestlogwin.h"
 #include "contest/vhflog.h"
 #include "contest/waglogwin.h"
 #include "core/settings.h"
@@ -19,16 +20,32 @@ QRect InWindow(const TControl& control) {
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
+// The score captions are whole and not covered by the multiplier panel.
+void ExpectScoreCaptionsWhole(std::initializer_list<TLabel*> captions, const TPanel& multipliers) {
+    const QRect panel = InWindow(multipliers);
+    for (TLabel* label : captions) {
+        QWidget* shown = label->Handle();
+        const int needed = QFontMetrics(shown->font()).horizontalAdvance(shown->property("text").toString());
+        EXPECT_GE(shown->width(), needed) << label->Caption() << " is cut off";
+        QRect text = InWindow(*label);
+        text.setWidth(needed);
+        EXPECT_FALSE(text.intersects(panel)) << label->Caption() << " under the multiplier panel";
+    }
+}
+
 class TContestLookRoadTest : public TContestRoadTest {};
 
-// The WAG window on the screens it shrinks or stretches its entry line for.
-class TWagLookRoadTest : public TContestLookRoadTest, public ::testing::WithParamInterface<int> {
+// A logging window on the screens it shrinks or stretches its entry line for (the width).
+class TScreenLookRoadTest : public TContestLookRoadTest, public ::testing::WithParamInterface<int> {
 protected:
     void TearDown() override {
         TContestLookRoadTest::TearDown();
         SetScreenSize(0, 0);
     }
 };
+
+class TWagLookRoadTest : public TScreenLookRoadTest {};
+class TStdLookRoadTest : public TScreenLookRoadTest {};
 
 TEST_P(TWagLookRoadTest, BandTimeStandsApartAndTheBandScoreCaptionsAreWhole) {
     SetScreenSize(GetParam(), GetParam() * 3 / 4);
@@ -50,20 +67,28 @@ TEST_P(TWagLookRoadTest, BandTimeStandsApartAndTheBandScoreCaptionsAreWhole) {
 
         // Whole: wide enough for the text and not covered by the multiplier panel.
         EXPECT_EQ(w.lePunkte.Caption(), "Punkte 80 m");
-        const QRect multipliers = InWindow(w.panelmulties);
-        for (TLabel* label : {&w.lePunkte, &w.lemulti, &w.leqso}) {
-            QWidget* shown = label->Handle();
-            const int needed =
-                QFontMetrics(shown->font()).horizontalAdvance(shown->property("text").toString());
-            EXPECT_GE(shown->width(), needed) << label->Caption() << " is cut off";
-            QRect text = InWindow(*label);
-            text.setWidth(needed);
-            EXPECT_FALSE(text.intersects(multipliers)) << label->Caption() << " under the multiplier panel";
-        }
+        ExpectScoreCaptionsWhole({&w.lePunkte, &w.lemulti, &w.leqso}, w.panelmulties);
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TWagLookRoadTest, ::testing::Values(800, 900, 940, 1024, 1280));
+
+// The general logger on the screens it scales its entry line for: "Punkte 80 m" ends left of the
+// multiplier panel.
+TEST_P(TStdLookRoadTest, TheBandScoreCaptionsAreWhole) {
+    SetScreenSize(GetParam(), GetParam() * 3 / 4);
+    SeedContestLog('D', "DTC 2026", [](TContestHeaderRec& h) {
+        h.Category = 1;
+        SetFieldStr(h.OwnDok, "I05");
+        h.DateFrom = EncodeDayNumber(28, 3, 2026);
+    });
+    InLoggingWindow("Deutschland - Contest des DTC", ContestLogStdWindow, [&](TContestLogStd& w) {
+        EXPECT_EQ(w.lePunkte.Caption(), "Punkte 80 m");
+        ExpectScoreCaptionsWhole({&w.lePunkte, &w.lemulti, &w.leqso}, w.panelmulties);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TStdLookRoadTest, ::testing::Values(800, 1024, 1280, 1600));
 
 TEST_F(TContestLookRoadTest, VhfWindowTakesTheColourScheme) {
     SeedContestLog(0, "UKW-Aktivitaet", [](TContestHeaderRec& h) {
