@@ -755,6 +755,8 @@ void TContestLogger::PrepareNewQso() {
         LastDxccChecked.clear();
     }
     PrefixFixed = false;
+    // No call checked yet for the new QSO: the call just logged, typed again, is a duplicate.
+    LastCallChecked.clear();
     RebuildTotals(false);
     if (ContestLogFile == nullptr) return;
     TDbFile& f = *ContestLogFile;

@@ -113,6 +113,30 @@ protected:
     int32_t LogNumber = 0;
 };
 
+// The call just logged, typed again at once: the warning, the entry cleared, and the next call goes
+// into the call field.
+TEST_F(TContestSubmitRoadTest, TheCallJustLoggedTypedAgainWarnsAndLeavesTheFocusInTheCallField) {
+    bool callFocused = false;
+    std::string callLeft;
+    InLoggingWindow(Choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+        TypeOver(w.eDatum, "28.03.2026");
+        w.eCall.SetFocus();
+        QApplication::processEvents();
+        TypeDtcQso(w, {"DL1AAA", "001", "I01", "06:00:10"});
+        ASSERT_TRUE(w.eCall.Focused());
+        Responder.AnswerButton("OK");
+        Type(w.eCall, "DL1AAA");
+        Key(w.eCall, Qt::Key_Return);
+        callFocused = w.eCall.Focused();
+        callLeft = w.eCall.Text();
+    });
+    const std::vector<std::string> texts = Responder.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Call bereits auf Band vorhanden"), 1);
+    EXPECT_TRUE(callFocused) << "the next call would go into another field";
+    EXPECT_EQ(callLeft, "");
+    EXPECT_EQ(ReadBackContestLog(LogNumber).size(), 1u);
+}
+
 TEST_F(TContestSubmitRoadTest, ADupeAndADeleteLeaveEverySentNumberOnceInEveryOutput) {
     const std::vector<TDtcTyped> typed = {
         {"DL1AAA", "001", "I01", "06:00:10"}, {"DK2BBB", "014", "F12", "06:01:05"},
