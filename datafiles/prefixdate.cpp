@@ -409,18 +409,27 @@ bool FindWholeCallException(const std::string& callsign) {
     return found;
 }
 
-int ResolveLoggedCall(const std::string& call, int32_t dayNumber, int askKind, int& answered,
-                      const std::function<void(const std::string& prefixPart)>& prefixEnded) {
+int ResolveLoggedCallBy(const std::string& call, const std::function<bool(const std::string&)>& wholeCall,
+                        const std::function<int(const std::string&)>& resolve,
+                        const std::function<void(const std::string& prefixPart)>& prefixEnded) {
     // Listed with its "/" as it stands: splitting it first would never reach that entry.
-    if (FindWholeCallException(call)) return 0;
+    if (wholeCall(call)) return 0;
     std::string prefixPart;
     GetCallsignPart(call, CallPartPrefix, prefixPart);
-    const int result = ResolveCallPrefix(prefixPart, dayNumber, askKind, answered);
+    const int result = resolve(prefixPart);
     if (result == 0) return result;
     std::string home;
     GetCallsignPart(call, CallPartHome, home);
     if (result == 2 && prefixEnded && home != prefixPart) prefixEnded(prefixPart);
-    return ResolveCallPrefix(home, dayNumber, askKind, answered);
+    return resolve(home);
+}
+
+int ResolveLoggedCall(const std::string& call, int32_t dayNumber, int askKind, int& answered,
+                      const std::function<void(const std::string& prefixPart)>& prefixEnded) {
+    return ResolveLoggedCallBy(
+        call, FindWholeCallException,
+        [&](const std::string& text) { return ResolveCallPrefix(text, dayNumber, askKind, answered); },
+        prefixEnded);
 }
 
 namespace {

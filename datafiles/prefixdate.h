@@ -35,6 +35,11 @@ int ResolveCallPrefix(const std::string& text, int32_t dayNumber, int askKind, i
 // home call is another.
 int ResolveLoggedCall(const std::string& call, int32_t dayNumber, int askKind, int& answered,
                       const std::function<void(const std::string& prefixPart)>& prefixEnded = nullptr);
+// The same order with the caller's own lookups: wholeCall finds a listed whole call, resolve a prefix
+// part or home call (answering as ResolveCallPrefix).
+int ResolveLoggedCallBy(const std::string& call, const std::function<bool(const std::string&)>& wholeCall,
+                        const std::function<int(const std::string&)>& resolve,
+                        const std::function<void(const std::string& prefixPart)>& prefixEnded = nullptr);
 
 // The answers of ResolveCallPrefix (nobody asked) and FindWholeCallException for a run over many QSOs
 // while the prefix tables stay as they are: a call met again is not looked up again. An answer is

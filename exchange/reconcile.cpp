@@ -251,15 +251,13 @@ void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries
         };
         const bool saved = AskForAmbiguousDxcc;
         AskForAmbiguousDxcc = o.DxccMenu;
-        // A call listed whole, "/" and all, is found as it stands: its parts never reach that entry.
-        int result = v.Call.find('/') != std::string::npos && answers.WholeCall(v.Call) ? 0 : 1;
-        if (result != 0) {
-            std::string prefixPart, home;
-            GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
-            GetCallsignPart(v.Call, CallPartHome, home);
-            result = resolve(prefixPart);
-            if (result != 0) result = resolve(home);
-        }
+        // Calls without a "/" find their whole-call entry in the prefix lookup's own exception step.
+        const int result = ResolveLoggedCallBy(
+            v.Call,
+            [&](const std::string& call) {
+                return call.find('/') != std::string::npos && answers.WholeCall(call);
+            },
+            resolve);
         AskForAmbiguousDxcc = saved;
         found = result == 0 && PrefixBuffer != nullptr;
         if (found) entry = *PrefixBuffer;
