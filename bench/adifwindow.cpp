@@ -12,6 +12,8 @@
 // transfer of the million tiny records within 60 s.
 //
 //   adifwindow [directory] [qsos] [tiny records]     (tiny records 0: that file is skipped)
+// QV_BENCH_PREFIXES=<data directory of a build> runs the lookups on the shipped prefix tables instead
+// of a small table of 40 entities.
 #include "bench/bench_util.h"
 #include "bench/import_bench_util.h"
 #include "core/fatal.h"
@@ -29,6 +31,7 @@
 #include "exchange/importwindow.h"
 #include "exchange/reconcile.h"
 #include "exchange/reconcilequestion.h"
+#include "platform/os/osfile.h"
 
 #include <QApplication>
 
@@ -284,6 +287,15 @@ void FreshDirectory(const std::string& dir) {
     ProjectFile->AddRecord();
     CurrentLogbookNumber = CurrentProject->ProjectNumber;
     OwnLocator = "JO62QM";
+    // The prefix tables a fresh installation ships, where they are given: their lookups cost more than
+    // those of the small table below.
+    if (const char* shipped = std::getenv("QV_BENCH_PREFIXES")) {
+        for (const char* name : {"QVPREFIX", "QVPREFES"})
+            for (const char* ext : {".DAT", ".IX"})
+                if (!OsCopyFile(std::string(shipped) + "/" + name + ext, DataDirectory + name + ext))
+                    Fail("copy of the shipped prefix tables");
+        return;
+    }
     if (!OpenPrefixFile()) Fail("prefix table");
     for (const TEntity& e : Entities) {
         PrefixFile->ClearRecord();

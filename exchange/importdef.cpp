@@ -378,11 +378,19 @@ void TImportProgress::SetMax(int32_t max) {
     Bar->SetMax(max);
 }
 
+bool TProgressPace::Due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (Started && now - Last < std::chrono::milliseconds(40)) return false;
+    Started = true;
+    Last = now;
+    return true;
+}
+
 void TImportProgress::Step(int32_t position) {
-    // The bar moves every 64 records and the message loop runs every 256: a shown bar repaints at
-    // once when its value changes, which per record cost more than the reading itself.
-    if (Bar != nullptr && (position & 0x3f) == 0) Bar->SetPosition(position);
-    if ((position & 0xff) == 0) LetImportMessagesThrough();
+    // The clock is asked every 64 records only.
+    if ((position & 0x3f) != 0 || !Pace.Due()) return;
+    if (Bar != nullptr) Bar->SetPosition(position);
+    LetImportMessagesThrough();
 }
 
 void LetImportMessagesThrough() {

@@ -18,6 +18,7 @@
 #include "datafiles/records.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -166,10 +167,23 @@ std::string ImportReportText(const TImportReport& report);
 void ShowImportReport();
 
 // ---- the frame every reader shares ----
-// Progress on the bar and label the dispatcher chose; messages are let through every few records.
+// The pace of a long run's progress: due at its first call and then at most every 40 ms. A shown bar
+// or label repaints at once when it changes, and painting them every few records cost more than
+// the records; a click on "Stop" waits no longer than that either.
+class TProgressPace {
+public:
+    bool Due();
+
+private:
+    bool Started = false;
+    std::chrono::steady_clock::time_point Last;
+};
+
+// Progress on the bar and label the dispatcher chose; messages are let through as the bar moves.
 struct TImportProgress {
     TProgressBarControl* Bar = nullptr;
     TProgressLabelControl* Label = nullptr;
+    TProgressPace Pace;
     void Start(const std::string& text, int32_t max);
     void SetMax(int32_t max);
     void Step(int32_t position);

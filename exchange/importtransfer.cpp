@@ -432,6 +432,7 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
     std::unique_ptr<TReconcileAhead> ahead;
     if (ReconcileLogbookHook != nullptr) ahead = std::make_unique<TReconcileAhead>();
     bool replaceAll = false, skipAll = false, addAll = false;
+    TProgressPace pace;
     auto record = std::make_unique<TQsoRecord>();
     int32_t n = 0;
     // Every row once, in the order the reader stored them. The source and the target are the same
@@ -580,9 +581,10 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                 }
             }
             ProjectFile->SetAutoFlush(true);
-            // Every 64 QSOs: a shown bar repaints at once when its value changes.
-            if (bar != nullptr && n % 64 == 0) bar->SetPosition(n % 1000);
-            if (n % 100 == 0) LetImportMessagesThrough();
+            if (n % 64 == 0 && pace.Due()) {
+                if (bar != nullptr) bar->SetPosition(n % 1000);
+                LetImportMessagesThrough();
+            }
             DbShellStatus = 0;
         }
         PositionProject(source);

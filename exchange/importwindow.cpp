@@ -22,6 +22,7 @@
 #include "exchange/importdef.h"
 #include "exchange/importtransfer.h"
 #include "exchange/oldinstallcopy.h"
+#include "exchange/reconcile.h"
 #include "exchange/reconcilequestion.h"
 #include "exchange/winhamimport.h"
 #include "stats/statupkeep.h"
@@ -564,6 +565,7 @@ void Timportform::RunImportFileUpdate() {
         RebuildStatistics();
     }
 
+    ForgetImportPrefixAnswers();
     ProjectFile->ReadFind(1, LongToKey5(remembered));
     if (DbShellStatus != 0) ProjectFile->ReadFirst(1);
     if (DbShellStatus == 0) CurrentLogbookNumber = CurrentProject->ProjectNumber;

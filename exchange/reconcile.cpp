@@ -30,11 +30,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 const char* const ReconciliationLogName = "Abgleichprotokoll.txt";
 
@@ -138,23 +139,6 @@ struct TBlockCursor {
         Position(Index, left, top);
         Display->FillBlock(left, top, Size, 0x00FFFF); // the next place in yellow
     }
-};
-
-// Messages are let through at most every 40 ms: painting the bar and the label at every tenth QSO
-// cost more than the reconciliation itself, and a click on "Stop" waits no longer than that.
-class TMessagePace {
-public:
-    void LetThrough() {
-        const auto now = std::chrono::steady_clock::now();
-        if (Started && now - Last < std::chrono::milliseconds(40)) return;
-        Started = true;
-        Last = now;
-        LetImportMessagesThrough();
-    }
-
-private:
-    bool Started = false;
-    std::chrono::steady_clock::time_point Last;
 };
 
 struct TQsoValues {
@@ -325,6 +309,7 @@ std::string StoredText(const std::string& text) {
     return multibyte ? out : text;
 }
 
+// Pass 1's changes to the call-list record in the buffer.
 void CallListPass1(const TQsoValues& v, const std::string& home, const std::string& prefixPart) {
     if (!v.Dok.empty() && ListExtraField(6).empty()) ListExtraFieldPut(6, v.Dok);
     if (!v.Ldk.empty() && ListExtraField(14).empty()) ListExtraFieldPut(14, v.Ldk);
@@ -333,20 +318,81 @@ void CallListPass1(const TQsoValues& v, const std::string& home, const std::stri
         if (!v.Qth.empty()) ListExtraFieldPut(15, StoredText(v.Qth));
         if (!v.Locator.empty() && !IsDefaultLocator(v.Locator)) ListExtraFieldPut(7, v.Locator);
     }
-    WriteCallListRecord(home);
 }
 
-// The call-list record of the home call, or a new one in the buffer only: pass 1 writes the record
-// at the end of its QSO, so a new record is added once, whole, rather than added empty and rewritten.
-bool FindOrStartCallListRecord(const std::string& home) {
-    if (CallListFile == nullptr || CallListBuffer == nullptr) return false;
+std::string CallListBufferBytes() {
+    return {reinterpret_cast<const char*>(CallListBuffer), static_cast<size_t>(TaggedRecordLength(*CallListBuffer))};
+}
+
+// The call-list records pass 1 starts for calls the list lacks. A new record with its fourteen keys
+// added per new call while the logbook is walked cost more than the rest of the pass: the records are
+// kept here and added when the pass ends, in the order of their calls, into an empty call list
+// without index work and indexed in one sorted pass. Nothing reads them from the file before.
+class TNewCallListRecords {
+public:
+    // Puts the record kept for the call into the buffer.
+    bool Load(const std::string& home) {
+        const auto it = Records.find(PadStr(home, 10));
+        if (it == Records.end()) return false;
+        CallListFile->ClearRecord();
+        std::memcpy(CallListBuffer, it->second.data(), it->second.size());
+        return true;
+    }
+    void Keep(const std::string& home) { Records[PadStr(home, 10)] = CallListBufferBytes(); }
+
+    void AddAll() {
+        if (Records.empty() || CallListFile == nullptr) return;
+        std::vector<const std::pair<const std::string, std::string>*> order;
+        order.reserve(Records.size());
+        for (const auto& record : Records)
+            order.push_back(&record);
+        std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        const bool keyless = CallListFile->BeginKeylessAdds();
+        for (const auto* record : order) {
+            CallListFile->ClearRecord();
+            std::memcpy(CallListBuffer, record->second.data(), record->second.size());
+            CallListFile->SetVarRecLength(static_cast<uint16_t>(record->second.size()));
+            CallListFile->AddRecord();
+            DbShellStatus = 0;
+        }
+        if (keyless) CallListFile->EndKeylessAdds();
+        DbShellStatus = 0;
+        Records.clear();
+    }
+
+private:
+    std::unordered_map<std::string, std::string> Records;
+};
+
+// Finds or starts the call-list record of the home call in the buffer: Found, or Started for a new
+// record that is only in the buffer yet, or None.
+enum class TCallListStart { None, Found, Started };
+
+TCallListStart FindOrStartCallListRecord(const std::string& home, TNewCallListRecords& started) {
+    if (CallListFile == nullptr || CallListBuffer == nullptr) return TCallListStart::None;
+    if (started.Load(home)) return TCallListStart::Started;
     CallListFile->ReadFind(1, PadStr(home, 10));
-    if (DbShellStatus == 0) return true;
-    if (DbShellStatus != 1) return false;
+    if (DbShellStatus == 0) return TCallListStart::Found;
+    if (DbShellStatus != 1) return TCallListStart::None;
     CallListFile->ClearRecord();
     PutShortStr(CallListBuffer->Callsign, 14, home);
-    if (CallListBufferHolds(home)) return true;
-    return ReadOrAddCallListRecord(home); // a call too long for its key is added as ever
+    if (CallListBufferHolds(home)) return TCallListStart::Started;
+    // A call too long for its key is added as ever.
+    return ReadOrAddCallListRecord(home) ? TCallListStart::Found : TCallListStart::None;
+}
+
+// Pass 1 on the call list: a new record is kept for the pass's end, a found one rewritten only when
+// the QSO changed it.
+void CallListOfQsoPass1(const TQsoValues& v, const std::string& home, const std::string& prefixPart,
+                        TNewCallListRecords& started) {
+    const TCallListStart start = FindOrStartCallListRecord(home, started);
+    if (start == TCallListStart::None) return;
+    const std::string before = start == TCallListStart::Found ? CallListBufferBytes() : std::string();
+    CallListPass1(v, home, prefixPart);
+    if (start == TCallListStart::Started)
+        started.Keep(home);
+    else if (CallListBufferBytes() != before)
+        WriteCallListRecord(home);
 }
 
 void FillCallListFromBackground(const std::string& call) {
@@ -455,6 +501,16 @@ int32_t BlockColour(uint8_t pass, const TReconcileFieldCount& first, const TReco
     const int32_t percent = second.LookedAt > 0 ? second.Empty * 100 / second.LookedAt : 0;
     return ShadeColor(255, percent);
 }
+
+// The prefix answers of the import's preparation, kept for the first pass of the reconciliation the
+// import starts next on the logbook it filled: it then looks up only the calls the preparation
+// skipped. Any other run drops them, as does the end of the import's run.
+struct TParkedAnswers {
+    std::unique_ptr<TPrefixAnswers> Answers;
+    int32_t Logbook = 0;
+};
+TParkedAnswers ParkedAnswers;
+bool ImportRunning = false;
 
 } // namespace
 
@@ -569,7 +625,13 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
     TDxccEntries dxccEntries;
     TPrefixAnswers prefixAnswers;
-    TMessagePace pace;
+    if (pass == 1) {
+        if (ImportRunning && ParkedAnswers.Answers != nullptr && ParkedAnswers.Logbook == CurrentProject->ProjectNumber)
+            prefixAnswers = std::move(*ParkedAnswers.Answers);
+        ForgetImportPrefixAnswers();
+    }
+    TProgressPace pace;
+    TNewCallListRecords newCallListRecords;
     int32_t counter = 0;
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
@@ -577,22 +639,20 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         const TReconcileFieldCount first = CountReconciledFields(options);
         TQsoValues v = ReadValues(pass);
         const TQsoValues old = v;
-        if (counter % 10 == 0) {
+        if (counter % 10 == 0 && pace.Due()) {
             if (bar != nullptr) bar->SetPosition(counter);
             if (label != nullptr)
                 label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
-            pace.LetThrough();
+            LetImportMessagesThrough();
         }
         if (pass == 1) PrefixPart(v, options, dxccEntries, prefixAnswers);
         std::string home, prefixPart;
         GetCallsignPart(v.Call, CallPartHome, home);
         GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
-        const bool listThere =
-            !home.empty() && (pass == 1 ? FindOrStartCallListRecord(home) : ReadOrAddCallListRecord(home));
-        if (listThere) {
+        if (!home.empty()) {
             if (pass == 1)
-                CallListPass1(v, home, prefixPart);
-            else
+                CallListOfQsoPass1(v, home, prefixPart, newCallListRecords);
+            else if (ReadOrAddCallListRecord(home))
                 CallListPass2(v, home, prefixPart, options);
         }
         DbShellStatus = 0;
@@ -625,6 +685,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         NextQsoBySort(1, 2, 1);
     }
     DbShellStatus = 0;
+    newCallListRecords.AddAll();
     CloseReconciliationFiles();
     if (report && pass == 2) ShowResult(changes);
     if (label != nullptr) label->SetVisible(false);
@@ -636,15 +697,19 @@ struct TReconcileAhead::TState {
     bool PrefixesOpen = false, OwnOpen = false, SpecialOpen = false;
     TDxccEntries Entries;
     TPrefixAnswers Answers;
+    int32_t Logbook = 0;
 };
 
 TReconcileAhead::TReconcileAhead() : State(std::make_unique<TState>()) {
+    ForgetImportPrefixAnswers();
     State->PrefixesOpen = OpenPrefixFile();
     State->OwnOpen = OpenOwnPrefixFile();
     State->SpecialOpen = OpenSpecialPrefixFile();
 }
 
 TReconcileAhead::~TReconcileAhead() {
+    ParkedAnswers.Answers = std::make_unique<TPrefixAnswers>(std::move(State->Answers));
+    ParkedAnswers.Logbook = State->Logbook;
     if (State->SpecialOpen) CloseSpecialPrefixFile();
     if (State->OwnOpen) CloseOwnPrefixFile();
     if (State->PrefixesOpen) ClosePrefixFile();
@@ -653,6 +718,7 @@ TReconcileAhead::~TReconcileAhead() {
 void TReconcileAhead::Prepare() {
     TQsoValues v = ReadValues(1);
     const TQsoValues old = v;
+    State->Logbook = CurrentProject->ProjectNumber;
     // A continent the QSO brings is left to the reconciliation, which writes it into its protocol;
     // then nothing here needs the call's entry.
     if (old.Continent.empty())
@@ -669,9 +735,15 @@ bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgress
     static int32_t changes = 0;
     if (pass == 1) changes = 0;
     if (stop != 0) ImportCancelFlag = true;
+    ImportRunning = true;
     const int result = ReconcileLogbook(pass, bar, label, 1, nullptr, option != 0, changes, choices);
+    ImportRunning = false;
     if (ImportCancelFlag) stop = 1;
     return result == 1;
+}
+
+void ForgetImportPrefixAnswers() {
+    ParkedAnswers = TParkedAnswers{};
 }
 
 // ---- undo ----

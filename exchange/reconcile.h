@@ -68,6 +68,8 @@ bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgress
 // the reconciliation which follows the import finds nothing left to rewrite: the form of the
 // frequencies and of the IOTA reference, the continent of the call's entry where the QSO has none,
 // and the distance. Works on the current logbook QSO's buffer; holds the prefix tables open meanwhile.
+// Its prefix answers are kept for the first pass of the import's reconciliation on that logbook
+// (ReconcileLogbookForImport), until ForgetImportPrefixAnswers or any other run.
 class TReconcileAhead {
 public:
     TReconcileAhead();
@@ -80,6 +82,9 @@ private:
     struct TState;
     std::unique_ptr<TState> State;
 };
+
+// Drops the prefix answers a TReconcileAhead kept: the import ends, the prefix tables may change.
+void ForgetImportPrefixAnswers();
 
 // What the undo did.
 struct TUndoResult {
