@@ -220,6 +220,19 @@ void UpdateDistance(uint8_t slot, uint16_t kind, const std::string& from, const 
     WriteQsoFieldText(slot, 68, kind, FormatLongPicture("######", static_cast<int32_t>(std::lround(km))));
 }
 
+// A start or end time of the own format as the fields give it: 00:00 is midnight; a blank time
+// picture is no time. Only an end time stored as 00:00:00 reads as none: the conversion of the older
+// logbooks stored that for their end time 0, which stood for no end time as well; the own writers
+// keep the end time as hh:mm.
+void OwnTimeAsRead(TQsoFieldNo f, std::string& out) {
+    if (out == ":" || (f == 37 && out == "00:00:00")) {
+        out.clear();
+        return;
+    }
+    if (f == 28 && out.size() > 1 && out[1] == ':') out.insert(out.begin(), '0');
+    if (f != 44 && out.size() > 5) out.resize(5);
+}
+
 } // namespace
 
 void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
@@ -361,18 +374,13 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
         }
     }
     TrimWhiteInPlace(out);
+    // Other loggers' records keep the end time as a number, 0 also where none was logged (the older
+    // formats' reader says so itself).
+    if (f == 37 && out == "00:00" && d.LayoutType == LayoutForeignLogger) out.clear();
 
     if (own) {
-        if (f == 28) {
-            if (out.size() > 1 && out[1] == ':') out.insert(out.begin(), '0');
-            if (out.size() > 5) out.resize(5);
-            if (out == "00:00") out.clear();
-        } else if (f == 44) {
-            if (out == "00:00" || out == ":") out.clear();
-        } else if (f == 37) {
-            if (out == "00:00" || out == ":") out.clear();
-            if (out.size() > 5) out.resize(5);
-            if (out == "00:00") out.clear();
+        if (f == 28 || f == 37 || f == 44) {
+            OwnTimeAsRead(f, out);
         } else if (f == 68) {
             if (out == "0") out.clear();
             out = PadLeft(out, 6);
@@ -411,6 +419,8 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
         if (t.size() == 5) t += ":00";
         f = 44;
     }
+    // The end time is kept as hh:mm (see OwnTimeAsRead for why 00:00:00 must not be stored).
+    if (own && f == 37 && t.size() == 8 && t[2] == ':' && t[5] == ':') t.resize(5);
     int32_t p = own ? f : PositionOf(d, f);
     if (own && f == 50) {
         std::string name;

@@ -148,7 +148,9 @@ std::string MarkShown(const std::string& mark) {
     return mark.substr(0, 1);
 }
 
+// An empty text is no time (the pictures would read it as 00:00).
 TTimeOfDay ParseStoredTime(const std::string& text) {
+    if (text.empty()) return BadTimeOfDay;
     return ParseTimeSeconds(text.size() == 5 ? TimePictureHM : TimePictureHMS, text);
 }
 
@@ -548,9 +550,9 @@ void TLogEingabeZX::ShowRecordInFields() {
     else
         edate.SetValue(date == BadDayNumber ? std::string() : FormatDatePicture(DatePictureLong, date));
     const TTimeOfDay start = ParseStoredTime(GetEntryField(28));
-    eutcf.SetValue(start > 0 ? FormatTimePicture(TimePictureHM, start) : std::string());
+    eutcf.SetValue(start >= 0 ? FormatTimePicture(TimePictureHM, start) : std::string());
     const TTimeOfDay end = ParseStoredTime(GetEntryField(37));
-    eutct.SetValue(end > 0 ? FormatTimePicture(TimePictureHM, end) : std::string());
+    eutct.SetValue(end >= 0 ? FormatTimePicture(TimePictureHM, end) : std::string());
 
     ShowText(eMode, GetEntryField(16));
     ersts.SetValue(GetEntryField(30));

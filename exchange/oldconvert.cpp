@@ -291,6 +291,8 @@ std::string OldFieldText(const uint8_t* record, const TOldField& f, bool dos) {
     }
     case TOldKind::Time: {
         const TTimeOfDay time = GetStoredLong(record + f.Offset);
+        // These formats keep 0 also for an end time never logged: it reads as none there.
+        if (f.Field == 37 && time == 0) return {};
         return time >= 0 && time < 86400 ? FormatTimePicture(TimePictureHMS, time) : std::string();
     }
     case TOldKind::Freq: {

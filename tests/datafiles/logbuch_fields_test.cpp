@@ -99,7 +99,7 @@ TEST_F(TQsoFieldFileTest, StartTimeIsKeptWithSeconds) {
     EXPECT_EQ(Field(28), "12:34");
     EXPECT_EQ(Field(44), "12:34:00");
     SetQsoField(1, 44, 1, "00:00:00");
-    EXPECT_EQ(Field(28), "");
+    EXPECT_EQ(Field(28), "00:00");
     EXPECT_EQ(Field(44), "00:00:00");
     SetQsoField(1, 44, 1, "09:05");
     EXPECT_EQ(Entry(44), "09:05:00");
@@ -117,6 +117,42 @@ TEST_F(TQsoFieldFileTest, StartTimeIsKeptWithSeconds) {
     ReadQsoFieldText(1, 44, "hhmm", 1, flag, day, nullptr, v);
     EXPECT_EQ(v, "0905");
     EXPECT_EQ(flag, 0);
+}
+
+// A stored midnight is a time. None are only a blank time picture and the end time 00:00:00, which
+// the conversion of older logbooks stored for their end time 0 (no end time as well as midnight).
+TEST_F(TQsoFieldFileTest, StoredMidnightReadsAsATime) {
+    const struct {
+        const char* Stored;
+        const char* Start;   // field 28
+        const char* Seconds; // field 44
+        const char* End;     // field 37
+    } stored[] = {
+        {"00:00", "00:00", "00:00", "00:00"},
+        {"00:00:00", "00:00", "00:00:00", ""},
+        {"00:00:30", "00:00", "00:00:30", "00:00"},
+        {"", "", "", ""},
+        {"  :  ", "", "", ""},
+        {"23:59", "23:59", "23:59", "23:59"},
+        {"9:05", "09:05", "9:05", "9:05"},
+    };
+    for (const auto& c : stored) {
+        ASSERT_TRUE(PutQsoEntry(*LogbookQso, 44, c.Stored));
+        ASSERT_TRUE(PutQsoEntry(*LogbookQso, 37, c.Stored));
+        EXPECT_EQ(Field(28), c.Start) << '"' << c.Stored << '"';
+        EXPECT_EQ(Field(44), c.Seconds) << '"' << c.Stored << '"';
+        EXPECT_EQ(Field(37), c.End) << '"' << c.Stored << '"';
+    }
+    // Written through the field, an end time keeps hours and minutes, so midnight stays a time.
+    const struct {
+        const char* Written;
+        const char* Kept;
+    } written[] = {{"00:00", "00:00"}, {"00:00:00", "00:00"}, {"23:59:59", "23:59"}, {"  :  ", ""}, {"", ""}};
+    for (const auto& c : written) {
+        SetQsoField(1, 37, 1, c.Written);
+        EXPECT_EQ(Entry(37), c.Kept) << '"' << c.Written << '"';
+        EXPECT_EQ(Field(37), c.Kept) << '"' << c.Written << '"';
+    }
 }
 
 TEST_F(TQsoFieldFileTest, ModeAndBandAreReadAsLetters) {

@@ -134,6 +134,32 @@ TEST_F(TLayoutTest, ForeignLoggerRecordsAreKeyedByColumn) {
     }
 }
 
+// A foreign logger keeps its times as numbers: a start at 0 is midnight, but an end time of 0 is also
+// what a QSO without end time holds, so it reads as none.
+TEST_F(TLayoutTest, ForeignLoggerEndTimeOfZeroReadsAsNone) {
+    UseForeignLogger("QW");
+    TLogbookDefinition& d = CurrentProject->Logbook;
+    PutShortStr(d.FieldTable[3].FieldName, 11, "TIME_ON");
+    PutShortStr(d.FieldTable[4].FieldName, 11, "TIME_OFF");
+    const struct {
+        uint16_t Start, End;
+        const char *StartHM, *EndHM;
+    } times[] = {{0, 0, "00:00", ""}, {2359, 1, "23:59", "00:01"}, {1200, 1230, "12:00", "12:30"}};
+    const auto field = [](const TQsoRecord& record, TQsoFieldNo f) {
+        std::string v;
+        QsoFieldByNumber(1, f, 1, v, &record);
+        return v;
+    };
+    for (const auto& t : times) {
+        TQsoRecord record{};
+        PutLong(record.Tagged + 5, 20240315);
+        PutWord(record.Tagged + 9, t.Start);
+        PutWord(record.Tagged + 11, t.End);
+        EXPECT_EQ(field(record, 28), t.StartHM) << t.Start;
+        EXPECT_EQ(field(record, 37), t.EndHM) << t.End;
+    }
+}
+
 TEST_F(TLayoutTest, QwLogbookTakesItsNumberKeysWholeAndWalksInTheirOrder) {
     UseForeignLogger("QW");
     TLogbookDefinition& d = CurrentProject->Logbook;

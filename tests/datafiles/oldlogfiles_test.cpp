@@ -171,6 +171,40 @@ TEST_F(OlderFormatFiles, OnlyBareNamesOfTheProductsForm) {
     EXPECT_FALSE(Exists("ZLX98001.DAT"));
 }
 
+// These formats keep times in seconds: a start at 0 is midnight, but an end time of 0 is also what a
+// QSO without end time holds, so it reads as none. (The 98 and 99 layouts give no end time by field.)
+TEST_F(OlderFormatFiles, AStartAtZeroSecondsIsMidnightAnEndAtZeroNone) {
+    const struct {
+        const char* File;
+        const char* Format;
+        int StartAt;
+    } formats[] = {
+        {"ZLX98001.DAT", "ZALIX98", 55}, {"ZLX99001.DAT", "ZALIX99", 44}, {"ZLX00001.DAT", "QUORVANTE", 44}};
+    const struct {
+        int32_t Start, End;
+        const char *Seconds, *StartHM, *EndHM;
+    } times[] = {{0, 0, "00:00:00", "00:00", ""}, {86340, 60, "23:59:00", "23:59", "00:01"}};
+    for (const auto& f : formats) {
+        UseLogbook(f.File, f.Format);
+        SetLogFormatFieldMap(CurrentProject->Logbook);
+        ASSERT_TRUE(OpenQsoFile(1, 2)) << f.Format;
+        auto* record = static_cast<uint8_t*>(QsoFileHandle(1, 2)->RecordBuffer());
+        const bool has2000End = f.StartAt == 44 && std::string(f.Format) == "QUORVANTE";
+        for (const auto& t : times) {
+            std::memcpy(record + f.StartAt, &t.Start, 4);
+            std::memcpy(record + f.StartAt + 4, &t.End, 4);
+            std::string seconds, start, end;
+            GetQsoField(1, 44, 2, seconds);
+            GetQsoField(1, 28, 2, start);
+            GetQsoField(1, 37, 2, end);
+            EXPECT_EQ(seconds, t.Seconds) << f.Format;
+            EXPECT_EQ(start, t.StartHM) << f.Format;
+            EXPECT_EQ(end, has2000End ? t.EndHM : "") << f.Format;
+        }
+        CloseQsoFile(1, 2);
+    }
+}
+
 TEST_F(OlderFormatFiles, SelectedQsoFilesOfEveryFormat) {
     UseLogbook("ZLX98001.DAT", "ZALIX98");
     ASSERT_TRUE(OpenQsoFile(1, 2));

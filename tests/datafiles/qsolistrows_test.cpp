@@ -63,9 +63,9 @@ TEST_F(QsoListRows, TimeColumnShowsMidnightAndOnlyAMissingTimeEmpty) {
         EXPECT_EQ(QsoListRowText(1, 0x0001, true, ""), std::string("DL0ABC;") + c.Shown + ";") << c.Stored;
         EXPECT_EQ(QsoListStartTime(1, 0x0001), c.Shown) << c.Stored;
     }
-    // Field 28 itself is unchanged: there a stored midnight still reads as no time.
+    // Field 28 reads a stored midnight the same way.
     SetQsoField(1, 44, 1, "00:00:00");
-    EXPECT_EQ(Field(28), "");
+    EXPECT_EQ(Field(28), "00:00");
 }
 
 TEST_F(QsoListRows, FilterOverTheCurrentQso) {

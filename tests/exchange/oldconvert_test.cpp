@@ -32,6 +32,7 @@ struct TOldQso {
     double Mhz;
     std::string Mode;
     std::string Name;
+    TTimeOfDay End = 0; // the format's 0: no end time, or midnight
 };
 
 void PutText(uint8_t* record, int offset, const std::string& text) {
@@ -54,6 +55,7 @@ protected:
             PutText(record, 4, q.Call);
             std::memcpy(record + 40, &q.Day, 4);
             std::memcpy(record + 44, &q.Time, 4);
+            std::memcpy(record + 48, &q.End, 4);
             DoubleToReal48(q.Mhz, record + 52);
             PutText(record, 71, q.Mode);
             PutText(record, 100, q.Name);
@@ -166,6 +168,29 @@ TEST_F(OldConvertTest, EveryLogbookOfTheEarlierProductBecomesAnOwnLogbook) {
         EXPECT_EQ(qso.at(13), "S");
     }
     EXPECT_NE(ImportFailureText(tally), "");
+}
+
+// The old formats keep 0 for an end time never logged as well as for midnight: it becomes no end
+// time, which the converted logbook can tell from a midnight logged later. A start at 0 is midnight.
+TEST_F(OldConvertTest, AnOldEndTimeOfZeroBecomesNoEndTime) {
+    AddLogbookListEntry("Hauptlog");
+    const TDayNumber day = EncodeDayNumber(1, 2, 2000);
+    MakeOldLogbook("LB990001.DAT", {{"DL1ABC", day, 0, 14.0, "SSB", "Hans", 0},
+                                    {"F5XYZ", day, 86340, 14.0, "SSB", "Pierre", 60},
+                                    {"G4ABC", day, 3600, 14.0, "SSB", "John", 3900}});
+    TTakeOverOptions options;
+    options.SourceIndex = 2;
+    EXPECT_EQ(TakeOverZalixData(options).QsosAdded, 3);
+    const auto projects = Projects();
+    ASSERT_EQ(projects.size(), 2u);
+    std::map<std::string, std::vector<std::string>> times;
+    for (auto& qso : Qsos(projects[1].first, {2, 44, 28, 37}))
+        times[qso[2]] = {qso[44], qso[28], qso[37]};
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"DL1ABC", {"00:00:00", "00:00", ""}},
+        {"F5XYZ", {"23:59:00", "23:59", "00:01"}},
+        {"G4ABC", {"01:00:00", "01:00", "01:05"}}};
+    EXPECT_EQ(times, expected);
 }
 
 TEST_F(OldConvertTest, ThePreviousVersionsLogbooksKeepTheirNamesAndAwardFiles) {

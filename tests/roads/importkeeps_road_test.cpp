@@ -158,7 +158,7 @@ TEST_F(TImportKeepsRoadTest, ADbaseStartTimeWithoutATimePictureArrivesAsItReads)
 }
 
 // The end time of a dBase column without a time picture arrives as the time its digits say, 0000 as
-// midnight; never as the digits themselves. (The logbook reads an end time of 00:00 as none.)
+// midnight; never as the digits themselves.
 TEST_F(TImportKeepsRoadTest, ADbaseEndTimeArrivesAsItsDigitsSay) {
     const std::vector<TDbfColumn> columns = {
         {"CALL", 'C', 12}, {"QSO_DATE", 'D', 8}, {"TIME_ON", 'C', 8}, {"TIME_OFF", 'C', 8}};
@@ -168,8 +168,8 @@ TEST_F(TImportKeepsRoadTest, ADbaseEndTimeArrivesAsItsDigitsSay) {
         const char* End;
         const char* Read;
     } cases[] = {
-        {"DL1ABC", "1230", "1240", "12:40"},     {"F5XYZ", "2355", "0000", ""},
-        {"G4ABC", "23:50", "00:00", ""},         {"OE1AA", "2350", "000030", ""},
+        {"DL1ABC", "1230", "1240", "12:40"},     {"F5XYZ", "2355", "0000", "00:00"},
+        {"G4ABC", "23:50", "00:00", "00:00"},    {"OE1AA", "2350", "000030", "00:00"},
         {"SP9AB", "0000", "0005", "00:05"},      {"I2ABC", "1000", "", ""},
         {"OK1AB", "10:00", "10:05:30", "10:05"}, {"LA9XY", "1000", "101530", "10:15"},
     };
