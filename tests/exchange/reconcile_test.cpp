@@ -461,3 +461,61 @@ TEST_F(TReconcileTest, QsosPreparedBeforeTheAddEndAsTheReconciliationAloneLeaves
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], ReconciliationLine("04.02.2024", "12:00:00", "G4ABC", "Continent", "AF", "EU"));
 }
+
+// Pass 1 keeps the records of calls the list lacks until it ends: every QSO of such a call still
+// adds to one record, and the records are found by each of their keys afterwards, whether the list
+// was empty (added without index work) or not.
+TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundByTheirKeys) {
+    for (const bool listEmptyBefore : {true, false}) {
+        SCOPED_TRACE(listEmptyBefore ? "empty call list" : "call list with a record");
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        LogbookFile->ReadFirst(1);
+        while (DbShellStatus == 0)
+            LogbookFile->DeleteRecord(DmFirst);
+        DbShellStatus = 0;
+        CloseLogbookQsoFile();
+        ASSERT_TRUE(OpenCallListFile());
+        CallListFile->ReadFirst(1);
+        while (DbShellStatus == 0)
+            CallListFile->DeleteRecord(DmFirst);
+        DbShellStatus = 0;
+        CloseCallListFile();
+        if (!listEmptyBefore) AddCallList("G4XYZ", {{4, "Alan"}, {16, "G4QSL"}});
+
+        AddLogQso("DL1ABC", "01.02.2024", "12:00:00", {{19, "Hans"}});
+        AddLogQso("F5AAA", "01.02.2024", "12:01:00", {{19, "Pierre"}, {20, "Paris"}});
+        AddLogQso("DL1ABC/P", "02.02.2024", "09:00:00", {{20, "Brocken"}, {6, "JO51HT"}});
+        AddLogQso("DL1ABC", "03.02.2024", "10:00:00", {{20, "Berlin"}, {6, "JO62QM"}, {7, "D01"}});
+        AddLogQso("G4XYZ", "03.02.2024", "11:00:00", {{20, "Leeds"}});
+        AddLogQso("EA8/DL9ZZZ", "04.02.2024", "11:00:00", {{19, "Jan"}});
+        int32_t changes = 0;
+        ASSERT_EQ(ReconcileLogbook(1, nullptr, nullptr, 1, nullptr, false, changes, TReconcileChoices{}), 1);
+
+        // The portable QSO's QTH is not its home QTH; the last QTH and locator from home stand.
+        EXPECT_EQ(CallListTag("DL1ABC", 4), "Hans");
+        EXPECT_EQ(CallListTag("DL1ABC", 15), "Berlin");
+        EXPECT_EQ(CallListTag("DL1ABC", 7), "JO62QM");
+        EXPECT_EQ(CallListTag("DL1ABC", 6), "D01");
+        EXPECT_EQ(CallListTag("F5AAA", 15), "Paris");
+        EXPECT_EQ(CallListTag("DL9ZZZ", 4), "Jan");
+        EXPECT_EQ(CallListTag("G4XYZ", 15), "Leeds");
+        if (!listEmptyBefore) {
+            EXPECT_EQ(CallListTag("G4XYZ", 4), "Alan");
+            EXPECT_EQ(CallListTag("G4XYZ", 16), "G4QSL");
+        }
+
+        ASSERT_TRUE(OpenCallListFile());
+        std::vector<std::string> calls;
+        CallListFile->ReadFirst(1);
+        while (DbShellStatus == 0) {
+            calls.push_back(GetShortStr(CallListBuffer->Callsign, 14));
+            CallListFile->ReadNext(1);
+        }
+        DbShellStatus = 0;
+        EXPECT_EQ(calls, (std::vector<std::string>{"DL1ABC", "DL9ZZZ", "F5AAA", "G4XYZ"}));
+        // Every key holds every record.
+        for (uint16_t key = 1; key <= 14; ++key)
+            EXPECT_EQ(CallListFile->KeyCount(key), 4) << "key " << key;
+        CloseCallListFile();
+    }
+}
