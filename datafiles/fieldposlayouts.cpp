@@ -243,10 +243,6 @@ TColumnNames& ColumnNamesOf(const TLogbookDefinition& definition) {
     return names;
 }
 
-const std::array<std::string, ColumnCount>& UpperColumnNames(const TLogbookDefinition& definition) {
-    return ColumnNamesOf(definition).Upper;
-}
-
 } // namespace
 
 int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& name, bool last) {
@@ -494,12 +490,10 @@ std::string DeriveImportedField(const TLogbookDefinition& definition, const uint
     if (field == 2) {
         const std::string prefix =
             ColumnValue(definition, record, recordLength, FindLogColumn(definition, "CALLPREFIX"));
+        // The last column of any of the three names.
         int32_t suffixColumn = 0;
-        const std::array<std::string, ColumnCount>& names = UpperColumnNames(definition);
-        for (int32_t column = 1; column <= ColumnCount; ++column) {
-            const std::string& name = names[column - 1];
-            if (name == "SUFFIX" || name == "CALLSUFFIX" || name == "BESONDERES") suffixColumn = column;
-        }
+        for (const char* name : {"SUFFIX", "CALLSUFFIX", "BESONDERES"})
+            suffixColumn = std::max(suffixColumn, FindLogColumn(definition, name, true));
         const std::string suffix = ColumnValue(definition, record, recordLength, suffixColumn);
         if (!prefix.empty()) result = prefix + "/" + result;
         if (!suffix.empty()) result += "/" + suffix;
