@@ -363,6 +363,7 @@ void TImportProgress::Start(const std::string& text, int32_t max) {
         Label->SetVisible(true);
         Label->Repaint();
     }
+    Max = max;
     if (Bar != nullptr) {
         Bar->SetMin(0);
         Bar->SetMax(max);
@@ -373,6 +374,7 @@ void TImportProgress::Start(const std::string& text, int32_t max) {
 }
 
 void TImportProgress::SetMax(int32_t max) {
+    Max = max;
     if (Bar == nullptr) return;
     Bar->SetPosition(0);
     Bar->SetMax(max);
@@ -387,8 +389,10 @@ bool TProgressPace::Due() {
 }
 
 void TImportProgress::Step(int32_t position) {
-    // The clock is asked every 64 records only.
-    if ((position & 0x3f) != 0 || !Pace.Due()) return;
+    // The clock is asked every 64 records only; the last steps show whatever the clock says, so the
+    // bar ends full.
+    if ((position & 0x3f) != 0) return;
+    if (!Pace.Due() && position + 0x40 < Max) return;
     if (Bar != nullptr) Bar->SetPosition(position);
     LetImportMessagesThrough();
 }

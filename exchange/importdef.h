@@ -184,6 +184,7 @@ struct TImportProgress {
     TProgressBarControl* Bar = nullptr;
     TProgressLabelControl* Label = nullptr;
     TProgressPace Pace;
+    int32_t Max = 0;
     void Start(const std::string& text, int32_t max);
     void SetMax(int32_t max);
     void Step(int32_t position);

@@ -303,3 +303,24 @@ TEST_F(TReadersTest, SeededDamageToADbfFileEndsInAStatus) {
 }
 
 } // namespace
+
+// The bar moves at most every 40 ms, but it always ends on the last step a reading reaches.
+TEST(TImportProgressTest, TheBarStartsEmptyAndEndsOnTheLastStep) {
+    struct TBar final : TProgressBarControl {
+        std::vector<int32_t> Positions;
+        void SetMin(int32_t) override {}
+        void SetMax(int32_t) override {}
+        void SetPosition(int32_t value) override { Positions.push_back(value); }
+        void SetVisible(bool) override {}
+    } bar;
+    TImportProgress progress;
+    progress.Bar = &bar;
+    progress.Start("Lesen", 1000);
+    for (int32_t position = 0; position < 1000; ++position)
+        progress.Step(position);
+    ASSERT_GE(bar.Positions.size(), 3u);
+    EXPECT_EQ(bar.Positions.front(), 0);
+    EXPECT_EQ(bar.Positions.back(), 960);
+    // Far fewer paints than steps of 64 (a slow machine may let a few more through).
+    EXPECT_LT(bar.Positions.size(), 10u);
+}
