@@ -338,7 +338,11 @@ public:
         std::memcpy(CallListBuffer, it->second.data(), it->second.size());
         return true;
     }
-    void Keep(const std::string& home) { Records[PadStr(home, 10)] = CallListBufferBytes(); }
+    void Keep(const std::string& home) {
+        Records[PadStr(home, 10)] = CallListBufferBytes();
+        // Bounds the memory of a file of a million calls; the records added are found in the file.
+        if (Records.size() >= MaxKept) AddAll();
+    }
 
     void AddAll() {
         if (Records.empty() || CallListFile == nullptr) return;
@@ -361,6 +365,7 @@ public:
     }
 
 private:
+    static constexpr size_t MaxKept = 250000;
     std::unordered_map<std::string, std::string> Records;
 };
 
