@@ -471,36 +471,18 @@ struct TWriter {
     }
 };
 
-// The distances of a run by own and other locator: a logbook holds few own locators and the
-// other ones repeat.
-class TDistances {
-public:
-    const std::string& Text(const std::string& own, const std::string& locator) {
-        const auto [it, made] = Known.try_emplace(own + '\n' + locator);
-        if (made) {
-            double km = 0, bearing = 0, lon = 0;
-            if (!LocatorDistance(own, locator, km, bearing, lon)) km = 0;
-            it->second = FormatLongPicture("######", static_cast<int32_t>(std::lround(km)));
-        }
-        return it->second;
-    }
-
-private:
-    std::unordered_map<std::string, std::string> Known;
-};
-
-void WriteDistance(TDistances& distances) {
+void WriteDistance() {
     std::string locator = F(6).substr(0, 6);
     if (locator.empty()) locator = F(49);
-    std::string own;
+    double km = 0;
     if (TrimWhite(locator) != "JO51") {
-        own = F(42);
+        std::string own = F(42);
         if (own.empty()) own = GetShortStr(reinterpret_cast<const uint8_t*>(&ProjectRecord()) + 3418, 6);
         if (own.empty()) own = OwnLocator;
-    } else {
-        locator.clear(); // no distance
+        double bearing = 0, lon = 0;
+        if (!LocatorDistance(own, locator, km, bearing, lon)) km = 0;
     }
-    Put(68, distances.Text(own, locator));
+    Put(68, FormatLongPicture("######", static_cast<int32_t>(std::lround(km))));
 }
 
 void ShowResult(int32_t changes) {
@@ -655,7 +637,6 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     }
     TProgressPace pace;
     TNewCallListRecords newCallListRecords;
-    TDistances distances;
     int32_t counter = 0;
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
@@ -698,7 +679,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             write(options.Qth, 20, "QTH", old.Qth, v.Qth);
             write(options.Locator, 6, "Loc", old.Locator, v.Locator);
         }
-        WriteDistance(distances);
+        WriteDistance();
         UpdateQso(1, 1);
         DbShellStatus = 0;
         const TReconcileFieldCount second = CountReconciledFields(options);
@@ -721,7 +702,6 @@ struct TReconcileAhead::TState {
     bool PrefixesOpen = false, OwnOpen = false, SpecialOpen = false;
     TDxccEntries Entries;
     TPrefixAnswers Answers;
-    TDistances Distances;
     int32_t Logbook = 0;
 };
 
@@ -752,7 +732,7 @@ void TReconcileAhead::Prepare() {
         UniformForms(v);
     if (old.Iota != v.Iota) Put(10, v.Iota);
     if (old.Continent.empty() && !v.Continent.empty()) Put(5, v.Continent);
-    WriteDistance(State->Distances);
+    WriteDistance();
 }
 
 bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,
