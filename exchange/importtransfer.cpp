@@ -296,21 +296,20 @@ bool StoreCallListValues(const TSourceQso& q) {
     if (!OpenCallListFile()) return false;
     const std::string key = HomeCallKey(q.Call);
     CallListFile->ReadFind(1, key);
-    bool ok = true;
-    if (DbShellStatus != 0) {
+    // A new record is added with its values at once, rather than added empty and rewritten.
+    const bool found = DbShellStatus == 0;
+    if (!found) {
         CallListFile->ClearRecord();
         PutShortStr(CallListBuffer->Callsign, 14, TrimWhite(key));
-        CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
-        CallListFile->AddRecord();
-        ok = DbShellStatus == 0;
     }
-    if (ok) {
-        for (const auto& [tag, value] : q.CallListValues)
-            ListExtraFieldPut(tag, value);
-        CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+    for (const auto& [tag, value] : q.CallListValues)
+        ListExtraFieldPut(tag, value);
+    CallListFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallListBuffer)));
+    if (found)
         CallListFile->UpdateRecord();
-        ok = DbShellStatus == 0;
-    }
+    else
+        CallListFile->AddRecord();
+    const bool ok = DbShellStatus == 0;
     CloseCallListFile();
     return ok;
 }
