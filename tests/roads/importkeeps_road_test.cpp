@@ -40,21 +40,14 @@ class TImportKeepsRoadTest : public TRoadTest {
 protected:
     // Every QSO of the logbook after the program's end, by its key.
     std::vector<TKeptQso> ReadBack() {
-        EndProgram();
-        std::vector<TKeptQso> qsos;
-        WithLogbook([&] {
-            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
-                TKeptQso q;
-                GetQsoField(1, 2, 1, q.Call);
-                GetQsoField(1, 1, 1, q.Date);
-                GetQsoField(1, 44, 1, q.Time);
-                GetQsoField(1, 17, 1, q.Band);
-                GetQsoField(1, 15, 1, q.BandCode);
-                GetQsoField(1, 18, 1, q.Frequency);
-                qsos.push_back(q);
-            }
+        return ReadBackEach<TKeptQso>([](TKeptQso& q) {
+            GetQsoField(1, 2, 1, q.Call);
+            GetQsoField(1, 1, 1, q.Date);
+            GetQsoField(1, 44, 1, q.Time);
+            GetQsoField(1, 17, 1, q.Band);
+            GetQsoField(1, 15, 1, q.BandCode);
+            GetQsoField(1, 18, 1, q.Frequency);
         });
-        return qsos;
     }
 
     // "Logbuchimport" of an ADIF file into the current logbook; report: the reader's report is shown.

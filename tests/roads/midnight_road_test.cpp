@@ -76,19 +76,12 @@ class TMidnightRoadTest : public TEntryRoadFixture {
 protected:
     // Every QSO's times after the program's end, in the order of their numbers.
     std::vector<TQsoTimes> ReadBackTimes() {
-        EndProgram();
-        std::vector<TQsoTimes> qsos;
-        WithLogbook([&] {
-            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
-                TQsoTimes q;
-                GetQsoField(1, 2, 1, q.Call);
-                GetQsoField(1, 44, 1, q.Start);
-                GetQsoField(1, 28, 1, q.StartHM);
-                GetQsoField(1, 37, 1, q.End);
-                qsos.push_back(q);
-            }
+        return ReadBackEach<TQsoTimes>([](TQsoTimes& q) {
+            GetQsoField(1, 2, 1, q.Call);
+            GetQsoField(1, 44, 1, q.Start);
+            GetQsoField(1, 28, 1, q.StartHM);
+            GetQsoField(1, 37, 1, q.End);
         });
-        return qsos;
     }
 
     // The logbook exported to ADIF by the export engine, as the export window runs it.

@@ -35,19 +35,12 @@ protected:
     }
 
     std::vector<TStoredQso> ReadBackStored() {
-        EndProgram();
-        std::vector<TStoredQso> qsos;
-        WithLogbook([&] {
-            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
-                TStoredQso q;
-                GetQsoField(1, 2, 1, q.Call);
-                GetQsoField(1, 19, 1, q.Name);
-                GetQsoField(1, 18, 1, q.Freq);
-                GetQsoField(1, 36, 1, q.Via);
-                qsos.push_back(q);
-            }
+        return ReadBackEach<TStoredQso>([](TStoredQso& q) {
+            GetQsoField(1, 2, 1, q.Call);
+            GetQsoField(1, 19, 1, q.Name);
+            GetQsoField(1, 18, 1, q.Freq);
+            GetQsoField(1, 36, 1, q.Via);
         });
-        return qsos;
     }
 };
 

@@ -128,22 +128,27 @@ protected:
         QApplication::processEvents();
     }
 
-    // Every QSO of the logbook in the order of their numbers, read from the files after the program's
-    // end.
-    std::vector<TRoadQso> ReadBackLogbook() {
+    // Every QSO of the logbook in the order of their numbers, each read by read(qso) from the files
+    // after the program's end.
+    template <class TQso, class TRead>
+    std::vector<TQso> ReadBackEach(TRead read) {
         EndProgram();
-        std::vector<TRoadQso> qsos;
+        std::vector<TQso> qsos;
         WithLogbook([&] {
-            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
-                TRoadQso q;
-                GetQsoField(1, 2, 1, q.Call);
-                GetQsoField(1, 1, 1, q.Date);
-                GetQsoField(1, 44, 1, q.Time);
-                GetQsoField(1, 19, 1, q.Name);
-                qsos.push_back(q);
-            }
+            for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1))
+                read(qsos.emplace_back());
         });
         return qsos;
+    }
+
+    // Call, date, time and name of every QSO, read back after the program's end.
+    std::vector<TRoadQso> ReadBackLogbook() {
+        return ReadBackEach<TRoadQso>([](TRoadQso& q) {
+            GetQsoField(1, 2, 1, q.Call);
+            GetQsoField(1, 1, 1, q.Date);
+            GetQsoField(1, 44, 1, q.Time);
+            GetQsoField(1, 19, 1, q.Name);
+        });
     }
 
     // The operator's hands: keys and clicks go through Qt's event delivery to the control, as a
