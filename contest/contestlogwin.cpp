@@ -84,7 +84,14 @@ void ShowContestProgress(const std::string& title, int32_t position, int32_t max
 // ---- creation ----
 
 TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDefinition& definition)
-    : LogNumber(logNumber), FOwner(owner) {
+    : TContestLogWindow(owner, logNumber, &btnweitere) {
+    PlaceOwnControlsBefore(panelauswertung, {&btnweitere});
+    PlaceOwnControlsBefore(leFreq, {&lqsopartner, &lcallname, &leCall,    &eCall,  &lersts,    &eRSTs1,
+                                    &lRSTs1,      &eRSTs2,    &eRSTs3,    &eRSTs4, &lRSTs2,    &lerstr,
+                                    &eRSTr1,      &lRSTr1,    &lRST2Name, &eRSTr2, &lRST3Name, &eRSTr3,
+                                    &lRST4Name,   &eRSTr4,    &leCall2,   &eCall2});
+    PlaceOwnControlsBefore(panelButtons, {&listband, &listmode});
+    PlaceOwnControlsBefore(btnCallsuche, {&btnAuswertung});
     SetName("ContestLogStd");
     SetClientSize(1200, 760);
     SetKeyPreview(true);
@@ -342,7 +349,7 @@ TContestLogStd::~TContestLogStd() {
     timerzeit.SetEnabled(false);
     CloseQuery();
     if (Opened) {
-        LeaveListMode();
+        RestoreEntry();
         // The column widths go into the header first; the engine writes the score beside them.
         StoreColumnWidths();
         Brow.Hide();
@@ -604,14 +611,6 @@ void TContestLogStd::ScaleEntryPanel(TWinControl& control, double factor) {
     if (panelCAT.Width() < btnCATan.Width())
         panelCAT.SetBounds(panelCAT.Left() + panelCAT.Width() - btnCATan.Width(), panelCAT.Top(),
                            btnCATan.Width(), panelCAT.Height());
-}
-
-TContestFrame TContestLogStd::Frame() {
-    return {*this,           Image2,       MenueBeenden,        lCopyright,      &btnweitere,
-            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
-            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
-            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
-            PanelUnten};
 }
 
 void TContestLogStd::FormResize(TObject*) {
@@ -978,7 +977,7 @@ void TContestLogStd::MoveFocusOnEnter(TContestField field) {
 }
 
 void TContestLogStd::SetEntryMode(bool entry) {
-    if (entry && !EntryMode) LeaveListMode();
+    if (entry && !EntryMode) RestoreEntry();
     if (!entry && EntryMode) EnterListMode();
     EntryMode = entry;
     ShowContestEntryMode(Frame(), entry, "Contest-Logbuch",
@@ -991,12 +990,6 @@ void TContestLogStd::EnterListMode() {
     if (ContestLogFile == nullptr) return;
     FEntryQso = ContestQsoRec();
     FEntryQsoKept = true;
-}
-
-void TContestLogStd::LeaveListMode() {
-    if (!FEntryQsoKept || ContestLogFile == nullptr) return;
-    ContestQsoRec() = FEntryQso;
-    FEntryQsoKept = false;
 }
 
 void TContestLogStd::panelEingabeClick(TObject*) {
@@ -1281,7 +1274,7 @@ void TContestLogStd::ChangeLoggedQso(TkdBrow& browser) {
     browser.GotoKey(key, ContestLogFile->CurrentRef());
     browser.Refresh();
     ShowScore();
-    if (own && EntryMode) LeaveListMode();
+    if (own && EntryMode) RestoreEntry();
 }
 
 bool TContestLogStd::DeleteLoggedQso(TkdBrow& browser) {

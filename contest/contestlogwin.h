@@ -15,6 +15,7 @@
 #include "components/kdedit.h"
 #include "contest/contestdef.h"
 #include "contest/contestframe.h"
+#include "contest/contestlogwindow.h"
 #include "contest/contestlayout.h"
 #include "contest/contestlogger.h"
 #include "platform/vcl/controls.h"
@@ -30,19 +31,15 @@
 #include <utility>
 #include <vector>
 
-class TContestLogStd : public TForm {
+class TContestLogStd : public TContestLogWindow {
 public:
     // owner: the contest module window, hidden while this one is shown (may be nullptr).
     TContestLogStd(TForm* owner, int32_t logNumber, const TContestDefinition& definition);
     ~TContestLogStd() override;
 
-    TPaintBox Image2{this};
-    TLabel MenueBeenden{this};
-    TLabel lCopyright{this};
     TButton btnweitere{this};
 
     // The score table: per band QSOs, multipliers and points, then the totals.
-    TPanel panelauswertung{this};
     TLabel lAuswTitel{&panelauswertung};
     TLabel lAuswQso{&panelauswertung};
     TLabel lAuswMulti{&panelauswertung};
@@ -52,11 +49,7 @@ public:
     TLabel Label20{&panelauswertung}; // P Punkte
     TLabel Label21{&panelauswertung}; // S Pkt.
 
-    TPanel panelContLog{this};
-    TPanel panelObenUntergrund{&panelContLog};
-    TPanel panelOben{&panelObenUntergrund};
-    TPanel panelEingabe{&panelOben};
-    // Entry fields and their captions.
+    // Entry fields and their captions; those up to eCall2 stand before the shared ones.
     TLabel lqsopartner{&panelEingabe};
     TLabel lcallname{&panelEingabe};
     TLabel leCall{&panelEingabe};
@@ -79,22 +72,6 @@ public:
     TkdEdit eRSTr4{&panelEingabe};
     TLabel leCall2{&panelEingabe};
     TkdEdit eCall2{&panelEingabe};
-    TLabel leFreq{&panelEingabe};
-    TkdEdit eFreq{&panelEingabe};
-    TLabel leName{&panelEingabe};
-    TkdEdit eName{&panelEingabe};
-    TLabel leQTH{&panelEingabe};
-    TkdEdit eQTH{&panelEingabe};
-    TLabel leDatum{&panelEingabe};
-    TkdEdit eDatum{&panelEingabe};
-    TLabel lDatum{&panelEingabe};
-    TLabel lezeit{&panelEingabe};
-    TkdEdit ezeit{&panelEingabe};
-    TLabel lZeit{&panelEingabe};
-    TLabel leMode{&panelEingabe};
-    TLabel lMode{&panelEingabe};
-    TLabel leband{&panelEingabe};
-    TLabel lband{&panelEingabe};
     TLabel lCall{&panelEingabe};
     TLabel leNummer{&panelEingabe};
     TLabel lNummer{&panelEingabe};
@@ -113,34 +90,9 @@ public:
     TListBox listband{&panelEingabe};
     TListBox listmode{&panelEingabe};
 
-    TPanel panelButtons{&panelOben};
-    TButton btnClear{&panelButtons};
-    TButton btnSpeichern{&panelButtons};
-    TButton btnMode{&panelButtons};
-    TButton btnBand{&panelButtons};
-    TButton btnListe{&panelButtons};
-    TButton btnKorrektur{&panelButtons};
-    TButton btnNotiz{&panelButtons};
-    TButton btnNameqth{&panelButtons};
+    // Before btnCallsuche.
     TButton btnAuswertung{&panelButtons};
-    TButton btnCallsuche{&panelButtons};
-    TButton btnHilfe{&panelButtons};
-    TButton btnbeenden{&panelButtons};
-    TButton btndefault{&panelButtons};
-    TLabel lglobcall2{&panelButtons};
-    TLabel lglobcall3{&panelButtons};
-    TLabel lglobcall1{&panelButtons};
 
-    TPanel panelLog{&panelContLog};
-    TPanel PanelDXOben{&panelLog};
-    TLabel lContestCaption{&PanelDXOben};
-    TkdBrow Brow{&panelLog};
-    TPanel PanelUnten{&panelLog};
-    TButton btnBandliste{&PanelUnten};
-    TButton btnAendern{&PanelUnten};
-    TButton btnLoeschen{&PanelUnten};
-
-    TTimer timerzeit;
     TTimer TimerCAT;
 
     // ---- events ----
@@ -218,14 +170,7 @@ public:
     // ---- state ----
     std::unique_ptr<TContestLogger> Logger;
     TContestLayout Layout;
-    int32_t LogNumber;
-    bool Opened = false;
-    bool EntryMode = true;
-    bool EnterPressed = false;
     bool CatTimerPolling = false;
-    TControl* ListReturnControl = nullptr;
-    // The correction list's bounds in this window: left, top, width, height (width 0: none kept).
-    std::array<int, 4> CorrectionListBounds{};
 
     // ---- windows of other parts (nullptr: the command does nothing) ----
     // The QSO edit dialog over the QSO in the log's buffer, filled from and read back into edit; the
@@ -244,7 +189,6 @@ private:
         TkdEdit* Edit;
         TLabel* Caption;
     };
-    TContestFrame Frame();
     void SetupWindow();
     void LayoutEntryLine();
     void FlowEntryLine();
@@ -258,7 +202,6 @@ private:
     void FocusCallField();
     void MoveFocusOnEnter(TContestField field);
     void EnterListMode();
-    void LeaveListMode();
     void CloseQuery();
     bool WrapButtonRow();
     std::vector<TFieldControls> FFields;
@@ -266,15 +209,9 @@ private:
     int FEntryHeight = 0;
     std::vector<std::unique_ptr<TLabel>> FMultLabels;
     std::vector<std::unique_ptr<TLabel>> FBandTable;
-    TForm* FOwner;
-    bool FOwnerWasVisible = false;
-    bool FFilling = false;
-    bool FSkipExit = false;
     bool FClosing = false;
     // The design places of the tool buttons, taken back while the row fits in one line.
     std::vector<std::pair<TButton*, int>> FButtonLefts;
-    TContestQsoRec FEntryQso{};
-    bool FEntryQsoKept = false;
 };
 
 // The open general logging window, nullptr when none.

@@ -112,7 +112,14 @@ TColor CellColour(TWagCellLook look) {
 // ---- creation ----
 
 TContestLogWAG::TContestLogWAG(TForm* owner, int32_t logNumber, char entrantKind)
-    : LogNumber(logNumber), EntrantKind(entrantKind), FOwner(owner) {
+    : TContestLogWindow(owner, logNumber, nullptr), EntrantKind(entrantKind) {
+    PlaceOwnControlsBefore(leFreq, {&leCall, &eCall, &lCall, &lcallname, &lersts, &eRSTs1, &lRSTs1, &eRSTs2,
+                                    &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &eRSTr2, &lRSTr2, &leCall2, &eCall2,
+                                    &lCall2, &lewagcall, &ewagcall});
+    PlaceOwnControlsBefore(panelButtons, {&listband});
+    PlaceOwnControlsBefore(btnHilfe, {&btnauswertung});
+    PlaceOwnControlsBefore(PanelUnten, {&BrowCluster});
+    PlaceOwnControlsBefore(btnBandliste, {&radiounten});
     SetName("ContestLogWAG");
     SetClientSize(1200, 780);
     SetKeyPreview(true);
@@ -395,7 +402,7 @@ TContestLogWAG::~TContestLogWAG() {
     if (!WagClusterServices.KeepLink && ClusterOpened && WagClusterServices.Disconnect != nullptr)
         WagClusterServices.Disconnect();
     if (Opened) {
-        LeaveListMode();
+        RestoreEntry();
         // 2. the column widths of the log browser
         SaveLogColumnWidths();
         Brow.Hide();
@@ -671,14 +678,6 @@ void TContestLogWAG::FormResize(TObject*) {
 
 void TContestLogWAG::panelButtonsResize(TObject*) {
     AlignContestButtonRow(Frame(), {&btnauswertung, &btnCallsuche});
-}
-
-TContestFrame TContestLogWAG::Frame() {
-    return {*this,           Image2,       MenueBeenden,        lCopyright,      nullptr,
-            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
-            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
-            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
-            PanelUnten};
 }
 
 void TContestLogWAG::btnendeClick(TObject*) {
@@ -1389,7 +1388,7 @@ void TContestLogWAG::timerzeitTimer(TObject*) {
 // ---- entry and list mode ----
 
 void TContestLogWAG::SetEntryMode(bool entry) {
-    if (entry && !EntryMode) LeaveListMode();
+    if (entry && !EntryMode) RestoreEntry();
     if (!entry && EntryMode) EnterListMode();
     EntryMode = entry;
     btnauswertung.SetVisible(entry);
@@ -1405,14 +1404,7 @@ void TContestLogWAG::SetEntryMode(bool entry) {
 void TContestLogWAG::EnterListMode() {
     if (ContestLogFile == nullptr || FEntryQsoKept) return;
     TakeEntry();
-    FEntryQso = ContestQsoRec();
-    FEntryQsoKept = true;
-}
-
-void TContestLogWAG::LeaveListMode() {
-    if (!FEntryQsoKept || ContestLogFile == nullptr) return;
-    ContestQsoRec() = FEntryQso;
-    FEntryQsoKept = false;
+    KeepEntryAside();
 }
 
 void TContestLogWAG::panelEingabeClick(TObject*) {

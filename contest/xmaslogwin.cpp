@@ -153,7 +153,11 @@ void StoreDokInCallList(const TContestQsoRec& q) {
 
 // ---- creation ----
 
-TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(logNumber), FOwner(owner) {
+TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
+    : TContestLogWindow(owner, logNumber, &btnweitere) {
+    PlaceOwnControlsBefore(panelauswertung, {&btnweitere});
+    PlaceOwnControlsBefore(leFreq, {&lcallname, &leCall, &eCall, &lersts, &eRSTs1, &lRSTs1, &lersts2, &eRSTs2,
+                                    &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &lerstr2, &eRSTr2});
     SetName("ContestLogXMAS");
     SetClientSize(1200, 800);
     SetKeyPreview(true);
@@ -509,14 +513,6 @@ void TContestLogXMAS::FormShow(TObject*) {
 
 void TContestLogXMAS::ScaleEntryPanel(TWinControl& control, double factor) {
     ScaleContestEntryPanel(*this, control, factor);
-}
-
-TContestFrame TContestLogXMAS::Frame() {
-    return {*this,           Image2,       MenueBeenden,        lCopyright,      &btnweitere,
-            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
-            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
-            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
-            PanelUnten};
 }
 
 void TContestLogXMAS::FormResize(TObject*) {
@@ -1106,7 +1102,7 @@ void TContestLogXMAS::ShowTotals() {
 void TContestLogXMAS::timerzeitTimer(TObject*) {
     if (!Opened || ContestLogFile == nullptr) return;
     // In list mode the entry waits aside; the list owns the buffer.
-    TContestQsoRec& q = FEntryKept ? FEntryQso : ContestQsoRec();
+    TContestQsoRec& q = FEntryQsoKept ? FEntryQso : ContestQsoRec();
     FFilling = true;
     if (Header.AutoDate != 0) {
         q.QsoDate = UtcTodayDayNumber();
@@ -1159,18 +1155,6 @@ void TContestLogXMAS::SetEntryMode(bool entry) {
                          {&btnClear, &btnListe, &btnMode, &btnBand, &btnNameqth, &btnCallsuche, &btnbeenden,
                           &btnKorrektur, &btnNotiz},
                          {&btnBandliste, &btnAendern, &btnLoeschen});
-}
-
-void TContestLogXMAS::KeepEntryAside() {
-    if (ContestLogFile == nullptr || FEntryKept) return;
-    FEntryQso = ContestQsoRec();
-    FEntryKept = true;
-}
-
-void TContestLogXMAS::RestoreEntry() {
-    if (!FEntryKept || ContestLogFile == nullptr) return;
-    ContestQsoRec() = FEntryQso;
-    FEntryKept = false;
 }
 
 void TContestLogXMAS::panelEingabeClick(TObject*) {
@@ -1258,7 +1242,7 @@ void TContestLogXMAS::AfterLogChange(char band) {
         Logger.LoadMultipliers(false);
     }
     NextNumbers(band);
-    TContestQsoRec& entry = FEntryKept ? FEntryQso : ContestQsoRec();
+    TContestQsoRec& entry = FEntryQsoKept ? FEntryQso : ContestQsoRec();
     entry.Serial = NextSerial;
     entry.BandSerial = NextBandSerial;
     entry.BandSerial2 = NextBandSerial2;

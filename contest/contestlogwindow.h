@@ -1,0 +1,112 @@
+// The part the logging windows of the general, the WAG and the Christmas contest have in common: the
+// controls of the frame (contestframe.h), the entry cells of frequency, name, QTH, date, time, mode
+// and band, the tool buttons all three have, the log list with its three buttons, and the QSO under
+// entry, kept aside while the list is used.
+//
+// These controls exist before the window's own ones; each window puts its own controls that stand
+// before them in its order back in their place (PlaceOwnControlsBefore), so that Tab and the stacking
+// of overlapping controls follow each window's own order.
+#pragma once
+
+#include "components/kdbrow.h"
+#include "components/kdedit.h"
+#include "contest/contestframe.h"
+#include "contest/contestrec.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/timers.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+class TContestLogWindow : public TForm {
+public:
+    TPaintBox Image2{this};
+    TLabel MenueBeenden{this};
+    TLabel lCopyright{this};
+    TPanel panelauswertung{this};
+
+    TPanel panelContLog{this};
+    TPanel panelObenUntergrund{&panelContLog};
+    TPanel panelOben{&panelObenUntergrund};
+    TPanel panelEingabe{&panelOben};
+    TLabel leFreq{&panelEingabe};
+    TkdEdit eFreq{&panelEingabe};
+    TLabel leName{&panelEingabe};
+    TkdEdit eName{&panelEingabe};
+    TLabel leQTH{&panelEingabe};
+    TkdEdit eQTH{&panelEingabe};
+    TLabel leDatum{&panelEingabe};
+    TkdEdit eDatum{&panelEingabe};
+    TLabel lDatum{&panelEingabe};
+    TLabel lezeit{&panelEingabe};
+    TkdEdit ezeit{&panelEingabe};
+    TLabel lZeit{&panelEingabe};
+    TLabel leMode{&panelEingabe};
+    TLabel lMode{&panelEingabe};
+    TLabel leband{&panelEingabe};
+    TLabel lband{&panelEingabe};
+
+    TPanel panelButtons{&panelOben};
+    TButton btnClear{&panelButtons};
+    TButton btnSpeichern{&panelButtons};
+    TButton btnMode{&panelButtons};
+    TButton btnBand{&panelButtons};
+    TButton btnListe{&panelButtons};
+    TButton btnKorrektur{&panelButtons};
+    TButton btnNotiz{&panelButtons};
+    TButton btnNameqth{&panelButtons};
+    TButton btnCallsuche{&panelButtons};
+    TButton btnHilfe{&panelButtons};
+    TButton btnbeenden{&panelButtons};
+    TButton btndefault{&panelButtons};
+    TLabel lglobcall2{&panelButtons};
+    TLabel lglobcall3{&panelButtons};
+    TLabel lglobcall1{&panelButtons};
+
+    TPanel panelLog{&panelContLog};
+    TPanel PanelDXOben{&panelLog};
+    TLabel lContestCaption{&PanelDXOben};
+    TkdBrow Brow{&panelLog};
+    TPanel PanelUnten{&panelLog};
+    TButton btnBandliste{&PanelUnten};
+    TButton btnAendern{&PanelUnten};
+    TButton btnLoeschen{&PanelUnten};
+
+    TTimer timerzeit;
+
+    int32_t LogNumber;
+    bool Opened = false;
+    bool EntryMode = true;
+    bool EnterPressed = false;
+    // Where the focus goes back to when the list is left.
+    TControl* ListReturnControl = nullptr;
+    // The correction list's bounds in this window: left, top, width, height (width 0: none kept).
+    std::array<int, 4> CorrectionListBounds{};
+
+protected:
+    // owner: the contest module window, hidden while this one is shown (may be nullptr); more: the
+    // window's "weitere Programme" (nullptr: none).
+    TContestLogWindow(TForm* owner, int32_t logNumber, TButton* more);
+
+    TContestFrame Frame();
+    // The window's own controls, in its order, go right before anchor (a control of this base): below
+    // it in the stacking where they share its parent, and in the Tab order before the first control of
+    // this base from the anchor on that takes the focus. The window calls it in its own order.
+    void PlaceOwnControlsBefore(const TControl& anchor, std::initializer_list<TControl*> own);
+    // The QSO under entry aside while the list reads its rows into the buffer, and back (once each).
+    void KeepEntryAside();
+    void RestoreEntry();
+
+    TForm* FOwner;
+    bool FOwnerWasVisible = false;
+    bool FFilling = false;
+    bool FSkipExit = false;
+    TContestQsoRec FEntryQso{};
+    bool FEntryQsoKept = false;
+
+private:
+    TButton* FMore;
+};
