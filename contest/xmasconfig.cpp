@@ -46,30 +46,7 @@ void PrintXmasOutput(uint8_t code) {
 }
 
 void FileXmasOutput(uint8_t code) {
-    const TContestFileOutput* output = ContestFileOutput(code);
-    if (output == nullptr) return;
-    const std::string name = ContestOutputFileName(code);
-    std::string path;
-    if (!AskConfigOutputPath(ContestOutputQuestion(code), output->FilterText + name, name,
-                             std::string(output->Extension).substr(1), path))
-        return;
-    switch (WriteXmasOutputFile(code, path)) {
-    case TContestFileResult::NotCreated:
-        ShowInfo(ContestCannotCreateText(path));
-        return;
-    case TContestFileResult::WriteFailed:
-        ShowInfo(ContestCannotWriteText(path));
-        break;
-    case TContestFileResult::Complete:
-        if (output->SuccessMessage) ShowInfo(ContestOutputCreatedText(code));
-        break;
-    case TContestFileResult::Incomplete:
-        break;
-    }
-    if (output->Viewer) {
-        Twagdatei viewer(path);
-        viewer.ShowModal();
-    }
+    RunContestFileOutput(code, [code](const std::string& path) { return WriteXmasOutputFile(code, path); });
 }
 
 } // namespace
