@@ -4,6 +4,7 @@
 
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/qtext.h"
 
 #include <QWidget>
 
@@ -39,26 +40,36 @@ inline std::vector<std::string> TabChain(const TForm& form) {
     return chain;
 }
 
-// Every pair of named controls on one parent whose places overlap: "upper over lower", sorted.
+// A control by its name, or where it has none by its class and text: "TGroupBox(Mode)".
+inline std::string ControlLabel(const TControl& c) {
+    if (!c.Name().empty()) return c.Name();
+    QString text = c.Handle()->property("text").toString();
+    if (text.isEmpty()) text = c.Handle()->property("title").toString();
+    return c.ClassName() + "(" + FromQt(text) + ")";
+}
+
+// Every pair of controls on one parent whose places overlap: "upper over lower", sorted.
 inline std::vector<std::string> OverlapStacking(const TForm& form) {
+    std::map<const QWidget*, std::string> labels;
+    for (const TControl* c : form.Components())
+        labels[c->Handle()] = ControlLabel(*c);
     std::vector<std::string> pairs;
-    const auto names = ControlNames(form);
     std::vector<const QWidget*> parents{form.Handle()};
     for (const TControl* c : form.Components())
         parents.push_back(c->Handle());
     for (const QWidget* parent : parents) {
-        std::vector<const QWidget*> named;
+        std::vector<const QWidget*> children;
         for (const QObject* child : parent->children()) {
             const auto* w = qobject_cast<const QWidget*>(child);
-            if (w == nullptr) continue;
-            const auto found = names.find(w);
-            if (found != names.end() && !found->second.empty()) named.push_back(w);
+            if (w != nullptr && labels.count(w) != 0) children.push_back(w);
         }
         // Children stand bottom first.
-        for (size_t i = 0; i < named.size(); ++i)
-            for (size_t j = i + 1; j < named.size(); ++j)
-                if (named[i]->geometry().intersects(named[j]->geometry()))
-                    pairs.push_back(names.at(named[j]) + " over " + names.at(named[i]));
+        for (size_t i = 0; i < children.size(); ++i)
+            for (size_t j = i + 1; j < children.size(); ++j)
+                // Two controls of one label (the multiplier cells) tell nothing of the order.
+                if (children[i]->geometry().intersects(children[j]->geometry()) &&
+                    labels.at(children[i]) != labels.at(children[j]))
+                    pairs.push_back(labels.at(children[j]) + " over " + labels.at(children[i]));
     }
     std::sort(pairs.begin(), pairs.end());
     return pairs;
