@@ -85,13 +85,13 @@ void ShowContestProgress(const std::string& title, int32_t position, int32_t max
 
 TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDefinition& definition)
     : TContestLogWindow(owner, logNumber, &btnweitere) {
-    PlaceOwnControlsBefore(panelauswertung, {&btnweitere});
-    PlaceOwnControlsBefore(leFreq, {&lqsopartner, &lcallname, &leCall,    &eCall,  &lersts,    &eRSTs1,
-                                    &lRSTs1,      &eRSTs2,    &eRSTs3,    &eRSTs4, &lRSTs2,    &lerstr,
-                                    &eRSTr1,      &lRSTr1,    &lRST2Name, &eRSTr2, &lRST3Name, &eRSTr3,
-                                    &lRST4Name,   &eRSTr4,    &leCall2,   &eCall2});
-    PlaceOwnControlsBefore(panelButtons, {&listband, &listmode});
-    PlaceOwnControlsBefore(btnCallsuche, {&btnAuswertung});
+    PlaceControlsBefore(*this, panelauswertung, {&btnweitere});
+    PlaceControlsBefore(*this, leFreq, {&lqsopartner, &lcallname, &leCall,    &eCall,  &lersts,    &eRSTs1,
+                                        &lRSTs1,      &eRSTs2,    &eRSTs3,    &eRSTs4, &lRSTs2,    &lerstr,
+                                        &eRSTr1,      &lRSTr1,    &lRST2Name, &eRSTr2, &lRST3Name, &eRSTr3,
+                                        &lRST4Name,   &eRSTr4,    &leCall2,   &eCall2});
+    PlaceControlsBefore(*this, panelButtons, {&listband, &listmode});
+    PlaceControlsBefore(*this, btnCallsuche, {&btnAuswertung});
     SetName("ContestLogStd");
     SetClientSize(1200, 760);
     SetKeyPreview(true);

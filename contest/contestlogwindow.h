@@ -4,8 +4,8 @@
 // entry, kept aside while the list is used.
 //
 // These controls exist before the window's own ones; each window puts its own controls that stand
-// before them in its order back in their place (PlaceOwnControlsBefore), so that Tab and the stacking
-// of overlapping controls follow each window's own order.
+// before them in its order back in their place (PlaceControlsBefore), so that Tab and the stacking of
+// overlapping controls follow each window's own order.
 #pragma once
 
 #include "components/kdbrow.h"
@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 
 class TContestLogWindow : public TForm {
 public:
@@ -92,10 +91,6 @@ protected:
     TContestLogWindow(TForm* owner, int32_t logNumber, TButton* more);
 
     TContestFrame Frame();
-    // The window's own controls, in its order, go right before anchor (a control of this base): below
-    // it in the stacking where they share its parent, and in the Tab order before the first control of
-    // this base from the anchor on that takes the focus. The window calls it in its own order.
-    void PlaceOwnControlsBefore(const TControl& anchor, std::initializer_list<TControl*> own);
     // The QSO under entry aside while the list reads its rows into the buffer, and back (once each).
     void KeepEntryAside();
     void RestoreEntry();

@@ -113,13 +113,14 @@ TColor CellColour(TWagCellLook look) {
 
 TContestLogWAG::TContestLogWAG(TForm* owner, int32_t logNumber, char entrantKind)
     : TContestLogWindow(owner, logNumber, nullptr), EntrantKind(entrantKind) {
-    PlaceOwnControlsBefore(leFreq, {&leCall, &eCall, &lCall, &lcallname, &lersts, &eRSTs1, &lRSTs1, &eRSTs2,
-                                    &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &eRSTr2, &lRSTr2, &leCall2, &eCall2,
-                                    &lCall2, &lewagcall, &ewagcall});
-    PlaceOwnControlsBefore(panelButtons, {&listband});
-    PlaceOwnControlsBefore(btnHilfe, {&btnauswertung});
-    PlaceOwnControlsBefore(PanelUnten, {&BrowCluster});
-    PlaceOwnControlsBefore(btnBandliste, {&radiounten});
+    PlaceControlsBefore(*this, leFreq,
+                        {&leCall, &eCall, &lCall, &lcallname, &lersts, &eRSTs1, &lRSTs1, &eRSTs2, &lRSTs2,
+                         &lerstr, &eRSTr1, &lRSTr1, &eRSTr2, &lRSTr2, &leCall2, &eCall2, &lCall2, &lewagcall,
+                         &ewagcall});
+    PlaceControlsBefore(*this, panelButtons, {&listband});
+    PlaceControlsBefore(*this, btnHilfe, {&btnauswertung});
+    PlaceControlsBefore(*this, PanelUnten, {&BrowCluster});
+    PlaceControlsBefore(*this, btnBandliste, {&radiounten});
     SetName("ContestLogWAG");
     SetClientSize(1200, 780);
     SetKeyPreview(true);

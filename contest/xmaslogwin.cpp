@@ -155,9 +155,10 @@ void StoreDokInCallList(const TContestQsoRec& q) {
 
 TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
     : TContestLogWindow(owner, logNumber, &btnweitere) {
-    PlaceOwnControlsBefore(panelauswertung, {&btnweitere});
-    PlaceOwnControlsBefore(leFreq, {&lcallname, &leCall, &eCall, &lersts, &eRSTs1, &lRSTs1, &lersts2, &eRSTs2,
-                                    &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &lerstr2, &eRSTr2});
+    PlaceControlsBefore(*this, panelauswertung, {&btnweitere});
+    PlaceControlsBefore(*this, leFreq,
+                        {&lcallname, &leCall, &eCall, &lersts, &eRSTs1, &lRSTs1, &lersts2, &eRSTs2, &lRSTs2,
+                         &lerstr, &eRSTr1, &lRSTr1, &lerstr2, &eRSTr2});
     SetName("ContestLogXMAS");
     SetClientSize(1200, 800);
     SetKeyPreview(true);
