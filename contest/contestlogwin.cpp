@@ -217,32 +217,12 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     eFreq.SetPictureMask("#####,####");
 
     // Value labels.
-    SetUpContestLabels({
-        {&lRSTs1, "lRSTs1", "", ContestValueTag},
-        {&lRSTs2, "lRSTs2", "", ContestValueTag},
-        {&lRSTr1, "lRSTr1", "", ContestValueTag},
-        {&lDatum, "lDatum", "", ContestValueTag},
-        {&lZeit, "lZeit", "", ContestValueTag},
-        {&lMode, "lMode", "", ContestValueTag},
-        {&lband, "lband", "", ContestValueTag},
-        {&lCall, "lCall", "", ContestValueTag},
-        {&lNummer, "lNummer", "", ContestValueTag},
-        {&lqso, "lqso", "", ContestValueTag},
-        {&lmulti, "lmulti", "", ContestValueTag},
-        {&lPunkte, "lPunkte", "", ContestValueTag},
-        {&leMode, "leMode", "Mode", 0},
-        {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "Nr.", 0},
-        {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},
-        {&lePunkte, "lePunkte", "Punkte", 0},
-        {&lqsopartner, "lqsopartner", "QSO-Partner", 0},
-        {&lcallname, "lcallname", "", ContestValueTag},
-    });
-    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogStd::lQSLsClick));
+    SetUpEntryLabels(
+        {lcallname, lRSTs1, lRSTs2, lRSTr1, leNummer, lNummer, leqso, lqso, lemulti, lmulti, lePunkte,
+         lPunkte, lQSLs, lenter, panelmulties},
+        "Nr.", BindEvent(this, &TContestLogStd::lQSLsClick),
+        {{&lCall, "lCall", "", ContestValueTag}, {&lqsopartner, "lqsopartner", "QSO-Partner", 0}});
 
-    panelmulties.SetName("panelmulties");
-    panelmulties.SetBevelOuter(bvLowered);
     // The cells are numbered by their tags.
     BuildContestMultCells(
         panelmulties,

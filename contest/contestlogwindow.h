@@ -19,6 +19,15 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+
+// The value labels and captions of the entry line that every window has, each in its own order.
+struct TContestEntryLabels {
+    TLabel &lcallname, &lRSTs1, &lRSTs2, &lRSTr1;
+    TLabel &leNummer, &lNummer, &leqso, &lqso, &lemulti, &lmulti, &lePunkte, &lPunkte;
+    TLabel &lQSLs, &lenter;
+    TPanel& panelmulties;
+};
 
 class TContestLogWindow : public TForm {
 public:
@@ -91,6 +100,10 @@ protected:
     TContestLogWindow(TForm* owner, int32_t logNumber, TButton* more);
 
     TContestFrame Frame();
+    // Names, captions and colours of the entry line's labels: those of this base, the shared ones
+    // (numberCaption over the number; a click on the QSL label runs onQslClick) and the window's own.
+    void SetUpEntryLabels(const TContestEntryLabels& shared, const char* numberCaption,
+                          const TNotifyEvent& onQslClick, std::initializer_list<TContestLabelDef> own);
     // The QSO under entry aside while the list reads its rows into the buffer, and back (once each).
     void KeepEntryAside();
     void RestoreEntry();

@@ -238,36 +238,15 @@ void TContestLogWAG::BuildControls() {
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
 
-    SetUpContestLabels({
-        {&lCall, "lCall", "", ContestValueTag},
-        {&lRSTs1, "lRSTs1", "", ContestValueTag},
-        {&lRSTs2, "lRSTs2", "", ContestValueTag},
-        {&lRSTr1, "lRSTr1", "", ContestValueTag},
-        {&lRSTr2, "lRSTr2", "", ContestValueTag},
-        {&lCall2, "lCall2", "", ContestValueTag},
-        {&lDatum, "lDatum", "", ContestValueTag},
-        {&lZeit, "lZeit", "", ContestValueTag},
-        {&lMode, "lMode", "", ContestValueTag},
-        {&lband, "lband", "", ContestValueTag},
-        {&lNummer, "lNummer", "", ContestValueTag},
-        {&lqso, "lqso", "", ContestValueTag},
-        {&lmulti, "lmulti", "", ContestValueTag},
-        {&lPunkte, "lPunkte", "", ContestValueTag},
-        {&lbandzeit, "lbandzeit", "", ContestValueTag},
-        {&lcallname, "lcallname", "", ContestValueTag},
-        {&leMode, "leMode", "Mode", 0},
-        {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "QSO", 0},
-        {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},
-        {&lePunkte, "lePunkte", "Punkte", 0},
-        {&leBandzeit, "leBandzeit", "im Band:", 0},
-    });
+    SetUpEntryLabels({lcallname, lRSTs1, lRSTs2, lRSTr1, leNummer, lNummer, leqso, lqso, lemulti, lmulti,
+                      lePunkte, lPunkte, lQSLs, lenter, panelmulties},
+                     "QSO", BindEvent(this, &TContestLogWAG::lQSLsClick),
+                     {{&lCall, "lCall", "", ContestValueTag},
+                      {&lRSTr2, "lRSTr2", "", ContestValueTag},
+                      {&lCall2, "lCall2", "", ContestValueTag},
+                      {&lbandzeit, "lbandzeit", "", ContestValueTag},
+                      {&leBandzeit, "leBandzeit", "im Band:", 0}});
     lcallname.Font().SetSize(9);
-    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogWAG::lQSLsClick));
-
-    panelmulties.SetName("panelmulties");
-    panelmulties.SetBevelOuter(bvLowered);
 
     listband.SetName("listband");
     listband.Hide();

@@ -264,31 +264,11 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
     eFreq.SetPictureMask("#####,####");
     eRSTs2.Hide();
 
-    SetUpContestLabels({
-        {&lRSTs1, "lRSTs1", "", ContestValueTag},
-        {&lRSTs2, "lRSTs2", "", ContestValueTag},
-        {&lRSTr1, "lRSTr1", "", ContestValueTag},
-        {&lDatum, "lDatum", "", ContestValueTag},
-        {&lZeit, "lZeit", "", ContestValueTag},
-        {&lMode, "lMode", "", ContestValueTag},
-        {&lband, "lband", "", ContestValueTag},
-        {&lNummer, "lNummer", "", ContestValueTag},
-        {&lqso, "lqso", "", ContestValueTag},
-        {&lmulti, "lmulti", "", ContestValueTag},
-        {&lPunkte, "lPunkte", "", ContestValueTag},
-        {&leMode, "leMode", "Mode", 0},
-        {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "Nr.", 0},
-        {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},
-        {&lePunkte, "lePunkte", "Punkte", 0},
-        {&lcallname, "lcallname", "", ContestValueTag},
-    });
-    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogXMAS::lQSLsClick));
+    SetUpEntryLabels({lcallname, lRSTs1, lRSTs2, lRSTr1, leNummer, lNummer, leqso, lqso, lemulti, lmulti,
+                      lePunkte, lPunkte, lQSLs, lenter, panelmulties},
+                     "Nr.", BindEvent(this, &TContestLogXMAS::lQSLsClick), {});
     lenter.SetCaption(LangStr("<ET> = speichern als", "<ET> = save as"));
 
-    panelmulties.SetName("panelmulties");
-    panelmulties.SetBevelOuter(bvLowered);
     BuildContestMultCells(panelmulties,
                           {MultPanelLeft, 4, MultColumns, MultRows, MultCellWidth, MultCellHeight, 2, 8, ".",
                            ContestFixedTag, false},
