@@ -89,7 +89,7 @@ void BuildContestPanels(const TContestFrame& frame, int logPanelHeight, int entr
     frame.panelOben.SetBounds(0, 0, 970, entryPanelHeight + buttonPanelHeight);
 }
 
-void PlaceContestButtons(std::initializer_list<TContestButtonDef> buttons, int left, int top) {
+void PlaceContestButtons(const std::vector<TContestButtonDef>& buttons, int left, int top) {
     for (const TContestButtonDef& b : buttons) {
         b.Button->SetName(b.Name);
         b.Button->SetCaption(b.Caption);

@@ -74,7 +74,7 @@ struct TContestButtonDef {
     int Width;
     bool Hidden = false;
 };
-void PlaceContestButtons(std::initializer_list<TContestButtonDef> buttons, int left, int top);
+void PlaceContestButtons(const std::vector<TContestButtonDef>& buttons, int left, int top);
 // The hidden default button and the own call three times, one pixel apart, in the colours given.
 void BuildOwnCallLabels(const TContestFrame& frame, int width, TColor colour1, TColor colour2,
                         TColor colour3);

@@ -264,27 +264,9 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     };
 
     // ---- tool buttons ----
-    PlaceContestButtons(
-        {
-            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogStd::btnClearClick), 70},
-            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
-             BindEvent(this, &TContestLogStd::btnSpeichernClick), 120, true},
-            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogStd::btnModeClick), 90},
-            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogStd::btnBandClick), 90},
-            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogStd::btnListeClick), 90},
-            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
-             BindEvent(this, &TContestLogStd::btnKorrekturClick), 120},
-            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogStd::btnNotizClick), 90},
-            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogStd::btnNameqthClick),
-             120},
-            {&btnAuswertung, "btnAuswertung", "Auswertung",
-             BindEvent(this, &TContestLogStd::btnAuswertungClick), 90},
-            {&btnCallsuche, "btnCallsuche", "Suche [F4]", BindEvent(this, &TContestLogStd::btnCallsucheClick),
-             90},
-            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogStd::btnHilfeClick), 70},
-            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogStd::btnendeClick), 80, true},
-        },
-        4, 5);
+    const TContestButtonDef evaluation{&btnAuswertung, "btnAuswertung", "Auswertung",
+                                       BindEvent(this, &TContestLogStd::btnAuswertungClick), 90};
+    PlaceToolButtons(70, 90, 120, &evaluation, false);
     BuildOwnCallLabels(Frame(), 150, clNavy, clGray, clSilver);
 
     BuildContestListArea(
@@ -301,16 +283,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     Brow.OnBrowDoppelKlick = [this] { ChangeLoggedQso(Brow); };
     Brow.OnBrowEnter = [this] { BrowEnter(); };
     Brow.OnDatensatz_Loeschen = [this] { return BrowDatensatz_Loeschen(); };
-    PlaceContestButtons(
-        {
-            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
-             BindEvent(this, &TContestLogStd::btnBandlisteClick), 110},
-            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogStd::btnAendernClick),
-             110},
-            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
-             BindEvent(this, &TContestLogStd::btnLoeschenClick), 120},
-        },
-        4, 4);
+    PlaceListButtons(4, 4);
 
     timerzeit.SetInterval(1000);
     timerzeit.OnTimer = BindEvent(this, &TContestLogStd::timerzeitTimer);

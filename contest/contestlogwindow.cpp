@@ -1,5 +1,8 @@
 #include "contest/contestlogwindow.h"
 
+#include <algorithm>
+#include <vector>
+
 TContestLogWindow::TContestLogWindow(TForm* owner, int32_t logNumber, TButton* more)
     : LogNumber(logNumber), FOwner(owner), FMore(more) {}
 
@@ -9,6 +12,46 @@ TContestFrame TContestLogWindow::Frame() {
             panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
             lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
             PanelUnten};
+}
+
+void TContestLogWindow::PlaceToolButtons(int small, int plain, int wide, const TContestButtonDef* extra,
+                                         bool extraAfterSearch) {
+    std::vector<TContestButtonDef> row = {
+        {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogWindow::btnClearClick), small},
+        {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
+         BindEvent(this, &TContestLogWindow::btnSpeichernClick), 120, true},
+        {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogWindow::btnModeClick), plain},
+        {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogWindow::btnBandClick), plain},
+        {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogWindow::btnListeClick), plain},
+        {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
+         BindEvent(this, &TContestLogWindow::btnKorrekturClick), wide},
+        {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogWindow::btnNotizClick), plain},
+        {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogWindow::btnNameqthClick),
+         wide},
+        {&btnCallsuche, "btnCallsuche", "Suche [F4]", BindEvent(this, &TContestLogWindow::btnCallsucheClick),
+         plain},
+        {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogWindow::btnHilfeClick), small},
+        {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogWindow::btnendeClick), 80, true},
+    };
+    if (extra != nullptr) {
+        const auto search = std::find_if(
+            row.begin(), row.end(), [this](const TContestButtonDef& b) { return b.Button == &btnCallsuche; });
+        row.insert(extraAfterSearch ? search + 1 : search, *extra);
+    }
+    PlaceContestButtons(row, 4, 5);
+}
+
+void TContestLogWindow::PlaceListButtons(int left, int top) {
+    PlaceContestButtons(
+        {
+            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
+             BindEvent(this, &TContestLogWindow::btnBandlisteClick), 110},
+            {&btnAendern, "btnAendern", "\xC4ndern [ET]",
+             BindEvent(this, &TContestLogWindow::btnAendernClick), 110},
+            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
+             BindEvent(this, &TContestLogWindow::btnLoeschenClick), 120},
+        },
+        left, top);
 }
 
 void TContestLogWindow::SetUpEntryLabels(const TContestEntryLabels& shared, const char* numberCaption,

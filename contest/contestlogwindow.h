@@ -85,6 +85,22 @@ public:
 
     TTimer timerzeit;
 
+    // The commands of the shared buttons, each window's own.
+    virtual void btnClearClick(TObject* Sender) = 0;
+    virtual void btnSpeichernClick(TObject* Sender) = 0;
+    virtual void btnModeClick(TObject* Sender) = 0;
+    virtual void btnBandClick(TObject* Sender) = 0;
+    virtual void btnListeClick(TObject* Sender) = 0;
+    virtual void btnKorrekturClick(TObject* Sender) = 0;
+    virtual void btnNotizClick(TObject* Sender) = 0;
+    virtual void btnNameqthClick(TObject* Sender) = 0;
+    virtual void btnCallsucheClick(TObject* Sender) = 0;
+    virtual void btnHilfeClick(TObject* Sender) = 0;
+    virtual void btnendeClick(TObject* Sender) = 0;
+    virtual void btnBandlisteClick(TObject* Sender) = 0;
+    virtual void btnAendernClick(TObject* Sender) = 0;
+    virtual void btnLoeschenClick(TObject* Sender) = 0;
+
     int32_t LogNumber;
     bool Opened = false;
     bool EntryMode = true;
@@ -100,6 +116,13 @@ protected:
     TContestLogWindow(TForm* owner, int32_t logNumber, TButton* more);
 
     TContestFrame Frame();
+    // The tool buttons from the left in their row: "Clear" and "Hilfe" small wide, "Korrektur" and
+    // "Name/QTH" wide wide, the others plain wide; the window's extra button (nullptr: none) before
+    // "Suche", or after it with extraAfterSearch. "Speichern" and "Beenden" are hidden.
+    void PlaceToolButtons(int small, int plain, int wide, const TContestButtonDef* extra,
+                          bool extraAfterSearch);
+    // "Bandlog", "Ändern" and "Löschen" under the list, from left on.
+    void PlaceListButtons(int left, int top);
     // Names, captions and colours of the entry line's labels: those of this base, the shared ones
     // (numberCaption over the number; a click on the QSL label runs onQslClick) and the window's own.
     void SetUpEntryLabels(const TContestEntryLabels& shared, const char* numberCaption,

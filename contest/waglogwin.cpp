@@ -256,27 +256,9 @@ void TContestLogWAG::BuildControls() {
     listband.OnKeyDown = BindEvent(this, &TContestLogWAG::listbandKeyDown);
 
     // ---- tool buttons ----
-    PlaceContestButtons(
-        {
-            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogWAG::btnClearClick), 60},
-            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
-             BindEvent(this, &TContestLogWAG::btnSpeichernClick), 120, true},
-            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogWAG::btnModeClick), 84},
-            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogWAG::btnBandClick), 84},
-            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogWAG::btnListeClick), 84},
-            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
-             BindEvent(this, &TContestLogWAG::btnKorrekturClick), 116},
-            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogWAG::btnNotizClick), 84},
-            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogWAG::btnNameqthClick),
-             116},
-            {&btnCallsuche, "btnCallsuche", "Suche [F4]", BindEvent(this, &TContestLogWAG::btnCallsucheClick),
-             84},
-            {&btnauswertung, "btnauswertung", "Auswertung [F11]",
-             BindEvent(this, &TContestLogWAG::btnAuswertungClick), 126},
-            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogWAG::btnHilfeClick), 60},
-            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogWAG::btnendeClick), 80, true},
-        },
-        4, 5);
+    const TContestButtonDef evaluation{&btnauswertung, "btnauswertung", "Auswertung [F11]",
+                                       BindEvent(this, &TContestLogWAG::btnAuswertungClick), 126};
+    PlaceToolButtons(60, 84, 116, &evaluation, true);
     BuildOwnCallLabels(Frame(), 130, clWhite, clGray, clNavy);
     btndefault.SetBounds(0, 0, 1, 1);
 
@@ -313,16 +295,7 @@ void TContestLogWAG::BuildControls() {
     radiounten.OnClick = BindEvent(this, &TContestLogWAG::radiountenClick);
     radiounten.OnEnter = [this](TObject*) { BrowEnter(); };
     // Right of the choice between log and cluster.
-    PlaceContestButtons(
-        {
-            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
-             BindEvent(this, &TContestLogWAG::btnBandlisteClick), 110},
-            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogWAG::btnAendernClick),
-             110},
-            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
-             BindEvent(this, &TContestLogWAG::btnLoeschenClick), 120},
-        },
-        234, 8);
+    PlaceListButtons(234, 8);
     struct TSpeedDef {
         TSpeedButton* Button;
         const char* Name;

@@ -169,7 +169,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
         if (DbShellStatus == 0) Header = ContestHeaderRec();
     }
 
-    BuildContestSideStrip(Frame(), BindEvent(this, &TContestLogXMAS::btnbeendenClick), 740);
+    BuildContestSideStrip(Frame(), BindEvent(this, &TContestLogXMAS::btnendeClick), 740);
     btnweitere.SetName("btnweitere");
     btnweitere.SetCaption("weitere Programme");
     btnweitere.SetBounds(10, 760, 190, 26);
@@ -275,26 +275,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
                           MultLabels);
 
     // ---- tool buttons ----
-    PlaceContestButtons(
-        {
-            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogXMAS::btnClearClick), 70},
-            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
-             BindEvent(this, &TContestLogXMAS::btnSpeichernClick), 120, true},
-            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogXMAS::btnModeClick), 90},
-            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogXMAS::btnBandClick), 90},
-            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogXMAS::btnListeClick), 90},
-            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
-             BindEvent(this, &TContestLogXMAS::btnKorrekturClick), 120},
-            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogXMAS::btnNotizClick), 90},
-            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogXMAS::btnNameqthClick),
-             120},
-            {&btnCallsuche, "btnCallsuche", "Suche [F4]",
-             BindEvent(this, &TContestLogXMAS::btnCallsucheClick), 90},
-            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogXMAS::btnHilfeClick), 70},
-            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogXMAS::btnbeendenClick), 80,
-             true},
-        },
-        4, 5);
+    PlaceToolButtons(70, 90, 120, nullptr, false);
     // The own call three times, one pixel apart: white, then two blues.
     BuildOwnCallLabels(Frame(), 150, clWhite, clNavy, clBlue);
 
@@ -313,16 +294,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
         return false;
     };
     Brow.Grid.OnEnter = [this](TObject*) { SetEntryMode(false); };
-    PlaceContestButtons(
-        {
-            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
-             BindEvent(this, &TContestLogXMAS::btnBandlisteClick), 110},
-            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogXMAS::btnAendernClick),
-             110},
-            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
-             BindEvent(this, &TContestLogXMAS::btnLoeschenClick), 120},
-        },
-        4, 4);
+    PlaceListButtons(4, 4);
 
     timerzeit.SetInterval(1000);
     timerzeit.OnTimer = BindEvent(this, &TContestLogXMAS::timerzeitTimer);
@@ -527,7 +499,7 @@ bool TContestLogXMAS::WrapButtonRow() {
 
 // ---- closing ----
 
-void TContestLogXMAS::btnbeendenClick(TObject*) {
+void TContestLogXMAS::btnendeClick(TObject*) {
     Close();
 }
 
