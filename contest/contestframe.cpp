@@ -102,6 +102,26 @@ void PlaceContestButtons(const std::vector<TContestButtonDef>& buttons, int left
     }
 }
 
+void DropTypedBlanks(std::initializer_list<TkdEdit*> edits) {
+    for (TkdEdit* edit : edits) {
+        edit->OnKeyPress = [](TObject*, char& key) {
+            if (key == ' ') key = 0;
+        };
+    }
+}
+
+void SetUpContestScoreHeads(std::initializer_list<TLabel*> heads, std::initializer_list<int> lefts) {
+    const char* const captions[] = {"Band", "QSO", "Multi", "Punkte"};
+    const int* left = lefts.begin();
+    size_t i = 0;
+    for (TLabel* head : heads) {
+        head->SetTag(ContestScoreTag);
+        head->SetCaption(captions[std::min<size_t>(i++, 3)]);
+        head->SetBounds(left != lefts.end() ? *left++ : 0, 6, 50, 16);
+        head->Font().SetStyle(fsBold);
+    }
+}
+
 void BuildOwnCallLabels(const TContestFrame& frame, int width, TColor colour1, TColor colour2,
                         TColor colour3) {
     frame.btndefault.SetName("btndefault");

@@ -100,6 +100,10 @@ void SetUpContestLabels(std::initializer_list<TContestLabelDef> labels);
 void SetUpQslAndHintLabels(TLabel& lQSLs, TLabel& lenter, const TNotifyEvent& onQslClick);
 // An entry field: name, length limit, 11 point bold; its caption (if any) teal.
 void SetUpContestEdit(TkdEdit& edit, const char* name, int limit, TLabel* caption, const char* captionText);
+// A blank typed into one of these fields (the received parts) is dropped.
+void DropTypedBlanks(std::initializer_list<TkdEdit*> edits);
+// The heads of the score table ("Band", "QSO", "Multi", "Punkte") at the lefts given, bold.
+void SetUpContestScoreHeads(std::initializer_list<TLabel*> heads, std::initializer_list<int> lefts);
 // The change handler of a field that shows capitals as they are typed (upper: the conversion, empty:
 // none); afterChange runs once the text stands.
 TNotifyEvent ContestUpperCaseChange(TkdEdit& edit, std::function<std::string(const std::string&)> upper,

@@ -113,21 +113,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     // ---- score table ----
     panelauswertung.SetName("panelauswertung");
     panelauswertung.SetBounds(10, 40, 200, 250);
-    struct TTitleDef {
-        TLabel* Label;
-        const char* Caption;
-        int Left;
-    };
-    const TTitleDef titles[] = {{&lAuswTitel, "Band", 6},
-                                {&lAuswQso, "QSO", 62},
-                                {&lAuswMulti, "Multi", 104},
-                                {&lAuswPunkte, "Punkte", 146}};
-    for (const TTitleDef& t : titles) {
-        t.Label->SetTag(ContestScoreTag);
-        t.Label->SetCaption(t.Caption);
-        t.Label->SetBounds(t.Left, 6, 50, 16);
-        t.Label->Font().SetStyle(fsBold);
-    }
+    SetUpContestScoreHeads({&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte}, {6, 62, 104, 146});
     for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 4; ++column) {
             auto label = std::make_unique<TLabel>(&panelauswertung);
@@ -208,11 +194,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     // received part is dropped.
     for (TkdEdit* edit : {&eCall, &eCall2})
         SetUpContestCallField(*edit, SlashedZeroOption || IsStandAloneContestProgram());
-    for (TkdEdit* edit : {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4}) {
-        edit->OnKeyPress = [](TObject*, char& key) {
-            if (key == ' ') key = 0;
-        };
-    }
+    DropTypedBlanks({&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4});
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
 
@@ -330,13 +312,7 @@ void TContestLogStd::SetupWindow() {
          {&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte, &Label28, &Label19, &Label20, &Label21})
         l->Font().SetColor(clSilver);
     SetCaption(Layout.WindowCaption);
-    if (!Logger->Open()) {
-        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6"
-                         "ffnet werden.",
-                         "The contest file could not be opened."));
-        return;
-    }
-    Opened = true;
+    if (!TakeOpenedLog(Logger->Open())) return;
     // The band and mode lists.
     for (const std::string& mode : Logger->Definition.ModeNames)
         if (!mode.empty()) listmode.AddItem(mode);

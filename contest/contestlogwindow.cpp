@@ -1,5 +1,7 @@
 #include "contest/contestlogwindow.h"
 
+#include "core/messages.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -81,6 +83,33 @@ void TContestLogWindow::SetUpEntryLabels(const TContestEntryLabels& shared, cons
     SetUpQslAndHintLabels(shared.lQSLs, shared.lenter, onQslClick);
     shared.panelmulties.SetName("panelmulties");
     shared.panelmulties.SetBevelOuter(bvLowered);
+}
+
+bool TContestLogWindow::TakeOpenedLog(bool opened) {
+    if (!opened) {
+        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6"
+                         "ffnet werden.",
+                         "The contest file could not be opened."));
+        return false;
+    }
+    Opened = true;
+    return true;
+}
+
+void TContestLogWindow::ShowClockFields(const TContestHeaderRec& header) {
+    eDatum.SetVisible(header.AutoDate == 0);
+    lDatum.SetVisible(header.AutoDate != 0);
+    ezeit.SetVisible(header.AutoTime == 0);
+    lZeit.SetVisible(header.AutoTime != 0);
+    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
+        c->Hide();
+}
+
+void TContestLogWindow::TakeTypedFrequency(TContestQsoRec& q) {
+    if (!eFreq.Visible()) return;
+    float mhz = 0;
+    eFreq.GetValue(mhz);
+    q.Frequency = mhz;
 }
 
 void TContestLogWindow::KeepEntryAside() {

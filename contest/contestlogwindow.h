@@ -127,6 +127,13 @@ protected:
     // (numberCaption over the number; a click on the QSL label runs onQslClick) and the window's own.
     void SetUpEntryLabels(const TContestEntryLabels& shared, const char* numberCaption,
                           const TNotifyEvent& onQslClick, std::initializer_list<TContestLabelDef> own);
+    // False, with the message, when the log's QSO file did not open; else the window is Opened.
+    bool TakeOpenedLog(bool opened);
+    // Date and time are typed unless they follow the clock (the header's choice); frequency, name and
+    // QTH start hidden.
+    void ShowClockFields(const TContestHeaderRec& header);
+    // The frequency typed, where its field is shown.
+    void TakeTypedFrequency(TContestQsoRec& q);
     // The QSO under entry aside while the list reads its rows into the buffer, and back (once each).
     void KeepEntryAside();
     void RestoreEntry();

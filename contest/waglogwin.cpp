@@ -144,23 +144,10 @@ void TContestLogWAG::BuildControls() {
     // ---- evaluation ----
     panelauswertung.SetName("panelauswertung");
     panelauswertung.SetBounds(10, 40, 200, 230);
-    struct TTitleDef {
-        TLabel* Label;
-        const char* Caption;
-        int Left;
-    };
-    const TTitleDef titles[] = {{&lAuswTitel, "Band", 6},
-                                {&lAuswQso, "QSO", 56},
-                                {&lAuswMulti, "Multi", 100},
-                                {&lAuswPunkte, "Punkte", 144}};
-    for (const TTitleDef& t : titles) {
-        t.Label->SetTag(ContestScoreTag);
-        t.Label->SetCaption(t.Caption);
-        t.Label->SetBounds(t.Left, 6, 50, 16);
-        t.Label->Font().SetStyle(fsBold);
-        // The panel stands on the window's navy.
-        t.Label->Font().SetColor(clSilver);
-    }
+    SetUpContestScoreHeads({&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte}, {6, 56, 100, 144});
+    // The panel stands on the window's navy.
+    for (TLabel* head : {&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte})
+        head->Font().SetColor(clSilver);
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 4; ++column) {
             auto label = std::make_unique<TLabel>(&panelauswertung);
@@ -392,13 +379,7 @@ void TContestLogWAG::FormCreate(TObject*) {
         if (DbShellStatus == 0) Header = ContestHeaderRec();
     }
     // 2. the log's QSO file; QSY entries never carry a prefix
-    if (!OpenContestQsoFile(LogNumber)) {
-        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6"
-                         "ffnet werden.",
-                         "The contest file could not be opened."));
-        return;
-    }
-    Opened = true;
+    if (!TakeOpenedLog(OpenContestQsoFile(LogNumber))) return;
     TDbFile& log = *ContestLogFile;
     log.ReadFirst(1);
     while (DbShellStatus == 0) {
@@ -534,12 +515,7 @@ void TContestLogWAG::LayoutEntryLine() {
     leCall2.SetVisible(listener);
     ewagcall.SetVisible(SingleFieldMode);
     lewagcall.SetVisible(SingleFieldMode);
-    eDatum.SetVisible(Header.AutoDate == 0);
-    lDatum.SetVisible(Header.AutoDate != 0);
-    ezeit.SetVisible(Header.AutoTime == 0);
-    lZeit.SetVisible(Header.AutoTime != 0);
-    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
-        c->Hide();
+    ShowClockFields(Header);
     lQSLs.SetVisible(german);
     btnNameqth.SetVisible(!listener);
     if (listener) btnKorrektur.SetLeft(btnNameqth.Left());
@@ -738,11 +714,7 @@ void TContestLogWAG::TakeEntry() {
     const std::string qth = Capitalised(eQTH.Text());
     if (eName.Visible()) PartnerName = Cut(name, 20);
     if (eName.Visible() || eQTH.Visible()) SetFieldStr(q.NameQth, Cut(name + ";" + qth, 30));
-    if (eFreq.Visible()) {
-        float mhz = 0;
-        eFreq.GetValue(mhz);
-        q.Frequency = mhz;
-    }
+    TakeTypedFrequency(q);
     if (eDatum.Visible()) {
         CompleteDateEdit(eDatum);
         q.QsoDate = eDatum.Text().empty() ? -1 : ParseDayNumber(DatePictureLong, eDatum.Text());

@@ -255,11 +255,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
         FFields.push_back({edit, caption});
     }
     SetUpContestCallField(eCall, SlashedZeroOption);
-    for (TkdEdit* edit : {&eRSTr1, &eRSTr2}) {
-        edit->OnKeyPress = [](TObject*, char& key) {
-            if (key == ' ') key = 0;
-        };
-    }
+    DropTypedBlanks({&eRSTr1, &eRSTr2});
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
     eRSTs2.Hide();
@@ -350,12 +346,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
     lRSTs1.SetVisible(Header.RstSentEditable == 0);
     eRSTr1.SetVisible(Header.RstRcvdEditable != 0);
     lRSTr1.SetVisible(Header.RstRcvdEditable == 0);
-    eDatum.SetVisible(Header.AutoDate == 0);
-    lDatum.SetVisible(Header.AutoDate != 0);
-    ezeit.SetVisible(Header.AutoTime == 0);
-    lZeit.SetVisible(Header.AutoTime != 0);
-    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
-        c->Hide();
+    ShowClockFields(Header);
     lcallname.Show();
 
     Logger.LoadMultipliers(true);
@@ -587,11 +578,7 @@ void TContestLogXMAS::ReadEntry() {
     PartnerName = Cut(NameCase(TrimWhite(eName.Text())), 20);
     const std::string qth = NameCase(TrimWhite(eQTH.Text()));
     SetFieldStr(q.NameQth, Cut(qth.empty() ? PartnerName : PartnerName + ";" + qth, 30));
-    if (eFreq.Visible()) {
-        float mhz = 0;
-        eFreq.GetValue(mhz);
-        q.Frequency = mhz;
-    }
+    TakeTypedFrequency(q);
     if (eDatum.Visible()) {
         CompleteDateEdit(eDatum);
         const TDayNumber date = ParseDayNumber(DatePictureLong, TrimWhite(eDatum.Text()));
