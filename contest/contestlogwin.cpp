@@ -86,10 +86,11 @@ void ShowContestProgress(const std::string& title, int32_t position, int32_t max
 TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDefinition& definition)
     : TContestLogWindow(owner, logNumber, &btnweitere) {
     PlaceControlsBefore(*this, panelauswertung, {&btnweitere});
-    PlaceControlsBefore(*this, leFreq, {&lqsopartner, &lcallname, &leCall,    &eCall,  &lersts,    &eRSTs1,
-                                        &lRSTs1,      &eRSTs2,    &eRSTs3,    &eRSTs4, &lRSTs2,    &lerstr,
-                                        &eRSTr1,      &lRSTr1,    &lRST2Name, &eRSTr2, &lRST3Name, &eRSTr3,
-                                        &lRST4Name,   &eRSTr4,    &leCall2,   &eCall2});
+    PlaceControlsBefore(*this, leCall, {&lqsopartner, &lcallname});
+    PlaceControlsBefore(*this, leFreq,
+                        {&eRSTs2, &eRSTs3, &eRSTs4, &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &lRST2Name, &eRSTr2,
+                         &lRST3Name, &eRSTr3, &lRST4Name, &eRSTr4, &leCall2, &eCall2});
+    PlaceControlsBefore(*this, leqso, {&lCall, &leNummer, &lNummer, &lQSLs, &lenter});
     PlaceControlsBefore(*this, panelButtons, {&listband, &listmode});
     PlaceControlsBefore(*this, btnCallsuche, {&btnAuswertung});
     SetName("ContestLogStd");
@@ -200,9 +201,8 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
 
     // Value labels.
     SetUpEntryLabels(
-        {lcallname, lRSTs1, lRSTs2, lRSTr1, leNummer, lNummer, leqso, lqso, lemulti, lmulti, lePunkte,
-         lPunkte, lQSLs, lenter, panelmulties},
-        "Nr.", BindEvent(this, &TContestLogStd::lQSLsClick),
+        {lcallname, lRSTs2, lRSTr1, leNummer, lNummer, lQSLs, lenter, panelmulties}, "Nr.",
+        BindEvent(this, &TContestLogStd::lQSLsClick),
         {{&lCall, "lCall", "", ContestValueTag}, {&lqsopartner, "lqsopartner", "QSO-Partner", 0}});
 
     // The cells are numbered by their tags.

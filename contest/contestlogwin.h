@@ -49,14 +49,10 @@ public:
     TLabel Label20{&panelauswertung}; // P Punkte
     TLabel Label21{&panelauswertung}; // S Pkt.
 
-    // Entry fields and their captions; those up to eCall2 stand before the shared ones.
+    // The entry line's own fields and captions; the constructor puts them in their places among the
+    // shared ones.
     TLabel lqsopartner{&panelEingabe};
     TLabel lcallname{&panelEingabe};
-    TLabel leCall{&panelEingabe};
-    TkdEdit eCall{&panelEingabe};
-    TLabel lersts{&panelEingabe};
-    TkdEdit eRSTs1{&panelEingabe};
-    TLabel lRSTs1{&panelEingabe};
     TkdEdit eRSTs2{&panelEingabe};
     TkdEdit eRSTs3{&panelEingabe};
     TkdEdit eRSTs4{&panelEingabe};
@@ -77,12 +73,6 @@ public:
     TLabel lNummer{&panelEingabe};
     TLabel lQSLs{&panelEingabe};
     TLabel lenter{&panelEingabe};
-    TLabel leqso{&panelEingabe};
-    TLabel lqso{&panelEingabe};
-    TLabel lemulti{&panelEingabe};
-    TLabel lmulti{&panelEingabe};
-    TLabel lePunkte{&panelEingabe};
-    TLabel lPunkte{&panelEingabe};
     TPanel panelmulties{&panelEingabe};
     TPanel panelCAT{&panelEingabe};
     TSpeedButton btnCATan{&panelCAT};

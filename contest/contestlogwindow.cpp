@@ -60,7 +60,7 @@ void TContestLogWindow::SetUpEntryLabels(const TContestEntryLabels& shared, cons
                                          const TNotifyEvent& onQslClick,
                                          std::initializer_list<TContestLabelDef> own) {
     SetUpContestLabels({
-        {&shared.lRSTs1, "lRSTs1", "", ContestValueTag},
+        {&lRSTs1, "lRSTs1", "", ContestValueTag},
         {&shared.lRSTs2, "lRSTs2", "", ContestValueTag},
         {&shared.lRSTr1, "lRSTr1", "", ContestValueTag},
         {&lDatum, "lDatum", "", ContestValueTag},
@@ -68,16 +68,16 @@ void TContestLogWindow::SetUpEntryLabels(const TContestEntryLabels& shared, cons
         {&lMode, "lMode", "", ContestValueTag},
         {&lband, "lband", "", ContestValueTag},
         {&shared.lNummer, "lNummer", "", ContestValueTag},
-        {&shared.lqso, "lqso", "", ContestValueTag},
-        {&shared.lmulti, "lmulti", "", ContestValueTag},
-        {&shared.lPunkte, "lPunkte", "", ContestValueTag},
+        {&lqso, "lqso", "", ContestValueTag},
+        {&lmulti, "lmulti", "", ContestValueTag},
+        {&lPunkte, "lPunkte", "", ContestValueTag},
         {&shared.lcallname, "lcallname", "", ContestValueTag},
         {&leMode, "leMode", "Mode", 0},
         {&leband, "leband", "Band", 0},
         {&shared.leNummer, "leNummer", numberCaption, 0},
-        {&shared.leqso, "leqso", "QSO", 0},
-        {&shared.lemulti, "lemulti", "Multi", 0},
-        {&shared.lePunkte, "lePunkte", "Punkte", 0},
+        {&leqso, "leqso", "QSO", 0},
+        {&lemulti, "lemulti", "Multi", 0},
+        {&lePunkte, "lePunkte", "Punkte", 0},
     });
     SetUpContestLabels(own);
     SetUpQslAndHintLabels(shared.lQSLs, shared.lenter, onQslClick);

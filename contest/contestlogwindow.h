@@ -1,7 +1,8 @@
 // The part the logging windows of the general, the WAG and the Christmas contest have in common: the
-// controls of the frame (contestframe.h), the entry cells of frequency, name, QTH, date, time, mode
-// and band, the tool buttons all three have, the log list with its three buttons, and the QSO under
-// entry, kept aside while the list is used.
+// controls of the frame (contestframe.h), the entry cells of the call, the first sent report,
+// frequency, name, QTH, date, time, mode and band, the counters of QSOs, multipliers and points, the
+// tool buttons all three have, the log list with its three buttons, and the QSO under entry, kept
+// aside while the list is used.
 //
 // These controls exist before the window's own ones; each window puts its own controls that stand
 // before them in its order back in their place (PlaceControlsBefore), so that Tab and the stacking of
@@ -23,9 +24,7 @@
 
 // The value labels and captions of the entry line that every window has, each in its own order.
 struct TContestEntryLabels {
-    TLabel &lcallname, &lRSTs1, &lRSTs2, &lRSTr1;
-    TLabel &leNummer, &lNummer, &leqso, &lqso, &lemulti, &lmulti, &lePunkte, &lPunkte;
-    TLabel &lQSLs, &lenter;
+    TLabel &lcallname, &lRSTs2, &lRSTr1, &leNummer, &lNummer, &lQSLs, &lenter;
     TPanel& panelmulties;
 };
 
@@ -40,6 +39,11 @@ public:
     TPanel panelObenUntergrund{&panelContLog};
     TPanel panelOben{&panelObenUntergrund};
     TPanel panelEingabe{&panelOben};
+    TLabel leCall{&panelEingabe};
+    TkdEdit eCall{&panelEingabe};
+    TLabel lersts{&panelEingabe};
+    TkdEdit eRSTs1{&panelEingabe};
+    TLabel lRSTs1{&panelEingabe};
     TLabel leFreq{&panelEingabe};
     TkdEdit eFreq{&panelEingabe};
     TLabel leName{&panelEingabe};
@@ -56,6 +60,12 @@ public:
     TLabel lMode{&panelEingabe};
     TLabel leband{&panelEingabe};
     TLabel lband{&panelEingabe};
+    TLabel leqso{&panelEingabe};
+    TLabel lqso{&panelEingabe};
+    TLabel lemulti{&panelEingabe};
+    TLabel lmulti{&panelEingabe};
+    TLabel lePunkte{&panelEingabe};
+    TLabel lPunkte{&panelEingabe};
 
     TPanel panelButtons{&panelOben};
     TButton btnClear{&panelButtons};

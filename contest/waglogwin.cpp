@@ -113,10 +113,13 @@ TColor CellColour(TWagCellLook look) {
 
 TContestLogWAG::TContestLogWAG(TForm* owner, int32_t logNumber, char entrantKind)
     : TContestLogWindow(owner, logNumber, nullptr), EntrantKind(entrantKind) {
+    PlaceControlsBefore(*this, lersts, {&lCall, &lcallname});
     PlaceControlsBefore(*this, leFreq,
-                        {&leCall, &eCall, &lCall, &lcallname, &lersts, &eRSTs1, &lRSTs1, &eRSTs2, &lRSTs2,
-                         &lerstr, &eRSTr1, &lRSTr1, &eRSTr2, &lRSTr2, &leCall2, &eCall2, &lCall2, &lewagcall,
-                         &ewagcall});
+                        {&eRSTs2, &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &eRSTr2, &lRSTr2, &leCall2, &eCall2,
+                         &lCall2, &lewagcall, &ewagcall});
+    // The counters stand in the window's own order too.
+    PlaceControlsBefore(*this, leqso,
+                        {&lenter, &leNummer, &lNummer, &lQSLs, &lePunkte, &lPunkte, &lemulti, &lmulti});
     PlaceControlsBefore(*this, panelButtons, {&listband});
     PlaceControlsBefore(*this, btnHilfe, {&btnauswertung});
     PlaceControlsBefore(*this, PanelUnten, {&BrowCluster});
@@ -225,9 +228,8 @@ void TContestLogWAG::BuildControls() {
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
 
-    SetUpEntryLabels({lcallname, lRSTs1, lRSTs2, lRSTr1, leNummer, lNummer, leqso, lqso, lemulti, lmulti,
-                      lePunkte, lPunkte, lQSLs, lenter, panelmulties},
-                     "QSO", BindEvent(this, &TContestLogWAG::lQSLsClick),
+    SetUpEntryLabels({lcallname, lRSTs2, lRSTr1, leNummer, lNummer, lQSLs, lenter, panelmulties}, "QSO",
+                     BindEvent(this, &TContestLogWAG::lQSLsClick),
                      {{&lCall, "lCall", "", ContestValueTag},
                       {&lRSTr2, "lRSTr2", "", ContestValueTag},
                       {&lCall2, "lCall2", "", ContestValueTag},

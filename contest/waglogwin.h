@@ -49,14 +49,10 @@ public:
     TLabel lSumPunkte{&panelauswertung};
     TLabel lScore{&panelauswertung};
 
-    // The entry line; the fields up to ewagcall stand before the shared ones.
-    TLabel leCall{&panelEingabe};
-    TkdEdit eCall{&panelEingabe};
+    // The entry line's own fields and captions; the constructor puts them in their places among the
+    // shared ones.
     TLabel lCall{&panelEingabe};
     TLabel lcallname{&panelEingabe};
-    TLabel lersts{&panelEingabe};
-    TkdEdit eRSTs1{&panelEingabe};
-    TLabel lRSTs1{&panelEingabe};
     TkdEdit eRSTs2{&panelEingabe};
     TLabel lRSTs2{&panelEingabe};
     TLabel lerstr{&panelEingabe};
@@ -73,12 +69,6 @@ public:
     TLabel leNummer{&panelEingabe};
     TLabel lNummer{&panelEingabe};
     TLabel lQSLs{&panelEingabe};
-    TLabel lePunkte{&panelEingabe};
-    TLabel lPunkte{&panelEingabe};
-    TLabel lemulti{&panelEingabe};
-    TLabel lmulti{&panelEingabe};
-    TLabel leqso{&panelEingabe};
-    TLabel lqso{&panelEingabe};
     TLabel leBandzeit{&panelEingabe};
     TLabel lbandzeit{&panelEingabe};
     TPanel panelmulties{&panelEingabe};

@@ -156,9 +156,10 @@ void StoreDokInCallList(const TContestQsoRec& q) {
 TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
     : TContestLogWindow(owner, logNumber, &btnweitere) {
     PlaceControlsBefore(*this, panelauswertung, {&btnweitere});
+    PlaceControlsBefore(*this, leCall, {&lcallname});
     PlaceControlsBefore(*this, leFreq,
-                        {&lcallname, &leCall, &eCall, &lersts, &eRSTs1, &lRSTs1, &lersts2, &eRSTs2, &lRSTs2,
-                         &lerstr, &eRSTr1, &lRSTr1, &lerstr2, &eRSTr2});
+                        {&lersts2, &eRSTs2, &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &lerstr2, &eRSTr2});
+    PlaceControlsBefore(*this, leqso, {&leNummer, &lNummer});
     SetName("ContestLogXMAS");
     SetClientSize(1200, 800);
     SetKeyPreview(true);
@@ -260,9 +261,8 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
     eFreq.SetPictureMask("#####,####");
     eRSTs2.Hide();
 
-    SetUpEntryLabels({lcallname, lRSTs1, lRSTs2, lRSTr1, leNummer, lNummer, leqso, lqso, lemulti, lmulti,
-                      lePunkte, lPunkte, lQSLs, lenter, panelmulties},
-                     "Nr.", BindEvent(this, &TContestLogXMAS::lQSLsClick), {});
+    SetUpEntryLabels({lcallname, lRSTs2, lRSTr1, leNummer, lNummer, lQSLs, lenter, panelmulties}, "Nr.",
+                     BindEvent(this, &TContestLogXMAS::lQSLsClick), {});
     lenter.SetCaption(LangStr("<ET> = speichern als", "<ET> = save as"));
 
     BuildContestMultCells(panelmulties,

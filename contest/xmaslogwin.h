@@ -46,13 +46,9 @@ public:
     TLabel lTotalPunkte{&panelauswertung};
     TLabel lTotalScore{&panelauswertung};
 
-    // The entry line; the fields up to eRSTr2 stand before the shared ones.
+    // The entry line's own fields and captions; the constructor puts them in their places among the
+    // shared ones.
     TLabel lcallname{&panelEingabe};
-    TLabel leCall{&panelEingabe};
-    TkdEdit eCall{&panelEingabe};
-    TLabel lersts{&panelEingabe};
-    TkdEdit eRSTs1{&panelEingabe};
-    TLabel lRSTs1{&panelEingabe};
     TLabel lersts2{&panelEingabe};
     TkdEdit eRSTs2{&panelEingabe};
     TLabel lRSTs2{&panelEingabe};
@@ -63,12 +59,6 @@ public:
     TkdEdit eRSTr2{&panelEingabe};
     TLabel leNummer{&panelEingabe};
     TLabel lNummer{&panelEingabe};
-    TLabel leqso{&panelEingabe};
-    TLabel lqso{&panelEingabe};
-    TLabel lemulti{&panelEingabe};
-    TLabel lmulti{&panelEingabe};
-    TLabel lePunkte{&panelEingabe};
-    TLabel lPunkte{&panelEingabe};
     TLabel lQSLs{&panelEingabe};
     TLabel lenter{&panelEingabe};
     TPanel panelmulties{&panelEingabe};
