@@ -175,18 +175,10 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
             bandRows.push_back(&column[k]);
     PlaceControlsBefore(*this, lSummeQso, bandRows);
 
-    const TSharedLayout layout{"EingContestWAG",
-                               860,
-                               580,
-                               390,
-                               230,
-                               {220, 226, 206, 116, 266, 50},
-                               {318, 16, 116, 50},
-                               {406, 100, 446, 184},
-                               {416, 640, 346, 22, 196},
-                               {8, 356, 390, 176},
-                               {80, 150, 220},
-                               {544, 492, 144}};
+    const TSharedLayout layout(
+        TFormPlace{"EingContestWAG", 860, 580, 390, 230}, TSharedColumns{220, 226, 206, 116, 266, 50},
+        TQslRow{318, 16, 116, 50}, TBox{406, 100, 446, 184}, TOptionBoxes{416, 640, 346, 22, 196},
+        TBox{8, 356, 390, 176}, std::array<int, 3>{80, 150, 220}, TButtonRow{544, 492, 144});
     SetUpSharedControls(layout, {
                                     {"STF-Datei  (vom Veranstalter empfohlen)", 9},
                                     {"E-Log Deckblatt", 7},

@@ -144,15 +144,15 @@ TWagXmasConfigForm::TWagXmasConfigForm(bool existing, bool afterContest, Contest
 
 void TWagXmasConfigForm::SetUpSharedControls(const TSharedLayout& layout,
                                              std::initializer_list<TConfigOutputItem> outputs) {
-    SetName(layout.Name);
-    SetClientSize(layout.ClientWidth, layout.ClientHeight);
+    SetName(layout.Form.Name);
+    SetClientSize(layout.Form.ClientWidth, layout.Form.ClientHeight);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);
 
     GroupContest.SetCaption("Angaben zum Contest");
-    GroupContest.SetBounds(8, 4, layout.FrameWidth, 112);
+    GroupContest.SetBounds(8, 4, layout.Form.FrameWidth, 112);
     GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
-    GroupTeilnehmer.SetBounds(8, 120, layout.FrameWidth, layout.EntrantHeight);
+    GroupTeilnehmer.SetBounds(8, 120, layout.Form.FrameWidth, layout.Form.EntrantHeight);
 
     const TSharedColumns& columns = layout.Columns;
     PlaceSharedFields(columns);

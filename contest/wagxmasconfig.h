@@ -149,9 +149,12 @@ protected:
     struct TButtonRow {
         int Top, AbortLeft, StartWidth;
     };
-    struct TSharedLayout {
+    struct TFormPlace {
         const char* Name;
         int ClientWidth, ClientHeight, FrameWidth, EntrantHeight;
+    };
+    struct TSharedLayout {
+        TFormPlace Form;
         TSharedColumns Columns;
         TQslRow Qsl;
         TBox Category;

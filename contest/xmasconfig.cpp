@@ -105,18 +105,11 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
         {&lBand80, &lBand40, &lQsos[0], &lQsos[1], &lMults[0], &lMults[1], &lPoints[0], &lPoints[1]});
 
     const int columns[] = {90, 170, 250};
-    const TSharedLayout layout{"EingContestXMAS",
-                               984,
-                               444,
-                               380,
-                               196,
-                               {200, 216, 200, 110, 254, 0},
-                               {268, 780, 870, 44},
-                               {396, 4, 580, 112},
-                               {408, 700, 196, 24, 260},
-                               {396, 304, 580, 96},
-                               {columns[0], columns[1], columns[2]},
-                               {408, 624, 136}};
+    const TSharedLayout layout(
+        TFormPlace{"EingContestXMAS", 984, 444, 380, 196}, TSharedColumns{200, 216, 200, 110, 254, 0},
+        TQslRow{268, 780, 870, 44}, TBox{396, 4, 580, 112}, TOptionBoxes{408, 700, 196, 24, 260},
+        TBox{396, 304, 580, 96}, std::array<int, 3>{columns[0], columns[1], columns[2]},
+        TButtonRow{408, 624, 136});
     SetUpSharedControls(layout, {
                                     {"E-Log Deckblatt", 7},
                                     {"E-Log QSO-Liste", 8},
