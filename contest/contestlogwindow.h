@@ -126,9 +126,9 @@ protected:
     TContestLogWindow(TForm* owner, int32_t logNumber, TButton* more);
 
     TContestFrame Frame();
-    // The tool buttons from the left in their row: "Clear" and "Hilfe" small wide, "Korrektur" and
-    // "Name/QTH" wide wide, the others plain wide; the window's extra button (nullptr: none) before
-    // "Suche", or after it with extraAfterSearch. "Speichern" and "Beenden" are hidden.
+    // The tool buttons from the left in their row, at the widths given: small for "Clear" and "Hilfe",
+    // wide for "Korrektur" and "Name/QTH", plain for the others; the window's extra button (nullptr:
+    // none) before "Suche", or after it with extraAfterSearch. "Speichern" and "Beenden" are hidden.
     void PlaceToolButtons(int small, int plain, int wide, const TContestButtonDef* extra,
                           bool extraAfterSearch);
     // "Bandlog", "Ändern" and "Löschen" under the list, from left on.
