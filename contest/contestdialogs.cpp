@@ -17,9 +17,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 TContestFortschritt* ContestFortschritt = nullptr;
 
@@ -54,6 +56,33 @@ void CannotWrite(const std::string& path) {
 }
 
 } // namespace
+
+void PlaceControlsBefore(TForm& form, const TControl& anchor, const std::vector<TControl*>& own) {
+    for (TControl* c : own)
+        if (c->Parent() == anchor.Parent()) c->Handle()->stackUnder(anchor.Handle());
+
+    // Tab follows Qt's focus chain, which is in the order of creation: the own widgets that take the
+    // focus (with their inner ones) go right before the first of this base's from the anchor on.
+    const auto focusable = [](const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; };
+    const QWidget* before = nullptr;
+    const auto& all = form.Components();
+    for (auto c = std::find(all.begin(), all.end(), &anchor); c != all.end() && before == nullptr; ++c)
+        if (focusable((*c)->Handle())) before = (*c)->Handle();
+    std::vector<QWidget*> chain;
+    QWidget* start = form.Handle();
+    for (QWidget* w = start->nextInFocusChain(); w != nullptr && w != start; w = w->nextInFocusChain())
+        if (focusable(w)) chain.push_back(w);
+    std::vector<QWidget*> moved;
+    for (const TControl* c : own)
+        for (QWidget* w : chain)
+            if (c->Handle() == w || c->Handle()->isAncestorOf(w)) moved.push_back(w);
+    std::vector<QWidget*> order;
+    for (QWidget* w : chain)
+        if (std::find(moved.begin(), moved.end(), w) == moved.end()) order.push_back(w);
+    order.insert(std::find(order.begin(), order.end(), before), moved.begin(), moved.end());
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
 
 void PrintContestText(const std::string& title, const std::string& text) {
     TPrintDialog dialog;

@@ -13,6 +13,14 @@
 #include "platform/vcl/stdctrls2.h"
 
 #include <string>
+#include <vector>
+
+// A window built on a base whose controls exist before its own ones puts its own ones (or the base's,
+// where its order differs), in its order, right before anchor (a control of the base): below it in the
+// stacking where they share its parent, and in the Tab order before the first control of the base
+// from the anchor on that takes the focus (Qt's Tab order is the order of creation). The window calls
+// it once per place, in its own order.
+void PlaceControlsBefore(TForm& form, const TControl& anchor, const std::vector<TControl*>& own);
 
 // Prints a text (CR LF lines) in "Courier New" after the print dialog; the title names the job.
 void PrintContestText(const std::string& title, const std::string& text);

@@ -89,7 +89,7 @@ void BuildContestPanels(const TContestFrame& frame, int logPanelHeight, int entr
     frame.panelOben.SetBounds(0, 0, 970, entryPanelHeight + buttonPanelHeight);
 }
 
-void PlaceContestButtons(std::initializer_list<TContestButtonDef> buttons, int left, int top) {
+void PlaceContestButtons(const std::vector<TContestButtonDef>& buttons, int left, int top) {
     for (const TContestButtonDef& b : buttons) {
         b.Button->SetName(b.Name);
         b.Button->SetCaption(b.Caption);
@@ -99,6 +99,26 @@ void PlaceContestButtons(std::initializer_list<TContestButtonDef> buttons, int l
             b.Button->Hide();
         else
             left += b.Width + 4;
+    }
+}
+
+void DropTypedBlanks(std::initializer_list<TkdEdit*> edits) {
+    for (TkdEdit* edit : edits) {
+        edit->OnKeyPress = [](TObject*, char& key) {
+            if (key == ' ') key = 0;
+        };
+    }
+}
+
+void SetUpContestScoreHeads(std::initializer_list<TLabel*> heads, std::initializer_list<int> lefts) {
+    const char* const captions[] = {"Band", "QSO", "Multi", "Punkte"};
+    const int* left = lefts.begin();
+    size_t i = 0;
+    for (TLabel* head : heads) {
+        head->SetTag(ContestScoreTag);
+        head->SetCaption(captions[std::min<size_t>(i++, 3)]);
+        head->SetBounds(left != lefts.end() ? *left++ : 0, 6, 50, 16);
+        head->Font().SetStyle(fsBold);
     }
 }
 

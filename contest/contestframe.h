@@ -74,7 +74,7 @@ struct TContestButtonDef {
     int Width;
     bool Hidden = false;
 };
-void PlaceContestButtons(std::initializer_list<TContestButtonDef> buttons, int left, int top);
+void PlaceContestButtons(const std::vector<TContestButtonDef>& buttons, int left, int top);
 // The hidden default button and the own call three times, one pixel apart, in the colours given.
 void BuildOwnCallLabels(const TContestFrame& frame, int width, TColor colour1, TColor colour2,
                         TColor colour3);
@@ -100,6 +100,10 @@ void SetUpContestLabels(std::initializer_list<TContestLabelDef> labels);
 void SetUpQslAndHintLabels(TLabel& lQSLs, TLabel& lenter, const TNotifyEvent& onQslClick);
 // An entry field: name, length limit, 11 point bold; its caption (if any) teal.
 void SetUpContestEdit(TkdEdit& edit, const char* name, int limit, TLabel* caption, const char* captionText);
+// A blank typed into one of these fields (the received parts) is dropped.
+void DropTypedBlanks(std::initializer_list<TkdEdit*> edits);
+// The heads of the score table ("Band", "QSO", "Multi", "Punkte") at the lefts given, bold.
+void SetUpContestScoreHeads(std::initializer_list<TLabel*> heads, std::initializer_list<int> lefts);
 // The change handler of a field that shows capitals as they are typed (upper: the conversion, empty:
 // none); afterChange runs once the text stands.
 TNotifyEvent ContestUpperCaseChange(TkdEdit& edit, std::function<std::string(const std::string&)> upper,

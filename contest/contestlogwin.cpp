@@ -84,7 +84,15 @@ void ShowContestProgress(const std::string& title, int32_t position, int32_t max
 // ---- creation ----
 
 TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDefinition& definition)
-    : LogNumber(logNumber), FOwner(owner) {
+    : TContestLogWindow(owner, logNumber, &btnweitere) {
+    PlaceControlsBefore(*this, panelauswertung, {&btnweitere});
+    PlaceControlsBefore(*this, leCall, {&lqsopartner, &lcallname});
+    PlaceControlsBefore(*this, leFreq,
+                        {&eRSTs2, &eRSTs3, &eRSTs4, &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &lRST2Name, &eRSTr2,
+                         &lRST3Name, &eRSTr3, &lRST4Name, &eRSTr4, &leCall2, &eCall2});
+    PlaceControlsBefore(*this, leqso, {&lCall, &leNummer, &lNummer, &lQSLs, &lenter});
+    PlaceControlsBefore(*this, panelButtons, {&listband, &listmode});
+    PlaceControlsBefore(*this, btnCallsuche, {&btnAuswertung});
     SetName("ContestLogStd");
     SetClientSize(1200, 760);
     SetKeyPreview(true);
@@ -106,21 +114,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     // ---- score table ----
     panelauswertung.SetName("panelauswertung");
     panelauswertung.SetBounds(10, 40, 200, 250);
-    struct TTitleDef {
-        TLabel* Label;
-        const char* Caption;
-        int Left;
-    };
-    const TTitleDef titles[] = {{&lAuswTitel, "Band", 6},
-                                {&lAuswQso, "QSO", 62},
-                                {&lAuswMulti, "Multi", 104},
-                                {&lAuswPunkte, "Punkte", 146}};
-    for (const TTitleDef& t : titles) {
-        t.Label->SetTag(ContestScoreTag);
-        t.Label->SetCaption(t.Caption);
-        t.Label->SetBounds(t.Left, 6, 50, 16);
-        t.Label->Font().SetStyle(fsBold);
-    }
+    SetUpContestScoreHeads({&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte}, {6, 62, 104, 146});
     for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 4; ++column) {
             auto label = std::make_unique<TLabel>(&panelauswertung);
@@ -201,41 +195,16 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     // received part is dropped.
     for (TkdEdit* edit : {&eCall, &eCall2})
         SetUpContestCallField(*edit, SlashedZeroOption || IsStandAloneContestProgram());
-    for (TkdEdit* edit : {&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4}) {
-        edit->OnKeyPress = [](TObject*, char& key) {
-            if (key == ' ') key = 0;
-        };
-    }
+    DropTypedBlanks({&eRSTr1, &eRSTr2, &eRSTr3, &eRSTr4});
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
 
     // Value labels.
-    SetUpContestLabels({
-        {&lRSTs1, "lRSTs1", "", ContestValueTag},
-        {&lRSTs2, "lRSTs2", "", ContestValueTag},
-        {&lRSTr1, "lRSTr1", "", ContestValueTag},
-        {&lDatum, "lDatum", "", ContestValueTag},
-        {&lZeit, "lZeit", "", ContestValueTag},
-        {&lMode, "lMode", "", ContestValueTag},
-        {&lband, "lband", "", ContestValueTag},
-        {&lCall, "lCall", "", ContestValueTag},
-        {&lNummer, "lNummer", "", ContestValueTag},
-        {&lqso, "lqso", "", ContestValueTag},
-        {&lmulti, "lmulti", "", ContestValueTag},
-        {&lPunkte, "lPunkte", "", ContestValueTag},
-        {&leMode, "leMode", "Mode", 0},
-        {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "Nr.", 0},
-        {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},
-        {&lePunkte, "lePunkte", "Punkte", 0},
-        {&lqsopartner, "lqsopartner", "QSO-Partner", 0},
-        {&lcallname, "lcallname", "", ContestValueTag},
-    });
-    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogStd::lQSLsClick));
+    SetUpEntryLabels(
+        {lcallname, lRSTs2, lRSTr1, leNummer, lNummer, lQSLs, lenter, panelmulties}, "Nr.",
+        BindEvent(this, &TContestLogStd::lQSLsClick),
+        {{&lCall, "lCall", "", ContestValueTag}, {&lqsopartner, "lqsopartner", "QSO-Partner", 0}});
 
-    panelmulties.SetName("panelmulties");
-    panelmulties.SetBevelOuter(bvLowered);
     // The cells are numbered by their tags.
     BuildContestMultCells(
         panelmulties,
@@ -277,27 +246,9 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     };
 
     // ---- tool buttons ----
-    PlaceContestButtons(
-        {
-            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogStd::btnClearClick), 70},
-            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
-             BindEvent(this, &TContestLogStd::btnSpeichernClick), 120, true},
-            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogStd::btnModeClick), 90},
-            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogStd::btnBandClick), 90},
-            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogStd::btnListeClick), 90},
-            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
-             BindEvent(this, &TContestLogStd::btnKorrekturClick), 120},
-            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogStd::btnNotizClick), 90},
-            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogStd::btnNameqthClick),
-             120},
-            {&btnAuswertung, "btnAuswertung", "Auswertung",
-             BindEvent(this, &TContestLogStd::btnAuswertungClick), 90},
-            {&btnCallsuche, "btnCallsuche", "Suche [F4]", BindEvent(this, &TContestLogStd::btnCallsucheClick),
-             90},
-            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogStd::btnHilfeClick), 70},
-            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogStd::btnendeClick), 80, true},
-        },
-        4, 5);
+    const TContestButtonDef evaluation{&btnAuswertung, "btnAuswertung", "Auswertung",
+                                       BindEvent(this, &TContestLogStd::btnAuswertungClick), 90};
+    PlaceToolButtons(70, 90, 120, &evaluation, false);
     BuildOwnCallLabels(Frame(), 150, clNavy, clGray, clSilver);
 
     BuildContestListArea(
@@ -314,16 +265,7 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
     Brow.OnBrowDoppelKlick = [this] { ChangeLoggedQso(Brow); };
     Brow.OnBrowEnter = [this] { BrowEnter(); };
     Brow.OnDatensatz_Loeschen = [this] { return BrowDatensatz_Loeschen(); };
-    PlaceContestButtons(
-        {
-            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
-             BindEvent(this, &TContestLogStd::btnBandlisteClick), 110},
-            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogStd::btnAendernClick),
-             110},
-            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
-             BindEvent(this, &TContestLogStd::btnLoeschenClick), 120},
-        },
-        4, 4);
+    PlaceListButtons(4, 4);
 
     timerzeit.SetInterval(1000);
     timerzeit.OnTimer = BindEvent(this, &TContestLogStd::timerzeitTimer);
@@ -342,7 +284,7 @@ TContestLogStd::~TContestLogStd() {
     timerzeit.SetEnabled(false);
     CloseQuery();
     if (Opened) {
-        LeaveListMode();
+        RestoreEntry();
         // The column widths go into the header first; the engine writes the score beside them.
         StoreColumnWidths();
         Brow.Hide();
@@ -370,13 +312,7 @@ void TContestLogStd::SetupWindow() {
          {&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte, &Label28, &Label19, &Label20, &Label21})
         l->Font().SetColor(clSilver);
     SetCaption(Layout.WindowCaption);
-    if (!Logger->Open()) {
-        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6"
-                         "ffnet werden.",
-                         "The contest file could not be opened."));
-        return;
-    }
-    Opened = true;
+    if (!TakeOpenedLog(Logger->Open())) return;
     // The band and mode lists.
     for (const std::string& mode : Logger->Definition.ModeNames)
         if (!mode.empty()) listmode.AddItem(mode);
@@ -604,14 +540,6 @@ void TContestLogStd::ScaleEntryPanel(TWinControl& control, double factor) {
     if (panelCAT.Width() < btnCATan.Width())
         panelCAT.SetBounds(panelCAT.Left() + panelCAT.Width() - btnCATan.Width(), panelCAT.Top(),
                            btnCATan.Width(), panelCAT.Height());
-}
-
-TContestFrame TContestLogStd::Frame() {
-    return {*this,           Image2,       MenueBeenden,        lCopyright,      &btnweitere,
-            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
-            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
-            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
-            PanelUnten};
 }
 
 void TContestLogStd::FormResize(TObject*) {
@@ -978,7 +906,7 @@ void TContestLogStd::MoveFocusOnEnter(TContestField field) {
 }
 
 void TContestLogStd::SetEntryMode(bool entry) {
-    if (entry && !EntryMode) LeaveListMode();
+    if (entry && !EntryMode) RestoreEntry();
     if (!entry && EntryMode) EnterListMode();
     EntryMode = entry;
     ShowContestEntryMode(Frame(), entry, "Contest-Logbuch",
@@ -991,12 +919,6 @@ void TContestLogStd::EnterListMode() {
     if (ContestLogFile == nullptr) return;
     FEntryQso = ContestQsoRec();
     FEntryQsoKept = true;
-}
-
-void TContestLogStd::LeaveListMode() {
-    if (!FEntryQsoKept || ContestLogFile == nullptr) return;
-    ContestQsoRec() = FEntryQso;
-    FEntryQsoKept = false;
 }
 
 void TContestLogStd::panelEingabeClick(TObject*) {
@@ -1281,7 +1203,7 @@ void TContestLogStd::ChangeLoggedQso(TkdBrow& browser) {
     browser.GotoKey(key, ContestLogFile->CurrentRef());
     browser.Refresh();
     ShowScore();
-    if (own && EntryMode) LeaveListMode();
+    if (own && EntryMode) RestoreEntry();
 }
 
 bool TContestLogStd::DeleteLoggedQso(TkdBrow& browser) {

@@ -15,6 +15,7 @@
 #include "components/kdedit.h"
 #include "contest/contestdef.h"
 #include "contest/contestframe.h"
+#include "contest/contestlogwindow.h"
 #include "contest/contestlayout.h"
 #include "contest/contestlogger.h"
 #include "platform/vcl/controls.h"
@@ -30,19 +31,15 @@
 #include <utility>
 #include <vector>
 
-class TContestLogStd : public TForm {
+class TContestLogStd : public TContestLogWindow {
 public:
     // owner: the contest module window, hidden while this one is shown (may be nullptr).
     TContestLogStd(TForm* owner, int32_t logNumber, const TContestDefinition& definition);
     ~TContestLogStd() override;
 
-    TPaintBox Image2{this};
-    TLabel MenueBeenden{this};
-    TLabel lCopyright{this};
     TButton btnweitere{this};
 
     // The score table: per band QSOs, multipliers and points, then the totals.
-    TPanel panelauswertung{this};
     TLabel lAuswTitel{&panelauswertung};
     TLabel lAuswQso{&panelauswertung};
     TLabel lAuswMulti{&panelauswertung};
@@ -52,18 +49,10 @@ public:
     TLabel Label20{&panelauswertung}; // P Punkte
     TLabel Label21{&panelauswertung}; // S Pkt.
 
-    TPanel panelContLog{this};
-    TPanel panelObenUntergrund{&panelContLog};
-    TPanel panelOben{&panelObenUntergrund};
-    TPanel panelEingabe{&panelOben};
-    // Entry fields and their captions.
+    // The entry line's own fields and captions; the constructor puts them in their places among the
+    // shared ones.
     TLabel lqsopartner{&panelEingabe};
     TLabel lcallname{&panelEingabe};
-    TLabel leCall{&panelEingabe};
-    TkdEdit eCall{&panelEingabe};
-    TLabel lersts{&panelEingabe};
-    TkdEdit eRSTs1{&panelEingabe};
-    TLabel lRSTs1{&panelEingabe};
     TkdEdit eRSTs2{&panelEingabe};
     TkdEdit eRSTs3{&panelEingabe};
     TkdEdit eRSTs4{&panelEingabe};
@@ -79,33 +68,11 @@ public:
     TkdEdit eRSTr4{&panelEingabe};
     TLabel leCall2{&panelEingabe};
     TkdEdit eCall2{&panelEingabe};
-    TLabel leFreq{&panelEingabe};
-    TkdEdit eFreq{&panelEingabe};
-    TLabel leName{&panelEingabe};
-    TkdEdit eName{&panelEingabe};
-    TLabel leQTH{&panelEingabe};
-    TkdEdit eQTH{&panelEingabe};
-    TLabel leDatum{&panelEingabe};
-    TkdEdit eDatum{&panelEingabe};
-    TLabel lDatum{&panelEingabe};
-    TLabel lezeit{&panelEingabe};
-    TkdEdit ezeit{&panelEingabe};
-    TLabel lZeit{&panelEingabe};
-    TLabel leMode{&panelEingabe};
-    TLabel lMode{&panelEingabe};
-    TLabel leband{&panelEingabe};
-    TLabel lband{&panelEingabe};
     TLabel lCall{&panelEingabe};
     TLabel leNummer{&panelEingabe};
     TLabel lNummer{&panelEingabe};
     TLabel lQSLs{&panelEingabe};
     TLabel lenter{&panelEingabe};
-    TLabel leqso{&panelEingabe};
-    TLabel lqso{&panelEingabe};
-    TLabel lemulti{&panelEingabe};
-    TLabel lmulti{&panelEingabe};
-    TLabel lePunkte{&panelEingabe};
-    TLabel lPunkte{&panelEingabe};
     TPanel panelmulties{&panelEingabe};
     TPanel panelCAT{&panelEingabe};
     TSpeedButton btnCATan{&panelCAT};
@@ -113,34 +80,9 @@ public:
     TListBox listband{&panelEingabe};
     TListBox listmode{&panelEingabe};
 
-    TPanel panelButtons{&panelOben};
-    TButton btnClear{&panelButtons};
-    TButton btnSpeichern{&panelButtons};
-    TButton btnMode{&panelButtons};
-    TButton btnBand{&panelButtons};
-    TButton btnListe{&panelButtons};
-    TButton btnKorrektur{&panelButtons};
-    TButton btnNotiz{&panelButtons};
-    TButton btnNameqth{&panelButtons};
+    // Before btnCallsuche.
     TButton btnAuswertung{&panelButtons};
-    TButton btnCallsuche{&panelButtons};
-    TButton btnHilfe{&panelButtons};
-    TButton btnbeenden{&panelButtons};
-    TButton btndefault{&panelButtons};
-    TLabel lglobcall2{&panelButtons};
-    TLabel lglobcall3{&panelButtons};
-    TLabel lglobcall1{&panelButtons};
 
-    TPanel panelLog{&panelContLog};
-    TPanel PanelDXOben{&panelLog};
-    TLabel lContestCaption{&PanelDXOben};
-    TkdBrow Brow{&panelLog};
-    TPanel PanelUnten{&panelLog};
-    TButton btnBandliste{&PanelUnten};
-    TButton btnAendern{&PanelUnten};
-    TButton btnLoeschen{&PanelUnten};
-
-    TTimer timerzeit;
     TTimer TimerCAT;
 
     // ---- events ----
@@ -155,27 +97,27 @@ public:
     void eCallChange(TObject* Sender);
     void panelEingabeClick(TObject* Sender);
     void BrowEnter();
-    void btnClearClick(TObject* Sender);
-    void btnSpeichernClick(TObject* Sender);
-    void btnBandClick(TObject* Sender);
-    void btnModeClick(TObject* Sender);
-    void btnListeClick(TObject* Sender);
-    void btnBandlisteClick(TObject* Sender);
+    void btnClearClick(TObject* Sender) override;
+    void btnSpeichernClick(TObject* Sender) override;
+    void btnBandClick(TObject* Sender) override;
+    void btnModeClick(TObject* Sender) override;
+    void btnListeClick(TObject* Sender) override;
+    void btnBandlisteClick(TObject* Sender) override;
     void btnAuswertungClick(TObject* Sender);
-    void btnCallsucheClick(TObject* Sender);
-    void btnKorrekturClick(TObject* Sender);
-    void btnNotizClick(TObject* Sender);
-    void btnNameqthClick(TObject* Sender);
-    void btnHilfeClick(TObject* Sender);
-    void btnAendernClick(TObject* Sender);
-    void btnLoeschenClick(TObject* Sender);
+    void btnCallsucheClick(TObject* Sender) override;
+    void btnKorrekturClick(TObject* Sender) override;
+    void btnNotizClick(TObject* Sender) override;
+    void btnNameqthClick(TObject* Sender) override;
+    void btnHilfeClick(TObject* Sender) override;
+    void btnAendernClick(TObject* Sender) override;
+    void btnLoeschenClick(TObject* Sender) override;
     void listbandDblClick(TObject* Sender);
     void listmodeDblClick(TObject* Sender);
     void lQSLsClick(TObject* Sender);
     void btnCATanClick(TObject* Sender);
     void TimerCATTimer(TObject* Sender);
     void timerzeitTimer(TObject* Sender);
-    void btnendeClick(TObject* Sender);
+    void btnendeClick(TObject* Sender) override;
     void panelButtonsResize(TObject* Sender);
     void BrowBuildRow(RowRec& RR);
     void BrowSetHeaderFooter();
@@ -218,14 +160,7 @@ public:
     // ---- state ----
     std::unique_ptr<TContestLogger> Logger;
     TContestLayout Layout;
-    int32_t LogNumber;
-    bool Opened = false;
-    bool EntryMode = true;
-    bool EnterPressed = false;
     bool CatTimerPolling = false;
-    TControl* ListReturnControl = nullptr;
-    // The correction list's bounds in this window: left, top, width, height (width 0: none kept).
-    std::array<int, 4> CorrectionListBounds{};
 
     // ---- windows of other parts (nullptr: the command does nothing) ----
     // The QSO edit dialog over the QSO in the log's buffer, filled from and read back into edit; the
@@ -244,7 +179,6 @@ private:
         TkdEdit* Edit;
         TLabel* Caption;
     };
-    TContestFrame Frame();
     void SetupWindow();
     void LayoutEntryLine();
     void FlowEntryLine();
@@ -258,7 +192,6 @@ private:
     void FocusCallField();
     void MoveFocusOnEnter(TContestField field);
     void EnterListMode();
-    void LeaveListMode();
     void CloseQuery();
     bool WrapButtonRow();
     std::vector<TFieldControls> FFields;
@@ -266,15 +199,9 @@ private:
     int FEntryHeight = 0;
     std::vector<std::unique_ptr<TLabel>> FMultLabels;
     std::vector<std::unique_ptr<TLabel>> FBandTable;
-    TForm* FOwner;
-    bool FOwnerWasVisible = false;
-    bool FFilling = false;
-    bool FSkipExit = false;
     bool FClosing = false;
     // The design places of the tool buttons, taken back while the row fits in one line.
     std::vector<std::pair<TButton*, int>> FButtonLefts;
-    TContestQsoRec FEntryQso{};
-    bool FEntryQsoKept = false;
 };
 
 // The open general logging window, nullptr when none.

@@ -79,6 +79,14 @@ void PrintContestOutput(uint8_t code, const TContestDefinition& definition) {
 }
 
 void FileContestOutput(uint8_t code, const TContestDefinition& definition) {
+    RunContestFileOutput(
+        code, [&](const std::string& path) { return WriteContestOutputFile(code, path, definition); });
+}
+
+} // namespace
+
+void RunContestFileOutput(uint8_t code,
+                          const std::function<TContestFileResult(const std::string& path)>& write) {
     const TContestFileOutput* output = ContestFileOutput(code);
     if (output == nullptr) return;
     const std::string name = ContestOutputFileName(code);
@@ -90,7 +98,7 @@ void FileContestOutput(uint8_t code, const TContestDefinition& definition) {
     request.DefaultExt = std::string(output->Extension).substr(1);
     std::string path;
     if (!ExecuteSaveDialog(request, path)) return;
-    switch (WriteContestOutputFile(code, path, definition)) {
+    switch (write(path)) {
     case TContestFileResult::NotCreated:
         ShowInfo(ContestCannotCreateText(path));
         return;
@@ -109,8 +117,6 @@ void FileContestOutput(uint8_t code, const TContestDefinition& definition) {
         viewer.ShowModal();
     }
 }
-
-} // namespace
 
 void ContestOutputDialog(uint8_t code, const TContestDefinition& definition) {
     if (code == 0) code = 1;

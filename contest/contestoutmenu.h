@@ -8,10 +8,12 @@
 
 #include "contest/contestdef.h"
 #include "contest/contestexport.h"
+#include "contest/contestoutput.h"
 #include "platform/vcl/checkmenu.h"
 #include "platform/vcl/menus.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TPrinter;
@@ -75,6 +77,11 @@ public:
 private:
     TContestDefinition FDefinition;
 };
+
+// A file output of the output table (code 7-13): the question, the save dialog in the data directory,
+// write with the path chosen, what came of it, and the viewer where the output has one.
+void RunContestFileOutput(uint8_t code,
+                          const std::function<TContestFileResult(const std::string& path)>& write);
 
 // One output of the log whose header and configuration are in the buffers (files open): printer
 // codes 1, 3, 4, 5 after the print dialog, file codes 7-13 after the save dialog. Code 0 counts as 1.

@@ -166,38 +166,37 @@ void WagOutputDialog(uint8_t number) {
 // ---- the dialog ----
 
 TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
-    : FExisting(existing), FAfterContest(afterContest) {
-    SetName("EingContestWAG");
-    SetClientSize(860, 580);
-    SetPosition(poScreenCenter);
-    SetKeyPreview(true);
+    : TWagXmasConfigForm(existing, afterContest, 'W', WagContestHelpTopic, druckwagpopup) {
+    PlaceControlsBefore(*this, eteilnahmeart, {&ekategorie});
+    PlaceControlsBefore(*this, edatumauto, {&GroupMode});
+    std::vector<TControl*> bandRows;
+    for (TLabel* column : {lBand, lQsos, lMults, lPoints})
+        for (int k = 0; k < 5; ++k)
+            bandRows.push_back(&column[k]);
+    PlaceControlsBefore(*this, lSummeQso, bandRows);
 
-    GroupContest.SetCaption("Angaben zum Contest");
-    GroupContest.SetBounds(8, 4, 390, 112);
-    GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
-    GroupTeilnehmer.SetBounds(8, 120, 390, 230);
-
-    PlaceSharedFields({220, 226, 206, 116, 266, 50});
-    PlaceConfigFields({
-        {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, 266, 50},
-        {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 266, 50},
-        {&lQSLw, &eQSLw, "eQSLw", "QSL s", 16, 318, 50, 24, 1},
-        {&lQSLr, &eqslr, "eqslr", "QSL r", 116, 318, 50, 24, 1},
-    });
-    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis);
-    // Upper-case fields: the typed text is turned to capitals as it comes.
-    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
-        UpperCaseAsTyped(*edit);
+    const TSharedLayout layout(
+        TFormPlace{"EingContestWAG", 860, 580, 390, 230}, TSharedColumns{220, 226, 206, 116, 266, 50},
+        TQslRow{318, 16, 116, 50}, TBox{406, 100, 446, 184}, TOptionBoxes{416, 640, 346, 22, 196},
+        TBox{8, 356, 390, 176}, std::array<int, 3>{80, 150, 220}, TButtonRow{544, 492, 144});
+    SetUpSharedControls(layout, {
+                                    {"STF-Datei  (vom Veranstalter empfohlen)", 9},
+                                    {"E-Log Deckblatt", 7},
+                                    {"E-Log QSO-Liste", 8},
+                                    {"ADIF- Exportdatei der QSO-Liste", 10},
+                                    {"Papierlog - Deckblatt", 1},
+                                    {"Papierlog - Duplikat-Checkliste", 2},
+                                    {"Papierlog - Multi-Checkliste", 3},
+                                    {"Papierlog - Band-Logliste", 4},
+                                    {"Papierlog - Logbuch komplett", 5},
+                                    {"Papierlog - alle", 6},
+                                });
 
     ekategorie.SetName("ekategorie");
     ekategorie.SetCaption("Teilnehmer");
     ekategorie.SetBounds(406, 4, 446, 92);
     ekategorie.SetItems({"Teilnehmer aus Deutschland", "Teilnehmer aus dem Ausland", "SWL"});
     ekategorie.OnClick = BindEvent(this, &TEingContestWAG::ekategorieClick);
-
-    eteilnahmeart.SetName("eteilnahmeart");
-    eteilnahmeart.SetCaption("Teilnahmeart   ");
-    eteilnahmeart.SetBounds(406, 100, 446, 184);
     eteilnahmeart.OnClick = BindEvent(this, &TEingContestWAG::eteilnahmeartClick);
 
     GroupMode.SetCaption("Mode");
@@ -205,22 +204,8 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     lStartMit.SetCaption("Start mit");
     lStartMit.SetBounds(12, 22, 76, 18);
     PlaceConfigRadios({{&rcw, "rcw", "CW", 96}, {&rssb, "rssb", "SSB", 170}}, 20);
-
-    PlaceConfigChecks(
-        {
-            {&edatumauto, "edatumauto", "Datum automatisch setzen", 416, 346},
-            {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 416, 368},
-            {&eaktrsts, "eaktrsts", "RST sent vorgeben", 640, 346},
-            {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 640, 368},
-            {&eNurCall, "eNurCall", "nur ein Eingabefeld", 416, 390},
-        },
-        196);
     eNurCall.OnClick = BindEvent(this, &TEingContestWAG::eNurCallClick);
-    eNurCall.SetEnabled(false);
-    eNurCall.Hide();
 
-    SetUpBandScoreGroup(GroupAuswertung, 8, 356, 390, 176, {&lKopfQso, &lKopfMulti, &lKopfPunkte},
-                        {80, 150, 220}, lErgebnis);
     static const char* const BandNames[5] = {"80 m", "40 m", "20 m", "15 m", "10 m"};
     for (int k = 0; k < 5; ++k) {
         const int top = 36 + k * 18;
@@ -235,39 +220,7 @@ TEingContestWAG::TEingContestWAG(bool existing, bool afterContest)
     lSummePunkte.SetBounds(170, 134, 110, 18);
     lErgebnis.SetBounds(282, 134, 104, 18);
 
-    PlaceConfigButtons(
-        {
-            {&btnregeln, "btnregeln", "Regeln", 8, 80},
-            {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
-            {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},
-            {&btnAbbruch, "btnAbbruch", "Abbrechen", 492, 100},
-            {&btnOK, "btnOK", "Beenden", 600, 100},
-            {&btnstart, "btnstart", "Contest starten", 708, 144},
-        },
-        544);
-    btnAbbruch.SetModalResult(mrCancel);
-    btnregeln.OnClick = BindEvent(this, &TEingContestWAG::btnregelnClick);
-    btnDruck.OnClick = BindEvent(this, &TEingContestWAG::btnDruckClick);
-    btnHilfe.OnClick = BindEvent(this, &TEingContestWAG::btnHilfeClick);
-    btnOK.OnClick = [this](TObject* sender) { btnOKClick(sender); };
-    btnstart.OnClick = BindEvent(this, &TEingContestWAG::btnstartClick);
-
-    const std::initializer_list<TConfigOutputItem> outputs = {
-        {"STF-Datei  (vom Veranstalter empfohlen)", 9},
-        {"E-Log Deckblatt", 7},
-        {"E-Log QSO-Liste", 8},
-        {"ADIF- Exportdatei der QSO-Liste", 10},
-        {"Papierlog - Deckblatt", 1},
-        {"Papierlog - Duplikat-Checkliste", 2},
-        {"Papierlog - Multi-Checkliste", 3},
-        {"Papierlog - Band-Logliste", 4},
-        {"Papierlog - Logbuch komplett", 5},
-        {"Papierlog - alle", 6},
-    };
-    FillConfigOutputMenu(druckwagpopup, outputs, [this](uint8_t number) { OutputDialog(number); });
-
     OnCreate = BindEvent(this, &TEingContestWAG::FormCreate);
-    OnKeyDown = BindEvent(this, &TEingContestWAG::FormKeyDown);
     DoCreate();
 }
 
@@ -416,24 +369,6 @@ bool TEingContestWAG::btnOKClick(TObject* Sender) {
     return stored;
 }
 
-void TEingContestWAG::btnstartClick(TObject*) {
-    btnOKClick(&btnstart);
-}
-
-void TEingContestWAG::btnDruckClick(TObject*) {
-    btnOKClick(&btnDruck);
-    // The menu opens whether or not the save went through.
-    PopupBelow(druckwagpopup, btnDruck);
-}
-
-void TEingContestWAG::btnregelnClick(TObject*) {
-    ShowContestRules('W');
-}
-
-void TEingContestWAG::btnHilfeClick(TObject*) {
-    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(WagContestHelpTopic);
-}
-
 void TEingContestWAG::ekategorieClick(TObject*) {
     if (FFilling) return;
     if (ekategorie.ItemIndex() == 2) {
@@ -463,14 +398,6 @@ void TEingContestWAG::eNurCallClick(TObject*) {
         if (on) box->SetChecked(true);
         box->SetEnabled(on);
     }
-}
-
-void TEingContestWAG::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    AskConfigChangesOnEscape(*this, btnOK, Key);
-}
-
-TConfigHeaderFields TEingContestWAG::HeaderFields() {
-    return {eName, eCall, eSWL, eQSLw, eqslr, edatumauto, ezeitauto, eaktrsts, eaktrstr};
 }
 
 void TEingContestWAG::OutputDialog(uint8_t number) {

@@ -55,37 +55,19 @@ void WagOutputDialog(uint8_t number);
 
 // ---- the dialog ----
 
-class TEingContestWAG : public TContestConfigForm {
+class TEingContestWAG : public TWagXmasConfigForm {
 public:
     // existing: the header in the buffer is a stored log; afterContest: opened after the logger.
     TEingContestWAG(bool existing, bool afterContest);
 
-    TLabel lOrt{this};
-    TkdEdit eOrt{this};
-    TLabel lLand{this};
-    TkdEdit eLand{this};
-
+    // Before eteilnahmeart, and the start mode before edatumauto.
     TRadioGroup ekategorie{this};
-    TRadioGroup eteilnahmeart{this};
     TGroupBox GroupMode{this};
     TLabel lStartMit{&GroupMode};
     TRadioButton rcw{&GroupMode};
     TRadioButton rssb{&GroupMode};
-    TCheckBox edatumauto{this};
-    TCheckBox ezeitauto{this};
-    TCheckBox eaktrsts{this};
-    TCheckBox eaktrstr{this};
-    TCheckBox eNurCall{this};
-    TLabel lQSLw{this};
-    TkdEdit eQSLw{this};
-    TLabel lQSLr{this};
-    TkdEdit eqslr{this};
 
-    // "Auswertung": the five WAG bands with QSOs, multipliers and points, and the totals.
-    TGroupBox GroupAuswertung{this};
-    TLabel lKopfQso{&GroupAuswertung};
-    TLabel lKopfMulti{&GroupAuswertung};
-    TLabel lKopfPunkte{&GroupAuswertung};
+    // "Auswertung": the five WAG bands with QSOs, multipliers and points, before the totals.
     TLabel lBand[5]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung},
                     TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
     TLabel lQsos[5]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung},
@@ -94,43 +76,21 @@ public:
                      TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
     TLabel lPoints[5]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung},
                       TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
-    TLabel lSummeQso{&GroupAuswertung};
-    TLabel lSummeMulti{&GroupAuswertung};
-    TLabel lSummePunkte{&GroupAuswertung};
-    TLabel lErgebnis{&GroupAuswertung};
-
-    TButton btnregeln{this};
-    TButton btnDruck{this};
-    TButton btnHilfe{this};
-    TButton btnAbbruch{this};
-    TButton btnOK{this};
-    TButton btnstart{this};
 
     TPopupMenu druckwagpopup;
 
     void FormCreate(TObject* Sender);
-    // Saves; Sender the button pressed. True when the header was stored.
-    bool btnOKClick(TObject* Sender);
-    void btnstartClick(TObject* Sender);
-    void btnDruckClick(TObject* Sender);
-    void btnregelnClick(TObject* Sender);
-    void btnHilfeClick(TObject* Sender);
+    bool btnOKClick(TObject* Sender) override;
     void ekategorieClick(TObject* Sender);
     void eteilnahmeartClick(TObject* Sender);
     void eNurCallClick(TObject* Sender);
-    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void OutputDialog(uint8_t number);
+    void OutputDialog(uint8_t number) override;
 
     void ShowTotals();
-    bool Existing() const { return FExisting; }
-    bool AfterContest() const { return FAfterContest; }
 
 private:
-    TConfigHeaderFields HeaderFields();
     void SetCategoryItems(bool listener);
 
-    bool FExisting;
-    bool FAfterContest;
     bool FFilling = false;
 };
 

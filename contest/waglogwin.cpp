@@ -112,7 +112,18 @@ TColor CellColour(TWagCellLook look) {
 // ---- creation ----
 
 TContestLogWAG::TContestLogWAG(TForm* owner, int32_t logNumber, char entrantKind)
-    : LogNumber(logNumber), EntrantKind(entrantKind), FOwner(owner) {
+    : TContestLogWindow(owner, logNumber, nullptr), EntrantKind(entrantKind) {
+    PlaceControlsBefore(*this, lersts, {&lCall, &lcallname});
+    PlaceControlsBefore(*this, leFreq,
+                        {&eRSTs2, &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &eRSTr2, &lRSTr2, &leCall2, &eCall2,
+                         &lCall2, &lewagcall, &ewagcall});
+    // The counters stand in the window's own order too.
+    PlaceControlsBefore(*this, leqso,
+                        {&lenter, &leNummer, &lNummer, &lQSLs, &lePunkte, &lPunkte, &lemulti, &lmulti});
+    PlaceControlsBefore(*this, panelButtons, {&listband});
+    PlaceControlsBefore(*this, btnHilfe, {&btnauswertung});
+    PlaceControlsBefore(*this, PanelUnten, {&BrowCluster});
+    PlaceControlsBefore(*this, btnBandliste, {&radiounten});
     SetName("ContestLogWAG");
     SetClientSize(1200, 780);
     SetKeyPreview(true);
@@ -136,23 +147,10 @@ void TContestLogWAG::BuildControls() {
     // ---- evaluation ----
     panelauswertung.SetName("panelauswertung");
     panelauswertung.SetBounds(10, 40, 200, 230);
-    struct TTitleDef {
-        TLabel* Label;
-        const char* Caption;
-        int Left;
-    };
-    const TTitleDef titles[] = {{&lAuswTitel, "Band", 6},
-                                {&lAuswQso, "QSO", 56},
-                                {&lAuswMulti, "Multi", 100},
-                                {&lAuswPunkte, "Punkte", 144}};
-    for (const TTitleDef& t : titles) {
-        t.Label->SetTag(ContestScoreTag);
-        t.Label->SetCaption(t.Caption);
-        t.Label->SetBounds(t.Left, 6, 50, 16);
-        t.Label->Font().SetStyle(fsBold);
-        // The panel stands on the window's navy.
-        t.Label->Font().SetColor(clSilver);
-    }
+    SetUpContestScoreHeads({&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte}, {6, 56, 100, 144});
+    // The panel stands on the window's navy.
+    for (TLabel* head : {&lAuswTitel, &lAuswQso, &lAuswMulti, &lAuswPunkte})
+        head->Font().SetColor(clSilver);
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 4; ++column) {
             auto label = std::make_unique<TLabel>(&panelauswertung);
@@ -230,36 +228,14 @@ void TContestLogWAG::BuildControls() {
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
 
-    SetUpContestLabels({
-        {&lCall, "lCall", "", ContestValueTag},
-        {&lRSTs1, "lRSTs1", "", ContestValueTag},
-        {&lRSTs2, "lRSTs2", "", ContestValueTag},
-        {&lRSTr1, "lRSTr1", "", ContestValueTag},
-        {&lRSTr2, "lRSTr2", "", ContestValueTag},
-        {&lCall2, "lCall2", "", ContestValueTag},
-        {&lDatum, "lDatum", "", ContestValueTag},
-        {&lZeit, "lZeit", "", ContestValueTag},
-        {&lMode, "lMode", "", ContestValueTag},
-        {&lband, "lband", "", ContestValueTag},
-        {&lNummer, "lNummer", "", ContestValueTag},
-        {&lqso, "lqso", "", ContestValueTag},
-        {&lmulti, "lmulti", "", ContestValueTag},
-        {&lPunkte, "lPunkte", "", ContestValueTag},
-        {&lbandzeit, "lbandzeit", "", ContestValueTag},
-        {&lcallname, "lcallname", "", ContestValueTag},
-        {&leMode, "leMode", "Mode", 0},
-        {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "QSO", 0},
-        {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},
-        {&lePunkte, "lePunkte", "Punkte", 0},
-        {&leBandzeit, "leBandzeit", "im Band:", 0},
-    });
+    SetUpEntryLabels({lcallname, lRSTs2, lRSTr1, leNummer, lNummer, lQSLs, lenter, panelmulties}, "QSO",
+                     BindEvent(this, &TContestLogWAG::lQSLsClick),
+                     {{&lCall, "lCall", "", ContestValueTag},
+                      {&lRSTr2, "lRSTr2", "", ContestValueTag},
+                      {&lCall2, "lCall2", "", ContestValueTag},
+                      {&lbandzeit, "lbandzeit", "", ContestValueTag},
+                      {&leBandzeit, "leBandzeit", "im Band:", 0}});
     lcallname.Font().SetSize(9);
-    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogWAG::lQSLsClick));
-
-    panelmulties.SetName("panelmulties");
-    panelmulties.SetBevelOuter(bvLowered);
 
     listband.SetName("listband");
     listband.Hide();
@@ -269,27 +245,9 @@ void TContestLogWAG::BuildControls() {
     listband.OnKeyDown = BindEvent(this, &TContestLogWAG::listbandKeyDown);
 
     // ---- tool buttons ----
-    PlaceContestButtons(
-        {
-            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogWAG::btnClearClick), 60},
-            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
-             BindEvent(this, &TContestLogWAG::btnSpeichernClick), 120, true},
-            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogWAG::btnModeClick), 84},
-            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogWAG::btnBandClick), 84},
-            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogWAG::btnListeClick), 84},
-            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
-             BindEvent(this, &TContestLogWAG::btnKorrekturClick), 116},
-            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogWAG::btnNotizClick), 84},
-            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogWAG::btnNameqthClick),
-             116},
-            {&btnCallsuche, "btnCallsuche", "Suche [F4]", BindEvent(this, &TContestLogWAG::btnCallsucheClick),
-             84},
-            {&btnauswertung, "btnauswertung", "Auswertung [F11]",
-             BindEvent(this, &TContestLogWAG::btnAuswertungClick), 126},
-            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogWAG::btnHilfeClick), 60},
-            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogWAG::btnendeClick), 80, true},
-        },
-        4, 5);
+    const TContestButtonDef evaluation{&btnauswertung, "btnauswertung", "Auswertung [F11]",
+                                       BindEvent(this, &TContestLogWAG::btnAuswertungClick), 126};
+    PlaceToolButtons(60, 84, 116, &evaluation, true);
     BuildOwnCallLabels(Frame(), 130, clWhite, clGray, clNavy);
     btndefault.SetBounds(0, 0, 1, 1);
 
@@ -326,16 +284,7 @@ void TContestLogWAG::BuildControls() {
     radiounten.OnClick = BindEvent(this, &TContestLogWAG::radiountenClick);
     radiounten.OnEnter = [this](TObject*) { BrowEnter(); };
     // Right of the choice between log and cluster.
-    PlaceContestButtons(
-        {
-            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
-             BindEvent(this, &TContestLogWAG::btnBandlisteClick), 110},
-            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogWAG::btnAendernClick),
-             110},
-            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
-             BindEvent(this, &TContestLogWAG::btnLoeschenClick), 120},
-        },
-        234, 8);
+    PlaceListButtons(234, 8);
     struct TSpeedDef {
         TSpeedButton* Button;
         const char* Name;
@@ -395,7 +344,7 @@ TContestLogWAG::~TContestLogWAG() {
     if (!WagClusterServices.KeepLink && ClusterOpened && WagClusterServices.Disconnect != nullptr)
         WagClusterServices.Disconnect();
     if (Opened) {
-        LeaveListMode();
+        RestoreEntry();
         // 2. the column widths of the log browser
         SaveLogColumnWidths();
         Brow.Hide();
@@ -432,13 +381,7 @@ void TContestLogWAG::FormCreate(TObject*) {
         if (DbShellStatus == 0) Header = ContestHeaderRec();
     }
     // 2. the log's QSO file; QSY entries never carry a prefix
-    if (!OpenContestQsoFile(LogNumber)) {
-        ShowInfo(LangStr("Die Contest-Datei konnte nicht ge\xF6"
-                         "ffnet werden.",
-                         "The contest file could not be opened."));
-        return;
-    }
-    Opened = true;
+    if (!TakeOpenedLog(OpenContestQsoFile(LogNumber))) return;
     TDbFile& log = *ContestLogFile;
     log.ReadFirst(1);
     while (DbShellStatus == 0) {
@@ -574,12 +517,7 @@ void TContestLogWAG::LayoutEntryLine() {
     leCall2.SetVisible(listener);
     ewagcall.SetVisible(SingleFieldMode);
     lewagcall.SetVisible(SingleFieldMode);
-    eDatum.SetVisible(Header.AutoDate == 0);
-    lDatum.SetVisible(Header.AutoDate != 0);
-    ezeit.SetVisible(Header.AutoTime == 0);
-    lZeit.SetVisible(Header.AutoTime != 0);
-    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
-        c->Hide();
+    ShowClockFields(Header);
     lQSLs.SetVisible(german);
     btnNameqth.SetVisible(!listener);
     if (listener) btnKorrektur.SetLeft(btnNameqth.Left());
@@ -671,14 +609,6 @@ void TContestLogWAG::FormResize(TObject*) {
 
 void TContestLogWAG::panelButtonsResize(TObject*) {
     AlignContestButtonRow(Frame(), {&btnauswertung, &btnCallsuche});
-}
-
-TContestFrame TContestLogWAG::Frame() {
-    return {*this,           Image2,       MenueBeenden,        lCopyright,      nullptr,
-            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
-            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
-            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
-            PanelUnten};
 }
 
 void TContestLogWAG::btnendeClick(TObject*) {
@@ -786,11 +716,7 @@ void TContestLogWAG::TakeEntry() {
     const std::string qth = Capitalised(eQTH.Text());
     if (eName.Visible()) PartnerName = Cut(name, 20);
     if (eName.Visible() || eQTH.Visible()) SetFieldStr(q.NameQth, Cut(name + ";" + qth, 30));
-    if (eFreq.Visible()) {
-        float mhz = 0;
-        eFreq.GetValue(mhz);
-        q.Frequency = mhz;
-    }
+    TakeTypedFrequency(q);
     if (eDatum.Visible()) {
         CompleteDateEdit(eDatum);
         q.QsoDate = eDatum.Text().empty() ? -1 : ParseDayNumber(DatePictureLong, eDatum.Text());
@@ -1389,7 +1315,7 @@ void TContestLogWAG::timerzeitTimer(TObject*) {
 // ---- entry and list mode ----
 
 void TContestLogWAG::SetEntryMode(bool entry) {
-    if (entry && !EntryMode) LeaveListMode();
+    if (entry && !EntryMode) RestoreEntry();
     if (!entry && EntryMode) EnterListMode();
     EntryMode = entry;
     btnauswertung.SetVisible(entry);
@@ -1405,14 +1331,7 @@ void TContestLogWAG::SetEntryMode(bool entry) {
 void TContestLogWAG::EnterListMode() {
     if (ContestLogFile == nullptr || FEntryQsoKept) return;
     TakeEntry();
-    FEntryQso = ContestQsoRec();
-    FEntryQsoKept = true;
-}
-
-void TContestLogWAG::LeaveListMode() {
-    if (!FEntryQsoKept || ContestLogFile == nullptr) return;
-    ContestQsoRec() = FEntryQso;
-    FEntryQsoKept = false;
+    KeepEntryAside();
 }
 
 void TContestLogWAG::panelEingabeClick(TObject*) {

@@ -16,6 +16,7 @@
 #include "components/kdbrow.h"
 #include "components/kdedit.h"
 #include "contest/contestframe.h"
+#include "contest/contestlogwindow.h"
 #include "contest/contestrec.h"
 #include "contest/wagrules.h"
 #include "engine/opdate.h"
@@ -32,18 +33,13 @@
 #include <string>
 #include <vector>
 
-class TContestLogWAG : public TForm {
+class TContestLogWAG : public TContestLogWindow {
 public:
     // owner: the contest module window, hidden while this one is shown (may be nullptr).
     TContestLogWAG(TForm* owner, int32_t logNumber, char entrantKind);
     ~TContestLogWAG() override;
 
-    TPaintBox Image2{this};
-    TLabel MenueBeenden{this};
-    TLabel lCopyright{this};
-
     // The evaluation: QSOs, multipliers and points per band, then the claimed score.
-    TPanel panelauswertung{this};
     TLabel lAuswTitel{&panelauswertung};
     TLabel lAuswQso{&panelauswertung};
     TLabel lAuswMulti{&panelauswertung};
@@ -53,17 +49,10 @@ public:
     TLabel lSumPunkte{&panelauswertung};
     TLabel lScore{&panelauswertung};
 
-    TPanel panelContLog{this};
-    TPanel panelObenUntergrund{&panelContLog};
-    TPanel panelOben{&panelObenUntergrund};
-    TPanel panelEingabe{&panelOben};
-    TLabel leCall{&panelEingabe};
-    TkdEdit eCall{&panelEingabe};
+    // The entry line's own fields and captions; the constructor puts them in their places among the
+    // shared ones.
     TLabel lCall{&panelEingabe};
     TLabel lcallname{&panelEingabe};
-    TLabel lersts{&panelEingabe};
-    TkdEdit eRSTs1{&panelEingabe};
-    TLabel lRSTs1{&panelEingabe};
     TkdEdit eRSTs2{&panelEingabe};
     TLabel lRSTs2{&panelEingabe};
     TLabel lerstr{&panelEingabe};
@@ -76,65 +65,21 @@ public:
     TLabel lCall2{&panelEingabe};
     TLabel lewagcall{&panelEingabe};
     TkdEdit ewagcall{&panelEingabe};
-    TLabel leFreq{&panelEingabe};
-    TkdEdit eFreq{&panelEingabe};
-    TLabel leName{&panelEingabe};
-    TkdEdit eName{&panelEingabe};
-    TLabel leQTH{&panelEingabe};
-    TkdEdit eQTH{&panelEingabe};
-    TLabel leDatum{&panelEingabe};
-    TkdEdit eDatum{&panelEingabe};
-    TLabel lDatum{&panelEingabe};
-    TLabel lezeit{&panelEingabe};
-    TkdEdit ezeit{&panelEingabe};
-    TLabel lZeit{&panelEingabe};
-    TLabel leMode{&panelEingabe};
-    TLabel lMode{&panelEingabe};
-    TLabel leband{&panelEingabe};
-    TLabel lband{&panelEingabe};
     TLabel lenter{&panelEingabe};
     TLabel leNummer{&panelEingabe};
     TLabel lNummer{&panelEingabe};
     TLabel lQSLs{&panelEingabe};
-    TLabel lePunkte{&panelEingabe};
-    TLabel lPunkte{&panelEingabe};
-    TLabel lemulti{&panelEingabe};
-    TLabel lmulti{&panelEingabe};
-    TLabel leqso{&panelEingabe};
-    TLabel lqso{&panelEingabe};
     TLabel leBandzeit{&panelEingabe};
     TLabel lbandzeit{&panelEingabe};
     TPanel panelmulties{&panelEingabe};
     TListBox listband{&panelEingabe};
 
-    TPanel panelButtons{&panelOben};
-    TButton btnClear{&panelButtons};
-    TButton btnSpeichern{&panelButtons};
-    TButton btnMode{&panelButtons};
-    TButton btnBand{&panelButtons};
-    TButton btnListe{&panelButtons};
-    TButton btnKorrektur{&panelButtons};
-    TButton btnNotiz{&panelButtons};
-    TButton btnNameqth{&panelButtons};
-    TButton btnCallsuche{&panelButtons};
+    // Before btnHilfe.
     TButton btnauswertung{&panelButtons};
-    TButton btnHilfe{&panelButtons};
-    TButton btnbeenden{&panelButtons};
-    TButton btndefault{&panelButtons};
-    TLabel lglobcall2{&panelButtons};
-    TLabel lglobcall3{&panelButtons};
-    TLabel lglobcall1{&panelButtons};
 
-    TPanel panelLog{&panelContLog};
-    TPanel PanelDXOben{&panelLog};
-    TLabel lContestCaption{&PanelDXOben};
-    TkdBrow Brow{&panelLog};
+    // The cluster page, before PanelUnten, its choice before btnBandliste.
     TkdBrow BrowCluster{&panelLog};
-    TPanel PanelUnten{&panelLog};
     TRadioGroup radiounten{&PanelUnten};
-    TButton btnBandliste{&PanelUnten};
-    TButton btnAendern{&PanelUnten};
-    TButton btnLoeschen{&PanelUnten};
     TSpeedButton btnDXSpot{&PanelUnten};
     TSpeedButton btnTX{&PanelUnten};
     TSpeedButton btnMonitor{&PanelUnten};
@@ -144,8 +89,6 @@ public:
     TLabel lclustertext{&panelclustertext};
     TkdEdit eclustertext{&panelclustertext};
     TButton btnClustertextsenden{&panelclustertext};
-
-    TTimer timerzeit;
 
     // ---- events ----
     void FormCreate(TObject* Sender);
@@ -157,21 +100,21 @@ public:
     void eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void panelEingabeClick(TObject* Sender);
     void BrowEnter();
-    void btnClearClick(TObject* Sender);
-    void btnSpeichernClick(TObject* Sender);
-    void btnModeClick(TObject* Sender);
-    void btnBandClick(TObject* Sender);
-    void btnListeClick(TObject* Sender);
-    void btnendeClick(TObject* Sender);
-    void btnKorrekturClick(TObject* Sender);
-    void btnCallsucheClick(TObject* Sender);
-    void btnBandlisteClick(TObject* Sender);
-    void btnAendernClick(TObject* Sender);
-    void btnLoeschenClick(TObject* Sender);
+    void btnClearClick(TObject* Sender) override;
+    void btnSpeichernClick(TObject* Sender) override;
+    void btnModeClick(TObject* Sender) override;
+    void btnBandClick(TObject* Sender) override;
+    void btnListeClick(TObject* Sender) override;
+    void btnendeClick(TObject* Sender) override;
+    void btnKorrekturClick(TObject* Sender) override;
+    void btnCallsucheClick(TObject* Sender) override;
+    void btnBandlisteClick(TObject* Sender) override;
+    void btnAendernClick(TObject* Sender) override;
+    void btnLoeschenClick(TObject* Sender) override;
     void btnAuswertungClick(TObject* Sender);
-    void btnNotizClick(TObject* Sender);
-    void btnNameqthClick(TObject* Sender);
-    void btnHilfeClick(TObject* Sender);
+    void btnNotizClick(TObject* Sender) override;
+    void btnNameqthClick(TObject* Sender) override;
+    void btnHilfeClick(TObject* Sender) override;
     void listbandDblClick(TObject* Sender);
     void listbandKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void lQSLsClick(TObject* Sender);
@@ -234,11 +177,7 @@ public:
     // ---- state ----
     TWagScoreBoard Board;
     TContestHeaderRec Header{};
-    int32_t LogNumber;
     char EntrantKind;
-    bool Opened = false;
-    bool EntryMode = true;
-    bool EnterPressed = false;
     bool SingleFieldMode = false;
     std::string LastCall;
     TDayNumber LastQsoDate = -1;
@@ -255,8 +194,6 @@ public:
     bool Scaled = false;
     std::string CurrentBandText;
     TTimeOfDay BandStartTime = 0;
-    std::array<int, 4> CorrectionListBounds{};
-    TControl* ListReturnControl = nullptr;
     bool ClusterOpened = false;
     // The cells of the multiplier panel (99 or 26).
     std::vector<std::unique_ptr<TLabel>> MultCells;
@@ -264,7 +201,6 @@ public:
     std::vector<std::unique_ptr<TLabel>> BandTable;
 
 private:
-    TContestFrame Frame();
     void BuildControls();
     void LayoutEntryLine();
     void CreateMultCells();
@@ -277,19 +213,12 @@ private:
     void SaveEntry();
     void ReportUnknownPrefix();
     void EnterListMode();
-    void LeaveListMode();
     TkdEdit* NextEntryField(TkdEdit* from);
     void ShowMultCells();
     std::vector<TkdEdit*> EntryFields();
     TLabel* CaptionOf(const TControl* field);
-    TForm* FOwner;
-    bool FOwnerWasVisible = false;
-    bool FFilling = false;
-    bool FSkipExit = false;
     // Set when a new entry started (a save, a Clear): the focus is then decided.
     bool FEntryRestarted = false;
-    TContestQsoRec FEntryQso{};
-    bool FEntryQsoKept = false;
     int FCallTop = 0, FFreqTop = 0;
 };
 

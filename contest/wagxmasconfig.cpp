@@ -1,5 +1,6 @@
 #include "contest/wagxmasconfig.h"
 
+#include "contest/contestdialogs.h"
 #include "contest/contestoutput.h"
 #include "core/messages.h"
 #include "core/responder.h"
@@ -7,6 +8,7 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "datafiles/catalogsettings.h"
+#include "datawin/logbuchwahl.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/printers.h"
 
@@ -131,4 +133,111 @@ void UpperCaseAsTyped(TkdEdit& edit) {
             edit.SetSelStart(caret);
         }
     };
+}
+
+// ---- the base of both forms ----
+
+TWagXmasConfigForm::TWagXmasConfigForm(bool existing, bool afterContest, ContestCode code, int32_t helpTopic,
+                                       TPopupMenu& outputs)
+    : FExisting(existing), FAfterContest(afterContest), FCode(code), FHelpTopic(helpTopic),
+      FOutputs(outputs) {}
+
+void TWagXmasConfigForm::SetUpSharedControls(const TSharedLayout& layout,
+                                             std::initializer_list<TConfigOutputItem> outputs) {
+    SetName(layout.Form.Name);
+    SetClientSize(layout.Form.ClientWidth, layout.Form.ClientHeight);
+    SetPosition(poScreenCenter);
+    SetKeyPreview(true);
+
+    GroupContest.SetCaption("Angaben zum Contest");
+    GroupContest.SetBounds(8, 4, layout.Form.FrameWidth, 112);
+    GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
+    GroupTeilnehmer.SetBounds(8, 120, layout.Form.FrameWidth, layout.Form.EntrantHeight);
+
+    const TSharedColumns& columns = layout.Columns;
+    PlaceSharedFields(columns);
+    PlaceConfigFields({
+        {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, columns.AddressWidth, columns.AddressLimit},
+        {&lLand, &eLand, "eLand", "Land", 16, 282, 100, columns.AddressWidth, columns.AddressLimit},
+        {&lQSLw, &eQSLw, "eQSLw", "QSL s", layout.Qsl.SentLeft, layout.Qsl.Top, layout.Qsl.CaptionWidth, 24,
+         1},
+        {&lQSLr, &eqslr, "eqslr", "QSL r", layout.Qsl.RcvdLeft, layout.Qsl.Top, layout.Qsl.CaptionWidth, 24,
+         1},
+    });
+    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis);
+    // Upper-case fields: the typed text is turned to capitals as it comes.
+    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
+        UpperCaseAsTyped(*edit);
+
+    eteilnahmeart.SetName("eteilnahmeart");
+    eteilnahmeart.SetCaption("Teilnahmeart   ");
+    eteilnahmeart.SetBounds(layout.Category.Left, layout.Category.Top, layout.Category.Width,
+                            layout.Category.Height);
+
+    const int left = layout.Options.Left;
+    const int right = layout.Options.Right;
+    const int top = layout.Options.Top;
+    const int step = layout.Options.Step;
+    PlaceConfigChecks(
+        {
+            {&edatumauto, "edatumauto", "Datum automatisch setzen", left, top},
+            {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", left, top + step},
+            {&eaktrsts, "eaktrsts", "RST sent vorgeben", right, top},
+            {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", right, top + step},
+            {&eNurCall, "eNurCall", "nur ein Eingabefeld", left, top + 2 * step},
+        },
+        layout.Options.Width);
+    eNurCall.SetEnabled(false);
+    eNurCall.Hide();
+
+    const std::array<int, 3>& heads = layout.HeadLefts;
+    SetUpBandScoreGroup(GroupAuswertung, layout.Score.Left, layout.Score.Top, layout.Score.Width,
+                        layout.Score.Height, {&lKopfQso, &lKopfMulti, &lKopfPunkte},
+                        {heads[0], heads[1], heads[2]}, lErgebnis);
+
+    const int abort = layout.Buttons.AbortLeft;
+    PlaceConfigButtons(
+        {
+            {&btnregeln, "btnregeln", "Regeln", 8, 80},
+            {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
+            {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},
+            {&btnAbbruch, "btnAbbruch", "Abbrechen", abort, 100},
+            {&btnOK, "btnOK", "Beenden", abort + 108, 100},
+            {&btnstart, "btnstart", "Contest starten", abort + 216, layout.Buttons.StartWidth},
+        },
+        layout.Buttons.Top);
+    btnAbbruch.SetModalResult(mrCancel);
+    btnregeln.OnClick = BindEvent(this, &TWagXmasConfigForm::btnregelnClick);
+    btnDruck.OnClick = BindEvent(this, &TWagXmasConfigForm::btnDruckClick);
+    btnHilfe.OnClick = BindEvent(this, &TWagXmasConfigForm::btnHilfeClick);
+    btnOK.OnClick = [this](TObject* sender) { btnOKClick(sender); };
+    btnstart.OnClick = BindEvent(this, &TWagXmasConfigForm::btnstartClick);
+
+    FillConfigOutputMenu(FOutputs, outputs, [this](uint8_t number) { OutputDialog(number); });
+    OnKeyDown = BindEvent(this, &TWagXmasConfigForm::FormKeyDown);
+}
+
+void TWagXmasConfigForm::btnstartClick(TObject*) {
+    btnOKClick(&btnstart);
+}
+
+void TWagXmasConfigForm::btnDruckClick(TObject*) {
+    btnOKClick(&btnDruck);
+    PopupBelow(FOutputs, btnDruck);
+}
+
+void TWagXmasConfigForm::btnregelnClick(TObject*) {
+    ShowContestRules(FCode);
+}
+
+void TWagXmasConfigForm::btnHilfeClick(TObject*) {
+    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(FHelpTopic);
+}
+
+void TWagXmasConfigForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    AskConfigChangesOnEscape(*this, btnOK, Key);
+}
+
+TConfigHeaderFields TWagXmasConfigForm::HeaderFields() {
+    return {eName, eCall, eSWL, eQSLw, eqslr, edatumauto, ezeitauto, eaktrsts, eaktrstr};
 }

@@ -1,15 +1,19 @@
 // What the configuration and output dialogs of the WAG and the Christmas contest have in common: the
 // score summary ("Auswertung") of the totals the logger keeps in the header, the output menu, the
-// printed-output frame, the save dialog of a file output, and the field helpers of both forms.
+// printed-output frame, the save dialog of a file output, the field helpers of both forms, and the
+// base of both forms.
 #pragma once
 
 #include "components/kdedit.h"
+#include "contest/contestconfig.h"
 #include "contest/contestoutmenu.h"
 #include "contest/contestrec.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls2.h"
+#include "platform/vcl/stdctrls3.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -68,3 +72,107 @@ std::string ConfigTimeText(int32_t time);
 std::string ConfigTrimmedNumber(const char* picture, int64_t value);
 // The field turns typed text to capitals as it comes, the caret staying where it was.
 void UpperCaseAsTyped(TkdEdit& edit);
+
+// The form the WAG and the Christmas configuration build on: the address, the category choice, the
+// entry options and QSL defaults, the summary's heads and totals, and the button row, created after
+// the shared fields of TContestConfigForm. Each form adds its own choices (entrant, start mode), its
+// band rows and its outputs, and puts those of its own controls that stand before these in its order
+// back in their place (PlaceControlsBefore).
+class TWagXmasConfigForm : public TContestConfigForm {
+public:
+    TLabel lOrt{this};
+    TkdEdit eOrt{this};
+    TLabel lLand{this};
+    TkdEdit eLand{this};
+    TRadioGroup eteilnahmeart{this};
+    TCheckBox edatumauto{this};
+    TCheckBox ezeitauto{this};
+    TCheckBox eaktrsts{this};
+    TCheckBox eaktrstr{this};
+    TCheckBox eNurCall{this}; // "nur ein Eingabefeld"
+    TLabel lQSLw{this};
+    TkdEdit eQSLw{this};
+    TLabel lQSLr{this};
+    TkdEdit eqslr{this};
+
+    TGroupBox GroupAuswertung{this};
+    TLabel lKopfQso{&GroupAuswertung};
+    TLabel lKopfMulti{&GroupAuswertung};
+    TLabel lKopfPunkte{&GroupAuswertung};
+    TLabel lSummeQso{&GroupAuswertung};
+    TLabel lSummeMulti{&GroupAuswertung};
+    TLabel lSummePunkte{&GroupAuswertung};
+    TLabel lErgebnis{&GroupAuswertung};
+
+    TButton btnregeln{this};
+    TButton btnDruck{this};
+    TButton btnHilfe{this};
+    TButton btnAbbruch{this};
+    TButton btnOK{this};
+    TButton btnstart{this};
+
+    // Saves; Sender the button pressed. True when the header was stored.
+    virtual bool btnOKClick(TObject* Sender) = 0;
+    void btnstartClick(TObject* Sender);
+    // Saves, then opens the output menu whether or not the save went through.
+    void btnDruckClick(TObject* Sender);
+    void btnregelnClick(TObject* Sender);
+    void btnHilfeClick(TObject* Sender);
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // One output of the log, by its number in the output menu.
+    virtual void OutputDialog(uint8_t number) = 0;
+
+    bool Existing() const { return FExisting; }
+    bool AfterContest() const { return FAfterContest; }
+
+protected:
+    // existing: the header in the buffer is a stored log; afterContest: opened after the logger; code
+    // and helpTopic: the contest's rules and help; outputs: the form's output menu.
+    TWagXmasConfigForm(bool existing, bool afterContest, ContestCode code, int32_t helpTopic,
+                       TPopupMenu& outputs);
+
+    // Where a form puts the shared controls: its name and size, the width of both frames and the
+    // entrant frame's height; the columns of the shared fields (the address takes the operator's
+    // width and limit); the row of the QSL defaults; the category choice; the five option boxes (a
+    // left and a right column, rows Step apart, "nur ein Eingabefeld" under the left one); the summary
+    // with the lefts of its heads; the buttons' row with the left of the right-hand group and the
+    // width of "Contest starten".
+    struct TBox {
+        int Left, Top, Width, Height;
+    };
+    struct TQslRow {
+        int Top, SentLeft, RcvdLeft, CaptionWidth;
+    };
+    struct TOptionBoxes {
+        int Left, Right, Top, Step, Width;
+    };
+    struct TButtonRow {
+        int Top, AbortLeft, StartWidth;
+    };
+    struct TFormPlace {
+        const char* Name;
+        int ClientWidth, ClientHeight, FrameWidth, EntrantHeight;
+    };
+    struct TSharedLayout {
+        TFormPlace Form;
+        TSharedColumns Columns;
+        TQslRow Qsl;
+        TBox Category;
+        TOptionBoxes Options;
+        TBox Score;
+        std::array<int, 3> HeadLefts;
+        TButtonRow Buttons;
+    };
+    // Names, captions, places and handlers of the shared controls and the output menu's items; "nur ein
+    // Eingabefeld" starts hidden and disabled.
+    void SetUpSharedControls(const TSharedLayout& layout, std::initializer_list<TConfigOutputItem> outputs);
+    TConfigHeaderFields HeaderFields();
+
+    bool FExisting;
+    bool FAfterContest;
+
+private:
+    ContestCode FCode;
+    int32_t FHelpTopic;
+    TPopupMenu& FOutputs;
+};

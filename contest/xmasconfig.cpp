@@ -46,30 +46,7 @@ void PrintXmasOutput(uint8_t code) {
 }
 
 void FileXmasOutput(uint8_t code) {
-    const TContestFileOutput* output = ContestFileOutput(code);
-    if (output == nullptr) return;
-    const std::string name = ContestOutputFileName(code);
-    std::string path;
-    if (!AskConfigOutputPath(ContestOutputQuestion(code), output->FilterText + name, name,
-                             std::string(output->Extension).substr(1), path))
-        return;
-    switch (WriteXmasOutputFile(code, path)) {
-    case TContestFileResult::NotCreated:
-        ShowInfo(ContestCannotCreateText(path));
-        return;
-    case TContestFileResult::WriteFailed:
-        ShowInfo(ContestCannotWriteText(path));
-        break;
-    case TContestFileResult::Complete:
-        if (output->SuccessMessage) ShowInfo(ContestOutputCreatedText(code));
-        break;
-    case TContestFileResult::Incomplete:
-        break;
-    }
-    if (output->Viewer) {
-        Twagdatei viewer(path);
-        viewer.ShowModal();
-    }
+    RunContestFileOutput(code, [code](const std::string& path) { return WriteXmasOutputFile(code, path); });
 }
 
 } // namespace
@@ -120,33 +97,30 @@ TXmasConfigTotals XmasConfigScore(const TContestHeaderRec& header) {
 // ---- the dialog ----
 
 TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
-    : FExisting(existing), FAfterContest(afterContest) {
-    SetName("EingContestXMAS");
-    SetClientSize(984, 444);
-    SetPosition(poScreenCenter);
-    SetKeyPreview(true);
+    : TWagXmasConfigForm(existing, afterContest, 'X', XmasHelpTopic, druckxmaspopup) {
+    PlaceControlsBefore(*this, lOrt, {&GroupProgramm});
+    PlaceControlsBefore(*this, edatumauto, {&GroupStart});
+    PlaceControlsBefore(
+        *this, lSummeQso,
+        {&lBand80, &lBand40, &lQsos[0], &lQsos[1], &lMults[0], &lMults[1], &lPoints[0], &lPoints[1]});
 
-    GroupContest.SetCaption("Angaben zum Contest");
-    GroupContest.SetBounds(8, 4, 380, 112);
-    GroupTeilnehmer.SetCaption("Contest- Teilnehmer");
-    GroupTeilnehmer.SetBounds(8, 120, 380, 196);
+    const int columns[] = {90, 170, 250};
+    const TSharedLayout layout(
+        TFormPlace{"EingContestXMAS", 984, 444, 380, 196}, TSharedColumns{200, 216, 200, 110, 254, 0},
+        TQslRow{268, 780, 870, 44}, TBox{396, 4, 580, 112}, TOptionBoxes{408, 700, 196, 24, 260},
+        TBox{396, 304, 580, 96}, std::array<int, 3>{columns[0], columns[1], columns[2]},
+        TButtonRow{408, 624, 136});
+    SetUpSharedControls(layout, {
+                                    {"E-Log Deckblatt", 7},
+                                    {"E-Log QSO-Liste", 8},
+                                    {"STF-Datei", 9},
+                                    {"ADIF- Exportdatei der QSO-Liste", 10},
+                                    {"Papierlog - Deckblatt", 1},
+                                    {"Papierlog - QSO-Liste", 5},
+                                });
     GroupProgramm.SetCaption("Programm- Einstellungen");
     GroupProgramm.SetBounds(396, 176, 580, 124);
 
-    PlaceSharedFields({200, 216, 200, 110, 254, 0});
-    PlaceConfigFields({
-        {&lOrt, &eOrt, "eOrt", "PLZ+Ort", 16, 254, 100, 254, 0},
-        {&lLand, &eLand, "eLand", "Land", 16, 282, 100, 254, 0},
-        {&lQSLw, &eQSLw, "eQSLw", "QSL s", 780, 268, 44, 24, 1},
-        {&lQSLr, &eqslr, "eqslr", "QSL r", 870, 268, 44, 24, 1},
-    });
-    SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis);
-    for (TkdEdit* edit : {&eDOK, &eQSLw, &eqslr})
-        UpperCaseAsTyped(*edit);
-
-    eteilnahmeart.SetName("eteilnahmeart");
-    eteilnahmeart.SetCaption("Teilnahmeart   ");
-    eteilnahmeart.SetBounds(396, 4, 580, 112);
     eteilnahmeart.SetColumns(2);
     eteilnahmeart.SetItems(XmasCategoryItems());
     eteilnahmeart.OnClick = BindEvent(this, &TEingContestXMAS::eteilnahmeartClick);
@@ -157,21 +131,6 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     lStartMit.SetBounds(12, 24, 76, 18);
     PlaceConfigRadios({{&rcw, "rcw", "CW", 90}, {&rssb, "rssb", "SSB", 160}}, 22);
 
-    PlaceConfigChecks(
-        {
-            {&edatumauto, "edatumauto", "Datum automatisch setzen", 408, 196},
-            {&ezeitauto, "ezeitauto", "Zeit automatisch setzen", 408, 220},
-            {&eaktrsts, "eaktrsts", "RST sent vorgeben", 700, 196},
-            {&eaktrstr, "eaktrstr", "RST rcvd vorgeben", 700, 220},
-            {&eNurCall, "eNurCall", "nur ein Eingabefeld", 408, 244},
-        },
-        260);
-    eNurCall.SetEnabled(false);
-    eNurCall.Hide();
-
-    const int columns[] = {90, 170, 250};
-    SetUpBandScoreGroup(GroupAuswertung, 396, 304, 580, 96, {&lKopfQso, &lKopfMulti, &lKopfPunkte},
-                        {columns[0], columns[1], columns[2]}, lErgebnis);
     lBand80.SetCaption("80 m");
     lBand80.SetBounds(12, 36, 70, 16);
     lBand40.SetCaption("40 m");
@@ -187,35 +146,7 @@ TEingContestXMAS::TEingContestXMAS(bool existing, bool afterContest)
     lSummePunkte.SetBounds(340, 54, 100, 16);
     lErgebnis.SetBounds(440, 54, 120, 16);
 
-    PlaceConfigButtons(
-        {
-            {&btnregeln, "btnregeln", "Regeln", 8, 80},
-            {&btnDruck, "btnDruck", "Drucken / E-Log", 96, 130},
-            {&btnHilfe, "btnHilfe", "Hilfe", 234, 80},
-            {&btnAbbruch, "btnAbbruch", "Abbrechen", 624, 100},
-            {&btnOK, "btnOK", "Beenden", 732, 100},
-            {&btnstart, "btnstart", "Contest starten", 840, 136},
-        },
-        408);
-    btnAbbruch.SetModalResult(mrCancel);
-    btnregeln.OnClick = BindEvent(this, &TEingContestXMAS::btnregelnClick);
-    btnDruck.OnClick = BindEvent(this, &TEingContestXMAS::btnDruckClick);
-    btnHilfe.OnClick = BindEvent(this, &TEingContestXMAS::btnHilfeClick);
-    btnOK.OnClick = [this](TObject* sender) { btnOKClick(sender); };
-    btnstart.OnClick = BindEvent(this, &TEingContestXMAS::btnstartClick);
-
-    const std::initializer_list<TConfigOutputItem> outputs = {
-        {"E-Log Deckblatt", 7},
-        {"E-Log QSO-Liste", 8},
-        {"STF-Datei", 9},
-        {"ADIF- Exportdatei der QSO-Liste", 10},
-        {"Papierlog - Deckblatt", 1},
-        {"Papierlog - QSO-Liste", 5},
-    };
-    FillConfigOutputMenu(druckxmaspopup, outputs, [this](uint8_t code) { OutputDialog(code); });
-
     OnCreate = BindEvent(this, &TEingContestXMAS::FormCreate);
-    OnKeyDown = BindEvent(this, &TEingContestXMAS::FormKeyDown);
     DoCreate();
 }
 
@@ -338,32 +269,6 @@ bool TEingContestXMAS::btnOKClick(TObject* Sender) {
     else if (Sender == &btnOK)
         SetModalResult(mrCancel);
     return true;
-}
-
-void TEingContestXMAS::btnstartClick(TObject*) {
-    btnOKClick(&btnstart);
-}
-
-void TEingContestXMAS::btnDruckClick(TObject*) {
-    btnOKClick(&btnDruck);
-    // The menu opens whether or not the save went through.
-    PopupBelow(druckxmaspopup, btnDruck);
-}
-
-void TEingContestXMAS::btnregelnClick(TObject*) {
-    ShowContestRules('X');
-}
-
-void TEingContestXMAS::btnHilfeClick(TObject*) {
-    if (ShowHelpTopicHook != nullptr) ShowHelpTopicHook(XmasHelpTopic);
-}
-
-void TEingContestXMAS::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    AskConfigChangesOnEscape(*this, btnOK, Key);
-}
-
-TConfigHeaderFields TEingContestXMAS::HeaderFields() {
-    return {eName, eCall, eSWL, eQSLw, eqslr, edatumauto, ezeitauto, eaktrsts, eaktrstr};
 }
 
 void TEingContestXMAS::OutputDialog(uint8_t code) {

@@ -36,76 +36,36 @@ TXmasConfigTotals XmasConfigScore(const TContestHeaderRec& header);
 
 // ---- the dialog ----
 
-class TEingContestXMAS : public TContestConfigForm {
+class TEingContestXMAS : public TWagXmasConfigForm {
 public:
     TEingContestXMAS(bool existing, bool afterContest);
 
-    // Before the fields laid over it.
+    // Before the fields laid over it (lOrt on).
     TGroupBox GroupProgramm{this};
-    TLabel lOrt{this};
-    TkdEdit eOrt{this};
-    TLabel lLand{this};
-    TkdEdit eLand{this};
-
-    TRadioGroup eteilnahmeart{this};
+    // Before edatumauto.
     TGroupBox GroupStart{this};
     TLabel lStartMit{&GroupStart};
     TRadioButton rcw{&GroupStart};
     TRadioButton rssb{&GroupStart};
-    TCheckBox edatumauto{this};
-    TCheckBox ezeitauto{this};
-    TCheckBox eaktrsts{this};
-    TCheckBox eaktrstr{this};
-    TCheckBox eNurCall{this}; // "nur ein Eingabefeld": hidden and disabled in this contest
-    TLabel lQSLw{this};
-    TkdEdit eQSLw{this};
-    TLabel lQSLr{this};
-    TkdEdit eqslr{this};
 
-    TGroupBox GroupAuswertung{this};
-    TLabel lKopfQso{&GroupAuswertung};
-    TLabel lKopfMulti{&GroupAuswertung};
-    TLabel lKopfPunkte{&GroupAuswertung};
+    // The two bands of the summary, before the totals.
     TLabel lBand80{&GroupAuswertung};
     TLabel lBand40{&GroupAuswertung};
     TLabel lQsos[2]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
     TLabel lMults[2]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
     TLabel lPoints[2]{TLabel{&GroupAuswertung}, TLabel{&GroupAuswertung}};
-    TLabel lSummeQso{&GroupAuswertung};
-    TLabel lSummeMulti{&GroupAuswertung};
-    TLabel lSummePunkte{&GroupAuswertung};
-    TLabel lErgebnis{&GroupAuswertung};
-
-    TButton btnregeln{this};
-    TButton btnDruck{this};
-    TButton btnHilfe{this};
-    TButton btnAbbruch{this};
-    TButton btnOK{this};
-    TButton btnstart{this};
 
     TPopupMenu druckxmaspopup;
 
     void FormCreate(TObject* Sender);
-    // Saves; Sender the button pressed. True when the header was stored.
-    bool btnOKClick(TObject* Sender);
-    void btnstartClick(TObject* Sender);
-    void btnDruckClick(TObject* Sender);
-    void btnregelnClick(TObject* Sender);
-    void btnHilfeClick(TObject* Sender);
+    bool btnOKClick(TObject* Sender) override;
     void eteilnahmeartClick(TObject* Sender);
-    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     // Output n: 1 printed cover sheet, 5 printed QSO list, 7 cover file, 8 E-Log list, 9 STF, 10 ADIF.
-    void OutputDialog(uint8_t code);
-
-    bool Existing() const { return FExisting; }
-    bool AfterContest() const { return FAfterContest; }
+    void OutputDialog(uint8_t code) override;
 
 private:
-    TConfigHeaderFields HeaderFields();
     void ShowScore();
     void ApplyCategoryMode();
-    bool FExisting;
-    bool FAfterContest;
 };
 
 // Opens the dialog for the log in the header buffer, modally; true only after "Contest starten".

@@ -153,7 +153,13 @@ void StoreDokInCallList(const TContestQsoRec& q) {
 
 // ---- creation ----
 
-TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(logNumber), FOwner(owner) {
+TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber)
+    : TContestLogWindow(owner, logNumber, &btnweitere) {
+    PlaceControlsBefore(*this, panelauswertung, {&btnweitere});
+    PlaceControlsBefore(*this, leCall, {&lcallname});
+    PlaceControlsBefore(*this, leFreq,
+                        {&lersts2, &eRSTs2, &lRSTs2, &lerstr, &eRSTr1, &lRSTr1, &lerstr2, &eRSTr2});
+    PlaceControlsBefore(*this, leqso, {&leNummer, &lNummer});
     SetName("ContestLogXMAS");
     SetClientSize(1200, 800);
     SetKeyPreview(true);
@@ -164,7 +170,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
         if (DbShellStatus == 0) Header = ContestHeaderRec();
     }
 
-    BuildContestSideStrip(Frame(), BindEvent(this, &TContestLogXMAS::btnbeendenClick), 740);
+    BuildContestSideStrip(Frame(), BindEvent(this, &TContestLogXMAS::btnendeClick), 740);
     btnweitere.SetName("btnweitere");
     btnweitere.SetCaption("weitere Programme");
     btnweitere.SetBounds(10, 760, 190, 26);
@@ -250,66 +256,22 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
         FFields.push_back({edit, caption});
     }
     SetUpContestCallField(eCall, SlashedZeroOption);
-    for (TkdEdit* edit : {&eRSTr1, &eRSTr2}) {
-        edit->OnKeyPress = [](TObject*, char& key) {
-            if (key == ' ') key = 0;
-        };
-    }
+    DropTypedBlanks({&eRSTr1, &eRSTr2});
     eFreq.SetDataType(dtSingle);
     eFreq.SetPictureMask("#####,####");
     eRSTs2.Hide();
 
-    SetUpContestLabels({
-        {&lRSTs1, "lRSTs1", "", ContestValueTag},
-        {&lRSTs2, "lRSTs2", "", ContestValueTag},
-        {&lRSTr1, "lRSTr1", "", ContestValueTag},
-        {&lDatum, "lDatum", "", ContestValueTag},
-        {&lZeit, "lZeit", "", ContestValueTag},
-        {&lMode, "lMode", "", ContestValueTag},
-        {&lband, "lband", "", ContestValueTag},
-        {&lNummer, "lNummer", "", ContestValueTag},
-        {&lqso, "lqso", "", ContestValueTag},
-        {&lmulti, "lmulti", "", ContestValueTag},
-        {&lPunkte, "lPunkte", "", ContestValueTag},
-        {&leMode, "leMode", "Mode", 0},
-        {&leband, "leband", "Band", 0},
-        {&leNummer, "leNummer", "Nr.", 0},
-        {&leqso, "leqso", "QSO", 0},
-        {&lemulti, "lemulti", "Multi", 0},
-        {&lePunkte, "lePunkte", "Punkte", 0},
-        {&lcallname, "lcallname", "", ContestValueTag},
-    });
-    SetUpQslAndHintLabels(lQSLs, lenter, BindEvent(this, &TContestLogXMAS::lQSLsClick));
+    SetUpEntryLabels({lcallname, lRSTs2, lRSTr1, leNummer, lNummer, lQSLs, lenter, panelmulties}, "Nr.",
+                     BindEvent(this, &TContestLogXMAS::lQSLsClick), {});
     lenter.SetCaption(LangStr("<ET> = speichern als", "<ET> = save as"));
 
-    panelmulties.SetName("panelmulties");
-    panelmulties.SetBevelOuter(bvLowered);
     BuildContestMultCells(panelmulties,
                           {MultPanelLeft, 4, MultColumns, MultRows, MultCellWidth, MultCellHeight, 2, 8, ".",
                            ContestFixedTag, false},
                           MultLabels);
 
     // ---- tool buttons ----
-    PlaceContestButtons(
-        {
-            {&btnClear, "btnClear", "Clear", BindEvent(this, &TContestLogXMAS::btnClearClick), 70},
-            {&btnSpeichern, "btnSpeichern", "Speichern [F10]",
-             BindEvent(this, &TContestLogXMAS::btnSpeichernClick), 120, true},
-            {&btnMode, "btnMode", "Mode [F7]", BindEvent(this, &TContestLogXMAS::btnModeClick), 90},
-            {&btnBand, "btnBand", "Band [F8]", BindEvent(this, &TContestLogXMAS::btnBandClick), 90},
-            {&btnListe, "btnListe", "Liste [F5]", BindEvent(this, &TContestLogXMAS::btnListeClick), 90},
-            {&btnKorrektur, "btnKorrektur", "Korrektur [F12]",
-             BindEvent(this, &TContestLogXMAS::btnKorrekturClick), 120},
-            {&btnNotiz, "btnNotiz", "Notiz [F6]", BindEvent(this, &TContestLogXMAS::btnNotizClick), 90},
-            {&btnNameqth, "btnNameqth", "Name/QTH [F9]", BindEvent(this, &TContestLogXMAS::btnNameqthClick),
-             120},
-            {&btnCallsuche, "btnCallsuche", "Suche [F4]",
-             BindEvent(this, &TContestLogXMAS::btnCallsucheClick), 90},
-            {&btnHilfe, "btnHilfe", "Hilfe", BindEvent(this, &TContestLogXMAS::btnHilfeClick), 70},
-            {&btnbeenden, "btnbeenden", "Beenden", BindEvent(this, &TContestLogXMAS::btnbeendenClick), 80,
-             true},
-        },
-        4, 5);
+    PlaceToolButtons(70, 90, 120, nullptr, false);
     // The own call three times, one pixel apart: white, then two blues.
     BuildOwnCallLabels(Frame(), 150, clWhite, clNavy, clBlue);
 
@@ -328,16 +290,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
         return false;
     };
     Brow.Grid.OnEnter = [this](TObject*) { SetEntryMode(false); };
-    PlaceContestButtons(
-        {
-            {&btnBandliste, "btnBandliste", "Bandlog [F3]",
-             BindEvent(this, &TContestLogXMAS::btnBandlisteClick), 110},
-            {&btnAendern, "btnAendern", "\xC4ndern [ET]", BindEvent(this, &TContestLogXMAS::btnAendernClick),
-             110},
-            {&btnLoeschen, "btnLoeschen", "L\xF6schen [Entf]",
-             BindEvent(this, &TContestLogXMAS::btnLoeschenClick), 120},
-        },
-        4, 4);
+    PlaceListButtons(4, 4);
 
     timerzeit.SetInterval(1000);
     timerzeit.OnTimer = BindEvent(this, &TContestLogXMAS::timerzeitTimer);
@@ -393,12 +346,7 @@ TContestLogXMAS::TContestLogXMAS(TForm* owner, int32_t logNumber) : LogNumber(lo
     lRSTs1.SetVisible(Header.RstSentEditable == 0);
     eRSTr1.SetVisible(Header.RstRcvdEditable != 0);
     lRSTr1.SetVisible(Header.RstRcvdEditable == 0);
-    eDatum.SetVisible(Header.AutoDate == 0);
-    lDatum.SetVisible(Header.AutoDate != 0);
-    ezeit.SetVisible(Header.AutoTime == 0);
-    lZeit.SetVisible(Header.AutoTime != 0);
-    for (TControl* c : std::initializer_list<TControl*>{&eFreq, &leFreq, &eName, &leName, &eQTH, &leQTH})
-        c->Hide();
+    ShowClockFields(Header);
     lcallname.Show();
 
     Logger.LoadMultipliers(true);
@@ -511,14 +459,6 @@ void TContestLogXMAS::ScaleEntryPanel(TWinControl& control, double factor) {
     ScaleContestEntryPanel(*this, control, factor);
 }
 
-TContestFrame TContestLogXMAS::Frame() {
-    return {*this,           Image2,       MenueBeenden,        lCopyright,      &btnweitere,
-            panelauswertung, panelContLog, panelObenUntergrund, panelOben,       panelEingabe,
-            panelButtons,    btnHilfe,     btndefault,          lglobcall1,      lglobcall2,
-            lglobcall3,      panelLog,     PanelDXOben,         lContestCaption, Brow,
-            PanelUnten};
-}
-
 void TContestLogXMAS::FormResize(TObject*) {
     const TEntryBufferGuard guard;
     const int clientHeight = ClientHeight();
@@ -550,7 +490,7 @@ bool TContestLogXMAS::WrapButtonRow() {
 
 // ---- closing ----
 
-void TContestLogXMAS::btnbeendenClick(TObject*) {
+void TContestLogXMAS::btnendeClick(TObject*) {
     Close();
 }
 
@@ -638,11 +578,7 @@ void TContestLogXMAS::ReadEntry() {
     PartnerName = Cut(NameCase(TrimWhite(eName.Text())), 20);
     const std::string qth = NameCase(TrimWhite(eQTH.Text()));
     SetFieldStr(q.NameQth, Cut(qth.empty() ? PartnerName : PartnerName + ";" + qth, 30));
-    if (eFreq.Visible()) {
-        float mhz = 0;
-        eFreq.GetValue(mhz);
-        q.Frequency = mhz;
-    }
+    TakeTypedFrequency(q);
     if (eDatum.Visible()) {
         CompleteDateEdit(eDatum);
         const TDayNumber date = ParseDayNumber(DatePictureLong, TrimWhite(eDatum.Text()));
@@ -1106,7 +1042,7 @@ void TContestLogXMAS::ShowTotals() {
 void TContestLogXMAS::timerzeitTimer(TObject*) {
     if (!Opened || ContestLogFile == nullptr) return;
     // In list mode the entry waits aside; the list owns the buffer.
-    TContestQsoRec& q = FEntryKept ? FEntryQso : ContestQsoRec();
+    TContestQsoRec& q = FEntryQsoKept ? FEntryQso : ContestQsoRec();
     FFilling = true;
     if (Header.AutoDate != 0) {
         q.QsoDate = UtcTodayDayNumber();
@@ -1159,18 +1095,6 @@ void TContestLogXMAS::SetEntryMode(bool entry) {
                          {&btnClear, &btnListe, &btnMode, &btnBand, &btnNameqth, &btnCallsuche, &btnbeenden,
                           &btnKorrektur, &btnNotiz},
                          {&btnBandliste, &btnAendern, &btnLoeschen});
-}
-
-void TContestLogXMAS::KeepEntryAside() {
-    if (ContestLogFile == nullptr || FEntryKept) return;
-    FEntryQso = ContestQsoRec();
-    FEntryKept = true;
-}
-
-void TContestLogXMAS::RestoreEntry() {
-    if (!FEntryKept || ContestLogFile == nullptr) return;
-    ContestQsoRec() = FEntryQso;
-    FEntryKept = false;
 }
 
 void TContestLogXMAS::panelEingabeClick(TObject*) {
@@ -1258,7 +1182,7 @@ void TContestLogXMAS::AfterLogChange(char band) {
         Logger.LoadMultipliers(false);
     }
     NextNumbers(band);
-    TContestQsoRec& entry = FEntryKept ? FEntryQso : ContestQsoRec();
+    TContestQsoRec& entry = FEntryQsoKept ? FEntryQso : ContestQsoRec();
     entry.Serial = NextSerial;
     entry.BandSerial = NextBandSerial;
     entry.BandSerial2 = NextBandSerial2;

@@ -11,6 +11,7 @@
 #include "components/kdbrow.h"
 #include "components/kdedit.h"
 #include "contest/contestframe.h"
+#include "contest/contestlogwindow.h"
 #include "contest/contestrec.h"
 #include "contest/xmasedit.h"
 #include "contest/xmasloglist.h"
@@ -28,19 +29,15 @@
 #include <utility>
 #include <vector>
 
-class TContestLogXMAS : public TForm {
+class TContestLogXMAS : public TContestLogWindow {
 public:
     // owner: the contest module window, hidden while this one is shown (may be nullptr).
     TContestLogXMAS(TForm* owner, int32_t logNumber);
     ~TContestLogXMAS() override;
 
-    TPaintBox Image2{this};
-    TLabel MenueBeenden{this};
-    TLabel lCopyright{this};
     TButton btnweitere{this};
 
     // The score of both bands: three captions and values per band, then the totals.
-    TPanel panelauswertung{this};
     // By band slot (80 m, 40 m): "QSO", "Multi", "Punkte" with the band.
     std::vector<std::unique_ptr<TLabel>> BandCaptions;
     std::vector<std::unique_ptr<TLabel>> BandValues;
@@ -49,16 +46,9 @@ public:
     TLabel lTotalPunkte{&panelauswertung};
     TLabel lTotalScore{&panelauswertung};
 
-    TPanel panelContLog{this};
-    TPanel panelObenUntergrund{&panelContLog};
-    TPanel panelOben{&panelObenUntergrund};
-    TPanel panelEingabe{&panelOben};
+    // The entry line's own fields and captions; the constructor puts them in their places among the
+    // shared ones.
     TLabel lcallname{&panelEingabe};
-    TLabel leCall{&panelEingabe};
-    TkdEdit eCall{&panelEingabe};
-    TLabel lersts{&panelEingabe};
-    TkdEdit eRSTs1{&panelEingabe};
-    TLabel lRSTs1{&panelEingabe};
     TLabel lersts2{&panelEingabe};
     TkdEdit eRSTs2{&panelEingabe};
     TLabel lRSTs2{&panelEingabe};
@@ -67,82 +57,32 @@ public:
     TLabel lRSTr1{&panelEingabe};
     TLabel lerstr2{&panelEingabe};
     TkdEdit eRSTr2{&panelEingabe};
-    TLabel leFreq{&panelEingabe};
-    TkdEdit eFreq{&panelEingabe};
-    TLabel leName{&panelEingabe};
-    TkdEdit eName{&panelEingabe};
-    TLabel leQTH{&panelEingabe};
-    TkdEdit eQTH{&panelEingabe};
-    TLabel leDatum{&panelEingabe};
-    TkdEdit eDatum{&panelEingabe};
-    TLabel lDatum{&panelEingabe};
-    TLabel lezeit{&panelEingabe};
-    TkdEdit ezeit{&panelEingabe};
-    TLabel lZeit{&panelEingabe};
-    TLabel leMode{&panelEingabe};
-    TLabel lMode{&panelEingabe};
-    TLabel leband{&panelEingabe};
-    TLabel lband{&panelEingabe};
     TLabel leNummer{&panelEingabe};
     TLabel lNummer{&panelEingabe};
-    TLabel leqso{&panelEingabe};
-    TLabel lqso{&panelEingabe};
-    TLabel lemulti{&panelEingabe};
-    TLabel lmulti{&panelEingabe};
-    TLabel lePunkte{&panelEingabe};
-    TLabel lPunkte{&panelEingabe};
     TLabel lQSLs{&panelEingabe};
     TLabel lenter{&panelEingabe};
     TPanel panelmulties{&panelEingabe};
-
-    TPanel panelButtons{&panelOben};
-    TButton btnClear{&panelButtons};
-    TButton btnSpeichern{&panelButtons};
-    TButton btnMode{&panelButtons};
-    TButton btnBand{&panelButtons};
-    TButton btnListe{&panelButtons};
-    TButton btnKorrektur{&panelButtons};
-    TButton btnNotiz{&panelButtons};
-    TButton btnNameqth{&panelButtons};
-    TButton btnCallsuche{&panelButtons};
-    TButton btnHilfe{&panelButtons};
-    TButton btnbeenden{&panelButtons};
-    TButton btndefault{&panelButtons};
-    TLabel lglobcall2{&panelButtons};
-    TLabel lglobcall3{&panelButtons};
-    TLabel lglobcall1{&panelButtons};
-
-    TPanel panelLog{&panelContLog};
-    TPanel PanelDXOben{&panelLog};
-    TLabel lContestCaption{&PanelDXOben};
-    TkdBrow Brow{&panelLog};
-    TPanel PanelUnten{&panelLog};
-    TButton btnBandliste{&PanelUnten};
-    TButton btnAendern{&PanelUnten};
-    TButton btnLoeschen{&PanelUnten};
-
-    TTimer timerzeit;
 
     // ---- events ----
     void FormShow(TObject* Sender);
     void FormResize(TObject* Sender);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void timerzeitTimer(TObject* Sender);
-    void btnSpeichernClick(TObject* Sender);
-    void btnClearClick(TObject* Sender);
-    void btnModeClick(TObject* Sender);
-    void btnBandClick(TObject* Sender);
-    void btnNotizClick(TObject* Sender);
-    void btnHilfeClick(TObject* Sender);
-    void btnKorrekturClick(TObject* Sender);
-    void btnCallsucheClick(TObject* Sender);
-    void btnBandlisteClick(TObject* Sender);
-    void btnListeClick(TObject* Sender);
-    void btnNameqthClick(TObject* Sender);
-    void btnbeendenClick(TObject* Sender);
+    void btnSpeichernClick(TObject* Sender) override;
+    void btnClearClick(TObject* Sender) override;
+    void btnModeClick(TObject* Sender) override;
+    void btnBandClick(TObject* Sender) override;
+    void btnNotizClick(TObject* Sender) override;
+    void btnHilfeClick(TObject* Sender) override;
+    void btnKorrekturClick(TObject* Sender) override;
+    void btnCallsucheClick(TObject* Sender) override;
+    void btnBandlisteClick(TObject* Sender) override;
+    void btnListeClick(TObject* Sender) override;
+    void btnNameqthClick(TObject* Sender) override;
+    void btnendeClick(TObject* Sender) override;
     void btnweitereClick(TObject* Sender);
-    void btnAendernClick(TObject* Sender);
-    void btnLoeschenClick(TObject* Sender);
+    void btnAendernClick(TObject* Sender) override;
+    void btnLoeschenClick(TObject* Sender) override;
     void lQSLsClick(TObject* Sender);
     void panelEingabeClick(TObject* Sender);
     void eCallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
@@ -184,10 +124,6 @@ public:
     // ---- state ----
     TXmasLogger Logger;
     TContestHeaderRec Header{};
-    int32_t LogNumber;
-    bool Opened = false;
-    bool EntryMode = true;
-    bool EnterPressed = false;
     std::string CurrentMode = "CW";
     // The entry strings of the reports and the partner's name.
     std::string RcvdRst, RcvdDok, SentRst, SentDok, PartnerName;
@@ -196,8 +132,6 @@ public:
     float RememberedFrequency = 0;
     int32_t NextSerial = 1, NextBandSerial = 1, NextBandSerial2 = 1;
     char QslFlag = 0;
-    // The correction list's bounds in this window: left, top, width, height (width 0: none kept).
-    std::array<int, 4> CorrectionListBounds{};
     // The column widths of the list (the area of the second setup record they are kept in).
     std::vector<uint8_t> Setup2Copy;
     std::vector<std::unique_ptr<TLabel>> MultLabels;
@@ -215,7 +149,6 @@ private:
         TkdEdit* Edit;
         TLabel* Caption;
     };
-    TContestFrame Frame();
     void LayoutEntryLine();
     void NextNumbers(char band);
     void BuildExchanges();
@@ -225,17 +158,11 @@ private:
     void ColourCaptions();
     void ResetCaptionHover();
     void ScaleEntryPanel(TWinControl& control, double factor);
-    void KeepEntryAside();
-    void RestoreEntry();
     void AfterLogChange(char band);
     void OpenCorrectionList(int listMode, char band);
     void StoreColumnWidths();
     TkdEdit* NextEnterField(TkdEdit* field);
     std::vector<TFieldControls> FFields;
-    TForm* FOwner;
-    bool FOwnerWasVisible = false;
-    bool FFilling = false;
-    bool FSkipExit = false;
     bool FFocusMoved = false;
     // The field the exit work of another field moved the focus to (its text is selected again once the
     // entry is shown).
@@ -244,8 +171,6 @@ private:
     std::vector<std::pair<TButton*, int>> FButtonLefts;
     bool FNameQthShown = false;
     bool FCallFileOpen = false;
-    TContestQsoRec FEntryQso{};
-    bool FEntryKept = false;
 };
 
 // The open Christmas logging window, nullptr when none.

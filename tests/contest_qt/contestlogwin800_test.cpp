@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -304,13 +305,17 @@ protected:
     std::unique_ptr<TContestLogStd> Window;
 };
 
-// The entry panel's controls, shown or not, one a line, then the panels of the log area.
+// The entry panel's controls, shown or not, one a line in the window's order (the panel's stacking),
+// then the panels of the log area.
 std::string EntryGeometry(TContestLogStd& w) {
     std::string lines = "\n";
     char line[160];
     int index = 0;
-    for (TControl* c : static_cast<TForm&>(w).Components()) {
-        if (c->Parent() != &w.panelEingabe) continue;
+    std::vector<TControl*> onPanel;
+    for (QObject* child : w.panelEingabe.Handle()->children())
+        for (TControl* c : static_cast<TForm&>(w).Components())
+            if (c->Handle() == child && c->Parent() == &w.panelEingabe) onPanel.push_back(c);
+    for (TControl* c : onPanel) {
         const std::string name = c->Name().empty() ? "#" + std::to_string(index) : c->Name();
         ++index;
         std::snprintf(line, sizeof line, "%s %d %d %d %d %d\n", name.c_str(), c->Left(), c->Top(), c->Width(),

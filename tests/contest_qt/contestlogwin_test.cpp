@@ -17,6 +17,7 @@
 #include "rig/rs232.h"
 #include "tests/rig_qt/rigsim.h"
 #include "tests/contest/contestlogger_fixture.h"
+#include "tests/contest_qt/controlorder.h"
 #include "tests/contest_qt/layoutcheck.h"
 #include "tests/contest_qt/typekeys.h"
 
@@ -690,6 +691,119 @@ TEST_F(TContestLogWinTest, ScoreTableAndMultiplierPanelColours) {
         EXPECT_EQ(w.BandTableLabel(1, column).Font().Color(), clSilver) << column;
     }
     EXPECT_EQ(w.lAuswQso.Font().Color(), clSilver);
+}
+
+// Tab walks the window's own order, and where controls overlap the window's own one is on top.
+TEST_F(TContestLogWinTest, TabChainAndStackingStayTheWindowsOwn) {
+    auto& w = Open(Definition());
+    w.Show();
+    const std::vector<std::string> tab = TabChain(w);
+    const std::vector<std::string> stacking = OverlapStacking(w);
+    EXPECT_EQ(tab,
+              (std::vector<std::string>{
+                  "btnweitere", "eCall",        "eRSTs1",        "eRSTs2",       "eRSTs3",   "eRSTs4",
+                  "eRSTr1",     "eRSTr2",       "eRSTr3",        "eRSTr4",       "eCall2",   "eFreq",
+                  "eName",      "eQTH",         "eDatum",        "ezeit",        "listband", "listmode",
+                  "btnClear",   "btnSpeichern", "btnMode",       "btnBand",      "btnListe", "btnKorrektur",
+                  "btnNotiz",   "btnNameqth",   "btnAuswertung", "btnCallsuche", "btnHilfe", "btnbeenden",
+                  "btndefault", "Brow",         "Brow",          "Brow",         "Brow",     "btnBandliste",
+                  "btnAendern", "btnLoeschen"}));
+    EXPECT_EQ(stacking, (std::vector<std::string>{"MenueBeenden over Image2",
+                                                  "TLabel(Datum) over TLabel(Freq.)",
+                                                  "TLabel(Datum) over TLabel(Name)",
+                                                  "TLabel(Multi) over TLabel(QSO)",
+                                                  "TLabel(Name) over TLabel(Freq.)",
+                                                  "TLabel(Punkte) over TLabel(Multi)",
+                                                  "TLabel(QTH) over TLabel(Name)",
+                                                  "TLabel(RST3) over TLabel(1 : lfd.Nr.)",
+                                                  "TLabel(RST3) over TLabel(RSTr)",
+                                                  "TLabel(RST4) over TLabel(1 : lfd.Nr.)",
+                                                  "TLabel(RST4) over TLabel(RST3)",
+                                                  "TLabel(UTC) over TLabel(Name)",
+                                                  "TLabel(UTC) over TLabel(QTH)",
+                                                  "btnBand over btnSpeichern",
+                                                  "btnCATaus over btnCATan",
+                                                  "btnMode over btnSpeichern",
+                                                  "btndefault over btnClear",
+                                                  "btnweitere over Image2",
+                                                  "btnweitere over MenueBeenden",
+                                                  "eDatum over eFreq",
+                                                  "eDatum over eName",
+                                                  "eRSTr3 over eRSTr1",
+                                                  "eRSTr3 over eRSTr2",
+                                                  "eRSTr3 over lRSTr1",
+                                                  "eRSTr4 over eRSTr2",
+                                                  "eRSTs2 over TLabel(Call)",
+                                                  "eRSTs2 over lqsopartner",
+                                                  "eRSTs3 over TLabel(Call)",
+                                                  "eRSTs3 over eRSTs2",
+                                                  "eRSTs3 over lqsopartner",
+                                                  "eRSTs4 over TLabel(Call)",
+                                                  "eRSTs4 over eRSTs2",
+                                                  "eRSTs4 over eRSTs3",
+                                                  "eRSTs4 over lqsopartner",
+                                                  "ezeit over eName",
+                                                  "ezeit over eQTH",
+                                                  "lCall over eRSTs2",
+                                                  "lCall over eRSTs3",
+                                                  "lCall over eRSTs4",
+                                                  "lCall over lqsopartner",
+                                                  "lCopyright over Image2",
+                                                  "lDatum over eDatum",
+                                                  "lDatum over eFreq",
+                                                  "lDatum over eName",
+                                                  "lMode over eQTH",
+                                                  "lRSTr1 over eRSTr1",
+                                                  "lRSTs1 over eRSTs1",
+                                                  "lZeit over eName",
+                                                  "lZeit over eQTH",
+                                                  "lZeit over ezeit",
+                                                  "lband over eQTH",
+                                                  "lcallname over lqsopartner",
+                                                  "leMode over TLabel(Name)",
+                                                  "leMode over TLabel(QTH)",
+                                                  "leNummer over TLabel(QTH)",
+                                                  "leband over TLabel(Name)",
+                                                  "leband over TLabel(QTH)",
+                                                  "lemulti over TLabel(Call 2)",
+                                                  "leqso over TLabel(Call 2)",
+                                                  "lglobcall1 over lglobcall2",
+                                                  "lglobcall1 over lglobcall3",
+                                                  "lglobcall3 over lglobcall2",
+                                                  "listband over TLabel(1 : lfd.Nr.)",
+                                                  "listband over TLabel(QTH)",
+                                                  "listband over TLabel(RST3)",
+                                                  "listband over TLabel(RST4)",
+                                                  "listband over eRSTr2",
+                                                  "listband over eRSTr3",
+                                                  "listband over eRSTr4",
+                                                  "listband over lNummer",
+                                                  "listband over lband",
+                                                  "listband over leNummer",
+                                                  "listband over leband",
+                                                  "listmode over TLabel(1 : lfd.Nr.)",
+                                                  "listmode over TLabel(Name)",
+                                                  "listmode over TLabel(QTH)",
+                                                  "listmode over TLabel(RST3)",
+                                                  "listmode over TLabel(RSTr)",
+                                                  "listmode over eQTH",
+                                                  "listmode over eRSTr1",
+                                                  "listmode over eRSTr2",
+                                                  "listmode over eRSTr3",
+                                                  "listmode over lMode",
+                                                  "listmode over lNummer",
+                                                  "listmode over lPunkte",
+                                                  "listmode over lRSTr1",
+                                                  "listmode over lRSTs2",
+                                                  "listmode over lband",
+                                                  "listmode over leMode",
+                                                  "listmode over leNummer",
+                                                  "listmode over lePunkte",
+                                                  "listmode over leband",
+                                                  "listmode over listband",
+                                                  "lqso over eCall2",
+                                                  "panelauswertung over Image2",
+                                                  "panelmulties over TLabel(RST4)"}));
 }
 
 } // namespace

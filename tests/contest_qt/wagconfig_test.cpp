@@ -12,6 +12,7 @@
 #include "engine/opdate.h"
 #include "platform/vcl/keys.h"
 #include "tests/contest/contest_fixture.h"
+#include "tests/contest_qt/controlorder.h"
 
 #include <memory>
 
@@ -247,3 +248,49 @@ TEST_F(TWagConfigTest, FileOutputNamesTheFileWritten) {
 }
 
 } // namespace
+
+// Tab walks the form's own order, and where controls overlap the form's own one is on top.
+TEST_F(TWagConfigTest, TabChainAndStackingStayTheFormsOwn) {
+    auto& f = Open();
+    f.Show();
+    const std::vector<std::string> tab = TabChain(f);
+    const std::vector<std::string> stacking = OverlapStacking(f);
+    EXPECT_EQ(tab, (std::vector<std::string>{
+                       "eName",         "eDatumvon",     "eDatumbis",     "eZeitvon",      "eZeitbis",
+                       "eCall",         "eDOK",          "eSWL",          "ecname",        "eStrasse",
+                       "eOrt",          "eLand",         "rcw",           "rssb",          "edatumauto",
+                       "ezeitauto",     "eaktrsts",      "eaktrstr",      "eNurCall",      "eQSLw",
+                       "eqslr",         "btnregeln",     "btnDruck",      "btnHilfe",      "btnAbbruch",
+                       "btnOK",         "btnstart",      "ekategorie",    "ekategorie",    "ekategorie",
+                       "eteilnahmeart", "eteilnahmeart", "eteilnahmeart", "eteilnahmeart", "eteilnahmeart",
+                       "eteilnahmeart"}));
+    EXPECT_EQ(stacking, (std::vector<std::string>{"TLabel(Call:) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(Contestname:) over TGroupBox(Angaben zum Contest)",
+                                                  "TLabel(DOK) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(Datum, von) over TGroupBox(Angaben zum Contest)",
+                                                  "TLabel(Land) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(Name) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(PLZ+Ort) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(QSL r) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(QSL s) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(SWL-Nr.) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(Stra\xDF"
+                                                  "e) over TGroupBox(Contest- Teilnehmer)",
+                                                  "TLabel(UTC, von) over TGroupBox(Angaben zum Contest)",
+                                                  "TLabel(bis) over TGroupBox(Angaben zum Contest)",
+                                                  "TLabel(bis) over TGroupBox(Angaben zum Contest)",
+                                                  "eCall over TGroupBox(Contest- Teilnehmer)",
+                                                  "eDOK over TGroupBox(Contest- Teilnehmer)",
+                                                  "eDatumbis over TGroupBox(Angaben zum Contest)",
+                                                  "eDatumvon over TGroupBox(Angaben zum Contest)",
+                                                  "eLand over TGroupBox(Contest- Teilnehmer)",
+                                                  "eName over TGroupBox(Angaben zum Contest)",
+                                                  "eOrt over TGroupBox(Contest- Teilnehmer)",
+                                                  "eQSLw over TGroupBox(Contest- Teilnehmer)",
+                                                  "eSWL over TGroupBox(Contest- Teilnehmer)",
+                                                  "eStrasse over TGroupBox(Contest- Teilnehmer)",
+                                                  "eZeitbis over TGroupBox(Angaben zum Contest)",
+                                                  "eZeitvon over TGroupBox(Angaben zum Contest)",
+                                                  "ecname over TGroupBox(Contest- Teilnehmer)",
+                                                  "eqslr over TGroupBox(Contest- Teilnehmer)"}));
+}

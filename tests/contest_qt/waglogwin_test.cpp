@@ -14,6 +14,7 @@
 #include "engine/opdate.h"
 #include "platform/vcl/keys.h"
 #include "tests/contest/contest_fixture.h"
+#include "tests/contest_qt/controlorder.h"
 #include "tests/contest_qt/typekeys.h"
 #include "tests/support/prefix_records.h"
 
@@ -677,6 +678,97 @@ TEST(WagBrowse, SortKeysOfTheLogBrowser) {
             EXPECT_EQ(high, c.High) << c.Index;
         }
     }
+}
+
+// Tab walks the window's own order, and where controls overlap the window's own one is on top.
+TEST_F(TWagLogWinTest, TabChainAndStackingStayTheWindowsOwn) {
+    auto& w = Open('D');
+    w.Show();
+    const std::vector<std::string> tab = TabChain(w);
+    const std::vector<std::string> stacking = OverlapStacking(w);
+    EXPECT_EQ(tab, (std::vector<std::string>{"eCall",        "eRSTs1",        "eRSTs2",
+                                             "eRSTr1",       "eRSTr2",        "eCall2",
+                                             "ewagcall",     "eFreq",         "eName",
+                                             "eQTH",         "eDatum",        "ezeit",
+                                             "listband",     "btnClear",      "btnSpeichern",
+                                             "btnMode",      "btnBand",       "btnListe",
+                                             "btnKorrektur", "btnNotiz",      "btnNameqth",
+                                             "btnCallsuche", "btnauswertung", "btnHilfe",
+                                             "btnbeenden",   "btndefault",    "Brow",
+                                             "Brow",         "Brow",          "Brow",
+                                             "BrowCluster",  "BrowCluster",   "BrowCluster",
+                                             "BrowCluster",  "btnBandliste",  "btnAendern",
+                                             "btnLoeschen",  "eclustertext",  "btnClustertextsenden",
+                                             "radiounten",   "radiounten"}));
+    EXPECT_EQ(stacking, (std::vector<std::string>{"BrowCluster over Brow",
+                                                  "MenueBeenden over Image2",
+                                                  "TLabel(0) over TLabel(10 m)",
+                                                  "TLabel(0) over TLabel(15 m)",
+                                                  "TLabel(0) over TLabel(20 m)",
+                                                  "TLabel(0) over TLabel(40 m)",
+                                                  "TLabel(0) over TLabel(80 m)",
+                                                  "TLabel(Call 2) over TLabel(RSTr)",
+                                                  "TLabel(Eingabe) over lcallname",
+                                                  "TLabel(Freq.) over ewagcall",
+                                                  "TLabel(Multi) over TLabel(QSO)",
+                                                  "TLabel(Name) over ewagcall",
+                                                  "TLabel(Punkte) over TLabel(Multi)",
+                                                  "TLabel(QTH) over ewagcall",
+                                                  "btnBand over btnSpeichern",
+                                                  "btnCallsuche over btnBand",
+                                                  "btnCallsuche over btnListe",
+                                                  "btnDXSpot over btnBandliste",
+                                                  "btnHilfe over btnKorrektur",
+                                                  "btnHilfe over btnNotiz",
+                                                  "btnMode over btnSpeichern",
+                                                  "btnMonitor over btnLoeschen",
+                                                  "btnStart over btnLoeschen",
+                                                  "btnStop over btnLoeschen",
+                                                  "btnStop over btnStart",
+                                                  "btnTX over btnAendern",
+                                                  "btnauswertung over btnKorrektur",
+                                                  "btnauswertung over btnListe",
+                                                  "eCall2 over eRSTr1",
+                                                  "eCall2 over eRSTr2",
+                                                  "eCall2 over lRSTr1",
+                                                  "eCall2 over lRSTr2",
+                                                  "lCall over eCall",
+                                                  "lCall2 over eCall2",
+                                                  "lCall2 over eRSTr1",
+                                                  "lCall2 over eRSTr2",
+                                                  "lCall2 over lRSTr1",
+                                                  "lCall2 over lRSTr2",
+                                                  "lCopyright over Image2",
+                                                  "lDatum over eDatum",
+                                                  "lPunkte over eCall2",
+                                                  "lPunkte over lCall2",
+                                                  "lRSTr1 over eRSTr1",
+                                                  "lRSTr2 over eRSTr2",
+                                                  "lRSTs1 over eRSTs1",
+                                                  "lRSTs2 over eRSTs2",
+                                                  "lZeit over ezeit",
+                                                  "lePunkte over TLabel(Call 2)",
+                                                  "lemulti over eCall2",
+                                                  "lemulti over lCall2",
+                                                  "lemulti over lPunkte",
+                                                  "leqso over lmulti",
+                                                  "lglobcall1 over btnNameqth",
+                                                  "lglobcall1 over btnNotiz",
+                                                  "lglobcall1 over lglobcall2",
+                                                  "lglobcall1 over lglobcall3",
+                                                  "lglobcall2 over btnNameqth",
+                                                  "lglobcall2 over btnNotiz",
+                                                  "lglobcall3 over btnNameqth",
+                                                  "lglobcall3 over btnNotiz",
+                                                  "lglobcall3 over lglobcall2",
+                                                  "listband over TLabel(Eingabe)",
+                                                  "listband over TLabel(QTH)",
+                                                  "listband over eQTH",
+                                                  "listband over ewagcall",
+                                                  "listband over lQSLs",
+                                                  "listband over lcallname",
+                                                  "listband over leband",
+                                                  "panelauswertung over Image2"}));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/vcl/keys.h"
 #include "platform/vcl/screen.h"
 #include "tests/contest/contest_fixture.h"
+#include "tests/contest_qt/controlorder.h"
 #include "tests/contest_qt/layoutcheck.h"
 #include "tests/contest_qt/typekeys.h"
 #include "tests/support/prefix_records.h"
@@ -634,6 +635,28 @@ TEST(TXmasEditTest, DialogKeepsBandFrequencyAndReportsInStep) {
     EXPECT_EQ(back.BandIndex, 0);
     EXPECT_EQ(back.RcvdDok, "C17");
     EXPECT_EQ(back.Time, "08:31");
+}
+
+// Tab walks the window's own order, and where controls overlap the window's own one is on top.
+TEST_F(TXmasLogWinTest, TabChainAndStackingStayTheWindowsOwn) {
+    auto& w = Open();
+    w.Show();
+    const std::vector<std::string> tab = TabChain(w);
+    const std::vector<std::string> stacking = OverlapStacking(w);
+    EXPECT_EQ(tab,
+              (std::vector<std::string>{
+                  "btnweitere",   "eCall",        "eRSTs1",       "eRSTs2",     "eRSTr1",       "eRSTr2",
+                  "eFreq",        "eName",        "eQTH",         "eDatum",     "ezeit",        "btnClear",
+                  "btnSpeichern", "btnMode",      "btnBand",      "btnListe",   "btnKorrektur", "btnNotiz",
+                  "btnNameqth",   "btnCallsuche", "btnHilfe",     "btnbeenden", "btndefault",   "Brow",
+                  "Brow",         "Brow",         "btnBandliste", "btnAendern", "btnLoeschen"}));
+    EXPECT_EQ(stacking,
+              (std::vector<std::string>{
+                  "MenueBeenden over Image2", "btnBand over btnSpeichern", "btnMode over btnSpeichern",
+                  "btndefault over btnClear", "btnweitere over Image2", "lCopyright over Image2",
+                  "lDatum over eDatum", "lRSTr1 over eRSTr1", "lRSTs1 over eRSTs1", "lRSTs2 over eRSTs2",
+                  "lZeit over ezeit", "lglobcall1 over lglobcall2", "lglobcall1 over lglobcall3",
+                  "lglobcall3 over lglobcall2", "panelauswertung over Image2"}));
 }
 
 } // namespace
