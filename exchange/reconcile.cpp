@@ -321,7 +321,8 @@ void CallListPass1(const TQsoValues& v, const std::string& home, const std::stri
 }
 
 std::string CallListBufferBytes() {
-    return {reinterpret_cast<const char*>(CallListBuffer), static_cast<size_t>(TaggedRecordLength(*CallListBuffer))};
+    return {reinterpret_cast<const char*>(CallListBuffer),
+            static_cast<size_t>(TaggedRecordLength(*CallListBuffer))};
 }
 
 // The call-list records pass 1 starts for calls the list lacks. A new record with its fourteen keys
@@ -350,7 +351,8 @@ public:
         order.reserve(Records.size());
         for (const auto& record : Records)
             order.push_back(&record);
-        std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        std::sort(order.begin(), order.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
         const bool keyless = CallListFile->BeginKeylessAdds();
         for (const auto* record : order) {
             CallListFile->ClearRecord();
@@ -631,7 +633,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     TDxccEntries dxccEntries;
     TPrefixAnswers prefixAnswers;
     if (pass == 1) {
-        if (ImportRunning && ParkedAnswers.Answers != nullptr && ParkedAnswers.Logbook == CurrentProject->ProjectNumber)
+        if (ImportRunning && ParkedAnswers.Answers != nullptr &&
+            ParkedAnswers.Logbook == CurrentProject->ProjectNumber)
             prefixAnswers = std::move(*ParkedAnswers.Answers);
         ForgetImportPrefixAnswers();
     }
