@@ -360,8 +360,6 @@ int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKin
 int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
     const int64_t date = dayNumber > 0 ? dayNumber : UtcTodayDayNumber();
     if (Answers.size() >= MaxKeptAnswers) Answers.clear();
-    // A run over a logbook asks for many calls: the table grows in few large steps.
-    if (Answers.size() >= Answers.bucket_count()) Answers.reserve(std::max<size_t>(4096, Answers.size() * 4));
     std::vector<TAnswer>& known = Answers[text];
     for (const TAnswer& a : known) {
         if (date < a.From || date > a.Until) continue;

@@ -464,6 +464,8 @@ void Timportform::btnImportstartenClick(TObject*) {
 
     // Phase 3: reconcile and rebuild the statistics of every logbook marked for it.
     if (RunFileUpdate) RunImportFileUpdate();
+    // Whatever way the run went, the prefix tables may change before the next one.
+    ForgetImportPrefixAnswers();
     const bool ok = Tally.Ok() && ReconcileFailures == 0;
     ldateiaktualisierung2.Font().SetColor(clBlack);
     ldateiaktualisierung.SetCaption(ReconcileFailures == 0 ? "beendet" : "nicht vollst\xE4ndig");
@@ -565,7 +567,6 @@ void Timportform::RunImportFileUpdate() {
         RebuildStatistics();
     }
 
-    ForgetImportPrefixAnswers();
     ProjectFile->ReadFind(1, LongToKey5(remembered));
     if (DbShellStatus != 0) ProjectFile->ReadFirst(1);
     if (DbShellStatus == 0) CurrentLogbookNumber = CurrentProject->ProjectNumber;

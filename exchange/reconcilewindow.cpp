@@ -302,14 +302,12 @@ void TAktualisierenForm::FillBlock(int32_t left, int32_t top, int32_t size, int3
 }
 
 void TAktualisierenForm::DisplayRepaint() {
-    if (std::chrono::steady_clock::now() - LastShown < std::chrono::milliseconds(40)) return;
-    ShowPicture();
+    if (DisplayPace.Due()) ShowPicture();
 }
 
 void TAktualisierenForm::ShowPicture() {
     imgGrafik.Invalidate();
     LetImportMessagesThrough();
-    LastShown = std::chrono::steady_clock::now();
 }
 
 void TAktualisierenForm::imgGrafikPaint(TObject*) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "components/progressadapters.h"
+#include "exchange/importdef.h"
 #include "exchange/reconcile.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/extctrls.h"
@@ -12,7 +13,6 @@
 #include "stats/statupkeep.h"
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -111,8 +111,8 @@ public:
 private:
     // The display's picture: each block is drawn into it once, and a paint shows the picture.
     std::unique_ptr<QImage> Picture;
-    // The display is shown again at most this often; a repaint per QSO would cost more than the run.
-    std::chrono::steady_clock::time_point LastShown;
+    // A repaint per QSO would cost more than the run: the display is shown at the progress's pace.
+    TProgressPace DisplayPace;
     void ShowPicture();
     TProgressBarAdapter Bar{ProgressBar1};
     TProgressLabelAdapter Label{lFortschritt};

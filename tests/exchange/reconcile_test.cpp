@@ -519,3 +519,53 @@ TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundBy
         CloseCallListFile();
     }
 }
+
+// The prefix answers of an import's preparation serve only the reconciliation that import starts
+// next: once used, after any other run, and after the import's end a changed prefix table is read
+// again.
+TEST_F(TReconcileTest, PreparedPrefixAnswersServeOnlyTheImportsOwnReconciliation) {
+    TReconcileChoices dxcc;
+    dxcc.Dxcc = true;
+    const auto prepare = [](const std::string& call) {
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        {
+            TReconcileAhead ahead;
+            NewQso(call, "01.02.2024", "12:00:00");
+            ahead.Prepare();
+            AddQso(1, 1);
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+        CloseLogbookQsoFile();
+    };
+    // After the preparation the call's prefix becomes an entity of its own.
+    const auto splitOff = [](const std::string& prefix) {
+        ASSERT_TRUE(OpenPrefixFile());
+        AddPrefixRecord(prefix, prefix, "Testland", "40", "75", "AF", "KP00");
+        ClosePrefixFile();
+    };
+    const auto importPass = [&] {
+        uint8_t stop = 0;
+        EXPECT_TRUE(ReconcileLogbookForImport(1, nullptr, nullptr, 0, stop, dxcc));
+    };
+
+    prepare("DL1ABC");
+    splitOff("DL1");
+    importPass();
+    EXPECT_EQ(FieldOf("DL1ABC", 3), "DL") << "the preparation's answer";
+    importPass();
+    EXPECT_EQ(FieldOf("DL1ABC", 3), "DL1") << "used once";
+
+    prepare("DL2ABC");
+    splitOff("DL2");
+    int32_t changes = 0;
+    EXPECT_EQ(ReconcileLogbook(1, nullptr, nullptr, 1, nullptr, false, changes, dxcc), 1);
+    EXPECT_EQ(FieldOf("DL2ABC", 3), "DL2") << "a run of the window";
+    importPass();
+    EXPECT_EQ(FieldOf("DL2ABC", 3), "DL2");
+
+    prepare("DL3ABC");
+    splitOff("DL3");
+    ForgetImportPrefixAnswers();
+    importPass();
+    EXPECT_EQ(FieldOf("DL3ABC", 3), "DL3") << "after the import's end";
+}
