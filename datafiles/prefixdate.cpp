@@ -360,12 +360,15 @@ int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKin
 int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
     const int64_t date = dayNumber > 0 ? dayNumber : UtcTodayDayNumber();
     if (Answers.size() >= MaxKeptAnswers) Answers.clear();
-    std::vector<TAnswer>& known = Answers[text];
-    for (const TAnswer& a : known) {
-        if (date < a.From || date > a.Until) continue;
+    TKnown& known = Answers[text];
+    const auto answer = [](const TAnswer& a) {
         if (a.Result == 0 && PrefixBuffer != nullptr) *PrefixBuffer = a.Entry;
         return a.Result;
-    }
+    };
+    const auto holds = [date](const TAnswer& a) { return date >= a.From && date <= a.Until; };
+    if (known.Have && holds(known.First)) return answer(known.First);
+    for (const TAnswer& a : known.More)
+        if (holds(a)) return answer(a);
     if (!ExceptionsRead) {
         ExceptionsRead = true;
         auto kept = std::make_unique<TKeptExceptions>();
@@ -380,7 +383,12 @@ int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
     a.Result = ResolveWithSpan(text, dayNumber, -1, answered, a.From, a.Until, Exceptions.get());
     if (a.Result != 0 || PrefixBuffer != nullptr) {
         if (a.Result == 0) a.Entry = *PrefixBuffer;
-        known.push_back(a);
+        if (!known.Have) {
+            known.First = a;
+            known.Have = true;
+        } else {
+            known.More.push_back(a);
+        }
     }
     return a.Result;
 }

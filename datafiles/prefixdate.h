@@ -61,7 +61,14 @@ private:
         int Result;
         TPrefixRecord Entry;
     };
-    std::unordered_map<std::string, std::vector<TAnswer>> Answers;
+    // A text's first answer lies in its map node, any further ones in More: a run over many
+    // distinct calls then reads one node per lookup rather than a node and an answer elsewhere.
+    struct TKnown {
+        bool Have = false;
+        TAnswer First{};
+        std::vector<TAnswer> More;
+    };
+    std::unordered_map<std::string, TKnown> Answers;
     std::unordered_map<std::string, std::pair<bool, TPrefixRecord>> WholeCalls; // listed, its entry
     // The own and the second exception list, read whole at the first lookup (they are small and
     // every lookup tries each of them with every shortening of the call).

@@ -213,6 +213,7 @@ struct TSourceQso {
 // the temporary project).
 TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
     TSourceQso q;
+    q.Writes.reserve(64); // every write of a QSO without growing
     auto copy = [&](uint8_t field) {
         std::string value = SourceField(field);
         q.Writes.emplace_back(field, value);

@@ -644,7 +644,9 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
         ++counter;
-        const TReconcileFieldCount first = CountReconciledFields(options);
+        // The counts only colour the block display.
+        const TReconcileFieldCount first =
+            display != nullptr ? CountReconciledFields(options) : TReconcileFieldCount{};
         TQsoValues v = ReadValues(pass);
         const TQsoValues old = v;
         if (counter % 10 == 0 && pace.Due()) {
@@ -685,8 +687,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         WriteDistance();
         UpdateQso(1, 1);
         DbShellStatus = 0;
-        const TReconcileFieldCount second = CountReconciledFields(options);
         if (display != nullptr) {
+            const TReconcileFieldCount second = CountReconciledFields(options);
             blocks.Draw(BlockColour(pass, first, second));
             if (counter % 2 == 0) display->DisplayRepaint();
         }

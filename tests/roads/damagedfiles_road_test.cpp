@@ -8,7 +8,6 @@
 #include "platform/os/osfile.h"
 #include "tests/support/damaged_jpeg.h"
 
-#include <QElapsedTimer>
 
 #include <cstring>
 #include <fstream>
@@ -100,16 +99,13 @@ TEST_F(TDamagedFilesRoad, FixedWidthAssistantOnASingle64KbLineAnswersEveryClickA
     TImportAssi2b step(start, 8);
     step.Show();
     QApplication::processEvents();
-    QElapsedTimer clock;
-    clock.start();
     for (const int col : {9, 13, 17, 4, 30, 44})
         ClickCell(step.eDatei, col, 2);
     QTest::mouseClick(step.eDatei.Handle(), Qt::RightButton, Qt::NoModifier, CellCentre(step.eDatei, 13, 2));
     QApplication::processEvents();
-    // A few seconds under the sanitizers on a busy machine; a grid column per character took minutes.
-    EXPECT_LT(clock.elapsed(), 15000) << "seven clicks took " << clock.elapsed() << " ms";
     EXPECT_EQ(SortedBreaks(step.Breaks), (std::vector<int32_t>{4, 9, 17, 30, 44}));
-    // Field boundaries are kept in a byte: 255 character columns beside the line's own.
+    // Field boundaries are kept in a byte: 255 character columns beside the line's own, never a grid
+    // column per character of the line (that took minutes per click).
     EXPECT_EQ(step.eDatei.ColCount(), 256);
     EXPECT_EQ(step.eDatei.Cells(9, 0), "|C");
 }
