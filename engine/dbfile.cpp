@@ -615,17 +615,50 @@ void TDbFile::Erase() {
 
 void TDbFile::DropKeyless() {
     FKeyless = false;
+    FKeylessFilled = false;
     FKeylessNumbers.clear();
     FKeylessKeys.clear();
 }
 
-bool TDbFile::BeginKeylessAdds() {
+bool TDbFile::BeginKeylessAdds(bool filled) {
     TDbMethodFrame frame(this, MidAddRecord);
     if (!frame.Ok()) return false;
     if (FKeyless) return true;
     TDbStep step(SidAddRecord);
     int32_t used = -1;
-    if (UsedRecordsStep(used) > 0 || used != 0 || !EngineMarkIndexIncomplete(FFileBlock)) {
+    if (UsedRecordsStep(used) > 0 || used < 0) {
+        ResetDbStatus();
+        return false;
+    }
+    std::vector<std::unordered_set<std::string>> taken(FKeyCount);
+    if (used != 0) {
+        // The numbers of a filled file would have to come from its index and the records added since;
+        // no caller needs that.
+        const bool autoNumbered = std::any_of(FKeys.begin(), FKeys.end(),
+                                              [](const TDbKeyDef& k) { return k.AutoNumberOffset >= 0; });
+        if (!filled || autoNumbered) return false;
+        // The unique keys the file holds, so that an add taking one is refused as the index would
+        // refuse it (and stays so when a close in between has the index built with the new records).
+        for (uint16_t k = 1; k <= FKeyCount; ++k) {
+            if (FKeys[k - 1].Duplicates) continue;
+            int32_t count = 0;
+            if (UsedKeysStep(k, count) > 0 || ClearKeyStep(k) > 0) {
+                ResetDbStatus();
+                return false;
+            }
+            taken[k - 1].reserve(static_cast<size_t>(std::max(count, 0)));
+            int32_t ref = 0;
+            std::string key;
+            while (NextKeyStep(k, ref, key) == 0)
+                taken[k - 1].insert(key);
+            const bool atEnd = DbError == EsNoNextKey;
+            ResetDbStatus();
+            if (!atEnd) return false;
+        }
+        // The walk moved the index's position: the next read by a key looks for its place again.
+        FLastKeyNr = 0;
+    }
+    if (!EngineMarkIndexIncomplete(FFileBlock)) {
         ResetDbStatus();
         return false;
     }
@@ -633,8 +666,9 @@ bool TDbFile::BeginKeylessAdds() {
     // incomplete index makes the next open rebuild from those written.
     if (!EngineBufferAppends(FFileBlock)) ResetDbStatus();
     FKeyless = true;
+    FKeylessFilled = used != 0;
     FKeylessNumbers.assign(FKeyCount, {});
-    FKeylessKeys.assign(FKeyCount, {});
+    FKeylessKeys = std::move(taken);
     return true;
 }
 

@@ -137,15 +137,22 @@ public:
     // mode: DmStay, or read DmLast/DmFirst/DmNext/DmPrev afterwards (by the index last read).
     void DeleteRecord(uint8_t mode);
 
-    // ---- bulk adds into an emptied file ----
+    // ---- bulk adds ----
     // Between the two, AddRecord writes only the data record: automatic numbers are given as usual,
-    // and a record whose unique key is taken already is refused as an ordinary add refuses it. A read
-    // or find in between finds nothing, as in the empty file at the begin (status 1); an update or
-    // delete is severe (DsKeylessAddsOnly). The index on disk says
-    // it is incomplete meanwhile, so a program killed before the end has it rebuilt at the next open.
-    // False, with nothing changed, when the file is not empty or its index cannot say so: the caller
-    // then adds the ordinary way.
-    bool BeginKeylessAdds();
+    // and a record whose key is too long or whose unique key is taken already (by a record of the file
+    // or one added in between) is refused as an ordinary add refuses it. An update or delete in
+    // between is severe (DsKeylessAddsOnly). The index on disk says it is incomplete meanwhile, so a
+    // program killed before the end has it rebuilt at the next open.
+    // An empty file: a read or find in between finds nothing, as in the file at the begin (status 1).
+    // filled: the file may hold records, unless it has automatic numbers. Reads and finds by a key in
+    // between then use the index as it was at the begin: they find the records held then, and those
+    // added since only once the file was closed and opened again in between.
+    // The end rebuilds the whole index, so this pays only when the new records are about as many as
+    // those held already.
+    // False, with nothing changed, when the file is not empty (without filled), has automatic numbers
+    // and records (with filled), or its index cannot say it is incomplete: the caller then adds the
+    // ordinary way.
+    bool BeginKeylessAdds(bool filled = false);
     // Builds every index in one sorted pass over the data file and opens the file again, the record
     // last added still the current one. A failure leaves the index marked incomplete.
     void EndKeylessAdds();

@@ -173,7 +173,7 @@ bool TDbFileBase::KeylessRefused() {
 }
 
 bool TDbFileBase::KeylessReadsEmpty(int32_t code) {
-    if (!FKeyless) return false;
+    if (!FKeyless || FKeylessFilled) return false;
     DbOk = false;
     DbError = code;
     return true;
@@ -218,7 +218,8 @@ int TDbFileBase::PrevKeyStep(uint16_t keyNr, int32_t& ref, std::string& key) {
 }
 
 int TDbFileBase::ClearKeyStep(uint16_t keyNr) {
-    if (KeylessRefused()) return DbErrorClass();
+    // Only the index's position: the last key is looked for from the end, as in the empty file.
+    if (KeylessReadsEmpty(EsNoPrevKey)) return DbErrorClass();
     return RetryLoop(0, [&] { EngineClearKey(FFileBlock, keyNr); });
 }
 
@@ -237,7 +238,7 @@ int TDbFileBase::UsedRecordsStep(int32_t& n) {
 }
 
 int TDbFileBase::UsedKeysStep(uint16_t keyNr, int32_t& n) {
-    if (FKeyless) {
+    if (FKeyless && !FKeylessFilled) {
         n = 0;
         return 0;
     }

@@ -159,9 +159,11 @@ protected:
     };
     bool FRepairOnDamage = false;
     // Between BeginKeylessAdds and EndKeylessAdds: only data records are written. A read sees the
-    // file as it was at the begin, empty (anything may read during the adds: a timer, a spot of the
-    // cluster while the import window passes messages); a change of a record or key is refused.
+    // file as it was at the begin (anything may read during the adds: a timer, a spot of the cluster
+    // while the import window passes messages): empty, or with FKeylessFilled through the index as it
+    // stood then, which the adds leave alone. A change of a record or key is refused.
     bool FKeyless = false;
+    bool FKeylessFilled = false;
     bool KeylessRefused();
     bool KeylessReadsEmpty(int32_t code);
     TRebuildOptions RebuildOptions() const;

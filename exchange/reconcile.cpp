@@ -353,7 +353,12 @@ public:
             order.push_back(&record);
         std::sort(order.begin(), order.end(),
                   [](const auto* a, const auto* b) { return a->first < b->first; });
-        const bool keyless = CallListFile->BeginKeylessAdds();
+        // Without index work also into a list that holds records (the transfer adds some) while the
+        // new ones are at least as many: one build of the whole index then costs less than their keys.
+        const int32_t held = CallListFile->RecordCount();
+        DbShellStatus = 0;
+        const bool keyless =
+            held >= 0 && Records.size() >= static_cast<size_t>(held) && CallListFile->BeginKeylessAdds(true);
         for (const auto* record : order) {
             CallListFile->ClearRecord();
             std::memcpy(CallListBuffer, record->second.data(), record->second.size());

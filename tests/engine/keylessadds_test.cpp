@@ -1,6 +1,6 @@
-// Keyless adds into an emptied file: the indexes built at the end are the ones ordinary adds give,
-// a read in between sees the file as empty as it was, and a writer that dies in between leaves an
-// index the next open rebuilds.
+// Keyless adds into an emptied file or one that holds records: the indexes built at the end are the
+// ones ordinary adds give, a read in between sees the file as it was, and a writer that dies in
+// between leaves an index the next open rebuilds, losing none of the records held before.
 #include "tests/engine/dbfile_test_util.h"
 
 #include <sys/wait.h>
@@ -53,6 +53,48 @@ protected:
             if (++i == closeAfter) f->CloseFileBlock();
         }
         return out;
+    }
+
+    // A file without automatic numbers: key 1 is the group and the number given here.
+    struct TNumbered {
+        char Group;
+        int32_t Number;
+        const char* Name;
+        const char* Call;
+    };
+
+    void FillNumbered(const TNumbered& c) {
+        Fill(c.Group, c.Name, c.Call);
+        Rec.Number = c.Number;
+    }
+
+    TOutcome AddNumbered(TDbFile* f, const std::vector<TNumbered>& cases, int closeAfter = -1) {
+        TOutcome out;
+        int i = 0;
+        for (const TNumbered& c : cases) {
+            f->ClearRecord();
+            FillNumbered(c);
+            f->AddRecord();
+            out.Status.push_back(DbShellStatus);
+            out.Error.push_back(DbShellStatus == 0 ? 0 : DbError);
+            out.Numbers.push_back(DbShellStatus == 0 ? f->CurrentRef() : -1);
+            DbShellStatus = 0;
+            if (++i == closeAfter) f->CloseFileBlock();
+        }
+        return out;
+    }
+
+    // The records a file holds before the keyless adds start; the one deleted leaves a free slot
+    // that the next add takes.
+    void Prefill(TDbFile* f) {
+        AddNumbered(f, {{'A', 1, "Meier", "DL1ABC"},
+                        {'B', 2, "Schulz", "DK2XY"},
+                        {'C', 9, "Weg", "DL0DEL"},
+                        {'A', 3, "Adler", "OE1AA"}});
+        f->ReadFind(3, "DL0DEL");
+        ASSERT_EQ(DbShellStatus, 0);
+        f->DeleteRecord(DmStay);
+        ASSERT_EQ(DbShellStatus, 0);
     }
 
     // Every key of the file in index order with its reference, and every record by reference.
@@ -135,6 +177,9 @@ TEST_F(TKeylessAddsTest, ReadsInBetweenSeeTheFileAsItWasAtTheBegin) {
     f->ReadFirst(3);
     EXPECT_EQ(DbShellStatus, 1);
     DbShellStatus = 0;
+    f->ReadLast(2);
+    EXPECT_EQ(DbShellStatus, 1);
+    DbShellStatus = 0;
     EXPECT_EQ(f->KeyCount(3), 0);
     Add(f, 'B', "Schulz", "DK2XY");
     EXPECT_TRUE(Ends.empty());
@@ -191,6 +236,185 @@ TEST_F(TKeylessAddsTest, WriterDyingBeforeTheEndLeavesAnIndexTheOpenRebuilds) {
         for (uint16_t k = 1; k <= 3; ++k)
             EXPECT_EQ(f->KeyCount(k), found) << k;
         EXPECT_EQ(Add(f, 'A', "x", "NEXT"), found + 1) << "the numbering goes on";
+        f->Destroy();
+        Forget(f);
+        delete f;
+    }
+}
+
+// Into a file that holds records: a call or a number of a record held (or of one added in between)
+// is refused as an ordinary add refuses it, the free slot is taken as it would be, and the indexes
+// built at the end are those of ordinary adds, also when the file was closed in between.
+TEST_F(TKeylessAddsTest, FilledFileIndexesEqualThoseOfOrdinaryAdds) {
+    const std::vector<TNumbered> adds = {
+        {'A', 4, "Zander", "PA0AAA"}, // into the free slot
+        {'B', 5, "Meier", "DL1ABC"},  // the call of a record held
+        {'A', 3, "Neu", "F5XYZ"},     // the number of a record held
+        {'B', 6, "Meier", "G4ABC"},   {'A', 7, "", "SM5Q"},
+        {'B', 8, "Adler", "G4ABC"}, // the call of a record added in between
+        {'C', 9, "Weg", "DL0DEL"},  // the call and number of the record deleted before
+        {'A', 10, "Schulz", "HB9X"},  {'B', 6, "Other", "ON4AB"}, // the number of one added in between
+    };
+    for (auto [budget, closeAfter] : {std::pair<int64_t, int>{0, -1}, {64, -1}, {0, 4}}) {
+        SCOPED_TRACE(std::to_string(budget) + "/" + std::to_string(closeAfter));
+        SetReindexPassBudget(budget);
+        TDbFile* plain = OpenTestFile("PLAIN", false);
+        TDbFile* bulk = OpenTestFile("BULK", false);
+        plain->Erase(); // left by the case before
+        bulk->Erase();
+        DbShellStatus = 0;
+        Prefill(plain);
+        Prefill(bulk);
+        TOutcome expected = AddNumbered(plain, adds);
+        ASSERT_TRUE(bulk->BeginKeylessAdds(true));
+        TOutcome got = AddNumbered(bulk, adds, closeAfter);
+        bulk->EndKeylessAdds();
+        ASSERT_EQ(DbShellStatus, 0);
+        EXPECT_TRUE(Ends.empty());
+        EXPECT_EQ(got.Status, expected.Status);
+        EXPECT_EQ(got.Error, expected.Error);
+        EXPECT_EQ(got.Numbers, expected.Numbers) << "the references given";
+        EXPECT_EQ(expected.Status, (std::vector<int32_t>{0, 1, 1, 0, 0, 1, 0, 0, 1})) << "the clashes";
+        EXPECT_EQ(Walk(bulk), Walk(plain));
+        for (TDbFile* f : {plain, bulk}) {
+            f->Destroy();
+            Forget(f);
+            delete f;
+        }
+    }
+}
+
+// What the filled mode is refused for leaves the file as it was, its adds ordinary ones: a file with
+// automatic numbers, and a filled file whose caller did not ask for it. An empty file with
+// automatic numbers still takes them.
+TEST_F(TKeylessAddsTest, FilledModeOnlyWhenAskedAndWithoutAutomaticNumbers) {
+    struct TCase {
+        bool AutoNumber, Filled, AskFilled, Taken;
+    };
+    const TCase cases[] = {
+        {true, true, true, false},
+        {false, true, false, false},
+        {true, false, true, true},
+        {false, false, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.AutoNumber) + std::to_string(c.Filled) + std::to_string(c.AskFilled));
+        TDbFile* f = OpenTestFile("REFUSE", c.AutoNumber);
+        f->Erase();
+        DbShellStatus = 0;
+        if (c.Filled) AddNumbered(f, {{'A', 1, "Meier", "DL1ABC"}});
+        EXPECT_EQ(f->BeginKeylessAdds(c.AskFilled), c.Taken);
+        EXPECT_EQ(DbShellStatus, 0);
+        EXPECT_EQ(f->KeylessAdds(), c.Taken);
+        AddNumbered(f, {{'A', 2, "Adler", "DK2XY"}});
+        EXPECT_EQ(f->KeyCount(3), c.Taken ? 0 : (c.Filled ? 2 : 1)) << "ordinary adds index at once";
+        if (c.Taken) f->EndKeylessAdds();
+        EXPECT_EQ(f->KeyCount(3), c.Filled ? 2 : 1);
+        f->Destroy();
+        Forget(f);
+        delete f;
+    }
+    EXPECT_TRUE(Ends.empty());
+}
+
+// In a filled file the reads in between find the records held at the begin through the index left
+// as it was, in every direction; the records added show once the adds have ended.
+TEST_F(TKeylessAddsTest, ReadsInAFilledFileFindTheRecordsHeldAtTheBegin) {
+    TDbFile* f = OpenTestFile("TESTFILE", false);
+    Prefill(f);
+    ASSERT_TRUE(f->BeginKeylessAdds(true));
+    AddNumbered(f, {{'B', 7, "Zander", "PA0AAA"}, {'A', 8, "Adler", "AA1A"}});
+    f->ReadFind(3, "DK2XY");
+    EXPECT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(Name(), "Schulz");
+    f->ReadFind(3, "PA0AAA");
+    EXPECT_EQ(DbShellStatus, 1);
+    DbShellStatus = 0;
+    const auto walk = [&](uint16_t k, bool forward) {
+        std::vector<std::string> calls;
+        forward ? f->ReadFirst(k) : f->ReadLast(k);
+        while (DbShellStatus == 0) {
+            calls.push_back(Call());
+            forward ? f->ReadNext(k) : f->ReadPrev(k);
+        }
+        DbShellStatus = 0;
+        return calls;
+    };
+    EXPECT_EQ(walk(3, true), (std::vector<std::string>{"DK2XY", "DL1ABC", "OE1AA"}));
+    EXPECT_EQ(walk(2, false), (std::vector<std::string>{"DK2XY", "DL1ABC", "OE1AA"}));
+    EXPECT_EQ(f->KeyCount(2), 3);
+    EXPECT_TRUE(Ends.empty());
+    f->EndKeylessAdds();
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(walk(3, true), (std::vector<std::string>{"AA1A", "DK2XY", "DL1ABC", "OE1AA", "PA0AAA"}));
+    EXPECT_EQ(f->KeyCount(1), 5);
+}
+
+// A writer that dies after the begin in a filled file, before any add or after forty of them, with
+// or without a clean close: the next open rebuilds the index, and every record held before is found
+// with the new ones written. Without the close, the first add (into the slot freed before) is written
+// at once, and of the 39 appended after it the last seven still collected for one write are lost.
+TEST_F(TKeylessAddsTest, WriterDyingInAFilledFileLosesNoneOfItsRecords) {
+    struct TCase {
+        int Adds;
+        bool Closed;
+        int Found;
+    };
+    for (const TCase& c : {TCase{0, false, 0}, TCase{40, false, 33}, TCase{40, true, 40}}) {
+        SCOPED_TRACE(std::to_string(c.Adds) + "/" + std::to_string(c.Closed));
+        OsDeleteFile(Dir.File("TESTFILE.DAT"));
+        OsDeleteFile(Dir.File("TESTFILE.IX"));
+        {
+            TDbFile* f = OpenTestFile("TESTFILE", false);
+            ASSERT_NE(f, nullptr);
+            Prefill(f);
+            f->Destroy();
+            Forget(f);
+            delete f;
+        }
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetEngineAppendBufferBytes(8 * sizeof(TTestRec));
+            TDbFile* f = OpenTestFile("TESTFILE", false);
+            if (f == nullptr || !f->BeginKeylessAdds(true)) _exit(2);
+            for (int i = 1; i <= c.Adds; ++i) {
+                f->ClearRecord();
+                FillNumbered({'K', i, "N", ("K" + std::to_string(i)).c_str()});
+                f->AddRecord();
+                if (DbShellStatus != 0) _exit(3);
+            }
+            if (c.Closed) {
+                f->CloseFileBlock();
+                if (DbShellStatus != 0) _exit(4);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+
+        TDbFile* f = OpenTestFile("TESTFILE", false);
+        ASSERT_NE(f, nullptr);
+        for (const char* call : {"DL1ABC", "DK2XY", "OE1AA"}) {
+            f->ReadFind(3, call);
+            EXPECT_EQ(DbShellStatus, 0) << call;
+            DbShellStatus = 0;
+        }
+        int found = 0;
+        for (int i = 1; i <= c.Adds; ++i) {
+            f->ReadFind(3, "K" + std::to_string(i));
+            if (DbShellStatus != 0) break;
+            EXPECT_EQ(Rec.Number, i);
+            found = i;
+        }
+        DbShellStatus = 0;
+        EXPECT_EQ(found, c.Found);
+        for (uint16_t k = 1; k <= 3; ++k)
+            EXPECT_EQ(f->KeyCount(k), 3 + found) << k;
+        EXPECT_EQ(f->RecordCount(), 3 + found);
         f->Destroy();
         Forget(f);
         delete f;

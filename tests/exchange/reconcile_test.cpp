@@ -5,6 +5,7 @@
 #include "engine/opstring.h"
 #include "tests/exchange/reconcile_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -464,10 +465,14 @@ TEST_F(TReconcileTest, QsosPreparedBeforeTheAddEndAsTheReconciliationAloneLeaves
 
 // Pass 1 keeps the records of calls the list lacks until it ends: every QSO of such a call still
 // adds to one record, and the records are found by each of their keys afterwards, whether the list
-// was empty (added without index work) or not.
+// was empty, held fewer records than the new ones (both added without index work) or more (added
+// one by one). The call held and logged keeps its own record.
 TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundByTheirKeys) {
-    for (const bool listEmptyBefore : {true, false}) {
-        SCOPED_TRACE(listEmptyBefore ? "empty call list" : "call list with a record");
+    const std::vector<std::vector<std::string>> heldBefore = {
+        {}, {"G4XYZ"}, {"G4XYZ", "OK1AB", "SP5EF", "W1AW"}};
+    for (const std::vector<std::string>& held : heldBefore) {
+        SCOPED_TRACE(std::to_string(held.size()) + " records held");
+        const bool listEmptyBefore = held.empty();
         ASSERT_TRUE(OpenLogbookQsoFile());
         LogbookFile->ReadFirst(1);
         while (DbShellStatus == 0)
@@ -481,6 +486,8 @@ TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundBy
         DbShellStatus = 0;
         CloseCallListFile();
         if (!listEmptyBefore) AddCallList("G4XYZ", {{4, "Alan"}, {16, "G4QSL"}});
+        for (size_t i = 1; i < held.size(); ++i)
+            AddCallList(held[i], {{4, "Held"}});
 
         AddLogQso("DL1ABC", "01.02.2024", "12:00:00", {{19, "Hans"}});
         AddLogQso("F5AAA", "01.02.2024", "12:01:00", {{19, "Pierre"}, {20, "Paris"}});
@@ -512,11 +519,17 @@ TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundBy
             CallListFile->ReadNext(1);
         }
         DbShellStatus = 0;
-        EXPECT_EQ(calls, (std::vector<std::string>{"DL1ABC", "DL9ZZZ", "F5AAA", "G4XYZ"}));
+        std::vector<std::string> expected = {"DL1ABC", "DL9ZZZ", "F5AAA", "G4XYZ"};
+        for (size_t i = 1; i < held.size(); ++i)
+            expected.push_back(held[i]);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(calls, expected);
         // Every key holds every record.
         for (uint16_t key = 1; key <= 14; ++key)
-            EXPECT_EQ(CallListFile->KeyCount(key), 4) << "key " << key;
+            EXPECT_EQ(CallListFile->KeyCount(key), static_cast<int32_t>(expected.size())) << "key " << key;
         CloseCallListFile();
+        for (size_t i = 1; i < held.size(); ++i)
+            EXPECT_EQ(CallListTag(held[i], 4), "Held") << held[i];
     }
 }
 
