@@ -748,8 +748,9 @@ int64_t BulkBudget = DefaultBulkBudget;
 // whole index. The keys and their order are the same. BulkFallBack (nothing to report, the index partly
 // built) when a key that allows no duplicates occurs twice, a key is too long or memory runs out:
 // the caller then builds the index anew the classic way, which settles those cases as it always did.
-int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
-                const TEngineKeyBuilder& keyBuilder, bool variable, const TRebuildOptions& options) {
+int BulkReindexPasses(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
+                      const TEngineKeyBuilder& keyBuilder, bool variable, const TRebuildOptions& options,
+                      TBulkPages& pages) {
     const int32_t L = fb->Desc[0].SlotSize;
     TReadAhead window;
     TMemBuf rec, section;
@@ -874,7 +875,7 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
                 length = item.Len;
                 ref = item.Ref;
             };
-            if (!BulkLoadKeys(fb, i, static_cast<int64_t>(items.size()), feed)) {
+            if (!BulkLoadKeys(fb, i, static_cast<int64_t>(items.size()), feed, &pages)) {
                 // A key twice where the index allows it once: the classic passes settle it.
                 if (DbError != EsKeyExists)
                     return BulkFailed;
@@ -886,6 +887,24 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
         first = last + 1;
     }
     return BulkDone;
+}
+
+// The pages are held and written in position order, row after row where all keys are built in one
+// pass; the bytes are those of pages written one by one.
+int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
+                const TEngineKeyBuilder& keyBuilder, bool variable, const TRebuildOptions& options) {
+    TBulkPages pages(fb, BulkBudget / 2);
+    const int result = BulkReindexPasses(fb, keyCount, keyTable, keyBuilder, variable, options, pages);
+    if (result == BulkDone)
+        return pages.Flush() ? BulkDone : BulkFailed;
+    if (result == BulkFailed) {
+        // The index stays marked incomplete; what was built goes out as it would have page by page.
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        pages.Flush();
+        RestoreDbStatus(saved);
+    }
+    return result; // falling back, the index is made anew
 }
 
 } // namespace
