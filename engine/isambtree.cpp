@@ -1089,7 +1089,6 @@ bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, i
 
 namespace {
 
-constexpr int64_t BulkBlockBytes = int64_t{1} << 20;
 constexpr size_t BulkWriteBytes = size_t{1} << 20;
 
 } // namespace
@@ -1099,6 +1098,13 @@ TBulkPages::TBulkPages(TFileBlock* fb, int64_t budget) : Fb(fb), Budget(budget),
 TBulkPages::~TBulkPages() {
     for (uint8_t* b : Blocks)
         SafeFreeMem(b);
+}
+
+void TBulkPages::Lend(uint8_t* block) {
+    if (static_cast<int64_t>(Blocks.size()) * BulkBlockBytes <= Budget)
+        Blocks.push_back(block);
+    else
+        SafeFreeMem(block);
 }
 
 bool TBulkPages::Put(int keyNr, int32_t pageNr, const uint8_t* image, uint32_t length) {

@@ -125,6 +125,8 @@ void DiscardFileBlockPages(TFileBlock* fb);
 bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, int32_t leftChild,
                     const uint8_t* items);
 bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+// The blocks the pages of a bulk load are held in, and the largest the keys it reads are gathered in.
+constexpr int64_t BulkBlockBytes = int64_t{1} << 20;
 // The pages a bulk load writes, held in memory and written in position order with neighbours joined
 // into one write: one key's pages lie a row apart, so that written one by one each costs a write.
 // Rows added while they are held are written whole, zeros where no page lies, so they need no
@@ -139,6 +141,8 @@ public:
     // image: the page as stored, its count and leftmost child first.
     bool Put(int keyNr, int32_t pageNr, const uint8_t* image, uint32_t length);
     bool Flush();
+    // Takes a block of BulkBlockBytes from SafeGetMem that its owner no longer needs.
+    void Lend(uint8_t* block);
 
 private:
     struct TPage {
