@@ -129,9 +129,9 @@ bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key)
 constexpr int64_t BulkBlockBytes = int64_t{1} << 20;
 // The pages a bulk load writes, held in memory and written in position order with neighbours joined
 // into one write: one key's pages lie a row apart, so that written one by one each costs a write.
-// Rows added while they are held are written whole, zeros where no page lies, so they need no
-// zero-fill first (made before the rows are added). Whatever is held when the budget is reached is
-// written out; Flush writes the rest and must come before anything else writes to the index.
+// The rows added after it is made are written whole, zeros where no page lies, so they need no
+// zero-fill first. Whatever is held when the budget is reached is written out; Flush writes the
+// rest and must come before anything else writes to the index.
 class TBulkPages {
 public:
     TBulkPages(TFileBlock* fb, int64_t budget);
