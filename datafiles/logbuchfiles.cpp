@@ -60,6 +60,8 @@ struct TKeyFields {
     // The catalogue entry of each key 5..30 (-1: no column has that key), found in one pass.
     bool HaveEntries = false;
     std::array<int8_t, OwnLayoutKeys + 1> Entries{};
+    // The mode's statistics group as keys 2 and 3 (index 1) and key 4 (index 0) take it; 0: not yet.
+    char Groups[2] = {};
 };
 
 TKeyFields KeyFieldSets[2];
@@ -85,6 +87,7 @@ TKeyFields& KeyFieldsFor(const TQsoRecord* r, uint16_t keyNr, uint16_t kind) {
     set->Bytes.assign(bytes, bytes + length);
     set->Have.reset();
     set->HaveDay = set->HaveTime = set->HaveEntries = false;
+    set->Groups[0] = set->Groups[1] = 0;
     return *set;
 }
 
@@ -104,9 +107,10 @@ using TCatalogueKeyEntries = std::array<int8_t, OwnLayoutKeys + 1>;
 TCatalogueKeyEntries CatalogueKeyEntries() {
     TCatalogueKeyEntries entries;
     entries.fill(-1);
+    const TProjectRecord& project = ProjectRecord();
     int next = 5;
     for (int i = 0; i < 50 && next <= OwnLayoutKeys; ++i)
-        if (ProjectRecord().FieldCatalogue[i].KeyLength != 0)
+        if (project.FieldCatalogue[i].KeyLength != 0)
             entries[static_cast<size_t>(next++)] = static_cast<int8_t>(i);
     return entries;
 }
@@ -138,6 +142,11 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         fields.HaveTime = true;
         return fields.Time;
     };
+    auto Group = [&fields](bool flag) {
+        char& group = fields.Groups[flag ? 1 : 0];
+        if (group == 0) group = ModeClassToStatGroup(KeyField(fields, 16), flag);
+        return group;
+    };
     switch (keyNr) {
     case 1:
         key = LongToKey5(r->QsoNumber);
@@ -147,14 +156,14 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         AppendPadStr(key, Field(3), 6);
         AppendFirst(key, Field(12));
         AppendFirst(key, Field(15));
-        key += ModeClassToStatGroup(Field(16), true);
+        key += Group(true);
         key += Day();
         return;
     case 3:
         key.clear();
         AppendPadStr(key, Field(3), 6);
         AppendFirst(key, Field(12));
-        key += ModeClassToStatGroup(Field(16), true);
+        key += Group(true);
         AppendFirst(key, Field(15));
         key += Day();
         return;
@@ -163,7 +172,7 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         AppendPadStr(key, Field(7), 8);
         AppendFirst(key, Field(12));
         AppendFirst(key, Field(15));
-        key += ModeClassToStatGroup(Field(16), false);
+        key += Group(false);
         key += Day();
         return;
     default:

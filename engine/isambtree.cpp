@@ -1077,11 +1077,116 @@ bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, i
         Detach(b);
     if (TCompactPage* c = CompactFind(fb, keyNr, pageNr))
         CompactErase(c);
-    std::vector<uint8_t> bytes(IndexPageOverhead + count * itemSize);
-    std::memcpy(bytes.data(), &count, 2);
-    std::memcpy(bytes.data() + 2, &leftChild, 4);
-    std::memcpy(bytes.data() + IndexPageOverhead, items, count * itemSize);
-    return FileWriteAt(fb->Index, PagePosition(fb, keyNr, pageNr), static_cast<uint32_t>(bytes.size()), bytes.data());
+    uint8_t bytes[MaxPageBytes];
+    const int length = IndexPageOverhead + count * itemSize;
+    if (length > MaxPageBytes)
+        return Damaged();
+    std::memcpy(bytes, &count, 2);
+    std::memcpy(bytes + 2, &leftChild, 4);
+    std::memcpy(bytes + IndexPageOverhead, items, count * itemSize);
+    return FileWriteAt(fb->Index, PagePosition(fb, keyNr, pageNr), static_cast<uint32_t>(length), bytes);
+}
+
+namespace {
+
+constexpr size_t BulkWriteBytes = size_t{1} << 20;
+
+} // namespace
+
+TBulkPages::TBulkPages(TFileBlock* fb, int64_t budget) : Fb(fb), Budget(budget), FileRows(fb->Rows) {}
+
+TBulkPages::~TBulkPages() {
+    for (uint8_t* b : Blocks)
+        SafeFreeMem(b);
+}
+
+void TBulkPages::Lend(uint8_t* block) {
+    if (static_cast<int64_t>(Blocks.size()) * BulkBlockBytes <= Budget)
+        Blocks.push_back(block);
+    else
+        SafeFreeMem(block);
+}
+
+bool TBulkPages::Put(int keyNr, int32_t pageNr, const uint8_t* image, uint32_t length) {
+    if (!Pages.empty() && Held + length > Budget && !Flush())
+        return false;
+    if (Block < Blocks.size() && BlockUsed + length > BulkBlockBytes) {
+        ++Block;
+        BlockUsed = 0;
+    }
+    if (Block == Blocks.size()) {
+        if (auto* b = static_cast<uint8_t*>(SafeGetMem(BulkBlockBytes))) {
+            Blocks.push_back(b);
+        } else {
+            // Short of memory: what is held goes out, and the page with it when nothing can be held.
+            if (!Flush())
+                return false;
+            if (Blocks.empty())
+                return FileWriteAt(Fb->Index, PagePosition(Fb, keyNr, pageNr), length, image);
+        }
+    }
+    uint8_t* at = Blocks[Block] + BlockUsed;
+    std::memcpy(at, image, length);
+    BlockUsed += length;
+    Held += length;
+    Pages.push_back(
+        TPage{PagePosition(Fb, keyNr, pageNr), length, static_cast<uint32_t>(Fb->Desc[keyNr].SlotSize), at});
+    return true;
+}
+
+bool TBulkPages::Flush() {
+    std::sort(Pages.begin(), Pages.end(),
+              [](const TPage& a, const TPage& b) { return a.Position < b.Position; });
+    Out.reserve(BulkWriteBytes);
+    Out.clear();
+    int64_t outAt = 0;
+    auto emit = [&]() {
+        const bool ok =
+            Out.empty() || FileWriteAt(Fb->Index, outAt, static_cast<uint32_t>(Out.size()), Out.data());
+        Out.clear();
+        return ok;
+    };
+    // Bytes (zeros without any) at position, joined to what is gathered when they follow it.
+    auto add = [&](int64_t position, const uint8_t* bytes, int64_t length) {
+        while (length > 0) {
+            const bool apart = position != outAt + static_cast<int64_t>(Out.size());
+            if (!Out.empty() && (apart || Out.size() == BulkWriteBytes) && !emit())
+                return false;
+            if (Out.empty())
+                outAt = position;
+            const size_t n = static_cast<size_t>(std::min<int64_t>(length, BulkWriteBytes - Out.size()));
+            if (bytes != nullptr) {
+                Out.insert(Out.end(), bytes, bytes + n);
+                bytes += n;
+            } else {
+                Out.resize(Out.size() + n, 0);
+            }
+            position += static_cast<int64_t>(n);
+            length -= static_cast<int64_t>(n);
+        }
+        return true;
+    };
+    // The rows added since the last flush are not in the file yet: they are written whole.
+    int64_t zeroFrom = (static_cast<int64_t>(FileRows) + 1) * Fb->RowWidth;
+    const int64_t end = (static_cast<int64_t>(Fb->Rows) + 1) * Fb->RowWidth;
+    bool ok = true;
+    for (const TPage& p : Pages) {
+        if (p.Position >= zeroFrom) {
+            ok = ok && add(zeroFrom, nullptr, p.Position - zeroFrom);
+            zeroFrom = p.Position + p.Slot;
+        }
+        ok = ok && add(p.Position, p.Bytes, p.Length) &&
+             add(p.Position + p.Length, nullptr, p.Slot - p.Length);
+    }
+    ok = ok && add(zeroFrom, nullptr, end - zeroFrom) && emit();
+    Pages.clear();
+    Held = 0;
+    Block = 0;
+    BlockUsed = 0;
+    if (!ok)
+        return false;
+    FileRows = Fb->Rows;
+    return true;
 }
 
 // ---- bulk loading ----
@@ -1113,7 +1218,7 @@ int64_t BulkPages(int64_t entries, int m, int fill) {
 
 } // namespace
 
-bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& feed) {
+bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& feed, TBulkPages* pages) {
     THeaderDesc& d = fb->Desc[keyNr];
     if (count <= 0)
         return true;
@@ -1132,7 +1237,7 @@ bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& 
         return true;
     };
     if (d.Root != 0 || d.EntryCount != 0 || m < 2)
-        return oneByOne();
+        return (pages == nullptr || pages->Flush()) && oneByOne();
     // Nine tenths full leaves room for later adds before pages split, where keys added in order fill
     // them to the brim.
     const int fill = std::max(m / 2, m - m / 10);
@@ -1140,11 +1245,11 @@ bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& 
     levels.reserve(MaxTreeDepth);
     for (int64_t entries = count;;) {
         if (levels.size() == static_cast<size_t>(MaxTreeDepth))
-            return oneByOne();
+            return (pages == nullptr || pages->Flush()) && oneByOne();
         const int64_t p = BulkPages(entries, m, fill);
         const int64_t items = entries - p + 1;
         if (items > p * m || (p > 1 && items / p < m / 2))
-            return oneByOne();
+            return (pages == nullptr || pages->Flush()) && oneByOne();
         levels.emplace_back();
         levels.back().Pages.resize(static_cast<size_t>(p));
         levels.back().Items = items;
@@ -1159,7 +1264,7 @@ bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& 
     // Leaves first, the root last.
     for (TBulkLevel& level : levels)
         for (int32_t& page : level.Pages) {
-            if (!AllocateSlot(fb, keyNr, page))
+            if (!AllocateSlot(fb, keyNr, page, pages == nullptr))
                 return false;
             if (TCompactPage* c = CompactFind(fb, keyNr, page))
                 CompactErase(c);
@@ -1172,6 +1277,12 @@ bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& 
         std::memcpy(level.Bytes + 2, &leftChild, 4);
     };
     auto write = [&](TBulkLevel& level) {
+        if (pages != nullptr) {
+            const auto count = static_cast<uint16_t>(level.Count);
+            std::memcpy(level.Bytes, &count, 2);
+            return pages->Put(keyNr, level.Pages[level.Page], level.Bytes,
+                              static_cast<uint32_t>(IndexPageOverhead + level.Count * itemSize));
+        }
         int32_t leftChild = 0;
         std::memcpy(&leftChild, level.Bytes + 2, 4);
         return WritePageImage(fb, keyNr, level.Pages[level.Page], static_cast<uint16_t>(level.Count), leftChild,

@@ -396,7 +396,7 @@ bool MarkInUse(TFileBlock* fb) {
     return true;
 }
 
-bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number) {
+bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number, bool zeroFill) {
     THeaderDesc& d = fb->Desc[keyNr];
     d.Dirty = true;
     if (d.FirstFree == -1) {
@@ -406,7 +406,8 @@ bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number) {
         number = d.InUse;
         d.TookFromFree = false;
         if (keyNr > 0 && number > fb->Rows) {
-            if (!FileZeroFill(fb->Index, static_cast<int64_t>(fb->Rows + 1) * fb->RowWidth, fb->RowWidth)) {
+            if (zeroFill &&
+                !FileZeroFill(fb->Index, static_cast<int64_t>(fb->Rows + 1) * fb->RowWidth, fb->RowWidth)) {
                 d.InUse--;
                 return false;
             }

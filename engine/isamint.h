@@ -88,8 +88,9 @@ inline int32_t Wrapped(int64_t v) { return static_cast<int32_t>(static_cast<uint
 // Engine state (isamcore.cpp).
 bool IsOpenFileBlock(const TFileBlock* fb);
 bool MarkInUse(TFileBlock* fb);
-// Allocates a slot (keyNr 0) or page number; freeing puts it on the chain.
-bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number);
+// Allocates a slot (keyNr 0) or page number; freeing puts it on the chain. A new row of the index is
+// zero-filled unless the caller writes it whole itself (zeroFill false).
+bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number, bool zeroFill = true);
 bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number);
 bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag);
 bool HasDataStamp(int32_t slotLength);
@@ -124,14 +125,50 @@ void DiscardFileBlockPages(TFileBlock* fb);
 bool WritePageImage(TFileBlock* fb, int keyNr, int32_t pageNr, uint16_t count, int32_t leftChild,
                     const uint8_t* items);
 bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+// The blocks the pages of a bulk load are held in, and the largest the keys it reads are gathered in.
+constexpr int64_t BulkBlockBytes = int64_t{1} << 20;
+// The pages a bulk load writes, held in memory and written in position order with neighbours joined
+// into one write: one key's pages lie a row apart, so that written one by one each costs a write.
+// The rows added after it is made are written whole, zeros where no page lies, so they need no
+// zero-fill first. Whatever is held when the budget is reached is written out; Flush writes the
+// rest and must come before anything else writes to the index.
+class TBulkPages {
+public:
+    TBulkPages(TFileBlock* fb, int64_t budget);
+    ~TBulkPages();
+    TBulkPages(const TBulkPages&) = delete;
+    TBulkPages& operator=(const TBulkPages&) = delete;
+    // image: the page as stored, its count and leftmost child first.
+    bool Put(int keyNr, int32_t pageNr, const uint8_t* image, uint32_t length);
+    bool Flush();
+    // Takes a block of BulkBlockBytes from SafeGetMem that its owner no longer needs.
+    void Lend(uint8_t* block);
+
+private:
+    struct TPage {
+        int64_t Position;
+        uint32_t Length, Slot;
+        const uint8_t* Bytes;
+    };
+    TFileBlock* Fb;
+    int64_t Budget;
+    int32_t FileRows; // the rows the index file holds
+    std::vector<TPage> Pages;
+    int64_t Held = 0;
+    std::vector<uint8_t*> Blocks; // kept from flush to flush
+    size_t Block = 0;
+    int64_t BlockUsed = 0;
+    std::vector<uint8_t> Out;
+};
 // Hands out the keys of a bulk load one after another, in index order: bytes, length, reference.
 using TBulkKeyFeed = std::function<void(const uint8_t*& key, uint8_t& length, int32_t& ref)>;
 // Fills the empty index keyNr with count keys from the feed, building the pages bottom-up and
 // writing each once, about nine tenths full. A key equal to the one before where the index allows
 // no duplicates stops it with EsKeyExists, a key out of order as damage, a key too long with
 // EsKeyTooLong; the index is then unusable and must be built anew. An index that is not empty gets
-// the keys one by one.
-bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& feed);
+// the keys one by one. With pages given, the pages go there instead of being written one by one.
+bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& feed,
+                  TBulkPages* pages = nullptr);
 // True while key keyNr's position still describes the index, so that Next/Prev step from it and
 // ignore the key and reference passed (the object layer then need not build the key). Leaves the
 // status alone.

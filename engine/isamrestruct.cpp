@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -684,36 +683,48 @@ struct TReindexLog {
 enum { BulkDone, BulkFallBack, BulkFailed };
 
 // The keys of one key number gathered by a bulk pass: entries of a length byte, the key and the slot,
-// in blocks from SafeGetMem.
+// in blocks from SafeGetMem. The room left in the last block is kept at hand, as thirty arenas take
+// turns. Cleared, the full-sized blocks go on to hold the pages of the keys built next: memory the
+// build has touched already costs less than fresh.
 struct TKeyArena {
     struct TBlock {
-        TMemBuf Buf;
-        int64_t Used = 0;
+        uint8_t* P;
+        int64_t Size, Used; // Used: of all but the last block, whose end is Cur
     };
-    std::vector<std::unique_ptr<TBlock>> Blocks;
+    std::vector<TBlock> Blocks;
+    uint8_t* Cur = nullptr;
+    uint8_t* End = nullptr;
     int64_t Bytes = 0;
     int32_t Count = 0;
     // What all keys so far begin with, measured while each key is still in the cache.
     const uint8_t* First = nullptr;
     int Shared = 0;
 
+    TKeyArena() = default;
+    TKeyArena(const TKeyArena&) = delete;
+    TKeyArena& operator=(const TKeyArena&) = delete;
+    ~TKeyArena() { Clear(nullptr); }
+
     bool Append(const std::string& key, int32_t slot) {
         const int64_t n = 1 + static_cast<int64_t>(key.size()) + 4;
-        if (Blocks.empty() || Blocks.back()->Used + n > Blocks.back()->Buf.Size) {
+        if (End - Cur < n) {
             const int64_t size = std::max<int64_t>(
-                n, Blocks.empty() ? 4096 : std::min<int64_t>(2 * Blocks.back()->Buf.Size, 1 << 20));
-            auto block = std::make_unique<TBlock>();
-            if (!block->Buf.Alloc(size))
+                n, Blocks.empty() ? 4096 : std::min<int64_t>(2 * Blocks.back().Size, BulkBlockBytes));
+            auto* block = static_cast<uint8_t*>(SafeGetMem(size));
+            if (block == nullptr)
                 return false;
-            Blocks.push_back(std::move(block));
+            if (!Blocks.empty())
+                Blocks.back().Used = Cur - Blocks.back().P;
+            Blocks.push_back(TBlock{block, size, 0});
             Bytes += size;
+            Cur = block;
+            End = block + size;
         }
-        TBlock& b = *Blocks.back();
-        uint8_t* p = b.Buf.P + b.Used;
+        uint8_t* p = Cur;
         p[0] = static_cast<uint8_t>(key.size());
         std::memcpy(p + 1, key.data(), key.size());
         std::memcpy(p + 1 + key.size(), &slot, 4);
-        b.Used += n;
+        Cur += n;
         if (Count++ == 0) {
             First = p;
             Shared = p[0];
@@ -726,8 +737,21 @@ struct TKeyArena {
         }
         return true;
     }
-    void Clear() {
+    // Calls f(begin, end) for the used part of every block in turn.
+    template <typename F> void ForEachBlock(F f) const {
+        for (const TBlock& b : Blocks)
+            f(b.P, &b == &Blocks.back() ? Cur : b.P + b.Used);
+    }
+    // Full-sized blocks go to pages when given.
+    void Clear(TBulkPages* pages) {
+        for (const TBlock& b : Blocks) {
+            if (pages != nullptr && b.Size == BulkBlockBytes)
+                pages->Lend(b.P);
+            else
+                SafeFreeMem(b.P);
+        }
         Blocks.clear();
+        Cur = End = nullptr;
         Bytes = 0;
         Count = 0;
         First = nullptr;
@@ -748,8 +772,9 @@ int64_t BulkBudget = DefaultBulkBudget;
 // whole index. The keys and their order are the same. BulkFallBack (nothing to report, the index partly
 // built) when a key that allows no duplicates occurs twice, a key is too long or memory runs out:
 // the caller then builds the index anew the classic way, which settles those cases as it always did.
-int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
-                const TEngineKeyBuilder& keyBuilder, bool variable, const TRebuildOptions& options) {
+int BulkReindexPasses(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
+                      const TEngineKeyBuilder& keyBuilder, bool variable, const TRebuildOptions& options,
+                      TBulkPages& pages) {
     const int32_t L = fb->Desc[0].SlotSize;
     TReadAhead window;
     TMemBuf rec, section;
@@ -799,7 +824,7 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
             }
             for (; held > BulkBudget && last > first; --last) {
                 held -= arenas[last].Bytes;
-                arenas[last].Clear();
+                arenas[last].Clear(&pages);
             }
         }
         // The sort looks at the items alone as long as the keys end within their sixteen bytes, and
@@ -818,8 +843,8 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
             // Keys of a column that is mostly empty share a long run of blanks: the prefixes start
             // behind what all keys share, so that most comparisons end in them.
             const int shared = arenas[i].Shared;
-            for (const auto& block : arenas[i].Blocks)
-                for (const uint8_t* p = block->Buf.P; p < block->Buf.P + block->Used; p += 5 + p[0]) {
+            arenas[i].ForEachBlock([&](const uint8_t* begin, const uint8_t* end) {
+                for (const uint8_t* p = begin; p < end; p += 5 + p[0]) {
                     uint8_t bytes[16] = {};
                     std::memcpy(bytes, p + 1 + shared, std::min(16, p[0] - shared));
                     uint64_t high, low;
@@ -829,6 +854,7 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
                     std::memcpy(&ref, p + 1 + p[0], 4);
                     items.push_back(TItem{__builtin_bswap64(high), __builtin_bswap64(low), p, ref, p[0]});
                 }
+            });
             // Equal keys in slot order, as the index orders them.
             const int whole = shared + 16;
             auto less = [whole](const TItem& a, const TItem& b) {
@@ -874,18 +900,37 @@ int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
                 length = item.Len;
                 ref = item.Ref;
             };
-            if (!BulkLoadKeys(fb, i, static_cast<int64_t>(items.size()), feed)) {
+            if (!BulkLoadKeys(fb, i, static_cast<int64_t>(items.size()), feed, &pages)) {
                 // A key twice where the index allows it once: the classic passes settle it.
                 if (DbError != EsKeyExists)
                     return BulkFailed;
                 ResetDbStatus();
                 return BulkFallBack;
             }
-            arenas[i].Clear();
+            arenas[i].Clear(&pages);
         }
         first = last + 1;
     }
     return BulkDone;
+}
+
+// The pages are held and written in position order, the bytes those of pages written one by one.
+// An eighth of the pass budget holds the pages of several keys, whose slots in a row then go out in
+// one write; holding more saved no time, as fresh memory costs about what the writes save.
+int BulkReindex(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTable,
+                const TEngineKeyBuilder& keyBuilder, bool variable, const TRebuildOptions& options) {
+    TBulkPages pages(fb, BulkBudget / 8);
+    const int result = BulkReindexPasses(fb, keyCount, keyTable, keyBuilder, variable, options, pages);
+    if (result == BulkDone)
+        return pages.Flush() ? BulkDone : BulkFailed;
+    if (result == BulkFailed) {
+        // The index stays marked incomplete; what was built goes out as it would have page by page.
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        pages.Flush();
+        RestoreDbStatus(saved);
+    }
+    return result; // falling back, the index is made anew
 }
 
 } // namespace

@@ -397,13 +397,29 @@ TEST_F(BulkLoad, ABuildKilledHalfwayIsRefusedByTheNextOpen) {
     const std::vector<std::vector<TKeyRef>> expected = Walks("CLASSIC");
     Store("BULK", records, false);
     const std::vector<uint8_t> data = ReadBytes(Dir.File("BULK.DAT"));
-    for (int killAt : {1, 10, 40, 90, 150, 220, 1000000}) {
+    // The writes of a whole build, so that the kills fall among them up to the last one.
+    int writes = 0;
+    {
+        SetReindexPassBudget(60000); // the keys in several passes
+        OsSetFaultHook([&](TOsCall call, int32_t, const std::string&) -> uint32_t {
+            if (call == TOsCall::Write) ++writes;
+            return 0;
+        });
+        bool logged = false;
+        const bool built = ReindexFileBlock(Dir.File("BULK"), 4, Keys, logged, false, BuildKey, false);
+        OsSetFaultHook(nullptr);
+        SetReindexPassBudget(0);
+        ASSERT_TRUE(built) << DbError;
+        ASSERT_GT(writes, 20);
+    }
+    for (int killAt :
+         {1, 2, writes / 8, writes / 4, writes / 2, writes * 3 / 4, writes - 1, writes, 1000000}) {
         SCOPED_TRACE(killAt);
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            SetReindexPassBudget(60000); // the keys in several passes
+            SetReindexPassBudget(60000);
             int seen = 0;
             OsSetFaultHook([&](TOsCall call, int32_t, const std::string&) -> uint32_t {
                 if (call == TOsCall::Write && ++seen == killAt) raise(SIGKILL);
