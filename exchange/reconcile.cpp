@@ -327,8 +327,8 @@ std::string CallListBufferBytes() {
 
 // The call-list records pass 1 starts for calls the list lacks. A new record with its fourteen keys
 // added per new call while the logbook is walked cost more than the rest of the pass: the records are
-// kept here and added when the pass ends, in the order of their calls, into an empty call list
-// without index work and indexed in one sorted pass. Nothing reads them from the file before.
+// kept here and added when the pass ends, in the order of their calls, without index work where
+// that pays (see AddAll) and indexed in one sorted pass. Nothing reads them from the file before.
 class TNewCallListRecords {
 public:
     // Puts the record kept for the call into the buffer.
