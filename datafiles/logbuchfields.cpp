@@ -172,9 +172,23 @@ void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, u
         }
         const std::string v(entry);
         if (p == 1) {
+            // Reads in date order meet the same date many times in a row: its day and text are kept.
+            struct TDateRead {
+                std::string Stored, Picture, Text;
+                int32_t Day = 0;
+                bool Made = false;
+            };
+            static TDateRead last;
+            if (!last.Made || last.Stored != v || last.Picture != picture) {
+                last.Made = true;
+                last.Day = ParseDayNumber("dd.mm.yyyy", v);
+                last.Text = picture.empty() ? TrimWhite(v) : FormatDatePicture(picture, last.Day);
+                last.Stored = v;
+                last.Picture = picture;
+            }
             dateFlag = 1;
-            dayNumber = ParseDayNumber("dd.mm.yyyy", v);
-            out = picture.empty() ? TrimWhite(v) : FormatDatePicture(picture, dayNumber);
+            dayNumber = last.Day;
+            out = last.Text;
         } else if (p == 44) {
             const bool hm = v.size() == 5 && v[2] == ':';
             out = FormatTimePicture(picture, ParseTimeSeconds(hm ? "hh:mm" : "hh:mm:ss", v));
@@ -296,6 +310,19 @@ void UpdateDistance(uint8_t slot, uint16_t kind, const std::string& from, const 
         return;
     }
     WriteQsoFieldText(slot, 68, kind, FormatLongPicture("######", static_cast<int32_t>(std::lround(km))));
+}
+
+// FormatLongPicture("######", number): a key of every QSO holds it, and the picture's general work
+// costs more than the rest of the field's read. Numbers of six digits at most are simply right-aligned.
+std::string QsoNumberText(int32_t number) {
+    if (number < 0 || number > 999999) return FormatLongPicture("######", number);
+    std::string text(6, ' ');
+    size_t at = text.size();
+    do {
+        text[--at] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return text;
 }
 
 // A start or end time of the own format as the fields give it: 00:00 is midnight; a blank time
@@ -430,7 +457,7 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
             // the file's buffer; only a read without a record takes the buffer's number.
             const TQsoRecord* source = record;
             if (source == nullptr) source = (selector & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
-            out = source != nullptr ? FormatLongPicture("######", source->QsoNumber) : std::string();
+            out = source != nullptr ? QsoNumberText(source->QsoNumber) : std::string();
         }
     }
     if (f == 14) {
