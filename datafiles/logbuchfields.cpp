@@ -172,6 +172,12 @@ void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, u
         }
         const std::string v(entry);
         if (p == 1) {
+            dateFlag = 1;
+            if (picture.empty()) {
+                dayNumber = ParseDayNumber("dd.mm.yyyy", v);
+                out = TrimWhite(v);
+                return;
+            }
             // Reads in date order meet the same date many times in a row: its day and text are kept.
             struct TDateRead {
                 std::string Stored, Picture, Text;
@@ -182,11 +188,10 @@ void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, u
             if (!last.Made || last.Stored != v || last.Picture != picture) {
                 last.Made = true;
                 last.Day = ParseDayNumber("dd.mm.yyyy", v);
-                last.Text = picture.empty() ? TrimWhite(v) : FormatDatePicture(picture, last.Day);
+                last.Text = FormatDatePicture(picture, last.Day);
                 last.Stored = v;
                 last.Picture = picture;
             }
-            dateFlag = 1;
             dayNumber = last.Day;
             out = last.Text;
         } else if (p == 44) {
