@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TDbFile;
 
@@ -96,6 +97,8 @@ bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text);
 // The same for reading many fields of one record in a row (keys, statistics): its entries are looked up
 // once and found by field while its bytes stay the same.
 bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text);
+// The same as a view into the record, valid while its bytes stay.
+bool QsoEntryView(const TQsoRecord& record, uint8_t field, std::string_view& text);
 // Replaces, adds or (empty text) removes the entry. False, and nothing changed, when the record's
 // entries are damaged or the tagged part would pass 8000 bytes.
 bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text);
@@ -121,6 +124,9 @@ extern bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::st
 extern std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag);
 // Stores it, creating the call's record when there is none; false when it could not be stored.
 extern bool (*LogbookCallListFieldPutHook)(const std::string& homeCall, uint8_t tag, const std::string& text);
+// Set by a run that holds the call-note file open and found it without a note: the call-note fields
+// of the own format then read as empty without looking the call up.
+extern bool CallNoteLookupsSkipped;
 
 // ---- sort orders and navigation ----
 uint8_t KeyNumberOfColumnField(TQsoFieldNo field);

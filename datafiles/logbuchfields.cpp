@@ -22,6 +22,7 @@
 #include <string_view>
 
 bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::string& to, double& km) = nullptr;
+bool CallNoteLookupsSkipped = false;
 std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag) = nullptr;
 bool (*LogbookCallListFieldPutHook)(const std::string& homeCall, uint8_t tag,
                                     const std::string& text) = nullptr;
@@ -61,22 +62,34 @@ TQsoRecord* WriteBuffer(uint16_t kind) {
     return (kind & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
 }
 
-// Where each field's column was found last: a field read asks for it every time, and the catalogue may
-// change at any moment, so a remembered entry only counts while it still holds that field.
+// Whether a field has a column in the catalogue. A field read asks for it every time, and the catalogue
+// may change at any moment: a remembered column only counts while it still holds that field, and the
+// table of all fields only while the catalogue's field numbers are those it was made from.
 bool HasCatalogueColumn(int32_t field) {
     static int8_t foundAt[256] = {};
+    struct TColumns {
+        std::array<uint8_t, 50> FieldNo{};
+        std::array<int8_t, 256> At{}; // 1 + the first column of the field, 0 none
+        bool Made = false;
+    };
+    static TColumns columns;
+    if (field < 0 || field > 255) return false;
     const TFieldCatalogueEntry* catalogue = ProjectRecord().FieldCatalogue;
-    const bool remembered = field >= 0 && field <= 255;
-    if (remembered) {
-        const int at = foundAt[field] - 1;
-        if (at >= 0 && catalogue[at].FieldNo == field) return true;
+    const int at = foundAt[field] - 1;
+    if (at >= 0 && catalogue[at].FieldNo == field) return true;
+    unsigned changed = 0;
+    for (size_t i = 0; i < columns.FieldNo.size(); ++i)
+        changed |= static_cast<unsigned>(catalogue[i].FieldNo ^ columns.FieldNo[i]);
+    if (changed != 0 || !columns.Made) {
+        columns.Made = true;
+        columns.At.fill(0);
+        for (size_t i = columns.FieldNo.size(); i-- > 0;) {
+            columns.FieldNo[i] = catalogue[i].FieldNo;
+            columns.At[catalogue[i].FieldNo] = static_cast<int8_t>(i + 1);
+        }
     }
-    for (int i = 0; i < 50; ++i) {
-        if (catalogue[i].FieldNo != field) continue;
-        if (remembered) foundAt[field] = static_cast<int8_t>(i + 1);
-        return true;
-    }
-    return false;
+    foundAt[field] = columns.At[field];
+    return foundAt[field] != 0;
 }
 
 uint8_t CallListTag(int32_t position) {
@@ -115,12 +128,25 @@ int32_t PositionOf(const TLogbookDefinition& d, uint8_t f) {
 
 // The callsign of the record: character 0 read as a blank, trailing blanks removed.
 bool RecordCallsign(const TQsoRecord& record, std::string& call) {
-    if (!QsoEntryText(record, 2, call)) return false;
+    std::string_view entry;
+    const bool found = QsoEntryView(record, 2, entry);
+    call.assign(entry);
+    if (!found) return false;
     for (char& c : call)
         if (c == '\0') c = ' ';
     while (!call.empty() && call.back() == ' ')
         call.pop_back();
     return true;
+}
+
+// The text without leading and trailing blanks and tabs, as TrimWhite leaves it.
+void AssignTrimmed(std::string_view text, std::string& out) {
+    const auto white = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && white(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && white(text.front()))
+        text.remove_prefix(1);
+    out.assign(text);
 }
 
 std::string HomeCallKey(const std::string& call) {
@@ -133,28 +159,46 @@ std::string FieldSpec(const std::string& picture, const std::string& value) {
     return picture.empty() ? TrimWhite(value) : ApplyFieldSpec(value, picture);
 }
 
-// given: the record was handed over, as keys and statistics do for many fields of one record in turn.
 void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, uint8_t& dateFlag,
-                     int32_t& dayNumber, const TQsoRecord* record, bool given, std::string& out) {
+                     int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
     if (record == nullptr || p <= 0 || p > 255 || record->UsedLength <= 0) return;
     const auto field = static_cast<uint8_t>(p);
     if (HasCatalogueColumn(p)) {
-        const auto entry = given ? QsoEntryTextIndexed : QsoEntryText;
+        std::string_view entry;
+        QsoEntryView(*record, field, entry);
         if (picture.empty() && p != 1) {
-            entry(*record, field, out);
-            TrimWhiteInPlace(out);
+            AssignTrimmed(entry, out);
             return;
         }
-        std::string v;
-        entry(*record, field, v);
-        out = FieldSpec(picture, v);
+        const std::string v(entry);
         if (p == 1) {
             dateFlag = 1;
-            dayNumber = ParseDayNumber("dd.mm.yyyy", v);
-            if (!picture.empty()) out = FormatDatePicture(picture, dayNumber);
-        } else if (p == 44 && !picture.empty()) {
+            if (picture.empty()) {
+                dayNumber = ParseDayNumber("dd.mm.yyyy", v);
+                out = TrimWhite(v);
+                return;
+            }
+            // Reads in date order meet the same date many times in a row: its day and text are kept.
+            struct TDateRead {
+                std::string Stored, Picture, Text;
+                int32_t Day = 0;
+                bool Made = false;
+            };
+            static TDateRead last;
+            if (!last.Made || last.Stored != v || last.Picture != picture) {
+                last.Made = true;
+                last.Day = ParseDayNumber("dd.mm.yyyy", v);
+                last.Text = FormatDatePicture(picture, last.Day);
+                last.Stored = v;
+                last.Picture = picture;
+            }
+            dayNumber = last.Day;
+            out = last.Text;
+        } else if (p == 44) {
             const bool hm = v.size() == 5 && v[2] == ':';
             out = FormatTimePicture(picture, ParseTimeSeconds(hm ? "hh:mm" : "hh:mm:ss", v));
+        } else {
+            out = ApplyFieldSpec(v, picture);
         }
         // Own-format texts are stored as Windows-1252 and read back unchanged.
         return;
@@ -166,9 +210,9 @@ void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, u
         DbShellStatus = 0;
         if (LogbookCallListFieldHook != nullptr) v = LogbookCallListFieldHook(HomeCallKey(call), tag);
     } else if (p == 57) {
-        v = CallNoteText(call, selector);
+        if (!CallNoteLookupsSkipped) v = CallNoteText(call, selector);
     } else if (p == 58) {
-        v = CallNoteMark(call);
+        if (!CallNoteLookupsSkipped) v = CallNoteMark(call);
     } else {
         return;
     }
@@ -189,62 +233,14 @@ void WriteOwnPosition(int32_t p, uint16_t kind, const std::string& t) {
     if (LogbookCallListFieldPutHook != nullptr) LogbookCallListFieldPutHook(HomeCallKey(call), tag, t);
 }
 
-const std::string NoPicture;
-
-void ReadPositionInto(uint8_t slot, int32_t p, uint16_t selector, const TQsoRecord* record, std::string& v) {
-    uint8_t flag = 0;
-    int32_t day = 0;
-    ReadQsoFieldText(slot, p, NoPicture, selector, flag, day, record, v);
-}
-
-std::string ReadPosition(uint8_t slot, int32_t p, uint16_t selector, const TQsoRecord* record) {
-    std::string v;
-    ReadPositionInto(slot, p, selector, record, v);
-    return v;
-}
-
-std::string BandTextOfFrequencyText(std::string frequency) {
-    if (TrimWhite(frequency).empty()) return {};
-    if (size_t comma = frequency.find(','); comma != std::string::npos) frequency[comma] = '.';
-    return BandMetresToText(false, FrequencyToBandMetres(StrToReal(TrimWhite(frequency))));
-}
-
-// Field 68 after a change of one of the two locators; without the distance service it stays.
-void UpdateDistance(uint8_t slot, uint16_t kind, const std::string& from, const std::string& to) {
-    if (LogbookLocatorDistanceHook == nullptr) return;
-    double km = 0;
-    if (!LogbookLocatorDistanceHook(TrimWhite(from), TrimWhite(to), km)) {
-        WriteQsoFieldText(slot, 68, kind, "");
-        return;
-    }
-    WriteQsoFieldText(slot, 68, kind, FormatLongPicture("######", static_cast<int32_t>(std::lround(km))));
-}
-
-// A start or end time of the own format as the fields give it: 00:00 is midnight; a blank time
-// picture is no time. Only an end time stored as 00:00:00 reads as none: the conversion of the older
-// logbooks stored that for their end time 0, which stood for no end time as well; the own writers
-// keep the end time as hh:mm.
-void OwnTimeAsRead(TQsoFieldNo f, std::string& out) {
-    if (out == ":" || (f == 37 && out == "00:00:00")) {
-        out.clear();
-        return;
-    }
-    if (f == 28 && out.size() > 1 && out[1] == ':') out.insert(out.begin(), '0');
-    if (f != 44 && out.size() > 5) out.resize(5);
-}
-
-} // namespace
-
-void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
-                      uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
-    out.clear();
-    dateFlag = 0;
-    if (!picture.empty() && (picture == "__QSLManager__" || ResolveOwnStationPlaceholder(picture, out, 255)))
-        return;
-    const TLogbookDefinition& d = LogbookDefinition(slot);
+// ReadQsoFieldText after its picture placeholders, for the slot's definition d: a field read looks
+// the definition up once.
+void ReadDefinedPosition(const TLogbookDefinition& d, uint8_t slot, int32_t position,
+                         const std::string& picture, uint16_t selector, uint8_t& dateFlag, int32_t& dayNumber,
+                         const TQsoRecord* record, std::string& out) {
     const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector);
     if (d.LayoutType == LayoutOwnFormat) {
-        ReadOwnPosition(position, picture, selector, dateFlag, dayNumber, r, record != nullptr, out);
+        ReadOwnPosition(position, picture, selector, dateFlag, dayNumber, r, out);
     } else if (d.LayoutType == LayoutOlderFormat) {
         // The earlier formats are read from the chosen file's buffer, never from a passed record.
         TDbFile* file = QsoFileHandle(slot, (selector & WorkLogbookBits) != 0 ? 2 : 1);
@@ -283,6 +279,82 @@ void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture
     // The earlier formats' records are read by their own readers.
 }
 
+const std::string NoPicture;
+
+void ReadPositionInto(const TLogbookDefinition& d, uint8_t slot, int32_t p, uint16_t selector,
+                      const TQsoRecord* record, std::string& v) {
+    v.clear();
+    uint8_t flag = 0;
+    int32_t day = 0;
+    ReadDefinedPosition(d, slot, p, NoPicture, selector, flag, day, record, v);
+}
+
+std::string ReadPosition(const TLogbookDefinition& d, uint8_t slot, int32_t p, uint16_t selector,
+                         const TQsoRecord* record) {
+    std::string v;
+    ReadPositionInto(d, slot, p, selector, record, v);
+    return v;
+}
+
+std::string ReadPosition(uint8_t slot, int32_t p, uint16_t selector, const TQsoRecord* record) {
+    return ReadPosition(LogbookDefinition(slot), slot, p, selector, record);
+}
+
+std::string BandTextOfFrequencyText(std::string frequency) {
+    if (TrimWhite(frequency).empty()) return {};
+    if (size_t comma = frequency.find(','); comma != std::string::npos) frequency[comma] = '.';
+    return BandMetresToText(false, FrequencyToBandMetres(StrToReal(TrimWhite(frequency))));
+}
+
+// Field 68 after a change of one of the two locators; without the distance service it stays.
+void UpdateDistance(uint8_t slot, uint16_t kind, const std::string& from, const std::string& to) {
+    if (LogbookLocatorDistanceHook == nullptr) return;
+    double km = 0;
+    if (!LogbookLocatorDistanceHook(TrimWhite(from), TrimWhite(to), km)) {
+        WriteQsoFieldText(slot, 68, kind, "");
+        return;
+    }
+    WriteQsoFieldText(slot, 68, kind, FormatLongPicture("######", static_cast<int32_t>(std::lround(km))));
+}
+
+// FormatLongPicture("######", number): a key of every QSO holds it, and the picture's general work
+// costs more than the rest of the field's read. Numbers of six digits at most are simply right-aligned.
+std::string QsoNumberText(int32_t number) {
+    if (number < 0 || number > 999999) return FormatLongPicture("######", number);
+    std::string text(6, ' ');
+    size_t at = text.size();
+    do {
+        text[--at] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    return text;
+}
+
+// A start or end time of the own format as the fields give it: 00:00 is midnight; a blank time
+// picture is no time. Only an end time stored as 00:00:00 reads as none: the conversion of the older
+// logbooks stored that for their end time 0, which stood for no end time as well; the own writers
+// keep the end time as hh:mm.
+void OwnTimeAsRead(TQsoFieldNo f, std::string& out) {
+    if (out == ":" || (f == 37 && out == "00:00:00")) {
+        out.clear();
+        return;
+    }
+    if (f == 28 && out.size() > 1 && out[1] == ':') out.insert(out.begin(), '0');
+    if (f != 44 && out.size() > 5) out.resize(5);
+}
+
+} // namespace
+
+void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
+                      uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
+    out.clear();
+    dateFlag = 0;
+    if (!picture.empty() && (picture == "__QSLManager__" || ResolveOwnStationPlaceholder(picture, out, 255)))
+        return;
+    ReadDefinedPosition(LogbookDefinition(slot), slot, position, picture, selector, dateFlag, dayNumber,
+                        record, out);
+}
+
 void WriteQsoFieldText(uint8_t slot, int32_t position, uint16_t kind, const std::string& text) {
     if (position == 0) return;
     std::string t = text;
@@ -319,23 +391,24 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
     out.clear();
     const TLogbookDefinition& d = LogbookDefinition(slot);
     const std::string_view formatName = LogbookFormatNameView(d);
-    const bool own = LogbookFormatNameIs(d, OwnFormatName);
+    const bool own = formatName == std::string_view(OwnFormatName);
     int32_t p = own ? f : PositionOf(d, f);
     if (own) {
         if (f == 28) p = 44;
         if (f == 14) p = 16;
     }
-    ReadPositionInto(slot, p, selector, record, out);
+    ReadPositionInto(d, slot, p, selector, record, out);
     if (out.size() > 255) out.resize(255);
     // Only the call and empty values are ever derived.
     if (IsImportedLayout(d) && (f == 2 || out.empty())) {
         if (const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector))
             out = DeriveImportedField(d, reinterpret_cast<const uint8_t*>(r), QsoBufferSize, f, out);
     }
-    const TLogFormat format = LogFormatOf(d);
+    // The own name is none of the earlier formats' names.
+    const TLogFormat format = own ? TLogFormat::OwnFiles : LogFormatOf(d);
     if (format != TLogFormat::OwnFiles) {
         if (f == 40 && IsWhiteOnly(out) && formatName == "QUORVANTE")
-            out = BandTextOfFrequencyText(ReadPosition(slot, 12, selector, record));
+            out = BandTextOfFrequencyText(ReadPosition(d, slot, 12, selector, record));
         if (f == 44) {
             // The start time in seconds of the file's own record.
             TDbFile* file = QsoFileHandle(slot, selector == 1 ? 1 : 2);
@@ -356,19 +429,19 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
     if (IsWhiteOnly(out)) {
         if (f == 15 || f == 17) {
             out = BandTextOfFrequencyText(
-                ReadPosition(slot, own ? 18 : FieldMapValue(d, 18), selector, record));
+                ReadPosition(d, slot, own ? 18 : FieldMapValue(d, 18), selector, record));
         } else if (f == 40 && own) {
-            out = BandTextOfFrequencyText(ReadPosition(slot, 41, selector, record));
+            out = BandTextOfFrequencyText(ReadPosition(d, slot, 41, selector, record));
         } else if (f == 18) {
-            std::string band = ReadPosition(slot, FieldMapValue(d, 17), selector, record);
+            std::string band = ReadPosition(d, slot, FieldMapValue(d, 17), selector, record);
             if (!IsWhiteOnly(band)) out = BandTextToFrequencyText(band);
         } else if (f == 50) {
-            std::string state = ReadPosition(slot, FieldMapValue(d, 8), selector, record);
-            std::string county = ReadPosition(slot, FieldMapValue(d, 9), selector, record);
+            std::string state = ReadPosition(d, slot, FieldMapValue(d, 8), selector, record);
+            std::string county = ReadPosition(d, slot, FieldMapValue(d, 9), selector, record);
             std::string code;
             if (UsCountyCodeOfState(TrimWhite(state) + PadStr(county, 9), code)) out = code;
         } else if (f == 9 && own) {
-            out = ReadPosition(slot, 50, selector, record);
+            out = ReadPosition(d, slot, 50, selector, record);
             std::string name9;
             if (!IsWhiteOnly(out) && UsCountyNameOfCode(out, name9)) out = name9;
         }
@@ -389,7 +462,7 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
             // the file's buffer; only a read without a record takes the buffer's number.
             const TQsoRecord* source = record;
             if (source == nullptr) source = (selector & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
-            out = source != nullptr ? FormatLongPicture("######", source->QsoNumber) : std::string();
+            out = source != nullptr ? QsoNumberText(source->QsoNumber) : std::string();
         }
     }
     if (f == 14) {

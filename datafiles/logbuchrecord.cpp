@@ -102,44 +102,68 @@ bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text) {
 
 namespace {
 
-// The record read last through QsoEntryTextIndexed: a copy of its entries' bytes, which tells whether
-// it is still the same, and where each field's first entry starts (-1: none), by the same walk as
-// QsoEntryText.
+// A record read lately: a copy of its entries' bytes, which tells whether it is still the same, and
+// where each field's first entry starts (-1: none), by the same walk as QsoEntryText.
 struct TEntryIndex {
     const TQsoRecord* Record = nullptr;
     int Used = -1;
-    std::array<uint8_t, QsoTaggedMax> Bytes{};
     std::array<int16_t, 256> Offset{};
+    std::array<uint8_t, QsoTaggedMax> Bytes{};
 };
+
+// Two records: readers often take turns between the logbook's buffer and a record handed over, or
+// between the buffers of two files.
+const TEntryIndex& EntryIndexOf(const TQsoRecord& record) {
+    static std::array<TEntryIndex, 2> indexes;
+    static size_t lastUsed = 0;
+    const int used = UsedLengthOf(record);
+    const auto size = static_cast<size_t>(used);
+    size_t at = indexes[0].Record == &record ? 0 : indexes[1].Record == &record ? 1 : 2;
+    if (at < 2) {
+        const TEntryIndex& known = indexes[at];
+        if (known.Used == used && std::memcmp(known.Bytes.data(), record.Tagged, size) == 0) {
+            lastUsed = at;
+            return known;
+        }
+    } else {
+        at = 1 - lastUsed;
+    }
+    lastUsed = at;
+    TEntryIndex& index = indexes[at];
+    index.Record = &record;
+    index.Used = used;
+    std::memcpy(index.Bytes.data(), record.Tagged, size);
+    index.Offset.fill(-1);
+    bool damaged = false;
+    VisitEntries(
+        record,
+        [&](int pos, int) {
+            int16_t& first = index.Offset[record.Tagged[pos + 1]];
+            if (first < 0) first = static_cast<int16_t>(pos);
+            return false;
+        },
+        damaged);
+    return index;
+}
 
 } // namespace
 
-bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text) {
-    static TEntryIndex index;
-    const int used = UsedLengthOf(record);
-    const auto size = static_cast<size_t>(used);
-    if (index.Record != &record || index.Used != used ||
-        std::memcmp(index.Bytes.data(), record.Tagged, size) != 0) {
-        index.Record = &record;
-        index.Used = used;
-        std::memcpy(index.Bytes.data(), record.Tagged, size);
-        index.Offset.fill(-1);
-        bool damaged = false;
-        VisitEntries(
-            record,
-            [&](int pos, int) {
-                int16_t& first = index.Offset[record.Tagged[pos + 1]];
-                if (first < 0) first = static_cast<int16_t>(pos);
-                return false;
-            },
-            damaged);
+bool QsoEntryView(const TQsoRecord& record, uint8_t field, std::string_view& text) {
+    const int at = EntryIndexOf(record).Offset[field];
+    if (at < 0) {
+        text = {};
+        return false;
     }
-    text.clear();
-    const int at = index.Offset[field];
-    if (at < 0) return false;
-    text.assign(reinterpret_cast<const char*>(record.Tagged + at + 2),
-                static_cast<size_t>(record.Tagged[at] - 2));
+    text = {reinterpret_cast<const char*>(record.Tagged + at + 2),
+            static_cast<size_t>(record.Tagged[at] - 2)};
     return true;
+}
+
+bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text) {
+    std::string_view entry;
+    const bool found = QsoEntryView(record, field, entry);
+    text.assign(entry);
+    return found;
 }
 
 bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text) {

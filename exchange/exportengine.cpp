@@ -60,6 +60,27 @@ const TRoleTag RoleTags[] = {
     {3024, false, "LOGNOTIZ"}, {2813, false, "QTH"},
 };
 
+// What a tag's value goes through before it is written.
+enum class TAdifValueKind : uint8_t {
+    Plain,
+    Frequency,   // a tag holding FREQ: decimal comma to point
+    Mode,        // PACTOR, AMTOR, PSK32 under their ADIF names
+    Iota,        // the dash after the continent
+    QslMark,     // J, j, y and n as Y and N
+    DxccPrefix,  // DXCC_PFX, DXCC_PREF: the DXCC number before the prefix
+    DxccAsPrefix // DXCC: the same, written as DXCC_PFX
+};
+
+TAdifValueKind AdifValueKindOf(const std::string& upperTag) {
+    if (upperTag.find("FREQ") != std::string::npos) return TAdifValueKind::Frequency;
+    if (upperTag == "MODE") return TAdifValueKind::Mode;
+    if (upperTag == "IOTA") return TAdifValueKind::Iota;
+    if (upperTag == "QSL_RCVD" || upperTag == "QSL_SENT") return TAdifValueKind::QslMark;
+    if (upperTag == "DXCC_PFX" || upperTag == "DXCC_PREF") return TAdifValueKind::DxccPrefix;
+    if (upperTag == "DXCC") return TAdifValueKind::DxccAsPrefix;
+    return TAdifValueKind::Plain;
+}
+
 // One export column as the run prepares it once: heading, picture and tag do not change per QSO.
 struct TExportColumn {
     int32_t Field = 0;     // the field as listed
@@ -69,6 +90,10 @@ struct TExportColumn {
     std::string Tag;       // ADIF tag
     std::string UpperTag;  // the tag upper-cased
     bool Band = false;     // upper-cased heading "BAND": blanks removed
+    bool AdifBand = false; // ADIF: the value as an ADIF band name
+    bool County = false;   // ADIF tag CNTY
+    bool TimeOn = false;   // ADIF tag TIME_ON
+    TAdifValueKind Kind = TAdifValueKind::Plain;
 };
 
 std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
@@ -100,17 +125,23 @@ std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
         if (run.Kind == ExportFixedWidth && c.Name == "Call") c.Name = "Call" + std::string(10, ' ');
         c.ReadField = (own && field == 28) ? 44 : field;
         c.Band = UpperCaseDe(c.Name) == "BAND";
+        if (run.Kind == ExportAdif) {
+            c.AdifBand = c.Band || c.UpperTag == "BAND";
+            c.County = c.UpperTag == "CNTY";
+            c.TimeOn = c.UpperTag == "TIME_ON";
+            c.Kind = AdifValueKindOf(c.UpperTag);
+        }
         columns.push_back(std::move(c));
     }
     return columns;
 }
 
 // The own format's start time keeps its seconds when they were logged: hhmmss then.
-std::string TimePictureOf(const TExportColumn& c, bool own, uint16_t kind) {
+const std::string& TimePictureOf(const TExportColumn& c, bool own, uint16_t kind, std::string& stored) {
+    static const std::string withSeconds = "hhmmss";
     if (!own || c.ReadField != 44 || c.Picture != "hhmm") return c.Picture;
-    std::string stored;
     GetQsoField(1, 44, kind, stored);
-    return TrimWhite(stored).size() == 8 ? "hhmmss" : c.Picture;
+    return TrimWhite(stored).size() == 8 ? withSeconds : c.Picture;
 }
 
 // The file, written in blocks; every write and the close are checked.
@@ -179,6 +210,14 @@ std::string DxccNumberText(const std::string& prefix) {
     return number;
 }
 
+// Holds call-note look-ups off while the run lasts.
+struct TCallNoteLookupsSkipped {
+    explicit TCallNoteLookupsSkipped(bool skip) { CallNoteLookupsSkipped = skip; }
+    ~TCallNoteLookupsSkipped() { CallNoteLookupsSkipped = false; }
+    TCallNoteLookupsSkipped(const TCallNoteLookupsSkipped&) = delete;
+    TCallNoteLookupsSkipped& operator=(const TCallNoteLookupsSkipped&) = delete;
+};
+
 bool ReadFirst(const TExportRun& run, uint16_t kind) {
     if (run.KeyNr >= 1) {
         FirstQsoByKey(1, static_cast<uint8_t>(run.KeyNr), kind);
@@ -233,48 +272,65 @@ std::string AdifTagName(int32_t field, const std::string& adifName) {
 
 namespace {
 
-// AppendAdifField with the tag's upper case worked out by the caller (once per export column).
-void AppendAdifFieldAs(std::string& line, const std::string& tagName, const std::string& upperTag,
+// AppendAdifField with the tag's kind worked out by the caller (once per export column).
+void AppendAdifFieldAs(std::string& line, const std::string& tagName, TAdifValueKind kind,
                        const std::string& value, bool keepZeroTime) {
     if (value.empty()) return;
     if ((value == "0000" && !keepZeroTime) || value == "00000000") return;
-    std::string tag = tagName;
-    std::string v = value;
-    if (upperTag.find("FREQ") != std::string::npos) {
-        if (size_t comma = v.find(','); comma != std::string::npos) v[comma] = '.';
-    }
-    if (upperTag == "MODE") {
-        const std::string mode = UpperCaseDe(v);
+    const std::string* tag = &tagName;
+    const std::string* v = &value;
+    std::string changed;
+    const auto change = [&]() -> std::string& {
+        if (v != &changed) changed = value;
+        v = &changed;
+        return changed;
+    };
+    switch (kind) {
+    case TAdifValueKind::Plain:
+        break;
+    case TAdifValueKind::Frequency:
+        if (size_t comma = value.find(','); comma != std::string::npos) change()[comma] = '.';
+        break;
+    case TAdifValueKind::Mode: {
+        const std::string mode = UpperCaseDe(value);
         if (mode == "PACTOR" || mode == "AMTOR")
-            v = "TOR";
+            change() = "TOR";
         else if (mode == "PSK32" || mode == "PSK-32")
-            v = "PSK";
-    } else if (upperTag == "IOTA") {
-        if (v.size() >= 3 && v[2] != '-') v.insert(2, "-");
-    } else if (upperTag == "QSL_RCVD" || upperTag == "QSL_SENT") {
-        if (v == "J" || v == "j" || v == "y")
-            v = "Y";
-        else if (v == "n")
-            v = "N";
-    } else if (upperTag == "DXCC_PFX" || upperTag == "DXCC_PREF" || upperTag == "DXCC") {
-        const std::string number = DxccNumberText(v);
+            change() = "PSK";
+        break;
+    }
+    case TAdifValueKind::Iota:
+        if (value.size() >= 3 && value[2] != '-') change().insert(2, "-");
+        break;
+    case TAdifValueKind::QslMark:
+        if (value == "J" || value == "j" || value == "y")
+            change() = "Y";
+        else if (value == "n")
+            change() = "N";
+        break;
+    case TAdifValueKind::DxccPrefix:
+    case TAdifValueKind::DxccAsPrefix: {
+        const std::string number = DxccNumberText(value);
         if (!number.empty()) line += "<DXCC:" + std::to_string(number.size()) + ">" + number;
-        if (upperTag == "DXCC") tag = "DXCC_PFX";
+        static const std::string prefixTag = "DXCC_PFX";
+        if (kind == TAdifValueKind::DxccAsPrefix) tag = &prefixTag;
+        break;
+    }
     }
     // Texts are written as their Windows-1252 bytes: the length counts bytes.
     line += '<';
-    line += tag;
+    line += *tag;
     line += ':';
-    line += std::to_string(v.size());
+    line += std::to_string(v->size());
     line += '>';
-    line += v;
+    line += *v;
 }
 
 } // namespace
 
 void AppendAdifField(std::string& line, const std::string& tagName, const std::string& value,
                      bool keepZeroTime) {
-    AppendAdifFieldAs(line, tagName, UpperCaseDe(tagName), value, keepZeroTime);
+    AppendAdifFieldAs(line, tagName, AdifValueKindOf(UpperCaseDe(tagName)), value, keepZeroTime);
 }
 
 std::string SemicolonValue(const std::string& value) {
@@ -321,6 +377,11 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     // The call-note columns open the note file for every QSO; held open here, each of those opens
     // only counts a reference.
     const bool notesOpen = OpenCallNoteFile();
+    // Without a note in the file every call-note column is empty: no look-up per QSO then. A note left
+    // in the buffer is still found by its call, so only an empty one lets them go.
+    const TCallNoteLookupsSkipped skipNotes(
+        notesOpen && CallNoteFile->RecordCount() == 0 &&
+        (CallNoteBuffer->NoteText[0] == 0 || CallNoteBuffer->NoteText[0] == 26));
     const bool own = CurrentProject->Logbook.LayoutType == LayoutOwnFormat;
     const bool olderFormat = CurrentProject->Logbook.LayoutType == LayoutOlderFormat;
     bool ok = true;
@@ -334,14 +395,14 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     // every few thousand texts converted most of them again and again.
     std::unordered_map<std::string, std::string> frequencyTexts, bandTexts;
     const auto cached = [](std::unordered_map<std::string, std::string>& cache, const std::string& key,
-                           auto make) {
+                           auto make) -> const std::string& {
         if (cache.size() > 65536) cache.clear();
         auto found = cache.find(key);
         if (found == cache.end()) found = cache.emplace(key, make(key)).first;
         return found->second;
     };
     int32_t counter = 1;
-    std::string line, header, dateText, value, frequency;
+    std::string line, header, dateText, value, frequency, stored;
     for (bool read = ReadFirst(run, kind); read && ok; read = ReadNext(run, kind)) {
         line.clear();
         header.clear();
@@ -351,8 +412,8 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             int32_t day = BadDayNumber;
             value.clear();
             if (!c.Picture.empty() || c.Field == 1)
-                ReadQsoFieldText(1, c.ReadField, TimePictureOf(c, own, kind), kind, isDate, day, nullptr,
-                                 value);
+                ReadQsoFieldText(1, c.ReadField, TimePictureOf(c, own, kind, stored), kind, isDate, day,
+                                 nullptr, value);
             else
                 GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, value);
             // A logbook holds few different frequencies: each text is converted once per run.
@@ -364,14 +425,13 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                     value = cached(bandTexts, frequency, ExportBandOfFrequency);
             }
             if (c.Band) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
-            if (run.Kind == ExportAdif && (c.Band || c.UpperTag == "BAND")) value = AdifBandName(value);
+            if (c.AdifBand) value = AdifBandName(value);
             // Stored texts are Windows-1252 already (the readers of DOS-coded layouts convert), so
             // no second umlaut conversion here: it would turn characters like š or á into others.
-            if (run.Kind != ExportFixedWidth && value.size() <= 255) value = TrimWhite(value);
+            if (run.Kind != ExportFixedWidth && value.size() <= 255) TrimWhiteInPlace(value);
             if (isDate != 0) dateText = value;
             // ADIF CNTY is "state,county"; the logbook keeps the county name apart from its state.
-            if (run.Kind == ExportAdif && c.UpperTag == "CNTY" && !value.empty() &&
-                value.find(',') == std::string::npos) {
+            if (c.County && !value.empty() && value.find(',') == std::string::npos) {
                 std::string state;
                 GetQsoField(1, 8, kind, state);
                 state = TrimWhite(state);
@@ -390,13 +450,12 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                 // the start time in seconds, and their lists show 0 as 00:00: so does the export.
                 bool keepZeroTime = false;
                 if (value == "0000" && c.Picture == "hhmm" && own) {
-                    std::string stored;
                     GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, stored);
                     keepZeroTime = !TrimWhite(stored).empty();
-                } else if (value == "0000" && c.UpperTag == "TIME_ON" && olderFormat) {
+                } else if (value == "0000" && c.TimeOn && olderFormat) {
                     keepZeroTime = true;
                 }
-                AppendAdifFieldAs(line, c.Tag, c.UpperTag, value, keepZeroTime);
+                AppendAdifFieldAs(line, c.Tag, c.Kind, value, keepZeroTime);
             }
         }
         // The progress and the window's messages every few QSOs: per QSO they cost more than the

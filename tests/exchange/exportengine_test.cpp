@@ -5,6 +5,8 @@
 
 #include "core/settings.h"
 #include "datafiles/bands.h"
+#include "datafiles/callrec.h"
+#include "datafiles/catalogreference.h"
 #include "datafiles/fieldtable.h"
 #include "datafiles/prefixlookup.h"
 #include "engine/globrout.h"
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -344,6 +347,47 @@ TEST_F(TExportTest, AdifFieldPiecesFollowTheirTags) {
     AppendAdifField(line, "TIME_ON", "0000", true);
     AppendAdifField(line, "IOTA", "EU");
     EXPECT_EQ(line, "<FREQ_RX:3>3.5<TIME_ON:4>0000<IOTA:2>EU");
+}
+
+TEST_F(TExportTest, CallNoteColumnsWithAndWithoutNotes) {
+    SetColumns({2, 57, 58});
+    TQso q;
+    q.Call = "DL1ABC/P";
+    Store(q);
+    q.Call = "F5XYZ";
+    Store(q);
+    TExportRun semicolon;
+    semicolon.Kind = ExportSemicolon;
+    const TAdifFile none = ReadAdif(Adif());
+    ASSERT_EQ(none.Error, "");
+    ASSERT_EQ(none.Records.size(), 2u);
+    EXPECT_EQ(none.Records[0], (TAdifRecord{{"CALL", "DL1ABC/P"}})) << "no note file content, no note";
+    EXPECT_EQ(none.Records[1], (TAdifRecord{{"CALL", "F5XYZ"}}));
+    std::vector<std::string> lines = Lines(Export(semicolon));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "DL1ABC/P;;;");
+
+    ASSERT_TRUE(OpenCallNoteFile());
+    CallNoteFile->ClearRecord();
+    PutShortStr(CallNoteBuffer->Callsign, 10, "DL1ABC");
+    std::memcpy(CallNoteBuffer->NoteText, "op Hans", 7);
+    CallNoteFile->AddRecord();
+    ASSERT_EQ(DbShellStatus, 0);
+    CallNoteFile->ClearRecord();
+    CloseCallNoteFile();
+    const TAdifFile some = ReadAdif(Adif());
+    ASSERT_EQ(some.Error, "");
+    ASSERT_EQ(some.Records.size(), 2u);
+    std::multiset<std::string> values;
+    for (const auto& [tag, value] : some.Records[0])
+        values.insert(value);
+    EXPECT_EQ(values, (std::multiset<std::string>{"DL1ABC/P", "op Hans", "C"})) << "the home call's note";
+    EXPECT_EQ(some.Records[1], (TAdifRecord{{"CALL", "F5XYZ"}}));
+    lines = Lines(Export(semicolon));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "DL1ABC/P;op Hans;C;");
+    EXPECT_EQ(lines[2], "F5XYZ;;;");
+    EXPECT_FALSE(CallNoteLookupsSkipped) << "only while a run lasts";
 }
 
 TEST_F(TExportTest, SpecialCharactersAreWrittenAsTheirBytesAndCountedAsBytes) {
