@@ -6,6 +6,7 @@
 #include "datafiles/callparts.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
+#include "datafiles/fieldpos.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -79,12 +81,39 @@ struct TQsoContribution {
     char Band = ' ';
 };
 
-std::string Field(TQsoFieldNo field, uint16_t selector) {
-    std::string text;
-    GetQsoField(1, field, selector, text);
-    TrimWhiteInPlace(text);
-    return text;
-}
+// Reads fields of the QSO in the record buffer of the kind's file. The rebuild hands the buffer over
+// with every read, so that the reads of one QSO find its entries through one index instead of a walk
+// each; the upkeep reads as every other writer of QSOs does.
+class TQsoFieldReader {
+public:
+    TQsoFieldReader(uint8_t kind, bool lean) : Selector(kind == 1 ? 2 : 1) {
+        if (!lean) return;
+        Record = kind == 1 ? SelectedQso : LogbookQso;
+        const TLogbookDefinition& d = LogbookDefinition(1);
+        Own = Record != nullptr && d.LayoutType == LayoutOwnFormat && LogbookFormatNameIs(d, OwnFormatName);
+    }
+    // The field's text, trimmed, into out.
+    void Read(TQsoFieldNo field, std::string& out) const {
+        QsoFieldByNumber(1, field, Selector, out, Record);
+        TrimWhiteInPlace(out);
+    }
+    // The same, cut to n characters, for a field that an own-format record holds in an entry of its
+    // number, with nothing derived when it is empty: where the record has no such entry the field
+    // reads empty without the generic read. Most QSOs leave most of these fields empty.
+    void ReadStored(TQsoFieldNo field, std::string& out, size_t n = std::string::npos) const {
+        if (Own && !QsoEntryTextIndexed(*Record, field, out)) {
+            out.clear();
+            return;
+        }
+        Read(field, out);
+        if (out.size() > n) out.resize(n);
+    }
+
+private:
+    uint16_t Selector;
+    const TQsoRecord* Record = nullptr;
+    bool Own = false;
+};
 
 std::string Cut(const std::string& text, size_t n) {
     return text.size() > n ? text.substr(0, n) : text;
@@ -109,22 +138,17 @@ bool DokCounts(const std::string& call, const std::string& dxccPrefix) {
     return true;
 }
 
-std::string WithoutBlanks(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ') out += c;
-    return out;
-}
-
-std::string ZoneOrContinent(const std::string& text) {
-    const std::string two = Cut(text, 2);
-    return two == "--" ? std::string() : two;
-}
-
 bool MeetsRule(const std::string& entity, TEntityRule rule) {
     if (entity.empty()) return false;
     // Entities that begin below the digit zero (a hyphen, a slash, a point) are placeholders.
-    return rule == TEntityRule::NotEmpty || PadStr(entity, 8) >= std::string("0       ");
+    if (rule == TEntityRule::NotEmpty) return true;
+    // The entity padded with blanks to eight characters, compared with "0       ".
+    for (size_t i = 0; i < 8; ++i) {
+        const auto c = static_cast<unsigned char>(i < entity.size() ? entity[i] : ' ');
+        const auto z = static_cast<unsigned char>(i == 0 ? '0' : ' ');
+        if (c != z) return c > z;
+    }
+    return true;
 }
 
 bool OwnFormatLogbook() {
@@ -135,49 +159,62 @@ bool OwnFormatLogbook() {
 // out the fields of the categories the call's flag does not count, and everything after a flag of 0;
 // the upkeep reads every field.
 TQsoContribution ReadContribution(uint8_t kind, bool ownFormat, bool lean) {
-    const uint16_t selector = kind == 1 ? 2 : 1;
+    const TQsoFieldReader field(kind, lean);
     TQsoContribution q;
-    const std::string call = Field(2, selector);
+    std::string call;
+    field.Read(2, call);
     q.Flag = GetCallsignSuffixFlag(call);
     if (lean && q.Flag == 0) return q;
     const auto wanted = [&](uint8_t flagBit) { return !lean || (q.Flag & flagBit) != 0; };
-    q.DxccPrefix = Field(3, selector);
-    std::string dok;
+    field.ReadStored(3, q.DxccPrefix);
+    std::string text, locator, continent;
+    std::array<std::string, UpkeepCategoryCount>& e = q.Entities;
     if (wanted(0x40)) {
-        dok = WithoutBlanks(Field(7, selector));
-        if (!DokCounts(call, q.DxccPrefix)) dok.clear();
+        field.ReadStored(7, text);
+        if (DokCounts(call, q.DxccPrefix)) {
+            for (char c : text)
+                if (c != ' ') e[2] += c;
+            if (e[2].size() > 8) e[2].resize(8);
+        }
     }
-    const std::string locator = wanted(0x08) ? Field(6, selector) : std::string();
-    q.Confirmed = IsConfirmed(Field(12, selector));
-    const std::string continent = Field(5, selector);
+    if (wanted(0x08)) field.ReadStored(6, locator);
+    field.ReadStored(12, text);
+    q.Confirmed = IsConfirmed(text);
+    field.ReadStored(5, continent);
     q.European = continent == "EU";
-    const std::string mode = Field(14, selector), band = Field(15, selector);
-    q.ModeClass = mode.empty() ? ' ' : mode[0];
-    q.Band = band.empty() ? ' ' : band[0];
+    field.Read(14, text);
+    q.ModeClass = text.empty() ? ' ' : text[0];
+    field.Read(15, text);
+    q.Band = text.empty() ? ' ' : text[0];
     q.OwnFormat = ownFormat;
 
-    const std::string iota = Cut(Field(10, selector), 8);
-    std::array<std::string, UpkeepCategoryCount> e;
     e[0] = Cut(q.DxccPrefix, 8);
-    if (wanted(0x04)) e[1] = Cut(Field(11, selector), 8);
-    e[2] = Cut(dok, 8);
-    e[3] = !iota.empty() && iota[0] == 'L' ? std::string() : iota;
-    if (wanted(0x20)) e[4] = ZoneOrContinent(Field(4, selector));
-    e[5] = ZoneOrContinent(continent);
-    e[6] = locator.size() >= 4 ? locator.substr(0, 4) : std::string();
-    e[7] = locator.size() >= 6 ? locator.substr(0, 6) : std::string();
+    field.ReadStored(10, e[3], 8);
+    if (!e[3].empty() && e[3][0] == 'L') e[3].clear();
+    if (wanted(0x04)) field.ReadStored(11, e[1], 8);
+    if (wanted(0x20)) {
+        field.ReadStored(4, e[4], 2);
+        if (e[4] == "--") e[4].clear();
+    }
+    e[5] = Cut(continent, 2);
+    if (e[5] == "--") e[5].clear();
+    if (locator.size() >= 4) e[6].assign(locator, 0, 4);
+    if (locator.size() >= 6) e[7].assign(locator, 0, 6);
     e[8] = Cut(locator, 2);
-    if (wanted(0x02)) e[9] = Cut(Field(8, selector), 2);
-    if (wanted(0x01)) e[10] = Cut(Field(50, selector), 8);
-    e[11] = Cut(Field(38, selector), 8);
-    e[12] = Cut(Field(21, selector), 8);
-    e[13] = Cut(Field(69, selector), 8);
+    if (wanted(0x02)) field.ReadStored(8, e[9], 2);
+    if (wanted(0x01)) {
+        field.Read(50, e[10]);
+        if (e[10].size() > 8) e[10].resize(8);
+    }
+    field.ReadStored(38, e[11], 8);
+    field.ReadStored(21, e[12], 8);
+    field.ReadStored(69, e[13], 8);
     for (size_t i = 0; i < 6; ++i)
-        e[14 + i] = Cut(Field(static_cast<TQsoFieldNo>(60 + i), selector), 8);
+        field.ReadStored(static_cast<TQsoFieldNo>(60 + i), e[14 + i], 8);
     for (size_t i = 0; i < UpkeepCategoryCount; ++i) {
         const TUpkeepCategory& c = UpkeepCategories[i];
         const bool flagged = c.FlagBit == 0 || (q.Flag & c.FlagBit) != 0;
-        if (flagged && MeetsRule(e[i], c.Rule)) q.Entities[i] = std::move(e[i]);
+        if (!flagged || !MeetsRule(e[i], c.Rule)) e[i].clear();
     }
     return q;
 }
@@ -203,16 +240,6 @@ std::string RecordDxcc(const TQsoContribution& q, char letter) {
 struct TEntityKey {
     std::array<char, 16> Bytes{};
     bool operator==(const TEntityKey&) const = default;
-};
-
-struct TEntityKeyHash {
-    size_t operator()(const TEntityKey& k) const noexcept {
-        uint64_t w[2];
-        std::memcpy(w, k.Bytes.data(), sizeof w);
-        uint64_t h = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full;
-        h ^= h >> 29;
-        return static_cast<size_t>(h * 0xD6E8FEB86659FD93ull);
-    }
 };
 
 static_assert(1 + 6 + 8 < sizeof(TEntityKey::Bytes), "a key and its length fit");
@@ -254,8 +281,8 @@ int FindStatRecord(const TQsoContribution& q, char letter, const std::string& en
 }
 
 // A new record as AddToRecord makes it, counts not yet set.
-void FillNewRecord(TStatRecord& r, const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity,
-                   bool total) {
+void FillNewRecord(TStatRecord& r, const TQsoContribution& q, const TUpkeepCategory& c,
+                   const std::string& entity, bool total) {
     PutShortStr(r.Entity, 8, entity);
     r.Category = c.Letter;
     if (CarriesDxcc(q, c.Letter)) PutShortStr(r.DxccPrefix, 6, RecordDxcc(q, c.Letter));
@@ -376,67 +403,84 @@ TAddResult AddQsoToStatistics(uint8_t kind, TNewEntityCounters& counters) {
 // order gives, without a read and a write per record and QSO.
 class TRebuildTally {
 public:
-    // As AddToRecord on the emptied file for the total and the mode-band record of the entity, for
-    // the QSO at the place in date order; step numbers the records of one QSO in the order the upkeep
-    // meets them. The counters are those of the QSOs counted so far.
-    void Add(const TQsoContribution& q, const TUpkeepCategory& c, const std::string& entity, int32_t place,
-             int32_t& step, TNewEntityCounters& counters) {
-        const auto [it, made] = Groups.try_emplace(EntityKey(q, c.Letter, entity));
-        std::vector<TTail>& tails = it->second;
-        for (const bool total : {true, false}) {
-            const char mode = total ? 'z' : q.ModeClass, band = total ? 'z' : q.Band;
-            size_t slot = Entries.size();
-            // The total stands first; a QSO's mode and band are mostly among the first met.
-            for (const TTail& t : tails)
-                if (t.Mode == mode && t.Band == band) {
-                    slot = t.Slot;
-                    break;
-                }
-            if (slot == Entries.size()) {
-                tails.push_back({mode, band, slot});
-                Entries.emplace_back();
-            }
-            TEntry& e = Entries[slot];
+    // As AddToRecord on the emptied file for the total and the mode-band record of each entity of the
+    // QSO at the place in date order, in the order the upkeep meets them. The counters are those of
+    // the QSOs counted so far.
+    void Add(const TQsoContribution& q, int32_t place, TNewEntityCounters& counters) {
+        // The QSO's records are looked up together: their places in the table and then their entries
+        // are asked of memory ahead, so that the misses of a QSO overlap instead of following each other.
+        std::array<TLookup, 2 * UpkeepCategoryCount> lookups;
+        size_t n = 0;
+        for (size_t i = 0; i < UpkeepCategoryCount; ++i) {
+            if (q.Entities[i].empty()) continue;
+            const TEntityKey key = EntityKey(q, UpkeepCategories[i].Letter, q.Entities[i]);
+            for (const bool total : {true, false})
+                lookups[n++] = {key, total ? 'z' : q.ModeClass, total ? 'z' : q.Band, i, total, 0};
+        }
+        while ((Count + n) * 8 > Slots.size() * 5)
+            Grow();
+        const size_t mask = Slots.size() - 1;
+        for (size_t k = 0; k < n; ++k) {
+            TLookup& l = lookups[k];
+            l.Hash = Hash(l.Key, l.Mode, l.Band);
+            __builtin_prefetch(&Slots[l.Hash & mask]);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const TSlot& s = Slots[lookups[k].Hash & mask];
+            if (s.Entry != Free && s.Hash == lookups[k].Hash) __builtin_prefetch(&Entry(s.Entry));
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const TLookup& l = lookups[k];
+            const TUpkeepCategory& c = UpkeepCategories[l.Category];
+            TEntry& e = Find(l);
             if (place < e.Place) {
                 // Met earlier by date than its maker so far: it takes this QSO's texts and counter.
                 if (e.Raises) --counters[static_cast<size_t>(c.Counter)];
                 e.Place = place;
-                e.Step = step;
-                e.Raises = total && Raises(q, c);
+                e.Step = static_cast<uint8_t>(k);
+                e.Raises = l.Total && Raises(q, c);
                 if (e.Raises) ++counters[static_cast<size_t>(c.Counter)];
                 TStatRecord r;
                 std::memset(&r, 0, sizeof r);
-                FillNewRecord(r, q, c, entity, total);
+                FillNewRecord(r, q, c, q.Entities[l.Category], l.Total);
                 r.Worked = e.Record.Worked;
                 r.Confirmed = e.Record.Confirmed;
                 r.WorkedEu = e.Record.WorkedEu;
                 r.ConfirmedEu = e.Record.ConfirmedEu;
                 e.Record = r;
             }
-            Count(e.Record, q);
-            ++step;
+            TStatRecord& r = e.Record;
+            ++r.Worked;
+            if (q.Confirmed) ++r.Confirmed;
+            if (q.European) {
+                ++r.WorkedEu;
+                if (q.Confirmed) ++r.ConfirmedEu;
+            }
         }
     }
 
     // Adds the records to the file in the order they were first met by date; false after a failed write.
     bool Write() {
-        std::vector<const TEntry*> order;
-        order.reserve(Entries.size());
-        for (const TEntry& e : Entries)
-            order.push_back(&e);
-        std::sort(order.begin(), order.end(), [](const TEntry* a, const TEntry* b) {
-            return a->Place != b->Place ? a->Place < b->Place : a->Step < b->Step;
-        });
+        if (Count == 0) return true;
+        // Sorted by the place and step of the maker, with the entry's number beside them.
+        std::vector<std::pair<uint64_t, uint32_t>> order;
+        order.reserve(Count);
+        for (uint32_t i = 0; i < Count; ++i) {
+            const TEntry& e = Entry(i);
+            order.emplace_back(static_cast<uint64_t>(e.Place) << 8 | e.Step, i);
+        }
+        std::sort(order.begin(), order.end());
         // Into the emptied file the records go without their keys, and the indexes are built in one
         // sorted pass at the end: key by key, many distinct entities (locators above all) made each
         // add slower than the one before. The file is the same either way.
-        if (order.empty()) return true;
         const bool keyless = StatisticsFile->BeginKeylessAdds();
         DbShellStatus = 0;
         bool ok = true;
-        for (const TEntry* e : order) {
+        constexpr size_t Ahead = 8;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + Ahead < order.size()) __builtin_prefetch(&Entry(order[k + Ahead].second));
             StatisticsFile->ClearRecord();
-            std::memcpy(StatisticsBuffer, &e->Record, sizeof e->Record);
+            std::memcpy(StatisticsBuffer, &Entry(order[k].second).Record, sizeof(TStatRecord));
             StatisticsFile->AddRecord();
             if (DbShellStatus != 0) {
                 ok = false;
@@ -453,6 +497,85 @@ public:
     }
 
 private:
+    static_assert(2 * UpkeepCategoryCount <= UINT8_MAX, "a QSO's steps fit a byte");
+
+    // A record by its key, mode class and band ('z' 'z' the total), and the QSO it takes its texts from.
+    struct TEntry {
+        TEntityKey Key;
+        TStatRecord Record{};
+        int32_t Place = INT32_MAX;
+        char Mode = 0, Band = 0;
+        uint8_t Step = 0;
+        bool Raises = false;
+    };
+    // A place of the table: the entry and its hash, which spares reading the entries of other keys.
+    struct TSlot {
+        uint32_t Entry = Free;
+        uint32_t Hash = 0;
+    };
+    static constexpr uint32_t Free = UINT32_MAX;
+    // One record of a QSO to count: its key, mode class and band, the category and the hash.
+    struct TLookup {
+        TEntityKey Key;
+        char Mode, Band;
+        size_t Category;
+        bool Total;
+        uint32_t Hash;
+    };
+    // The entries stand in blocks that never move: fresh memory costs a page fault per page, and a
+    // growing vector would take new pages for all its entries at every doubling.
+    static constexpr uint32_t BlockBits = 10;
+
+    static uint32_t Hash(const TEntityKey& key, char mode, char band) {
+        uint64_t w[2];
+        std::memcpy(w, key.Bytes.data(), sizeof w);
+        const uint64_t tail = static_cast<uint64_t>(static_cast<uint8_t>(mode)) << 48 |
+                              static_cast<uint64_t>(static_cast<uint8_t>(band)) << 56;
+        uint64_t h = w[0] * 0x9E3779B97F4A7C15ull ^ (w[1] ^ tail) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        h *= 0xD6E8FEB86659FD93ull;
+        return static_cast<uint32_t>(h >> 32);
+    }
+
+    TEntry& Entry(uint32_t n) { return Blocks[n >> BlockBits][n & ((1u << BlockBits) - 1)]; }
+
+    // The entry of the record, made when it is new. Open addressing in one flat table of small slots:
+    // most of a big logbook's records are met only once or twice (locators), and each lookup is then
+    // about one miss in memory instead of several through nodes and lists. The table has room.
+    TEntry& Find(const TLookup& l) {
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = l.Hash & mask;; i = (i + 1) & mask) {
+            TSlot& s = Slots[i];
+            if (s.Entry == Free) {
+                s.Entry = Count;
+                s.Hash = l.Hash;
+                if ((Count >> BlockBits) == Blocks.size())
+                    Blocks.push_back(std::make_unique<TEntry[]>(size_t{1} << BlockBits));
+                TEntry& e = Entry(Count++);
+                e.Key = l.Key;
+                e.Mode = l.Mode;
+                e.Band = l.Band;
+                return e;
+            }
+            if (s.Hash != l.Hash) continue;
+            TEntry& e = Entry(s.Entry);
+            if (e.Mode == l.Mode && e.Band == l.Band && e.Key == l.Key) return e;
+        }
+    }
+
+    void Grow() {
+        std::vector<TSlot> old(Slots.empty() ? 1024 : Slots.size() * 2);
+        old.swap(Slots);
+        const size_t mask = Slots.size() - 1;
+        for (const TSlot& s : old) {
+            if (s.Entry == Free) continue;
+            size_t i = s.Hash & mask;
+            while (Slots[i].Entry != Free)
+                i = (i + 1) & mask;
+            Slots[i] = s;
+        }
+    }
+
     // RaisesNewEntityCounter with the prefix table asked once per DXCC prefix: a record's maker can
     // change many times during the walk.
     bool Raises(const TQsoContribution& q, const TUpkeepCategory& c) {
@@ -462,29 +585,9 @@ private:
         return it->second;
     }
 
-    struct TEntry {
-        TStatRecord Record{};
-        int32_t Place = INT32_MAX;
-        int32_t Step = 0;
-        bool Raises = false;
-    };
-    // A record of the entity by its mode class and band ('z' 'z' the total).
-    struct TTail {
-        char Mode, Band;
-        size_t Slot;
-    };
-
-    static void Count(TStatRecord& r, const TQsoContribution& q) {
-        ++r.Worked;
-        if (q.Confirmed) ++r.Confirmed;
-        if (q.European) {
-            ++r.WorkedEu;
-            if (q.Confirmed) ++r.ConfirmedEu;
-        }
-    }
-
-    std::vector<TEntry> Entries;
-    std::unordered_map<TEntityKey, std::vector<TTail>, TEntityKeyHash> Groups;
+    std::vector<TSlot> Slots;
+    std::vector<std::unique_ptr<TEntry[]>> Blocks;
+    uint32_t Count = 0;
     std::unordered_map<std::string, bool> CurrentDxcc;
 };
 
@@ -608,11 +711,7 @@ void RebuildStatistics() {
             break;
         }
         const TQsoContribution q = ReadContribution(0, ownFormat, true);
-        int32_t step = 0;
-        if (q.Flag != 0)
-            for (size_t i = 0; i < UpkeepCategoryCount; ++i)
-                if (!q.Entities[i].empty())
-                    tally.Add(q, UpkeepCategories[i], q.Entities[i], place, step, counters);
+        if (q.Flag != 0) tally.Add(q, place, counters);
         ++count;
         if (display != nullptr && count % 10 == 0) display->Progress(count, counters);
     }

@@ -661,6 +661,57 @@ TEST_F(TStatUpkeepTest, RebuildCountsInDateOrderWhateverOrderTheFileHolds) {
     EXPECT_TRUE(Responder.Texts().empty());
 }
 
+// Thousands of records, most of them met by one QSO (six-character locators, user log texts) and a
+// few by hundreds over every mode class and band, from QSOs stored in no order of date: the rebuild
+// writes the file the upkeep leaves when it counts them in date order (data byte for byte but the
+// flush generation, indexes walked, new-entity counts).
+TEST_F(TStatUpkeepTest, RebuildOfThousandsOfRecordsWritesTheFileOfTheUpkeep) {
+    std::mt19937 random(303);
+    const char* const modes[] = {"SSB", "CW", "FT8", "RTTY", "FM"};
+    const char* const frequencies[] = {"1.830", "3.600", "7.010", "14.200", "21.300", "28.400", "145.500"};
+    const auto letter = [&](uint32_t n) { return static_cast<char>('A' + random() % n); };
+    const auto digit = [&] { return static_cast<char>('0' + random() % 10); };
+    for (int i = 0; i < 700; ++i) {
+        TQso q;
+        q.Call = std::string(i % 3 == 0 ? "JA" : "DL") + digit() + "X" + letter(26);
+        q.Prefix = i % 3 == 0 ? "JA" : "DL";
+        q.Continent = i % 3 == 0 ? "AS" : "EU";
+        q.Cq = i % 3 == 0 ? "25" : "14";
+        q.Locator = {letter(18), letter(18), digit(), digit(), letter(24), letter(24)};
+        q.Qsl = i % 4 == 0 ? "J" : "";
+        q.Mode = modes[random() % std::size(modes)];
+        q.Frequency = frequencies[random() % std::size(frequencies)];
+        q.UserLog1 = i % 2 == 0 ? std::string{'U', letter(26), letter(26)} : std::string();
+        q.Date = FormatDatePicture("dd.mm.yyyy",
+                                   EncodeDayNumber(1, 1, 2010) + static_cast<int32_t>(random() % 5000));
+        q.Time = FormatLongPicture("@@", static_cast<int32_t>(random() % 24)) + ":" +
+                 FormatLongPicture("@@", static_cast<int32_t>(random() % 60)) + ":00";
+        Store(q);
+    }
+    ASSERT_TRUE(OpenStatisticsFile());
+    StatisticsFile->Erase();
+    CloseStatisticsFile();
+    TNewEntityCounters upkept{};
+    for (FirstQsoBySort(1, 2, 1); DbShellStatus == 0; NextQsoBySort(1, 2, 1))
+        StatisticsAddQso(0, upkept);
+    DbShellStatus = 0;
+    ASSERT_TRUE(Responder.Texts().empty());
+    ASSERT_GT(Rows().size(), 3000u);
+    const std::string data = Unstamped(FileBytes("QVST0001.DAT"));
+    const std::vector<std::string> walks = KeyWalks();
+
+    TRecordingDisplay display;
+    Display = &display;
+    StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+    RebuildStatistics();
+    StatisticsRebuildDisplayHook = nullptr;
+    EXPECT_EQ(display.Finished, 700);
+    EXPECT_EQ(display.Counters, upkept);
+    EXPECT_TRUE(Unstamped(FileBytes("QVST0001.DAT")) == data) << "data file";
+    EXPECT_TRUE(KeyWalks() == walks) << "index";
+    EXPECT_TRUE(Responder.Texts().empty());
+}
+
 TEST_F(TStatUpkeepTest, RebuildOfAnEmptyLogbookLeavesAnEmptyFile) {
     AddCounted(TQso{});
     DeleteQso(1, 1, false);
