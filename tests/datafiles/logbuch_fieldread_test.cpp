@@ -105,15 +105,7 @@ TEST(TQsoEntryIndexTest, ReadsFollowTheRecordsBytes) {
     EXPECT_FALSE(QsoEntryTextIndexed(t, 2, v));
 }
 
-class TFieldReadTest : public TLogbookTest {
-protected:
-    void SetUp() override {
-        TLogbookTest::SetUp();
-        ASSERT_TRUE(OpenLogbookQsoFile());
-        ClearQsoRecord(1, 1);
-        SetQsoField(1, 2, 1, "DL1ABC");
-    }
-};
+using TFieldReadTest = TQsoFieldFileTest;
 
 TEST_F(TFieldReadTest, ReadsOfTheBufferFollowItsBytes) {
     SetQsoField(1, 19, 1, "Hans");

@@ -83,16 +83,6 @@ TEST_F(TQsoRecordTest, DamagedEntriesEndTheWalk) {
     EXPECT_EQ(z.UsedLength, 5);
 }
 
-class TQsoFieldFileTest : public TLogbookTest {
-protected:
-    void SetUp() override {
-        TLogbookTest::SetUp();
-        ASSERT_TRUE(OpenLogbookQsoFile());
-        ClearQsoRecord(1, 1);
-        SetQsoField(1, 2, 1, "DL1ABC");
-    }
-};
-
 TEST_F(TQsoFieldFileTest, StartTimeIsKeptWithSeconds) {
     SetQsoField(1, 28, 1, "12:34");
     EXPECT_EQ(Entry(44), "12:34:00");

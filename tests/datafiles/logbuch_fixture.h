@@ -111,3 +111,14 @@ protected:
     TScriptedResponder Responder;
     std::vector<int> Ends;
 };
+
+// The logbook file open, with a QSO of DL1ABC in its buffer.
+class TQsoFieldFileTest : public TLogbookTest {
+protected:
+    void SetUp() override {
+        TLogbookTest::SetUp();
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        ClearQsoRecord(1, 1);
+        SetQsoField(1, 2, 1, "DL1ABC");
+    }
+};

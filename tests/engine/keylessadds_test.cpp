@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -19,7 +21,7 @@ struct TAddCase {
 
 // Duplicate names, two auto-number groups and one call taken twice (refused the second time).
 const TAddCase Cases[] = {
-    {'A', "Meier", "DL1ABC"}, {'B', "Schulz", "DK2XY"}, {'A', "Meier", "DL3ZZ"},   {'A', "Adler", "OE1AA"},
+    {'A', "Meier", "DL1ABC"},  {'B', "Schulz", "DK2XY"}, {'A', "Meier", "DL3ZZ"},   {'A', "Adler", "OE1AA"},
     {'B', "Zander", "DL1ABC"}, {'B', "Meier", "G4ABC"},  {'A', "", "F5XYZ"},        {'A', "Schulz", "DJ9QQ"},
     {'B', "Adler", "HB9X"},    {'A', "Meier", "ON4AB"},  {'A', "Zander", "PA0AAA"}, {'B', "", "SM5Q"},
 };
@@ -31,6 +33,37 @@ protected:
     void TearDown() override {
         SetReindexPassBudget(0);
         TDbFileTest::TearDown();
+    }
+
+    // A writer in a child process that ends without ending its keyless adds: it begins them on
+    // TESTFILE (filled: the mode for a file that holds records, opened without automatic numbers),
+    // adds `adds` records that fill(i) makes in the buffer, with eight records to one write, and
+    // closes the file first when asked. The child must get that far.
+    void WriterDiesDuringKeylessAdds(bool filled, int adds, bool closed,
+                                     const std::function<void(int)>& fill) {
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetEngineAppendBufferBytes(8 * sizeof(TTestRec));
+            TDbFile* f = OpenTestFile("TESTFILE", !filled);
+            if (f == nullptr || !f->BeginKeylessAdds(filled)) _exit(2);
+            for (int i = 1; i <= adds; ++i) {
+                f->ClearRecord();
+                fill(i);
+                f->AddRecord();
+                if (DbShellStatus != 0) _exit(3);
+            }
+            if (closed) {
+                f->CloseFileBlock();
+                if (DbShellStatus != 0) _exit(4);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
     }
 
     struct TOutcome {
@@ -141,7 +174,8 @@ TEST_F(TKeylessAddsTest, IndexesEqualThoseOfOrdinaryAdds) {
         EXPECT_EQ(got.Status, expected.Status);
         EXPECT_EQ(got.Error, expected.Error);
         EXPECT_EQ(got.Numbers, expected.Numbers);
-        EXPECT_NE(std::count(expected.Status.begin(), expected.Status.end(), 0), 12) << "the clash is refused";
+        EXPECT_NE(std::count(expected.Status.begin(), expected.Status.end(), 0), 12)
+            << "the clash is refused";
         EXPECT_EQ(Walk(bulk), Walk(plain));
         // Ordinary work goes on after the end.
         Add(bulk, 'A', "Neu", "DL9NEW");
@@ -198,29 +232,10 @@ TEST_F(TKeylessAddsTest, WriterDyingBeforeTheEndLeavesAnIndexTheOpenRebuilds) {
         SCOPED_TRACE(closed);
         OsDeleteFile(Dir.File("TESTFILE.DAT"));
         OsDeleteFile(Dir.File("TESTFILE.IX"));
-        std::fflush(nullptr);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetEngineAppendBufferBytes(8 * sizeof(TTestRec));
-            TDbFile* f = OpenTestFile();
-            if (f == nullptr || !f->BeginKeylessAdds()) _exit(2);
-            for (int i = 1; i <= 40; ++i) {
-                f->ClearRecord();
-                Fill('A', "N" + std::to_string(i % 7), "K" + std::to_string(i));
-                f->AddRecord();
-                if (DbShellStatus != 0) _exit(3);
-            }
-            if (closed) {
-                f->CloseFileBlock();
-                if (DbShellStatus != 0) _exit(4);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
+        WriterDiesDuringKeylessAdds(false, 40, closed, [this](int i) {
+            Fill('A', "N" + std::to_string(i % 7), "K" + std::to_string(i));
+        });
+        if (HasFatalFailure()) return;
 
         TDbFile* f = OpenTestFile();
         ASSERT_NE(f, nullptr);
@@ -372,29 +387,10 @@ TEST_F(TKeylessAddsTest, WriterDyingInAFilledFileLosesNoneOfItsRecords) {
             Forget(f);
             delete f;
         }
-        std::fflush(nullptr);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetEngineAppendBufferBytes(8 * sizeof(TTestRec));
-            TDbFile* f = OpenTestFile("TESTFILE", false);
-            if (f == nullptr || !f->BeginKeylessAdds(true)) _exit(2);
-            for (int i = 1; i <= c.Adds; ++i) {
-                f->ClearRecord();
-                FillNumbered({'K', i, "N", ("K" + std::to_string(i)).c_str()});
-                f->AddRecord();
-                if (DbShellStatus != 0) _exit(3);
-            }
-            if (c.Closed) {
-                f->CloseFileBlock();
-                if (DbShellStatus != 0) _exit(4);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
+        WriterDiesDuringKeylessAdds(true, c.Adds, c.Closed, [this](int i) {
+            FillNumbered({'K', i, "N", ("K" + std::to_string(i)).c_str()});
+        });
+        if (HasFatalFailure()) return;
 
         TDbFile* f = OpenTestFile("TESTFILE", false);
         ASSERT_NE(f, nullptr);
