@@ -473,17 +473,17 @@ TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundBy
     for (const std::vector<std::string>& held : heldBefore) {
         SCOPED_TRACE(std::to_string(held.size()) + " records held");
         const bool listEmptyBefore = held.empty();
+        const auto deleteAll = [](TDbFile* file) {
+            file->ReadFirst(1);
+            while (DbShellStatus == 0)
+                file->DeleteRecord(DmFirst);
+            DbShellStatus = 0;
+        };
         ASSERT_TRUE(OpenLogbookQsoFile());
-        LogbookFile->ReadFirst(1);
-        while (DbShellStatus == 0)
-            LogbookFile->DeleteRecord(DmFirst);
-        DbShellStatus = 0;
+        deleteAll(LogbookFile);
         CloseLogbookQsoFile();
         ASSERT_TRUE(OpenCallListFile());
-        CallListFile->ReadFirst(1);
-        while (DbShellStatus == 0)
-            CallListFile->DeleteRecord(DmFirst);
-        DbShellStatus = 0;
+        deleteAll(CallListFile);
         CloseCallListFile();
         if (!listEmptyBefore) AddCallList("G4XYZ", {{4, "Alan"}, {16, "G4QSL"}});
         for (size_t i = 1; i < held.size(); ++i)
