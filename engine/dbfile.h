@@ -139,8 +139,10 @@ public:
 
     // ---- bulk adds ----
     // Between the two, AddRecord writes only the data record: automatic numbers are given as usual,
-    // and a record whose key is too long or whose unique key is taken already (by a record of the file
-    // or one added in between) is refused as an ordinary add refuses it. An update or delete in
+    // and a record whose unique key is taken already (by a record of the file or one added in
+    // between) is refused as an ordinary add refuses it. A key longer than its definition is not
+    // looked at here (building every key would cost each add): the end's index build then falls
+    // back to the classic build, which settles it as a rebuild does. An update or delete in
     // between is severe (DsKeylessAddsOnly). The index on disk says it is incomplete meanwhile, so a
     // program killed before the end has it rebuilt at the next open.
     // An empty file: a read or find in between finds nothing, as in the file at the begin (status 1).
