@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -347,8 +348,18 @@ int ResolveWithSpan(const std::string& callText, int32_t dayNumber, int askKind,
     return result;
 }
 
-// Bounds the memory of a long run; the answers are found again when needed.
-constexpr size_t MaxKeptAnswers = 200000;
+// Bounds the memory of a long run (under 100 bytes a call): the answers of a file of a million
+// distinct calls are kept from its transfer to its reconciliation; beyond, they are found again.
+constexpr size_t MaxKeptAnswers = size_t{1} << 20;
+
+size_t SlotHash(const char (&key)[16]) {
+    uint64_t a, b;
+    std::memcpy(&a, key, 8);
+    std::memcpy(&b, key + 8, 8);
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 17);
+}
 
 } // namespace
 
@@ -357,18 +368,66 @@ int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKin
     return ResolveWithSpan(callText, dayNumber, askKind, answered, from, until);
 }
 
+uint32_t TPrefixAnswers::KeepEntry(const TPrefixRecord& entry) {
+    const auto [it, made] = EntryIndex.try_emplace(
+        std::string(reinterpret_cast<const char*>(&entry), sizeof entry), static_cast<uint32_t>(Entries.size()));
+    if (made) Entries.push_back(entry);
+    return it->second;
+}
+
+void TPrefixAnswers::Answer(uint32_t entry) const {
+    if (entry != NoEntry && PrefixBuffer != nullptr) *PrefixBuffer = Entries[entry];
+}
+
+void TPrefixAnswers::Grow() {
+    std::vector<TSlot> old(std::max<size_t>(4096, 2 * Slots.size()), TSlot{});
+    old.swap(Slots);
+    const size_t mask = Slots.size() - 1;
+    for (const TSlot& s : old) {
+        if (s.Key[15] == 0) continue;
+        size_t i = SlotHash(s.Key) & mask;
+        while (Slots[i].Key[15] != 0)
+            i = (i + 1) & mask;
+        Slots[i] = s;
+    }
+}
+
+TPrefixAnswers::TKnown& TPrefixAnswers::Known(const std::string& text) {
+    if (Used + Long.size() >= MaxKeptAnswers) {
+        Slots = std::vector<TSlot>();
+        Used = 0;
+        Long.clear();
+        MoreAnswers.clear();
+    }
+    if (text.size() > 15) return Long[text];
+    char key[16] = {};
+    std::memcpy(key, text.data(), text.size());
+    key[15] = static_cast<char>(text.size() + 1);
+    if ((Used + 1) * 4 > Slots.size() * 3) Grow();
+    const size_t mask = Slots.size() - 1;
+    for (size_t i = SlotHash(key) & mask;; i = (i + 1) & mask) {
+        TSlot& s = Slots[i];
+        if (s.Key[15] == 0) {
+            std::memcpy(s.Key, key, sizeof key);
+            ++Used;
+            return s.Known;
+        }
+        if (std::memcmp(s.Key, key, sizeof key) == 0) return s.Known;
+    }
+}
+
 int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
     const int64_t date = dayNumber > 0 ? dayNumber : UtcTodayDayNumber();
-    if (Answers.size() >= MaxKeptAnswers) Answers.clear();
-    TKnown& known = Answers[text];
-    const auto answer = [](const TAnswer& a) {
-        if (a.Result == 0 && PrefixBuffer != nullptr) *PrefixBuffer = a.Entry;
+    TKnown& known = Known(text);
+    const auto answer = [this](const TAnswer& a) {
+        if (a.Result == 0) Answer(a.Entry);
         return a.Result;
     };
     const auto holds = [date](const TAnswer& a) { return date >= a.From && date <= a.Until; };
     if (known.Have && holds(known.First)) return answer(known.First);
-    for (const TAnswer& a : known.More)
-        if (holds(a)) return answer(a);
+    if (known.More != NoEntry)
+        for (const TAnswer& a : MoreAnswers[known.More])
+            if (holds(a)) return answer(a);
     if (!ExceptionsRead) {
         ExceptionsRead = true;
         auto kept = std::make_unique<TKeptExceptions>();
@@ -380,14 +439,19 @@ int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
     }
     int answered = 0;
     TAnswer a{};
+    a.Entry = NoEntry;
     a.Result = ResolveWithSpan(text, dayNumber, -1, answered, a.From, a.Until, Exceptions.get());
     if (a.Result != 0 || PrefixBuffer != nullptr) {
-        if (a.Result == 0) a.Entry = *PrefixBuffer;
+        if (a.Result == 0) a.Entry = KeepEntry(*PrefixBuffer);
         if (!known.Have) {
             known.First = a;
             known.Have = true;
         } else {
-            known.More.push_back(a);
+            if (known.More == NoEntry) {
+                known.More = static_cast<uint32_t>(MoreAnswers.size());
+                MoreAnswers.emplace_back();
+            }
+            MoreAnswers[known.More].push_back(a);
         }
     }
     return a.Result;
@@ -395,13 +459,10 @@ int TPrefixAnswers::Resolve(const std::string& text, int32_t dayNumber) {
 
 bool TPrefixAnswers::WholeCall(const std::string& call) {
     if (WholeCalls.size() >= MaxKeptAnswers) WholeCalls.clear();
-    const auto [it, made] = WholeCalls.try_emplace(call);
-    if (made) {
-        it->second.first = FindWholeCallException(call) && PrefixBuffer != nullptr;
-        if (it->second.first) it->second.second = *PrefixBuffer;
-    }
-    if (!it->second.first || PrefixBuffer == nullptr) return false;
-    *PrefixBuffer = it->second.second;
+    const auto [it, made] = WholeCalls.try_emplace(call, NoEntry);
+    if (made && FindWholeCallException(call) && PrefixBuffer != nullptr) it->second = KeepEntry(*PrefixBuffer);
+    if (it->second == NoEntry || PrefixBuffer == nullptr) return false;
+    Answer(it->second);
     return true;
 }
 

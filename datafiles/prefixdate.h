@@ -56,20 +56,38 @@ public:
     bool WholeCall(const std::string& call);
 
 private:
+    // An entry found is kept once, however many calls lead to it: a run over a million distinct
+    // calls keeps a few hundred entries and a small answer per call.
+    uint32_t KeepEntry(const TPrefixRecord& entry);
+    void Answer(uint32_t entry) const;
+
+    static constexpr uint32_t NoEntry = UINT32_MAX;
     struct TAnswer {
         int64_t From, Until;
         int Result;
-        TPrefixRecord Entry;
+        uint32_t Entry; // in Entries, NoEntry when none was found
     };
-    // A text's first answer lies in its map node, any further ones in More: a run over many
-    // distinct calls then reads one node per lookup rather than a node and an answer elsewhere.
+    // A text's first answer lies with it, any further ones in MoreAnswers.
     struct TKnown {
-        bool Have = false;
         TAnswer First{};
-        std::vector<TAnswer> More;
+        uint32_t More = NoEntry; // in MoreAnswers
+        bool Have = false;
     };
-    std::unordered_map<std::string, TKnown> Answers;
-    std::unordered_map<std::string, std::pair<bool, TPrefixRecord>> WholeCalls; // listed, its entry
+    // The answers by text in one open-addressed table: a text of up to 15 characters lies in its slot,
+    // so that a run over a million distinct calls reads one slot per lookup. Longer texts go to Long.
+    struct TSlot {
+        char Key[16]; // the text, zero-padded; Key[15] is its length + 1, 0 in an empty slot
+        TKnown Known;
+    };
+    TKnown& Known(const std::string& text);
+    void Grow();
+    std::vector<TSlot> Slots;
+    size_t Used = 0;
+    std::unordered_map<std::string, TKnown> Long;
+    std::vector<std::vector<TAnswer>> MoreAnswers;
+    std::unordered_map<std::string, uint32_t> WholeCalls; // its entry, NoEntry when not listed
+    std::vector<TPrefixRecord> Entries;
+    std::unordered_map<std::string, uint32_t> EntryIndex; // an entry's bytes -> its place in Entries
     // The own and the second exception list, read whole at the first lookup (they are small and
     // every lookup tries each of them with every shortening of the call).
     bool ExceptionsRead = false;

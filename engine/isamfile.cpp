@@ -87,9 +87,10 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // (only full ones: a block at the end of the file is read but not kept, so a later write past the end
 // can never leave a stale short block behind), the least recently used one goes first.
 constexpr uint32_t CacheBlockBytes = 4096;
-// 32 MB at most, taken only as blocks are first used: the whole data file of a logbook of 100,000
-// QSOs (17 MB) and more, so that a walk in key order reads each block once.
-constexpr size_t CacheBlockLimit = 8192;
+// 160 MB at most, taken only as blocks are first used: the data files of a logbook of a million
+// QSOs (117 MB) and of its call list, so that a walk in key order that looks each call up reads
+// each block once.
+constexpr size_t CacheBlockLimit = 40960;
 // Larger reads (a rebuild's read-ahead window, a whole section chain) go to the file directly.
 constexpr uint32_t CacheLargestRead = 2 * CacheBlockBytes;
 
@@ -106,7 +107,8 @@ struct TCacheBlock {
 
 // Every read looks a block up, so the table is a fixed array of chains through the blocks themselves:
 // no node is allocated or freed as blocks come and go.
-constexpr size_t CacheBuckets = 2 * CacheBlockLimit; // a power of two
+constexpr size_t CacheBuckets = 65536; // a power of two
+static_assert(CacheBuckets >= CacheBlockLimit && (CacheBuckets & (CacheBuckets - 1)) == 0);
 
 size_t CacheBucketOf(uint64_t owner, int64_t index) {
     uint64_t h = (owner * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(index);

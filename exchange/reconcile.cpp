@@ -341,7 +341,8 @@ public:
     }
     void Keep(const std::string& home) {
         Records[PadStr(home, 10)] = CallListBufferBytes();
-        // Bounds the memory of a file of a million calls; the records added are found in the file.
+        // Bounds the memory of a longer run (about 200 bytes a call); the records added early are
+        // found in the file.
         if (Records.size() >= MaxKept) AddAll();
     }
 
@@ -353,12 +354,13 @@ public:
             order.push_back(&record);
         std::sort(order.begin(), order.end(),
                   [](const auto* a, const auto* b) { return a->first < b->first; });
-        // Without index work also into a list that holds records (the transfer adds some) while the
-        // new ones are at least as many: one build of the whole index then costs less than their keys.
+        // Without index work also into a list that holds records (the transfer adds some, and a long
+        // pass adds early) while the new ones are at least a quarter of them: one sorted build of the
+        // whole index then costs less than their fourteen keys added one by one.
         const int32_t held = CallListFile->RecordCount();
         DbShellStatus = 0;
-        const bool keyless =
-            held >= 0 && Records.size() >= static_cast<size_t>(held) && CallListFile->BeginKeylessAdds(true);
+        const bool keyless = held >= 0 && 4 * Records.size() >= static_cast<size_t>(held) &&
+                             CallListFile->BeginKeylessAdds(true);
         for (const auto* record : order) {
             CallListFile->ClearRecord();
             std::memcpy(CallListBuffer, record->second.data(), record->second.size());
@@ -372,7 +374,8 @@ public:
     }
 
 private:
-    static constexpr size_t MaxKept = 250000;
+    // A file of a million distinct calls adds them in one go.
+    static constexpr size_t MaxKept = size_t{1} << 20;
     std::unordered_map<std::string, std::string> Records;
 };
 

@@ -161,6 +161,17 @@ TEST_F(TPrefixDateTest, KeptAnswersAreTheAnswersOfTheLookupAtEveryDate) {
                 << c.Call << " " << c.Date << " round " << round;
         }
     }
+    // More calls than the kept answers' table first has room for, some too long for its slots.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 5000; ++i) {
+            const std::string call = std::string(i % 3 == 0 ? "Y2" : i % 3 == 1 ? "YU" : "DL") + std::to_string(i) +
+                                     (i % 7 == 0 ? "ABCDEFGHIJKLMN" : "");
+            const int32_t date = EncodeDayNumber(1, 5, i % 2 == 0 ? 1985 : 1995);
+            int answered = 0;
+            const std::string looked = shown(ResolveCallPrefix(call, date, -1, answered));
+            ASSERT_EQ(shown(answers.Resolve(call, date)), looked) << call << " round " << round;
+        }
+    }
 }
 
 TEST_F(TPrefixDateTest, AliasLoopsEndAfterFiveSearches) {

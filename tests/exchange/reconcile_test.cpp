@@ -465,11 +465,13 @@ TEST_F(TReconcileTest, QsosPreparedBeforeTheAddEndAsTheReconciliationAloneLeaves
 
 // Pass 1 keeps the records of calls the list lacks until it ends: every QSO of such a call still
 // adds to one record, and the records are found by each of their keys afterwards, whether the list
-// was empty, held fewer records than the new ones (both added without index work) or more (added
-// one by one). The call held and logged keeps its own record.
+// was empty, held not too many records for the new ones (both added without index work) or more
+// than four times as many (added one by one). The call held and logged keeps its own record.
 TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundByTheirKeys) {
-    const std::vector<std::vector<std::string>> heldBefore = {
-        {}, {"G4XYZ"}, {"G4XYZ", "OK1AB", "SP5EF", "W1AW"}};
+    std::vector<std::string> many = {"G4XYZ"};
+    for (char c = 'A'; c <= 'M'; ++c)
+        many.push_back(std::string("OK1A") + c);
+    const std::vector<std::vector<std::string>> heldBefore = {{}, {"G4XYZ"}, {"G4XYZ", "OK1AB", "SP5EF"}, many};
     for (const std::vector<std::string>& held : heldBefore) {
         SCOPED_TRACE(std::to_string(held.size()) + " records held");
         const bool listEmptyBefore = held.empty();
