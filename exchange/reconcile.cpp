@@ -346,7 +346,9 @@ public:
         if (Records.size() >= MaxKept) AddAll();
     }
 
-    void AddAll() {
+    // keep: the records stay here as the file holds them (those not added are dropped), for the
+    // second pass to find without a look-up in the file.
+    void AddAll(bool keep = false) {
         if (Records.empty() || CallListFile == nullptr) return;
         std::vector<const std::pair<const std::string, std::string>*> order;
         order.reserve(Records.size());
@@ -361,16 +363,41 @@ public:
         DbShellStatus = 0;
         const bool keyless = held >= 0 && 4 * Records.size() >= static_cast<size_t>(held) &&
                              CallListFile->BeginKeylessAdds(true);
+        std::vector<std::string> refused;
         for (const auto* record : order) {
             CallListFile->ClearRecord();
             std::memcpy(CallListBuffer, record->second.data(), record->second.size());
             CallListFile->SetVarRecLength(static_cast<uint16_t>(record->second.size()));
             CallListFile->AddRecord();
+            if (DbShellStatus != 0 && keep) refused.push_back(record->first);
             DbShellStatus = 0;
         }
-        if (keyless) CallListFile->EndKeylessAdds();
+        bool whole = true;
+        if (keyless) {
+            CallListFile->EndKeylessAdds();
+            whole = DbShellStatus == 0;
+        }
         DbShellStatus = 0;
-        Records.clear();
+        if (!keep || !whole) {
+            Records.clear();
+            return;
+        }
+        for (const std::string& key : refused)
+            Records.erase(key);
+    }
+
+    // Hands the records over (the pass that kept them ends) and takes those of another.
+    std::unordered_map<std::string, std::string> TakeRecords() { return std::move(Records); }
+    void SetRecords(std::unordered_map<std::string, std::string> records) { Records = std::move(records); }
+    // The record of the call was written from the buffer (true), or its write failed and the file
+    // is to be read for it again.
+    void Rewritten(const std::string& home, bool written) {
+        const auto it = Records.find(PadStr(home, 10));
+        if (it == Records.end()) return;
+        if (written)
+            it->second = CallListBufferBytes();
+        else
+            Records.erase(it);
     }
 
 private:
@@ -436,13 +463,15 @@ void FillCallListFromBackground(const std::string& call) {
         ListExtraFieldPut(7, locator);
 }
 
-void CallListPass2(TQsoValues& v, const std::string& home, const std::string& prefixPart,
-                   const TReconcileChoices& o) {
+// Returns 1 when the call-list record was rewritten, -1 when that failed, else 0.
+int CallListPass2(TQsoValues& v, const std::string& home, const std::string& prefixPart,
+                  const TReconcileChoices& o) {
+    int rewritten = 0;
     if (CallDataFile != nullptr) {
         CallDataFile->ReadFind(1, PadStr(home, 10));
         if (DbShellStatus == 0) {
             FillCallListFromBackground(v.Call);
-            WriteCallListRecord(home);
+            rewritten = WriteCallListRecord(home) ? 1 : -1;
         }
         DbShellStatus = 0;
     }
@@ -464,6 +493,7 @@ void CallListPass2(TQsoValues& v, const std::string& home, const std::string& pr
         const std::string text = ListExtraField(tag);
         if (!text.empty()) Put(field, text);
     }
+    return rewritten;
 }
 
 struct TWriter {
@@ -526,6 +556,14 @@ struct TParkedAnswers {
 };
 TParkedAnswers ParkedAnswers;
 bool ImportRunning = false;
+
+// The call-list records the first pass started, as it added them, for the second pass that follows
+// it on the same logbook: their calls are not looked up in the file again. Any other run drops them.
+struct TParkedCallList {
+    std::unordered_map<std::string, std::string> Records;
+    int32_t Logbook = 0;
+};
+TParkedCallList ParkedCallList;
 
 } // namespace
 
@@ -621,6 +659,8 @@ void CloseReconciliationFiles() {
 
 int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label, int32_t blockSize,
                      TReconcileDisplay* display, bool report, int32_t& changes, const TReconcileChoices& options) {
+    TParkedCallList parked = std::move(ParkedCallList);
+    ParkedCallList = TParkedCallList{};
     if (!OpenReconciliationFiles()) return 0;
     TProtocol protocol;
     if (protocol.Open(pass == 1) && pass == 1)
@@ -648,6 +688,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     }
     TProgressPace pace;
     TNewCallListRecords newCallListRecords;
+    if (pass == 2 && parked.Logbook == CurrentProject->ProjectNumber)
+        newCallListRecords.SetRecords(std::move(parked.Records));
     int32_t counter = 0;
     FirstQsoBySort(1, 2, 1);
     while (DbShellStatus == 0 && !ImportCancelFlag) {
@@ -668,10 +710,14 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         GetCallsignPart(v.Call, CallPartHome, home);
         GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
         if (!home.empty()) {
-            if (pass == 1)
+            if (pass == 1) {
                 CallListOfQsoPass1(v, home, prefixPart, newCallListRecords);
-            else if (ReadOrAddCallListRecord(home))
+            } else if (newCallListRecords.Load(home)) {
+                if (const int rewritten = CallListPass2(v, home, prefixPart, options); rewritten != 0)
+                    newCallListRecords.Rewritten(home, rewritten > 0);
+            } else if (ReadOrAddCallListRecord(home)) {
                 CallListPass2(v, home, prefixPart, options);
+            }
         }
         DbShellStatus = 0;
         TWriter write{protocol, old, changes};
@@ -703,7 +749,11 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         NextQsoBySort(1, 2, 1);
     }
     DbShellStatus = 0;
-    newCallListRecords.AddAll();
+    if (pass == 1) {
+        newCallListRecords.AddAll(true);
+        ParkedCallList.Records = newCallListRecords.TakeRecords();
+        ParkedCallList.Logbook = CurrentProject->ProjectNumber;
+    }
     CloseReconciliationFiles();
     if (report && pass == 2) ShowResult(changes);
     if (label != nullptr) label->SetVisible(false);

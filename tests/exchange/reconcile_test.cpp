@@ -535,6 +535,30 @@ TEST_F(TReconcileTest, NewCallListRecordsCollectEveryQsoOfTheirCallAndAreFoundBy
     }
 }
 
+// The second pass takes the records of new calls from the first instead of the file: what a QSO
+// brought fills the call's other QSOs, and background data written into a record in the second pass
+// are what its later QSOs read.
+TEST_F(TReconcileTest, TheSecondPassFillsQsosFromTheRecordsTheFirstStarted) {
+    AddLogQso("DL1NEW", "01.02.2024", "12:00:00", {{19, "Hans"}});
+    AddLogQso("DL1NEW", "02.02.2024", "12:00:00");
+    AddLogQso("DL2NEW", "01.02.2024", "13:00:00");
+    AddLogQso("DL2NEW", "02.02.2024", "13:00:00", {{20, "Bonn"}});
+    AddCallData("DL2NEW", {{5, "Karl"}, {10, "JO30NR"}});
+    TReconcileChoices o;
+    o.Name = o.Locator = true;
+    ReconcileBoth(o);
+    const auto qsos = Snapshot({2, 6, 19});
+    ASSERT_EQ(qsos.size(), 4u);
+    for (const auto& [number, fields] : qsos) {
+        const bool first = fields.at(2) == "DL1NEW";
+        EXPECT_EQ(fields.at(19), first ? "Hans" : "Karl") << number;
+        EXPECT_EQ(fields.at(6), first ? "" : "JO30NR") << number;
+    }
+    EXPECT_EQ(CallListTag("DL2NEW", 4), "Karl");
+    EXPECT_EQ(CallListTag("DL2NEW", 7), "JO30NR");
+    EXPECT_EQ(CallListTag("DL1NEW", 4), "Hans");
+}
+
 // The prefix answers of an import's preparation serve only the reconciliation that import starts
 // next: once used, after any other run, and after the import's end a changed prefix table is read
 // again.
