@@ -8,8 +8,8 @@
 // Files: 100,000 realistic QSOs (many fields, varied calls, bands, modes, names, QTHs, locators,
 // comments, QSL marks) and 1,000,000 tiny records (call, date, time, band, mode). With python3 on the
 // machine, an independent parse of the same file into SQLite is timed beside it.
-// Goals: the whole import of 100,000 QSOs within 8 s, their export within 1.5 s, the read and the
-// transfer of the million tiny records within 60 s.
+// Goals: the whole import of 100,000 QSOs within 8 s, their export within 1.5 s, the whole import
+// of the million tiny records within 60 s.
 //
 //   adifwindow [directory] [qsos] [tiny records]     (tiny records 0: that file is skipped)
 // QV_BENCH_PREFIXES=<data directory of a build> runs the lookups on the shipped prefix tables instead
@@ -452,12 +452,10 @@ int main(int argc, char** argv) {
             WriteText(small, text);
             std::printf("%d tiny records, %.1f MB\n", tiny, static_cast<double>(text.size()) / 1e6);
         }
-        ImportThroughWindow(dir, small, tiny, false);
+        const double wholeTiny = ImportThroughWindow(dir, small, tiny, false);
         PythonReference(dir, small);
-        // The file's own part: its read and its transfer into the logbook.
-        const double readTransfer = Since(Phases.Start, Phases.TransferDone);
-        std::printf("goal: read + transfer of a million tiny records within 60 s: %s\n",
-                    readTransfer * 1000000.0 / tiny < 60.0 ? "met" : "not met");
+        std::printf("goal: whole import of a million tiny records within 60 s: %s\n",
+                    wholeTiny * 1000000.0 / tiny < 60.0 ? "met" : "not met");
     }
     return 0;
 }

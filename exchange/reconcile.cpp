@@ -329,6 +329,8 @@ std::string CallListBufferBytes() {
 // added per new call while the logbook is walked cost more than the rest of the pass: the records are
 // kept here and added when the pass ends, in the order of their calls, without index work where
 // that pays (see AddAll) and indexed in one sorted pass. Nothing reads them from the file before.
+// Those added at the end serve the second pass as well (ParkedCallList), which then finds their calls
+// here, not in the file.
 class TNewCallListRecords {
 public:
     // Puts the record kept for the call into the buffer.
