@@ -16,6 +16,7 @@
 // of a small table of 40 entities.
 #include "bench/bench_util.h"
 #include "bench/import_bench_util.h"
+#include "components/logbookservices.h"
 #include "core/fatal.h"
 #include "core/responder.h"
 #include "core/settings.h"
@@ -432,6 +433,8 @@ int main(int argc, char** argv) {
         std::exit(1);
     });
     if (TBenchClock::Cpu()) std::printf("(times are CPU seconds of this process)\n");
+    // The logbook's call-list fields and distances as the program reads them.
+    InstallLogbookServices();
 
     const std::string realistic = DataDirectory + "realistic.adi";
     {

@@ -124,6 +124,9 @@ extern bool (*LogbookLocatorDistanceHook)(const std::string& from, const std::st
 extern std::string (*LogbookCallListFieldHook)(const std::string& homeCall, uint8_t tag);
 // Stores it, creating the call's record when there is none; false when it could not be stored.
 extern bool (*LogbookCallListFieldPutHook)(const std::string& homeCall, uint8_t tag, const std::string& text);
+// Whether a field has a column of its own in the logbook's catalogue; an own-format logbook reads
+// and writes the call-list fields without one in the call's call-list record.
+bool HasCatalogueColumn(int32_t field);
 // Set by a run that holds the call-note file open and found it without a note: the call-note fields
 // of the own format then read as empty without looking the call up.
 extern bool CallNoteLookupsSkipped;

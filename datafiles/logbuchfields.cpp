@@ -62,6 +62,8 @@ TQsoRecord* WriteBuffer(uint16_t kind) {
     return (kind & WorkLogbookBits) != 0 ? SelectedQso : LogbookQso;
 }
 
+} // namespace
+
 // Whether a field has a column in the catalogue. A field read asks for it every time, and the catalogue
 // may change at any moment: a remembered column only counts while it still holds that field, and the
 // table of all fields only while the catalogue's field numbers are those it was made from.
@@ -91,6 +93,8 @@ bool HasCatalogueColumn(int32_t field) {
     foundAt[field] = columns.At[field];
     return foundAt[field] != 0;
 }
+
+namespace {
 
 uint8_t CallListTag(int32_t position) {
     switch (position) {

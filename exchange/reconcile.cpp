@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "datafiles/callparts.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/fieldpos.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/inputhelpers.h"
 #include "datafiles/logbuch.h"
@@ -490,7 +491,11 @@ int CallListPass2(TQsoValues& v, const std::string& home, const std::string& pre
     if (v.Ldk.empty()) v.Ldk = ListExtraField(14);
     if (v.Name.empty()) v.Name = ListExtraField(4);
     const std::pair<TQsoFieldNo, uint8_t> numbers[] = {{23, 3}, {24, 1}, {25, 2}, {26, 5}, {27, 17}};
+    const TLogbookDefinition& d = LogbookDefinition(1);
+    const bool own = d.LayoutType == LayoutOwnFormat && LogbookFormatNameView(d) == OwnFormatName;
     for (const auto& [field, tag] : numbers) {
+        // Without a column of its own the QSO's number is this very record's: nothing to copy.
+        if (own && !HasCatalogueColumn(field)) continue;
         if (!F(field).empty()) continue;
         const std::string text = ListExtraField(tag);
         if (!text.empty()) Put(field, text);
@@ -551,7 +556,8 @@ int32_t BlockColour(uint8_t pass, const TReconcileFieldCount& first, const TReco
 
 // The prefix answers of the import's preparation, kept for the first pass of the reconciliation the
 // import starts next on the logbook it filled: it then looks up only the calls the preparation
-// skipped. Any other run drops them, as does the end of the import's run.
+// skipped. The import's runs on the other logbooks marked for an update (they come first when their
+// numbers are lower) leave them; a run outside the import drops them, as does the import's end.
 struct TParkedAnswers {
     std::unique_ptr<TPrefixAnswers> Answers;
     int32_t Logbook = 0;
@@ -682,10 +688,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
     TDxccEntries dxccEntries;
     TPrefixAnswers prefixAnswers;
-    if (pass == 1) {
-        if (ImportRunning && ParkedAnswers.Answers != nullptr &&
-            ParkedAnswers.Logbook == CurrentProject->ProjectNumber)
-            prefixAnswers = std::move(*ParkedAnswers.Answers);
+    if (pass == 1 && (!ImportRunning || ParkedAnswers.Logbook == CurrentProject->ProjectNumber)) {
+        if (ImportRunning && ParkedAnswers.Answers != nullptr) prefixAnswers = std::move(*ParkedAnswers.Answers);
         ForgetImportPrefixAnswers();
     }
     TProgressPace pace;

@@ -69,7 +69,7 @@ bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgress
 // frequencies and of the IOTA reference, the continent of the call's entry where the QSO has none,
 // and the distance. Works on the current logbook QSO's buffer; holds the prefix tables open meanwhile.
 // Its prefix answers are kept for the first pass of the import's reconciliation on that logbook
-// (ReconcileLogbookForImport), until ForgetImportPrefixAnswers or any other run.
+// (ReconcileLogbookForImport), until ForgetImportPrefixAnswers or a run outside the import.
 class TReconcileAhead {
 public:
     TReconcileAhead();

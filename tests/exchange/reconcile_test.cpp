@@ -607,4 +607,14 @@ TEST_F(TReconcileTest, PreparedPrefixAnswersServeOnlyTheImportsOwnReconciliation
     ForgetImportPrefixAnswers();
     importPass();
     EXPECT_EQ(FieldOf("DL3ABC", 3), "DL3") << "after the import's end";
+
+    // The import updates every marked logbook in turn; one with a lower number comes first.
+    prepare("DL4ABC");
+    splitOff("DL4");
+    const int32_t filled = CurrentProject->ProjectNumber;
+    CurrentProject->ProjectNumber = filled + 1;
+    importPass();
+    CurrentProject->ProjectNumber = filled;
+    importPass();
+    EXPECT_EQ(FieldOf("DL4ABC", 3), "DL") << "kept past the import's run on another logbook";
 }
