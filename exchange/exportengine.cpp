@@ -377,6 +377,8 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     // The call-note columns open the note file for every QSO; held open here, each of those opens
     // only counts a reference.
     const bool notesOpen = OpenCallNoteFile();
+    // So do the columns an own-format logbook reads from the call list.
+    const bool callListOpen = OpenCallListFile();
     // Without a note in the file every call-note column is empty: no look-up per QSO then. A note left
     // in the buffer is still found by its call, so only an empty one lets them go.
     const TCallNoteLookupsSkipped skipNotes(
@@ -489,6 +491,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
         }
     }
     DxccNumbers = nullptr;
+    if (callListOpen) CloseCallListFile();
     if (notesOpen) CloseCallNoteFile();
     if (ok) ok = file.Close();
     CloseQsoFile(1, kind);
