@@ -105,6 +105,11 @@ protected:
         return rows;
     }
 
+    // A rebuild writes the file the upkeep wrote, its data bytes and every index walk, and shows the
+    // upkeep's counters at its end.
+    void ExpectRebuildRewrites(const std::string& data, const std::vector<std::string>& walks, int32_t qsos,
+                               const TNewEntityCounters& upkept, const std::string& what) const;
+
     std::string FileBytes(const std::string& name) const {
         std::ifstream in(Dir.Path() + name, std::ios::binary);
         std::stringstream s;
@@ -398,6 +403,20 @@ std::vector<std::string> KeyWalks() {
     return walks;
 }
 
+void TStatUpkeepTest::ExpectRebuildRewrites(const std::string& data, const std::vector<std::string>& walks,
+                                            int32_t qsos, const TNewEntityCounters& upkept,
+                                            const std::string& what) const {
+    TRecordingDisplay display;
+    Display = &display;
+    StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
+    RebuildStatistics();
+    StatisticsRebuildDisplayHook = nullptr;
+    EXPECT_EQ(display.Finished, qsos) << what;
+    EXPECT_EQ(display.Counters, upkept) << what;
+    EXPECT_TRUE(Unstamped(FileBytes("QVST0001.DAT")) == data) << "data file, " << what;
+    EXPECT_TRUE(KeyWalks() == walks) << "index, " << what;
+}
+
 // QSOs stored in date order and counted one by one leave the file (data and index) that a rebuild
 // writes (its data byte for byte but the flush generation, its indexes walked), and the same
 // new-entity counts; a second rebuild over the full file too.
@@ -434,17 +453,8 @@ TEST_F(TStatUpkeepTest, RebuildWritesTheFileOfTheUpkeepByteForByte) {
     const std::vector<std::string> walks = KeyWalks();
     ASSERT_GT(walks[0].size(), 200 * sizeof(TStatRecord));
 
-    for (int round = 0; round < 2; ++round) {
-        TRecordingDisplay display;
-        Display = &display;
-        StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
-        RebuildStatistics();
-        StatisticsRebuildDisplayHook = nullptr;
-        EXPECT_EQ(display.Finished, 400);
-        EXPECT_EQ(display.Counters, upkept);
-        EXPECT_TRUE(Unstamped(FileBytes("QVST0001.DAT")) == data) << "data file, round " << round;
-        EXPECT_TRUE(KeyWalks() == walks) << "index, round " << round;
-    }
+    for (int round = 0; round < 2; ++round)
+        ExpectRebuildRewrites(data, walks, 400, upkept, "round " + std::to_string(round));
     EXPECT_TRUE(Responder.Texts().empty());
 }
 
@@ -699,16 +709,7 @@ TEST_F(TStatUpkeepTest, RebuildOfThousandsOfRecordsWritesTheFileOfTheUpkeep) {
     ASSERT_GT(Rows().size(), 3000u);
     const std::string data = Unstamped(FileBytes("QVST0001.DAT"));
     const std::vector<std::string> walks = KeyWalks();
-
-    TRecordingDisplay display;
-    Display = &display;
-    StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(Display); };
-    RebuildStatistics();
-    StatisticsRebuildDisplayHook = nullptr;
-    EXPECT_EQ(display.Finished, 700);
-    EXPECT_EQ(display.Counters, upkept);
-    EXPECT_TRUE(Unstamped(FileBytes("QVST0001.DAT")) == data) << "data file";
-    EXPECT_TRUE(KeyWalks() == walks) << "index";
+    ExpectRebuildRewrites(data, walks, 700, upkept, "one rebuild");
     EXPECT_TRUE(Responder.Texts().empty());
 }
 
