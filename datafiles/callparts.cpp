@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -307,6 +308,11 @@ void ChooseCallParts(std::string& a, std::string& b, bool prefixMode) {
 
 void GetCallsignPart(const std::string& callsign, int selector, std::string& part) {
     CallsignSuffixFlag = 255;
+    // Most calls are one plain part: nothing to split, nothing to choose.
+    if (callsign.size() <= 255 && std::all_of(callsign.begin(), callsign.end(), IsCallChar)) {
+        part = callsign;
+        return;
+    }
     const std::string call = RemoveExtraSeparators(UpperCaseDe(callsign));
     const std::vector<std::string> parts = SplitCallParts(call);
     int kept = 0;
@@ -353,11 +359,15 @@ uint8_t GetCallsignSuffixFlag(const std::string& callsign) {
 }
 
 int DxccTableNumberOf(const std::string& prefix) {
-    const std::string text = TrimWhite(prefix);
-    if (text.empty()) return 0;
-    for (size_t n = 1; n < DxccNumberTable.size(); ++n)
-        if (TrimWhite(DxccNumberTable[n]) == text) return static_cast<int>(n);
-    return 0;
+    // Every call with a second part asks here, so the fixed table is looked up by its texts.
+    static const std::unordered_map<std::string, int> numbers = [] {
+        std::unordered_map<std::string, int> m;
+        for (size_t n = 1; n < DxccNumberTable.size(); ++n)
+            if (std::string t = TrimWhite(DxccNumberTable[n]); !t.empty()) m.emplace(t, static_cast<int>(n));
+        return m;
+    }();
+    const auto found = numbers.find(TrimWhite(prefix));
+    return found == numbers.end() ? 0 : found->second;
 }
 
 void DxccNumberToPrefix(int32_t number, std::string& text) {

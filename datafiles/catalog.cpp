@@ -108,7 +108,13 @@ bool OpenCatalogueFile(const TCatalogueFile& entry, TDbFile*& file, void*& buffe
     const std::string logical = logicalName.empty() ? std::string(entry.LogicalName) : logicalName;
     std::string name = fileName.empty() ? logical : fileName;
     // One pair holds one file: a numbered file of another number is closed first by its users.
-    if (file != nullptr && DbLogicalName(file->LogicalName()) != DbLogicalName(logical)) return false;
+    if (file != nullptr) {
+        if (file->LogicalName() != DbLogicalName(logical)) return false;
+        // Held already: one more user. Lookups that open the file per field come here.
+        ++file->UserCount;
+        buffer = file->RecordBuffer();
+        return true;
+    }
     if (AttachOpenDataFile(file, buffer, logical)) return true;
 
     const uint16_t keyCount = static_cast<uint16_t>(entry.Keys.size());
