@@ -61,6 +61,17 @@ int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& n
 // The column of the field by its name in an imported layout, 0 when the layout has none.
 int32_t ImportedColumnPosition(const TLogbookDefinition& definition, int32_t field);
 
+// While one is alive, the column table of the layout asked about is taken as unchanged after its
+// first question, instead of being compared on every one: for a run of field reads that changes no
+// layout and no project record, such as the reading of a batch of work-table rows.
+class TColumnTableHeld {
+public:
+    TColumnTableHeld();
+    ~TColumnTableHeld();
+    TColumnTableHeld(const TColumnTableHeld&) = delete;
+    TColumnTableHeld& operator=(const TColumnTableHeld&) = delete;
+};
+
 // The value the comment column carries for a field behind its marker ("QSL VIA DL1ABC, tnx" gives
 // "DL1ABC" for field 36); empty when no marker is found or the field has none.
 std::string CommentMarkerValue(int32_t field, const std::string& comment);

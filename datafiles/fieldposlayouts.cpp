@@ -226,11 +226,22 @@ struct TColumnNames {
     // ImportedColumnPosition by field number, -1 while not asked yet.
     std::array<int32_t, 256> Positions{};
     bool Filled = false;
+    // The definition compared since the outermost TColumnTableHeld began, null when none.
+    const TLogbookDefinition* Checked = nullptr;
 };
 
-TColumnNames& ColumnNamesOf(const TLogbookDefinition& definition) {
+int ColumnTablesHeld = 0;
+
+TColumnNames& Names() {
     static TColumnNames names;
+    return names;
+}
+
+TColumnNames& ColumnNamesOf(const TLogbookDefinition& definition) {
+    TColumnNames& names = Names();
+    if (ColumnTablesHeld > 0 && names.Checked == &definition) return names;
     const auto* table = reinterpret_cast<const uint8_t*>(definition.FieldTable);
+    if (ColumnTablesHeld > 0) names.Checked = &definition;
     if (!names.Filled || std::memcmp(names.Raw.data(), table, names.Raw.size()) != 0) {
         std::memcpy(names.Raw.data(), table, names.Raw.size());
         for (int32_t c = 0; c < ColumnCount; ++c)
@@ -244,6 +255,14 @@ TColumnNames& ColumnNamesOf(const TLogbookDefinition& definition) {
 }
 
 } // namespace
+
+TColumnTableHeld::TColumnTableHeld() {
+    ++ColumnTablesHeld;
+}
+
+TColumnTableHeld::~TColumnTableHeld() {
+    if (--ColumnTablesHeld == 0) Names().Checked = nullptr;
+}
 
 int32_t FindLogColumn(const TLogbookDefinition& definition, const std::string& name, bool last) {
     TColumnNames& names = ColumnNamesOf(definition);

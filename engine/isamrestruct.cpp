@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -759,6 +762,88 @@ struct TKeyArena {
     }
 };
 
+// Sorts the keys of one arena into index order. It touches nothing but the arena, which it only
+// reads, and its own vectors, so that it can run on a second thread.
+struct TKeySort {
+    // The sort looks at the items alone as long as the keys end within their sixteen bytes, and
+    // the build reads the entries in sorted order a few ahead.
+    struct TItem {
+        uint64_t High, Low; // sixteen key bytes from the first that differ, big-endian
+        const uint8_t* Entry;
+        int32_t Ref;
+        uint8_t Len;
+    };
+    std::vector<TItem> Items, Spread;
+    std::vector<uint32_t> BucketStart, BucketFill;
+    bool Sorted = false; // false also when memory ran out
+
+    void Sort(const TKeyArena& arena) {
+        try {
+            SortItems(arena);
+            Sorted = true;
+        } catch (const std::bad_alloc&) {
+            Sorted = false;
+        }
+    }
+
+private:
+    void SortItems(const TKeyArena& arena) {
+        Items.clear();
+        Items.reserve(static_cast<size_t>(arena.Count));
+        // Keys of a column that is mostly empty share a long run of blanks: the prefixes start
+        // behind what all keys share, so that most comparisons end in them.
+        const int shared = arena.Shared;
+        arena.ForEachBlock([&](const uint8_t* begin, const uint8_t* end) {
+            for (const uint8_t* p = begin; p < end; p += 5 + p[0]) {
+                uint8_t bytes[16] = {};
+                std::memcpy(bytes, p + 1 + shared, std::min(16, p[0] - shared));
+                uint64_t high, low;
+                std::memcpy(&high, bytes, 8);
+                std::memcpy(&low, bytes + 8, 8);
+                int32_t ref;
+                std::memcpy(&ref, p + 1 + p[0], 4);
+                Items.push_back(TItem{__builtin_bswap64(high), __builtin_bswap64(low), p, ref, p[0]});
+            }
+        });
+        // Equal keys in slot order, as the index orders them.
+        const int whole = shared + 16;
+        auto less = [whole](const TItem& a, const TItem& b) {
+            if (a.High != b.High)
+                return a.High < b.High;
+            if (a.Low != b.Low)
+                return a.Low < b.Low;
+            if (a.Len > whole || b.Len > whole) {
+                const int c = std::memcmp(a.Entry + 1, b.Entry + 1, std::min(a.Len, b.Len));
+                if (c != 0)
+                    return c < 0;
+            }
+            if (a.Len != b.Len)
+                return a.Len < b.Len;
+            return a.Ref < b.Ref;
+        };
+        // Many keys: first into buckets by their first two bytes, so that the sort works within
+        // small ranges.
+        constexpr size_t Buckets = 1 << 16, BucketsFrom = 1 << 14;
+        if (Items.size() < BucketsFrom) {
+            std::sort(Items.begin(), Items.end(), less);
+            return;
+        }
+        BucketStart.assign(Buckets + 1, 0);
+        for (const TItem& item : Items)
+            ++BucketStart[(item.High >> 48) + 1];
+        for (size_t b = 1; b <= Buckets; ++b)
+            BucketStart[b] += BucketStart[b - 1];
+        Spread.resize(Items.size());
+        BucketFill.assign(BucketStart.begin(), BucketStart.end() - 1);
+        for (const TItem& item : Items)
+            Spread[BucketFill[item.High >> 48]++] = item;
+        Items.swap(Spread);
+        for (size_t b = 0; b < Buckets; ++b)
+            if (BucketStart[b + 1] - BucketStart[b] > 1)
+                std::sort(Items.begin() + BucketStart[b], Items.begin() + BucketStart[b + 1], less);
+    }
+};
+
 // What one bulk pass may hold in gathered keys: beyond it the pass gives up its last key numbers,
 // which the next pass gathers. A logbook of a million QSOs holds near a gigabyte of keys over its
 // thirty key numbers: with 32 MB every pass took a single key number and read the whole data file
@@ -827,80 +912,44 @@ int BulkReindexPasses(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTabl
                 arenas[last].Clear(&pages);
             }
         }
-        // The sort looks at the items alone as long as the keys end within their sixteen bytes, and
-        // the build reads the entries in sorted order a few ahead.
-        struct TItem {
-            uint64_t High, Low; // sixteen key bytes from the first that differ, big-endian
-            const uint8_t* Entry;
-            int32_t Ref;
-            uint8_t Len;
+        // The keys of the next number are sorted beside the build of the current one's index.
+        TKeySort sorts[2];
+        std::thread helper;
+        bool helped = false;
+        const auto waitHelper = [&] {
+            if (helped) helper.join();
+            helped = false;
         };
-        std::vector<TItem> items, spread;
-        std::vector<uint32_t> bucketStart, bucketFill;
+        sorts[0].Sort(arenas[first]);
         for (int i = first; i <= last; ++i) {
-            items.clear();
-            items.reserve(static_cast<size_t>(arenas[i].Count));
-            // Keys of a column that is mostly empty share a long run of blanks: the prefixes start
-            // behind what all keys share, so that most comparisons end in them.
-            const int shared = arenas[i].Shared;
-            arenas[i].ForEachBlock([&](const uint8_t* begin, const uint8_t* end) {
-                for (const uint8_t* p = begin; p < end; p += 5 + p[0]) {
-                    uint8_t bytes[16] = {};
-                    std::memcpy(bytes, p + 1 + shared, std::min(16, p[0] - shared));
-                    uint64_t high, low;
-                    std::memcpy(&high, bytes, 8);
-                    std::memcpy(&low, bytes + 8, 8);
-                    int32_t ref;
-                    std::memcpy(&ref, p + 1 + p[0], 4);
-                    items.push_back(TItem{__builtin_bswap64(high), __builtin_bswap64(low), p, ref, p[0]});
+            TKeySort& current = sorts[(i - first) % 2];
+            if (i < last) {
+                TKeySort& following = sorts[(i - first + 1) % 2];
+                const TKeyArena& arena = arenas[i + 1];
+                try {
+                    helper = std::thread([&following, &arena] { following.Sort(arena); });
+                    helped = true;
+                } catch (const std::system_error&) {
+                    following.Sort(arena); // no thread to be had: in turn
                 }
-            });
-            // Equal keys in slot order, as the index orders them.
-            const int whole = shared + 16;
-            auto less = [whole](const TItem& a, const TItem& b) {
-                if (a.High != b.High)
-                    return a.High < b.High;
-                if (a.Low != b.Low)
-                    return a.Low < b.Low;
-                if (a.Len > whole || b.Len > whole) {
-                    const int c = std::memcmp(a.Entry + 1, b.Entry + 1, std::min(a.Len, b.Len));
-                    if (c != 0)
-                        return c < 0;
-                }
-                if (a.Len != b.Len)
-                    return a.Len < b.Len;
-                return a.Ref < b.Ref;
-            };
-            // Many keys: first into buckets by their first two bytes, so that the sort works within
-            // small ranges.
-            constexpr size_t Buckets = 1 << 16, BucketsFrom = 1 << 14;
-            if (items.size() < BucketsFrom) {
-                std::sort(items.begin(), items.end(), less);
-            } else {
-                bucketStart.assign(Buckets + 1, 0);
-                for (const TItem& item : items)
-                    ++bucketStart[(item.High >> 48) + 1];
-                for (size_t b = 1; b <= Buckets; ++b)
-                    bucketStart[b] += bucketStart[b - 1];
-                spread.resize(items.size());
-                bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
-                for (const TItem& item : items)
-                    spread[bucketFill[item.High >> 48]++] = item;
-                items.swap(spread);
-                for (size_t b = 0; b < Buckets; ++b)
-                    if (bucketStart[b + 1] - bucketStart[b] > 1)
-                        std::sort(items.begin() + bucketStart[b], items.begin() + bucketStart[b + 1], less);
             }
+            const std::vector<TKeySort::TItem>& items = current.Items;
             size_t next = 0;
             const TBulkKeyFeed feed = [&](const uint8_t*& key, uint8_t& length, int32_t& ref) {
                 if (next + 16 < items.size())
                     __builtin_prefetch(items[next + 16].Entry);
-                const TItem& item = items[next++];
+                const TKeySort::TItem& item = items[next++];
                 key = item.Entry + 1;
                 length = item.Len;
                 ref = item.Ref;
             };
-            if (!BulkLoadKeys(fb, i, static_cast<int64_t>(items.size()), feed, &pages)) {
+            if (!current.Sorted) {
+                waitHelper();
+                return BulkFallBack;
+            }
+            const bool loaded = BulkLoadKeys(fb, i, static_cast<int64_t>(items.size()), feed, &pages);
+            waitHelper();
+            if (!loaded) {
                 // A key twice where the index allows it once: the classic passes settle it.
                 if (DbError != EsKeyExists)
                     return BulkFailed;

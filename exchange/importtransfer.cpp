@@ -10,6 +10,7 @@
 #include "datafiles/callparts.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogreference.h"
+#include "datafiles/fieldpos.h"
 #include "datafiles/keyparts.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
@@ -446,6 +447,7 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
     bool more = DbShellStatus == 0;
     while (more) {
         batch.clear();
+        const TColumnTableHeld columns;
         while (more && batch.size() < Batch) {
             batch.push_back(ReadSourceQso(hamlog, swisslog));
             DbShellStatus = 0;

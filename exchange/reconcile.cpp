@@ -199,26 +199,45 @@ private:
     std::map<std::string, std::pair<bool, TPrefixRecord>> Known;
 };
 
+// The uniform form of each frequency text met in a run: most logbooks hold few frequencies in many
+// QSOs, and a QSO logged with its band alone holds that band's frequency.
+class TFrequencyForms {
+public:
+    // False when the text is no number.
+    bool Form(const std::string& text, std::string& formatted) {
+        if (Known.size() > 65536) Known.clear();
+        const auto [it, made] = Known.try_emplace(text);
+        if (made) {
+            // A stored frequency is in MHz already; only its form is made uniform, its value stays.
+            double mhz = 0;
+            int code = 0;
+            ValReal(text, mhz, code);
+            it->second.first = code == 0;
+            if (code == 0) it->second.second = TrimWhite(FormatRealPicture("##########.#####", mhz));
+        }
+        if (it->second.first) formatted = it->second.second;
+        return it->second.first;
+    }
+
+private:
+    std::unordered_map<std::string, std::pair<bool, std::string>> Known;
+};
+
 // The forms pass 1 makes uniform whatever is ticked: the IOTA reference loses its hyphen, the
 // frequencies (written at once) get five decimals.
-void UniformForms(TQsoValues& v) {
+void UniformForms(TQsoValues& v, TFrequencyForms& forms) {
     const size_t hyphen = v.Iota.find('-');
     if (hyphen != std::string::npos) v.Iota.erase(hyphen, 1);
+    std::string formatted;
     for (TQsoFieldNo field : {TQsoFieldNo(18), TQsoFieldNo(41)}) {
         const std::string text = F(field);
-        if (text.empty()) continue;
-        // A stored frequency is in MHz already; only its form is made uniform, its value stays.
-        double mhz = 0;
-        int code = 0;
-        ValReal(text, mhz, code);
-        if (code != 0) continue;
-        const std::string formatted = TrimWhite(FormatRealPicture("##########.#####", mhz));
-        if (formatted != text) Put(field, formatted);
+        if (!text.empty() && forms.Form(text, formatted) && formatted != text) Put(field, formatted);
     }
 }
 
-void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries, TPrefixAnswers& answers) {
-    UniformForms(v);
+void PrefixPart(TQsoValues& v, const TReconcileChoices& o, TDxccEntries& entries, TPrefixAnswers& answers,
+                TFrequencyForms& forms) {
+    UniformForms(v, forms);
     const bool suffixOn = GetCallsignSuffixFlag(v.Call) != 0;
     const bool lookup = !v.Fixed && suffixOn;
     std::string oldCountry = "???";
@@ -687,6 +706,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     }
     TBlockCursor blocks{display, std::max<int32_t>(1, blockSize), 0};
     TDxccEntries dxccEntries;
+    TFrequencyForms frequencyForms;
     TPrefixAnswers prefixAnswers;
     if (pass == 1 && (!ImportRunning || ParkedAnswers.Logbook == CurrentProject->ProjectNumber)) {
         if (ImportRunning && ParkedAnswers.Answers != nullptr) prefixAnswers = std::move(*ParkedAnswers.Answers);
@@ -711,7 +731,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
                 label->SetCaption("Datenabgleich (" + passText + "): " + FormatLongPicture("########", counter));
             LetImportMessagesThrough();
         }
-        if (pass == 1) PrefixPart(v, options, dxccEntries, prefixAnswers);
+        if (pass == 1) PrefixPart(v, options, dxccEntries, prefixAnswers, frequencyForms);
         std::string home, prefixPart;
         GetCallsignPart(v.Call, CallPartHome, home);
         GetCallsignPart(v.Call, CallPartPrefix, prefixPart);
@@ -770,6 +790,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
 struct TReconcileAhead::TState {
     bool PrefixesOpen = false, OwnOpen = false, SpecialOpen = false;
     TDxccEntries Entries;
+    TFrequencyForms Forms;
     TPrefixAnswers Answers;
     int32_t Logbook = 0;
 };
@@ -796,9 +817,9 @@ void TReconcileAhead::Prepare() {
     // A continent the QSO brings is left to the reconciliation, which writes it into its protocol;
     // then nothing here needs the call's entry.
     if (old.Continent.empty())
-        PrefixPart(v, TReconcileChoices{}, State->Entries, State->Answers);
+        PrefixPart(v, TReconcileChoices{}, State->Entries, State->Answers, State->Forms);
     else
-        UniformForms(v);
+        UniformForms(v, State->Forms);
     if (old.Iota != v.Iota) Put(10, v.Iota);
     if (old.Continent.empty() && !v.Continent.empty()) Put(5, v.Continent);
     WriteDistance();

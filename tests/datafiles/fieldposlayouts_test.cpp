@@ -408,6 +408,21 @@ TEST(ImportedRows, RowsChangedInPlaceAndRenamedColumnsReadAnew) {
     EXPECT_EQ(FindLogColumn(*definition, "QTH"), 2);
     EXPECT_EQ(FindLogColumn(*definition, "COMMENT"), 3);
     EXPECT_EQ(FindLogColumn(*definition, "COMMENT", true), 4);
+
+    // A held table is compared once, at the first question of the hold: a change made between two
+    // holds is seen in the second, and another layout asked meanwhile is compared too.
+    {
+        const TColumnTableHeld held;
+        const auto other = Definition(2, {{"call", 10, 0, ""}, {"QTH", 10, 0, ""}, {"NAME", 10, 0, ""}});
+        EXPECT_EQ(FindLogColumn(*other, "NAME"), 3);
+        EXPECT_EQ(FindLogColumn(*definition, "QTH"), 2);
+    }
+    SetShort(definition->FieldTable[1].FieldName, "NAME");
+    {
+        const TColumnTableHeld held;
+        EXPECT_EQ(FindLogColumn(*definition, "NAME"), 2);
+        EXPECT_EQ(FindLogColumn(*definition, "QTH"), 0);
+    }
 }
 
 } // namespace
