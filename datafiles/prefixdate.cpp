@@ -352,15 +352,6 @@ int ResolveWithSpan(const std::string& callText, int32_t dayNumber, int askKind,
 // distinct calls are kept from its transfer to its reconciliation; beyond, they are found again.
 constexpr size_t MaxKeptAnswers = size_t{1} << 20;
 
-size_t SlotHash(const char (&key)[16]) {
-    uint64_t a, b;
-    std::memcpy(&a, key, 8);
-    std::memcpy(&b, key + 8, 8);
-    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 31;
-    return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 17);
-}
-
 } // namespace
 
 int ResolveCallPrefix(const std::string& callText, int32_t dayNumber, int askKind, int& answered) {
@@ -385,7 +376,7 @@ void TPrefixAnswers::Grow() {
     const size_t mask = Slots.size() - 1;
     for (const TSlot& s : old) {
         if (s.Key[15] == 0) continue;
-        size_t i = SlotHash(s.Key) & mask;
+        size_t i = SixteenByteHash(s.Key) & mask;
         while (Slots[i].Key[15] != 0)
             i = (i + 1) & mask;
         Slots[i] = s;
@@ -405,7 +396,7 @@ TPrefixAnswers::TKnown& TPrefixAnswers::Known(const std::string& text) {
     key[15] = static_cast<char>(text.size() + 1);
     if ((Used + 1) * 4 > Slots.size() * 3) Grow();
     const size_t mask = Slots.size() - 1;
-    for (size_t i = SlotHash(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = SixteenByteHash(key) & mask;; i = (i + 1) & mask) {
         TSlot& s = Slots[i];
         if (s.Key[15] == 0) {
             std::memcpy(s.Key, key, sizeof key);

@@ -10,7 +10,9 @@
 // A number that does not fit turns every digit place into '*'.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The mask with its numeric field filled with the value.
@@ -50,3 +52,13 @@ std::string EnsureBackslash(const std::string& path);
 bool FindExtensionDot(const std::string& name, int& position);
 // Up to three characters after the extension dot, else empty.
 std::string ExtensionOf(const std::string& name);
+
+// The hash of a short text held zero-padded in sixteen bytes, for open-addressed tables of calls.
+inline size_t SixteenByteHash(const char (&key)[16]) {
+    uint64_t a, b;
+    std::memcpy(&a, key, 8);
+    std::memcpy(&b, key + 8, 8);
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 17);
+}

@@ -22,6 +22,7 @@
 #include "engine/opstring.h"
 #include "entry/calllist.h"
 #include "exchange/importdef.h"
+#include "exchange/keptcallrecords.h"
 #include "exchange/oldinstallcopy.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
@@ -34,7 +35,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -355,45 +359,46 @@ class TNewCallListRecords {
 public:
     // Puts the record kept for the call into the buffer.
     bool Load(const std::string& home) {
-        const auto it = Records.find(PadStr(home, 10));
-        if (it == Records.end()) return false;
+        std::string_view bytes;
+        if (!Records.Find(PadStr(home, 10), bytes)) return false;
         CallListFile->ClearRecord();
-        std::memcpy(CallListBuffer, it->second.data(), it->second.size());
+        std::memcpy(CallListBuffer, bytes.data(), bytes.size());
         return true;
     }
     void Keep(const std::string& home) {
-        Records[PadStr(home, 10)] = CallListBufferBytes();
+        const std::string bytes = CallListBufferBytes();
+        if (!Records.Put(PadStr(home, 10), bytes)) {
+            // Not to be kept: added now, as the pass's end adds the others.
+            CallListFile->SetVarRecLength(static_cast<uint16_t>(bytes.size()));
+            CallListFile->AddRecord();
+            DbShellStatus = 0;
+            return;
+        }
         // Bounds the memory of a longer run (about 200 bytes a call); the records added early are
         // found in the file.
-        if (Records.size() >= MaxKept) AddAll();
+        if (Records.Size() >= MaxKept) AddAll();
     }
 
     // keep: the records stay here as the file holds them (those not added are dropped), for the
     // second pass to find without a look-up in the file.
     void AddAll(bool keep = false) {
-        if (Records.empty() || CallListFile == nullptr) return;
-        std::vector<const std::pair<const std::string, std::string>*> order;
-        order.reserve(Records.size());
-        for (const auto& record : Records)
-            order.push_back(&record);
-        std::sort(order.begin(), order.end(),
-                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        if (Records.Empty() || CallListFile == nullptr) return;
         // Without index work also into a list that holds records (the transfer adds some, and a long
         // pass adds early) while the new ones are at least a quarter of them: one sorted build of the
         // whole index then costs less than their fourteen keys added one by one.
         const int32_t held = CallListFile->RecordCount();
         DbShellStatus = 0;
-        const bool keyless = held >= 0 && 4 * Records.size() >= static_cast<size_t>(held) &&
+        const bool keyless = held >= 0 && 4 * Records.Size() >= static_cast<size_t>(held) &&
                              CallListFile->BeginKeylessAdds(true);
         std::vector<std::string> refused;
-        for (const auto* record : order) {
+        Records.InKeyOrder([&](const std::string& key, std::string_view bytes) {
             CallListFile->ClearRecord();
-            std::memcpy(CallListBuffer, record->second.data(), record->second.size());
-            CallListFile->SetVarRecLength(static_cast<uint16_t>(record->second.size()));
+            std::memcpy(CallListBuffer, bytes.data(), bytes.size());
+            CallListFile->SetVarRecLength(static_cast<uint16_t>(bytes.size()));
             CallListFile->AddRecord();
-            if (DbShellStatus != 0 && keep) refused.push_back(record->first);
+            if (DbShellStatus != 0 && keep) refused.push_back(key);
             DbShellStatus = 0;
-        }
+        });
         bool whole = true;
         if (keyless) {
             CallListFile->EndKeylessAdds();
@@ -401,31 +406,32 @@ public:
         }
         DbShellStatus = 0;
         if (!keep || !whole) {
-            Records.clear();
+            Records.Clear();
             return;
         }
         for (const std::string& key : refused)
-            Records.erase(key);
+            Records.Erase(key);
     }
 
     // Hands the records over (the pass that kept them ends) and takes those of another.
-    std::unordered_map<std::string, std::string> TakeRecords() { return std::move(Records); }
-    void SetRecords(std::unordered_map<std::string, std::string> records) { Records = std::move(records); }
+    TKeptCallRecords TakeRecords() { return std::move(Records); }
+    void SetRecords(TKeptCallRecords records) { Records = std::move(records); }
     // The record of the call was written from the buffer (true), or its write failed and the file
     // is to be read for it again.
     void Rewritten(const std::string& home, bool written) {
-        const auto it = Records.find(PadStr(home, 10));
-        if (it == Records.end()) return;
+        const std::string key = PadStr(home, 10);
+        std::string_view bytes;
+        if (!Records.Find(key, bytes)) return;
         if (written)
-            it->second = CallListBufferBytes();
+            Records.Put(key, CallListBufferBytes());
         else
-            Records.erase(it);
+            Records.Erase(key);
     }
 
 private:
     // A file of a million distinct calls adds them in one go.
     static constexpr size_t MaxKept = size_t{1} << 20;
-    std::unordered_map<std::string, std::string> Records;
+    TKeptCallRecords Records;
 };
 
 // Finds or starts the call-list record of the home call in the buffer: Found, or Started for a new
@@ -587,7 +593,7 @@ bool ImportRunning = false;
 // The call-list records the first pass started, as it added them, for the second pass that follows
 // it on the same logbook: their calls are not looked up in the file again. Any other run drops them.
 struct TParkedCallList {
-    std::unordered_map<std::string, std::string> Records;
+    TKeptCallRecords Records;
     int32_t Logbook = 0;
 };
 TParkedCallList ParkedCallList;
