@@ -915,10 +915,8 @@ int BulkReindexPasses(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTabl
         // The keys of the next number are sorted beside the build of the current one's index.
         TKeySort sorts[2];
         std::thread helper;
-        bool helped = false;
         const auto waitHelper = [&] {
-            if (helped) helper.join();
-            helped = false;
+            if (helper.joinable()) helper.join();
         };
         sorts[0].Sort(arenas[first]);
         for (int i = first; i <= last; ++i) {
@@ -928,7 +926,6 @@ int BulkReindexPasses(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTabl
                 const TKeyArena& arena = arenas[i + 1];
                 try {
                     helper = std::thread([&following, &arena] { following.Sort(arena); });
-                    helped = true;
                 } catch (const std::system_error&) {
                     following.Sort(arena); // no thread to be had: in turn
                 }
