@@ -821,6 +821,10 @@ private:
                 return a.Len < b.Len;
             return a.Ref < b.Ref;
         };
+        // Keys gathered in slot order are often in index order already: the record numbers, and the
+        // blanks of a column that no record fills.
+        if (std::is_sorted(Items.begin(), Items.end(), less))
+            return;
         // Many keys: first into buckets by their first two bytes, so that the sort works within
         // small ranges.
         constexpr size_t Buckets = 1 << 16, BucketsFrom = 1 << 14;
