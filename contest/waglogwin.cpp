@@ -484,7 +484,8 @@ void TContestLogWAG::LayoutEntryLine() {
     lMode.SetBounds(224, Row4 + FieldOffset + 2, 50, 20);
     leband.SetBounds(280, Row4, 60, 17);
     lband.SetBounds(280, Row4 + FieldOffset + 2, 60, 20);
-    lenter.SetBounds(346, Row4 + FieldOffset + 4, 130, 16);
+    // From the band column to the number: "<ET> = speichern als" needs all of it.
+    lenter.SetBounds(342, Row4 + FieldOffset + 4, 136, 16);
     lNummer.SetBounds(480, Row4 + FieldOffset + 2, 60, 20);
     leNummer.SetBounds(480, Row4, 60, 17);
     lQSLs.SetBounds(346, Row4 - 2, 130, 17);

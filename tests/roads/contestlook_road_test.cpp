@@ -20,8 +20,8 @@ QRect InWindow(const TControl& control) {
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
-// The score captions are whole and not covered by the multiplier panel.
-void ExpectScoreCaptionsWhole(std::initializer_list<TLabel*> captions, const TPanel& multipliers) {
+// The captions are whole and not covered by the multiplier panel.
+void ExpectCaptionsWhole(std::initializer_list<TLabel*> captions, const TPanel& multipliers) {
     const QRect panel = InWindow(multipliers);
     for (TLabel* label : captions) {
         QWidget* shown = label->Handle();
@@ -47,7 +47,7 @@ protected:
 class TWagLookRoadTest : public TScreenLookRoadTest {};
 class TStdLookRoadTest : public TScreenLookRoadTest {};
 
-TEST_P(TWagLookRoadTest, BandTimeStandsApartAndTheBandScoreCaptionsAreWhole) {
+TEST_P(TWagLookRoadTest, BandTimeStandsApartAndTheScoreAndEnterCaptionsAreWhole) {
     SetScreenSize(GetParam(), GetParam() * 3 / 4);
     SeedContestLog('W', "WAG 2026", [](TContestHeaderRec& h) {
         h.EntrantKind = 'D';
@@ -65,9 +65,11 @@ TEST_P(TWagLookRoadTest, BandTimeStandsApartAndTheBandScoreCaptionsAreWhole) {
             EXPECT_FALSE(InWindow(*label).intersects(firstRow))
                 << label->Name() << " \"" << label->Caption() << "\" over the first multiplier row";
 
-        // Whole: wide enough for the text and not covered by the multiplier panel.
+        // Whole: wide enough for the text and not covered by the multiplier panel; the hint for
+        // Enter as well.
         EXPECT_EQ(w.lePunkte.Caption(), "Punkte 80 m");
-        ExpectScoreCaptionsWhole({&w.lePunkte, &w.lemulti, &w.leqso}, w.panelmulties);
+        ExpectCaptionsWhole({&w.lePunkte, &w.lemulti, &w.leqso, &w.lenter}, w.panelmulties);
+        EXPECT_EQ(w.lenter.Caption(), "<ET> = speichern als");
     });
 }
 
@@ -84,7 +86,7 @@ TEST_P(TStdLookRoadTest, TheBandScoreCaptionsAreWhole) {
     });
     InLoggingWindow("Deutschland - Contest des DTC", ContestLogStdWindow, [&](TContestLogStd& w) {
         EXPECT_EQ(w.lePunkte.Caption(), "Punkte 80 m");
-        ExpectScoreCaptionsWhole({&w.lePunkte, &w.lemulti, &w.leqso}, w.panelmulties);
+        ExpectCaptionsWhole({&w.lePunkte, &w.lemulti, &w.leqso}, w.panelmulties);
     });
 }
 
