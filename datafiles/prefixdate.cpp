@@ -390,10 +390,8 @@ TPrefixAnswers::TKnown& TPrefixAnswers::Known(const std::string& text) {
         Long.clear();
         MoreAnswers.clear();
     }
-    if (text.size() > 15) return Long[text];
-    char key[16] = {};
-    std::memcpy(key, text.data(), text.size());
-    key[15] = static_cast<char>(text.size() + 1);
+    char key[16];
+    if (!SixteenByteKey(text, key)) return Long[text];
     if ((Used + 1) * 4 > Slots.size() * 3) Grow();
     const size_t mask = Slots.size() - 1;
     for (size_t i = SixteenByteHash(key) & mask;; i = (i + 1) & mask) {

@@ -53,7 +53,17 @@ bool FindExtensionDot(const std::string& name, int& position);
 // Up to three characters after the extension dot, else empty.
 std::string ExtensionOf(const std::string& name);
 
-// The hash of a short text held zero-padded in sixteen bytes, for open-addressed tables of calls.
+// A text of up to 15 characters zero-padded in sixteen bytes, its length + 1 in the last: the slot key
+// of the open-addressed tables of calls, whose empty slots hold 0 there. False when the text is longer.
+inline bool SixteenByteKey(const std::string& text, char (&key)[16]) {
+    if (text.size() > 15) return false;
+    std::memset(key, 0, sizeof key);
+    std::memcpy(key, text.data(), text.size());
+    key[15] = static_cast<char>(text.size() + 1);
+    return true;
+}
+
+// The hash of a sixteen-byte key.
 inline size_t SixteenByteHash(const char (&key)[16]) {
     uint64_t a, b;
     std::memcpy(&a, key, 8);

@@ -86,13 +86,7 @@ private:
         uint32_t Block = 0, Offset = 0;
         uint16_t Length = Erased;
     };
-    static bool MakeKey(const std::string& key, char (&k)[16]) {
-        if (key.empty() || key.size() > 15) return false;
-        std::memset(k, 0, sizeof k);
-        std::memcpy(k, key.data(), key.size());
-        k[15] = static_cast<char>(key.size() + 1);
-        return true;
-    }
+    static bool MakeKey(const std::string& key, char (&k)[16]) { return !key.empty() && SixteenByteKey(key, k); }
     // The slot of the key, or the empty one where it belongs.
     size_t Index(const char (&k)[16]) const {
         const size_t mask = Slots.size() - 1;
