@@ -309,7 +309,7 @@ void ChooseCallParts(std::string& a, std::string& b, bool prefixMode) {
 void GetCallsignPart(const std::string& callsign, int selector, std::string& part) {
     CallsignSuffixFlag = 255;
     // Most calls are one plain part: nothing to split, nothing to choose.
-    if (callsign.size() <= 255 && std::all_of(callsign.begin(), callsign.end(), IsCallChar)) {
+    if (std::all_of(callsign.begin(), callsign.end(), IsCallChar)) {
         part = callsign;
         return;
     }
