@@ -51,6 +51,14 @@ namespace {
     std::exit(1);
 }
 
+// A goal is judged at the size it names: fixed costs make a smaller run's figure no measure of it.
+void PrintGoal(const char* goal, int32_t count, int32_t named, bool met) {
+    if (count != named)
+        std::printf("goal: %s: not judged at %d records\n", goal, count);
+    else
+        std::printf("goal: %s: %s\n", goal, met ? "met" : "not met");
+}
+
 void Tag(std::string& out, const char* name, const std::string& value) {
     out += '<';
     out += name;
@@ -360,8 +368,7 @@ double ImportThroughWindow(const std::string& dir, const std::string& path, int3
         }
         std::printf("  ADIF export (best of 3)    %8.3f s  %10.0f QSOs/s, %.1f MB\n", exported,
                     records / exported, static_cast<double>(SizeOf(run.FileName)) / 1e6);
-        std::printf("goal: export of 100000 QSOs within 1.5 s: %s\n",
-                    exported * 100000.0 / records <= 1.5 ? "met" : "not met");
+        PrintGoal("export of 100000 QSOs within 1.5 s", records, 100000, exported <= 1.5);
         CloseLogbookQsoFile();
     }
     ReconcileLogbookHook = nullptr;
@@ -444,9 +451,7 @@ int main(int argc, char** argv) {
     }
     const double whole = ImportThroughWindow(dir, realistic, qsos, true);
     PythonReference(dir, realistic);
-    const double scale = 100000.0 / qsos;
-    std::printf("goal: whole import of 100000 QSOs within 8 s: %s\n",
-                whole * scale <= 8.0 ? "met" : "not met");
+    PrintGoal("whole import of 100000 QSOs within 8 s", qsos, 100000, whole <= 8.0);
 
     if (tiny > 0) {
         const std::string small = DataDirectory + "tiny.adi";
@@ -457,8 +462,7 @@ int main(int argc, char** argv) {
         }
         const double wholeTiny = ImportThroughWindow(dir, small, tiny, false);
         PythonReference(dir, small);
-        std::printf("goal: whole import of a million tiny records within 60 s: %s\n",
-                    wholeTiny * 1000000.0 / tiny < 60.0 ? "met" : "not met");
+        PrintGoal("whole import of a million tiny records within 60 s", tiny, 1000000, wholeTiny < 60.0);
     }
     return 0;
 }
