@@ -102,7 +102,8 @@ QStringList RunFileDialog(const TFileDialogRequest& request, bool several) {
         if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
             dialog.selectNameFilter(filters[request.FilterIndex - 1]);
     }
-    if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(ToQt(request.DefaultExt));
+    if (const QString suffix = VclDefaultExtToQt(request.DefaultExt); !suffix.isEmpty())
+        dialog.setDefaultSuffix(suffix);
     if (!request.FileName.empty()) dialog.selectFile(ToQt(request.FileName));
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
@@ -124,6 +125,15 @@ bool TQtResponder::FileDialogFiles(const TFileDialogRequest& request, std::vecto
     for (const QString& name : chosen)
         fileNames.push_back(FromQt(name));
     return true;
+}
+
+QString VclDefaultExtToQt(std::string_view defaultExt) {
+    // Qt adds the text as it stands: "*.exp" made "name.*.exp".
+    const size_t from = defaultExt.find_first_not_of("*.");
+    if (from == std::string_view::npos) return {};
+    const std::string_view ext = defaultExt.substr(from);
+    if (ext.find_first_of("*?") != std::string_view::npos) return {};
+    return ToQt(ext);
 }
 
 QString VclFilterToQt(std::string_view filter) {

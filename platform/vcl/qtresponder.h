@@ -17,3 +17,7 @@ public:
 
 // A file filter of the Windows form "Text|*.a;*.b|All|*.*" in Qt's form "Text (*.a *.b);;All (*)".
 QString VclFilterToQt(std::string_view filter);
+
+// The suffix a save dialog adds to a name typed without one, from a default extension given as
+// "exp", ".exp" or the pattern "*.exp"; none for a pattern of every file.
+QString VclDefaultExtToQt(std::string_view defaultExt);

@@ -1,11 +1,17 @@
 // The ADIF export on the operator's road: a logbook without a chosen field list exported through the
 // export window writes every field once, the county with its state, ADIF band names and start times
-// with their seconds; the window's file choice lists lowercase .adi files.
+// with their seconds; the window's file choice lists lowercase .adi files; its settings, saved under
+// a name typed into the real file dialog, get their extension and come back.
 #include "datafiles/projectdefaults.h"
 #include "engine/opstring.h"
+#include "platform/vcl/qtresponder.h"
 #include "tests/roads/road_fixture.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <fnmatch.h>
 #include <fstream>
@@ -60,7 +66,82 @@ TAdifRecords ReadRecords(const std::string& text) {
     return out;
 }
 
+// Goes to the folder in the next real file dialog, types the name and clicks its Save or Open, as the
+// operator does. A dialog that does not open within two seconds, or anything modal still open after
+// the click, fails the test and is closed.
+void TypeIntoNextFileDialog(const std::string& folder, const std::string& name, int tries = 200) {
+    QTimer::singleShot(10, [folder, name, tries] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) continue;
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+            if (edit == nullptr || buttons == nullptr) {
+                ADD_FAILURE() << "no name field or buttons";
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(QString::fromStdString(folder));
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromStdString(name));
+            for (QAbstractButton* button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            // A dialog that refused the name, or a message after it, must not block the test.
+            QTimer::singleShot(1500, [] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    ADD_FAILURE() << "left open: " << modal->windowTitle().toStdString();
+                    modal->close();
+                }
+            });
+            return;
+        }
+        if (tries > 0) return TypeIntoNextFileDialog(folder, name, tries - 1);
+        ADD_FAILURE() << "no file dialog opened";
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+}
+
 } // namespace
+
+TEST_F(TRoadTest, ExportSettingsSavedUnderATypedNameGetTheirExtensionAndComeBack) {
+    const std::vector<TRoadQso> logged = {{"W8ABC", "01.02.2024", "12:34:56", "Bob"}};
+    Seed(logged);
+    StartProgram();
+    Click(Main->MenueLogOeffnen);
+    const std::string exportFile = Dir.Path() + "funklog.adi";
+    std::string loaded;
+    Responder.AnswerModal(mrCancel, [&] {
+        QWidget* window = ExportWindow();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QLineEdit* exportName = nullptr;
+        for (QLineEdit* edit : window->findChildren<QLineEdit*>())
+            if (edit->text() == QStringLiteral("bitte ausw\u00e4hlen")) exportName = edit;
+        ASSERT_NE(exportName, nullptr);
+        exportName->setText(QString::fromStdString(exportFile));
+        QAbstractButton* save = ButtonOf(window, "in Datei speichern ...");
+        QAbstractButton* load = ButtonOf(window, "aus Datei holen ...");
+        ASSERT_NE(save, nullptr);
+        ASSERT_NE(load, nullptr);
+        // The file dialogs are Qt's own, as in the program.
+        TQtResponder qt;
+        TResponder* scripted = InstallResponder(&qt);
+        TypeIntoNextFileDialog(Dir.Path(), "meine");
+        QTest::mouseClick(save, Qt::LeftButton);
+        exportName->setText(QString());
+        TypeIntoNextFileDialog(Dir.Path(), "meine.exp");
+        QTest::mouseClick(load, Qt::LeftButton);
+        InstallResponder(scripted);
+        loaded = exportName->text().toStdString();
+    });
+    Click(Main->btnLogbuchExport);
+    EXPECT_TRUE(std::ifstream(Dir.Path() + "meine.exp").good()) << "saved as meine.exp";
+    EXPECT_FALSE(std::ifstream(Dir.Path() + "meine.*.exp").good());
+    EXPECT_EQ(loaded, exportFile);
+    EXPECT_EQ(ReadBackLogbook(), logged);
+}
 
 TEST_F(TRoadTest, AdifExportThroughTheExportWindowWritesWhatTheLogbookHolds) {
     const std::vector<TRoadQso> logged = {{"W8ABC", "01.02.2024", "12:34:56", "Bob"},

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -132,6 +133,34 @@ TEST(FileFilter, WindowsFormToQt) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(VclFilterToQt(c.Vcl), QString::fromUtf8(c.Qt)) << c.Vcl;
+}
+
+TEST(FileFilter, DefaultExtensionBecomesTheSuffixAlone) {
+    struct {
+        const char* Vcl;
+        const char* Qt;
+    } cases[] = {{"exp", "exp"}, {".exp", "exp"}, {"*.exp", "exp"}, {"*.*", ""}, {"*", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VclDefaultExtToQt(c.Vcl), QString::fromUtf8(c.Qt)) << c.Vcl;
+}
+
+// The operator types a name without an extension into a save dialog whose default extension is
+// given as a pattern, and presses Enter.
+TEST_F(QtResponder, SaveDialogAddsTheDefaultExtensionOfAPattern) {
+    TTempDir dir;
+    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(dir.Path() + "meine"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Filter = "Exporteinstellungsdatei (*.exp)|*.exp";
+    request.DefaultExt = "*.exp";
+    std::string fileName;
+    ASSERT_TRUE(Responder().FileDialog(request, fileName));
+    EXPECT_EQ(fileName, dir.Path() + "meine.exp");
 }
 
 TEST_F(QtResponder, FileDialogReturnsTheChosenNameInWindows1252) {
