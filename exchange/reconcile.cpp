@@ -344,7 +344,8 @@ void CallListPass1(const TQsoValues& v, const std::string& home, const std::stri
     }
 }
 
-std::string CallListBufferBytes() {
+// The bytes of the record in the buffer, valid until the buffer changes.
+std::string_view CallListBufferBytes() {
     return {reinterpret_cast<const char*>(CallListBuffer),
             static_cast<size_t>(TaggedRecordLength(*CallListBuffer))};
 }
@@ -366,7 +367,7 @@ public:
         return true;
     }
     void Keep(const std::string& home) {
-        const std::string bytes = CallListBufferBytes();
+        const std::string_view bytes = CallListBufferBytes();
         if (!Records.Put(PadStr(home, 10), bytes)) {
             // Not to be kept: added now, as the pass's end adds the others.
             CallListFile->SetVarRecLength(static_cast<uint16_t>(bytes.size()));
@@ -457,7 +458,7 @@ void CallListOfQsoPass1(const TQsoValues& v, const std::string& home, const std:
                         TNewCallListRecords& started) {
     const TCallListStart start = FindOrStartCallListRecord(home, started);
     if (start == TCallListStart::None) return;
-    const std::string before = start == TCallListStart::Found ? CallListBufferBytes() : std::string();
+    const std::string before(start == TCallListStart::Found ? CallListBufferBytes() : std::string_view());
     CallListPass1(v, home, prefixPart);
     if (start == TCallListStart::Started)
         started.Keep(home);
