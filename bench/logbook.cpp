@@ -102,7 +102,12 @@ struct TFigures {
 
 struct TDurable {
     double Seconds = 0, SyncsPerAdd = 0, BytesPerAdd = 0, WriteOutsPerAdd = 0;
+    // Rewrites of a field and deletes, each on the disk before the next, of the first QSOs added.
+    double UpdateSeconds = 0, SyncsPerUpdate = 0, DeleteSeconds = 0, SyncsPerDelete = 0;
 };
+
+// Durable updates and deletes touch this many QSOs of the durable run.
+int32_t DurableChanges() { return std::min<int32_t>(500, DurableQsos); }
 
 // The columns every QSO of MakeQso may have, in the order of the prepared insert.
 const int InsertFields[] = {2, 1, 44, 16, 18, 30, 31, 19, 20, 3, 6, 4, 5, 7, 12};
@@ -363,6 +368,28 @@ TDurable DurableLogbook(const std::string& dir) {
     d.SyncsPerAdd = double(SyncCalls - syncs) / DurableQsos;
     d.BytesPerAdd = double(BytesWritten() - bytes) / DurableQsos;
     d.WriteOutsPerAdd = double(WriteOutCalls - writeOuts) / DurableQsos;
+    const int32_t changes = DurableChanges();
+    int64_t before = SyncCalls;
+    t = TBenchClock::now();
+    for (int32_t i = 0; i < changes; ++i) {
+        LogbookFile->ReadFind(1, LongToKey5(1 + i));
+        if (DbShellStatus != 0) Fail("durable update find");
+        SetQsoField(1, 19, 1, "Name " + std::to_string(i));
+        UpdateQso(1, 1);
+        if (DbShellStatus != 0) Fail("durable update");
+    }
+    d.UpdateSeconds = Seconds(t);
+    d.SyncsPerUpdate = double(SyncCalls - before) / changes;
+    before = SyncCalls;
+    t = TBenchClock::now();
+    for (int32_t i = 0; i < changes; ++i) {
+        LogbookFile->ReadFind(1, LongToKey5(1 + i));
+        if (DbShellStatus != 0) Fail("durable delete find");
+        DeleteQso(1, 1, false);
+        if (DbShellStatus != 0) Fail("durable delete");
+    }
+    d.DeleteSeconds = Seconds(t);
+    d.SyncsPerDelete = double(SyncCalls - before) / changes;
     StopLogbook();
     return d;
 }
@@ -381,6 +408,34 @@ TDurable DurableSqlite(const std::string& dir) {
     d.Seconds = Seconds(t);
     d.SyncsPerAdd = double(SyncCalls - syncs) / DurableQsos;
     d.BytesPerAdd = double(BytesWritten() - bytes) / DurableQsos;
+    const int32_t changes = DurableChanges();
+    sqlite3_stmt* up = nullptr;
+    sqlite3_stmt* del = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE qso SET f19 = ? WHERE nr = ?", -1, &up, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "DELETE FROM qso WHERE nr = ?", -1, &del, nullptr) != SQLITE_OK)
+        std::exit(1);
+    int64_t before = SyncCalls;
+    t = TBenchClock::now();
+    for (int32_t i = 0; i < changes; ++i) {
+        const std::string name = "Name " + std::to_string(i);
+        sqlite3_bind_text(up, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(up, 2, 1 + i);
+        if (sqlite3_step(up) != SQLITE_DONE) std::exit(1);
+        sqlite3_reset(up);
+    }
+    d.UpdateSeconds = Seconds(t);
+    d.SyncsPerUpdate = double(SyncCalls - before) / changes;
+    before = SyncCalls;
+    t = TBenchClock::now();
+    for (int32_t i = 0; i < changes; ++i) {
+        sqlite3_bind_int(del, 1, 1 + i);
+        if (sqlite3_step(del) != SQLITE_DONE) std::exit(1);
+        sqlite3_reset(del);
+    }
+    d.DeleteSeconds = Seconds(t);
+    d.SyncsPerDelete = double(SyncCalls - before) / changes;
+    sqlite3_finalize(up);
+    sqlite3_finalize(del);
     sqlite3_close(db);
     return d;
 }
@@ -421,6 +476,15 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12.0f %12.0f\n", "bytes written per add, dur.", oursDurable.BytesPerAdd,
                 theirsDurable.BytesPerAdd);
     std::printf("%-28s %12.2f\n", "write-outs per add, durable", oursDurable.WriteOutsPerAdd);
+    const int32_t changes = DurableChanges();
+    Line("durable update, per QSO", oursDurable.UpdateSeconds * 1000 / changes,
+         theirsDurable.UpdateSeconds * 1000 / changes, "ms");
+    std::printf("%-28s %12.2f %12.2f\n", "syncs per update, durable", oursDurable.SyncsPerUpdate,
+                theirsDurable.SyncsPerUpdate);
+    Line("durable delete, per QSO", oursDurable.DeleteSeconds * 1000 / changes,
+         theirsDurable.DeleteSeconds * 1000 / changes, "ms");
+    std::printf("%-28s %12.2f %12.2f\n", "syncs per delete, durable", oursDurable.SyncsPerDelete,
+                theirsDurable.SyncsPerDelete);
     std::printf("%-28s %12.2f %12.2f\n", "reads per lookup by call", ours.ReadsPerLookup,
                 theirs.ReadsPerLookup);
     std::printf("%-28s %12.0f %12.0f\n", "bytes read per lookup", ours.BytesPerLookup, theirs.BytesPerLookup);

@@ -224,7 +224,7 @@ TDbFile* TDbFile::Construct(const std::string& logicalName, const std::string& f
             f->FUserLength = f->FReadLength = f->FCopyLength = length;
             f->FKeyBuilder = std::move(keyBuilder);
             f->FRetryHandler = DbRetryCallback;
-            f->FAutoFlush = false;
+            f->FAutoFlush = f->FDurableWrites = false;
             f->FRetryCount = retryCount;
         }
     }
@@ -345,7 +345,9 @@ void TDbFile::DefineAutoNumber(uint16_t keyNr, void* field) {
 
 void TDbFile::SetAutoFlush(bool flag) {
     TDbMethodFrame frame(this, MidSetAutoFlush);
-    if (frame.Ok()) FAutoFlush = flag;
+    if (!frame.Ok()) return;
+    FAutoFlush = FDurableWrites = flag;
+    if (FFileBlock != nullptr) EngineSetDurableWrites(FFileBlock, flag);
 }
 
 bool TDbFile::GetAutoFlush() {

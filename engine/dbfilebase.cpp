@@ -414,6 +414,7 @@ int TDbFileBase::OpenStep() {
         return DbErrorClass();
     }
     FFileBlock = fb;
+    EngineSetDurableWrites(fb, FDurableWrites);
     return 0;
 }
 

@@ -173,6 +173,8 @@ protected:
     int32_t FirstLong(const uint8_t* buffer) const;
 
     TFileBlock* FFileBlock = nullptr;
+    // Each change is flushed at once (auto-flush): the engine writes it so that a power cut cannot tear it.
+    bool FDurableWrites = false;
     std::string FFileName;    // full path without extension
     std::string FLogicalName; // upper case
     bool FSaveMode = false;

@@ -54,6 +54,10 @@ bool EngineOpenFileBlock(TFileBlock*& fb, const std::string& name, bool readOnly
                          bool journaled, bool shared);
 bool EngineCloseFileBlock(TFileBlock*& fb);
 bool EngineFlushFileBlock(TFileBlock* fb);
+// Durable writes: each change is followed by a flush, and records are added, rewritten and deleted in
+// the order that lets a power cut leave every record either whole or as it was. Off for bulk work,
+// which rebuilds after a cut instead.
+bool EngineSetDurableWrites(TFileBlock* fb, bool durable);
 bool EngineEraseFileBlock(const std::string& name);
 
 // Layout of an open fileblock, for the object layer's comparison with its own definition.
@@ -145,6 +149,9 @@ struct TRebuildOptions {
     // A record whose automatic number collides with another's is given the next free number instead
     // of being left out of that key.
     std::vector<TAutoNumberKey> AutoNumbers;
+    // The restructure before this reindex left records out and named them in the log: the reindex
+    // keeps those lines at the log's start.
+    bool CarryLog = false;
 };
 
 // Without deleteDuplicates a record whose key would be a duplicate in a unique index stays in the

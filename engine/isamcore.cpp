@@ -388,7 +388,9 @@ bool MarkInUse(TFileBlock* fb) {
     if (fb->InUseWritten)
         return true;
     uint8_t one = 1;
-    if (!FileWriteAt(fb->Data, 20, 1, &one))
+    // Durable before the first change in place, and set until the close: whatever part of the later
+    // writes a power cut keeps, the next open finds the mark and rebuilds from the data file.
+    if (!FileWriteAt(fb->Data, 20, 1, &one) || !FileFlush(fb->Data))
         return false;
     fb->InUseWritten = true;
     // A copy of the index taken before this change no longer matches once the change is written.
@@ -584,6 +586,9 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly,
     fb->Data.Path = ForceExtension(dataName, dataExtension);
     if (!FileOpen(fb->Data, false, readOnly))
         return AbandonOpen(fb);
+    // A rewrite cut short is completed before anything reads the data file, the rebuild included.
+    if (hasJournal && !ReplayDataJournal(fb->Journal, fb->Data, readOnly))
+        return AbandonOpen(fb);
     FileUseReadCache(fb->Data);
     TDataHeader h;
     if (!FileReadAt(fb->Data, 0, sizeof h, &h))
@@ -695,15 +700,33 @@ bool CloseFileBlockInner(TFileBlock*& fb) {
     // file is closed as it is, its in-use mark on disk makes the next open rebuild it, and the close
     // reports the loss.
     if (!fb->ReadOnly && FileWriteAppends(fb->Data)) {
-        if (fb->KeyCount > 0) {
-            if (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb) || !WriteIndexStamp(fb))
+        if (fb->InUseWritten) {
+            // The clean header vouches for both files: the records (and the chains freed after them)
+            // are durable first, the index pages before the stamp that says they are current.
+            if (!fb->DeferredChains.empty() && (!FileFlush(fb->Data) || !ApplyDeferredFrees(fb)))
+                return false;
+            if (fb->KeyCount > 0 && (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb) ||
+                                     !FileFlush(fb->Index) || !WriteIndexStamp(fb) || !FileFlush(fb->Index)))
+                return false;
+            if (!FileFlush(fb->Data) || !WriteDataHeader(fb, 0) || !FileFlush(fb->Data))
+                return false;
+        } else {
+            if (fb->KeyCount > 0 &&
+                (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb) || !WriteIndexStamp(fb)))
+                return false;
+            if (!WriteDataHeader(fb, 0))
                 return false;
         }
-        if (!WriteDataHeader(fb, 0))
-            return false;
     }
     DiscardFileBlockPages(fb);
     bool ok = true;
+    if (fb->Journal.Handle >= 0) {
+        // The journal of in-place changes goes once it is empty; one a failure left full is replayed at
+        // the next open.
+        const bool empty = FileSize(fb->Journal) <= 1;
+        if (!FileClose(fb->Journal) || (empty && !FileDelete(fb->Journal)))
+            ok = false;
+    }
     if (fb->Index.Handle >= 0 && !FileClose(fb->Index))
         ok = false;
     if (fb->Data.Handle >= 0 && !FileClose(fb->Data))
@@ -731,38 +754,37 @@ bool EngineCloseFileBlock(TFileBlock*& fb) {
     return ok;
 }
 
-namespace {
-
-// The index is on the disk before the data header says that both files agree. An index that grew
-// since its last sync is synced in full (its length with it); otherwise its pages are written out and
-// waited for, and the data file's sync that follows flushes the disk's cache with them in it: one
-// sync per flush instead of two.
-bool WriteOutIndex(TFileBlock* fb) {
-    if (fb->Rows == fb->SyncedRows)
-        return FileWriteOut(fb->Index);
-    if (!FileFlush(fb->Index))
-        return false;
-    fb->SyncedRows = fb->Rows;
-    return true;
-}
-
-} // namespace
-
 bool EngineFlushFileBlock(TFileBlock* fb) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))
         return false;
     if (fb->ReadOnly)
         return true;
-    if (fb->InUseWritten) {
-        if (!FlushFileBlockPages(fb, false) || !WriteDirtyKeyHeaders(fb) || !WriteIndexStamp(fb))
-            return false;
-        if (fb->KeyCount > 0 && !WriteOutIndex(fb))
-            return false;
-    }
-    if (!WriteDataHeader(fb, 0) || !FileFlush(fb->Data))
+    // The index is not synced here: while the mark stays set a start after a cut rebuilds it, so a
+    // flush needs the data file's sync alone.
+    if (fb->InUseWritten && (!FlushFileBlockPages(fb, false) || !WriteDirtyKeyHeaders(fb)))
         return false;
-    fb->InUseWritten = false;
+    if (!WriteDataHeader(fb, fb->InUseWritten ? 1 : 0) || !FileFlush(fb->Data))
+        return false;
+    return ApplyDeferredFrees(fb);
+}
+
+bool EngineSetDurableWrites(TFileBlock* fb, bool durable) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, false, -1))
+        return false;
+    fb->Durable = durable;
+    return true;
+}
+
+bool ApplyDeferredFrees(TFileBlock* fb) {
+    std::vector<int32_t> chains;
+    chains.swap(fb->DeferredChains);
+    for (int32_t start : chains) {
+        // A chain that cannot be freed is only lost room: the next rebuild leaves it out.
+        if (!DeleteVarRecordInner(fb, start))
+            ResetDbStatus();
+    }
     return true;
 }
 
@@ -831,6 +853,127 @@ bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record) {
     return true;
 }
 
+namespace {
+
+constexpr uint8_t DataJournalMarker = 'D';
+constexpr uint16_t JournalDataKind = 3000;
+constexpr int64_t DiskPageBytes = 4096;
+
+#pragma pack(push, 1)
+struct TJournalDataImage {
+    uint16_t Kind;
+    uint16_t Length;
+    int64_t Position;
+};
+#pragma pack(pop)
+static_assert(sizeof(TJournalDataImage) == 12);
+
+bool CrossesPage(int64_t position, int32_t length) {
+    return position / DiskPageBytes != (position + length - 1) / DiskPageBytes;
+}
+
+// Emptied to its marker byte, a journal reads as finished.
+bool EmptyJournal(TEngineFile& journal) { return FileWriteAt(journal, 1, 0, nullptr) && FileFlush(journal); }
+
+} // namespace
+
+bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes) {
+    if (writes.size() == 1 && !CrossesPage(writes[0].Position, writes[0].Length))
+        return FileWriteAt(fb->Data, writes[0].Position, writes[0].Length, writes[0].Bytes);
+    std::vector<uint8_t> journal(1, DataJournalMarker);
+    for (const TInPlaceWrite& w : writes) {
+        const TJournalDataImage head{JournalDataKind, w.Length, w.Position};
+        const auto* h = reinterpret_cast<const uint8_t*>(&head);
+        journal.insert(journal.end(), h, h + sizeof head);
+        journal.insert(journal.end(), w.Bytes, w.Bytes + w.Length);
+    }
+    const auto* end = reinterpret_cast<const uint8_t*>(&JournalEndKind);
+    journal.insert(journal.end(), end, end + 2);
+    TEngineFile& j = fb->Journal;
+    if (j.Handle < 0 && !FileCreate(j))
+        return false;
+    if (!FileWriteAt(j, 0, static_cast<uint32_t>(journal.size()), journal.data()) || !FileFlush(j))
+        return false;
+    for (const TInPlaceWrite& w : writes)
+        if (!FileWriteAt(fb->Data, w.Position, w.Length, w.Bytes))
+            return false;
+    return FileFlush(fb->Data) && EmptyJournal(j);
+}
+
+bool ReplayDataJournal(TEngineFile& journal, TEngineFile& data, bool readOnly) {
+    uint8_t marker = 0;
+    if (!FileReadAt(journal, 0, 1, &marker)) {
+        // An empty journal.
+        if (DbError != EsShortRead)
+            return false;
+        ResetDbStatus();
+        return true;
+    }
+    if (marker != DataJournalMarker)
+        return true;
+    int64_t size = FileSize(journal);
+    if (size < 0)
+        return false;
+    if (size == 1)
+        return true;
+    if (readOnly)
+        return SetStatus(EsJournalReadOnly);
+    // Read whole before anything is written: a journal cut short was cut before the data file was
+    // touched, and is only emptied.
+    struct TImage {
+        int64_t Position;
+        std::vector<uint8_t> Bytes;
+    };
+    std::vector<TImage> images;
+    bool whole = false;
+    for (int64_t pos = 1; pos + 2 <= size;) {
+        uint16_t kind = 0;
+        if (!FileReadAt(journal, pos, 2, &kind))
+            break;
+        if (kind == JournalEndKind) {
+            whole = true;
+            break;
+        }
+        TJournalDataImage head{};
+        if (kind != JournalDataKind || !FileReadAt(journal, pos, sizeof head, &head) || head.Position <= 0 ||
+            pos + static_cast<int64_t>(sizeof head) + head.Length > size)
+            break;
+        TImage image{head.Position, std::vector<uint8_t>(head.Length)};
+        if (!FileReadAt(journal, pos + sizeof head, head.Length, image.Bytes.data()))
+            break;
+        pos += sizeof head + head.Length;
+        images.push_back(std::move(image));
+    }
+    ResetDbStatus();
+    if (whole) {
+        // The index knows nothing of the replayed bytes: the mark makes the open rebuild it, also
+        // when a cut comes before the journal is emptied.
+        const uint8_t inUse = 1;
+        for (const TImage& image : images)
+            if (!FileWriteAt(data, image.Position, static_cast<uint32_t>(image.Bytes.size()), image.Bytes.data()))
+                return false;
+        if (!FileWriteAt(data, 20, 1, &inUse) || !FileFlush(data))
+            return false;
+    }
+    return EmptyJournal(journal);
+}
+
+bool CommitRecordMark(TFileBlock* fb, int32_t ref) {
+    const int32_t live = 0;
+    return FileFlush(fb->Data) &&
+           FileWriteAt(fb->Data, static_cast<int64_t>(ref) * fb->Desc[0].SlotSize, 4, &live);
+}
+
+bool AddRecordCommitted(TFileBlock* fb, int32_t& ref, const void* record) {
+    if (!fb->Durable)
+        return AddRecordInner(fb, ref, record);
+    static std::vector<uint8_t> pending;
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    pending.assign(bytes, bytes + fb->Desc[0].SlotSize);
+    std::memcpy(pending.data(), &UncommittedMark, 4);
+    return AddRecordInner(fb, ref, pending.data()) && CommitRecordMark(fb, ref);
+}
+
 bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant) {
     // A reference below 1 comes from a damaged index or chain, not from the operating system.
     if (ref < 1)
@@ -852,7 +995,10 @@ bool PutRecordInner(TFileBlock* fb, int32_t ref, const void* record) {
     if (ref <= 0 || ref > fb->Desc[0].InUse)
         return SetStatus(EsRecordZero);
     int32_t length = fb->Desc[0].SlotSize;
-    return FileWriteAt(fb->Data, static_cast<int64_t>(ref) * length, length, record);
+    const int64_t position = static_cast<int64_t>(ref) * length;
+    if (fb->Durable)
+        return WriteInPlace(fb, {{position, static_cast<const uint8_t*>(record), static_cast<uint16_t>(length)}});
+    return FileWriteAt(fb->Data, position, length, record);
 }
 
 bool DeleteRecordInner(TFileBlock* fb, int32_t ref) {
@@ -867,7 +1013,7 @@ bool EngineAddRecord(TFileBlock* fb, int32_t& ref, const void* record) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, true, -1))
         return false;
-    return AddRecordInner(fb, ref, record);
+    return AddRecordCommitted(fb, ref, record);
 }
 
 bool EngineGetRecord(TFileBlock* fb, int32_t ref, void* record, bool /*lock*/) {

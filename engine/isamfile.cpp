@@ -538,14 +538,6 @@ bool FileFlush(TEngineFile& file) {
     return Failed(FnFlush, TOpKind::Handle);
 }
 
-bool FileWriteOut(TEngineFile& file) {
-    if (!WriteOwnCollected(file))
-        return false;
-    if (!OsWriteOutFile(file.Handle))
-        return Failed(FnFlush, TOpKind::Handle);
-    return true;
-}
-
 int64_t FileSize(TEngineFile& file) {
     if (!WriteOwnCollected(file))
         return -1;

@@ -130,9 +130,6 @@ bool FileDelete(TEngineFile& file);
 // Renames by name; refuses an existing target. On success the record names the new file.
 bool FileRename(TEngineFile& file, const std::string& newName);
 bool FileFlush(TEngineFile& file);
-// Writes the file's changed bytes out to the disk and waits for them, without a sync of its own
-// (OsWriteOutFile): the next FileFlush of a file on the same disk makes them durable.
-bool FileWriteOut(TEngineFile& file);
 int64_t FileSize(TEngineFile& file);
 int64_t FilePosition(TEngineFile& file);
 bool FileSeek(TEngineFile& file, int64_t position);

@@ -44,14 +44,18 @@ struct TFileBlock {
     int32_t RowWidth = 0;
     int32_t Rows = 0;
     std::vector<THeaderDesc> Desc; // 0..K
+    // The in-use mark is set and durable on disk: from the first change after the open until the close.
     bool InUseWritten = false;
     uint16_t Generation = 0; // of the consistency stamp (engine/isamformat.h)
     bool IndexIncomplete = false; // a reindex is building the keys: the stamp says so until it ends
     bool ReadOnly = false;
     bool Journaled = false;
-    // Rows of the index when it was last synced in full (-1: not since the open). While its length
-    // stays, a flush only writes its pages out (FileWriteOut) before the data file's sync.
-    int32_t SyncedRows = -1;
+    // Every change is made durable by the flush that follows it (the data-file object's auto-flush):
+    // records are written so that a power cut leaves each one whole or not there.
+    bool Durable = false;
+    // Continuation chains of rewritten or deleted records, freed once the change that let go of them
+    // is durable: freed earlier, a cut could leave neither the old nor the new version.
+    std::vector<int32_t> DeferredChains;
     // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
     // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).
     TPageBuffer* DirtyPages = nullptr;
@@ -93,6 +97,20 @@ bool MarkInUse(TFileBlock* fb);
 bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number, bool zeroFill = true);
 bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number);
 bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag);
+// Frees the deferred chains; called only after a sync of the data file.
+bool ApplyDeferredFrees(TFileBlock* fb);
+// A change of bytes already in the data file, for durable mode: one write that stays within a 4 KiB
+// page of the disk goes straight in (a power cut keeps it whole or not at all); anything else goes
+// through the journal (.DIA), durable before the data file is touched and emptied once it holds them.
+struct TInPlaceWrite {
+    int64_t Position;
+    const uint8_t* Bytes;
+    uint16_t Length;
+};
+bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes);
+// Puts the images of a journal of in-place changes back into the data file (and empties the journal);
+// true when there was none or it was applied. Called before anything reads the data file.
+bool ReplayDataJournal(TEngineFile& journal, TEngineFile& data, bool readOnly);
 bool HasDataStamp(int32_t slotLength);
 bool HasIndexStamp(const TFileBlock* fb);
 uint32_t IndexStampCheck(const TIndexStamp& st);
@@ -101,6 +119,11 @@ bool WriteIndexStamp(TFileBlock* fb);
 bool WriteKeyHeader(TFileBlock* fb, int keyNr);
 int64_t PagePosition(const TFileBlock* fb, int keyNr, int32_t page);
 bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record);
+// In durable mode a record is added with the mark -1, which no reader takes for a record, and made live
+// by the mark 0 only once all its bytes are durable: a cut leaves the whole record or a free-looking slot.
+bool AddRecordCommitted(TFileBlock* fb, int32_t& ref, const void* record);
+bool CommitRecordMark(TFileBlock* fb, int32_t ref);
+constexpr int32_t UncommittedMark = -1;
 bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant);
 bool PutRecordInner(TFileBlock* fb, int32_t ref, const void* record);
 bool DeleteRecordInner(TFileBlock* fb, int32_t ref);

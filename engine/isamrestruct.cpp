@@ -254,13 +254,16 @@ int ReadNextVar(TReadAhead& window, TEngineFile& file, int32_t s, int64_t slotsI
                 return ++cursor, -2;
             uint16_t count;
             std::memcpy(&count, section + s - 6, 2);
-            if (count > (first ? s - 6 : s - 7))
+            int32_t link;
+            std::memcpy(&link, section + s - 4, 4);
+            // Every section but the last is full and a continuation is never empty: a chain that breaks
+            // this is the torn part of an unfinished write, not a record.
+            const int32_t room = first ? s - 6 : s - 7;
+            if (count > room || (link != 0 && count != room) || (!first && count == 0))
                 return ++cursor, -2;
             if (total + count <= capacity)
                 std::memcpy(out + total, section + (first ? 0 : 1), count);
             total += count;
-            int32_t link;
-            std::memcpy(&link, section + s - 4, 4);
             first = false;
             if (link == 0)
                 break;
@@ -354,6 +357,84 @@ bool RestoreSaveCopy(const std::string& savePath, const std::string& dataPath) {
 
 std::string KeyText(int32_t value) { return std::to_string(value); }
 
+// The whole of a small file; false, with the status left alone, when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    TEngineFile f;
+    f.Path = path;
+    bool ok = FileOpen(f, false, true);
+    if (ok) {
+        const int64_t size = FileSize(f);
+        ok = size >= 0 && size < (int64_t{64} << 20);
+        if (ok) {
+            text.resize(static_cast<size_t>(size));
+            ok = size == 0 || FileReadAt(f, 0, static_cast<uint32_t>(size), text.data());
+        }
+        FileClose(f);
+    }
+    if (!ok)
+        text.clear();
+    RestoreDbStatus(saved);
+    return ok;
+}
+
+// The rebuild's log ("MSG"): started afresh at its first entry of a run, with what the run's restructure
+// wrote before (Carried) at its start.
+struct TReindexLog {
+    TEngineFile File;
+    bool Open = false;
+    std::string Carried;
+
+    bool Write(const std::string& text) {
+        if (!FileWriteNext(File, text.data(), static_cast<uint32_t>(text.size()))) {
+            int32_t io = DbError == EsShortWrite ? 101 : LastFileOsError;
+            return Status(EsLogWriteBase + io);
+        }
+        return true;
+    }
+    bool Entry(const std::string& path, const std::string& key, int keyNr, int32_t ref, bool deleted,
+               const uint8_t* record, int32_t length) {
+        if (!Start(path))
+            return false;
+        std::string line = "Key:<" + key + "> KeyNr: " + KeyText(keyNr) + " Ref: " + KeyText(ref) + " not added\r\n";
+        if (deleted) {
+            line += "Data record deleted - Dump follows\r\n";
+            line.append(reinterpret_cast<const char*>(record), length);
+            line += "\r\n\r\n";
+        }
+        return Write(line);
+    }
+    bool Start(const std::string& path) {
+        if (Open)
+            return true;
+        File.Path = path;
+        if (!FileCreate(File))
+            return Status(EsLogWriteBase + LastFileOsError);
+        Open = true;
+        return Carried.empty() || Write(Carried);
+    }
+    // A record with its mark 0 whose sections do not read back whole: left out of the rebuilt file,
+    // its readable bytes kept here.
+    bool Dropped(const std::string& path, int32_t slot, const uint8_t* bytes, int32_t length) {
+        if (!Start(path))
+            return false;
+        std::string line = "Ref: " + KeyText(slot) + " sections incomplete, not added - Dump follows\r\n";
+        line.append(reinterpret_cast<const char*>(bytes), length);
+        line += "\r\n\r\n";
+        return Write(line);
+    }
+    void Close() {
+        if (Open) {
+            TDbSavedStatus saved;
+            SaveDbStatus(saved);
+            FileClose(File);
+            RestoreDbStatus(saved);
+            Open = false;
+        }
+    }
+};
+
 } // namespace
 
 bool CopyRecordUnlessDeleted(const void* oldRecord, void* newRecord, uint16_t& length) {
@@ -365,8 +446,11 @@ bool CopyRecordUnlessDeleted(const void* oldRecord, void* newRecord, uint16_t& l
     return true;
 }
 
-bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t oldLength,
-                          const TRecordConverter& converter, int32_t growthAllowance, bool variable) {
+namespace {
+
+bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldLength,
+                        const TRecordConverter& converter, int32_t growthAllowance, bool variable, bool& logged) {
+    logged = false;
     if (!EngineEntryCheck(nullptr, false, false, -1))
         return false;
     std::string dataName, indexName;
@@ -419,10 +503,12 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
     TAppender appender;
     TMemBuf oldRec, newRec, section;
     int32_t read = 0, written = 0;
+    TReindexLog log;
 
     auto fail = [&]() {
         TDbSavedStatus saved;
         SaveDbStatus(saved);
+        log.Close();
         oldRec.Free();
         newRec.Free();
         if (save.Handle >= 0)
@@ -492,8 +578,16 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
                 break;
             if (res == -1)
                 return fail();
-            if (res == -2)
-                continue; // broken chain: the record is skipped
+            if (res == -2) {
+                // Broken chain: the record is left out, its main section kept in the log.
+                if (window.Read(save, static_cast<int64_t>(mainSlot) * oldLength, oldLength, section.P)) {
+                    if (!log.Dropped(ForceExtension(dataName, "MSG"), mainSlot, section.P, oldLength - 6))
+                        return fail();
+                    logged = true;
+                }
+                ResetDbStatus();
+                continue;
+            }
             if (res == 2) {
                 int64_t newNeed = growthAllowance < 0 ? std::max<int64_t>(-int64_t(growthAllowance), needed)
                                                       : needed + int64_t(growthAllowance);
@@ -520,6 +614,7 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
     }
     oldRec.Free();
     newRec.Free();
+    log.Close();
     if (!appender.Flush())
         return fail();
     if (!CloseFileBlockInner(target))
@@ -537,6 +632,14 @@ bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t ol
     FileDelete(save);
     ResetDbStatus();
     return true;
+}
+
+} // namespace
+
+bool RestructureFileBlock(const std::string& name, int32_t newLength, int32_t oldLength,
+                          const TRecordConverter& converter, int32_t growthAllowance, bool variable) {
+    bool logged = false;
+    return RestructureLogging(name, newLength, oldLength, converter, growthAllowance, variable, logged);
 }
 
 namespace {
@@ -642,46 +745,6 @@ bool CheckDataHeader(const std::string& dataPath, int32_t& slotLength) {
     slotLength = h.SlotLength;
     return true;
 }
-
-struct TReindexLog {
-    TEngineFile File;
-    bool Open = false;
-
-    bool Write(const std::string& text) {
-        if (!FileWriteNext(File, text.data(), static_cast<uint32_t>(text.size()))) {
-            int32_t io = DbError == EsShortWrite ? 101 : LastFileOsError;
-            return Status(EsLogWriteBase + io);
-        }
-        return true;
-    }
-    bool Entry(const std::string& path, const std::string& key, int keyNr, int32_t ref, bool deleted,
-               const uint8_t* record, int32_t length) {
-        if (!Open) {
-            File.Path = path;
-            if (!FileCreate(File)) {
-                int32_t io = LastFileOsError;
-                return Status(EsLogWriteBase + io);
-            }
-            Open = true;
-        }
-        std::string line = "Key:<" + key + "> KeyNr: " + KeyText(keyNr) + " Ref: " + KeyText(ref) + " not added\r\n";
-        if (deleted) {
-            line += "Data record deleted - Dump follows\r\n";
-            line.append(reinterpret_cast<const char*>(record), length);
-            line += "\r\n\r\n";
-        }
-        return Write(line);
-    }
-    void Close() {
-        if (Open) {
-            TDbSavedStatus saved;
-            SaveDbStatus(saved);
-            FileClose(File);
-            RestoreDbStatus(saved);
-            Open = false;
-        }
-    }
-};
 
 enum { BulkDone, BulkFallBack, BulkFailed };
 
@@ -1037,15 +1100,34 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         }
         if (!OpenFileBlockInner(fb, dataName + ";" + indexName, false, false))
             return false;
-        // Until the last key is built the index says it is incomplete, whatever stops the pass.
+        // Until the last key is built the index says it is incomplete, whatever stops the pass; the
+        // mark makes the close sync the index before the data header says it is current.
         fb->IndexIncomplete = true;
-        return true;
+        return MarkInUse(fb);
     };
+    // The placeholder of the fresh index takes the log's name: what the restructure logged is kept.
+    std::string carried;
+    if (options.CarryLog)
+        ReadWholeFile(ForceExtension(dataName, "MSG"), carried);
     if (!openFreshIndex())
         return false;
     const int bulk = BulkReindex(fb, keyCount, keyTable, keyBuilder, variable, options);
     if (bulk == BulkDone) {
         fb->IndexIncomplete = false;
+        if (!carried.empty()) {
+            TReindexLog log;
+            log.Carried = carried;
+            const bool ok = log.Start(ForceExtension(dataName, "MSG"));
+            log.Close();
+            if (!ok) {
+                TDbSavedStatus saved;
+                SaveDbStatus(saved);
+                CloseFileBlockInner(fb);
+                RestoreDbStatus(saved);
+                return false;
+            }
+            logWritten = true;
+        }
         return CloseFileBlockInner(fb);
     }
     {
@@ -1064,6 +1146,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         return false;
     TReadAhead window;
     TReindexLog log;
+    log.Carried = carried;
     TMemBuf rec, section;
     auto fail = [&]() {
         TDbSavedStatus saved;
@@ -1237,12 +1320,15 @@ bool ReorgVarFileBlock(const std::string& name, int32_t newSectionLength, int ke
                        const TEngineKeyDef* keyTable, int32_t oldSectionLength, int32_t growthAllowance,
                        const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter,
                        const TRebuildOptions& options) {
-    if (!RestructureFileBlock(name, newSectionLength, oldSectionLength, converter, growthAllowance, true))
+    bool logged = false;
+    if (!RestructureLogging(name, newSectionLength, oldSectionLength, converter, growthAllowance, true, logged))
         return false;
     if (keyCount <= 0)
         return true;
     bool logWritten = false;
-    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, true, options);
+    TRebuildOptions carry = options;
+    carry.CarryLog = logged;
+    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, true, carry);
 }
 
 bool EngineRepairSlotLength(const std::string& name, int32_t slotLength) {

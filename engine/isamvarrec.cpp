@@ -332,6 +332,8 @@ bool AppendVar(TFileBlock* fb, int32_t& ref, const uint8_t* record, int32_t leng
     uint8_t* main = bytes.data() + static_cast<size_t>(continuations) * s;
     const int32_t n = std::min(length, s - 6);
     std::memcpy(main, record, n);
+    if (fb->Durable)
+        std::memcpy(main, &UncommittedMark, 4);
     const uint16_t count = static_cast<uint16_t>(n);
     const int32_t link = continuations == 0 ? 0 : first + continuations - 1;
     std::memcpy(main + s - 6, &count, 2);
@@ -342,7 +344,7 @@ bool AppendVar(TFileBlock* fb, int32_t& ref, const uint8_t* record, int32_t leng
         return false; // the counters were not moved yet
     d.InUse = first + continuations;
     ref = d.InUse;
-    return true;
+    return !fb->Durable || CommitRecordMark(fb, ref);
 }
 
 bool GetVar(TFileBlock* fb, int32_t ref, void* record, uint16_t& length, bool tolerant) {
@@ -391,6 +393,19 @@ bool GetVar(TFileBlock* fb, int32_t ref, void* record, uint16_t& length, bool to
     length = static_cast<uint16_t>(delivered);
     if (markUnreadable)
         return SetStatus(EsRecordMarkUnreadable);
+    return true;
+}
+
+// The rewrite's main section, once its new chain is durable; the old chain is freed after the flush
+// that makes the main section durable. On a failure neither chain is freed: the old one may still be
+// the record's, and the new one may become it when the journal is replayed (the rebuild drops the other).
+bool PutMainDurably(TFileBlock* fb, int32_t ref, int32_t link, int32_t oldLink) {
+    const int32_t s = SlotLength(fb);
+    const int64_t position = static_cast<int64_t>(ref) * s;
+    if ((link != 0 && !FileFlush(fb->Data)) || !WriteInPlace(fb, {{position, SecBuf, static_cast<uint16_t>(s)}}))
+        return false;
+    if (oldLink != 0)
+        fb->DeferredChains.push_back(oldLink);
     return true;
 }
 
@@ -447,7 +462,7 @@ bool EngineAddVarRecord(TFileBlock* fb, int32_t& ref, const void* record, uint16
     if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
     BuildMain(fb, rec, length, link);
-    return AddRecordInner(fb, ref, SecBuf);
+    return AddRecordCommitted(fb, ref, SecBuf);
 }
 
 bool EngineGetVarRecord(TFileBlock* fb, int32_t ref, void* record, uint16_t& length) {
@@ -482,6 +497,8 @@ bool EnginePutVarRecord(TFileBlock* fb, int32_t ref, const void* record, uint16_
     if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
     BuildMain(fb, rec, length, link);
+    if (fb->Durable)
+        return PutMainDurably(fb, ref, link, oldLink);
     if (!PutRecordInner(fb, ref, SecBuf))
         return false;
     if (oldLink != 0 && !DeleteChain(fb, oldLink)) {
@@ -496,7 +513,20 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, true, -1))
         return false;
-    return DeleteChain(fb, ref);
+    if (!fb->Durable)
+        return DeleteChain(fb, ref);
+    // The main section's mark alone deletes the record, in one write; its continuations are freed once
+    // that is durable, so that a cut never leaves a record whose later sections are gone.
+    if (ref < 1 || ref > fb->Desc[0].InUse)
+        return SetStatus(EsRecordOutOfRange);
+    const int32_t s = SlotLength(fb);
+    int32_t link = 0;
+    if (!FileReadAt(fb->Data, static_cast<int64_t>(ref) * s + s - 4, 4, &link) || !MarkInUse(fb) ||
+        !FreeSlot(fb, 0, ref))
+        return false;
+    if (link != 0)
+        fb->DeferredChains.push_back(link);
+    return true;
 }
 
 bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const void* bytes, uint16_t length) {
@@ -542,6 +572,12 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
         n = link;
     }
     // Written only once the whole range was found in the record, so a refusal writes nothing.
+    if (fb->Durable) {
+        std::vector<TInPlaceWrite> images;
+        for (const TPiece& w : writes)
+            images.push_back({w.Position, from + w.From, static_cast<uint16_t>(w.Length)});
+        return WriteInPlace(fb, images);
+    }
     for (const TPiece& w : writes)
         if (!FileWriteAt(fb->Data, w.Position, static_cast<uint32_t>(w.Length), from + w.From))
             return false;

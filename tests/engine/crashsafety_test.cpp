@@ -173,7 +173,7 @@ protected:
     }
 
     void Restore(const std::map<std::string, std::vector<uint8_t>>& files) {
-        for (const char* ext : {"DAT", "IX", "SAV", "NEW", "MSG"})
+        for (const char* ext : {"DAT", "IX", "SAV", "NEW", "MSG", "DIA"})
             OsDeleteFile(Dir.File(std::string("VARFILE.") + ext));
         for (const auto& [name, bytes] : files)
             WriteFileBytes(Dir.File(name), bytes);
@@ -244,6 +244,115 @@ TEST_F(TCrashSafetyTest, UpdateKilledAtAnyWriteLeavesOldOrNewRecordWhole) {
                 ASSERT_LT(n, 400);
             }
         }
+    EXPECT_TRUE(Ends.empty());
+}
+
+// The in-use mark reaches the disk before anything else of the first change after an open, and stays
+// set until the close: whatever part of the later writes a power cut keeps, the next open rebuilds.
+TEST_F(TCrashSafetyTest, MarkIsDurableBeforeTheFirstChangeAndUntilTheClose) {
+    MakeFile();
+    std::vector<std::pair<TOsCall, std::string>> calls;
+    TDbFile* f = OpenVar(true);
+    OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+        if (call == TOsCall::Write || call == TOsCall::Flush)
+            calls.emplace_back(call, path.substr(path.size() - 3));
+        return 0;
+    });
+    Add(f, Sample(50, 300));
+    OsSetFaultHook(nullptr);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], std::make_pair(TOsCall::Write, std::string("DAT")));
+    EXPECT_EQ(calls[1], std::make_pair(TOsCall::Flush, std::string("DAT")));
+    EXPECT_EQ(ReadFileBytes(Dir.File("VARFILE.DAT"))[20], 1) << "set after the flush of the save";
+    Close(f);
+    EXPECT_EQ(ReadFileBytes(Dir.File("VARFILE.DAT"))[20], 0) << "cleared by the close";
+}
+
+// A rewrite whose main section crosses a 4 KiB page of the disk (one write could be torn there) goes
+// through the journal: cut after the journal was made durable, the next open completes it and
+// rebuilds; the record reads whole, the others as they were.
+TEST_F(TCrashSafetyTest, RewriteAcrossADiskPageIsCompletedFromTheJournal) {
+    std::map<std::string, TVarRec> expected;
+    TDbFile* f = OpenVar(true);
+    std::string crossing;
+    for (int i = 0; i < 400 && crossing.empty(); ++i) {
+        TVarRec r = Sample(i, 10 + i % 40);
+        Add(f, r);
+        expected[r.Call] = r;
+        const int64_t position = static_cast<int64_t>(f->CurrentRef()) * VarSection;
+        if (position / 4096 != (position + VarSection - 1) / 4096)
+            crossing = r.Call;
+    }
+    Close(f);
+    ASSERT_FALSE(crossing.empty());
+    const TVarRec changed{crossing, "Changed", std::string(200, 'n')};
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        TDbFile* w = OpenVar(true);
+        bool journalDurable = false;
+        OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+            const std::string ext = path.substr(path.size() - 3);
+            if (call == TOsCall::Flush && ext == "DIA")
+                journalDurable = true;
+            else if (journalDurable && call == TOsCall::Write && ext == "DAT")
+                raise(SIGKILL);
+            return 0;
+        });
+        Update(w, crossing, changed);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the rewrite went through the journal";
+    EXPECT_TRUE(OsFileExists(Dir.File("VARFILE.DIA")));
+
+    Rebuilds = 0;
+    f = OpenVar();
+    std::map<std::string, TVarRec> all = ReadAll(f);
+    EXPECT_EQ(Rebuilds, 1);
+    expected[crossing] = changed;
+    EXPECT_EQ(all, expected);
+    Close(f);
+    EXPECT_FALSE(OsFileExists(Dir.File("VARFILE.DIA")));
+    EXPECT_TRUE(Ends.empty());
+}
+
+// The rebuild never turns the torn part of an unfinished write into a record: a record whose sections
+// do not read back whole is left out and its main section kept in the log, the others are rebuilt.
+TEST_F(TCrashSafetyTest, RebuildLeavesOutARecordWhoseSectionsAreTorn) {
+    std::map<std::string, TVarRec> expected = MakeFile();
+    std::vector<uint8_t> dat = ReadFileBytes(Dir.File("VARFILE.DAT"));
+    int32_t torn = 0;
+    for (int32_t slot = 1; slot * VarSection < static_cast<int32_t>(dat.size()) && torn == 0; ++slot) {
+        int32_t mark, link;
+        std::memcpy(&mark, dat.data() + slot * VarSection, 4);
+        std::memcpy(&link, dat.data() + slot * VarSection + VarSection - 4, 4);
+        if (mark != 0 || link == 0)
+            continue;
+        int32_t next;
+        std::memcpy(&next, dat.data() + link * VarSection + VarSection - 4, 4);
+        if (next == 0)
+            continue;
+        // A middle section that a cut left half written: its count no longer fills it.
+        const uint16_t count = 3;
+        std::memcpy(dat.data() + link * VarSection + VarSection - 6, &count, 2);
+        torn = slot;
+    }
+    ASSERT_NE(torn, 0);
+    dat[20] = 1; // the mark of a file whose writer was cut
+    WriteFileBytes(Dir.File("VARFILE.DAT"), dat);
+
+    Rebuilds = 0;
+    TDbFile* f = OpenVar();
+    std::map<std::string, TVarRec> all = ReadAll(f);
+    EXPECT_EQ(Rebuilds, 1);
+    EXPECT_EQ(all.size(), expected.size() - 1);
+    for (const auto& [c, r] : all)
+        EXPECT_EQ(r, expected.at(c)) << "a record changed by the rebuild";
+    Close(f);
+    EXPECT_NE(ReadFileText(Dir.File("VARFILE.MSG")).find("Ref: " + std::to_string(torn) + " sections incomplete"),
+              std::string::npos);
     EXPECT_TRUE(Ends.empty());
 }
 

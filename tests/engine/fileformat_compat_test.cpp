@@ -136,12 +136,27 @@ TEST(FileFormatCompat, TheSameChangesWriteTheSameFiles) {
         ASSERT_TRUE(EngineOpenFileBlock(fb, base, false, false, false, false));
         ASSERT_TRUE(compat::Run(fb, st)) << DbError;
         ASSERT_TRUE(EngineCloseFileBlock(fb));
-        EXPECT_EQ(ReadBytes(base + ".DAT"), ReadBytes(FixtureBase() + ".DAT"));
+        // Byte for byte but the generation, which counts the sessions that changed the file (the
+        // flushes, in the untuned engine).
+        std::vector<uint8_t> dat = ReadBytes(base + ".DAT"), oldDat = ReadBytes(FixtureBase() + ".DAT");
+        ASSERT_GE(dat.size(), 23u);
+        ASSERT_EQ(dat.size(), oldDat.size());
+        uint16_t generation;
+        std::memcpy(&generation, dat.data() + DataStampOffset, 2);
+        std::copy(oldDat.begin() + DataStampOffset, oldDat.begin() + DataStampOffset + 2, dat.begin() + DataStampOffset);
+        EXPECT_EQ(dat, oldDat);
         EXPECT_EQ(DecodedPages(base + ".IX"), DecodedPages(FixtureBase() + ".IX"));
         // The stamp too: the untuned engine takes this index as written with its data file.
         std::vector<uint8_t> ix = ReadBytes(base + ".IX"), old = ReadBytes(FixtureBase() + ".IX");
         ASSERT_GE(ix.size(), 52u);
-        EXPECT_TRUE(std::equal(ix.begin() + 28, ix.begin() + 52, old.begin() + 28));
+        TIndexStamp stamp, oldStamp;
+        std::memcpy(&stamp, ix.data() + IndexStampOffset, sizeof stamp);
+        std::memcpy(&oldStamp, old.data() + IndexStampOffset, sizeof oldStamp);
+        EXPECT_EQ(stamp.Generation, generation);
+        EXPECT_EQ(stamp.Check, IndexStampCheck(stamp));
+        stamp.Generation = oldStamp.Generation;
+        stamp.Check = oldStamp.Check;
+        EXPECT_EQ(std::memcmp(&stamp, &oldStamp, sizeof stamp), 0);
     }
 }
 

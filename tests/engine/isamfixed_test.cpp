@@ -142,75 +142,71 @@ TEST_F(FileBlocks, AddDeleteReuseAndCounts) {
     EXPECT_EQ(ReadBytes(Base + ".DAT").size(), 4u * 21u);
 }
 
-TEST_F(FileBlocks, InUseByteFollowsChangesAndFlushes) {
+// The in-use mark is on the disk from the first change after an open until the close, flushes
+// included: a power cut while the file is open always has the next open rebuild it. An open without
+// changes leaves it clear.
+TEST_F(FileBlocks, InUseByteIsSetFromTheFirstChangeUntilTheClose) {
     CreateOpen();
     auto inUse = [&] { return ReadBytes(Base + ".DAT")[20]; };
     EXPECT_EQ(inUse(), 0);
     Add("a");
     EXPECT_EQ(inUse(), 1);
     ASSERT_TRUE(EngineFlushFileBlock(Fb));
-    EXPECT_EQ(inUse(), 0);
+    EXPECT_EQ(inUse(), 1);
     TRec21 r = Rec("b");
     ASSERT_TRUE(EnginePutRecord(Fb, 1, &r));
-    EXPECT_EQ(inUse(), 0);
     ASSERT_TRUE(EngineDeleteRecord(Fb, 1));
     EXPECT_EQ(inUse(), 1);
     Close();
     EXPECT_EQ(inUse(), 0);
+    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
+    ASSERT_TRUE(EngineFlushFileBlock(Fb));
+    EXPECT_EQ(inUse(), 0);
+    Close();
 }
 
-// A flush puts the index on the disk before the data header says that both files agree, so a
-// writer stopped in between leaves the in-use mark that has the next open rebuild the keys; a failure
-// there is reported and leaves that mark. Alike whether the index grew since its last sync or not.
-TEST_F(FileBlocks, FlushSyncsTheIndexBeforeTheDataHeaderIsMarkedClean) {
+// A flush syncs the data file alone, the mark staying set. The close puts the index on the disk, then
+// its stamp, and only then the data header that says both files agree; a failure on the way is
+// reported and leaves the mark, so the next open rebuilds.
+TEST_F(FileBlocks, CloseSyncsTheIndexAndItsStampBeforeTheDataHeaderIsMarkedClean) {
     TEngineKeyDef keys[1] = {{10, 0}};
-    CreateOpen(1, keys);
     auto inUse = [&] { return ReadBytes(Base + ".DAT")[20]; };
-    int32_t next = 0;
-    auto change = [&](int count) {
-        for (int i = 0; i < count; ++i, ++next) {
+    for (bool failIndex : {false, true}) {
+        SCOPED_TRACE(failIndex);
+        CreateOpen(1, keys);
+        for (int i = 0; i < 80; ++i) {
             int32_t ref = Add("x");
-            ASSERT_TRUE(EngineAddKey(Fb, 1, ref, "K" + std::to_string(1000 + next))) << DbError;
+            ASSERT_TRUE(EngineAddKey(Fb, 1, ref, "K" + std::to_string(1000 + i))) << DbError;
         }
-    };
-    struct TCase {
-        const char* What;
-        int Adds;
-        bool Fail;
-    };
-    const TCase cases[] = {
-        {"first flush after the open", 1, false},
-        {"index of the same length", 1, false},
-        {"index grown by a row", 80, false},
-        {"index sync fails, same length", 1, true},
-        {"index sync fails, grown", 80, true},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        change(c.Adds);
         const int32_t index = Fb->Index.Handle, data = Fb->Data.Handle;
         std::vector<std::pair<int32_t, int>> flushes; // handle, in-use byte on disk at that moment
+        bool fail = false;
         OsSetFaultHook([&](TOsCall call, int32_t h, const std::string&) -> uint32_t {
             if (call != TOsCall::Flush)
                 return 0;
             flushes.emplace_back(h, inUse());
-            return c.Fail && h == index ? 5u : 0u;
+            return fail && h == index ? 5u : 0u;
         });
-        const bool flushed = EngineFlushFileBlock(Fb);
+        ASSERT_TRUE(EngineFlushFileBlock(Fb));
+        EXPECT_EQ(flushes, (std::vector<std::pair<int32_t, int>>{{data, 1}}));
+        EXPECT_EQ(inUse(), 1);
+        flushes.clear();
+        fail = failIndex;
+        const bool closed = EngineCloseFileBlock(Fb);
         OsSetFaultHook(nullptr);
-        EXPECT_EQ(flushed, !c.Fail);
-        ASSERT_FALSE(flushes.empty());
-        EXPECT_EQ(flushes[0], std::make_pair(index, 1));
-        if (c.Fail) {
-            EXPECT_EQ(flushes.size(), 1u);
+        EXPECT_EQ(closed, !failIndex);
+        if (failIndex) {
+            EXPECT_EQ(flushes, (std::vector<std::pair<int32_t, int>>{{index, 1}}));
             EXPECT_EQ(inUse(), 1);
-            ASSERT_TRUE(EngineFlushFileBlock(Fb)) << DbError;
+            ASSERT_TRUE(EngineCloseFileBlock(Fb)) << DbError;
         } else {
-            EXPECT_EQ(flushes, (std::vector<std::pair<int32_t, int>>{{index, 1}, {data, 0}}));
+            EXPECT_EQ(flushes, (std::vector<std::pair<int32_t, int>>{{index, 1}, {index, 1}, {data, 1}, {data, 0}}));
         }
+        EXPECT_EQ(Fb, nullptr);
         EXPECT_EQ(inUse(), 0);
+        ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false)) << DbError;
+        Close();
     }
-    Close();
 }
 
 TEST_F(FileBlocks, UnclosedFileIsRefused) {

@@ -160,10 +160,9 @@ TEST_F(VarRecords, FailedSectionWritesLeaveRecordAndCountsAsTheyWere) {
         }
         const int32_t used = EngineUsedRecords(Fb), length = EngineFileLength(Fb);
         const std::vector<uint8_t> before = Raw();
-        // The in-use mark is written; the writes of sections and links after it fail.
-        int writes = 0;
-        OsSetFaultHook([&writes](TOsCall call, int32_t, const std::string&) -> uint32_t {
-            return call == TOsCall::Write && ++writes > 1 ? 112u : 0u;
+        // The in-use mark is set and durable since the first change; the writes of sections and links fail.
+        OsSetFaultHook([](TOsCall call, int32_t, const std::string&) -> uint32_t {
+            return call == TOsCall::Write ? 112u : 0u;
         });
         std::vector<uint8_t> big = Record(400);
         const auto size = static_cast<uint16_t>(big.size());
