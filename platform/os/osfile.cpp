@@ -15,6 +15,7 @@ namespace {
 
 uint32_t LastError = 0;
 TOsFaultHook FaultHook;
+TOsJournalHook JournalHook = nullptr;
 // Paths of the open handles, for the fault hook of handle calls.
 std::vector<std::string> HandlePaths;
 
@@ -34,6 +35,23 @@ bool Injected(TOsCall call, int32_t handle, const std::string& path) {
         return false;
     LastError = err;
     return true;
+}
+
+void Journal(TOsChange change, const std::string& path, int64_t offset = 0, const void* bytes = nullptr,
+             uint32_t count = 0, const std::string& target = std::string()) {
+    TOsJournalEntry entry;
+    entry.Change = change;
+    entry.Path = path;
+    entry.Target = target;
+    entry.Offset = offset;
+    entry.Bytes = bytes;
+    entry.Count = count;
+    JournalHook(entry);
+}
+
+const std::string& PathOf(int32_t handle) {
+    static const std::string none;
+    return handle >= 0 && static_cast<size_t>(handle) < HandlePaths.size() ? HandlePaths[handle] : none;
 }
 
 void Remember(int fd, const std::string& path) {
@@ -173,6 +191,8 @@ bool OsCreateFile(const std::string& path, int32_t& handle) {
     }
     Remember(fd, used);
     handle = fd;
+    if (JournalHook)
+        Journal(TOsChange::Create, used);
     return true;
 }
 
@@ -183,6 +203,8 @@ bool OsCloseFile(int32_t handle) {
         return Fail(OsErrInvalidHandle);
     if (close(handle) != 0)
         return FailErrno();
+    if (JournalHook)
+        Journal(TOsChange::Close, PathOf(handle));
     if (static_cast<size_t>(handle) < HandlePaths.size())
         HandlePaths[handle].clear();
     return true;
@@ -220,18 +242,24 @@ bool OsWriteAt(int32_t handle, int64_t pos, const void* buffer, uint32_t count, 
     if (pos < 0)
         return Fail(OsErrNegativeSeek);
     const auto* p = static_cast<const char*>(buffer);
+    bool ok = true;
     while (done < count) {
         ssize_t n = pwrite(handle, p + done, count - done, pos + done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return FailErrno();
+            ok = FailErrno();
+            break;
         }
-        if (n == 0)
-            return Fail(OsErrDiskFull);
+        if (n == 0) {
+            ok = Fail(OsErrDiskFull);
+            break;
+        }
         done += static_cast<uint32_t>(n);
     }
-    return true;
+    if (JournalHook && done > 0)
+        Journal(TOsChange::Write, PathOf(handle), pos, p, done);
+    return ok;
 }
 
 bool OsFileSize(int32_t handle, int64_t& size) {
@@ -250,6 +278,8 @@ bool OsFlushFile(int32_t handle) {
         return false;
     if (fdatasync(handle) != 0)
         return FailErrno();
+    if (JournalHook)
+        Journal(TOsChange::Flush, PathOf(handle));
     return true;
 }
 
@@ -258,13 +288,18 @@ bool OsWriteOutFile(int32_t handle) {
         return false;
 #ifdef SYNC_FILE_RANGE_WRITE
     const unsigned flags = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (sync_file_range(handle, 0, 0, flags) == 0)
+    if (sync_file_range(handle, 0, 0, flags) == 0) {
+        if (JournalHook)
+            Journal(TOsChange::WriteOut, PathOf(handle));
         return true;
+    }
     if (errno != ENOSYS && errno != EINVAL && errno != ESPIPE)
         return FailErrno();
 #endif
     if (fdatasync(handle) != 0)
         return FailErrno();
+    if (JournalHook)
+        Journal(TOsChange::Flush, PathOf(handle));
     return true;
 }
 
@@ -275,18 +310,26 @@ bool OsTruncateFile(int32_t handle, int64_t size) {
         return Fail(OsErrNegativeSeek);
     if (ftruncate(handle, size) != 0)
         return FailErrno();
+    if (JournalHook)
+        Journal(TOsChange::Truncate, PathOf(handle), size);
     return true;
 }
 
 bool OsDeleteFile(const std::string& path) {
     if (Injected(TOsCall::Delete, -1, path))
         return false;
-    if (unlink(path.c_str()) == 0)
+    if (unlink(path.c_str()) == 0) {
+        if (JournalHook)
+            Journal(TOsChange::Delete, path);
         return true;
+    }
     if (errno == ENOENT) {
         std::string resolved = OsResolveFileName(path);
-        if (resolved != path && unlink(resolved.c_str()) == 0)
+        if (resolved != path && unlink(resolved.c_str()) == 0) {
+            if (JournalHook)
+                Journal(TOsChange::Delete, resolved);
             return true;
+        }
         errno = ENOENT;
     }
     return FailErrno(path);
@@ -296,12 +339,17 @@ bool OsRenameFile(const std::string& from, const std::string& to) {
     if (Injected(TOsCall::Rename, -1, from))
         return false;
     std::string source = OsResolveFileName(from);
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        if (JournalHook)
+            Journal(TOsChange::Rename, source, 0, nullptr, 0, to);
         return true;
+    }
     if (errno == EINVAL || errno == ENOSYS) {
         // A file system without the no-replace flag: link refuses an existing target as well.
         if (link(source.c_str(), to.c_str()) == 0) {
             unlink(source.c_str());
+            if (JournalHook)
+                Journal(TOsChange::Rename, source, 0, nullptr, 0, to);
             return true;
         }
     }
@@ -368,6 +416,8 @@ bool OsCopyFile(const std::string& from, const std::string& to) {
         unlink(to.c_str());
         return Fail(err);
     }
+    if (JournalHook)
+        Journal(TOsChange::Copy, used, 0, nullptr, 0, to);
     return true;
 }
 
@@ -447,3 +497,5 @@ std::string OsResolveFileName(const std::string& path) {
 void OsSetFaultHook(TOsFaultHook hook) { FaultHook = std::move(hook); }
 
 bool OsFaultHookSet() { return static_cast<bool>(FaultHook); }
+
+void OsSetJournalHook(TOsJournalHook hook) { JournalHook = hook; }

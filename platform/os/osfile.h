@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Windows error numbers the callers test.
 constexpr uint32_t OsErrFileNotFound = 2;
@@ -78,3 +79,18 @@ void OsSetFaultHook(TOsFaultHook hook);
 // True while a fault hook is installed: callers that keep file bytes in memory read the file then, so
 // that every read reaches the hook.
 bool OsFaultHookSet();
+
+// Test seam: a journal of every change the process makes to files and of every sync, told after the
+// call has done its work (a write that stopped short tells the bytes it wrote). The crash simulator
+// rebuilds from it what a disk may hold after a power cut. Unset, it costs one test per call.
+enum class TOsChange { Create, Write, Truncate, Flush, WriteOut, Close, Delete, Rename, Copy };
+struct TOsJournalEntry {
+    TOsChange Change = TOsChange::Write;
+    std::string_view Path;   // the file, in the spelling used; for Rename and Copy the source
+    std::string_view Target; // Rename and Copy: the new name
+    int64_t Offset = 0;      // Write: the position; Truncate: the new length
+    const void* Bytes = nullptr;
+    uint32_t Count = 0; // Write: the bytes written
+};
+using TOsJournalHook = void (*)(const TOsJournalEntry& entry);
+void OsSetJournalHook(TOsJournalHook hook);

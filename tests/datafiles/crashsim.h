@@ -1,0 +1,93 @@
+// The crash simulator of the logbook. A writer saves QSOs into an own-format logbook of a few
+// hundred QSOs through the logbook access layer, as the QSO entry window saves them (auto-flush on:
+// adds, updates after finding the QSO by its number, deletes), while a TDiskJournal records every
+// write and sync of the store. For a cut after any step of that journal, the images the three disk
+// models of tests/support/crash_disk.h allow are written into a fresh data directory and opened as
+// the program opens them at start (project file, then the logbook, whose open rebuilds the files
+// when the engine finds them unclosed or not matching: status 10010). Each image must then hold
+// every QSO whose save had returned before the cut, field by field; the QSO under way at the cut
+// in its old or its new state (absent or whole for an add), never torn; no QSO nobody saved (no
+// number 0, no junk fields, no duplicate); every key walk visiting exactly the records; and one more
+// add must work and read back.
+//
+// The run is deterministic: the logbook, the writer and the images follow fixed seeds.
+#pragma once
+
+#include "tests/support/crash_disk.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A QSO's tagged entries in stored order: {field number, text}.
+using TQsoFields = std::vector<std::pair<uint8_t, std::string>>;
+using TQsoLog = std::map<int32_t, TQsoFields>;
+
+enum class TCrashWorkload { Adds, Updates, Deletes, Mixed };
+const char* CrashWorkloadName(TCrashWorkload workload);
+
+struct TCrashOp {
+    char Kind = 0; // 'a' add, 'u' update, 'd' delete
+    int32_t Number = 0;
+    TQsoFields Fields; // as saved (add, update)
+    size_t Begin = 0;  // journal steps before the save began
+    size_t End = 0;    // journal steps when the save had returned
+};
+
+struct TCrashRun {
+    TCrashWorkload Workload = TCrashWorkload::Mixed;
+    TDiskJournal Journal;
+    TQsoLog Before; // the logbook before the writer opened it
+    std::vector<TCrashOp> Ops;
+    size_t Opened = 0;     // journal steps when the logbook was open
+    size_t CloseBegin = 0; // journal steps before the writer closed it
+    std::string Problem;   // the writer itself failed: no images then
+};
+
+// Builds project 1 and its logbook of `qsos` QSOs in dir (with its trailing '/'), closes it, and
+// runs the writer's `ops` saves with the journal on, from the open to the close.
+void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t seed, int qsos, int ops,
+                    TCrashRun& run);
+
+struct TImageVerdict {
+    bool Rebuilt = false; // the open rebuilt the logbook's files
+    std::vector<std::string> Problems;
+    // Which known fault each problem looks like ("1 ...", "2 ...").
+    std::vector<std::string> Shapes;
+};
+
+// Opens the image (written into dir) as the program does at start and checks it against what the
+// run had acknowledged at the cut.
+TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size_t cut,
+                              const TDirImage& image);
+
+struct TCrashPlan {
+    TCrashWorkload Workload = TCrashWorkload::Mixed;
+    TDiskModel Model = TDiskModel::Ordered;
+    uint32_t Seed = 1;
+    int Qsos = 300;
+    int Ops = 24;
+    int Cuts = 40;    // random cuts; 0: every cut
+    int Variants = 3; // images per cut under (b) and (c)
+};
+
+struct TCrashTally {
+    int Images = 0;
+    int Failed = 0;
+    std::map<std::string, int> Shapes; // shape -> failed images showing it
+    std::vector<std::string> Reports;  // the first failures in full
+    std::vector<std::string> Lines;    // every failure in one line
+    std::string WriterProblem;
+    size_t Steps = 0;
+    std::map<std::string, int> StepKinds; // "fdatasync LB300001.DAT" -> count
+};
+
+// One writer run and the images of its cuts under the plan's model; failures go into the tally.
+// workDir and imageDir are two empty directories (with trailing '/').
+void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const TCrashPlan& plan,
+                  TCrashTally& tally, size_t maxReports = 12);
+
+// A summary of a tally, one line per shape.
+std::string CrashTallyText(const TCrashTally& tally);

@@ -1,0 +1,211 @@
+// Power cuts in the middle of the entry window's saves (the crash simulator of crashsim.h). CrashSim.*
+// runs the writer's four workloads (adds, updates, deletes, mixed) and checks the images of random
+// cuts under one disk model per test; CrashSimDisk.* checks the disk models themselves on small
+// journals written through the file primitives.
+//
+// A failure names the model, the workload, the cut, what was under way and which known fault it
+// looks like. QV_CRASHSIM_CUTS=0 checks every cut instead of the random ones (minutes); the larger
+// campaign is bench/crashsim.
+#include "tests/datafiles/crashsim.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// ---- the disk models ----
+
+class TJournalDir {
+public:
+    TJournalDir() { Journal.Start(Dir.Path()); }
+    ~TJournalDir() { Journal.Stop(); }
+
+    int32_t Create(const std::string& name) {
+        int32_t h = -1;
+        EXPECT_TRUE(OsCreateFile(Dir.File(name), h));
+        return h;
+    }
+    void Write(int32_t h, int64_t pos, const std::string& bytes) {
+        uint32_t done = 0;
+        EXPECT_TRUE(OsWriteAt(h, pos, bytes.data(), static_cast<uint32_t>(bytes.size()), done));
+    }
+
+    // Every image of every cut under the model, in as many variants.
+    std::vector<TDirImage> Images(TDiskModel model, size_t cut, int variants = 60) {
+        std::vector<TDirImage> images;
+        CrashImages(Journal, {cut}, model, variants, 5,
+                    [&](size_t, int, const TDirImage& image) { images.push_back(image); });
+        return images;
+    }
+
+    TTempDir Dir;
+    TDiskJournal Journal;
+};
+
+std::string Filled(size_t n, char c) {
+    return std::string(n, c);
+}
+
+TEST(CrashSimDisk, TheJournalReplaysToTheFilesOnDisk) {
+    TJournalDir d;
+    int32_t a = d.Create("A.DAT");
+    d.Write(a, 0, "header");
+    d.Write(a, 5000, "far");
+    EXPECT_TRUE(OsTruncateFile(a, 5001));
+    EXPECT_TRUE(OsFlushFile(a));
+    EXPECT_TRUE(OsCloseFile(a));
+    EXPECT_TRUE(OsCopyFile(d.Dir.File("A.DAT"), d.Dir.File("B.DAT")));
+    EXPECT_TRUE(OsRenameFile(d.Dir.File("B.DAT"), d.Dir.File("C.SAV")));
+    int32_t x = d.Create("X.IX");
+    d.Write(x, 3, "x");
+    EXPECT_TRUE(OsCloseFile(x));
+    EXPECT_TRUE(OsDeleteFile(d.Dir.File("X.IX")));
+    d.Journal.Stop();
+    const std::vector<TDirImage> end = d.Images(TDiskModel::Ordered, d.Journal.Size(), 1);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0], ReadDirImage(d.Dir.Path()));
+    EXPECT_EQ(end[0].count("X.IX"), 0u);
+    EXPECT_EQ(end[0].at("C.SAV").size(), 5001u);
+}
+
+// Two writes into one page after the sync: the second never survives without the first, and every
+// other combination turns up.
+TEST(CrashSimDisk, LossIsPageConsistent) {
+    for (TDiskModel model : {TDiskModel::StrictPosix, TDiskModel::OneCache}) {
+        TJournalDir d;
+        int32_t a = d.Create("A.DAT");
+        d.Write(a, 0, Filled(8192, '0'));
+        EXPECT_TRUE(OsFlushFile(a));
+        d.Write(a, 100, "1");
+        d.Write(a, 200, "2");
+        d.Write(a, 4196, "3"); // the next page
+        std::set<std::string> seen;
+        for (const TDirImage& image : d.Images(model, d.Journal.Size())) {
+            const std::string& bytes = image.at("A.DAT");
+            ASSERT_EQ(bytes.size(), 8192u);
+            const std::string state{bytes[100], bytes[200], bytes[4196]};
+            EXPECT_FALSE(state[0] == '0' && state[1] == '2') << DiskModelName(model);
+            seen.insert(state);
+        }
+        EXPECT_EQ(seen, (std::set<std::string>{"000", "003", "100", "103", "120", "123"}))
+            << DiskModelName(model);
+    }
+}
+
+// The cases where the models part: what one file's sync promises for another, sync_file_range, and
+// the length a write gave.
+TEST(CrashSimDisk, WhatASyncMakesDurable) {
+    struct TCase {
+        const char* What;
+        TDiskModel Model;
+        bool BothDurable; // A's and B's bytes in every image
+    };
+    const TCase cases[] = {
+        {"ordered", TDiskModel::Ordered, true},
+        {"a sync of B promises nothing for A", TDiskModel::StrictPosix, false},
+        {"a sync of B flushes the one cache", TDiskModel::OneCache, true},
+    };
+    for (const TCase& c : cases) {
+        TJournalDir d;
+        int32_t a = d.Create("A.DAT");
+        int32_t b = d.Create("B.IX");
+        EXPECT_TRUE(OsFlushFile(a));
+        d.Write(a, 0, "aaaa");
+        EXPECT_TRUE(OsWriteOutFile(a));
+        d.Write(b, 0, "bbbb");
+        EXPECT_TRUE(OsFlushFile(b));
+        bool always = true;
+        for (const TDirImage& image : d.Images(c.Model, d.Journal.Size())) {
+            EXPECT_EQ(image.at("B.IX"), "bbbb") << c.What;
+            always = always && image.at("A.DAT") == "aaaa";
+            // A write is whole or absent per page, and the length it gave may be lost.
+            const std::string& bytes = image.at("A.DAT");
+            EXPECT_TRUE(bytes.empty() || bytes == "aaaa" || bytes == std::string(4, '\0')) << c.What;
+        }
+        EXPECT_EQ(always, c.BothDurable) << c.What;
+    }
+}
+
+// ---- the logbook ----
+
+// A directory in memory where there is one: the simulator's thousands of syncs need no disk.
+class TSimDir {
+public:
+    TSimDir() {
+        std::error_code ec;
+        std::string base = std::filesystem::is_directory("/dev/shm", ec)
+                               ? "/dev/shm"
+                               : std::filesystem::temp_directory_path().string();
+        std::string pattern = base + "/qvcrash.XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        Dir = pattern + "/";
+    }
+    ~TSimDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+    TSimDir(const TSimDir&) = delete;
+    TSimDir& operator=(const TSimDir&) = delete;
+    const std::string& Path() const { return Dir; }
+
+private:
+    std::string Dir;
+};
+
+int Cuts(int fallback) {
+    const char* env = std::getenv("QV_CRASHSIM_CUTS");
+    return env != nullptr ? std::atoi(env) : fallback;
+}
+
+// The four workloads under one model; every failing image fails the test with its report.
+void RunModel(TDiskModel model, int cuts, int variants) {
+    TCrashTally all;
+    const TCrashWorkload workloads[] = {TCrashWorkload::Adds, TCrashWorkload::Updates,
+                                        TCrashWorkload::Deletes, TCrashWorkload::Mixed};
+    uint32_t seed = 8500;
+    for (TCrashWorkload workload : workloads) {
+        TSimDir work, images;
+        TCrashPlan plan;
+        plan.Workload = workload;
+        plan.Model = model;
+        plan.Seed = ++seed;
+        plan.Qsos = 300;
+        plan.Ops = 16;
+        plan.Cuts = Cuts(cuts);
+        plan.Variants = variants;
+        TCrashTally tally;
+        RunCrashPlan(work.Path(), images.Path(), plan, tally, 4);
+        ASSERT_TRUE(tally.WriterProblem.empty())
+            << CrashWorkloadName(workload) << ": " << tally.WriterProblem;
+        all.Images += tally.Images;
+        all.Failed += tally.Failed;
+        for (const auto& [shape, count] : tally.Shapes)
+            all.Shapes[shape] += count;
+        for (const std::string& report : tally.Reports)
+            ADD_FAILURE() << report;
+        for (const std::string& line : tally.Lines)
+            std::printf("  %s\n", line.c_str());
+        std::printf("%s, %s: %zu journal steps, %s\n", DiskModelName(model), CrashWorkloadName(workload),
+                    tally.Steps, CrashTallyText(tally).c_str());
+    }
+    EXPECT_EQ(all.Failed, 0) << DiskModelName(model) << ": " << CrashTallyText(all);
+}
+
+TEST(CrashSim, OrderedDisk) {
+    RunModel(TDiskModel::Ordered, 40, 1);
+}
+
+TEST(CrashSim, StrictPosixDisk) {
+    RunModel(TDiskModel::StrictPosix, 20, 3);
+}
+
+TEST(CrashSim, OneCacheDisk) {
+    RunModel(TDiskModel::OneCache, 20, 3);
+}
+
+} // namespace
