@@ -5,8 +5,8 @@
 // figures and their ratio (SQLite / ours; above 1 means we are faster or smaller), the syncs and bytes
 // written per added QSO, and the peak memory. Besides the batched run (SQLite in one transaction,
 // our logbook as the list windows write it) both add QSOs durably, as the entry window does: ours
-// with the logbook flushed after every QSO, SQLite with one transaction per QSO; besides the syncs
-// the index's write-outs without a sync of their own are counted.
+// with the logbook flushed after every QSO, SQLite with one transaction per QSO; then both rewrite a
+// field of some of those QSOs and delete them, each change durable before the next.
 //
 //   logbook [directory] [qsos] [durable qsos] [lookups by call]
 #include "core/fatal.h"
@@ -27,7 +27,6 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,15 +36,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-// The write-outs of a file without a sync (sync_file_range), counted like the syncs: a flush of our
-// logbook writes its index out that way and syncs the data file only.
-inline int64_t WriteOutCalls = 0;
-
-extern "C" int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
-    ++WriteOutCalls;
-    return static_cast<int>(syscall(SYS_sync_file_range, fd, offset, count, flags));
-}
 
 namespace {
 
@@ -101,7 +91,7 @@ struct TFigures {
 };
 
 struct TDurable {
-    double Seconds = 0, SyncsPerAdd = 0, BytesPerAdd = 0, WriteOutsPerAdd = 0;
+    double Seconds = 0, SyncsPerAdd = 0, BytesPerAdd = 0;
     // Rewrites of a field and deletes, each on the disk before the next, of the first QSOs added.
     double UpdateSeconds = 0, SyncsPerUpdate = 0, DeleteSeconds = 0, SyncsPerDelete = 0;
 };
@@ -360,14 +350,13 @@ TDurable DurableLogbook(const std::string& dir) {
     StartLogbook(dir);
     LogbookFile->SetAutoFlush(true);
     std::mt19937 rng(11);
-    const int64_t syncs = SyncCalls, bytes = BytesWritten(), writeOuts = WriteOutCalls;
+    const int64_t syncs = SyncCalls, bytes = BytesWritten();
     auto t = TBenchClock::now();
     for (int32_t i = 0; i < DurableQsos; ++i)
         AddBenchQso(i, rng);
     d.Seconds = Seconds(t);
     d.SyncsPerAdd = double(SyncCalls - syncs) / DurableQsos;
     d.BytesPerAdd = double(BytesWritten() - bytes) / DurableQsos;
-    d.WriteOutsPerAdd = double(WriteOutCalls - writeOuts) / DurableQsos;
     const int32_t changes = DurableChanges();
     int64_t before = SyncCalls;
     t = TBenchClock::now();
@@ -475,7 +464,6 @@ int main(int argc, char** argv) {
                 theirsDurable.SyncsPerAdd);
     std::printf("%-28s %12.0f %12.0f\n", "bytes written per add, dur.", oursDurable.BytesPerAdd,
                 theirsDurable.BytesPerAdd);
-    std::printf("%-28s %12.2f\n", "write-outs per add, durable", oursDurable.WriteOutsPerAdd);
     const int32_t changes = DurableChanges();
     Line("durable update, per QSO", oursDurable.UpdateSeconds * 1000 / changes,
          theirsDurable.UpdateSeconds * 1000 / changes, "ms");

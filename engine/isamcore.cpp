@@ -855,18 +855,8 @@ bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record) {
 
 namespace {
 
-constexpr uint8_t DataJournalMarker = 'D';
-constexpr uint16_t JournalDataKind = 3000;
+// The unit a power cut writes whole or not at all.
 constexpr int64_t DiskPageBytes = 4096;
-
-#pragma pack(push, 1)
-struct TJournalDataImage {
-    uint16_t Kind;
-    uint16_t Length;
-    int64_t Position;
-};
-#pragma pack(pop)
-static_assert(sizeof(TJournalDataImage) == 12);
 
 bool CrossesPage(int64_t position, int32_t length) {
     return position / DiskPageBytes != (position + length - 1) / DiskPageBytes;

@@ -12,7 +12,8 @@
 //   8      4     slots in use: highest slot number ever allocated
 //   12     4     slot length L
 //   16     4     number of keys K (0..110; readers use the low byte)
-//   20     1     in-use flag: 1 from the first change after an open or flush until the next flush/close
+//   20     1     in-use flag: 1 from the first change after an open until the close (durable before
+//                 that change is written, so that any open after a cut rebuilds)
 //
 //   Fixed record slot: LongInt delete mark (0 in use; in a deleted slot the next free slot, -1 at the
 //   end of the chain; never 0), then the caller's L - 4 bytes.
@@ -48,14 +49,19 @@
 // crash would otherwise go unnoticed):
 //   .IX, row 0 at offset 28 (inside key 1's area, when its page size leaves room): TIndexStamp.
 //   .DAT, slot 0 at offset 21 (when L >= 23): word generation, the same as in the index stamp.
-// Both are written at every flush and close that follows a change; a file without them is rebuilt
-// once.
+// Both are written at the close that follows a change (the index synced before its stamp, the stamp
+// before the data header); a file without them is rebuilt once.
 //
 // Journal (.DIA): byte 0 a marker; length 1 is a finished journal. Then records starting with a word
 // kind: 1000 header image (36 bytes: kind, key number (0 = data header), 28-byte header image,
 // LongInt link taken from the free chain or -2); 1..62 page image (kind = item count, key number,
 // page bytes from offset 4 up to the end of the last item, LongInt page number, LongInt leftmost
 // child); 2000 end of the journal.
+// The engine's own journal of in-place changes of durable files has the marker 'D' and records of kind
+// 3000 (word kind, word length n, int64 position in the data file, n bytes), then 2000. It is written
+// and synced before the data file is touched and emptied to its marker (and synced) once the data file
+// holds the bytes; an open replays a whole one, marks the data file in use (so that it is rebuilt) and
+// empties it.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +111,13 @@ struct TIndexStamp {
     uint32_t Check;        // sum over the bytes before it, so stray bytes are not taken for a stamp
 };
 static_assert(sizeof(TIndexStamp) == 24);
+
+struct TJournalDataImage {
+    uint16_t Kind; // JournalDataKind
+    uint16_t Length;
+    int64_t Position;
+};
+static_assert(sizeof(TJournalDataImage) == 12);
 #pragma pack(pop)
 
 constexpr int32_t IndexStampOffset = 28;
@@ -123,6 +136,8 @@ constexpr int32_t MaxFixedRecordLength = 65535;
 constexpr int32_t MaxVarRecordLength = 65520;
 constexpr uint16_t JournalHeaderKind = 1000;
 constexpr uint16_t JournalEndKind = 2000;
+constexpr uint16_t JournalDataKind = 3000;
+constexpr uint8_t DataJournalMarker = 'D';
 constexpr int IndexItemOverhead = 9;
 constexpr int IndexPageOverhead = 6;
 
