@@ -201,6 +201,12 @@ TContestCopyResult CopyContestLogToLogbook(const TContestHeaderRec& header, Cont
             ++result.QsyMarkers;
             continue;
         }
+        // A QSO without a date would stand in the logbook at no day, exported without one: it is
+        // left in the contest log, to be dated there, and reported.
+        if (qso.QsoDate <= 0) {
+            ++result.Undated;
+            continue;
+        }
         FillLogbookQsoFromContest(qso, header, code, firstThreeRst, listener, vhfFrequency);
         if (AlreadyInLogbook()) {
             ++result.Skipped;
@@ -243,6 +249,10 @@ std::string ContestCopyMessage(const TContestCopyResult& result) {
         text += "\n" + FormatLongPicture("######", result.Skipped) +
                 LangStr(" QSOs standen schon im Logbuch und wurden nicht noch einmal kopiert.",
                         " QSOs were already in the logbook and were not copied again.");
+    if (result.Undated > 0)
+        text += "\n" + FormatLongPicture("######", result.Undated) +
+                LangStr(" QSOs ohne Datum wurden nicht kopiert; bitte im Contest-Log das Datum eintragen.",
+                        " QSOs without a date were not copied; please enter their date in the contest log.");
     if (!result.Failed.empty())
         text += "\n" + LangStr("Das QSO " + result.Failed +
                                    " konnte nicht gespeichert werden; das Kopieren wurde dort beendet.",

@@ -1,8 +1,9 @@
 // Copying a contest log into the current logbook of the main program ("in Haupt-Log kopieren"), so
 // that contest QSOs count in the station's statistics and awards.
 //
-// Every QSO of the contest log becomes a new QSO of the current logbook (slot 1, logbook file). The
-// contest log itself is never changed. The copy never doubles a QSO: one whose call, date and start
+// Every QSO of the contest log becomes a new QSO of the current logbook (slot 1, logbook file), but
+// one without a date, which is counted and named in the message instead. The contest log itself is
+// never changed. The copy never doubles a QSO: one whose call, date and start
 // second already stand in the logbook (by the logbook's own call key) is passed over, so a copy that
 // stopped half way, or one made twice, can simply be run again. It stops at the first QSO the logbook
 // refuses; the QSOs added before it are complete and counted in the statistics.
@@ -22,6 +23,7 @@ struct TContestCopyResult {
     int32_t Copied = 0;     // QSOs added to the logbook
     int32_t Skipped = 0;    // already in the logbook
     int32_t QsyMarkers = 0; // band-change entries, which are no QSOs
+    int32_t Undated = 0;    // QSOs without a date, which the logbook does not take
     // The QSO the logbook refused ("call date time"); the copy stopped there. Empty when none.
     std::string Failed;
     // Fewer records were read than the contest log holds: its file could not be read to the end.

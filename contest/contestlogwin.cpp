@@ -262,8 +262,11 @@ TContestLogStd::TContestLogStd(TForm* owner, int32_t logNumber, const TContestDe
         return 0;
     };
     Brow.OnBrowColWidths = [this](int column) { return BrowBrowColWidths(column); };
+    // Enter on a row changes its QSO, as the change button "[ET]" promises; the list taking the focus
+    // is list mode.
     Brow.OnBrowDoppelKlick = [this] { ChangeLoggedQso(Brow); };
-    Brow.OnBrowEnter = [this] { BrowEnter(); };
+    Brow.OnBrowEnter = [this] { ChangeLoggedQso(Brow); };
+    Brow.Grid.OnEnter = [this](TObject*) { BrowEnter(); };
     Brow.OnDatensatz_Loeschen = [this] { return BrowDatensatz_Loeschen(); };
     PlaceListButtons(4, 4);
 

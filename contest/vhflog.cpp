@@ -109,6 +109,8 @@ void TVhfLogger::SplitReports() {
 
 void TVhfLogger::PrepareEntry(bool edit) {
     EditMode = edit;
+    BadDate.clear();
+    BadTime.clear();
     if (edit) Entry = ContestQsoRec();
     LastCall = FieldStr(Entry.Call);
     if (!edit) {
@@ -144,8 +146,8 @@ TVhfEntryTexts TVhfLogger::Shown() const {
     t.Locator = FieldStr(q.Locator);
     t.Dok = FieldStr(q.Dok);
     t.Mode = FieldStr(q.Mode);
-    t.Date = q.QsoDate > 0 ? FormatDatePicture(DatePictureLong, q.QsoDate) : std::string();
-    t.Time = q.QsoTime > 0 ? FormatTimePicture(TimePictureHM, q.QsoTime) : std::string();
+    t.Date = q.QsoDate > 0 ? FormatDatePicture(DatePictureLong, q.QsoDate) : BadDate;
+    t.Time = q.QsoTime > 0 ? FormatTimePicture(TimePictureHM, q.QsoTime) : BadTime;
     return t;
 }
 
@@ -158,6 +160,11 @@ void TVhfLogger::ReadEntry(const TVhfEntryTexts& t) {
     SetFieldStr(q.Mode, Cut(Upper(TrimWhite(t.Mode)), 6));
     q.QsoDate = ParseDate(t.Date);
     q.QsoTime = ParseTime(t.Time);
+    // Leaving a field never erases what was typed there, be it a date or not.
+    BadDate = q.QsoDate == 0 ? TrimWhite(t.Date) : std::string();
+    BadTime = q.QsoTime == 0 && ParseTimeSeconds(TimePictureHM, CompleteTimeText(TrimWhite(t.Time))) < 0
+                  ? TrimWhite(t.Time)
+                  : std::string();
     SetFieldStr(q.RcvdExchTail, Cut(PadStr(Reports[2], 3) + "-" + Reports[3], 7));
     SetFieldStr(q.SentExchTail, Cut(PadStr(Reports[0], 3) + "-" + Reports[1], 7));
 }
@@ -248,8 +255,10 @@ std::string TVhfLogger::Save(const TVhfEntryTexts& texts, int keyNr, int32_t& re
     ref = 0;
     ReadEntry(texts);
     TContestQsoRec& q = Entry;
+    Refused.reset();
     // A QSO without a call is no QSO: F10 on an empty line stores nothing.
     if (FieldStr(q.Call).empty()) return {};
+    if (!TakeDateTime(texts)) return {};
     LastMode = FieldStr(q.Mode);
     ComputeDistance();
     TContestHeaderRec& h = ContestHeaderRec();
@@ -307,11 +316,39 @@ std::string TVhfLogger::Save(const TVhfEntryTexts& texts, int keyNr, int32_t& re
     return key;
 }
 
+bool TVhfLogger::TakeDateTime(const TVhfEntryTexts& texts) {
+    TContestQsoRec& q = Entry;
+    const std::string date = TrimWhite(texts.Date), time = TrimWhite(texts.Time);
+    const auto refuse = [this](TVhfField field, const std::string& message) {
+        Refused = field;
+        ShowInfo(message);
+        return false;
+    };
+    if (!date.empty() && ParseDayNumber(DatePictureLong, CompleteDateText(date)) < 0)
+        return refuse(TVhfField::Date, LangStr("Ung\xFCltiges Datum: " + date, "Invalid date: " + date));
+    if (!time.empty() && ParseTimeSeconds(TimePictureHM, CompleteTimeText(time)) < 0)
+        return refuse(TVhfField::Time, LangStr("Ung\xFCltige Zeit: " + time, "Invalid time: " + time));
+    // A changed QSO keeps what it was logged with: nothing is made up for it.
+    if (EditMode && date.empty())
+        return refuse(TVhfField::Date, LangStr("Bitte das Datum eingeben.", "Please enter the date."));
+    if (!EditMode && date.empty() && time.empty()) {
+        q.QsoDate = UtcTodayDayNumber();
+        q.QsoTime = UtcNowSeconds();
+        return true;
+    }
+    if (time.empty())
+        return refuse(TVhfField::Time, LangStr("Bitte die Zeit (UTC) eingeben.", "Please enter the time (UTC)."));
+    if (date.empty()) q.QsoDate = UtcTodayDayNumber();
+    return true;
+}
+
 void TVhfLogger::SetNow(const TVhfEntryTexts& texts) {
     ReadEntry(texts);
     TContestQsoRec& q = Entry;
     q.QsoDate = UtcTodayDayNumber();
     q.QsoTime = UtcNowSeconds();
+    BadDate.clear();
+    BadTime.clear();
 }
 
 std::string VhfListRow(const TContestQsoRec& q, int keyNr, uint8_t pointsPerKm) {
@@ -522,6 +559,8 @@ TContestLogVHF::TContestLogVHF(TForm* owner, int32_t logNumber) : Logger(logNumb
     panelListe.SetTag(99);
     Brow.SetName("Brow");
     Brow.NoDrag = true;
+    // Row and header line up their columns with blanks: only a fixed-width font keeps them together.
+    Brow.Grid.Font().SetName("Courier New");
     Brow.OnBuildRow = [this](RowRec& RR) {
         RR.Strings[0] = VhfListRow(ContestQsoRec(), Brow.GetKeyNr(), ContestHeaderRec().PointsPerKm);
     };
@@ -653,6 +692,11 @@ void TContestLogVHF::btnSpeichernClick(TObject*) {
     const std::string key = Logger.Save(EntryTexts(), Brow.GetKeyNr(), ref);
     if (!key.empty()) Brow.GotoKey(key, ref);
     ShowEntry();
+    if (Logger.Refused) {
+        // Back into the field refused, the typing kept there for the correction.
+        if (Visible()) EditOf(*Logger.Refused)->SetFocus();
+        return;
+    }
     if (Visible()) eCall.SetFocus();
 }
 

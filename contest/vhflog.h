@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The entry line as typed: call, sent RST and number, received RST and number, locator, DOK, mode,
@@ -43,6 +44,9 @@ public:
     // Adds or rewrites the QSO (ten retries a second later each), keeps the ODX and the call list, and
     // prepares a new QSO. The key of the stored QSO in the order given; empty when nothing was stored:
     // an entry without a call is no QSO, and a store that fails says so. Either way the entry stays.
+    // A QSO is never stored without date and time: a new QSO with both left empty gets the moment of
+    // the save (an empty date alone today's); a text that is no date or time, or a time missing beside
+    // a typed date, is refused with a message, and Refused names the field.
     std::string Save(const TVhfEntryTexts& texts, int keyNr, int32_t& ref);
     // Today's UTC date and the UTC time into the entry.
     void SetNow(const TVhfEntryTexts& texts);
@@ -59,9 +63,14 @@ public:
     double Bearing = 0;
     // The split reports: sent RST, sent number, received RST, received number.
     std::array<std::string, 4> Reports;
+    // The field whose text the last Save refused.
+    std::optional<TVhfField> Refused;
+    // A date or time typed that is none, shown as typed until it is corrected.
+    std::string BadDate, BadTime;
 
 private:
     void SplitReports();
+    bool TakeDateTime(const TVhfEntryTexts& texts);
     bool FFilesOpen = false;
 };
 

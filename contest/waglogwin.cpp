@@ -260,7 +260,10 @@ void TContestLogWAG::BuildControls() {
     Brow.OnSortList2Key = [this](int i, std::string& lo, std::string& hi) { return BrowSortList2Key(i, lo, hi); };
     Brow.OnBrowColWidths = [this](int column) { return BrowBrowColWidths(column); };
     Brow.OnBrowDoppelKlick = BindEvent(this, &TContestLogWAG::BrowBrowDoppelKlick);
-    Brow.OnBrowEnter = BindEvent(this, &TContestLogWAG::BrowEnter);
+    // Enter on a row changes its QSO, as the change button "[ET]" promises; the list taking the focus
+    // is list mode.
+    Brow.OnBrowEnter = BindEvent(this, &TContestLogWAG::BrowBrowDoppelKlick);
+    Brow.Grid.OnEnter = [this](TObject*) { BrowEnter(); };
     Brow.OnDatensatz_Loeschen = [this] { return BrowDatensatz_Loeschen(); };
     BrowCluster.SetName("BrowCluster");
     BrowCluster.NoDrag = true;

@@ -352,6 +352,25 @@ std::string FixedWidthValue(const std::string& value, int width) {
     return PadStr(v.substr(lead), width);
 }
 
+namespace {
+
+// "Export beendet.", and how many QSOs the date range left out when there were any.
+std::string ExportEndMessage(int32_t outsideRange) {
+    std::string text = "Export beendet.";
+    if (outsideRange == 1)
+        text += "\n" + LangStr("1 QSO lag au\xDF" "erhalb des gew\xE4hlten Zeitraums und wurde nicht exportiert.",
+                               "1 QSO lay outside the chosen date range and was not exported.");
+    else if (outsideRange > 1)
+        text += "\n" + LangStr(std::to_string(outsideRange) +
+                                   " QSOs lagen au\xDF" "erhalb des gew\xE4hlten Zeitraums und wurden nicht "
+                                   "exportiert.",
+                               std::to_string(outsideRange) +
+                                   " QSOs lay outside the chosen date range and were not exported.");
+    return text;
+}
+
+} // namespace
+
 TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label) {
     const uint16_t kind = run.Source == 1 ? 2 : 1;
     if (CurrentProject == nullptr || !OpenQsoFile(1, kind)) return TExportOutcome::NotOpened;
@@ -404,6 +423,9 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
         return found->second;
     };
     int32_t counter = 1;
+    // QSOs left out by the date range: the end message says how many, so that a QSO dated after "bis"
+    // (a typing slip, a wrong clock) is not missing without a word.
+    int32_t outsideRange = 0;
     std::string line, header, dateText, value, frequency, stored;
     for (bool read = ReadFirst(run, kind); read && ok; read = ReadNext(run, kind)) {
         line.clear();
@@ -476,6 +498,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             std::string dateValue;
             ReadQsoFieldText(1, 1, "", kind, isDate, day, nullptr, dateValue);
             inRange = !(day < run.From || (run.To >= 1 && day > run.To));
+            if (!inRange) ++outsideRange;
         }
         if (!header.empty() && run.Kind != ExportAdif) file.Line(header);
         if (inRange && !line.empty()) {
@@ -505,7 +528,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                          "Error writing the export file! The export was stopped."));
         return TExportOutcome::WriteFailed;
     }
-    ShowInfo("Export beendet.");
+    ShowInfo(ExportEndMessage(outsideRange));
     return TExportOutcome::Done;
 }
 

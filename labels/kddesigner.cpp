@@ -171,6 +171,13 @@ bool EditHasFocus() {
             (qobject_cast<QComboBox*>(focus) != nullptr && static_cast<QComboBox*>(focus)->isEditable()));
 }
 
+// The focus is in a field of the property bar (an edit or a list; its buttons take Enter themselves).
+bool PropertyBarFieldHasFocus(const TEigenschaftsleiste* bar) {
+    QWidget* focus = QApplication::focusWidget();
+    return bar != nullptr && focus != nullptr && bar->Handle()->isAncestorOf(focus) &&
+           (qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QComboBox*>(focus) != nullptr);
+}
+
 } // namespace
 
 TMaskenEditor::TMaskenEditor(TForm* owner) {
@@ -1125,6 +1132,14 @@ void TMaskenEditor::Info1Click(TObject*) {
 
 void TMaskenEditor::FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
     (void)Sender;
+    // Enter in a field of the property bar is its default button "Zuweisen": what was typed is applied
+    // before another selection refills the bar.
+    if (Key == VK_RETURN && Shift == 0 && PropertyBarFieldHasFocus(Eigenschaftsleiste.get()) &&
+        Eigenschaftsleiste->btnZuweisen.Enabled()) {
+        Eigenschaftsleiste->btnZuweisenClick(nullptr);
+        Key = 0;
+        return;
+    }
     if (EditHasFocus()) return;
     TKdShape* shape = SelectedShape();
     TKdImage* picture = SelectedPicture();

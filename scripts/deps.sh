@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libjpeg62-turbo-dev libasound2-dev libxcb1-dev
     libcurl4-openssl-dev libzip-dev libsodium-dev
-    xvfb xauth
+    xvfb xauth xdotool x11-apps
     poppler-utils fonts-dejavu-core fonts-liberation
     binutils libhamlib-utils
     hamradio-files famfamfam-flag-png

@@ -68,6 +68,7 @@ protected:
     struct TCq {
         std::string Call = "DL1ABC";
         std::string Time = "14:05:30";
+        std::string Date = "19.03.2005"; // empty: none, as older VHF/UHF logs stored it
         char Band = 'b';
         std::string Sent = "599001", Rcvd = "599012";
         std::string SentTail, RcvdTail; // VHF/UHF
@@ -83,7 +84,7 @@ protected:
             TContestQsoRec& q = ContestQsoRec();
             SetFieldStr(q.Call, c.Call);
             SetFieldStr(q.Locator, c.Locator);
-            q.QsoDate = ParseDayNumber("dd.mm.yyyy", "19.03.2005");
+            q.QsoDate = c.Date.empty() ? 0 : ParseDayNumber("dd.mm.yyyy", c.Date);
             q.QsoTime = ParseTimeSeconds("hh:mm:ss", c.Time);
             SetFieldStr(q.Mode, "CW");
             PutSentExchange(q, c.Sent);
@@ -304,6 +305,23 @@ TEST_F(TContestCopyTest, QsyMarkersAreNoQsosAndASecondCopyDoublesNothing) {
     EXPECT_EQ(ContestCopyMessage(r),
               "     1 QSOs kopiert\n     2 QSOs standen schon im Logbuch und wurden nicht "
               "noch einmal kopiert.");
+}
+
+TEST_F(TContestCopyTest, AQsoWithoutDateStaysInTheContestLogAndIsCounted) {
+    const int32_t log = AddLog(0);
+    TCq dated, undated;
+    undated.Call = "DF3OLD";
+    undated.Date = "";
+    undated.Time = "00:00:00";
+    AddQsos(log, {undated, dated});
+    const TContestCopyResult r = CopyContestLogToLogbook(ContestHeaderRec(), 0, false);
+    EXPECT_EQ(r.Copied, 1);
+    EXPECT_EQ(r.Undated, 1);
+    const auto book = Logbook();
+    ASSERT_EQ(book.size(), 1u);
+    EXPECT_EQ(book[0].at(2), "DL1ABC");
+    EXPECT_EQ(ContestCopyMessage(r), "     1 QSOs kopiert\n     1 QSOs ohne Datum wurden nicht kopiert; bitte im "
+                                     "Contest-Log das Datum eintragen.");
 }
 
 TEST_F(TContestCopyTest, AutomaticQslMarkOnlyForQsosWithoutOne) {

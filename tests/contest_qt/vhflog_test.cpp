@@ -239,3 +239,84 @@ TEST_F(TVhfLogTest, TheWindowSavesWithF10AndLeavesTheSummaryWhenItCloses) {
     EXPECT_EQ(+ContestHeaderRec().BigSquares, 2);
     EXPECT_GT(+ContestHeaderRec().TotalKm, 200);
 }
+
+// What F10 does with the date and time fields: empty in a new QSO they are the moment of the save, an
+// empty date alone is today's; a text that is no date or time, a time missing beside a typed date and
+// a changed QSO without date are refused, the field named, the typing shown again, nothing stored.
+TEST_F(TVhfLogTest, ASavedQsoAlwaysHasADateAndATime) {
+    struct TCase {
+        const char* Date;
+        const char* Time;
+        bool Edit;
+        const char* Refusal; // empty: stored
+        TVhfField Field;
+    };
+    const TCase cases[] = {
+        {"", "", false, "", TVhfField::Date},
+        {"", "14:07", false, "", TVhfField::Date},
+        {"03.10.2026", "14:07", false, "", TVhfField::Date},
+        {"31022025", "14:07", false, "Ung\xFCltiges Datum: 31022025", TVhfField::Date},
+        {"03.10.2026", "2561", false, "Ung\xFCltige Zeit: 2561", TVhfField::Time},
+        {"03.10.2026", "", false, "Bitte die Zeit (UTC) eingeben.", TVhfField::Time},
+        {"", "14:07", true, "Bitte das Datum eingeben.", TVhfField::Date},
+        {"", "", true, "Bitte das Datum eingeben.", TVhfField::Date},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Date) + " " + c.Time + (c.Edit ? " edit" : " new"));
+        ContestLogFile->Erase();
+        Logger->PrepareEntry(false);
+        TVhfEntryTexts t = Logger->Shown();
+        t.Call = "DL1AAA";
+        if (c.Edit) {
+            t.Date = "01.10.2026";
+            t.Time = "10:00";
+            int32_t ref = 0;
+            ASSERT_FALSE(Logger->Save(t, 1, ref).empty());
+            ContestLogFile->ReadFirst(4);
+            ASSERT_EQ(DbShellStatus, 0);
+            Logger->PrepareEntry(true);
+            t = Logger->Shown();
+        }
+        t.Date = c.Date;
+        t.Time = c.Time;
+        const TDayNumber today = UtcTodayDayNumber();
+        const TTimeOfDay before = UtcNowSeconds();
+        int32_t ref = 0;
+        if (*c.Refusal != 0) Responder.AnswerButton("OK");
+        const bool stored = !Logger->Save(t, 1, ref).empty();
+        const TTimeOfDay after = UtcNowSeconds();
+        if (*c.Refusal != 0) {
+            EXPECT_FALSE(stored);
+            ASSERT_FALSE(Responder.Texts().empty());
+            EXPECT_EQ(Responder.Texts().back(), c.Refusal);
+            ASSERT_TRUE(Logger->Refused.has_value());
+            EXPECT_EQ(*Logger->Refused, c.Field);
+            EXPECT_EQ(Logger->Shown().Date, c.Date) << "the typing stays";
+            EXPECT_EQ(Logger->Shown().Time, c.Time);
+            ContestLogFile->ReadFirst(4);
+            if (c.Edit) {
+                EXPECT_EQ(FieldStr(ContestQsoRec().Call), "DL1AAA");
+            }
+            EXPECT_EQ(ContestLogFile->RecordCount(), c.Edit ? 1 : 0);
+            continue;
+        }
+        ASSERT_TRUE(stored);
+        EXPECT_FALSE(Logger->Refused.has_value());
+        ContestLogFile->ReadFirst(4);
+        ASSERT_EQ(DbShellStatus, 0);
+        const TContestQsoRec& q = ContestQsoRec();
+        if (*c.Date != 0) {
+            EXPECT_EQ(FormatDatePicture("dd.mm.yyyy", q.QsoDate), c.Date);
+        } else {
+            EXPECT_EQ(+q.QsoDate, today);
+        }
+        if (*c.Time != 0) {
+            EXPECT_EQ(FormatTimePicture("hh:mm", q.QsoTime), c.Time);
+        } else {
+            EXPECT_GE(+q.QsoTime, before);
+            if (after >= before) {
+                EXPECT_LE(+q.QsoTime, after);
+            }
+        }
+    }
+}

@@ -15,6 +15,8 @@
 #include "tests/contestapp/morvik_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -86,6 +88,64 @@ protected:
         Key(w.ezeit, Qt::Key_Return);
     }
 
+    // The program started on a Westfalen Nord log "WNC 2026" of the station in M\xFCnster; its number.
+    void StartOnWncLog(int32_t& logNumber) {
+        ASSERT_TRUE(StartFileManager());
+        ASSERT_TRUE(OpenPrefixFile());
+        for (const char* p : {"DL", "DK", "DJ"})
+            AddPrefixRecord(p, "DL", "Deutschland", "14", "28", "EU", "JO31");
+        ClosePrefixFile();
+        StopFileManager();
+        InstallMorvikHooks();
+        StartUp();
+        {
+            // The station's town, which the configuration asks for.
+            ASSERT_TRUE(OpenSetupFile());
+            SetupFile->ReadFirst(1);
+            ASSERT_EQ(DbShellStatus, 0);
+            SetFieldStr(SetupBuffer->OwnTown, "48143 M\xFCnster");
+            SetFieldStr(SetupBuffer->OwnLocator, "JO31AA");
+            SetFieldStr(SetupBuffer->OwnDok, "N01");
+            SetupFile->UpdateRecord();
+            CloseSetupFile();
+            ASSERT_TRUE(OpenContestHeaderFile());
+            ASSERT_TRUE(OpenContestConfigFile());
+            ContestHeaderFile->ClearRecord();
+            TContestHeaderRec& h = ContestHeaderRec();
+            h.ContestCode = '3';
+            h.Category = 1;
+            SetFieldStr(h.LogName, "WNC 2026");
+            SetFieldStr(h.OwnDok, "N01");
+            SetFieldStr(h.OwnCallInLog, "DL9ZZZ");
+            h.DateFrom = EncodeDayNumber(5, 9, 2026);
+            ContestHeaderFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+            logNumber = h.LogNumber;
+            ContestConfigFile->ClearRecord();
+            ContestConfigRec().LogNumber = logNumber;
+            ContestConfigFile->AddRecord();
+            CloseContestConfigFile();
+            CloseContestHeaderFile();
+        }
+    }
+
+    // The edit beside the caption "Name" of a dialog.
+    static QLineEdit* NameField(QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text() != QStringLiteral("Name")) continue;
+            const QRect l = label->geometry();
+            QLineEdit* nearest = nullptr;
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                const QRect e = edit->geometry();
+                if (edit->parentWidget() != label->parentWidget() || e.left() < l.right() ||
+                    e.bottom() < l.center().y() || e.top() > l.center().y())
+                    continue;
+                if (nearest == nullptr || e.left() < nearest->geometry().left()) nearest = edit;
+            }
+            if (nearest != nullptr) return nearest;
+        }
+        return nullptr;
+    }
     static int RowOfCall(TStringGrid& grid, const std::string& call) {
         for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
             for (int c = 0; c < grid.ColCount(); ++c)
@@ -101,44 +161,9 @@ protected:
 };
 
 TEST_F(TMorvikLogRoadTest, ADupeAndADeleteKeepTheFocusTheNumbersAndTheScore) {
-    ASSERT_TRUE(StartFileManager());
-    ASSERT_TRUE(OpenPrefixFile());
-    for (const char* p : {"DL", "DK", "DJ"})
-        AddPrefixRecord(p, "DL", "Deutschland", "14", "28", "EU", "JO31");
-    ClosePrefixFile();
-    StopFileManager();
-    InstallMorvikHooks();
-    StartUp();
     int32_t logNumber = 0;
-    {
-        // The station's town, which the configuration asks for.
-        ASSERT_TRUE(OpenSetupFile());
-        SetupFile->ReadFirst(1);
-        ASSERT_EQ(DbShellStatus, 0);
-        SetFieldStr(SetupBuffer->OwnTown, "48143 M\xFCnster");
-        SetFieldStr(SetupBuffer->OwnLocator, "JO31AA");
-        SetFieldStr(SetupBuffer->OwnDok, "N01");
-        SetupFile->UpdateRecord();
-        CloseSetupFile();
-        ASSERT_TRUE(OpenContestHeaderFile());
-        ASSERT_TRUE(OpenContestConfigFile());
-        ContestHeaderFile->ClearRecord();
-        TContestHeaderRec& h = ContestHeaderRec();
-        h.ContestCode = '3';
-        h.Category = 1;
-        SetFieldStr(h.LogName, "WNC 2026");
-        SetFieldStr(h.OwnDok, "N01");
-        SetFieldStr(h.OwnCallInLog, "DL9ZZZ");
-        h.DateFrom = EncodeDayNumber(5, 9, 2026);
-        ContestHeaderFile->AddRecord();
-        ASSERT_EQ(DbShellStatus, 0);
-        logNumber = h.LogNumber;
-        ContestConfigFile->ClearRecord();
-        ContestConfigRec().LogNumber = logNumber;
-        ContestConfigFile->AddRecord();
-        CloseContestConfigFile();
-        CloseContestHeaderFile();
-    }
+    StartOnWncLog(logNumber);
+    if (HasFatalFailure()) return;
     const std::vector<TWncTyped> typed = {
         {"DL1AAA", "N01", "08:00:10"}, {"DK2BBB", "O05", "08:01:05"}, {"DJ3CCC", "N12", "08:01:50"},
         {"DL4DDD", "G01", "08:02:30"}, {"DK5EEE", "N27", "08:03:15"}, {"DJ6FFF", "P13", "08:04:00"},
@@ -237,6 +262,74 @@ TEST_F(TMorvikLogRoadTest, ADupeAndADeleteKeepTheFocusTheNumbersAndTheScore) {
         EXPECT_NE(adif.find(call), std::string::npos) << call;
         EXPECT_NE(cabrillo.find(call), std::string::npos) << call;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The stand-alone program's list takes Enter on a row as its change button "\xC4ndern [ET]": the
+// list [F5], one row up from the last QSO, Enter, only the name typed in "QSO \xE4ndern".
+TEST_F(TMorvikLogRoadTest, EnterOnARowOfTheListChangesItsQso) {
+    int32_t logNumber = 0;
+    StartOnWncLog(logNumber);
+    if (HasFatalFailure()) return;
+    bool dialogShown = false;
+    {
+        TMorvikBrow window;
+        ContestBrowWindow = &window;
+        window.Show();
+        QApplication::processEvents();
+        Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(ContestLogStdWindow, nullptr);
+            TContestLogStd& w = *ContestLogStdWindow;
+            w.Show();
+            QApplication::processEvents();
+            TypeOver(w.eDatum, "05.09.2026");
+            w.eCall.SetFocus();
+            QApplication::processEvents();
+            for (const TWncTyped& q : {TWncTyped{"DL1AAA", "N01", "08:00:10"}, TWncTyped{"DK2BBB", "O05", "08:01:05"},
+                                       TWncTyped{"DJ3CCC", "N12", "08:01:50"}})
+                TypeWncQso(w, q);
+            Key(w.eCall, Qt::Key_F5);
+            ASSERT_TRUE(w.Brow.Grid.Focused());
+            Key(w.Brow.Grid, Qt::Key_Up);
+            Responder.AnswerModal(mrOk, [&] {
+                QWidget* dialog = nullptr;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->windowTitle() == QString::fromLatin1("QSO \xE4ndern")) dialog = top;
+                ASSERT_NE(dialog, nullptr);
+                dialog->show();
+                dialogShown = true;
+                QLineEdit* name = NameField(dialog);
+                ASSERT_NE(name, nullptr);
+                QTest::mouseClick(name, Qt::LeftButton);
+                QTest::keyClicks(name, "Klaus");
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("Beenden [ESC]")) QTest::mouseClick(b, Qt::LeftButton);
+                QApplication::processEvents();
+                dialog->hide();
+            });
+            Key(w.Brow.Grid, Qt::Key_Return);
+            EXPECT_TRUE(dialogShown) << "Enter opened no \"QSO \xE4ndern\"";
+            Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
+            Click(w.btnbeenden);
+        });
+        Click(window.btnStarten);
+        EXPECT_TRUE(Responder.AllAnswered());
+        ContestBrowWindow = nullptr;
+    }
+    ShutDown();
+
+    ASSERT_TRUE(StartFileManager());
+    ASSERT_TRUE(OpenContestQsoFile(logNumber));
+    std::vector<std::string> logged;
+    for (ContestLogFile->ReadFirst(4); DbShellStatus == 0; ContestLogFile->ReadNext(4))
+        logged.push_back(FieldStr(ContestQsoRec().Call) + " '" + FieldStr(ContestQsoRec().NameQth) + "'");
+    CloseContestQsoFile();
+    StopFileManager();
+    EXPECT_EQ(logged, (std::vector<std::string>{"DL1AAA ';'", "DK2BBB 'Klaus;'", "DJ3CCC ';'"}));
 }
 
 } // namespace

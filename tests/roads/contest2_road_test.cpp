@@ -95,6 +95,31 @@ TEST_F(TWagRoadTest, ChangingOnlyTheNameKeepsTheSecondsAndEveryOtherField) {
     ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 3, "Jiri;");
 }
 
+// Enter on a row of the list changes its QSO, as "\xC4ndern [ET]" says: the list [F5], one row up from
+// the last QSO, Enter, only the name typed in "QSO \xE4ndern".
+TEST_F(TWagRoadTest, EnterOnARowOfTheListChangesItsQso) {
+    const std::vector<TTypedQso> typed = {
+        {"F5ABC", "001", "08:00:05"}, {"G4XYZ", "017", "08:00:41"}, {"OZ1AA", "003", "08:01:12"}};
+    InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
+        TypeOver(w.eDatum, "17.10.2026");
+        for (const TTypedQso& q : typed)
+            TypeWagQso(w, q);
+    });
+    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
+    ExpectLoggedAsTyped(logged, typed);
+    if (HasFatalFailure()) return;
+
+    InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
+        Key(w.eCall, Qt::Key_F5);
+        ASSERT_TRUE(w.Brow.Grid.Focused());
+        Key(w.Brow.Grid, Qt::Key_Up);
+        Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("", "Kurt"); });
+        Key(w.Brow.Grid, Qt::Key_Return);
+        EXPECT_TRUE(Responder.AllAnswered()) << "Enter opened no \"QSO \xE4ndern\"";
+    });
+    ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 1, "Kurt;");
+}
+
 // ---- the Christmas logger ----
 
 class TXmasRoadTest : public TContest2RoadTest {
@@ -174,6 +199,27 @@ TEST_F(TStdRoadTest, ADoubleClickOnARowThatIsNotTheCurrentOneChangesTheQsoClicke
         ASSERT_NE(w.Brow.Grid.Row(), row);
         Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("Bernd", "Berthold"); });
         DoubleClickCell(w.Brow.Grid, 1, row);
+    });
+    ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 1, "Berthold;Aurich");
+}
+
+// The general window's list takes Enter on a row as its change button "\xC4ndern [ET]".
+TEST_F(TStdRoadTest, EnterOnARowOfTheListChangesItsQso) {
+    const std::vector<TStdTyped> typed = {
+        {"DK1AA", "I01", "Anna", "Leer", "03.10.2026", "08:00:05"},
+        {"DL2BB", "I02", "Bernd", "Aurich", "03.10.2026", "08:00:41"},
+        {"DJ3CC", "I03", "Carl", "Norden", "03.10.2026", "08:01:12"},
+    };
+    const std::vector<TContestQsoRec> logged = LogStdQsos(typed);
+    ASSERT_EQ(logged.size(), typed.size());
+
+    InLoggingWindow(Choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+        Key(w.eCall, Qt::Key_F5);
+        ASSERT_TRUE(w.Brow.Grid.Focused());
+        Key(w.Brow.Grid, Qt::Key_Up);
+        Responder.AnswerModal(mrOk, [] { ChangeNameInDialog("Bernd", "Berthold"); });
+        Key(w.Brow.Grid, Qt::Key_Return);
+        EXPECT_TRUE(Responder.AllAnswered()) << "Enter opened no \"QSO \xE4ndern\"";
     });
     ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 1, "Berthold;Aurich");
 }

@@ -5,6 +5,8 @@
 #include "contest/vhflog.h"
 #include "tests/roads/contest_road_fixture.h"
 
+#include <QFontInfo>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -121,6 +123,112 @@ TEST_F(TVhfRoadTest, EmptyEntriesAreNotStoredAndAFailedSaveKeepsTheEntry) {
     EXPECT_EQ(RoadQsos(log), expected);
     EXPECT_EQ(+log[0].QsoNumber, 1);
     EXPECT_EQ(+log[1].QsoNumber, 2);
+}
+
+// The road: a QSO saved with F10 while date and UTC are empty, one whose date and then time
+// are typed as no date and no time, the log copied "in Haupt-Log kopieren". The contest log and the
+// station log hold every copied QSO with its date and time; a QSO an older version stored without a
+// date stays in the contest log and is named instead of copied. The list draws in a fixed-width font.
+TEST_F(TVhfRoadTest, EmptyDateAndTimeAreTheSavesAndTheCopyWritesNoQsoWithoutDate) {
+    Prepare([&] {
+        // What an older version stored: a QSO without date and time.
+        ASSERT_TRUE(OpenContestQsoFile(LogNumber));
+        ContestLogFile->ClearRecord();
+        TContestQsoRec& q = ContestQsoRec();
+        SetFieldStr(q.Call, "DF3OLD");
+        SetFieldStr(q.Mode, "SSB");
+        SetFieldStr(q.SentExchTail, "59 -001");
+        SetFieldStr(q.RcvdExchTail, "59 -007");
+        ContestLogFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseContestQsoFile();
+    });
+    StartProgram();
+    TDayNumber today = BadDayNumber;
+    TTimeOfDay before = -1, after = -1;
+    std::vector<std::string> refusedShown;
+    bool fixedPitch = false;
+    size_t textsBeforeCopy = 0;
+    InModuleWindow("UKW- ContestLog", [&] {
+        Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(ContestLogVHFWindow, nullptr);
+            TContestLogVHF& w = *ContestLogVHFWindow;
+            PutOnScreen(w, w.eCall);
+            EXPECT_EQ(w.lNummerWert.Caption(), "     2");
+            fixedPitch = QFontInfo(w.Brow.Grid.Font().ToQFont()).fixedPitch();
+
+            // DL1AAA, Tab, 59, F10: date and UTC left empty.
+            Type(w.eCall, "DL1AAA");
+            Key(w.eCall, Qt::Key_Tab);
+            EXPECT_TRUE(w.eRSTs.Focused());
+            Type(w.eRSTs, "59");
+            today = UtcTodayDayNumber();
+            before = UtcNowSeconds();
+            Key(w.eRSTs, Qt::Key_F10);
+            after = UtcNowSeconds();
+            EXPECT_EQ(w.eCall.Text(), "");
+            EXPECT_EQ(w.lNummerWert.Caption(), "     3");
+
+            // OK1KHL: a date that is none, F10 in the field; then a time that is none.
+            Type(w.eCall, "OK1KHL");
+            Key(w.eCall, Qt::Key_Tab);
+            Type(w.eRSTs, "59");
+            TypeOver(w.eDatum, "31022025");
+            Responder.AnswerButton("OK");
+            Key(w.eDatum, Qt::Key_F10);
+            refusedShown.push_back(w.eCall.Text() + " " + w.eDatum.Text() + (w.eDatum.Focused() ? " focused" : ""));
+            TypeOver(w.eDatum, "03.10.2026");
+            TypeOver(w.eUTC, "2561");
+            Responder.AnswerButton("OK");
+            Key(w.eUTC, Qt::Key_F10);
+            refusedShown.push_back(w.eCall.Text() + " " + w.eUTC.Text() + (w.eUTC.Focused() ? " focused" : ""));
+            TypeOver(w.eUTC, "1407");
+            Key(w.eUTC, Qt::Key_F10);
+            EXPECT_EQ(w.eCall.Text(), "");
+            Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
+            Click(w.btnSchliessen);
+        });
+        Click(ContestBrowWindow->btnStarten);
+
+        // "in Haupt-Log kopieren": all QSOs, the whole reports; the reconciliation skipped.
+        textsBeforeCopy = Responder.Texts().size();
+        Responder.AnswerButton("&Ja");
+        Responder.AnswerButton("&Nein");
+        Responder.AnswerButton("OK");
+        Responder.AnswerModal(mrCancel);
+        Click(ContestBrowWindow->btnKopie);
+    });
+    EXPECT_TRUE(fixedPitch) << "the list's columns are lined up with blanks";
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_GE(texts.size(), textsBeforeCopy + 3);
+    EXPECT_EQ(texts[textsBeforeCopy - 2], "Ung\xFCltiges Datum: 31022025");
+    EXPECT_EQ(texts[textsBeforeCopy - 1], "Ung\xFCltige Zeit: 2561");
+    EXPECT_EQ(refusedShown, (std::vector<std::string>{"OK1KHL 31022025 focused", "OK1KHL 2561 focused"}));
+    EXPECT_EQ(texts[textsBeforeCopy + 2],
+              "     2 QSOs kopiert\n     1 QSOs ohne Datum wurden nicht kopiert; bitte im Contest-Log das "
+              "Datum eintragen.");
+
+    // The contest log: the saved QSO dated and timed by its save, the old one as it was.
+    const std::vector<TContestQsoRec> log = ReadBackContestLog(LogNumber);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(FieldStr(log[0].Call), "DF3OLD");
+    EXPECT_EQ(+log[0].QsoDate, 0);
+    EXPECT_EQ(FieldStr(log[1].Call), "DL1AAA");
+    EXPECT_EQ(+log[1].QsoDate, today);
+    EXPECT_GE(+log[1].QsoTime, before);
+    if (after >= before) {
+        EXPECT_LE(+log[1].QsoTime, after); // no midnight in between
+    }
+    EXPECT_EQ(FieldStr(log[1].SentExchTail), "59 -002");
+    EXPECT_EQ(RoadQso(log[2]).Date, "03.10.2026");
+    EXPECT_EQ(RoadQso(log[2]).Time, "14:07:00");
+
+    // The station log: both copied with their date and time, nothing without a date.
+    const std::vector<TRoadQso> expected = {
+        {"DL1AAA", FormatDatePicture("dd.mm.yyyy", today), FormatTimePicture("hh:mm:ss", log[1].QsoTime), ""},
+        {"OK1KHL", "03.10.2026", "14:07:00", ""}};
+    EXPECT_EQ(ReadBackLogbook(), expected);
 }
 
 // ---- the general contest logger ----

@@ -86,4 +86,51 @@ TEST_F(TContestNumbersRoadTest, ADeletedQsosNumberWithinItsBandOrModeIsNeverProp
     }
 }
 
+// A log numbered through the whole contest (the DTC contest): the last QSO and one in the middle
+// deleted from the list, a QSO logged after each. The number proposed is the highest number sent so
+// far plus one, on the entry line and under "Nr.", in this session and in the next.
+TEST_F(TContestNumbersRoadTest, EveryDeletePathProposesTheHighestNumberSentPlusOne) {
+    const int32_t logNumber = SeedContestLog('D', "DTC 2026", [](TContestHeaderRec& h) {
+        h.Category = 1;
+        SetFieldStr(h.OwnDok, "I05");
+        h.DateFrom = EncodeDayNumber(28, 3, 2026);
+    });
+    const std::string choice = "Deutschland - Contest des DTC";
+    std::vector<std::string> proposed;
+    int minute = 0;
+    auto typeQso = [&](TContestLogStd& w, const std::string& call) {
+        proposed.push_back(w.eRSTs2.Text() + " Nr. " + w.lNummer.Caption());
+        TypeOver(w.eCall, call);
+        Key(w.eCall, Qt::Key_Return);
+        TypeOver(w.eRSTr2, "0" + std::to_string(10 + minute));
+        TypeOver(w.eRSTr3, "G05");
+        TypeOver(w.ezeit, "06:" + std::to_string(10 + minute) + ":00");
+        Key(w.ezeit, Qt::Key_Return);
+        ++minute;
+    };
+    InLoggingWindow(choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+        TypeOver(w.eDatum, "28.03.2026");
+        for (const char* call : {"DL1AAA", "DK2BBB", "DJ3CCC", "DL4DDD", "DK5EEE"})
+            typeQso(w, call);
+        DeleteFromList(w, "DK5EEE"); // the last QSO
+        typeQso(w, "DJ6FFF");
+        DeleteFromList(w, "DK2BBB"); // one in the middle
+        typeQso(w, "DL7GGG");
+        proposed.push_back(w.eRSTs2.Text() + " Nr. " + w.lNummer.Caption());
+    });
+    EXPECT_EQ(proposed, (std::vector<std::string>{"001 Nr. 1", "002 Nr. 2", "003 Nr. 3", "004 Nr. 4", "005 Nr. 5",
+                                                  "006 Nr. 6", "007 Nr. 7", "008 Nr. 8"}));
+    EndProgram();
+    std::string nextSession;
+    InLoggingWindow(choice, ContestLogStdWindow, [&](TContestLogStd& w) {
+        nextSession = w.eRSTs2.Text() + " Nr. " + w.lNummer.Caption();
+    });
+    EXPECT_EQ(nextSession, "008 Nr. 8");
+    std::vector<std::string> sent;
+    for (const TContestQsoRec& q : ReadBackContestLog(logNumber))
+        sent.push_back(FieldStr(q.Call) + " " + GetSentExchange(q));
+    EXPECT_EQ(sent, (std::vector<std::string>{"DL1AAA 599001/I05", "DJ3CCC 599003/I05", "DL4DDD 599004/I05",
+                                              "DJ6FFF 599006/I05", "DL7GGG 599007/I05"}));
+}
+
 } // namespace

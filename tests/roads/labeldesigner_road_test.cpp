@@ -1,0 +1,129 @@
+// The label designer's property bar under the operator's hands: a value typed into the bar and
+// confirmed with Enter belongs to the object it was typed for, whatever is selected next, and the
+// saved design keeps it.
+#include "tests/roads/label_road_fixture.h"
+
+#include "labels/kddesigner.h"
+#include "labels/kdpropbar.h"
+#include "labels/kdrect.h"
+#include "labels/labellayout.h"
+#include "labels/labelprintwin.h"
+#include "tests/labels/label_test_objects.h"
+
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+class TLabelDesignerRoadTest : public TLabelRoadTest {
+protected:
+    // The design "QSL"/"Test" with two frames side by side, 30 x 20 mm each.
+    void SeedTwoFrames() {
+        Prepare([&] {
+            WriteTestLabelDesign(LogbookNumber, [] {
+                LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
+                ASSERT_EQ(DbShellStatus, 0);
+                TTestContainer design(TLabelContainerKind::Sheet);
+                for (const long double left : {5.0L, 45.0L}) {
+                    auto frame = std::make_unique<TkdRect>(&design);
+                    frame->SetBoundsMm(left, 10, left + 30, 30);
+                    design.AddObject(std::move(frame));
+                }
+                ASSERT_TRUE(SaveLabelLayout(design));
+            });
+        });
+    }
+
+    // The left edge and the width in mm of each frame of the saved design, after the program's end.
+    std::vector<std::pair<long double, long double>> ReadBackFrames() {
+        EndProgram();
+        std::vector<std::pair<long double, long double>> frames;
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
+            ASSERT_EQ(DbShellStatus, 0);
+            ASSERT_TRUE(OpenLabelFile());
+            LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
+            ASSERT_EQ(DbShellStatus, 0);
+            TTestContainer design(TLabelContainerKind::Sheet);
+            LoadLabelLayout(design);
+            for (const auto& object : design.Objects())
+                if (const auto* shape = dynamic_cast<const TKdShape*>(object.get()))
+                    frames.emplace_back(shape->GetLeftMm(), shape->GetRightMm() - shape->GetLeftMm());
+            CloseLabelFile();
+            CloseProjectFile();
+        });
+        return frames;
+    }
+
+    // A click of the mouse into the middle of the object on the designer's sheet, delivered to the
+    // window as the window system delivers it.
+    static void ClickOn(TMaskenEditor& designer, const TKdShape& object) {
+        QWidget* top = designer.Handle()->window();
+        QWindow* window = top->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint inSheet(object.Left + object.Width / 2, object.Top + object.Height / 2);
+        const QPointF at = QPointF(designer.Blatt.Handle()->mapTo(top, inSheet));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &event);
+        }
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+// The operator selects the left frame, types 50 into the bar's width, presses Enter and clicks the
+// right frame; "Speichern" in the tool bar. The left frame is 50 mm wide, the right one unchanged.
+TEST_F(TLabelDesignerRoadTest, EnterInThePropertyBarAppliesTheTypedValueBeforeTheNextSelection) {
+    SeedTwoFrames();
+    StartProgram();
+
+    bool reached = false;
+    std::string widthShownForRight;
+    EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(MaskenEditor, nullptr);
+            TMaskenEditor& designer = *MaskenEditor;
+            designer.Show();
+            QApplication::processEvents();
+            reached = true;
+            ASSERT_EQ(designer.Blatt.Objects().size(), 2u);
+            ASSERT_NE(designer.Eigenschaftsleiste, nullptr);
+            TEigenschaftsleiste& bar = *designer.Eigenschaftsleiste;
+            const auto* leftShape = dynamic_cast<const TKdShape*>(designer.Blatt.Objects()[0].get());
+            const auto* rightShape = dynamic_cast<const TKdShape*>(designer.Blatt.Objects()[1].get());
+            ASSERT_NE(leftShape, nullptr);
+            ASSERT_NE(rightShape, nullptr);
+            const TKdShape& left = *leftShape;
+            const TKdShape& right = *rightShape;
+
+            ClickOn(designer, left);
+            ASSERT_TRUE(left.Selected);
+            Click(bar.ebreite);
+            Key(bar.ebreite, Qt::Key_End);
+            Key(bar.ebreite, Qt::Key_Home, Qt::ShiftModifier);
+            Type(bar.ebreite, "50");
+            Key(bar.ebreite, Qt::Key_Return);
+            ClickOn(designer, right);
+            ASSERT_TRUE(right.Selected);
+            widthShownForRight = bar.ebreite.Text();
+
+            Click(designer.TBSpeichern);
+        });
+        Click(w.lMaskeneditor);
+    }));
+    ASSERT_TRUE(reached) << "the designer was not opened";
+    EXPECT_EQ(std::strtod(widthShownForRight.c_str(), nullptr), 30.0) << widthShownForRight;
+
+    const std::vector<std::pair<long double, long double>> frames = ReadBackFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(frames[0].first), 5.0, 0.1);
+    EXPECT_NEAR(static_cast<double>(frames[0].second), 50.0, 0.1) << "the width typed for the left frame";
+    EXPECT_NEAR(static_cast<double>(frames[1].first), 45.0, 0.1);
+    EXPECT_NEAR(static_cast<double>(frames[1].second), 30.0, 0.1);
+}
