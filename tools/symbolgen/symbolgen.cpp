@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -66,8 +67,22 @@ void Style(TKdShape& s, long double pen, TColor penColour, TColor fill, bool cle
     s.BrushStyle = clear ? 1 : 0;
 }
 
+void Rect(TLabelContainer& c, long double l, long double t, long double r, long double b, TColor fill,
+          long double pen = 0.3, TColor penColour = Black, long double radius = 0);
+
+// A straight line across or along the drawing is a thin filled rectangle: it keeps its place and
+// thickness when the symbol is scaled into a tile or onto the label. Other lines are polylines.
 void Line(TLabelContainer& c, std::initializer_list<TMmPoint> points, long double pen = 0.5,
           TColor colour = Black) {
+    if (points.size() == 2) {
+        const TMmPoint a = points.begin()[0], b = points.begin()[1];
+        if (a.X == b.X || a.Y == b.Y) {
+            const long double h = pen / 2;
+            Rect(c, std::min(a.X, b.X) - h, std::min(a.Y, b.Y) - h, std::max(a.X, b.X) + h,
+                 std::max(a.Y, b.Y) + h, colour, 0, colour);
+            return;
+        }
+    }
     auto line = std::make_unique<TKdPolyLinie>(&c);
     for (const TMmPoint& p : points)
         line->AddPointMm(p.X, p.Y);
@@ -76,7 +91,7 @@ void Line(TLabelContainer& c, std::initializer_list<TMmPoint> points, long doubl
 }
 
 void Rect(TLabelContainer& c, long double l, long double t, long double r, long double b, TColor fill,
-          long double pen = 0.3, TColor penColour = Black, long double radius = 0) {
+          long double pen, TColor penColour, long double radius) {
     auto rect = std::make_unique<TkdRect>(&c);
     Style(*rect, pen, penColour, fill, false);
     rect->CornerRadius = radius;
