@@ -23,9 +23,10 @@ for src in data build/release/data; do
         fi
     done
 done
-# The standard label sheets and card formats and the country information are only read by the
-# program: a newer build replaces them (an empty pair may have been created before they were supplied).
-for f in QVL1001.DAT QVL1001.IX QVL1002.DAT QVL1002.IX QVLI.DAT QVLI.IX; do
+# The standard label sheets and card formats, the symbol library and the country information are only
+# read by the program: a newer build replaces them (an empty pair may have been created before they
+# were supplied).
+for f in QVL1001.DAT QVL1001.IX QVL1002.DAT QVL1002.IX QVL1004.DAT QVL1004.IX QVLI.DAT QVLI.IX; do
     if [ -f "build/release/data/$f" ]; then cp -p "build/release/data/$f" "station/$f"; fi
 done
 

@@ -16,7 +16,7 @@ std::array<ClusterSpotRingEntry, ClusterSpotRingSize> ClusterSpotRing{};
 std::array<std::string, 6> ClusterTickerLines;
 std::array<uint32_t, 6> ClusterTickerColours{};
 bool ClusterPaused = false;
-bool (*ClusterMapImageHook)(int& width, int& height, int& left, int& top) = nullptr;
+bool (*ClusterMapPointHook)(double longitude, double latitude, int& x, int& y) = nullptr;
 void (*ClusterDrawSpotMarkersHook)() = nullptr;
 void (*ClusterShowTickerHook)(const std::array<std::string, 6>& lines, const std::array<uint32_t, 6>& colours,
                               uint32_t panelColour) = nullptr;
@@ -86,12 +86,6 @@ int32_t CentisecondsOfDay() {
     return t.Hour * 360000 + t.Minute * 6000 + t.Second * 100 + t.Millisecond / 10;
 }
 
-void ClusterSpotPixel(double longitude, double latitude, int width, int height, double& x, double& y) {
-    const double w = width, h = height;
-    x = longitude >= -169 ? w * (longitude - 11) / 360 + w / 2 : w * (longitude + 349) / 360 + w / 2;
-    y = h * (-latitude) / 180 + h / 2;
-}
-
 void ClusterRingAdd(uint16_t x, uint16_t y, int32_t now, bool kind, int32_t seqNo, uint8_t lifetimeMinutes) {
     const int32_t lifetime = (lifetimeMinutes == 0 ? 15 : lifetimeMinutes) * 6000;
     for (ClusterSpotRingEntry& e : ClusterSpotRing)
@@ -117,18 +111,16 @@ int ClusterRingCount() {
 }
 
 void PlotClusterSpot(bool kind) {
-    if (ClusterDxLocator.empty() || ClusterMapImageHook == nullptr || ClusterSpotBuffer == nullptr) return;
-    int width = 0, height = 0, left = 0, top = 0;
-    if (!ClusterMapImageHook(width, height, left, top) || width <= 0 || height <= 0) return;
+    if (ClusterDxLocator.empty() || ClusterMapPointHook == nullptr || ClusterSpotBuffer == nullptr) return;
     TLocatorCoords coords;
     if (!LocatorToCoords(ClusterDxLocator, coords, false)) return;
     const double longitude =
         coords.EastWest == 'W' ? -std::fabs(coords.Longitude) : std::fabs(coords.Longitude);
     const double latitude =
         coords.NorthSouth == 'S' ? -std::fabs(coords.Latitude) : std::fabs(coords.Latitude);
-    double x = 0, y = 0;
-    ClusterSpotPixel(longitude, latitude, width, height, x, y);
-    const long px = std::lround(x + left), py = std::lround(y + top);
+    // The map's own projection and bounds: its lower edge is no equator mirror of its upper one.
+    int px = 0, py = 0;
+    if (!ClusterMapPointHook(longitude, latitude, px, py)) return;
     if (px < 1 || py < 0 || px > 65535 || py > 65535) return;
     if (ClusterSettings.MapMinutes == 0) ClusterSettings.MapMinutes = 15;
     ClusterRingAdd(static_cast<uint16_t>(px), static_cast<uint16_t>(py), CentisecondsOfDay(), kind,

@@ -31,17 +31,15 @@ extern std::array<ClusterSpotRingEntry, ClusterSpotRingSize> ClusterSpotRing;
 
 // The local time of day in hundredths of a second.
 int32_t CentisecondsOfDay();
-// The pixel of a point on the equirectangular map image (centred on 11 degrees east) of that size,
-// before the image's offset in its panel. Longitude east positive, latitude north positive.
-void ClusterSpotPixel(double longitude, double latitude, int width, int height, double& x, double& y);
 // Expires, compacts and adds one entry (the ring steps 4 to 7). lifetimeMinutes 0 counts as 15.
 void ClusterRingAdd(uint16_t x, uint16_t y, int32_t now, bool kind, int32_t seqNo, uint8_t lifetimeMinutes);
 // The number of filled entries.
 int ClusterRingCount();
 
-// The cluster window's map: true when its panel is visible and map view 8 has an image; then the
-// image's size and its position in the panel. Nothing is plotted while it is missing.
-extern bool (*ClusterMapImageHook)(int& width, int& height, int& left, int& top);
+// The cluster window's map: true when its panel is visible, map view 8 has an image and the point
+// (longitude east, latitude north positive) lies on it; then its pixel in the panel, where the map
+// as drawn shows that point. Nothing is plotted otherwise.
+extern bool (*ClusterMapPointHook)(double longitude, double latitude, int& x, int& y);
 // Rebuilds the markers of the cluster window from ClusterSpotRing.
 extern void (*ClusterDrawSpotMarkersHook)();
 // Plots the DX spot of the QVCI buffer at ClusterDxLocator.

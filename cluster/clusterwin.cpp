@@ -1289,14 +1289,18 @@ uint8_t WindowCurrentPageHook() {
     return PreviousCurrentPageHook != nullptr ? PreviousCurrentPageHook() : 1;
 }
 
-bool WindowMapImageHook(int& width, int& height, int& left, int& top) {
+bool WindowMapPointHook(double longitude, double latitude, int& x, int& y) {
     if (ClusterBrow == nullptr || !ClusterBrow->panelKarteMitte.Visible()) return false;
     TPaintBox* image = MapViewImage(ClusterMapSlot);
     if (image == nullptr) return false;
-    width = image->Width();
-    height = image->Height();
-    left = image->Left();
-    top = image->Top();
+    // Where the map as drawn shows the point: its projection, zoom and scroll.
+    if (ClusterBrow->btnDL.Checked())
+        MapDlLatLonToPixel(ClusterMapSlot, longitude, latitude, x, y);
+    else
+        MapLatLonToPixel(ClusterMapSlot, longitude, latitude, x, y);
+    if (x < 0 || y < 0 || x >= image->Width() || y >= image->Height()) return false;
+    x += image->Left();
+    y += image->Top();
     return true;
 }
 
@@ -1313,6 +1317,6 @@ void InstallClusterWindowHooks() {
     ChainClusterHook(ClusterRefreshBrowsersHook, PreviousRefreshHook, &WindowRefreshHook);
     ChainClusterHook(ClusterCurrentPageHook, PreviousCurrentPageHook, &WindowCurrentPageHook);
     ClusterWindowExistsHook = &WindowExistsHook;
-    ClusterMapImageHook = &WindowMapImageHook;
+    ClusterMapPointHook = &WindowMapPointHook;
     ClusterDrawSpotMarkersHook = &WindowDrawSpotMarkersHook;
 }

@@ -1414,6 +1414,8 @@ void TqvHauptWin::startfenstertimerTimer(TObject*) {
     }
     if (StartFenster) {
         StartFenster.reset();
+        // A first start: the settings open on their first page, where the own call and locator go.
+        if (TrimBlanks(OwnCall).empty()) RunMenuEntry(menueExtrasOptionen);
         if (StartWithEntryOption) RunMenuEntry(menueQSOEingabe);
     }
 }

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -282,6 +283,20 @@ void ReadOutlines(TMapData& data) {
     }
 }
 
+// Appends a place list from number first on; lines that give a size get their rank (DL) or the zoom
+// they are shown from (world) from it.
+void AppendPlaceList(const std::string& path, std::vector<TPlaceEntry>& table, int32_t first, bool dl) {
+    if (first < 1) first = 1;
+    const int32_t last =
+        ReadPlaceTextFile(path, table, first, static_cast<int32_t>(table.size()) - 1, dl ? 8 : 129);
+    for (int32_t n = first; n <= last; ++n) {
+        TPlaceEntry& entry = table[static_cast<size_t>(n)];
+        const float size = entry.Size;
+        if (!(size > 0)) continue;
+        entry.Kind = dl ? DlPlaceRankOfSize(size) : WorldPlaceMinPercentOfSize(size);
+    }
+}
+
 } // namespace
 
 int32_t ReadPlaceTextFile(const std::string& path, std::vector<TPlaceEntry>& table, int32_t first, int32_t last,
@@ -320,6 +335,22 @@ int32_t ReadPlaceTextFile(const std::string& path, std::vector<TPlaceEntry>& tab
         entry.Value2 = integer(5);
     }
     return number;
+}
+
+int32_t DlPlaceRankOfSize(float size) {
+    if (!(size > 0)) return 8;
+    // The number of towns above a size grows as the size falls, the area shown as the square of
+    // the zoom ratio: each rank step takes the towns down to a square-root share of the size.
+    const double rank = std::ceil(std::sqrt(0.5 / static_cast<double>(size)) - 1e-9);
+    return static_cast<int32_t>(std::clamp(rank, 1.0, 99.0));
+}
+
+int32_t WorldPlaceMinPercentOfSize(float size) {
+    if (!(size > 0)) return 129;
+    // Cities of five million from 10 %, of a million from about 22 %, and so on down to the
+    // largest zoom (130 %).
+    const double percent = std::round(10 * std::sqrt(5.0 / static_cast<double>(size)));
+    return static_cast<int32_t>(std::clamp(percent, 4.0, 130.0));
 }
 
 TMapLoadReport LoadMapData(TMapData& data) {
@@ -376,8 +407,8 @@ TMapLoadReport LoadMapData(TMapData& data) {
     static const size_t OwnDlOffsets[8] = {8, 4, 232, 220, 224, 240, 244, 0};
     static const size_t AtlasDlOffsets[8] = {8, 4, 79, 67, 71, 87, 91, 83};
     bool opened = false;
-    ReadPlaceFile(OpenWorldPlaceFile, CloseWorldPlaceFile, WorldPlaceFile, WorldPlaceBuffer, data.WorldPlaces,
-                  OwnOffsets, 0, opened);
+    int32_t lastWorld = ReadPlaceFile(OpenWorldPlaceFile, CloseWorldPlaceFile, WorldPlaceFile, WorldPlaceBuffer,
+                                      data.WorldPlaces, OwnOffsets, 0, opened);
     bool atlasMissing = false;
     if (UseFennickOption) {
         AtlasDataInUse = true;
@@ -385,20 +416,25 @@ TMapLoadReport LoadMapData(TMapData& data) {
                                              FnGermanPlaceBuffer, data.DlPlaces, AtlasDlOffsets, 0, opened);
         atlasMissing = !opened;
         if (data.DlPlaces[1].Number != -1)
-            ReadPlaceTextFile(DataDirectory + "DLORTE.TXT", data.DlPlaces, lastDl + 1, DlPlaceCount - 1, 8);
+            AppendPlaceList(DataDirectory + "DLORTE.TXT", data.DlPlaces, lastDl + 1, true);
         data.WorldPlaces.assign(WorldPlaceCount, TPlaceEntry{});
-        const int32_t lastWorld = ReadPlaceFile(OpenFnWorldPlaceFile, CloseFnWorldPlaceFile, FnWorldPlaceFile,
-                                                FnWorldPlaceBuffer, data.WorldPlaces, OwnOffsets, 248, opened);
-        ReadPlaceTextFile(DataDirectory + "ORTE.TXT", data.WorldPlaces, lastWorld + 1, WorldPlaceCount - 1, 129);
+        lastWorld = ReadPlaceFile(OpenFnWorldPlaceFile, CloseFnWorldPlaceFile, FnWorldPlaceFile, FnWorldPlaceBuffer,
+                                  data.WorldPlaces, OwnOffsets, 248, opened);
     }
-    if (data.DlPlaces[1].Number == -1 && OpenGermanPlaceFile()) {
-        CloseGermanPlaceFile();
-        UseFennickOption = false;
-        SmallPlacesOption = false;
-        AtlasDataInUse = false;
-        ReadPlaceFile(OpenGermanPlaceFile, CloseGermanPlaceFile, GermanPlaceFile, GermanPlaceBuffer, data.DlPlaces,
-                      OwnDlOffsets, 0, opened);
+    // The supplied place lists follow the places of the data files, whichever files those are.
+    AppendPlaceList(DataDirectory + "ORTE.TXT", data.WorldPlaces, lastWorld + 1, false);
+    if (data.DlPlaces[1].Number == -1) {
+        int32_t lastDl = 0;
+        if (OpenGermanPlaceFile()) {
+            CloseGermanPlaceFile();
+            UseFennickOption = false;
+            SmallPlacesOption = false;
+            AtlasDataInUse = false;
+            lastDl = ReadPlaceFile(OpenGermanPlaceFile, CloseGermanPlaceFile, GermanPlaceFile, GermanPlaceBuffer,
+                                   data.DlPlaces, OwnDlOffsets, 0, opened);
+        }
         if (data.DlPlaces[1].Number == -1) data.DlPlaces[1].Number = 0;
+        AppendPlaceList(DataDirectory + "DLORTE.TXT", data.DlPlaces, lastDl + 1, true);
     }
     if (atlasMissing) ShowInfo("Quorvante kann auf die Fennick-Daten nicht zugreifen.");
 

@@ -73,3 +73,9 @@ TMapLoadReport LoadMapData(TMapData& data);
 // number last; kind is stored in every entry. Returns the last number used (first - 1 for none).
 int32_t ReadPlaceTextFile(const std::string& path, std::vector<TPlaceEntry>& table, int32_t first, int32_t last,
                           int32_t kind);
+
+// The supplied lists give a place's size as its population in millions. A DL place's rank from it
+// (1 for half a million and more; 8 without a size) and the zoom label value a world place is shown
+// from (10 for five million; 129 without a size).
+int32_t DlPlaceRankOfSize(float size);
+int32_t WorldPlaceMinPercentOfSize(float size);

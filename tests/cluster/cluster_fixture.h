@@ -57,7 +57,7 @@ inline void ResetClusterState() {
     ClusterLampHook = nullptr;
     ClusterChannelSeenHook = nullptr;
     ClusterWindowExistsHook = nullptr;
-    ClusterMapImageHook = nullptr;
+    ClusterMapPointHook = nullptr;
     ClusterDrawSpotMarkersHook = nullptr;
     ClusterShowTickerHook = nullptr;
     ClusterRefreshBrowsersHook = nullptr;

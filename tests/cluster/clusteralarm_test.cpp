@@ -58,13 +58,6 @@ TEST_F(ClusterAlarmTest, SpotAlarmsPlayThroughTheSinkOnlyWithSoundsOn) {
 }
 
 TEST_F(ClusterAlarmTest, SpotRing) {
-    double x = 0, y = 0;
-    ClusterSpotPixel(11, 0, 720, 360, x, y);
-    EXPECT_DOUBLE_EQ(x, 360);
-    EXPECT_DOUBLE_EQ(y, 180);
-    ClusterSpotPixel(-170, 45, 720, 360, x, y);
-    EXPECT_NEAR(x, 718, 0.5);
-    EXPECT_DOUBLE_EQ(y, 90);
     for (int i = 1; i <= 101; ++i)
         ClusterRingAdd(static_cast<uint16_t>(i), 5, 1000 + i, false, i, 15);
     EXPECT_EQ(ClusterRingCount(), 100);
@@ -83,8 +76,11 @@ TEST_F(ClusterAlarmTest, SpotRing) {
 TEST_F(ClusterAlarmTest, PlottedSpotGoesThroughTheMapHook) {
     static int draws = 0;
     draws = 0;
-    ClusterMapImageHook = [](int& w, int& h, int& left, int& top) {
-        w = 720, h = 360, left = 4, top = 2;
+    // The map hands back the point's pixel; the ring keeps it as given.
+    static double lonSeen = 0, latSeen = 0;
+    ClusterMapPointHook = [](double lon, double lat, int& x, int& y) {
+        lonSeen = lon, latSeen = lat;
+        x = 400, y = 120;
         return true;
     };
     ClusterDrawSpotMarkersHook = [] { ++draws; };
@@ -94,7 +90,10 @@ TEST_F(ClusterAlarmTest, PlottedSpotGoesThroughTheMapHook) {
     ASSERT_EQ(ClusterRingCount(), 1);
     EXPECT_EQ(draws, 1);
     EXPECT_EQ(ClusterSpotRing[0].SeqNo, +ClusterLineBuffer().SeqNo);
-    EXPECT_NEAR(ClusterSpotRing[0].X, 4 + 720 * (25.0 - 11) / 360 + 360, 1.5);
+    EXPECT_NEAR(lonSeen, 25, 1);
+    EXPECT_NEAR(latSeen, 60, 1);
+    EXPECT_EQ(ClusterSpotRing[0].X, 400);
+    EXPECT_EQ(ClusterSpotRing[0].Y, 120);
     // An unresolved entity gives no marker.
     Parse("DX de DL1ABC:     14026.0  ZZ9ZZ        cq       1234Z");
     EXPECT_EQ(ClusterRingCount(), 1);

@@ -13,11 +13,15 @@
 #include "datafiles/catalogsettings.h"
 #include "entry/clusterpanel.h"
 #include "entry/logeingabe.h"
+#include "components/locator.h"
+#include "maps/mapviews.h"
+#include "tests/maps/prefix_fixture.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -207,6 +211,65 @@ TEST_F(TWagClusterRoadTest, ClusterPageFollowsTheNode) {
         // Without the cluster window and the entry window its page is the one the link asks for.
         EXPECT_EQ(ClusterCurrentPage(), w.BrowCluster.GetKeyNr());
     });
+}
+
+// The cluster window from the main menu: spots of stations far south are marked on its world map
+// where the map shows their entity's locator (the map's own projection and bounds).
+TEST_F(TClusterRoadTest, SpotMarkersStandOnTheEntitiesOfTheMap) {
+    struct TSpotted {
+        const char* Call;
+        const char* Prefix;
+        const char* Locator;
+    };
+    const TSpotted spotted[] = {{"ZS6ABC", "ZS", "KG33"}, {"LU1XX", "LU", "GF05"}, {"VK2XX", "VK", "QF56"},
+                                {"OH2XX", "OH", "KP20"}};
+    Prepare([&] {
+        for (int16_t i = 0; i < 4; ++i)
+            AddPrefixEntry(spotted[i].Prefix, spotted[i].Prefix, static_cast<int16_t>(400 + i), spotted[i].Locator);
+    });
+    StartProgram();
+    Main->SetBounds(0, 0, 1200, 800);
+    QApplication::processEvents();
+    ClusterSpotRing.fill(ClusterSpotRingEntry{});
+
+    bool reached = false;
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(ClusterBrow, nullptr);
+        TClusterBrow& window = *ClusterBrow;
+        window.Show();
+        QApplication::processEvents();
+        reached = true;
+        ASSERT_TRUE(window.panelKarteMitte.Visible());
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        std::string lines;
+        for (const TSpotted& s : spotted)
+            lines += std::string("DX de DL1ABC:     14025.0  ") + s.Call + "        cq test                 1234Z\r\n";
+        Node.Sends(lines);
+        ASSERT_TRUE(WaitFor([&] { return ClusterRingCount() == 4; })) << ClusterRingCount() << " spots plotted";
+        TPaintBox* image = MapViewImage(8);
+        ASSERT_NE(image, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            TLocatorCoords c;
+            ASSERT_TRUE(LocatorToCoords(spotted[i].Locator, c, false));
+            const double lon = c.EastWest == 'W' ? -std::fabs(c.Longitude) : std::fabs(c.Longitude);
+            const double lat = c.NorthSouth == 'S' ? -std::fabs(c.Latitude) : std::fabs(c.Latitude);
+            int x = 0, y = 0;
+            MapLatLonToPixel(8, lon, lat, x, y);
+            const ClusterSpotRingEntry& e = ClusterSpotRing[static_cast<size_t>(i)];
+            EXPECT_NEAR(e.X, image->Left() + x, 1) << spotted[i].Call;
+            EXPECT_NEAR(e.Y, image->Top() + y, 1) << spotted[i].Call;
+            // The marker on the panel is centred there.
+            ASSERT_GT(window.SpotMarkers.size(), static_cast<size_t>(i));
+            const TClusterPanel& marker = *window.SpotMarkers[static_cast<size_t>(i)];
+            EXPECT_NEAR(marker.Top() + marker.Height() / 2, image->Top() + y, 1) << spotted[i].Call;
+            EXPECT_NEAR(marker.Left() + marker.Width() / 2, image->Left() + x, 1) << spotted[i].Call;
+        }
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+    Click(Main->MenueDXCluster);
+    EXPECT_TRUE(reached);
 }
 
 } // namespace

@@ -80,10 +80,10 @@ protected:
     // "Datenauswahl": the current QSO copied into the to-print list.
     void ChooseCurrentQsoForPrinting(Tlabelalleform& w) {
         Responder.AnswerModal(mrOk, [] {
-            // Its caption goes on with the logbook's format and file.
+            // Its caption holds the own call before and the logbook's format and file after it.
             QWidget* selection = nullptr;
             for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->windowTitle().trimmed().startsWith("Auswahl QSO")) selection = window;
+                if (window->windowTitle().contains("Auswahl QSO")) selection = window;
             ASSERT_NE(selection, nullptr);
             selection->show();
             QApplication::processEvents();

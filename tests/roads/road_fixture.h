@@ -76,11 +76,24 @@ protected:
             LogbookNumber = AddProject("Funklog", "LB300001.DAT");
             CloseProjectFile();
             StoreCurrentNumber(LogbookNumber);
+            // An installed station: its call is set, so no road meets the first start's settings.
+            StoreOwnCall("DL1ROAD");
         });
+    }
+
+    // The own call in the setup record, read by the program's start.
+    static void StoreOwnCall(const std::string& call) {
+        ASSERT_TRUE(OpenSetupFile());
+        SetupFile->ReadFirst(1);
+        ASSERT_EQ(DbShellStatus, 0);
+        PutShortStr(SetupBuffer->OwnCall, 14, call);
+        SetupFile->UpdateRecord();
+        CloseSetupFile();
     }
 
     void TearDown() override {
         EndProgram();
+        OwnCall.clear();
         TShellTest::TearDown();
     }
 

@@ -125,6 +125,35 @@ TEST_F(TMapDataTest, PlaceTextFilesSkipCommentsAndEndAtAnEmptyLine) {
     EXPECT_EQ(ReadPlaceTextFile(Dir.File("FEHLT.TXT"), table, 10, 19, 129), 9);
 }
 
+// The supplied lists are read on a fresh install (the sibling-data option off) behind the places of
+// the own files; the size (population in millions) gives the rank of a DL place and the zoom a world
+// place is shown from, and a line without a size keeps the list's constant.
+TEST_F(TMapDataTest, SuppliedPlaceListsAreReadWithRanksFromTheirSizes) {
+    WriteFile("ORTE.TXT", "# world\nTokyo;139.69;35.69;8.34;4;-6\nBerlin;13.41;52.52;3.43;4;-6\n"
+                          "Kleinstadt;10;50;0.02;4;-6\nOhne;11;51;0;0;0\n");
+    WriteFile("DLORTE.TXT", "# DL\nBerlin;13.41;52.52;3.43;4;-6\nFlensburg;9.43;54.78;0.09;4;-6\n"
+                            "Dorf;10;50;0.002;4;-6\nOhne;11;51;0;0;0\n");
+    UseFennickOption = false;
+    TqvHauptWin window;
+    struct TCase {
+        bool Dl;
+        int Number;
+        const char* Name;
+        int32_t Value; // rank or shown-from zoom label value
+    };
+    const TCase cases[] = {
+        {false, 1, "Tokyo", 8},     {false, 2, "Berlin", 12}, {false, 3, "Kleinstadt", 130},
+        {false, 4, "Ohne", 129},    {true, 1, "Berlin", 1},   {true, 2, "Flensburg", 3},
+        {true, 3, "Dorf", 16},      {true, 4, "Ohne", 8},
+    };
+    for (const TCase& c : cases) {
+        const TPlaceEntry& e = (c.Dl ? window.MapData.DlPlaces : window.MapData.WorldPlaces)[c.Number];
+        EXPECT_EQ(GetShortStr(e.Name, 50), c.Name) << c.Dl << " " << c.Number;
+        EXPECT_EQ(int32_t{e.Kind}, c.Value) << c.Name;
+    }
+    EXPECT_EQ(GetShortStr(window.MapData.WorldPlaces[5].Name, 50), "");
+}
+
 // Lighthouses by their number with a label of four texts; records marked "-" are removed as met.
 TEST_F(TMapDataTest, LighthousesAndTheirRemovedRecords) {
     struct TLight {

@@ -89,9 +89,12 @@ TEST_F(TShutdownTest, BothStartOptionsPlayOnlyTheMorseCall) {
 TEST_F(TShutdownTest, StartSoundAloneDoesNotWait) {
     WriteFile("Programmstart.wav", "RIFF");
     TqvHauptWin window;
+    const std::string call = OwnCall;
+    OwnCall = "DL1A"; // no first start with its settings dialog
     StartSoundOption = true;
     StartCwOption = false;
     window.startfenstertimerTimer(&window);
+    OwnCall = call;
     ASSERT_EQ(Sounds.Played.size(), 1u);
     EXPECT_EQ(Sounds.Names()[0], "Programmstart.wav");
     EXPECT_FALSE(Sounds.Played[0].Wait);

@@ -268,8 +268,9 @@ std::string PlaceFileText(const std::vector<TCityRecord>& places) {
         text += p.Name;
         text += ';' + FixedText(p.Lon, 100000, 5);
         text += ';' + FixedText(p.Lat, 100000, 5);
-        // Population in millions to four places.
-        text += ';' + FixedText((p.Population + 50) / 100, 10000, 4);
+        // Population in millions to four places; a listed place counts at least 0.0001, since a size
+        // of 0 means a line without one.
+        text += ';' + FixedText(std::max<int64_t>((p.Population + 50) / 100, 1), 10000, 4);
         text += ';' + std::to_string(LabelOffsetX) + ';' + std::to_string(LabelOffsetY) + '\n';
     }
     return text;
