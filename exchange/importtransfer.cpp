@@ -367,6 +367,8 @@ public:
     bool Active() const { return File != nullptr; }
     // The target's QSOs when the bulk adds began.
     int32_t CountBefore() const { return Before; }
+    // Whether the end found the disk full.
+    bool EndedWithoutRoom() const { return NoRoom; }
     // The key as the index compares it.
     static std::string Stored(const std::string& key) { return key.substr(0, DbMaxKeyLength); }
     bool Holds(const std::string& key) const { return Keys.count(Stored(key)) != 0; }
@@ -388,7 +390,11 @@ public:
         DeferredQsoCountKinds &= ~1;
         if (CurrentProject->ProjectNumber == Target) WriteQsoCount(1, Count);
         DbShellStatus = 0;
-        if (IsValidDbFile(file) && file->KeylessAdds()) file->EndKeylessAdds();
+        if (IsValidDbFile(file) && file->KeylessAdds()) {
+            file->EndKeylessAdds();
+            // The QSOs still collected for the disk may be lost with it: they are counted afterwards.
+            if (DbShellStatus != 0 && DbNoRoomOnDisk()) NoRoom = true;
+        }
         if (current != Target) PositionProject(current);
         DbShellStatus = status;
     }
@@ -398,6 +404,7 @@ private:
     int32_t Target = -1;
     int32_t Count = 0; // the target's QSOs, written once at the end
     int32_t Before = 0;
+    bool NoRoom = false;
     std::unordered_set<std::string> Keys;
 };
 
@@ -622,9 +629,10 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
         PositionProject(source);
         if (result.Stopped || tally.DiskFull) break;
     }
-    const bool bulkAdds = bulk.Active();
+    const bool bulkAdds = bulk.Active() || bulk.EndedWithoutRoom();
     const int32_t countBefore = bulk.CountBefore();
     bulk.End();
+    if (bulk.EndedWithoutRoom()) tally.DiskFull = true;
     DbShellStatus = 0;
     PositionProject(source);
     EraseQsoFile(1, 2);

@@ -2,6 +2,8 @@
 // saved, keeps what was typed and the program goes on; once there is room, the same F10 stores it.
 // An import the disk fills stops with a message that says how many QSOs were stored. Nothing stored
 // before is harmed.
+#include "datawin/logbuchwahl.h"
+#include "engine/isamfile.h"
 #include "platform/os/osfile.h"
 #include "tests/roads/entry_road_fixture.h"
 #include "tests/support/prefix_records.h"
@@ -173,4 +175,56 @@ TEST_F(TRoadTest, ImportOnAFullDiskStopsAndSaysHowManyQsosWereStored) {
         << told;
     for (size_t i = 0; i < stored; ++i)
         EXPECT_EQ(logged[3 + i].Call, calls[i]);
+}
+
+// The same into a new logbook, which the import fills without index work and writes in large
+// blocks: the disk fills at one of those blocks, and the QSOs it held are lost. The import counts
+// what the new logbook holds and says so; the logbook worked in before is untouched.
+TEST_F(TRoadTest, ImportIntoANewLogbookOnAFullDiskSaysHowManyQsosWereStored) {
+    Seed(ThreeQsos());
+    std::string adif = "ADIF export\n<EOH>\n";
+    for (int i = 0; i < 120; ++i) {
+        const std::string call = "OK" + std::to_string(i / 26) + "X" + std::string(1, char('A' + i % 26)) + "A";
+        const std::string time = (i / 60 < 10 ? "0" : "") + std::to_string(i / 60 + 8) +
+                                 (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + "00";
+        adif += "<CALL:" + std::to_string(call.size()) + ">" + call + "<QSO_DATE:8>20240310<TIME_ON:6>" + time +
+                "<MODE:2>CW<FREQ:6>14.025<NAME:4>Name<EOR>\n";
+    }
+    WriteFile("neu.adi", adif);
+    StartProgram();
+    // Blocks of a few QSOs, so that some reach the disk before it is full.
+    SetEngineAppendBufferBytes(2048);
+    {
+        TDiskFillsAt full("LB300003.DAT", 4);
+        AnswerAdifImportStart(Dir.File("neu.adi"));
+        Responder.AnswerModal(mrOk);    // the field assignment, as the file names its fields
+        Responder.AnswerButton("&Ja");  // "Daten in eine neue Logbuchdatei importieren?"
+        Responder.AnswerModal(mrOk);    // the reconciliation's question, with its stored choices
+        Responder.AnswerButton("OK");   // the import's end message
+        Responder.AnswerModal(mrOk, [] { // the logbook choice at the end: OK as it opens
+            ASSERT_NE(TLogbuchwahl::Active, nullptr);
+            TLogbuchwahl::Active->Show();
+            QApplication::processEvents();
+            Click(TLogbuchwahl::Active->btnok);
+        });
+        Click(Main->MenueLogbuch);
+        Click(Main->menueLogImport);
+        EXPECT_TRUE(full.Filled);
+    }
+    SetEngineAppendBufferBytes(0);
+    EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+    std::string told;
+    for (const std::string& text : Responder.Texts())
+        if (text.find("kein Platz mehr") != std::string::npos) told = text;
+    ASSERT_FALSE(told.empty()) << "no message about the full disk";
+
+    EXPECT_EQ(ReadBackLogbook(), ThreeQsos());
+    const int32_t worked = LogbookNumber;
+    LogbookNumber = 3;
+    const std::vector<TRoadQso> imported = ReadBackLogbook();
+    LogbookNumber = worked;
+    EXPECT_LT(imported.size(), 120u);
+    EXPECT_NE(told.find("Der Import wurde abgebrochen. " + std::to_string(imported.size()) + " QSOs wurden gespeichert."),
+              std::string::npos)
+        << told;
 }
