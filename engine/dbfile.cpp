@@ -483,7 +483,8 @@ void TDbFile::EnsureOpen() {
     FReadLimit = DbDefaultReadLimit;
     auto storedLength = [&] { return FVariable ? FReadLength : FRecordLength; };
     int cls = ReadRecordStep(FCurrentRef);
-    if (cls == 0 && storedLength() == copyLength && std::memcmp(FWork.data(), FCopy.data(), copyLength) == 0) {
+    if (cls == 0 && storedLength() == copyLength &&
+        std::memcmp(FWork.data(), FCopy.data(), copyLength) == 0) {
         FReadLimit = limit;
         return;
     }

@@ -218,8 +218,8 @@ bool TDbFile::UpdateRecordBytes(uint16_t offset, uint16_t length) {
     const size_t end = static_cast<size_t>(offset) + length;
     // A record lost while the file was closed is reported by the whole update.
     if (!FVariable || FCurrentRef < 1 || FCopyRef != FCurrentRef || DbFileCurrentGone(this) ||
-        FSetLength != FCopyLength ||
-        FUserLength != FCopyLength || end > FCopyLength || FirstLong(FUserBuffer) != 0)
+        FSetLength != FCopyLength || FUserLength != FCopyLength || end > FCopyLength ||
+        FirstLong(FUserBuffer) != 0)
         return false;
     if (std::memcmp(FUserBuffer, FCopy.data(), offset) != 0 ||
         std::memcmp(FUserBuffer + end, FCopy.data() + end, FCopyLength - end) != 0)

@@ -58,7 +58,10 @@ struct TMeanwhile {
 
 TEST_F(TSharedWriteTest, UpdateAfterAReopenWritesTheRecordReadAndNoOther) {
     const std::vector<TMeanwhile> cases = {
-        {"nothing", [](TDbFile*, TTestRec*) {}, 0, {{"DL1AAA", "Changed"}, {"F5XYZ", "Pierre"}, {"OE1AA", "Fritz"}}},
+        {"nothing",
+         [](TDbFile*, TTestRec*) {},
+         0,
+         {{"DL1AAA", "Changed"}, {"F5XYZ", "Pierre"}, {"OE1AA", "Fritz"}}},
         {"deleted the record and added another into its slot",
          [](TDbFile* other, TTestRec* b) {
              other->ReadFind(3, "DL1AAA");

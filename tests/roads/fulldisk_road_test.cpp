@@ -137,11 +137,12 @@ TEST_F(TRoadTest, ImportOnAFullDiskStopsAndSaysHowManyQsosWereStored) {
     std::string adif = "ADIF export\n<EOH>\n";
     std::vector<std::string> calls;
     for (int i = 0; i < 40; ++i) {
-        const std::string call = "DL" + std::to_string(i / 10) + "X" + std::string(1, char('A' + i % 10)) + "A";
+        const std::string call =
+            "DL" + std::to_string(i / 10) + "X" + std::string(1, char('A' + i % 10)) + "A";
         calls.push_back(call);
         const std::string minute = (i < 10 ? "0" : "") + std::to_string(i);
-        adif += "<CALL:" + std::to_string(call.size()) + ">" + call + "<QSO_DATE:8>20240310<TIME_ON:6>08" + minute +
-                "00<MODE:2>CW<FREQ:6>14.025<NAME:4>Name<EOR>\n";
+        adif += "<CALL:" + std::to_string(call.size()) + ">" + call + "<QSO_DATE:8>20240310<TIME_ON:6>08" +
+                minute + "00<MODE:2>CW<FREQ:6>14.025<NAME:4>Name<EOR>\n";
     }
     WriteFile("voll.adi", adif);
     StartProgram();
@@ -170,8 +171,9 @@ TEST_F(TRoadTest, ImportOnAFullDiskStopsAndSaysHowManyQsosWereStored) {
     const size_t stored = logged.size() - 3;
     EXPECT_GT(stored, 0u);
     EXPECT_LT(stored, calls.size());
-    EXPECT_NE(told.find("Der Import wurde abgebrochen. " + std::to_string(stored) + " QSOs wurden gespeichert."),
-              std::string::npos)
+    EXPECT_NE(
+        told.find("Der Import wurde abgebrochen. " + std::to_string(stored) + " QSOs wurden gespeichert."),
+        std::string::npos)
         << told;
     for (size_t i = 0; i < stored; ++i)
         EXPECT_EQ(logged[3 + i].Call, calls[i]);
@@ -184,11 +186,12 @@ TEST_F(TRoadTest, ImportIntoANewLogbookOnAFullDiskSaysHowManyQsosWereStored) {
     Seed(ThreeQsos());
     std::string adif = "ADIF export\n<EOH>\n";
     for (int i = 0; i < 120; ++i) {
-        const std::string call = "OK" + std::to_string(i / 26) + "X" + std::string(1, char('A' + i % 26)) + "A";
+        const std::string call =
+            "OK" + std::to_string(i / 26) + "X" + std::string(1, char('A' + i % 26)) + "A";
         const std::string time = (i / 60 < 10 ? "0" : "") + std::to_string(i / 60 + 8) +
                                  (i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + "00";
-        adif += "<CALL:" + std::to_string(call.size()) + ">" + call + "<QSO_DATE:8>20240310<TIME_ON:6>" + time +
-                "<MODE:2>CW<FREQ:6>14.025<NAME:4>Name<EOR>\n";
+        adif += "<CALL:" + std::to_string(call.size()) + ">" + call + "<QSO_DATE:8>20240310<TIME_ON:6>" +
+                time + "<MODE:2>CW<FREQ:6>14.025<NAME:4>Name<EOR>\n";
     }
     WriteFile("neu.adi", adif);
     StartProgram();
@@ -197,10 +200,10 @@ TEST_F(TRoadTest, ImportIntoANewLogbookOnAFullDiskSaysHowManyQsosWereStored) {
     {
         TDiskFillsAt full("LB300003.DAT", 4);
         AnswerAdifImportStart(Dir.File("neu.adi"));
-        Responder.AnswerModal(mrOk);    // the field assignment, as the file names its fields
-        Responder.AnswerButton("&Ja");  // "Daten in eine neue Logbuchdatei importieren?"
-        Responder.AnswerModal(mrOk);    // the reconciliation's question, with its stored choices
-        Responder.AnswerButton("OK");   // the import's end message
+        Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
+        Responder.AnswerButton("&Ja");   // "Daten in eine neue Logbuchdatei importieren?"
+        Responder.AnswerModal(mrOk);     // the reconciliation's question, with its stored choices
+        Responder.AnswerButton("OK");    // the import's end message
         Responder.AnswerModal(mrOk, [] { // the logbook choice at the end: OK as it opens
             ASSERT_NE(TLogbuchwahl::Active, nullptr);
             TLogbuchwahl::Active->Show();
@@ -224,7 +227,8 @@ TEST_F(TRoadTest, ImportIntoANewLogbookOnAFullDiskSaysHowManyQsosWereStored) {
     const std::vector<TRoadQso> imported = ReadBackLogbook();
     LogbookNumber = worked;
     EXPECT_LT(imported.size(), 120u);
-    EXPECT_NE(told.find("Der Import wurde abgebrochen. " + std::to_string(imported.size()) + " QSOs wurden gespeichert."),
+    EXPECT_NE(told.find("Der Import wurde abgebrochen. " + std::to_string(imported.size()) +
+                        " QSOs wurden gespeichert."),
               std::string::npos)
         << told;
 }
