@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "engine/dbfileidentity.h"
+#include "engine/dbwrites.h"
 #include "engine/numkeys.h"
 #include "platform/os/osfile.h"
 
@@ -13,12 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 // The identity of every object of the chain.
 std::unordered_map<const TDbFile*, uint64_t> Identities;
 uint64_t LastIdentity = 0;
+// Objects whose current record another open of the file freed while their fileblock was closed.
+std::unordered_set<const TDbFile*> CurrentGone;
 // Every object in the order of construction.
 std::vector<TDbFile*> Chain;
 
@@ -91,6 +95,17 @@ std::string DbLogicalName(const std::string& name) {
             c = static_cast<char>(0x99);
     }
     return s;
+}
+
+bool DbFileCurrentGone(const TDbFile* file) {
+    return CurrentGone.count(file) != 0;
+}
+
+void SetDbFileCurrentGone(const TDbFile* file, bool gone) {
+    if (gone)
+        CurrentGone.insert(file);
+    else
+        CurrentGone.erase(file);
 }
 
 uint64_t DbFileIdentity(const TDbFile* file) {
@@ -242,6 +257,7 @@ void TDbFile::ReleaseMemory() {
     auto it = std::find(Chain.begin(), Chain.end(), this);
     if (it != Chain.end()) Chain.erase(it);
     Identities.erase(this);
+    CurrentGone.erase(this);
     int slot = FindSlot(this);
     if (slot >= 0) {
         TotalWeight -= Ring[static_cast<size_t>(slot)].Weight;
@@ -455,8 +471,55 @@ void TDbFile::EnsureOpen() {
             Ring[i] = TOpenSlot{this, w};
             TotalWeight += w;
             Touch(static_cast<int>(i));
-            return;
+            break;
         }
+    // While the fileblock was closed, another open of the file (another program, another object) may
+    // have freed the current record's slot and given it to another record, or a rebuild may have
+    // moved the record. Its slot stays the current one when it still holds the record as last read;
+    // else the record is found again by its first unique key and becomes the current one as stored
+    // (the user buffer too, unless the caller has changed it since). Nothing found: it is gone.
+    if (FCurrentRef < 1 || FCopyRef != FCurrentRef || FKeyless || DbFileCurrentGone(this)) return;
+    const uint16_t copyLength = FVariable ? FCopyLength : FRecordLength;
+    const bool bufferAsRead = BufferUnchanged();
+    const uint16_t limit = FReadLimit;
+    FReadLimit = DbDefaultReadLimit;
+    auto storedLength = [&] { return FVariable ? FReadLength : FRecordLength; };
+    int cls = ReadRecordStep(FCurrentRef);
+    if (cls == 0 && storedLength() == copyLength &&
+        std::memcmp(FWork.data(), FCopy.data(), copyLength) == 0) {
+        FReadLimit = limit;
+        return;
+    }
+    ResetDbStatus();
+    uint16_t unique = 0;
+    for (uint16_t k = 1; k <= FKeyCount && unique == 0; ++k)
+        if (FKeys[k - 1].Defined && !FKeys[k - 1].Duplicates) unique = k;
+    int32_t ref = 0;
+    cls = 1;
+    if (unique != 0) {
+        std::string key;
+        BuildKey(FCopy.data(), unique, key);
+        cls = FindKeyStep(unique, ref, key);
+        if (cls == 0) cls = ReadRecordStep(ref);
+    }
+    FReadLimit = limit;
+    if (cls >= 2) {
+        AddDbErrorAt(this, unique, ref, 1);
+        return;
+    }
+    ResetDbStatus();
+    if (cls != 0) {
+        SetDbFileCurrentGone(this, true);
+        return;
+    }
+    const uint16_t n = storedLength();
+    FCurrentRef = FCopyRef = ref;
+    std::memcpy(FCopy.data(), FWork.data(), n);
+    FCopyLength = n;
+    if (bufferAsRead) {
+        std::memcpy(FUserBuffer, FWork.data(), n);
+        FUserLength = n;
+    }
 }
 
 void TDbFile::OpenWithRecovery() {
@@ -535,13 +598,14 @@ void TDbFile::OpenWithRecovery() {
 void TDbFile::CloseFileBlockInner() {
     TDbStep step(SidCloseFileBlock);
     FLastKeyNr = 0;
-    if (FFileBlock != nullptr) {
-        if (CloseStep() > 0) {
+    if (FFileBlock != nullptr && CloseStep() > 0) {
+        if (FFileBlock != nullptr) {
             AddDbError(this, 1);
-            if (DbError != EsCloseFailed) return;
-            // The engine let the fileblock go even though a close failed.
-            FFileBlock = nullptr;
+            return;
         }
+        // The engine let the fileblock go even though the close failed (collected appends the disk
+        // had no room for are lost; the in-use mark has the next open rebuild the file).
+        AddWriteError(this, 0, 0, 1);
     }
     int slot = FindSlot(this);
     if (slot >= 0) {
@@ -566,7 +630,8 @@ void TDbFile::RebuildInner() {
     CloseAllInner();
     if (DbShellStatus != 0) return;
     RebuildFiles();
-    if (!DbOk) AddDbError(this, 2);
+    // A full disk leaves the files as they were; the next open tries again.
+    if (!DbOk) AddWriteError(this, 0, 0, 2);
 }
 
 bool TDbFile::RepairDamagedIndex() {
@@ -692,7 +757,8 @@ void TDbFile::EndKeylessAdds() {
     if (RetryLoop(0, [&] {
             ReindexFileBlock(FFileName, FKeyCount, table.data(), logWritten, false, builder, FVariable, options);
         }) > 0) {
-        AddDbError(this, 2);
+        // The index stays marked incomplete: the next open builds it.
+        AddWriteError(this, 0, 0, 2);
         return;
     }
     EnsureOpen();

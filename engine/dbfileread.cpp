@@ -1,6 +1,7 @@
 // The data-file object's reading operations: by key, in index order, by reference, index moves
 // without reading, saved positions, counts and approximate positions.
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/isamint.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ int TDbFile::ReadRecord(int32_t ref) {
     if (cls == 0) {
         FCurrentRef = ref;
         FCopyRef = ref;
+        SetDbFileCurrentGone(this, false);
         uint16_t n = FVariable ? FReadLength : FRecordLength;
         std::memcpy(FUserBuffer, FWork.data(), n);
         std::memcpy(FCopy.data(), FWork.data(), n);

@@ -3,7 +3,9 @@
 // changed is undone when a later step of it fails, whatever the class of that failure.
 #include "engine/dbfile.h"
 
+#include "engine/dbwrites.h"
 #include "engine/numkeys.h"
+#include "platform/os/osfile.h"
 
 #include <cstring>
 
@@ -11,7 +13,27 @@ namespace {
 
 constexpr int32_t LargestLong = 0x7FFFFFFF;
 
+// A write the disk had no room for. The change is undone as after any failed step and reported as
+// not done (class 2) rather than ending the program: the caller says so, the operator frees space,
+// and the same change goes through.
+bool NoRoomOnDisk() {
+    return DbError == EsShortWrite || DbFailOsError == static_cast<int32_t>(OsErrDiskFull);
+}
+
 } // namespace
+
+void AddWriteError(TDbFile* file, uint16_t keyNr, int32_t ref, int32_t stepNr) {
+    AddError(DbErrorHandler(), file, NoRoomOnDisk() ? 2 : -1, DbError, keyNr, ref, stepNr);
+}
+
+bool DbNoRoomOnDisk() {
+    const TDbErrorHandler* h = DbErrorHandler();
+    for (int i = 0; i < h->EntryCount; ++i) {
+        const TDbErrorEntry& e = h->Entries[i];
+        if (e.Class == 2 && (e.Code == EsShortWrite || e.OsError == OsErrDiskFull)) return true;
+    }
+    return false;
+}
 
 bool TDbFile::BufferUnchanged() const {
     if (FVariable)
@@ -20,7 +42,7 @@ bool TDbFile::BufferUnchanged() const {
 }
 
 void TDbFile::EndOfChange() {
-    if (FAutoFlush && FFileBlock != nullptr && FlushStep() > 0) AddDbError(this, 1);
+    if (FAutoFlush && FFileBlock != nullptr && FlushStep() > 0) AddWriteError(this, 0, FCurrentRef, 1);
 }
 
 bool TDbFile::AssignAutoNumbers() {
@@ -66,6 +88,7 @@ void TDbFile::AddRecord() {
         AddRecordKeyless();
         return;
     }
+    int32_t ref = -1;
     {
         TDbStep step(SidAddRecord);
         if (FirstLong(FUserBuffer) != 0) {
@@ -74,14 +97,14 @@ void TDbFile::AddRecord() {
         }
         if (!AssignAutoNumbers()) return;
         if (AddRecordStep() > 0) {
-            AddDbErrorAt(this, 0, 0, 3);
+            AddWriteError(this, 0, 0, 3);
             return;
         }
-        int32_t ref = FCurrentRef;
+        ref = FCurrentRef;
         TDbStep keys(SidAddAllKeys);
         for (uint16_t k = 1; k <= FKeyCount; ++k) {
             if (AddRecordKeyStep(k) == 0) continue;
-            AddDbErrorAt(this, k, ref, 1);
+            AddWriteError(this, k, ref, 1);
             TDbStep undo(SidUndoAdd);
             for (uint16_t j = 1; j < k; ++j)
                 if (DeleteRecordKeyStep(j) > 0) AddError(DbErrorHandler(), this, 4, DbError, j, ref, 2);
@@ -94,10 +117,19 @@ void TDbFile::AddRecord() {
             std::memcpy(FCopy.data(), FUserBuffer, n);
             FCopyLength = n;
             FCopyRef = FCurrentRef;
+            SetDbFileCurrentGone(this, false);
         }
     }
+    const bool added = DbShellStatus == 0;
     TDbStep end(SidEndOfAdd);
     EndOfChange();
+    if (!added || DbShellStatus != 2) return;
+    // Reported as not added, so it is taken out again: a second try must not store it twice.
+    TDbStep undo(SidUndoAdd);
+    for (uint16_t k = 1; k <= FKeyCount; ++k)
+        if (DeleteRecordKeyStep(k) > 0) AddError(DbErrorHandler(), this, 4, DbError, k, ref, 2);
+    if (DeleteRecordDataStep() > 0) AddError(DbErrorHandler(), this, 4, DbError, 0, ref, 3);
+    FCurrentRef = FCopyRef = -1;
 }
 
 void TDbFile::AddRecordKeyless() {
@@ -163,7 +195,7 @@ void TDbFile::AddRecordKeyless() {
             keys.push_back({k, std::move(key), 0});
         }
         if (AddRecordStep() > 0) {
-            AddDbErrorAt(this, 0, 0, 3);
+            AddWriteError(this, 0, 0, 3);
             return;
         }
         for (TTaken& t : numbers)
@@ -174,6 +206,7 @@ void TDbFile::AddRecordKeyless() {
         std::memcpy(FCopy.data(), FUserBuffer, n);
         FCopyLength = n;
         FCopyRef = FCurrentRef;
+        SetDbFileCurrentGone(this, false);
     }
     TDbStep end(SidEndOfAdd);
     EndOfChange();
@@ -183,8 +216,10 @@ bool TDbFile::UpdateRecordBytes(uint16_t offset, uint16_t length) {
     TDbMethodFrame frame(this, MidUpdateRecord);
     if (!frame.Ok()) return false;
     const size_t end = static_cast<size_t>(offset) + length;
-    if (!FVariable || FCurrentRef < 1 || FCopyRef != FCurrentRef || FSetLength != FCopyLength ||
-        FUserLength != FCopyLength || end > FCopyLength || FirstLong(FUserBuffer) != 0)
+    // A record lost while the file was closed is reported by the whole update.
+    if (!FVariable || FCurrentRef < 1 || FCopyRef != FCurrentRef || DbFileCurrentGone(this) ||
+        FSetLength != FCopyLength || FUserLength != FCopyLength || end > FCopyLength ||
+        FirstLong(FUserBuffer) != 0)
         return false;
     if (std::memcmp(FUserBuffer, FCopy.data(), offset) != 0 ||
         std::memcmp(FUserBuffer + end, FCopy.data() + end, FCopyLength - end) != 0)
@@ -192,7 +227,7 @@ bool TDbFile::UpdateRecordBytes(uint16_t offset, uint16_t length) {
     TDbStep step(SidUpdateRecord);
     if (RetryLoop(0, [&] { EnginePatchVarRecord(FFileBlock, FCurrentRef, offset, FUserBuffer + offset, length); }) >
         0) {
-        AddDbErrorAt(this, 0, FCurrentRef, 6);
+        AddWriteError(this, 0, FCurrentRef, 6);
         return true; // reported; a whole rewrite would meet the same failure
     }
     std::memcpy(FCopy.data() + offset, FUserBuffer + offset, length);
@@ -243,6 +278,10 @@ void TDbFile::UpdateRecord() {
             AddDbErrorAt(this, 0, FCurrentRef, 6);
             return;
         }
+        if (DbFileCurrentGone(this)) {
+            AddError(DbErrorHandler(), this, 1, DsRecordDeleted, 0, FCurrentRef, 1);
+            return;
+        }
         std::vector<std::string> oldKeys(FKeyCount), newKeys(FKeyCount);
         for (uint16_t k = 1; k <= FKeyCount; ++k) {
             BuildKey(FUserBuffer, k, newKeys[k - 1]);
@@ -256,7 +295,7 @@ void TDbFile::UpdateRecord() {
                 if (newKeys[k - 1] == oldKeys[k - 1]) continue;
                 TDbStep one(SidChangeOneKey);
                 if (AddKeyStep(k, FCurrentRef, newKeys[k - 1]) > 0) {
-                    AddDbErrorAt(this, k, FCurrentRef, 1);
+                    AddWriteError(this, k, FCurrentRef, 1);
                     failed = true;
                     break;
                 }
@@ -266,14 +305,14 @@ void TDbFile::UpdateRecord() {
                         DbErrorHandler()->KeyInconsistency = true;
                         ResetDbStatus();
                     } else {
-                        AddDbErrorAt(this, k, FCurrentRef, 2);
+                        AddWriteError(this, k, FCurrentRef, 2);
                         failed = true;
                     }
                 }
             }
         }
         if (!failed && PutRecordStep() > 0) {
-            AddDbErrorAt(this, 0, FCurrentRef, 6);
+            AddWriteError(this, 0, FCurrentRef, 6);
             failed = true;
         }
         if (failed) {
@@ -283,6 +322,7 @@ void TDbFile::UpdateRecord() {
             std::memcpy(FCopy.data(), FUserBuffer, n);
             FCopyLength = n;
             FCopyRef = FCurrentRef;
+            SetDbFileCurrentGone(this, false);
         }
     }
     TDbStep end(SidEndOfUpdate);
@@ -302,6 +342,10 @@ void TDbFile::DeleteRecord(uint8_t mode) {
             AddFileError(this, DsDeleteNoCurrent, 2);
             return;
         }
+        if (DbFileCurrentGone(this)) {
+            AddError(DbErrorHandler(), this, 1, DsRecordDeleted, 0, FCurrentRef, 1);
+            return;
+        }
         int32_t ref = FCurrentRef;
         std::vector<uint16_t> deleted;
         bool failed = false;
@@ -315,7 +359,7 @@ void TDbFile::DeleteRecord(uint8_t mode) {
                     DbErrorHandler()->KeyInconsistency = true;
                     ResetDbStatus();
                 } else {
-                    AddDbErrorAt(this, k, ref, 1);
+                    AddWriteError(this, k, ref, 1);
                     failed = true;
                     break;
                 }
@@ -324,7 +368,7 @@ void TDbFile::DeleteRecord(uint8_t mode) {
         if (!failed) {
             TDbStep data(SidDeleteRecordData);
             if (DeleteRecordDataStep() > 0) {
-                AddDbErrorAt(this, 0, ref, 1);
+                AddWriteError(this, 0, ref, 1);
                 failed = true;
             }
             FReadRef = -1;

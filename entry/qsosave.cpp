@@ -9,6 +9,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
@@ -98,11 +99,12 @@ template <typename F> void OnLoadedCopy(uint16_t kind, F step) {
 }
 
 // Adds the QSO; while the add fails the start time moves on by a second, at most ten times (a
-// logbook keyed on call, date and time takes a second QSO of the same minute that way).
+// logbook keyed on call, date and time takes a second QSO of the same minute that way). A disk
+// without room takes no QSO under another time either.
 bool AddWithStartRetries(TEntryHost& host) {
     const uint16_t kind = host.State.FileKind;
     AddQso(1, kind);
-    for (int retry = 0; retry < StartRetries && DbShellStatus != 0; ++retry) {
+    for (int retry = 0; retry < StartRetries && DbShellStatus != 0 && !DbNoRoomOnDisk(); ++retry) {
         TTimeOfDay start = ParseTimeSeconds(TimePictureHMS, host.GetEntryField(44));
         if (start < 0) start = 0;
         host.SetEntryField(44, FormatTimePicture(TimePictureHMS, AddHMSToSeconds(start, 0, 0, 1)));
@@ -138,7 +140,7 @@ TLoadedQso TakeLoadedQsoAgain(TEntryHost& host) {
 
 void ReportFailedSave(TEntryHost& host) {
     host.ReportSaveFailure();
-    ShowInfo(LangStr("QSO konnte nicht gespeichert werden!", "QSO could not be saved!"));
+    ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
 }
 
 // Writes the QSO with auto-flush on, so that each change reaches the disk at once.

@@ -18,6 +18,7 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/dbfilebase.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
@@ -358,11 +359,16 @@ public:
             File = log;
             Target = CurrentProject->ProjectNumber;
             Count = CurrentProject->Logbook.QsoCount;
+            Before = Count;
             DeferredQsoCountKinds |= 1;
         }
         DbShellStatus = status;
     }
     bool Active() const { return File != nullptr; }
+    // The target's QSOs when the bulk adds began.
+    int32_t CountBefore() const { return Before; }
+    // Whether the end found the disk full.
+    bool EndedWithoutRoom() const { return NoRoom; }
     // The key as the index compares it.
     static std::string Stored(const std::string& key) { return key.substr(0, DbMaxKeyLength); }
     bool Holds(const std::string& key) const { return Keys.count(Stored(key)) != 0; }
@@ -384,7 +390,11 @@ public:
         DeferredQsoCountKinds &= ~1;
         if (CurrentProject->ProjectNumber == Target) WriteQsoCount(1, Count);
         DbShellStatus = 0;
-        if (IsValidDbFile(file) && file->KeylessAdds()) file->EndKeylessAdds();
+        if (IsValidDbFile(file) && file->KeylessAdds()) {
+            file->EndKeylessAdds();
+            // The QSOs still collected for the disk may be lost with it: they are counted afterwards.
+            if (DbShellStatus != 0 && DbNoRoomOnDisk()) NoRoom = true;
+        }
         if (current != Target) PositionProject(current);
         DbShellStatus = status;
     }
@@ -393,8 +403,31 @@ private:
     TDbFile* File = nullptr;
     int32_t Target = -1;
     int32_t Count = 0; // the target's QSOs, written once at the end
+    int32_t Before = 0;
+    bool NoRoom = false;
     std::unordered_set<std::string> Keys;
 };
+
+// The QSOs the target holds after bulk adds that a full disk stopped: its index counts them (a file
+// whose index could not be built yet is counted at its next open). The tally and the stored count
+// follow it.
+void RecountAfterFullDisk(int32_t target, int32_t countBefore, TImportTally& tally) {
+    const int32_t current = CurrentProject->ProjectNumber;
+    const int32_t logbook = CurrentLogbookNumber;
+    if (!PositionProject(target)) return;
+    CurrentLogbookNumber = target;
+    TDbFile* log = QsoFileHandle(1, 1);
+    const int32_t held = log != nullptr ? log->KeyCount(1) : -1;
+    if (DbShellStatus == 0 && held >= countBefore) {
+        const int32_t stored = held - countBefore;
+        tally.QsosFailed += tally.QsosAdded - stored;
+        tally.QsosAdded = stored;
+        WriteQsoCount(1, held);
+    }
+    DbShellStatus = 0;
+    CurrentLogbookNumber = logbook;
+    PositionProject(current);
+}
 
 std::string QsoExample(const TSourceQso& q) {
     return TrimWhite(q.Call) + "    " + q.Date + "    " + q.Time;
@@ -551,6 +584,7 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                     } else {
                         ++tally.QsosFailed;
                         NoteFailed(result, q);
+                        tally.DiskFull = DbNoRoomOnDisk();
                     }
                 } else if (skip) {
                     ++result.Skipped;
@@ -580,9 +614,12 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                 } else {
                     ++tally.QsosFailed;
                     NoteFailed(result, q);
+                    tally.DiskFull = DbNoRoomOnDisk();
                 }
             }
             ProjectFile->SetAutoFlush(true);
+            // A full disk takes no further QSO: the import stops here.
+            if (tally.DiskFull) break;
             if (n % 64 == 0 && pace.Due()) {
                 if (bar != nullptr) bar->SetPosition(n % 1000);
                 LetImportMessagesThrough();
@@ -590,12 +627,19 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
             DbShellStatus = 0;
         }
         PositionProject(source);
-        if (result.Stopped) break;
+        if (result.Stopped || tally.DiskFull) break;
     }
+    const bool bulkAdds = bulk.Active() || bulk.EndedWithoutRoom();
+    const int32_t countBefore = bulk.CountBefore();
     bulk.End();
+    if (bulk.EndedWithoutRoom()) tally.DiskFull = true;
     DbShellStatus = 0;
     PositionProject(source);
     EraseQsoFile(1, 2);
+    // The bulk adds go to the disk in large writes: one the disk had no room for loses the QSOs it
+    // held. What the logbook holds is counted once its index is built (with the room the temporary
+    // file left), and the import says that many were stored.
+    if (tally.DiskFull && bulkAdds) RecountAfterFullDisk(target, countBefore, tally);
     if (callNotesHeld) CloseCallNoteFile();
     if (callListHeld) CloseCallListFile();
     if (countiesHeld) CloseUsCountyFile();

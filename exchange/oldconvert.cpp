@@ -39,11 +39,12 @@ void TImportTally::Add(const TImportTally& other) {
     QsosFailed += other.QsosFailed;
     OtherFailed += other.OtherFailed;
     Stopped = Stopped || other.Stopped;
+    DiskFull = DiskFull || other.DiskFull;
 }
 
 std::string ImportFailureText(const TImportTally& tally) {
     if (tally.LogbooksFailed == 0 && tally.QsosFailed == 0 && tally.OtherFailed == 0 &&
-        tally.LogbooksRemoved == 0)
+        tally.LogbooksRemoved == 0 && !tally.DiskFull)
         return {};
     std::string german, english;
     auto line = [&](const std::string& g, const std::string& e) {
@@ -55,7 +56,12 @@ std::string ImportFailureText(const TImportTally& tally) {
         english += e;
     };
     const std::string read = std::to_string(tally.QsosRead), failed = std::to_string(tally.QsosFailed);
-    if (tally.QsosFailed > 0)
+    if (tally.DiskFull)
+        line("Auf dem Datentr\xE4ger ist kein Platz mehr: Der Import wurde abgebrochen. " +
+                 std::to_string(tally.QsosAdded) + " QSOs wurden gespeichert.",
+             "The disk is full: the import was stopped. " + std::to_string(tally.QsosAdded) +
+                 " QSOs were stored.");
+    if (tally.QsosFailed > 0 && !tally.DiskFull)
         line(failed + " von " + read +
                  " QSOs konnten nicht \xFC"
                  "bernommen werden.",

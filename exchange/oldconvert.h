@@ -23,7 +23,10 @@ struct TImportTally {
     int32_t QsosFailed = 0;  // read but not stored (after the retries)
     int32_t OtherFailed = 0; // reference tables, call-list records
     bool Stopped = false;    // ended early with its own message (a missing source file)
-    bool Ok() const { return !Stopped && LogbooksFailed == 0 && QsosFailed == 0 && OtherFailed == 0; }
+    bool DiskFull = false;   // stopped because the disk had no room for a QSO
+    bool Ok() const {
+        return !Stopped && !DiskFull && LogbooksFailed == 0 && QsosFailed == 0 && OtherFailed == 0;
+    }
     void Add(const TImportTally& other);
 };
 

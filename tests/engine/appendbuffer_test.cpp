@@ -3,6 +3,7 @@
 // failed write of them is reported and stops the file, and a writer killed at any write leaves files
 // as they were at an earlier moment.
 #include "engine/isamint.h"
+#include "engine/dbwrites.h"
 #include "tests/engine/dbfile_test_util.h"
 
 #include <csignal>
@@ -317,9 +318,9 @@ TEST_F(TBulkBufferTest, FilesAreByteForByteThoseOfSingleWrites) {
     }
 }
 
-// The disk fills during the bulk: the add whose records can no longer be written reports it as a
-// severe error, and so does the end of the bulk; the file opens again afterwards with the records
-// that were written, its indexes rebuilt.
+// The disk fills during the bulk: the add whose records can no longer be written reports it as not
+// done, and so does the end of the bulk, while the program goes on; the file opens again afterwards
+// with the records that were written, its indexes rebuilt.
 TEST_F(TBulkBufferTest, ADiskFullDuringTheBulkIsReportedAndTheFileOpensAgain) {
     SetEngineAppendBufferBytes(44 * 10);
     TDbFile* f = OpenTestFile();
@@ -330,30 +331,27 @@ TEST_F(TBulkBufferTest, ADiskFullDuringTheBulkIsReportedAndTheFileOpensAgain) {
     OsSetFaultHook([](TOsCall call, int32_t, const std::string&) -> uint32_t {
         return call == TOsCall::Write ? OsErrDiskFull : 0;
     });
-    Responder.AnswerButton("OK");
     int failedAt = 0;
     for (int i = 26; i <= 40 && failedAt == 0; ++i) {
         f->ClearRecord();
         Fill('A', "N", "K" + std::to_string(i));
         f->AddRecord();
-        if (DbShellStatus != 0) failedAt = i;
+        if (DbShellStatus != 0) {
+            failedAt = i;
+            EXPECT_EQ(DbShellStatus, 2) << "not done: the disk is full";
+            EXPECT_TRUE(DbNoRoomOnDisk());
+        }
         DbShellStatus = 0;
     }
     OsSetFaultHook(nullptr);
     EXPECT_EQ(failedAt, 31) << "the add that fills the buffer again";
-    ASSERT_EQ(Ends.size(), 1u);
-    ASSERT_EQ(Responder.Texts().size(), 1u);
-    EXPECT_NE(Responder.Texts()[0].find("10075"), std::string::npos) << Responder.Texts()[0];
-    EXPECT_NE(Responder.Texts()[0].find("Plattenspeicher"), std::string::npos) << Responder.Texts()[0];
+    EXPECT_TRUE(Ends.empty()) << "the program goes on";
     DbErrorHandler()->ClearEntries();
     // The end cannot write the file's header over the lost records: the file is let go as it is, and
-    // the failed close is reported.
-    Responder.AnswerButton("OK");
+    // the failed close is reported as not done.
     f->EndKeylessAdds();
-    EXPECT_NE(DbShellStatus, 0);
-    ASSERT_EQ(Ends.size(), 2u);
-    ASSERT_EQ(Responder.Texts().size(), 2u);
-    EXPECT_NE(Responder.Texts()[1].find("10160"), std::string::npos) << Responder.Texts()[1];
+    EXPECT_EQ(DbShellStatus, 2);
+    EXPECT_TRUE(Ends.empty());
     DbShellStatus = 0;
     DbErrorHandler()->ClearEntries();
     EXPECT_FALSE(f->IsOpen());
@@ -369,7 +367,7 @@ TEST_F(TBulkBufferTest, ADiskFullDuringTheBulkIsReportedAndTheFileOpensAgain) {
     }
     EXPECT_EQ(again->RecordCount(), 20);
     EXPECT_EQ(again->KeyCount(3), 20);
-    EXPECT_EQ(Ends.size(), 2u) << "opens without a further error";
+    EXPECT_TRUE(Ends.empty()) << "opens without a further error";
 }
 
 // A writer killed before one of its writes: before each write of the bulk and of the index built at

@@ -24,7 +24,7 @@ namespace {
 
 const std::string NoCallQuestion = "Kein Rufzeichen angegeben. Rufzeichen jetzt eintragen?";
 const std::string OwnCallText = "QSO mit eigenem Rufzeichen nicht m\xF6glich";
-const std::string FailureText = "QSO konnte nicht gespeichert werden!";
+const std::string FailureText = "Das QSO konnte nicht gespeichert werden.";
 
 struct TStatRow {
     std::string Category, Entity;

@@ -75,21 +75,19 @@ TEST_F(TLogListTest, QslReceivedChangesTheStatisticsOnlyAfterTheQsoIsWritten) {
     StatisticsAddQso(0, counters);
     ASSERT_EQ(ConfirmedDxccTotal(), 0);
 
-    // The logbook's disk is full: the write fails (a severe error, which ends the program) and
-    // neither the QSO nor the statistics show the change.
+    // The logbook's disk is full: the write fails, the program goes on, and neither the QSO nor
+    // the statistics show the change.
     OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
         return call == TOsCall::Write && path.find("LB300001") != std::string::npos ? OsErrDiskFull : 0u;
     });
-    Responder.AnswerButton("OK");
     const bool toggled = ToggleQslReceived();
     OsSetFaultHook(nullptr);
     EXPECT_FALSE(toggled);
-    EXPECT_EQ(Ends.size(), 1u);
-    Ends.clear();
+    EXPECT_EQ(DbShellStatus, 2);
+    EXPECT_TRUE(Ends.empty());
     std::string buffered;
     GetQsoField(1, 12, 1, buffered);
     EXPECT_EQ(buffered, "N");
-    DbErrorHandler()->ClearEntries();
     EXPECT_EQ(ConfirmedDxccTotal(), 0);
     EXPECT_EQ(StoredField(12), "N");
 
