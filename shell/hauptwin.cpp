@@ -1412,10 +1412,13 @@ void TqvHauptWin::startfenstertimerTimer(TObject*) {
         if (!ResolveSoundFile("Programmstart.wav").empty()) PlaySoundFile("Programmstart.wav", false);
         StartSoundPlayed = true;
     }
-    if (StartFenster) {
-        StartFenster.reset();
-        if (StartWithEntryOption) RunMenuEntry(menueQSOEingabe);
+    const bool starting = static_cast<bool>(StartFenster);
+    StartFenster.reset();
+    if (!UnfinishedWorkChecked && DatabasesOpen) {
+        UnfinishedWorkChecked = true;
+        if (UnfinishedWorkHook) UnfinishedWorkHook(*this);
     }
+    if (starting && StartWithEntryOption) RunMenuEntry(menueQSOEingabe);
 }
 
 // ---- Clocks ----
