@@ -22,7 +22,6 @@
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/stdctrls3.h"
-#include "shell/updatecore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,9 +87,9 @@ const char* const OwnDataFiles[] = {
 // "LB3" + five digits was taken), selected-QSO files, contest logs, award and statistics files.
 const char* const OwnDataPrefixes[] = {"QVLK", "LB3", "LBQV3", "QSO", "DXCC", "QVDLD", "QVST"};
 // Text files: the cluster's hosts, macros and texts, the reconciliation's protocol (which its undo
-// reads), the update server.
+// reads), the update server's address (the program window's, UpdateServerSettingFileName).
 const char* const OwnTextFiles[] = {ClusterHostFileName, ClusterMacroFileName, ClusterTextFileName,
-                                    ReconciliationLogName, UpdateServerSettingFileName};
+                                    ReconciliationLogName, "qvupdate.ini"};
 // Column sets of the QSO lists and export settings the operator saved.
 const char* const OwnTextExtensions[] = {".LSL", ".LSE", ".LSQ", ".EXP"};
 

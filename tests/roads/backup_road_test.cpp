@@ -6,6 +6,7 @@
 #include "cluster/clustersetup.h"
 #include "exchange/backupwindow.h"
 #include "tests/datafiles/catalog_fixture.h"
+#include "shell/updatecore.h"
 #include "tests/roads/road_fixture.h"
 
 #include <QAbstractButton>
@@ -180,6 +181,6 @@ TEST_F(TProgramFilesRoadTest, EveryFileTheProgramWritesHasItsPlaceInTheDirectory
         EXPECT_NE(static_cast<int>(DataFileKind(name)), static_cast<int>(TDataFileKind::Unknown)) << name;
     }
     for (const char* name : {"QV3PRO.DAT", "QV3LOGV.DAT", "QV3LC.DAT", "QVLNOTE.DAT", "telnet.csv",
-                             "QVCLUSTERTEXT.TXT", "LB300001.DAT"})
+                             "QVCLUSTERTEXT.TXT", "LB300001.DAT", UpdateServerSettingFileName})
         EXPECT_TRUE(IsBackupFileName(name)) << name;
 }
