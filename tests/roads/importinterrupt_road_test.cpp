@@ -2,7 +2,7 @@
 // middle of the transfer, the next start names it, removes its scratch files and finishes the
 // logbook on the operator's yes; stopped with Esc, the transfer ends after the current QSO and says
 // how many QSOs were stored; the reconciliation question closed with X is reported as skipped, not as
-// an error.
+// an error. A "Datenabgleich" killed in its passes is named and finished at the next start as well.
 #include "engine/isamfile.h"
 #include "exchange/importwindow.h"
 #include "exchange/unfinishedwork.h"
@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -122,17 +123,62 @@ protected:
             EXPECT_EQ(back[i], expected[i]) << i;
     }
 
+    // This binary, run for the child's road alone on this data directory; killed once ready() holds.
+    // False when the child ended before.
+    bool RunChildUntil(const char* childTest, const std::function<bool()>& ready) {
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string dir = "QV_ROAD_CHILD_DIR=" + Dir.Path();
+        const std::string filter = std::string("--gtest_filter=TRoadChildTest.") + childTest;
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const char* argv[] = {self.c_str(), "--gtest_also_run_disabled_tests", filter.c_str(), nullptr};
+            ::putenv(const_cast<char*>(dir.c_str()));
+            ::execv(self.c_str(), const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int status = 0;
+        for (;;) {
+            if (waitpid(child, &status, WNOHANG) == child) return false;
+            if (ready() || std::chrono::steady_clock::now() > limit) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+
+    // The reconciliation's question: the countries asked for, "Start".
+    static void AnswerReconciliationQuestionWithCountries() {
+        QWidget* question = WindowTitled("Datenabgleich");
+        ASSERT_NE(question, nullptr);
+        question->show();
+        QApplication::processEvents();
+        QCheckBox* dxcc = ChildWithText<QCheckBox>(question, "DXCC");
+        ASSERT_NE(dxcc, nullptr);
+        if (!dxcc->isChecked()) QTest::mouseClick(dxcc, Qt::LeftButton, Qt::NoModifier, QPoint(6, dxcc->height() / 2));
+        QApplication::processEvents();
+        EXPECT_TRUE(dxcc->isChecked());
+        QPushButton* start = ChildWithText<QPushButton>(question, "Start");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+        question->hide();
+    }
+
     int ImportedCount(size_t seeded) {
         return static_cast<int>(ReadBackLogbook().size() - seeded);
     }
 };
 
-// The program of the killed import: started by the road above on its data directory, it imports the
-// file through the window until the road kills it.
-class TImportChildRoadTest : public TImportInterruptRoadTest {
+// The program of a killed road: started by a road above on its data directory, it walks until the
+// road kills it.
+class TRoadChildTest : public TImportInterruptRoadTest {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("QV_IMPORT_CHILD_DIR");
+        const char* dir = std::getenv("QV_ROAD_CHILD_DIR");
         if (dir == nullptr) GTEST_SKIP() << "run by the killed import's road only";
         TShellTest::SetUp();
         DataDirectory = dir;
@@ -148,10 +194,25 @@ protected:
 
 } // namespace
 
-TEST_F(TImportChildRoadTest, DISABLED_ImportsThroughTheWindowUntilKilled) {
+TEST_F(TRoadChildTest, DISABLED_ImportsThroughTheWindowUntilKilled) {
     ScriptImportUntilTheTransfer(DataDirectory + "gross.adi");
     StartProgram();
     OpenImportFromTheMenu();
+}
+
+TEST_F(TRoadChildTest, DISABLED_ReconcilesThroughTheWindowUntilKilled) {
+    Responder.AnswerModal(mrOk, [] {
+        QWidget* window = WindowTitled("Quorvante - Datenabgleich");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        QPushButton* start = ChildWithText<QPushButton>(window, "Start");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+    });
+    StartProgram();
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogDatenabgleich);
 }
 
 TEST_F(TImportInterruptRoadTest, AKilledImportIsNamedAtTheNextStartItsScratchGoesAndTheLogbookIsFinished) {
@@ -163,55 +224,16 @@ TEST_F(TImportInterruptRoadTest, AKilledImportIsNamedAtTheNextStartItsScratchGoe
     const std::string logbook = Dir.File("LB300001.DAT");
     const long before = FileSize(logbook);
 
-    // The operator's import in a program of its own (this binary, run for the child's road alone),
-    // which dies in the middle of the transfer.
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string dir = "QV_IMPORT_CHILD_DIR=" + Dir.Path();
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const char* argv[] = {self.c_str(), "--gtest_also_run_disabled_tests",
-                              "--gtest_filter=TImportChildRoadTest.DISABLED_ImportsThroughTheWindowUntilKilled",
-                              nullptr};
-        ::putenv(const_cast<char*>(dir.c_str()));
-        ::execv(self.c_str(), const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    bool killed = false;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    for (;;) {
-        if (waitpid(child, &status, WNOHANG) == child) break;
-        if (FileSize(logbook) >= before + 60000 || std::chrono::steady_clock::now() > limit) {
-            kill(child, SIGKILL);
-            killed = true;
-            waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    ASSERT_TRUE(killed) << "the import ended before it could be killed";
+    // The operator's import in a program of its own, which dies in the middle of the transfer.
+    ASSERT_TRUE(RunChildUntil("DISABLED_ImportsThroughTheWindowUntilKilled",
+                              [&] { return FileSize(logbook) >= before + 60000; }))
+        << "the import ended before it could be killed";
     ASSERT_TRUE(Exists("QSO00002.DAT") || Exists("LB300002.DAT")) << "the dead import left no scratch";
 
     // The next start: the question names the file and the logbook; the operator says yes, and in the
     // reconciliation's question asks for the countries.
     Responder.AnswerButton("&Ja");
-    Responder.AnswerModal(mrOk, [] {
-        QWidget* question = WindowTitled("Datenabgleich");
-        ASSERT_NE(question, nullptr);
-        question->show();
-        QApplication::processEvents();
-        QCheckBox* dxcc = ChildWithText<QCheckBox>(question, "DXCC");
-        ASSERT_NE(dxcc, nullptr);
-        if (!dxcc->isChecked()) QTest::mouseClick(dxcc, Qt::LeftButton, Qt::NoModifier, QPoint(6, dxcc->height() / 2));
-        QApplication::processEvents();
-        EXPECT_TRUE(dxcc->isChecked());
-        QPushButton* start = ChildWithText<QPushButton>(question, "Start");
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
-        QApplication::processEvents();
-        question->hide();
-    });
+    Responder.AnswerModal(mrOk, AnswerReconciliationQuestionWithCountries);
     Responder.AnswerButton("OK"); // the reconciliation's closing message
     StartAndWaitForTheStartWindow();
     EXPECT_TRUE(Responder.AllAnswered());
@@ -306,4 +328,45 @@ TEST_F(TImportInterruptRoadTest, EscEndsTheTransferAfterTheCurrentQsoAndASkipped
     ASSERT_FALSE(project.empty());
     EXPECT_NE(project[FileUpdatePendingOffset], 0);
     EXPECT_EQ(project[ProjectUnfinishedKindOffset], 0);
+}
+
+TEST_F(TImportInterruptRoadTest, AKilledDatenabgleichIsNamedAtTheNextStartAndTheLogbookIsFinished) {
+    constexpr int Count = 6000;
+    std::vector<TRoadQso> logged;
+    for (int i = 0; i < Count; ++i)
+        logged.push_back(FileQso(i));
+    Seed(logged);
+    // Logbuch -> Datenabgleich in a program of its own, killed while its passes run.
+    const std::string protocol = Dir.File("Abgleichprotokoll.txt");
+    auto started = std::chrono::steady_clock::time_point{};
+    ASSERT_TRUE(RunChildUntil("DISABLED_ReconcilesThroughTheWindowUntilKilled", [&] {
+        if (FileSize(protocol) < 0) return false;
+        if (started == std::chrono::steady_clock::time_point{}) started = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(200);
+    })) << "the reconciliation ended before it could be killed";
+
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerModal(mrOk, AnswerReconciliationQuestionWithCountries);
+    Responder.AnswerButton("OK"); // the reconciliation's closing message
+    StartAndWaitForTheStartWindow();
+    EXPECT_TRUE(Responder.AllAnswered());
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].rfind("Der Datenabgleich des Logbuchs \"Funklog\" (LB300001.DAT, Nr. 1) wurde nicht "
+                             "beendet.",
+                             0),
+              0u)
+        << texts[0];
+    EndProgram();
+    const std::vector<uint8_t> project = ProjectBytesOf(LogbookNumber);
+    ASSERT_FALSE(project.empty());
+    EXPECT_EQ(project[ProjectUnfinishedKindOffset], 0);
+    EXPECT_EQ(ReadBackLogbook(), logged);
+#ifdef QV_GENERATES_prefixtable
+    const std::vector<std::string> countries = ReadBackEach<std::string>([](std::string& dxcc) {
+        GetQsoField(1, 3, 1, dxcc);
+    });
+    for (size_t i = 0; i < countries.size(); ++i)
+        EXPECT_EQ(countries[i], "DL") << i;
+#endif
 }
