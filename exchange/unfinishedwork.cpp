@@ -27,11 +27,6 @@ namespace {
 // The project record's mark for the import's reconciliation and statistics rebuild.
 constexpr size_t ProjectFileUpdateOffset = 4877;
 
-// Which program made a mark: its process and a number of its own run, so that a mark of a running
-// import or reconciliation of this program is never taken for a dead one.
-constexpr size_t ProjectUnfinishedProcessOffset = 11702; // signed 32-bit
-constexpr size_t ProjectUnfinishedRunOffset = 11706;     // unsigned 32-bit
-
 uint32_t ThisRun() {
     static const uint32_t run = [] {
         std::random_device random;

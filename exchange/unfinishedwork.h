@@ -22,6 +22,10 @@ enum TUnfinishedKind : uint8_t {
 constexpr size_t ProjectUnfinishedKindOffset = 11441;    // byte
 constexpr size_t ProjectUnfinishedPartnerOffset = 11442; // signed 32-bit
 constexpr size_t ProjectUnfinishedSourceOffset = 11446;  // String[255]
+// Which program made the mark: its process and a number of its own run, so that a mark of a running
+// import or reconciliation of this program is never taken for a dead one.
+constexpr size_t ProjectUnfinishedProcessOffset = 11702; // signed 32-bit
+constexpr size_t ProjectUnfinishedRunOffset = 11706;     // unsigned 32-bit
 
 // The mark of the project record in CurrentProject.
 TUnfinishedKind UnfinishedMark();
