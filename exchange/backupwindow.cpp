@@ -1,6 +1,8 @@
 // The backup choice window, the backup and restore window and the directory copy behind it.
 #include "exchange/backupwindow.h"
 
+#include "cluster/clustermakro.h"
+#include "cluster/clustersetup.h"
 #include "components/mainaccess.h"
 #include "core/messages.h"
 #include "core/responder.h"
@@ -16,6 +18,7 @@
 #include "engine/dbfile.h"
 #include "exchange/oldinstallcopy.h"
 #include "exchange/progresswindows.h"
+#include "exchange/reconcile.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/stdctrls3.h"
@@ -66,41 +69,56 @@ bool SameDirectory(const std::string& a, const std::string& b) {
     return l == r;
 }
 
-const char* const BackupFileNames[] = {
-    "QVIH",
-    "QVIN",
-    "QVCCL",
-    "QV3STN",
-    "QVCS",
-    "QVDXCI",
-    "QVWWVCI",
-    "QVSAT",
-    "QVKK",
-    "QVKZ",
-    "QV3QSL",
-    "QVQSLG",
-    "QVSETUP",
-    "QVSETUP2",
-    "QVLABELN",
-    "QVLABELS",
-    "QVL1EE1",
-    "QVL1EE2",
-    "QVFD",
-    "QV3STATL",
-    "QV3CALL",
-    "QV3IOTA",
-    "QV3DOK",
-    "QV3LDK",
-    "QVCNOTE",
-    "QV3PRO",
-    "QVPREFEE",
-    "QV3CBUCH",
-    "QVQSLO",
-    "QVQSLM",
+// Every file the program writes into the data directory, by what it is to the directory copy. The
+// names of the text files come from their writers; the data files are those of the catalogue, and
+// the road test of the backup checks that each file the catalogue opens has its place here.
+const char* const OwnDataFiles[] = {
+    "QVIH", "QVIN", "QVCCL", "QV3STN", "QVCS", "QVDXCI", "QVWWVCI", "QVSAT", "QVKK", "QVKZ",
+    "QV3QSL", "QVQSLG", "QVSETUP", "QVSETUP2", "QVLABELN", "QVLABELS", "QVL1EE1", "QVL1EE2", "QVFD",
+    "QV3STATL", "QV3CALL", "QV3IOTA", "QV3DOK", "QV3LDK", "QVCNOTE", "QV3PRO", "QVPREFEE", "QV3CBUCH",
+    "QVQSLO", "QVQSLM",
     // The log notes and the QSL routes are data of their own that a restore must bring back.
-    "QVLNOTE",
-    "QVQSLVIA",
+    "QVLNOTE", "QVQSLVIA",
+    // The one-record settings of the log presets and of LogCheck, the net list, and the designer's
+    // template settings, copies and symbols.
+    "QV3LOGV", "QV3LC", "QV3RU", "QVLABENV", "QVLABELB", "QVL1004",
 };
+// Numbered files: logbooks (also "LBQV3" + three digits, the name of an import's logbook where
+// "LB3" + five digits was taken), selected-QSO files, contest logs, award and statistics files.
+const char* const OwnDataPrefixes[] = {"QVLK", "LB3", "LBQV3", "QSO", "DXCC", "QVDLD", "QVST"};
+// Text files: the cluster's hosts, macros and texts, the reconciliation's protocol (which its undo
+// reads), the update server's address (the program window's, UpdateServerSettingFileName).
+const char* const OwnTextFiles[] = {ClusterHostFileName, ClusterMacroFileName, ClusterTextFileName,
+                                    ReconciliationLogName, "qvupdate.ini"};
+// Column sets of the QSO lists and export settings the operator saved.
+const char* const OwnTextExtensions[] = {".LSL", ".LSE", ".LSQ", ".EXP"};
+
+// Reference data the installation brings; a newer one must not be replaced by an older copy.
+const char* const SuppliedFiles[] = {
+    "QVPREFIX", "QVPREFES", "QVCTY", "QVSTATE", "QVP", "QVPC", "QVPI", "QVPP", "QVPD", "QVF", "QVFK",
+    "QVO", "FNO2", "QVOD", "FNOD2", "QVPRP", "QVZIC", "QVA", "QVLH", "FNIOTAK", "QVLI", "QVLEX",
+    "QVL1001", "QVL1002", "QVLABELV", "QVB", "FNQSL", "QV3DOK2",
+};
+const char* const SuppliedTextFiles[] = {"ORTE.TXT", "DLORTE.TXT", "DORVEL.CSV"};
+// Work files of a running operation, received cluster lines, caches and logs.
+const char* const ScratchFiles[] = {"QVCI", "QVLKTEMP", "QV3SPTMP", "DXAWTMP", "QVSELECT", "QV3CALLU",
+                                    "QV3DOKUP", "QV3LDKUP", "QV3IOTAU", "QVIMPALT"};
+const char* const ScratchTextFiles[] = {"IFDERR.DMP", "KD.ERR", "IFD.ERR", "QVF.JPG", "QUORVANTE.LCK",
+                                        "ZLXSAT.TMP", "LEXIKON.TMP", "QVUPDATE.TMP", "UPDINFO.TXT",
+                                        "UPDINFO.SIG", "UPDINFO.RTF", "CBUCHPROT.TXT", "DOK2.TXT"};
+const char* const ScratchExtensions[] = {".ALT", ".DA0", ".RS$", ".BU$", ".BUP", ".ZALT"};
+// An older installation's files, copied in to be converted.
+const char* const ForeignFiles[] = {"QVCALL", "QVCALL2", "QVCBUCH", "QVDOK", "QVIOTA", "QVPRO", "QVSTN"};
+const char* const ForeignPrefixes[] = {"ZLX", "LB99", "OLB", "LTPRQSO", "ZALIX"};
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+template <size_t N> bool IsOneOf(const std::string& text, const char* const (&names)[N]) {
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char* name) { return text == UpperAscii(name); });
+}
 
 int64_t FileSizeOf(const std::string& path) {
     std::error_code error;
@@ -172,15 +190,33 @@ void ShowTopic() {
 
 } // namespace
 
-bool IsBackupFileName(const std::string& name) {
+TDataFileKind DataFileKind(const std::string& name) {
     const std::string upper = UpperAscii(name);
-    if (upper.empty() || upper.back() == '~') return false;
-    for (const char* base : BackupFileNames)
-        if (upper == std::string(base) + ".DAT" || upper == std::string(base) + ".IX") return true;
-    if (upper == "QVSTATE.DAT" || upper == "QVSTATE.IX") return false;
-    for (const char* prefix : {"QVLK", "LB3", "DXCC", "QVDLD", "QVST"})
-        if (upper.compare(0, std::strlen(prefix), prefix) == 0) return true;
-    return false;
+    if (upper.empty()) return TDataFileKind::Unknown;
+    if (upper.back() == '~') return TDataFileKind::Scratch;
+    const size_t dot = upper.rfind('.');
+    const std::string base = dot == std::string::npos ? upper : upper.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : upper.substr(dot);
+    if (extension == ".DAT" || extension == ".IX") {
+        if (IsOneOf(base, OwnDataFiles)) return TDataFileKind::OwnData;
+        if (base != "QVSTATE")
+            for (const char* prefix : OwnDataPrefixes)
+                if (StartsWith(base, prefix)) return TDataFileKind::OwnData;
+        if (IsOneOf(base, SuppliedFiles)) return TDataFileKind::Supplied;
+        if (IsOneOf(base, ScratchFiles) || StartsWith(base, "QVTEMP")) return TDataFileKind::Scratch;
+        if (IsOneOf(base, ForeignFiles)) return TDataFileKind::Foreign;
+        for (const char* prefix : ForeignPrefixes)
+            if (StartsWith(base, prefix)) return TDataFileKind::Foreign;
+        return TDataFileKind::Unknown;
+    }
+    if (IsOneOf(upper, OwnTextFiles) || IsOneOf(extension, OwnTextExtensions)) return TDataFileKind::OwnData;
+    if (IsOneOf(upper, SuppliedTextFiles)) return TDataFileKind::Supplied;
+    if (IsOneOf(upper, ScratchTextFiles) || IsOneOf(extension, ScratchExtensions)) return TDataFileKind::Scratch;
+    return TDataFileKind::Unknown;
+}
+
+bool IsBackupFileName(const std::string& name) {
+    return DataFileKind(name) == TDataFileKind::OwnData;
 }
 
 bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
@@ -265,17 +301,25 @@ TBackupCopyResult CopyBackupDirectory(const std::string& dirIn, bool backupMode)
         if (IsBackupFileName(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    std::vector<std::string> keptAside;
     for (const std::string& name : names) {
         // A file restored over one written in another case replaces it instead of standing beside it.
         const std::string target = OsResolveFileName(targetDir + name);
         bool skipped = false;
-        if (!CopyBackupFile(sourceDir + name, target, backupMode, skipped))
+        if (!CopyBackupFile(sourceDir + name, target, backupMode, skipped)) {
             ++result.Failed;
-        else if (skipped)
+        } else if (skipped) {
             ++result.Skipped;
-        else
+        } else {
             ++result.Copied;
+            keptAside.push_back(target.substr(0, target.size() - 1) + "~");
+        }
     }
+    // The replaced files are kept only until the whole restore has succeeded: then the data
+    // directory holds the restored files and nothing beside them.
+    if (!backupMode && result.Failed == 0)
+        for (const std::string& tilde : keptAside)
+            if (OsFileExists(tilde)) OsDeleteFile(tilde);
     if (OpenDataFilesHook != nullptr) OpenDataFilesHook();
     if (logbookOpen) OpenQsoFile(1, 1);
     return result;

@@ -2,8 +2,9 @@
 // the backup engine, and the copy of all important data files into another directory or back.
 //
 // The directory copy closes every data file (CloseDataFilesHook, exchange/oldinstallcopy.h), copies
-// the files of the list and reopens them in every case. In restore mode a replaced file is kept
-// under its name with the last character replaced by "~" and put back when its copy fails.
+// every file of the operator's data and settings and reopens them in every case. In restore mode a
+// replaced file is kept under its name with the last character replaced by "~" and put back when its
+// copy fails; once every file came over, the kept files are removed.
 #pragma once
 
 #include "platform/vcl/controls.h"
@@ -17,7 +18,16 @@
 #include <vector>
 
 // ---- the directory copy ----
-// Whether a file of that name belongs to the directory copy (the name compared in upper case).
+// What a file of the data directory is to the directory copy, by its name (compared in upper case).
+enum class TDataFileKind : uint8_t {
+    OwnData,  // the operator's data and settings: every directory copy takes it
+    Supplied, // reference data the installation brings
+    Scratch,  // work files, received lines, caches, logs, the "~" copies
+    Foreign,  // an older installation's file, copied in to be converted
+    Unknown,  // no file the program writes
+};
+TDataFileKind DataFileKind(const std::string& name);
+// Whether a file of that name belongs to the directory copy: the operator's data and settings.
 bool IsBackupFileName(const std::string& name);
 struct TBackupCopyResult {
     bool Refused = false; // no directory, or the program directory: nothing was closed

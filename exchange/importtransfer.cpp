@@ -27,7 +27,9 @@
 #include "exchange/importdef.h"
 #include "exchange/logfileimport.h"
 #include "exchange/reconcile.h"
+#include "exchange/unfinishedwork.h"
 #include "platform/os/osfile.h"
+#include "stats/statupkeep.h"
 
 #include <cstdio>
 #include <cstring>
@@ -489,6 +491,11 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
         }
         PositionProject(target);
         for (const TSourceQso& q : batch) {
+            // Stop or Esc in the import window: the QSOs stored so far stay, the rest is left out.
+            if (ImportCancelFlag) {
+                StopTransfer(result, LangStr("Der Import wurde angehalten.", "The import was stopped."));
+                break;
+            }
             ++n;
             ++tally.QsosRead;
             ClearQsoRecord(1, 1);
@@ -663,6 +670,20 @@ void ConvertOlderInto(int32_t source, int32_t target, TLogFormat format, TImport
 
 int (*ImportDuplicateQuestionHook)(const std::string& firstLine) = AskDuplicate;
 
+void StopTransfer(TTransferResult& result, const std::string& why) {
+    result.Stopped = true;
+    result.StopReason = why;
+}
+
+std::string TransferStoppedText(const TTransferResult& result) {
+    if (result.StopReason.empty()) return std::string();
+    const std::string stored = std::to_string(result.Tally.QsosAdded);
+    return result.StopReason + "\r\n" +
+           LangStr(stored + " QSOs wurden gespeichert; der Rest der Datei wurde nicht \xFC"
+                            "bernommen.",
+                   stored + " QSOs were stored; the rest of the file was not taken over.");
+}
+
 void TranslateQslMarks(char& sent, char& received, bool hamlog) {
     if (hamlog) {
         if (received == 'J')
@@ -718,6 +739,8 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
     ProjectFile->ClearRecord();
     ResetProjectDefaults();
     SetLogFormatFieldMap(CurrentProject->Logbook);
+    // Marked from its first write: a run that dies leaves scratch the next start removes.
+    PutUnfinishedMark(ukImportScratch);
     ProjectFile->SetVarRecLength(ProjectFixedLength);
     ProjectFile->AddRecord();
     if (DbShellStatus != 0) {
@@ -762,9 +785,15 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
             target = previous;
         }
         if (target >= 0) {
+            // The target first, then the temporary project's pointer to it: a run that dies between
+            // the two had stored nothing yet.
+            PositionProject(target);
+            MarkUnfinished(ukImportTarget, -1, sourceName);
+            if (PositionProject(source)) MarkUnfinished(ukImportScratch, target);
             CurrentLogbookNumber = target;
             PositionProject(target);
             targetOpen = OpenQsoFile(1, 1);
+            if (!targetOpen && !targetIsNew) ClearUnfinishedMark();
         }
         if (!targetOpen)
             ++result.Tally.LogbooksFailed;

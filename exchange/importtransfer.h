@@ -52,7 +52,8 @@ std::string HamlogQuestionText();
 struct TTransferResult {
     bool SourceRead = false; // the foreign file was opened (the import window then updates the files)
     bool Cancelled = false;  // the operator ended the source choice
-    bool Stopped = false;    // "abbrechen" in the duplicate question
+    bool Stopped = false;    // ended by the operator: "abbrechen" in the duplicate question, Stop or Esc
+    std::string StopReason;  // why the transfer ended before its last QSO (StopTransfer); empty otherwise
     int32_t TargetNumber = -1;
     int32_t Replaced = 0;
     int32_t Skipped = 0;
@@ -60,6 +61,13 @@ struct TTransferResult {
     std::vector<std::string> FailedExamples; // call, date and time of the first three QSOs lost
 };
 extern TTransferResult LastTransferResult;
+
+// Ends the transfer after the current QSO: what was stored stays, the rest of the source is left out.
+// why opens the message the import window shows afterwards (TransferStoppedText).
+void StopTransfer(TTransferResult& result, const std::string& why);
+// The message of a transfer that StopTransfer ended: why, and how many QSOs were stored; empty when
+// the transfer was not ended that way.
+std::string TransferStoppedText(const TTransferResult& result);
 
 // Whether a transfer into a logbook that is empty at its start may add without index work until its
 // end (the default); false keeps the ordinary adds.

@@ -24,6 +24,7 @@
 #include "exchange/oldinstallcopy.h"
 #include "exchange/reconcile.h"
 #include "exchange/reconcilequestion.h"
+#include "exchange/unfinishedwork.h"
 #include "exchange/winhamimport.h"
 #include "stats/statupkeep.h"
 
@@ -39,6 +40,7 @@ std::string LastImportFileName;
 namespace {
 
 constexpr int32_t ImportWindowHelp = 300050001;
+constexpr uint16_t EscapeKey = 27;
 constexpr size_t ProjectFileUpdateOffset = 4877;
 
 Timportform* ActiveImportWindow = nullptr;
@@ -311,6 +313,11 @@ Timportform::Timportform() {
     BitBtn1.SetName("BitBtn1");
     BitBtn1.SetBounds(529, 560, 95, 27);
     BitBtn1.SetCaption("Hilfe");
+    btnStop.SetName("btnStop");
+    btnStop.SetBounds(16, 560, 95, 27);
+    btnStop.SetCaption("Stop");
+    btnStop.SetVisible(false);
+    SetKeyPreview(true);
 
     OpenDialog.Filter = "Programmdateien (*.EXE)|*.EXE|Winham Exportdatei (LOG.TMP oder LOG.TXT)|*.TMP;*.TXT";
 
@@ -318,6 +325,8 @@ Timportform::Timportform() {
     btnDurchsuchen.OnClick = BindEvent(this, &Timportform::btnDurchsuchenClick);
     btnImportstarten.OnClick = BindEvent(this, &Timportform::btnImportstartenClick);
     BitBtn1.OnClick = BindEvent(this, &Timportform::BitBtn1Click);
+    btnStop.OnClick = BindEvent(this, &Timportform::btnStopClick);
+    OnKeyDown = BindEvent(this, &Timportform::FormKeyDown);
 
     // The file readers and the conversions report their progress here while the window exists.
     FBar = std::make_unique<TBarAdapter>(ProgressBar);
@@ -430,6 +439,8 @@ void Timportform::btnImportstartenClick(TObject*) {
     RunFileUpdate = true;
     Tally = TImportTally{};
     ReconcileFailures = 0;
+    SkippedReconciliations.clear();
+    ImportCancelFlag = false;
 
     // Phase 1: copy or read the source.
     TImportTally phase1;
@@ -447,8 +458,17 @@ void Timportform::btnImportstartenClick(TObject*) {
     } else if (i == isWinHam) {
         phase1 = ImportWinHamFiles(sourceDir);
     } else {
+        TransferRunning = true;
+        btnStop.SetVisible(true);
+        btnStop.SetEnabled(true);
         RunFileUpdate = ImportLogbookIntoTarget(FBar.get());
+        TransferRunning = false;
+        btnStop.SetVisible(false);
+        // A stop belongs to the transfer: the reconciliation and the statistics still run.
+        ImportCancelFlag = false;
         phase1 = LastTransferResult.Tally;
+        const std::string stopped = TransferStoppedText(LastTransferResult);
+        if (!stopped.empty()) ShowInfo(stopped);
     }
     Tally.Add(phase1);
     lbeendet.SetCaption(std::string());
@@ -485,6 +505,18 @@ void Timportform::btnImportstartenClick(TObject*) {
         if (TOpenDialog* shared = GetMainOpenDialog()) LastImportFileName = shared->FileName;
     StoreImportSettings();
     SetModalResult(mrOk);
+}
+
+void Timportform::btnStopClick(TObject*) {
+    if (!TransferRunning) return;
+    ImportCancelFlag = true;
+    btnStop.SetEnabled(false);
+}
+
+void Timportform::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    if (Key != EscapeKey || !TransferRunning) return;
+    Key = 0;
+    btnStopClick(&btnStop);
 }
 
 void Timportform::RunImportConversion() {
@@ -540,9 +572,13 @@ void Timportform::RunImportFileUpdate() {
     DbShellStatus = 0;
 
     bool first = true;
+    bool skip = false;
     for (const int32_t number : flagged) {
         ProjectFile->ReadFind(1, LongToKey5(number));
         if (DbShellStatus != 0) continue;
+        // Until its reconciliation and statistics are done; a run that dies meanwhile is found at the
+        // next start.
+        if (UnfinishedMark() == ukNone) MarkUnfinished(ukImportTarget);
         CurrentLogbookNumber = number;
         lbeendet2.SetCaption(GetShortStr(CurrentProject->Name, 20) + " (" +
                              ImportSourceFileName(CurrentProject->Logbook) + ")");
@@ -551,12 +587,18 @@ void Timportform::RunImportFileUpdate() {
         // Without the reconciliation the logbook keeps its mark for a later run; that is no failure
         // of the import.
         if (ReconcileLogbookHook != nullptr) {
-            const bool reconciled = RunReconciliationDialog(this, FBar.get(), FLabel.get(), first, 0);
+            // The question closed without "Start" leaves out the reconciliation of every logbook of
+            // this import.
+            const TReconcileOutcome outcome =
+                skip ? TReconcileOutcome::Skipped : RunReconciliation(this, FBar.get(), FLabel.get(), first, 0);
             first = false;
             ProjectFile->ReadFind(1, LongToKey5(number));
-            if (reconciled && DbShellStatus == 0) {
+            if (outcome == TReconcileOutcome::Done && DbShellStatus == 0) {
                 reinterpret_cast<uint8_t*>(CurrentProject)[ProjectFileUpdateOffset] = 0;
                 WriteCurrentProject();
+            } else if (outcome == TReconcileOutcome::Skipped) {
+                skip = true;
+                SkippedReconciliations.push_back(number);
             } else {
                 ++ReconcileFailures;
                 ShowInfo(LangStr("Fehler beim Aktualisieren Logbuch ", "Error co-ordinating logbook ") +
@@ -565,7 +607,11 @@ void Timportform::RunImportFileUpdate() {
         }
         DbShellStatus = 0;
         RebuildStatistics();
+        ProjectFile->ReadFind(1, LongToKey5(number));
+        if (DbShellStatus == 0) ClearUnfinishedMark();
+        DbShellStatus = 0;
     }
+    if (!SkippedReconciliations.empty()) ShowInfo(SkippedReconciliationText(SkippedReconciliations));
 
     ProjectFile->ReadFind(1, LongToKey5(remembered));
     if (DbShellStatus != 0) ProjectFile->ReadFirst(1);
@@ -577,6 +623,24 @@ void Timportform::RunImportFileUpdate() {
 
 void Timportform::BitBtn1Click(TObject*) {
     ShowHelp(ImportWindowHelp);
+}
+
+std::string SkippedReconciliationText(const std::vector<int32_t>& logbooks) {
+    std::string numbers;
+    for (const int32_t number : logbooks)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+    const bool one = logbooks.size() == 1;
+    return LangStr("Der Datenabgleich wurde \xFC"
+                   "bersprungen (" +
+                       std::string(one ? "Logbuch " : "Logb\xFC"
+                                                      "cher ") +
+                       numbers +
+                       "). Die QSOs sind importiert, die Statistik ist neu aufgebaut.\r\n"
+                       "Den Datenabgleich k\xF6nnen Sie sp\xE4ter nachholen: das Logbuch w\xE4hlen, dann "
+                       "Logbuch / Datenabgleich.",
+                   "The reconciliation was skipped (" + std::string(one ? "logbook " : "logbooks ") + numbers +
+                       "). The QSOs are imported and the statistics rebuilt.\r\n"
+                       "You can reconcile later: choose the logbook, then Logbuch / Datenabgleich.");
 }
 
 void ShowImportWindow() {

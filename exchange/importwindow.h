@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The import settings, loaded when the window is created and kept in "QVSETUP2".
 extern std::string ImportProgramDirectory; // directory of the source program picked last
@@ -95,6 +96,8 @@ public:
     TButton btnImportstarten{this};
     TButton btnBeenden{this};
     TButton BitBtn1{this};
+    // Shown while the QSOs of a file go into the logbook: ends the transfer after the current QSO.
+    TButton btnStop{this};
     TOpenDialog OpenDialog;
 
     void FormCreate(TObject* Sender);
@@ -102,6 +105,9 @@ public:
     void btnDurchsuchenClick(TObject* Sender);
     void btnImportstartenClick(TObject* Sender);
     void BitBtn1Click(TObject* Sender);
+    void btnStopClick(TObject* Sender);
+    // Esc during the transfer does what Stop does.
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
 
     // Phase 2 and phase 3 of the import.
     void RunImportConversion();
@@ -115,6 +121,10 @@ public:
     TImportTally Tally;
     // Logbooks whose reconciliation failed in the file update.
     int32_t ReconcileFailures = 0;
+    // Logbooks whose reconciliation the operator left out (the question closed without "Start").
+    std::vector<int32_t> SkippedReconciliations;
+    // While the QSOs of a file go into the logbook: Stop and Esc end the transfer.
+    bool TransferRunning = false;
 
 private:
     class TBarAdapter;
@@ -124,6 +134,10 @@ private:
     void LetMessagesThrough();
     void PhaseDone(TLabel& caption, TLabel& status, bool ok);
 };
+
+// What the import says when the operator left out the reconciliation of these logbooks: the QSOs are
+// in, and how to reconcile later.
+std::string SkippedReconciliationText(const std::vector<int32_t>& logbooks);
 
 // The main window's "Logbuchimport": shows the window modally and frees it.
 void ShowImportWindow();

@@ -566,7 +566,9 @@ void ShowResult(int32_t changes) {
     } else {
         ShowInfo("Programm-Datenbestand aktualisiert.\r\n"
                  "Ein Protokoll der \xC4nderungen in den QSO befindet sich\r\n"
-                 "im Quorvante-Verzeichnis in der Datei ABGLEICHPROTOKOLL.TXT.\r\n"
+                 "im Quorvante-Verzeichnis in der Datei " +
+                 std::string(ReconciliationLogName) +
+                 ".\r\n"
                  "\xDC"
                  "ber die Funktion \"Datenabgleich\" k\xF6nnen diese \xC4nderungen\r\n"
                  "bei Bedarf r\xFC"

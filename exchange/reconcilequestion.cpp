@@ -136,10 +136,10 @@ TReconcileChoices TAbgleichfrage::Choices() {
     return c;
 }
 
-bool RunReconciliationDialog(TForm* owner, TProgressBarControl* bar, TProgressLabelControl* label, bool ask,
-                             uint8_t option) {
+TReconcileOutcome RunReconciliation(TForm* owner, TProgressBarControl* bar, TProgressLabelControl* label,
+                                    bool ask, uint8_t option) {
     // Without the reconciliation there is nothing to ask for; the logbook stays marked.
-    if (ReconcileLogbookHook == nullptr) return false;
+    if (ReconcileLogbookHook == nullptr) return TReconcileOutcome::Failed;
     TAbgleichfrage question(owner);
     if (ask) {
         if (owner != nullptr) owner->SetVisible(false);
@@ -148,12 +148,18 @@ bool RunReconciliationDialog(TForm* owner, TProgressBarControl* bar, TProgressLa
             owner->SetVisible(true);
             owner->SetFocus();
         }
-        if (result != mrOk) return false;
+        if (result != mrOk) return TReconcileOutcome::Skipped;
     }
     LetImportMessagesThrough();
     TReconcileChoices choices = question.Choices();
     uint8_t stop = 0;
-    if (!ReconcileLogbookHook(1, bar, label, option, stop, choices)) return false;
+    if (!ReconcileLogbookHook(1, bar, label, option, stop, choices)) return TReconcileOutcome::Failed;
     choices.FourCharLocators = false;
-    return ReconcileLogbookHook(2, bar, label, option, stop, choices);
+    return ReconcileLogbookHook(2, bar, label, option, stop, choices) ? TReconcileOutcome::Done
+                                                                      : TReconcileOutcome::Failed;
+}
+
+bool RunReconciliationDialog(TForm* owner, TProgressBarControl* bar, TProgressLabelControl* label, bool ask,
+                             uint8_t option) {
+    return RunReconciliation(owner, bar, label, ask, option) == TReconcileOutcome::Done;
 }

@@ -71,8 +71,14 @@ public:
     TReconcileChoices Choices();
 };
 
+// How a reconciliation after an import went: done, left by the operator (the question closed without
+// "Start"), or failed (a pass failed, or there is no reconciliation).
+enum class TReconcileOutcome { Done, Skipped, Failed };
+
 // Shows the question (when ask) over the owner and runs the reconciliation of the current logbook in
-// two passes, the second without the four-character locators. False when the window was left
-// without confirming, when pass 1 failed or when there is no reconciliation; else pass 2's result.
+// two passes, the second without the four-character locators.
+TReconcileOutcome RunReconciliation(TForm* owner, TProgressBarControl* bar, TProgressLabelControl* label,
+                                    bool ask, uint8_t option);
+// The same, true only when it was done.
 bool RunReconciliationDialog(TForm* owner, TProgressBarControl* bar, TProgressLabelControl* label, bool ask,
                              uint8_t option);

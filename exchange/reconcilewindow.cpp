@@ -9,8 +9,11 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "datafiles/setuprec.h"
+#include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/numkeys.h"
 #include "exchange/importdef.h"
+#include "exchange/unfinishedwork.h"
 #include "datawin/logbuchwahl.h"
 
 #include <QImage>
@@ -374,6 +377,10 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
     btnStop.SetVisible(true);
     btnSchliessen.SetEnabled(false);
     lNummerierungBeendet.SetCaption("");
+    // Until the run is over: one that dies meanwhile is found at the next start. A mark of an import
+    // that did not finish stays as it is.
+    const bool marked = cbAbgleich.Checked() && ProjectFile != nullptr && UnfinishedMark() == ukNone &&
+                        MarkUnfinished(ukReconciliation);
     if (cbAbgleich.Checked()) {
         lStatus.SetCaption("l\xE4uft...");
         panelStatistik.SetVisible(false);
@@ -399,6 +406,11 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
         ProgressBar1.SetVisible(false);
         lFortschritt.SetVisible(false);
         lNummerierungBeendet.SetCaption("beendet");
+    }
+    if (marked) {
+        ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+        if (DbShellStatus == 0) ClearUnfinishedMark();
+        DbShellStatus = 0;
     }
     btnStart.SetVisible(true);
     btnStop.SetVisible(false);

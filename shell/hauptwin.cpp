@@ -1412,12 +1412,15 @@ void TqvHauptWin::startfenstertimerTimer(TObject*) {
         if (!ResolveSoundFile("Programmstart.wav").empty()) PlaySoundFile("Programmstart.wav", false);
         StartSoundPlayed = true;
     }
-    if (StartFenster) {
-        StartFenster.reset();
-        // A first start: the settings open on their first page, where the own call and locator go.
-        if (TrimBlanks(OwnCall).empty()) RunMenuEntry(menueExtrasOptionen);
-        if (StartWithEntryOption) RunMenuEntry(menueQSOEingabe);
+    const bool starting = static_cast<bool>(StartFenster);
+    StartFenster.reset();
+    // A first start: the settings open on their first page, where the own call and locator go.
+    if (starting && TrimBlanks(OwnCall).empty()) RunMenuEntry(menueExtrasOptionen);
+    if (!UnfinishedWorkChecked && DatabasesOpen) {
+        UnfinishedWorkChecked = true;
+        if (UnfinishedWorkHook) UnfinishedWorkHook(*this);
     }
+    if (starting && StartWithEntryOption) RunMenuEntry(menueQSOEingabe);
 }
 
 // ---- Clocks ----

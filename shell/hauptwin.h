@@ -83,6 +83,9 @@ public:
     static inline void (*StatisticsWindowHook)(TqvHauptWin& owner, uint32_t kindMask) = nullptr;
     // The backup choice window of the menu entry "Datensicherung".
     static inline void (*BackupHook)(TqvHauptWin& owner) = nullptr;
+    // The start's check for an import or reconciliation that did not finish, once, before the entry
+    // window opens.
+    static inline void (*UnfinishedWorkHook)(TqvHauptWin& owner) = nullptr;
     // The import window of the menu entry "Logbuchimport".
     static inline void (*LogbookImportHook)(TqvHauptWin& owner) = nullptr;
     // LogCheck of the main menu (mode 0: the result lives only while its window is open).
@@ -241,6 +244,7 @@ public:
     TMapLoadReport MapLoadReport;
     bool StartSoundPlayed = false;
     bool ShownOnce = false;
+    bool UnfinishedWorkChecked = false;
     // The saved bounds did not fit the screen (or the window was maximised): it starts maximised.
     bool StartMaximised() const { return FStartMaximised; }
     // False when the start found no project file or setup file: the window closes after start-up.

@@ -34,7 +34,7 @@ std::array<uint8_t, 32> UpdatePublicKey{};
 
 namespace {
 
-constexpr const char* ServerSettingFile = "qvupdate.ini";
+constexpr const char* ServerSettingFile = UpdateServerSettingFileName;
 constexpr const char* ServerSettingName = "Server=";
 constexpr uint64_t MaxEntryBytes = 256ull * 1048576;
 

@@ -35,6 +35,7 @@ extern std::array<uint8_t, 32> UpdatePublicKey;
 
 // The update server's base address, kept in "qvupdate.ini" in the data directory (the setup
 // records have no room for it); empty when none is set.
+constexpr char UpdateServerSettingFileName[] = "qvupdate.ini";
 std::string LoadUpdateServerAddress();
 bool SaveUpdateServerAddress(const std::string& address);
 // base + "download/" + name, with exactly one '/' between base and "download".

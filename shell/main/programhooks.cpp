@@ -14,6 +14,7 @@
 #include "exchange/exportbandpick.h"
 #include "exchange/exportengine.h"
 #include "exchange/importwindow.h"
+#include "exchange/unfinishedwork.h"
 #include "exchange/logcheckform.h"
 #include "contest/contestauswahl.h"
 #include "contest/contestconfig.h"
@@ -245,6 +246,7 @@ void InstallProgramHooks() {
     TContestBrow::EditXmasContestConfigHook = EditXmasContestConfigForWindow;
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
+    TqvHauptWin::UnfinishedWorkHook = [](TqvHauptWin&) { CheckUnfinishedWork(); };
     // The locator calculator of the extras menu and of the entry window's button.
     TqvHauptWin::LocatorCalculatorHook = [](TqvHauptWin&) { ShowLocatorCalculator(); };
     LocatorCalculatorHook = [](TForm&) { ShowLocatorCalculator(); };

@@ -197,6 +197,25 @@ TEST_F(TReconcileTest, NothingChangedSaysSo) {
                                         "QSO-Datenbestand durchgef\xFChrt.");
 }
 
+// The end message names the protocol as it lies in the data directory, where names differ by case.
+TEST_F(TReconcileTest, TheEndMessageNamesTheProtocolFileThatWasWritten) {
+    AddCallList("DL3ABC", {{4, "Peter"}});
+    AddLogQso("DL3ABC", "05.03.2024", "07:08:09", {{3, "DL"}, {5, "EU"}});
+    TReconcileChoices o;
+    o.Name = true;
+    Responder.AnswerButton("OK");
+    EXPECT_EQ(ReconcileBoth(o, true), 1);
+    ASSERT_FALSE(Responder.Texts().empty());
+    const std::string text = Responder.Texts().back();
+    const std::string before = "in der Datei ";
+    const size_t at = text.find(before);
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t end = text.find(".\r\n", at);
+    ASSERT_NE(end, std::string::npos) << text;
+    const std::string named = text.substr(at + before.size(), end - at - before.size());
+    EXPECT_TRUE(std::filesystem::exists(Dir.File(named))) << named;
+}
+
 TEST_F(TReconcileTest, UndoGivesBackTheNameFilledFromTheCallListAndDeletesTheProtocol) {
     AddCallList("DL3ABC", {{4, "Peter"}});
     AddLogQso("DL3ABC", "05.03.2024", "07:08:09", {{3, "DL"}, {5, "EU"}});

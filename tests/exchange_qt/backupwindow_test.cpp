@@ -48,6 +48,36 @@ TEST(BackupFileList, NamesOfTheDirectoryCopy) {
         EXPECT_FALSE(IsBackupFileName(name)) << name;
 }
 
+// The operator's settings outside the data files and the files the list once forgot.
+TEST(BackupFileList, TheOperatorsTextFilesAndSettingsFilesAreIncluded) {
+    const struct {
+        const char* Name;
+        TDataFileKind Kind;
+    } cases[] = {
+        {"telnet.csv", TDataFileKind::OwnData},
+        {"QVCLUSTERMACROS.TXT", TDataFileKind::OwnData},
+        {"QVCLUSTERTEXT.TXT", TDataFileKind::OwnData},
+        {"Abgleichprotokoll.txt", TDataFileKind::OwnData},
+        {"qvupdate.ini", TDataFileKind::OwnData},
+        {"QV3LOGV.DAT", TDataFileKind::OwnData},
+        {"QV3LC.IX", TDataFileKind::OwnData},
+        {"LBQV3004.DAT", TDataFileKind::OwnData},
+        {"QSO00002.DAT", TDataFileKind::OwnData},
+        {"Meine Spalten.lsl", TDataFileKind::OwnData},
+        {"adif.exp", TDataFileKind::OwnData},
+        {"QVPREFIX.DAT", TDataFileKind::Supplied},
+        {"QVSTATE.IX", TDataFileKind::Supplied},
+        {"telnet.cs~", TDataFileKind::Scratch},
+        {"QVCI.DAT", TDataFileKind::Scratch},
+        {"qvtemp3.dat", TDataFileKind::Scratch},
+        {"KD.ERR", TDataFileKind::Scratch},
+        {"QVCALL2.DAT", TDataFileKind::Foreign},
+        {"NOTES.TXT", TDataFileKind::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(DataFileKind(c.Name)), static_cast<int>(c.Kind)) << c.Name;
+}
+
 TEST_F(BackupTest, TheProgramDirectoryAndNoDirectoryAreRefused) {
     static int closes = 0;
     closes = 0;
@@ -101,8 +131,28 @@ TEST_F(BackupTest, RestoringAMuchSmallerFileAsksFirst) {
     result = CopyBackupDirectory(Backup.Path(), false);
     EXPECT_EQ(result.Copied, 1);
     EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DAT")), std::string(100, 'b'));
-    // The replaced file survives with its last character replaced by "~".
-    EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DA~")), std::string(1000, 'n'));
+    // The replaced file was kept under its name with the last character replaced by "~" until the
+    // whole restore succeeded; then nothing stands beside the restored file.
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("QVCNOTE.DA~")));
+}
+
+// A restore that failed for one file keeps the files it replaced, so the operator can go back.
+TEST_F(BackupTest, APartlyFailedRestoreKeepsTheReplacedFiles) {
+    WriteAll(Dir.File("QVCNOTE.DAT"), "present notes");
+    WriteAll(Backup.File("QVCNOTE.DAT"), "backed up notes");
+    WriteAll(Dir.File("QVIH.DAT"), "present");
+    WriteAll(Backup.File("QVIH.DAT"), "backed up");
+    OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+        return call == TOsCall::Create && path.find("QVIH") != std::string::npos ? OsErrDiskFull : 0;
+    });
+    Responder.AnswerButton("OK");
+    const TBackupCopyResult result = CopyBackupDirectory(Backup.Path(), false);
+    OsSetFaultHook(nullptr);
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_EQ(result.Copied, 1);
+    EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DAT")), "backed up notes");
+    EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DA~")), "present notes");
+    EXPECT_EQ(ReadAll(Dir.File("QVIH.DAT")), "present");
 }
 
 TEST_F(BackupTest, AFailedRestoreCopyPutsThePresentFileBack) {

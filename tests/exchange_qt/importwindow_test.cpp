@@ -377,4 +377,33 @@ TEST_F(TImportWindowTest, FileUpdateAsksOnceAndReconcilesEveryMarkedLogbook) {
     EXPECT_EQ(CurrentLogbookNumber, Own);
 }
 
+// The question closed without "Start": no logbook of the import is reconciled, none is reported as an
+// error, and the operator learns how to reconcile later; the logbooks keep their marks for it.
+TEST_F(TImportWindowTest, AQuestionClosedWithoutStartSkipsTheReconciliationAndSaysSo) {
+    MarkOwn(false);
+    const int32_t first = AddProject("Erstes", true);
+    const int32_t second = AddProject("Zweites", true);
+    Reconciled.clear();
+    ReconcileLogbookHook = [](uint8_t pass, TProgressBarControl*, TProgressLabelControl*, uint8_t, uint8_t&,
+                              const TReconcileChoices&) {
+        Reconciled.emplace_back(CurrentLogbookNumber, pass);
+        return true;
+    };
+    Timportform window;
+    Responder.AnswerModal(mrCancel); // the question, closed with X
+    Responder.AnswerButton("OK");    // the reconciliation was skipped
+    window.RunImportFileUpdate();
+    EXPECT_TRUE(Reconciled.empty());
+    EXPECT_EQ(Flag(first), 255);
+    EXPECT_EQ(Flag(second), 255);
+    EXPECT_EQ(window.ReconcileFailures, 0);
+    EXPECT_EQ(Responder.Texts(),
+              std::vector<std::string>{SkippedReconciliationText({first, second})});
+    EXPECT_EQ(SkippedReconciliationText({3}),
+              "Der Datenabgleich wurde \xFC"
+              "bersprungen (Logbuch 3). Die QSOs sind importiert, die Statistik ist neu aufgebaut.\r\n"
+              "Den Datenabgleich k\xF6nnen Sie sp\xE4ter nachholen: das Logbuch w\xE4hlen, dann "
+              "Logbuch / Datenabgleich.");
+}
+
 } // namespace
