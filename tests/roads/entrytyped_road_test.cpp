@@ -309,9 +309,9 @@ TEST_F(TEntryTypedRoadTest, RowShownAfterASaveWithoutStartTimeIsTheSavedQsos) {
         ClickListButton(w.btnLogbuchLoeschen, w.btnKleinLoeschen);
         EXPECT_EQ(Responder.Texts().back(), "QSO DL6TF l\xF6schen?");
     });
-    const auto logged = ReadBackFields({2, 1, 44, 29});
+    const auto logged = ReadBackFields({2, 1, 44, 29, 3});
     ASSERT_EQ(logged.size(), 3u);
-    EXPECT_EQ(logged[2], (std::vector<std::string>{"DL6TF", today, "", "sechs"}));
+    EXPECT_EQ(logged[2], (std::vector<std::string>{"DL6TF", today, "", "sechs", "DL"}));
 }
 
 } // namespace
