@@ -295,7 +295,6 @@ TEST_F(TEntryTypedRoadTest, RowShownAfterASaveWithoutStartTimeIsTheSavedQsos) {
     StartProgram();
     WalkEntry([&](TLogEingabeZX& w) {
         Type(w.ecall, "DL6TF");
-        Retype(w.edate, today);
         Retype(w.eutcf, "");
         Retype(w.eremarks, "sechs");
         Key(w.eremarks, Qt::Key_F10);
