@@ -193,7 +193,9 @@ void TLogEingabeZX::SignOffNetOnClose() {
 
 void TLogEingabeZX::FollowSignOffOfLoadedQso(const std::vector<int32_t>& numbers, bool kept) {
     if (!State.UpdateMode) return;
-    const auto loaded = [&](int32_t number) { return number > 0 && LongToKey5(number) == State.LoadedRefKey; };
+    const auto loaded = [&](int32_t number) {
+        return number > 0 && LongToKey5(number) == State.LoadedRefKey;
+    };
     if (std::none_of(numbers.begin(), numbers.end(), loaded)) return;
     const uint16_t kind = State.FileKind;
     std::string end;

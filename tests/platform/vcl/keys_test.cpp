@@ -123,7 +123,8 @@ TEST_F(KeyDispatch, AltLetterIsAShortcutAndTypesNothing) {
     EXPECT_EQ(QtText(), "");
     Log.clear();
     Press(Qt::Key_Q, "@", Qt::AltModifier | Qt::ControlModifier);
-    EXPECT_EQ(Log, (std::vector<std::string>{"form down 81/6", "edit down 81", "form press @", "edit press @"}));
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"form down 81/6", "edit down 81", "form press @", "edit press @"}));
     EXPECT_EQ(QtText(), "@");
 }
 
