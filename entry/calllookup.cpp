@@ -474,7 +474,7 @@ void CallFieldLeft(TEntryHost& host) {
     FillQslVia(host);
     ComputeDistanceAndBearing(host);
 
-    if (!s.UpdateMode && ProjectByte(OptDateOnNewCall) != 0) {
+    if (!s.UpdateMode && ProjectByte(OptDateOnNewCall) != 0 && !host.OperatorChoseField()) {
         const int tag = ProjectByte(OptTimeOnNewCall) != 0 ? EntryRstSent : EntryStart;
         if (host.EntryFieldUsable(tag)) host.FocusEntryField(tag);
     }

@@ -137,7 +137,13 @@ public:
     virtual void UpdateStatisticsPanel(bool /*highlight*/) {}
     // Runs the exit handling of the field that has the focus (before a save).
     virtual void PostEditFocused() {}
+    // False, after the warning and with the focus in that field, while a date or time field holds
+    // what is no date or time.
+    virtual bool EntryDateAndTimeValid() { return true; }
     virtual void FocusEntryField(int tag) = 0;
+    // The operator has left the call field for a field of his choice (a click on it or its label):
+    // a rule that moves the focus on leaves it there.
+    virtual bool OperatorChoseField() { return false; }
     virtual bool EntryFieldUsable(int /*tag*/) const { return true; } // visible and enabled
     // The lower area shows the net list ("Log & Runde").
     virtual bool NetListMode() const { return false; }
@@ -151,6 +157,8 @@ public:
     virtual void RestrictLowerList(const std::string& /*baseCall*/) {}
     // Positions the list on the current QSO of the record buffer and refreshes it.
     virtual void PositionLowerListOnCurrent() {}
+    // Positions the list on the QSO of this identifying key; the record buffer stays as it is.
+    virtual void ShowQsoInLowerList(const std::string& /*refKey*/) {}
     // Count of earlier QSOs of the base call: the count label (lists 1, 2) or btnLog (list 4).
     virtual void ShowPreviousQsoCount(int32_t /*count*/) {}
 

@@ -407,6 +407,8 @@ void TLogEingabeZX::FormResize(TObject*) {
 void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
     // 1..4: common start
     HeldDateText.clear();
+    HeldStartText.clear();
+    HeldEndText.clear();
     panelCAT.SetVisible(!changeMode && State.ListKind == QsoListLogbook);
     State.SpotTaken = false;
     if (State.ListKind != QsoListSelected) {
@@ -965,6 +967,10 @@ void TLogEingabeZX::PostEditFocused() {
     if (TkdEdit* field = FocusedEntryField()) Post_Edit(field);
 }
 
+bool TLogEingabeZX::OperatorChoseField() {
+    return !ecall.Focused() && (FocusLastMovedByMouse() || ChoosingByLabel);
+}
+
 void TLogEingabeZX::FocusEntryField(int tag) {
     TEntryFieldInfo* info = FieldInfoByTag(tag);
     if (info != nullptr && info->Edit->Visible() && info->Edit->Enabled()) info->Edit->SetFocus();
@@ -1006,6 +1012,14 @@ void TLogEingabeZX::PositionLowerListOnCurrent() {
     std::string key;
     file->BuildKey(BrowLogbuch.GetKeyNr(), key);
     BrowLogbuch.GotoKey(key.substr(0, 50), file->CurrentRef());
+}
+
+void TLogEingabeZX::ShowQsoInLowerList(const std::string& refKey) {
+    if (!LowerListOpen || !BrowLogbuch.IsActive() || refKey.empty()) return;
+    const uint16_t kind = State.FileKind;
+    TempSaveQsoRecord(kind);
+    if (FindQsoByRefKey(1, kind, refKey)) PositionLowerListOnCurrent();
+    TempRestoreQsoRecord(kind);
 }
 
 void TLogEingabeZX::ShowPreviousQsoCount(int32_t count) {

@@ -377,12 +377,15 @@ public:
 
     // ---- TEntryHost ----
     void PostEditFocused() override;
+    bool OperatorChoseField() override;
+    bool ChoosingByLabel = false; // a click on a label puts the focus into its field
     void FocusEntryField(int tag) override;
     bool EntryFieldUsable(int tag) const override;
     bool NetListMode() const override;
     std::string LowerListLowKey() const override;
     void RestrictLowerList(const std::string& baseCall) override;
     void PositionLowerListOnCurrent() override;
+    void ShowQsoInLowerList(const std::string& refKey) override;
     void ShowPreviousQsoCount(int32_t count) override;
     std::string LogNoteText() const override;
     std::string CallNoteText() const override;
@@ -467,10 +470,10 @@ public:
     std::unique_ptr<TQsoRecord> EntryRecord;
     void KeepEntryRecord();
     void TakeEntryRecordBack();
-    // The lower list marked the QSL of the loaded QSO as received (or not): the entry and its copy of
-    // the QSO as loaded carry the new mark, so that a save neither writes the old one back nor takes the
-    // statistics out with it.
-    void TakeQslReceivedOfLoadedQso(const std::string& mark);
+    // A command of the window wrote a field of the loaded QSO (the lower list's QSL-received mark, the
+    // net list's end time): the entry and its copy of the QSO as loaded carry the new value, so that a
+    // save neither writes the old one back nor takes the statistics out with it.
+    void TakeFieldOfLoadedQso(TQsoFieldNo field, const std::string& value);
     void UpdateSidePanels(bool highlight) override;
     void SetEndTimeNow();
     // The entity again when the QSO date moved away from the one it was resolved for: leaving the
@@ -553,6 +556,12 @@ public:
     int DataFieldLargerSize = 0; // the size a field had before it was shrunk to 8
     // An impossible date the operator typed, shown until it is put right or the entry is prepared anew.
     std::string HeldDateText;
+    // Likewise an impossible start or end time.
+    std::string HeldStartText, HeldEndText;
+    // An impossible date or time in this field (edate, eutcf, eutct) is said and the focus goes back
+    // into it; true then.
+    bool WarnImpossibleDateOrTime(TkdEdit& field);
+    bool EntryDateAndTimeValid() override;
     // Fields whose slashed zero follows the program's option; the logbook's switch adds all others.
     std::vector<TkdEdit*> SlashedZeroByOption;
     void ApplySlashedZeros();
@@ -601,6 +610,9 @@ public:
     void UpdateNetAfterSave();
     void RemoveNetEntryOfDeletedQso(int32_t qsoNumber);
     void SignOffNetOnClose();
+    // These net entries were signed off: when the loaded QSO was one of them, the entry takes its
+    // stored end time, or leaves change mode when the QSO was deleted (kept false).
+    void FollowSignOffOfLoadedQso(const std::vector<int32_t>& numbers, bool kept);
     void btnRundeNeuClick(TObject* Sender);
     void btnRundeAendernClick(TObject* Sender);
     void btnRundeAbmeldenClick(TObject* Sender);

@@ -216,6 +216,25 @@ bool DateTextImpossible(const std::string& typed) {
     return completed.find_first_not_of(" .") == std::string::npos || !EntryDateValid(completed);
 }
 
+// A typed time that no completion makes a time (25:61); an empty field is none.
+bool TimeTextImpossible(const std::string& typed) {
+    if (typed.find_first_not_of(" :") == std::string::npos) return false;
+    return ParseTimeSeconds(TimePictureHM, CompleteTimeText(typed)) == BadTimeOfDay;
+}
+
+// Completes a time field into the record's field. An impossible time stays on screen for the operator
+// to put right (held), and the record has no time meanwhile.
+void TakeTimeField(TLogEingabeZX& window, TkdEdit& edit, TQsoFieldNo field, std::string& held) {
+    if (TimeTextImpossible(TrimWhite(edit.Text()))) {
+        held = edit.Text();
+        window.SetEntryField(field, FormatTimePicture(TimePictureHM, -1));
+        return;
+    }
+    held.clear();
+    CompleteTimeEdit(edit);
+    window.SetEntryField(field, Value(edit));
+}
+
 // The layout with a band list puts the band into the second frequency field.
 bool ShowsBandInFreq2(TLogEingabeZX& window) {
     return window.State.LayoutVariant == 1 && window.lfreq2.Caption() == "Band";
@@ -271,6 +290,25 @@ void TLogEingabeZX::ResolveEntityForDate(bool fromDateButton) {
 
 // ================= field exits =================
 
+bool TLogEingabeZX::WarnImpossibleDateOrTime(TkdEdit& field) {
+    const std::string typed = TrimWhite(field.Text());
+    if (&field == &edate) {
+        if (!DateTextImpossible(typed)) return false;
+        ShowInfo(LangStr("Ung\xFCltiges Datum: " + typed, "Invalid date: " + typed));
+    } else {
+        if (!TimeTextImpossible(typed)) return false;
+        ShowInfo(LangStr("Ung\xFCltige Zeit: " + typed, "Invalid time: " + typed));
+    }
+    if (field.Visible() && field.Enabled()) field.SetFocus();
+    return true;
+}
+
+bool TLogEingabeZX::EntryDateAndTimeValid() {
+    for (TkdEdit* field : {&edate, &eutcf, &eutct})
+        if (WarnImpossibleDateOrTime(*field)) return false;
+    return true;
+}
+
 void TLogEingabeZX::Post_Edit(TObject* sender) {
     if (sender == nullptr) return;
 
@@ -288,16 +326,11 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
         !Switch(OptKeepMode))
         QueryRigOnce();
 
-    // A date that does not exist is said, and stays in its field to be put right, like the other
-    // checks; taking it would erase it.
-    if (sender == &edate) {
-        const std::string typed = TrimWhite(edate.Text());
-        if (DateTextImpossible(typed)) {
-            ShowInfo(LangStr("Ung\xFCltiges Datum: " + typed, "Invalid date: " + typed));
-            if (edate.Visible() && edate.Enabled()) edate.SetFocus();
-            return;
-        }
-    }
+    // A date or time that does not exist is said, and stays in its field to be put right, like the
+    // other checks; taking it would erase it.
+    if ((sender == &edate || sender == &eutcf || sender == &eutct) &&
+        WarnImpossibleDateOrTime(*static_cast<TkdEdit*>(sender)))
+        return;
     // Likewise a band the program does not know in the band field of the compact layout.
     if (sender == &efreq2 && ShowsBandInFreq2(*this) && !TrimWhite(efreq2.Text()).empty() &&
         !BandTextKnown(efreq2.Text())) {
@@ -437,15 +470,15 @@ void TLogEingabeZX::TakeEntryRecordBack() {
     if (EntryRecord) CopyQsoRecordIn(State.FileKind, *EntryRecord);
 }
 
-void TLogEingabeZX::TakeQslReceivedOfLoadedQso(const std::string& mark) {
+void TLogEingabeZX::TakeFieldOfLoadedQso(TQsoFieldNo field, const std::string& value) {
     const uint16_t kind = State.FileKind;
     TakeFieldsIntoRecord();
     BackupQsoRecord(kind);
     RestoreQsoRecordCopy(kind);
-    SetEntryField(12, mark);
+    SetEntryField(field, value);
     SaveQsoRecordCopy(kind);
     RestoreQsoBackup(kind);
-    SetEntryField(12, mark);
+    SetEntryField(field, value);
     ShowRecordInFields();
 }
 
@@ -463,10 +496,8 @@ void TLogEingabeZX::TakeFieldsIntoRecord() {
         CompleteDateEdit(edate);
         SetEntryField(1, Value(edate));
     }
-    CompleteTimeEdit(eutcf);
-    SetEntryField(28, Value(eutcf));
-    CompleteTimeEdit(eutct);
-    SetEntryField(37, Value(eutct));
+    TakeTimeField(*this, eutcf, 28, HeldStartText);
+    TakeTimeField(*this, eutct, 37, HeldEndText);
     SetEntryField(16, Value(eMode));
     if (!swl) SetEntryField(30, Value(ersts));
     SetEntryField(31, Value(erstr));
@@ -550,9 +581,15 @@ void TLogEingabeZX::ShowRecordInFields() {
     else
         edate.SetValue(date == BadDayNumber ? std::string() : FormatDatePicture(DatePictureLong, date));
     const TTimeOfDay start = ParseStoredTime(GetEntryField(28));
-    eutcf.SetValue(start >= 0 ? FormatTimePicture(TimePictureHM, start) : std::string());
+    if (start < 0 && !HeldStartText.empty())
+        eutcf.SetText(HeldStartText);
+    else
+        eutcf.SetValue(start >= 0 ? FormatTimePicture(TimePictureHM, start) : std::string());
     const TTimeOfDay end = ParseStoredTime(GetEntryField(37));
-    eutct.SetValue(end >= 0 ? FormatTimePicture(TimePictureHM, end) : std::string());
+    if (end < 0 && !HeldEndText.empty())
+        eutct.SetText(HeldEndText);
+    else
+        eutct.SetValue(end >= 0 ? FormatTimePicture(TimePictureHM, end) : std::string());
 
     ShowText(eMode, GetEntryField(16));
     ersts.SetValue(GetEntryField(30));

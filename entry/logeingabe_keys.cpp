@@ -198,6 +198,8 @@ void TLogEingabeZX::ecallKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shi
     if (mods != 0) return;
     if (Key == VK_RETURN && EnterSaves()) {
         Key = 0;
+        // Said once, by the check, not again by the field's exit.
+        if (!EntryDateAndTimeValid()) return;
         Post_Edit(Sender);
         SaveEntryQso(*this);
         return;
@@ -266,7 +268,10 @@ void TLogEingabeZX::ResetLabelColours() {
 
 void TLogEingabeZX::Label1Click(TObject* Sender) {
     TControl* field = FocusControlOf(dynamic_cast<TLabel*>(Sender));
-    if (field != nullptr && field->Enabled() && field->Visible()) field->SetFocus();
+    if (field == nullptr || !field->Enabled() || !field->Visible()) return;
+    ChoosingByLabel = true;
+    field->SetFocus();
+    ChoosingByLabel = false;
 }
 
 void TLogEingabeZX::Label1MouseMove(TObject* Sender) {

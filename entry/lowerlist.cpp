@@ -83,6 +83,11 @@ void TLogEingabeZX::BindLowerListCommands() {
     btnLogbuchSuche.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchSucheClick);
     btnLogbuchSetup.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchSetupClick);
     btnLogbuchZoom.OnClick = BindEvent(this, &TLogEingabeZX::btnLogbuchZoomClick);
+    // Del in the list is "Löschen", with its question and everything the window keeps in step.
+    BrowLogbuch.OnBefore_Loesch = [this] {
+        btnLogbuchLoeschenClick(&btnLogbuchLoeschen);
+        return false;
+    };
     // The operator's sort choice, in the sort list or by a click on a column title, is kept with the
     // column widths in the logbook at once.
     const TNotifyEvent sortChange = BrowLogbuch.SortCombo.OnChange;
@@ -273,7 +278,7 @@ void TLogEingabeZX::btnLogbuchEingangClick(TObject*) {
         PositionLowerListOnCurrent();
         BrowLogbuch.Refresh();
     }
-    if (!loadedMark.empty()) TakeQslReceivedOfLoadedQso(loadedMark);
+    if (!loadedMark.empty()) TakeFieldOfLoadedQso(12, loadedMark);
 }
 
 void TLogEingabeZX::btnLogbuchSucheClick(TObject*) {
@@ -291,10 +296,27 @@ void TLogEingabeZX::btnLogbuchZoomClick(TObject*) {
     TRecordAside aside(*this);
     try {
         std::unique_ptr<Tshowqsos> list = Tshowqsos::CreateForList(this, State.ListKind);
+        // A QSO deleted there leaves the net, and the entry loaded from it leaves change mode.
+        if (const TBrowSimpleFunc deleteQso = list->BrowLog.OnDatensatz_Loeschen)
+            list->BrowLog.OnDatensatz_Loeschen = [this, deleteQso] {
+                const uint16_t kind = State.FileKind;
+                std::string refKey;
+                QsoRefKey(1, kind, refKey);
+                const int32_t number = QsoNumberOfRecord(kind);
+                if (!deleteQso()) return false;
+                if (State.UpdateMode && refKey == State.LoadedRefKey) State.LeaveChangeMode();
+                RemoveNetEntryOfDeletedQso(number);
+                return true;
+            };
         list->SetWindowState(wsMaximized);
         list->ShowModal();
     } catch (const std::exception&) {
         // The list has told the operator; the entry goes on.
+    }
+    // The list and its count show what the window left.
+    if (LowerListOpen) {
+        BrowLogbuch.Refresh();
+        ShowLowerListCount(QsoCount(1, State.FileKind));
     }
 }
 

@@ -88,8 +88,8 @@ bool UpdateNetEntryOfQso(uint16_t kind) {
     return DbShellStatus == 0;
 }
 
-void SignOffNetEntry(bool keepQso, uint8_t statisticsKind) {
-    if (RoundFile == nullptr) return;
+int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind) {
+    if (RoundFile == nullptr) return 0;
     const int32_t number = GetStoredLong(RoundBuffer + NetQsoNumberOffset);
     const int32_t ref = RoundFile->CurrentRef();
     if (FindQsoByRefKey(1, 1, LongToKey5(number))) {
@@ -104,18 +104,21 @@ void SignOffNetEntry(bool keepQso, uint8_t statisticsKind) {
     // The entry goes in every case; the QSO's reads may have moved the net file on.
     RoundFile->ReadByRef(ref);
     if (DbShellStatus == 0) RoundFile->DeleteRecord(DmStay);
+    return number;
 }
 
-void SignOffAllNetEntries(bool keepQso, uint8_t statisticsKind) {
-    if (RoundFile == nullptr) return;
+std::vector<int32_t> SignOffAllNetEntries(bool keepQso, uint8_t statisticsKind) {
+    std::vector<int32_t> numbers;
+    if (RoundFile == nullptr) return numbers;
     for (;;) {
         RoundFile->ReadFirst(1);
         if (DbShellStatus != 0) break;
         const int32_t before = RoundFile->RecordCount();
-        SignOffNetEntry(keepQso, statisticsKind);
+        numbers.push_back(SignOffNetEntry(keepQso, statisticsKind));
         // An entry that cannot be deleted would be met again and again.
         if (RoundFile->RecordCount() >= before) break;
     }
+    return numbers;
 }
 
 bool RemoveNetEntry(int32_t qsoNumber) {

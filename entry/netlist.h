@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // QV3RU record (855 bytes).
 constexpr size_t NetRecordSize = 855;
@@ -38,10 +39,10 @@ bool FindNetEntryOfQso(int32_t qsoNumber);
 bool UpdateNetEntryOfQso(uint16_t kind);
 // Signs off the entry in the net buffer: its QSO gets the current UTC time as end time and is
 // rewritten (keepQso), or leaves the statistics and the logbook (not keepQso). The entry is deleted
-// in every case, also when its QSO is gone.
-void SignOffNetEntry(bool keepQso, uint8_t statisticsKind);
-// Signs off every entry, in call order, until the net is empty.
-void SignOffAllNetEntries(bool keepQso, uint8_t statisticsKind);
+// in every case, also when its QSO is gone. The QSO number of the entry signed off.
+int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind);
+// Signs off every entry, in call order, until the net is empty; the QSO numbers of the entries.
+std::vector<int32_t> SignOffAllNetEntries(bool keepQso, uint8_t statisticsKind);
 // Deletes the entry of a deleted QSO; false when there was none.
 bool RemoveNetEntry(int32_t qsoNumber);
 int32_t NetEntryCount();

@@ -18,6 +18,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -190,6 +191,30 @@ void TLogEingabeZX::SignOffNetOnClose() {
     SignOffAllNetEntries(true, State.SelectedListFlag);
 }
 
+void TLogEingabeZX::FollowSignOffOfLoadedQso(const std::vector<int32_t>& numbers, bool kept) {
+    if (!State.UpdateMode) return;
+    const auto loaded = [&](int32_t number) {
+        return number > 0 && LongToKey5(number) == State.LoadedRefKey;
+    };
+    if (std::none_of(numbers.begin(), numbers.end(), loaded)) return;
+    const uint16_t kind = State.FileKind;
+    std::string end;
+    bool found = false;
+    if (kept) {
+        TakeFieldsIntoRecord();
+        TempSaveQsoRecord(kind);
+        found = FindQsoByRefKey(1, kind, State.LoadedRefKey);
+        if (found) GetQsoField(1, 37, kind, end);
+        TempRestoreQsoRecord(kind);
+    }
+    // A QSO deleted by the sign-off is stored anew by the next save, as after "Löschen".
+    if (!found) {
+        State.LeaveChangeMode();
+        return;
+    }
+    TakeFieldOfLoadedQso(37, end);
+}
+
 void TLogEingabeZX::btnRundeNeuClick(TObject*) {
     btnLogbuchNeuClick(&btnLogbuchNeu);
 }
@@ -205,10 +230,12 @@ void TLogEingabeZX::btnRundeAendernClick(TObject*) {
 
 void TLogEingabeZX::btnRundeAbmeldenClick(TObject*) {
     if (!NetListOpen || browRunde.FetchCurrent() != 0) return;
+    int32_t number = 0;
     {
         TEntryRecordAside aside(*this);
-        SignOffNetEntry(true, State.SelectedListFlag);
+        number = SignOffNetEntry(true, State.SelectedListFlag);
     }
+    FollowSignOffOfLoadedQso({number}, true);
     ShowNetCount();
     browRunde.Refresh();
     if (LowerListOpen) BrowLogbuch.Refresh();
@@ -216,10 +243,12 @@ void TLogEingabeZX::btnRundeAbmeldenClick(TObject*) {
 
 void TLogEingabeZX::btnRundeAlleAbmeldenClick(TObject*) {
     const bool keep = AskYesNo("Eintr\xE4ge im Log speichern?");
+    std::vector<int32_t> numbers;
     {
         TEntryRecordAside aside(*this);
-        SignOffAllNetEntries(keep, State.SelectedListFlag);
+        numbers = SignOffAllNetEntries(keep, State.SelectedListFlag);
     }
+    FollowSignOffOfLoadedQso(numbers, keep);
     ShowNetCount();
     if (NetListOpen) browRunde.Refresh();
     if (LowerListOpen) BrowLogbuch.Refresh();

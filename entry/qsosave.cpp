@@ -201,6 +201,8 @@ void SaveEntryQso(TEntryHost& host) {
     TEntryState& state = host.State;
     const uint16_t kind = state.FileKind;
 
+    // Taken, an impossible date or time would be stored as none.
+    if (!host.EntryDateAndTimeValid()) return;
     host.PostEditFocused();
     host.TakeFieldsIntoRecord();
 
@@ -289,8 +291,13 @@ void SaveEntryQso(TEntryHost& host) {
     const bool wasUpdate = state.UpdateMode;
     if (!wasUpdate && ProjectByte(ProjectSwlModeOffset) != 0 && ProjectByte(ProjectSwlNoCarryOffset) == 0)
         TakeIntoSwlCarry(host);
+    std::string savedKey;
+    QsoRefKey(1, kind, savedKey);
     host.PositionLowerListOnCurrent();
     host.LoadEntry(false, wasUpdate);
+    // A new entry moves the list to the newest QSO by date, which a QSO saved without a time or with
+    // an earlier date is not: the row shown stays the saved QSO's.
+    if (!wasUpdate) host.ShowQsoInLowerList(savedKey);
 }
 
 void SaveMemberships(TEntryHost& host, const std::array<std::string, 6>& members) {

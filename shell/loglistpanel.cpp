@@ -322,6 +322,13 @@ void TqvHauptWin::OpenLogbookList(TQsoListKind kind) {
     }
     lLogbuchCaption.SetCaption(caption);
     lLogbucheintraege.SetCaption(count);
+    // A QSO deleted with Del in the list leaves the count too.
+    if (const TBrowSimpleFunc deleteQso = brow.OnDatensatz_Loeschen)
+        brow.OnDatensatz_Loeschen = [this, deleteQso] {
+            if (!deleteQso()) return false;
+            ShowLogbookCount();
+            return true;
+        };
     lLogcheckEintraege.Hide();
     lLogbucheintraege.Show();
     btnLogbuchLoeschen.Show();

@@ -11,6 +11,7 @@
 #include "datawin/projects.h"
 #include "engine/dbfile.h"
 #include "engine/opstring.h"
+#include "stats/statupkeep.h"
 
 #include <array>
 #include <exception>
@@ -186,7 +187,31 @@ bool QsoListBrowOpen(TkdBrow& brow, std::string& caption, std::string& countText
     }
     // The operator sizes the columns; closing the list keeps the widths.
     brow.Grid.SetColSizing(true);
+    // Del in the grid: the question names the QSO; the delete is the logbook's, not the file's.
+    const uint16_t fileKind = kind == QsoListSelected ? 2 : 1;
+    brow.OnLoesch_Feld = [fileKind] {
+        std::string call;
+        GetQsoField(1, 2, fileKind, call);
+        return "QSO " + TrimWhite(call);
+    };
+    brow.OnDatensatz_Loeschen = [kind] { return QsoListBrowDeleteQso(kind); };
     return true;
+}
+
+bool QsoListBrowDeleteQso(TQsoListKind kind) {
+    const uint16_t fileKind = kind == QsoListSelected ? 2 : 1;
+    TDbFile* file = QsoFileHandle(1, fileKind);
+    if (file == nullptr) return false;
+    const int32_t before = file->RecordCount();
+    if (fileKind == 1) StatisticsRemoveQso(0);
+    DeleteQso(1, fileKind, true);
+    const bool deleted = file->RecordCount() < before;
+    if (!deleted && fileKind == 1) {
+        // The QSO stays: so does its part of the statistics.
+        TNewEntityCounters counters{};
+        StatisticsAddQso(0, counters);
+    }
+    return deleted;
 }
 
 void QsoListBrowBuildRow(RowRec& row, TQsoListKind kind, const std::string& extraColumnTitle) {

@@ -31,9 +31,14 @@ constexpr TQsoListKind QsoListSelected = 4; // the selected-QSO file (LogCheck r
 // Binds the browser to the kind's file and positions it (logbook lists at their end). Kinds 1 and 2
 // open the logbook first when openFile is set; kind 4 expects its owner to hold the selected-QSO
 // file open. caption and countText receive the list's caption and the trimmed QSO count. Raises
-// EConstructorInvalid when the browser cannot be bound; true otherwise.
+// EConstructorInvalid when the browser cannot be bound; true otherwise. Del in the list's grid then
+// deletes through QsoListBrowDeleteQso.
 bool QsoListBrowOpen(TkdBrow& brow, std::string& caption, std::string& countText, TQsoListKind kind,
                      bool openFile);
+// The delete of a QSO list, for the QSO in the file's buffer: the logbook's delete, so that the stored
+// count and the statistics follow (kind 4: the selected-QSO file's delete and its count). True when
+// the QSO is gone; the file then stands on the QSO after it.
+bool QsoListBrowDeleteQso(TQsoListKind kind);
 // The row text of the QSO in the file's buffer; with the flag column a flag number leads the row.
 void QsoListBrowBuildRow(RowRec& row, TQsoListKind kind, const std::string& extraColumnTitle);
 // Column titles and the key number each title sorts by.

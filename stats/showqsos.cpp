@@ -125,6 +125,13 @@ void Tshowqsos::FormCreate(TObject*) {
         FListOpen = false;
     }
     if (!FListOpen) return; // FormShow closes the window at once
+    // A QSO deleted in the list leaves the count line too.
+    const TBrowSimpleFunc deleteQso = BrowLog.OnDatensatz_Loeschen;
+    BrowLog.OnDatensatz_Loeschen = [this, deleteQso] {
+        if (!deleteQso || !deleteQso()) return false;
+        lLogbucheintraege.SetCaption(std::to_string(QsoCount(1, FKind == QsoListSelected ? 2 : 1)));
+        return true;
+    };
 
     BrowLog.NoDrag = true;
     const TProjectRecord& project = ProjectRecord();

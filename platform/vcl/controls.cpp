@@ -31,6 +31,14 @@ std::string TObject::ClassName() const {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
+namespace {
+bool FocusMovedByMouse = false;
+} // namespace
+
+bool FocusLastMovedByMouse() {
+    return FocusMovedByMouse;
+}
+
 // Turns Qt's key, focus and mouse events of one control into its VCL events.
 class TControlEvents final : public QObject {
 public:
@@ -61,6 +69,7 @@ private:
     // The character a key gives to OnKeyPress, or 0. Windows sends Backspace, Enter, Esc and Ctrl+letter
     // as characters, but neither Tab (it moves the focus) nor Delete.
     static char KeyChar(const QKeyEvent* event) {
+        if (AltShortcut(event)) return 0;
         const QString text = event->text();
         if (text.size() != 1) return 0;
         const char16_t c = text[0].unicode();
@@ -68,6 +77,13 @@ private:
         if (c < 0x20 && (c > 27 || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) return 0;
         std::string byte = FromQt(text);
         return byte.size() == 1 ? byte[0] : 0;
+    }
+
+    // Alt with a key is a shortcut and types nothing, as Windows gives it no character. AltGr, which
+    // Windows reports as Ctrl+Alt, still types.
+    static bool AltShortcut(const QKeyEvent* event) {
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
     }
 
     // Runs the VCL key events (the form's first when it previews keys), then lets the widget do what
@@ -87,6 +103,8 @@ private:
             if (key != 0) control->KeyDown(key, shift);
             keyGone = key == 0;
         }
+        // The widget would type the letter of an Alt shortcut.
+        if (AltShortcut(event) && !event->text().isEmpty() && event->text()[0].isPrint()) keyGone = true;
         const char original = KeyChar(event);
         char ch = original;
         if (ch != 0) {
@@ -111,6 +129,7 @@ private:
     void Focus(QFocusEvent* event) {
         // Switching to another application or opening a menu is no change of the active control.
         if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
+        FocusMovedByMouse = event->reason() == Qt::MouseFocusReason;
         if (!Control->Parent()) return;
         const TNotifyEvent& handler = event->type() == QEvent::FocusIn ? Control->OnEnter : Control->OnExit;
         if (handler) handler(Control);

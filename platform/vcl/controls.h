@@ -184,6 +184,9 @@ protected:
 
 // The form a control sits on, or nullptr.
 TForm* GetParentForm(const TControl* control);
+// Whether the last change of the focus between controls came from a mouse click: the operator chose
+// the control. Read by an exit handler, it tells where the focus is going.
+bool FocusLastMovedByMouse();
 
 class TLabel : public TControl {
 public:

@@ -112,4 +112,20 @@ TEST_F(KeyDispatch, KeyPressMayReplaceOrSwallowTheCharacter) {
                                              "edit down 13", "edit press \r"}));
 }
 
+// Alt with a letter is a shortcut: the form's and the edit's key-down hear it, no key press does, and
+// the edit types nothing, whether a handler took the key or not. Ctrl+Alt (AltGr on Windows) types.
+TEST_F(KeyDispatch, AltLetterIsAShortcutAndTypesNothing) {
+    form.SetKeyPreview(true);
+    FormSwallows = 'S';
+    Press(Qt::Key_S, "s", Qt::AltModifier);
+    Press(Qt::Key_B, "b", Qt::AltModifier);
+    EXPECT_EQ(Log, (std::vector<std::string>{"form down 83/2", "form down 66/2", "edit down 66"}));
+    EXPECT_EQ(QtText(), "");
+    Log.clear();
+    Press(Qt::Key_Q, "@", Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(Log,
+              (std::vector<std::string>{"form down 81/6", "edit down 81", "form press @", "edit press @"}));
+    EXPECT_EQ(QtText(), "@");
+}
+
 } // namespace
