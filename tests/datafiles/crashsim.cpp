@@ -374,30 +374,39 @@ struct TFindings {
     int Missing = 0; // acknowledged QSO gone
     int Differs = 0; // acknowledged QSO with other fields
     bool InFlightBad = false;
-    int Invented = 0; // QSO nobody saved, number 0, damaged entries, twice
-    int KeyWalks = 0; // key walks that disagree with the records
-    int Orphans = 0;  // records no index lists
+    bool InFlightTorn = false; // ... and there, with other fields
+    int Invented = 0;          // QSO nobody saved, number 0, damaged entries, twice
+    int KeyWalks = 0;          // key walks that disagree with the records
+    int Orphans = 0;           // records no index lists
 };
 
 void AddShapes(const TFindings& f, const TExpected& e, bool rebuilt, TImageVerdict& v) {
     auto shape = [&v](const char* text) {
         if (std::find(v.Shapes.begin(), v.Shapes.end(), text) == v.Shapes.end()) v.Shapes.push_back(text);
     };
-    const bool lost = f.Missing > 0 || f.Differs > 0 || f.InFlightBad || f.KeyWalks > 0 || f.Orphans > 0 ||
-                      f.OpenFailed || (f.Severe && !f.FreeChain);
+    const bool walks = f.KeyWalks > 0 || f.Orphans > 0 || f.OpenFailed || (f.Severe && !f.FreeChain);
+    const bool qsos = f.Missing > 0 || f.Differs > 0 || f.InFlightBad;
     if (f.FreeChain || (f.AddFailed && !f.Severe))
         shape("5 clean header on disk before the data it vouches for (10170 / the next add fails)");
-    if (f.Invented > 0 && rebuilt) shape("4 rebuild turns a torn record into a QSO nobody saved");
-    if (f.Invented > 0 && !rebuilt) shape("1 half-changed files opened without a rebuild (foreign record)");
-    if (lost && !rebuilt && e.InFlight != nullptr) shape("1 half-changed files opened without a rebuild");
-    if (lost && !rebuilt && e.InFlight == nullptr)
-        shape("3 index not durable while its stamp is (cut while idle or closed)");
-    if (lost && rebuilt) {
-        if (e.InFlight != nullptr && e.InFlight->Kind == 'u' && f.InFlightBad)
+    if (!rebuilt) {
+        if (e.InFlight == nullptr) {
+            if (walks || qsos || f.Invented > 0)
+                shape("3 index not durable while its stamp is (cut while idle or closed)");
+            return;
+        }
+        if (f.Invented > 0) shape("1 half-changed files opened without a rebuild (foreign record)");
+        if (walks || qsos) shape("1 half-changed files opened without a rebuild");
+        return;
+    }
+    if (f.Invented > 0 || f.Orphans > 0 || f.InFlightTorn)
+        shape("4 rebuild keeps a torn record: a QSO nobody saved, a torn one, or one no index lists");
+    if (f.Missing > 0 || f.Differs > 0 || (f.InFlightBad && !f.InFlightTorn)) {
+        if (e.InFlight != nullptr && e.InFlight->Kind == 'u' && f.InFlightBad && !f.InFlightTorn)
             shape("2 update frees the old version before the new one is durable");
         else
             shape("2/5 saved QSO lost or changed after the rebuild");
     }
+    if (f.KeyWalks > 0 || f.OpenFailed || (f.Severe && !f.FreeChain)) shape("- rebuilt files that disagree");
 }
 
 } // namespace
@@ -600,6 +609,7 @@ TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size
             const bool inFlight = e.InFlight != nullptr && e.InFlight->Number == number;
             if (inFlight) {
                 f.InFlightBad = true;
+                f.InFlightTorn = got.has_value();
                 std::string text = Qso(number) + ", under way at the cut, is in none of its states: ";
                 if (!got) {
                     text += "it is missing";

@@ -3,9 +3,12 @@
 // cuts under one disk model per test; CrashSimDisk.* checks the disk models themselves on small
 // journals written through the file primitives.
 //
+//   build/test/tests/datafiles/datafiles_tests --gtest_filter='CrashSim*'
+//
 // A failure names the model, the workload, the cut, what was under way and which known fault it
-// looks like. QV_CRASHSIM_CUTS=0 checks every cut instead of the random ones (minutes); the larger
-// campaign is bench/crashsim.
+// looks like; every failing image is listed in one line on stdout. QV_CRASHSIM_CUTS=0 checks every
+// cut instead of the random ones (minutes); QV_CRASHSIM_KEEP=<dir> keeps the failing images; the
+// larger campaign is bench/crashsim.
 #include "tests/datafiles/crashsim.h"
 #include "tests/support/temp_dir.h"
 
