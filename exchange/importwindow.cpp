@@ -447,7 +447,12 @@ void Timportform::btnImportstartenClick(TObject*) {
     } else if (i == isWinHam) {
         phase1 = ImportWinHamFiles(sourceDir);
     } else {
+        // An ADIF import's file dialog opens on the ADIF files; the shared dialog goes back to all
+        // files for the next use.
+        TOpenDialog* shared = GetMainOpenDialog();
+        if (i == isAdif) shared->FilterIndex = MainOpenDialogAdifFilterIndex;
         RunFileUpdate = ImportLogbookIntoTarget(FBar.get());
+        shared->FilterIndex = MainOpenDialogFilterIndex;
         phase1 = LastTransferResult.Tally;
     }
     Tally.Add(phase1);
