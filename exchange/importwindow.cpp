@@ -350,6 +350,8 @@ Timportform::~Timportform() {
         GetProgressLabel = PreviousLabelHook;
         ImportStatusLabelHook = PreviousStatusHook;
     }
+    // The shared dialog offers all files again to the windows after this one.
+    GetMainOpenDialog()->FilterIndex = MainOpenDialogFilterIndex;
 }
 
 void Timportform::FormCreate(TObject*) {
@@ -374,6 +376,9 @@ void Timportform::rAuswahlClick(TObject*) {
         return;
     }
     const int i = rAuswahl.ItemIndex();
+    // An ADIF import's file dialog (the shared one) opens on the ADIF files.
+    GetMainOpenDialog()->FilterIndex =
+        i == isAdif ? MainOpenDialogAdifFilterIndex : MainOpenDialogFilterIndex;
     groupZX.SetVisible(i >= isZalix98 && i <= isZalix2000);
     groupQV2.SetVisible(i == isQuorvante2 || i == isQuorvante3);
     groupDateisuchen.SetVisible(i >= isZalix98 && i <= isWinHam);
@@ -447,12 +452,7 @@ void Timportform::btnImportstartenClick(TObject*) {
     } else if (i == isWinHam) {
         phase1 = ImportWinHamFiles(sourceDir);
     } else {
-        // An ADIF import's file dialog opens on the ADIF files; the shared dialog goes back to all
-        // files for the next use.
-        TOpenDialog* shared = GetMainOpenDialog();
-        if (i == isAdif) shared->FilterIndex = MainOpenDialogAdifFilterIndex;
         RunFileUpdate = ImportLogbookIntoTarget(FBar.get());
-        shared->FilterIndex = MainOpenDialogFilterIndex;
         phase1 = LastTransferResult.Tally;
     }
     Tally.Add(phase1);
