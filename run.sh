@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the optimised programs, lays out the data directory station/
-# (copying only files that are not there yet) and starts the main program in it.
+# Installs what is missing, builds the optimised programs (unless the build is current), lays out the
+# data directory station/ (copying only files that are not there yet) and starts the main program in
+# it.
 set -euo pipefail
 cd "$(dirname "$0")"
 TOP=$PWD
@@ -9,8 +10,19 @@ TOP=$PWD
 
 # Outside the tree, so that a fresh clone on the same machine reuses earlier compilations.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvante-ccache}"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+# A warm start skips CMake: the last complete build is newer than every file of the tree (the build
+# folders, the data directories and git's own files aside).
+STAMP=build/release/.built-by-run.sh
+if [ -f "$STAMP" ] && [ -x build/release/shell/quorvante3 ] &&
+    [ -z "$(find . \( -path ./build -o -path ./station -o -path ./morvik-station -o -name .git \) -prune \
+        -o ! -path . -newer "$STAMP" -print -quit)" ]; then
+    echo "The build is current: starting at once."
+else
+    rm -f "$STAMP"
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
+    cmake --build build/release -j "$(nproc)"
+    touch "$STAMP"
+fi
 
 # The data directory: hand-written defaults from data/, generated ones from the build tree.
 mkdir -p station

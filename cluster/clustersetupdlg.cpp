@@ -167,9 +167,11 @@ TClustersetup::TClustersetup() {
     BuildControls();
     OnCreate = BindEvent(this, &TClustersetup::FormCreate);
     DoCreate();
+    Active = this;
 }
 
 TClustersetup::~TClustersetup() {
+    if (Active == this) Active = nullptr;
     // FormDestroy: the record file goes with the dialog.
     if (FileOpen) CloseClusterSetupFile();
 }
@@ -906,11 +908,21 @@ void TClustersetup::btnTelnetLoeschenClick(TObject*) {
     eTelnetList.ClearItems();
     for (const std::string& item : items)
         eTelnetList.AddItem(item);
+    RefillTelnetHostLists();
 }
 
 void TClustersetup::btnTelnetSpeichernClick(TObject*) {
     const std::string line = eTelnetCall.Text() + ";" + eTelnetAdresse.Text() + ";" + eTelnetBem.Text();
     eTelnetList.AddItem(line.substr(0, 100));
+    RefillTelnetHostLists();
+}
+
+void TClustersetup::RefillTelnetHostLists() {
+    for (TComboBox* hosts : {&eTelnetHost1, &eTelnetHost2}) {
+        const std::string text = hosts->Text();
+        hosts->SetItems(eTelnetList.Items());
+        hosts->SetText(text);
+    }
 }
 
 void TClustersetup::FontButtonClick(int which) {

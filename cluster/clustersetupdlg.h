@@ -50,6 +50,8 @@ class TClustersetup : public TForm {
 public:
     TClustersetup();
     ~TClustersetup() override;
+    // The dialog while it exists.
+    static inline TClustersetup* Active = nullptr;
 
     TPanel panelCaption1{this};
     TLabel lCaption1{&panelCaption1};
@@ -149,6 +151,8 @@ public:
     void btnTelnetAendernClick(TObject* Sender);
     void btnTelnetLoeschenClick(TObject* Sender);
     void btnTelnetSpeichernClick(TObject* Sender);
+    // The host lists of the sheet "Telnet" offer the address list as it is now, each keeping its text.
+    void RefillTelnetHostLists();
     void FontButtonClick(int which);    // 0 monitor, 1 ANN/WWV, 2 DX, 3 alarm
     void ColourClick(uint32_t& colour); // a colour of ClusterDisplayColours
     void btnFarbenStandardClick(TObject* Sender);

@@ -4,7 +4,7 @@
 
 const char* const MainOpenDialogFilter =
     "Quorvante, Zalix  (*.dat)|*.dat|dBase (*.dbf)|*.dbf|Textdateien (*.txt)|*.txt|CSV-Dateien (*.csv)|*.csv|"
-    "ADIF-Dateien (*.adi; *.adif)|*.adi;*.adif|alle Dateien (*.*)|*.*";
+    "ADIF-Dateien (*.adi; *.adif)|*.adi;*.adif;*.ADI;*.ADIF|alle Dateien (*.*)|*.*";
 
 namespace {
 

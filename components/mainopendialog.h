@@ -9,6 +9,8 @@ class TOpenDialog;
 extern const char* const MainOpenDialogFilter;
 // "alle Dateien": a logbook of another program may carry any extension.
 constexpr int MainOpenDialogFilterIndex = 6;
+// "ADIF-Dateien": preselected when the operator chose an ADIF import.
+constexpr int MainOpenDialogAdifFilterIndex = 5;
 
 // The main window hands over its own dialog when it exists; nullptr takes the shared one back.
 void RegisterMainOpenDialog(TOpenDialog* dialog);

@@ -4,6 +4,7 @@
 #include "components/locator.h"
 #include "components/tagfields.h"
 #include "contest/contestedition.h"
+#include "contest/contestexport.h"
 #include "contest/contestlayout.h"
 #include "contest/morvikcalls.h"
 #include "contest/contestpoints.h"
@@ -170,7 +171,7 @@ void TContestLogger::Beep() const {
     if (BeepHook != nullptr) BeepHook();
 }
 
-int32_t TContestLogger::QsoPoints() const {
+int64_t TContestLogger::QsoPoints() const {
     return ContestQsoPoints(Definition, Header, ContestQsoRec());
 }
 
@@ -711,7 +712,7 @@ bool TContestLogger::btnSpeichernClick() {
     // Numbers and points go in before the add, so that one write stores the whole QSO.
     FormatExchangeNumbers();
     q.QsoNumber = 0;
-    int32_t points = QsoPoints();
+    int64_t points = QsoPoints();
     ContestQsoRec().Points = ContestPointsField(points);
     if (!AddQsoWithRetry()) {
         // Nothing was stored: say so and keep the entry for another try.
@@ -1086,6 +1087,10 @@ void TContestLogger::RebuildTotals(bool full) {
     CurrentBandPoints = Totals.PointsByBand[static_cast<uint8_t>(CurrentBand)];
     CurrentBandQsos = Totals.QsoCountByBand[static_cast<uint8_t>(CurrentBand)];
     Totals.PointsByBand[0] = CurrentBandQsos;
+    // Once per spell: the score cannot be stored, exported or printed as it stands.
+    const bool possible = Score().Possible;
+    if (!possible && !ImpossibleTotalsReported) ShowInfo(ContestImpossibleTotalsText());
+    ImpossibleTotalsReported = !possible;
 }
 
 void TContestLogger::NoteSentNumber(const TContestQsoRec& qso) {

@@ -182,8 +182,10 @@ public:
     std::string LastCallChecked;
     std::string LastDxccChecked;
     char PendingBand = 0;
-    int32_t CurrentBandPoints = 0;
+    int64_t CurrentBandPoints = 0;
     int32_t CurrentBandQsos = 0;
+    // The totals passed what the log's fields can keep, and the operator was told so.
+    bool ImpossibleTotalsReported = false;
     int32_t NextQsoCount = 1;
     char LastLogBand = 0;
     bool Filling = false; // ShowQsoInEntry is filling the entry line
@@ -205,7 +207,7 @@ private:
     void FormatExchangeNumbers();
     void UpdateCallData();
     bool AddQsoWithRetry();
-    int32_t QsoPoints() const;
+    int64_t QsoPoints() const;
     bool IsTwoCall() const { return Definition.TwoCallMode != 0; }
     // Stand-alone program: the DOK fields follow whether the call is German.
     void ShowDokFieldsForCall();

@@ -104,14 +104,14 @@ int32_t NewSquareBonus(const TContestQsoRec& qso) {
     return 0;
 }
 
-int32_t NordicPoints(const TContestQsoRec& qso) {
-    const int32_t d = qso.Distance;
-    int32_t points = 0;
+int64_t NordicPoints(const TContestQsoRec& qso) {
+    const int64_t d = qso.Distance;
+    int64_t points = 0;
     switch (qso.Band) {
     case 'j':
     case 'k':
     case 'l':
-        points = std::min<int32_t>(d, 2000);
+        points = std::min<int64_t>(d, 2000);
         break;
     case 'm':
         points = d;
@@ -137,13 +137,13 @@ int32_t NordicPoints(const TContestQsoRec& qso) {
     return points + NewSquareBonus(qso);
 }
 
-int32_t RulePoints(const TContestDefinition& d, const TContestHeaderRec& h, const TContestQsoRec& qso) {
+int64_t RulePoints(const TContestDefinition& d, const TContestHeaderRec& h, const TContestQsoRec& qso) {
     const std::string call = FieldStr(qso.Call);
     const bool shortCall = call.size() < 3;
     const std::string dok = FieldStr(qso.Dok);
     const std::string ownDok = FieldStr(h.OwnDok);
     const int cat = h.Category;
-    const int32_t dist = qso.Distance;
+    const int64_t dist = qso.Distance;
     switch (h.ContestCode) {
     case '1':
         return 1;
@@ -163,7 +163,7 @@ int32_t RulePoints(const TContestDefinition& d, const TContestHeaderRec& h, cons
     case 'A':
         return IsSpecial('A', call) ? 2 : 1;
     case 'B': {
-        int32_t p = 1;
+        int64_t p = 1;
         if (cat == 2 || cat == 3) p = dist;
         if (cat == 4) p = 2;
         if (!ownDok.empty() && ReceivedDok(qso) == ownDok) p = cat == 4 ? 1 : 0;
@@ -181,7 +181,7 @@ int32_t RulePoints(const TContestDefinition& d, const TContestHeaderRec& h, cons
         return cat == 3 || cat == 4 ? dist : 1;
     case 'G': {
         if (shortCall) return 0;
-        int32_t p = cat >= 3 && cat <= 6 ? dist : 1;
+        int64_t p = cat >= 3 && cat <= 6 ? dist : 1;
         if (dok == ownDok && (cat == 7 || cat == 8)) p = 0;
         return p;
     }
@@ -209,7 +209,7 @@ int32_t RulePoints(const TContestDefinition& d, const TContestHeaderRec& h, cons
         return shortCall ? 0 : NordicPoints(qso);
     case 'O': {
         if (shortCall) return 1;
-        int32_t p = qso.Band == 'k' || qso.Band == 'l' ? dist : 1;
+        int64_t p = qso.Band == 'k' || qso.Band == 'l' ? dist : 1;
         if (dok == ownDok) p = 0;
         return p;
     }
@@ -248,21 +248,21 @@ int32_t RulePoints(const TContestDefinition& d, const TContestHeaderRec& h, cons
 
 } // namespace
 
-int32_t ContestQsoPoints(const TContestDefinition& definition, const TContestHeaderRec& header,
+int64_t ContestQsoPoints(const TContestDefinition& definition, const TContestHeaderRec& header,
                          const TContestQsoRec& qso) {
     // A copy: the rules that search the log move its buffer, which may be where qso lives.
     const TContestQsoRec copy = qso;
-    return std::max<int32_t>(0, RulePoints(definition, header, copy));
+    return std::max<int64_t>(0, RulePoints(definition, header, copy));
 }
 
-int32_t StdContestQsoPoints(const TContestDefinition& definition) {
+int64_t StdContestQsoPoints(const TContestDefinition& definition) {
     const TContestQsoRec qso = ContestQsoRec();
     const TContestHeaderRec header = ContestHeaderRec();
     return ContestQsoPoints(definition, header, qso);
 }
 
-uint16_t ContestPointsField(int32_t points) {
-    return static_cast<uint16_t>(std::clamp<int32_t>(points, 0, 65535));
+uint16_t ContestPointsField(int64_t points) {
+    return static_cast<uint16_t>(std::clamp<int64_t>(points, 0, 65535));
 }
 
 bool IsGermanCall(const std::string& call) {

@@ -10,16 +10,17 @@
 #include <vector>
 
 // The points of the QSO in the buffer of ContestLogFile under the header in ContestHeaderRec():
-// never negative; codes without a rule of their own give 2. The rules that look at other QSOs of the
+// never negative; codes without a rule of their own give 2. 64 bits: a stored distance of any size
+// times the band's factor is still the right number. The rules that look at other QSOs of the
 // log (first own-DOK QSO of codes 'K' and 'R', new-square bonus of 'N') restore the record buffer and
 // the position of the log before they return.
-int32_t StdContestQsoPoints(const TContestDefinition& definition);
+int64_t StdContestQsoPoints(const TContestDefinition& definition);
 // The same for a given QSO and header; the log (ContestLogFile, may be closed) is searched for the
 // rules that look at other QSOs, and its buffer restored.
-int32_t ContestQsoPoints(const TContestDefinition& definition, const TContestHeaderRec& header,
+int64_t ContestQsoPoints(const TContestDefinition& definition, const TContestHeaderRec& header,
                          const TContestQsoRec& qso);
 // The points as the 16-bit Points field keeps them (above 65535: 65535).
-uint16_t ContestPointsField(int32_t points);
+uint16_t ContestPointsField(int64_t points);
 
 bool IsGermanCall(const std::string& call);
 bool IsGermanClubCall(const std::string& call);

@@ -34,19 +34,23 @@ bool ContestHasMultipliers(const TContestDefinition& definition) {
 }
 
 TContestScore ContestClaimedScore(const TContestDefinition& definition, const TContestTotals& totals) {
-    // 255 counters of 32 bits: summed in 64, so that a damaged counter cannot wrap the sums.
+    // 255 counters: summed in 64 bits, so that a damaged counter cannot wrap the sums.
     int64_t qsos = 0, mults = 0, points = 0, sumOfBands = 0;
-    bool sumOfBandsWrapped = false;
+    bool wrapped = false;
+    bool bandOutOfRange = false;
     for (size_t b = 1; b < 256; ++b) {
         const int64_t m = totals.MultsByBand[b];
         const int64_t p = totals.PointsByBand[b];
+        if (p < INT32_MIN || p > INT32_MAX) bandOutOfRange = true;
         qsos += totals.QsoCountByBand[b];
         mults += m;
-        points += p;
-        sumOfBandsWrapped =
-            __builtin_add_overflow(sumOfBands, m < 1 ? p : m * p, &sumOfBands) || sumOfBandsWrapped;
+        wrapped = __builtin_add_overflow(points, p, &points) || wrapped;
+        int64_t bandScore = p;
+        if (m >= 1) wrapped = __builtin_mul_overflow(m, p, &bandScore) || wrapped;
+        wrapped = __builtin_add_overflow(sumOfBands, bandScore, &sumOfBands) || wrapped;
     }
     TContestScore s;
+    if (wrapped || bandOutOfRange) s.Possible = false;
     // Points may be negative; counts may not.
     const auto held = [&s](int64_t sum, bool isCount) {
         if (sum < (isCount ? 0 : INT32_MIN) || sum > INT32_MAX) s.Possible = false;
@@ -54,14 +58,15 @@ TContestScore ContestClaimedScore(const TContestDefinition& definition, const TC
     };
     s.Qsos = held(qsos, true);
     s.Mults = held(mults, true);
-    s.Points = held(points, false);
+    held(points, false);
+    s.Points = points;
     if (!ContestHasMultipliers(definition) || definition.ScoreIsPoints != 0) {
         s.Claimed = s.Points;
     } else if (definition.ScoreSumOfBands != 0) {
-        if (sumOfBandsWrapped) s.Possible = false;
-        s.Claimed = sumOfBandsWrapped ? 0 : sumOfBands;
-    } else {
-        s.Claimed = static_cast<int64_t>(s.Points) * s.Mults;
+        s.Claimed = sumOfBands;
+    } else if (__builtin_mul_overflow(s.Points, int64_t{s.Mults}, &s.Claimed)) {
+        s.Possible = false;
+        s.Claimed = 0;
     }
     return s;
 }
@@ -180,8 +185,11 @@ void RecalculateScore(const TContestDefinition& definition, const TContestTotals
     const bool perContest = definition.MultsPerContest != 0;
     const size_t slots = inConfig ? 100 : 7;
     auto bandAt = [&](size_t i) { return i < definition.Bands.size() ? definition.Bands[i] : '\0'; };
-    auto pointsOf = [&](char band) {
-        return band == 0 ? 0 : totals.PointsByBand[static_cast<uint8_t>(band)];
+    // The 32-bit field's lowest value stands for points it cannot hold: its magnitude alone passes
+    // the range, so that the stored sums are reported as impossible.
+    auto pointsOf = [&](char band) -> int32_t {
+        const int64_t points = band == 0 ? 0 : totals.PointsByBand[static_cast<uint8_t>(band)];
+        return points < INT32_MIN || points > INT32_MAX ? INT32_MIN : static_cast<int32_t>(points);
     };
     // Clear, then points.
     for (size_t i = 0; i < 5; ++i) {
@@ -277,7 +285,7 @@ TScoreTableTexts ScoreTableTexts(const TContestDefinition& definition, ContestCo
     } else if (mults) {
         t.PointsText = p + " Punkte =";
     }
-    const std::string s = score.Claimed > 999999999
+    const std::string s = score.Claimed > 999999999 || score.Claimed < -99999999
                               ? std::to_string(score.Claimed)
                               : FormatLongPicture("#########", static_cast<int32_t>(score.Claimed));
     t.ScoreText = s + " Pkt.";

@@ -14,9 +14,10 @@
 #include <string>
 
 // Per band code 1..255. PointsByBand[0] holds the number of QSOs on the current band (the window's
-// use); the score functions never read element 0.
+// use); the score functions never read element 0. Points in 64 bits: a band's points may pass what
+// the log's 32-bit fields can keep, and must then be reported, not wrapped.
 struct TContestTotals {
-    std::array<int32_t, 256> PointsByBand{};
+    std::array<int64_t, 256> PointsByBand{};
     std::array<int32_t, 256> QsoCountByBand{};
     // Per-contest mode keeps the contest's multipliers in element 1.
     std::array<int32_t, 256> MultsByBand{};
@@ -25,10 +26,10 @@ struct TContestTotals {
 struct TContestScore {
     int32_t Qsos = 0;    // Q: sum of QsoCountByBand 1..255
     int32_t Mults = 0;   // M: sum of MultsByBand 1..255
-    int32_t Points = 0;  // P: sum of PointsByBand 1..255
+    int64_t Points = 0;  // P: sum of PointsByBand 1..255
     int64_t Claimed = 0; // S
-    // False when a sum passes the 32-bit range or a count is negative (damaged or foreign counters);
-    // Q, M and P are then held at the range's ends.
+    // False when a count, a band's points or a sum passes the 32-bit range of the log's fields, or a
+    // count is negative (damaged or foreign counters); Q and M are then held at the range's ends.
     bool Possible = true;
 };
 
@@ -67,7 +68,9 @@ TBandMultCount CountBandMultipliers(const TContestDefinition& definition, const 
 
 // Writes the stored score of the open log into the header or, with the header's ScoreInConfig, into
 // the configuration record, from the points of totals and a fresh count of QSOs and multipliers. The
-// caller rewrites the records. Counts above 65535 are stored as 65535 in the Word fields.
+// caller rewrites the records. Counts above 65535 are stored as 65535 in the Word fields; a band's
+// points beyond the 32-bit field are stored as its lowest value, which the stored sums then report as
+// impossible instead of passing on a wrong score.
 void RecalculateScore(const TContestDefinition& definition, const TContestTotals& totals,
                       TContestHeaderRec& header, TContestConfigRec& config);
 // The progress window of the recalculation ("Neuberechnung"): called with (position, maximum 500);

@@ -31,6 +31,9 @@
 
 #include "contest/wagkorr.h"
 
+#include <QFontMetrics>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -489,6 +492,7 @@ void TContestLogWAG::LayoutEntryLine() {
     lband.SetBounds(280, Row4 + FieldOffset + 2, 60, 20);
     // From the band column to the number: "<ET> = speichern als" needs all of it.
     lenter.SetBounds(342, Row4 + FieldOffset + 4, 136, 16);
+    FitStatusText();
     lNummer.SetBounds(480, Row4 + FieldOffset + 2, 60, 20);
     leNummer.SetBounds(480, Row4, 60, 17);
     lQSLs.SetBounds(346, Row4 - 2, 130, 17);
@@ -542,6 +546,16 @@ void TContestLogWAG::CreateMultCells() {
     const int below = panelmulties.Top() + panelmulties.Height() + 2;
     leBandzeit.SetBounds(MultPanelLeft, below, 56, 17);
     lbandzeit.SetBounds(MultPanelLeft + 56, below - 2, 100, 20);
+}
+
+// A label cuts what passes its right edge: with a wider font than the one the line was laid out
+// for, the status text gets smaller until it fits its room before the number.
+void TContestLogWAG::FitStatusText() {
+    const QString text = QString::fromLatin1(StatusText.c_str());
+    const int room = lenter.Width();
+    while (lenter.Font().Size() > 6 &&
+           QFontMetrics(lenter.Font().ToQFont()).horizontalAdvance(text) > room)
+        lenter.Font().SetSize(lenter.Font().Size() - 1);
 }
 
 // ---- showing the window ----
@@ -785,6 +799,7 @@ void TContestLogWAG::ShowQsoInEntry() {
         buffer.Frequency = static_cast<float>(FrequencyOfBandText(CurrentBandText));
     eFreq.SetValue(buffer.Frequency);
     lenter.SetCaption(StatusText);
+    FitStatusText();
     FFilling = false;
     ShowScore();
     for (TControl* c : Components()) {

@@ -202,6 +202,8 @@ public:
 
 private:
     void BuildControls();
+    // Shrinks the status text's font until the text fits its label.
+    void FitStatusText();
     void LayoutEntryLine();
     void CreateMultCells();
     void BindLogBrowser();

@@ -10,6 +10,8 @@
 #include "engine/opstring.h"
 #include "entry/logeingabe.h"
 
+#include <QFontMetrics>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -290,7 +292,10 @@ void TEntryClusterPanel::LayoutButtonBar() {
     for (TSpeedButton* b : {&btnMonitor, &btnTX, &btnDXSpot, &btnAlarm, &btnANN})
         if (b->Visible()) left.push_back({b, b->Width()});
     left.push_back({btnStop.Visible() ? static_cast<TControl*>(&btnStop) : &btnStart, 40});
-    left.push_back({&btnTrennen, 62});
+    // Wide enough for the longer of its two captions ("Verbinden") in the button's own font.
+    const QFontMetrics metrics(btnTrennen.Handle()->font());
+    const int connectWidth = std::max(62, metrics.horizontalAdvance(QStringLiteral("Verbinden")) + 14);
+    left.push_back({&btnTrennen, connectWidth});
     for (TRadioButton* r : {&rTNC, &rTel1, &rTel2})
         if (r->Visible()) left.push_back({r, r == &rTNC ? 50 : 54});
     std::vector<TItem> right;

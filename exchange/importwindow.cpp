@@ -359,6 +359,8 @@ Timportform::~Timportform() {
         GetProgressLabel = PreviousLabelHook;
         ImportStatusLabelHook = PreviousStatusHook;
     }
+    // The shared dialog offers all files again to the windows after this one.
+    GetMainOpenDialog()->FilterIndex = MainOpenDialogFilterIndex;
 }
 
 void Timportform::FormCreate(TObject*) {
@@ -383,6 +385,9 @@ void Timportform::rAuswahlClick(TObject*) {
         return;
     }
     const int i = rAuswahl.ItemIndex();
+    // An ADIF import's file dialog (the shared one) opens on the ADIF files.
+    GetMainOpenDialog()->FilterIndex =
+        i == isAdif ? MainOpenDialogAdifFilterIndex : MainOpenDialogFilterIndex;
     groupZX.SetVisible(i >= isZalix98 && i <= isZalix2000);
     groupQV2.SetVisible(i == isQuorvante2 || i == isQuorvante3);
     groupDateisuchen.SetVisible(i >= isZalix98 && i <= isWinHam);

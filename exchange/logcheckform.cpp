@@ -1030,6 +1030,9 @@ void TLogCheckForm::btnLadenClick(TObject*) {
 }
 
 void ShowLogCheck(TForm* caller, uint8_t mode) {
+    // Only the main window hands over its place and hides: the label selection's options are a small
+    // dialog, whose bounds would squeeze the query table.
+    if (mode == 1) caller = nullptr;
     auto window = std::make_unique<TLogCheckForm>(caller, mode);
     if (caller != nullptr) {
         if (caller->Handle()->isMaximized())

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -349,22 +350,38 @@ void TKdSpule::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
     canvas.Brush.Color = PenColor;
     const int prevRound = std::fegetround();
     std::fesetround(FE_TONEAREST);
+    // Only the steps whose points can reach the visible part of the canvas are worked out: a coil
+    // metres high, or with a thick pen, would otherwise keep the painter busy for minutes. A point
+    // lies within |r| rows of i / k, and its run goes pc pixels down and right from there.
+    const TRect visible = canvas.VisibleRect();
+    const long long ox = mode != 0 ? L : -static_cast<long long>(dx);
+    const long long oy = mode != 0 ? T : -static_cast<long long>(dy);
+    const long double reach = std::fabs(static_cast<long double>(r)) + 2;
     const long double steps = static_cast<long double>(h) * k;
-    for (long i = 0; i < static_cast<long>(steps); ++i) {
+    const long double firstStep = std::floor((visible.Top - oy - pc - reach) * k);
+    const long double endStep = std::ceil((visible.Bottom - oy + reach) * k) + 1;
+    const long first = static_cast<long>(std::clamp<long double>(firstStep, 0, steps));
+    const long end = static_cast<long>(std::clamp<long double>(endStep, 0, steps));
+    long long lastX = LLONG_MIN, lastY = LLONG_MIN;
+    for (long i = first; i < end && visible.Width() > 0 && visible.Height() > 0; ++i) {
         const long double turns = i / (P * k);
         const long double a = (turns - std::floor(turns)) * 2 * Pi;
         const long double sa = std::sin(a), ca = std::cos(a);
         const int xs = Nearest(r * ca - std::cos(aH) * r * sa) + halfW;
         const int ys = Nearest(static_cast<long double>(i) / k + std::cos(aV) * r * sa);
         if (xs < 0 || ys < 0) continue;
-        for (int j = 0; j < pc; ++j) {
-            int px = xs + j - dx, py = ys + j - dy;
-            if (mode != 0) {
-                px += L;
-                py += T;
-            } else if (px < 0 || py < 0) {
-                continue;
-            }
+        // Many steps fall on the same pixel: its run is set already.
+        if (xs == lastX && ys == lastY) continue;
+        lastX = xs;
+        lastY = ys;
+        const long long px0 = ox + xs, py0 = oy + ys;
+        // The part of the diagonal run inside the visible area (on screen also right and below the
+        // control's origin).
+        long long from = std::max({0LL, visible.Left - px0, visible.Top - py0});
+        long long to = std::min({static_cast<long long>(pc), visible.Right - px0, visible.Bottom - py0});
+        if (mode == 0) from = std::max({from, -px0, -py0});
+        for (long long j = from; j < to; ++j) {
+            const int px = static_cast<int>(px0 + j), py = static_cast<int>(py0 + j);
             canvas.FillRect(Rect(px, py, px + 1, py + 1));
         }
     }

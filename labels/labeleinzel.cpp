@@ -168,6 +168,7 @@ void Tdrucklabel::PrintOrPreview(bool print) {
         return;
     }
     if (DesignName().empty()) return;
+    if (print && !ConfirmPrintingLabelDesign()) return;
     const TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
     if (print)
         Printer().Handle()->setPageOrientation(rec.Landscape != 0 ? QPageLayout::Landscape

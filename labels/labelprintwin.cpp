@@ -361,6 +361,7 @@ void Tlabelalleform::PrintOrPreview(bool print) {
         return;
     }
     if (DesignName().empty()) return;
+    if (print && !ConfirmPrintingLabelDesign()) return;
     const TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
     if (print)
         Printer().Handle()->setPageOrientation(rec.Landscape != 0 ? QPageLayout::Landscape
@@ -405,7 +406,7 @@ void Tlabelalleform::PrintOrPreview(bool print) {
 
 void Tlabelalleform::lNeuesLabelClick(TObject*) {
     if (OpenLabelAssistantHook == nullptr) return;
-    OpenLabelAssistantHook(this);
+    MakeNewLabelDesign(this);
     RefreshLabelWindow();
     RefreshPreviews();
 }
@@ -453,7 +454,31 @@ bool OpenLabelWindowFiles(std::string& printerAtOpen) {
     return open;
 }
 
+bool MakeNewLabelDesign(TForm* owner) {
+    if (OpenLabelAssistantHook == nullptr) return false;
+    const std::string before = CurrentLabelKey();
+    OpenLabelAssistantHook(owner);
+    const std::string made = CurrentLabelKey();
+    if (made.empty() || made == before) return false;
+    // A new design has no objects yet: printed now it would give blank labels.
+    if (OpenLabelDesignerHook != nullptr) OpenLabelDesignerHook(owner);
+    return true;
+}
+
+bool ConfirmPrintingLabelDesign() {
+    if (CurrentLabelRecord == nullptr || LayoutRec(CurrentLabelRecord).StreamLength > 0) return true;
+    return AskYesNo("Das Label enth\xE4lt keine Objekte, es w\xFCrden leere Etiketten gedruckt.\r\n"
+                    "Trotzdem drucken?");
+}
+
 void ChooseAnotherLabelDesign(TForm* owner) {
+    if (LabelFile != nullptr && LabelFile->RecordCount() <= 0) {
+        if (AskYesNo("Es ist noch kein Label vorhanden.\r\nSoll ein neues Label angelegt werden? Dabei "
+                     "k\xF6nnen Sie eine der mitgelieferten Vorlagen \xFC"
+                     "bernehmen."))
+            MakeNewLabelDesign(owner);
+        return;
+    }
     if (SelectLabelHook == nullptr) return;
     const std::string before = CurrentLabelKey();
     if (SelectLabelHook(owner)) {

@@ -40,8 +40,15 @@ bool ChooseCurrentLabelDesign(const std::string& lastKey);
 // The key of the current design (category padded to 10 + name padded to 20); empty without one.
 std::string CurrentLabelKey();
 // "ein anderes Label auswählen": lets the operator choose a design; one of another logbook format is
-// refused with a message and the design current before stays current.
+// refused with a message and the design current before stays current. Without any design yet it
+// offers to make one (MakeNewLabelDesign).
 void ChooseAnotherLabelDesign(TForm* owner);
+// "Neues Label": the assistant makes a design, and the designer opens on it at once, where the empty
+// design is offered the supplied templates. True when a design was made.
+bool MakeNewLabelDesign(TForm* owner);
+// Before printing: a current design without any object would print blank labels, so the operator is
+// asked. True to go on.
+bool ConfirmPrintingLabelDesign();
 // What both label printing windows do on opening: the stored settings, the label and format files,
 // the last design, the label printer (the program's printer kept in printerAtOpen for the closing),
 // and a word when the own data for templates is missing. True when the files are open.

@@ -414,6 +414,12 @@ void Tauswahlqso::btnCheckClick(TObject*) {
             ShowCounts();
             BrowRechts.FirstPage();
         } else if (result == mrYes) {
+            // LogCheck filled the work file as the current logbook's: this design's copy of the
+            // counter knows nothing of it.
+            if (FWorkFile != nullptr) {
+                LogbookDefinition(2).WorkQsoCount = std::max(0, FWorkFile->KeyCount(1));
+                WriteLogbookDefinition(2);
+            }
             ShowCounts();
             BrowRechts.FirstPage();
         }

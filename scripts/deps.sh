@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake ninja-build ccache pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-    qt6-base-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
     libjpeg62-turbo-dev libasound2-dev libxcb1-dev
     libcurl4-openssl-dev libzip-dev libsodium-dev
     xvfb xauth xdotool x11-apps
@@ -57,11 +57,14 @@ install_deb_data() {
         echo "the gpredict package could not be unpacked: the satellite table will not be generated" >&2
 }
 
+# One query of dpkg's status for all packages: a warm start needs no more than that.
+installed=" $(dpkg-query -W -f='${db:Status-Abbrev}${Package} ' "${PACKAGES[@]}" 2>/dev/null | tr -s ' ' || true)"
 missing=()
 for p in "${PACKAGES[@]}"; do
-    if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
-        missing+=("$p")
-    fi
+    case "$installed" in
+    *" ii $p "* | *" ii ${p%%:*} "*) ;;
+    *) missing+=("$p") ;;
+    esac
 done
 # Debian's node and npm, unless another installation provides npm already.
 command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)

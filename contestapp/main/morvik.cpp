@@ -2,6 +2,7 @@
 // of the working directory.
 #include "contestapp/morvikapp.h"
 #include "contestapp/morvikstart.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/qtresponder.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(MorvikApplicationTitle);
+    InstallGermanStandardDialogs();
     TQtResponder responder;
     InstallResponder(&responder);
     std::vector<char> buffer(4096);

@@ -4,9 +4,27 @@
 #include "platform/os/codepage.h"
 #include "platform/vcl/qtext.h"
 
+#include <QCoreApplication>
 #include <QFontDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <sys/stat.h>
+
+bool InstallGermanStandardDialogs() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) return false;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // Owned by the application, which outlives every dialog.
+    auto* translator = new QTranslator(application);
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), "qtbase", "_", folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 bool TFontDialog::Execute() {
     TModalRequest request;

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// Qt's own parts of the dialogs (the file dialog's "Suchen in", "Dateiname", the buttons) speak
+// German, as the program does. Call once after the application object exists. False when Qt's German
+// translations are not installed; the dialogs then stay English.
+bool InstallGermanStandardDialogs();
+
 class TFontDialog {
 public:
     // The font shown at the start and, after OK, the font chosen.

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -318,6 +319,24 @@ void TGdiCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
     FPainter->setClipping(false);
     FPainter->drawImage(0, 0, overlay);
     FPainter->restore();
+}
+
+TRect TGdiCanvas::VisibleRect() const {
+    const QPaintDevice* device = FPainter->device();
+    QRectF area(0, 0, device != nullptr ? device->width() : 0, device != nullptr ? device->height() : 0);
+    if (const QPaintEngine* engine = FPainter->paintEngine()) {
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty()) area = area.intersected(system.boundingRect());
+    }
+    bool invertible = false;
+    const QTransform toLogical = FPainter->combinedTransform().inverted(&invertible);
+    if (!invertible) return {};
+    area = toLogical.mapRect(area);
+    if (FPainter->hasClipping()) area = area.intersected(FPainter->clipBoundingRect());
+    if (area.isEmpty()) return {};
+    // Whole pixels, with one to spare on each side for the rounding of the transform.
+    return Rect(static_cast<int>(std::floor(area.left())) - 1, static_cast<int>(std::floor(area.top())) - 1,
+                static_cast<int>(std::ceil(area.right())) + 1, static_cast<int>(std::ceil(area.bottom())) + 1);
 }
 
 void TGdiCanvas::SetClipRect(const TRect& rect) {

@@ -129,6 +129,10 @@ public:
     void FloodFill(int x, int y, TColor color, TFillStyle style);
     // Later drawing is limited to the rectangle; an empty rectangle lifts the limit.
     void SetClipRect(const TRect& rect);
+    // The part of the canvas's coordinates that can show anything: the device's pixels, narrowed by
+    // the clipping in force; right and bottom exclusive. Drawing that plots point by point keeps its
+    // work to this.
+    TRect VisibleRect() const;
 
     // Only on a printer: the next page; false when the printer refused it.
     bool NewPage();

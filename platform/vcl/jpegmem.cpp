@@ -27,12 +27,29 @@ void ErrorExit(j_common_ptr info) {
 
 void NoMessage(j_common_ptr) {}
 
+// Called between the pieces of the decoding: a progressive file past the scan limit ends it.
+void LimitScans(j_common_ptr info) {
+    const auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+    if (decoder->progressive_mode && decoder->input_scan_number > MaxJpegScans) (*info->err->error_exit)(info);
+}
+
+// 1, 2, 4 or 8: the smallest divisor that brings the picture to at most shownPixels pixels.
+unsigned ScaleDivisor(JDIMENSION width, JDIMENSION height, long long shownPixels) {
+    unsigned divisor = 1;
+    while (divisor < 8 && static_cast<long long>((width + divisor - 1) / divisor) *
+                                  static_cast<long long>((height + divisor - 1) / divisor) >
+                              shownPixels)
+        divisor *= 2;
+    return divisor;
+}
+
 // Kept apart from anything with a destructor, since longjmp skips destructors. With target null only
-// the frame size is read.
+// the frame size is read: the picture's own (fullWidth, fullHeight) and the size it is decoded to.
 bool Decode(const unsigned char* data, unsigned long size, unsigned char* target, size_t bytesPerLine,
-            int& width, int& height) {
+            long long shownPixels, int& width, int& height, long long& fullWidth, long long& fullHeight) {
     jpeg_decompress_struct info;
     TJpegError error;
+    jpeg_progress_mgr progress{};
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = ErrorExit;
     error.Manager.output_message = NoMessage;
@@ -41,15 +58,23 @@ bool Decode(const unsigned char* data, unsigned long size, unsigned char* target
         return false;
     }
     jpeg_create_decompress(&info);
+    progress.progress_monitor = LimitScans;
+    info.progress = &progress;
+    info.mem->max_memory_to_use = MaxJpegDecoderMemory;
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = ScaleDivisor(info.image_width, info.image_height, shownPixels);
     if (target == nullptr) {
-        width = static_cast<int>(info.image_width);
-        height = static_cast<int>(info.image_height);
+        fullWidth = info.image_width;
+        fullHeight = info.image_height;
+        jpeg_calc_output_dimensions(&info);
+        width = static_cast<int>(info.output_width);
+        height = static_cast<int>(info.output_height);
         jpeg_destroy_decompress(&info);
         return true;
     }
-    info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     // The target was made for the size read before; anything else would write beside it.
     if (info.output_width != static_cast<JDIMENSION>(width) ||
@@ -102,31 +127,34 @@ bool Encode(const unsigned char* rgb, int width, int height, int quality, unsign
     return true;
 }
 
-bool JpegSizeAcceptable(int width, int height) {
-    return width > 0 && height > 0 &&
-           static_cast<int64_t>(width) * static_cast<int64_t>(height) <= MaxJpegPixels;
+bool JpegSizeAcceptable(long long width, long long height) {
+    return width > 0 && height > 0 && width * height <= MaxJpegPixels;
 }
 
 } // namespace
 
-bool LoadJpegData(const std::string& bytes, QImage& image) {
+bool LoadJpegData(const std::string& bytes, QImage& image, long long shownPixels) {
     if (bytes.empty()) return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto size = static_cast<unsigned long>(bytes.size());
     int width = 0;
     int height = 0;
-    if (!Decode(data, size, nullptr, 0, width, height)) return false;
+    long long fullWidth = 0, fullHeight = 0;
+    shownPixels = std::max(1LL, shownPixels);
+    if (!Decode(data, size, nullptr, 0, shownPixels, width, height, fullWidth, fullHeight)) return false;
     // The frame header is only a claim: a few damaged bytes can ask for gigabytes.
     QImage result;
-    if (JpegSizeAcceptable(width, height)) result = QImage(width, height, QImage::Format_RGB32);
+    if (JpegSizeAcceptable(fullWidth, fullHeight) && width > 0 && height > 0)
+        result = QImage(width, height, QImage::Format_RGB32);
     if (result.isNull()) {
-        ShowInfo(LangStr("Das Bild ist zu gro\xDF (" + std::to_string(width) + " x " +
-                             std::to_string(height) + " Bildpunkte) und wird nicht geladen.",
-                         "The picture is too large (" + std::to_string(width) + " x " +
-                             std::to_string(height) + " pixels) and is not loaded."));
+        ShowInfo(LangStr("Das Bild ist zu gro\xDF (" + std::to_string(fullWidth) + " x " +
+                             std::to_string(fullHeight) + " Bildpunkte) und wird nicht geladen.",
+                         "The picture is too large (" + std::to_string(fullWidth) + " x " +
+                             std::to_string(fullHeight) + " pixels) and is not loaded."));
         return false;
     }
-    if (!Decode(data, size, result.bits(), static_cast<size_t>(result.bytesPerLine()), width, height))
+    if (!Decode(data, size, result.bits(), static_cast<size_t>(result.bytesPerLine()), shownPixels, width,
+                height, fullWidth, fullHeight))
         return false;
     image = result;
     return true;

@@ -1,5 +1,6 @@
 // The main program: checks its directory, locks it for the run, builds the main window (which opens
 // the data files) and runs until the main window closes.
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/qtresponder.h"
 #include "shell/main/programhooks.h"
 #include "shell/programentry.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvante");
+    InstallGermanStandardDialogs();
     TQtResponder responder;
     InstallResponder(&responder);
 

@@ -13,8 +13,10 @@ TEST(MainOpenDialog, OffersTheProgramsFileKindsAndGivesTheChosenFile) {
     TOpenDialog* dialog = GetMainOpenDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(GetMainOpenDialog(), dialog) << "one dialog for every window";
+    // ADIF files in either case: the file dialog's patterns are case-sensitive.
     EXPECT_EQ(dialog->Filter, "Quorvante, Zalix  (*.dat)|*.dat|dBase (*.dbf)|*.dbf|Textdateien (*.txt)|*.txt|"
-                              "CSV-Dateien (*.csv)|*.csv|ADIF-Dateien (*.adi; *.adif)|*.adi;*.adif|"
+                              "CSV-Dateien (*.csv)|*.csv|"
+                              "ADIF-Dateien (*.adi; *.adif)|*.adi;*.adif;*.ADI;*.ADIF|"
                               "alle Dateien (*.*)|*.*");
     EXPECT_EQ(dialog->FilterIndex, 6);
 

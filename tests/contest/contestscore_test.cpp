@@ -1,5 +1,6 @@
 // Score totals, the recalculation, the layout texts and log rows, the renumbering, and a recount of
 // generated logs against plain counts written here.
+#include "contest/contestexport.h"
 #include "contest/contestlayout.h"
 #include "contest/contestpoints.h"
 #include "contest/contestscore.h"
@@ -69,7 +70,7 @@ TEST(ContestScoreTest, SumsBeyondThe32BitRangeMarkTheScoreImpossible) {
         d.ScoreSumOfBands = sumOfBands;
         const TContestScore s = ContestClaimedScore(d, t);
         EXPECT_FALSE(s.Possible);
-        EXPECT_EQ(s.Points, INT32_MAX);
+        EXPECT_EQ(s.Points, int64_t{INT32_MAX} * 255);
         EXPECT_EQ(s.Qsos, INT32_MAX);
     }
     t = TContestTotals{};
@@ -324,6 +325,61 @@ TEST_F(TRenumberTest, NewSquareBonusOnlyForTheSquaresFirstQso) {
     const int32_t km2 = ContestDistanceKm("JO65CD");
     EXPECT_EQ(+all[0].Points, std::min(km1, 2000) + 500);
     EXPECT_EQ(+all[1].Points, std::min(km2, 2000));
+}
+
+// Stored distances of a damaged or hostile log: a QSO's points and the band's total pass 32 bits.
+// They are counted as they are, and the score that the log's fields cannot keep is reported, in the
+// window and in the stored sums that the exports and the cover sheet read.
+TEST_F(TRenumberTest, PointsBeyondTheLogFieldsAreCountedWholeAndReported) {
+    TContestDefinition d = PlainDefinition();
+    d.Bands = "q"; // 3 cm: five points per kilometre
+    d.RcvdKinds = {ExchLocator6, 0, 0};
+    d.MultFlags.reset();
+    d.ScoreIsPoints = 1;
+    Start(d, 'N');
+    struct TCase {
+        char Band;
+        int32_t Distance;
+        int64_t Points;
+    };
+    for (const TCase& c : {TCase{'k', INT32_MAX, 2000}, TCase{'m', INT32_MAX, INT32_MAX},
+                           TCase{'q', 1'000'000'000, 5'000'000'000}, TCase{'s', INT32_MAX, int64_t{INT32_MAX} * 6}}) {
+        TContestQsoRec q{};
+        SetFieldStr(q.Call, "OZ1ABC");
+        q.Band = c.Band;
+        q.Distance = c.Distance; // not stored yet (number 0): no new-square bonus
+        EXPECT_EQ(ContestQsoPoints(d, Logger->Header, q), c.Points) << c.Band;
+    }
+    for (int32_t i = 1; i <= 2; ++i) {
+        ContestLogFile->ClearRecord();
+        TContestQsoRec& q = ContestQsoRec();
+        SetFieldStr(q.Call, "OZ" + std::to_string(i) + "ABC");
+        q.Band = 'q';
+        q.Distance = 1'000'000'000;
+        SetFieldStr(q.Locator, "JO65AB"); // a square not new when logged (no Mult1): no bonus
+        q.QsoNumber = i;
+        q.QsoDate = EncodeDayNumber(14, 12, 2026);
+        q.QsoTime = 3600 + i;
+        ContestLogFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    Responder.AnswerButton("OK");
+    Logger->RebuildTotals(true);
+    EXPECT_EQ(Logger->Totals.PointsByBand['q'], 10'000'000'000);
+    EXPECT_EQ(Logger->CurrentBandPoints, Logger->CurrentBand == 'q' ? 10'000'000'000 : 0);
+    EXPECT_FALSE(Logger->Score().Possible);
+    EXPECT_EQ(Logger->Score().Points, 10'000'000'000);
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{ContestImpossibleTotalsText()});
+    // Told once, not again at every new QSO.
+    Logger->RebuildTotals(false);
+    EXPECT_EQ(Responder.Texts().size(), 1u);
+
+    Logger->RecalculateScore();
+    ContestHeaderFile->ReadFind(3, LongToKey5(Logger->Header.LogNumber));
+    ASSERT_EQ(DbShellStatus, 0);
+    const TContestConfigRec config{};
+    EXPECT_FALSE(SumContestTotals(ContestHeaderRec(), config).Possible)
+        << "the stored points " << +ContestHeaderRec().BandPoints[0] << " pass for a score";
 }
 
 // ---- recount of generated logs ----

@@ -18,6 +18,9 @@
 #include "tests/contest_qt/typekeys.h"
 #include "tests/support/prefix_records.h"
 
+#include <QFontMetrics>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -222,6 +225,22 @@ TEST_F(TWagLogWinTest, EntryLineFollowsTheEntrantKind) {
         }
         Window.reset();
     }
+}
+
+// "<ET> = speichern als" runs from the band column to the number; in a wider font than the one the
+// line was laid out for it must still be whole, not cut at the number.
+TEST_F(TWagLogWinTest, StatusTextStaysWholeInAWiderFont) {
+    TContestLogWAG& w = Open('D');
+    auto fits = [&w] {
+        const int needed = QFontMetrics(w.lenter.Font().ToQFont())
+                               .horizontalAdvance(QString::fromLatin1(w.lenter.Caption().c_str()));
+        return needed <= w.lenter.Width() && w.lenter.Left() + w.lenter.Width() <= w.lNummer.Left();
+    };
+    EXPECT_EQ(w.lenter.Caption(), "<ET> = speichern als");
+    EXPECT_TRUE(fits());
+    w.lenter.Font().SetSize(w.lenter.Font().Size() + 6);
+    w.ShowQsoInEntry();
+    EXPECT_TRUE(fits());
 }
 
 TEST_F(TWagLogWinTest, GermanEntrantLogsQsosAndTheScoreFollows) {

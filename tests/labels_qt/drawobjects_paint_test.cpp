@@ -11,6 +11,7 @@
 #include "platform/vcl/gdicanvas.h"
 #include "tests/support/temp_dir.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPrinter>
 
@@ -195,6 +196,60 @@ TEST_F(PaintTest, CoilRunsFollowThePenAndTinyBoxesDrawNothing) {
     EXPECT_EQ(CountColour(Printed(none), clBlack), 0);
     none.Windings = -3;
     EXPECT_EQ(CountColour(Printed(none), clBlack), 0);
+}
+
+// A coil metres high with a thick pen (a damaged or hostile design): only what can be seen is worked
+// out, and that part comes out as the whole coil draws it.
+TEST_F(PaintTest, ATallCoilPaintsOnlyWhatCanBeSeen) {
+    TKdSpule coil(&Container);
+    coil.PenColor = clRed;
+    coil.SetBoundsMm(10, 5, 30, 305);
+    coil.PenWidth = 0.3;
+    // Printed: the rows of a 40 mm page are those of a page that holds the whole coil.
+    QImage whole = MakeDeviceImage(60 * PrinterPerMm, 320 * PrinterPerMm, 254);
+    {
+        TGdiCanvas canvas(&whole);
+        coil.PaintTo(canvas, 1, 0, 0);
+    }
+    const QImage page = Printed(coil);
+    ASSERT_GT(CountColour(page, clRed), 300);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ASSERT_EQ(At(page, x, y), At(whole, x, y)) << x << "," << y;
+    // On screen, scrolled 600 pixels down and clipped to a window of the control.
+    QImage screenWhole = MakeDeviceImage(60 * ScreenPerMm, 320 * ScreenPerMm, 96);
+    {
+        TGdiCanvas canvas(&screenWhole);
+        coil.PaintTo(canvas, 0, 0, 0);
+    }
+    QImage window = MakeDeviceImage(60 * ScreenPerMm, 40 * ScreenPerMm, 96);
+    const TRect clip = Rect(20, 30, 70, 130);
+    {
+        TGdiCanvas canvas(&window);
+        canvas.SetClipRect(clip);
+        coil.PaintTo(canvas, 0, 0, 600);
+    }
+    int seen = 0;
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x) {
+            const bool inside = x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+            ASSERT_EQ(At(window, x, y), inside ? At(screenWhole, x, y + 600) : clWhite) << x << "," << y;
+            if (At(window, x, y) == clRed) ++seen;
+        }
+    EXPECT_GT(seen, 20);
+
+    // 8 m high with a 10 mm pen: printed and painted on screen in moments, not minutes.
+    coil.SetBoundsMm(10, 5, 50, 8005);
+    coil.PenWidth = 10;
+    QElapsedTimer timer;
+    timer.start();
+    const QImage tall = Printed(coil);
+    {
+        TGdiCanvas canvas(&window);
+        coil.PaintTo(canvas, 0, 0, 20000);
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_GT(CountColour(tall, clRed), 1000);
 }
 
 TEST_F(PaintTest, NewCoilIsSymmetricAboutItsVerticalMiddle) {

@@ -5,10 +5,13 @@
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <jpeglib.h>
 #include <vector>
 
@@ -118,6 +121,101 @@ TEST(Jpeg, ClaimWithinTheLimitIsDecodedWithoutAMessage) {
     ASSERT_TRUE(LoadJpegData(bytes, back));
     EXPECT_EQ(back.size(), QSize(12, 5));
     EXPECT_GT(qRed(back.pixel(6, 2)), 240);
+}
+
+// A flat width x height picture encoded progressively (libjpeg's standard scan script), in memory.
+std::string ProgressiveJpeg(int width, int height) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * 3, 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(out), outSize);
+    std::free(out);
+    return bytes;
+}
+
+// The file with its first scan (the SOS segment and its data) repeated, as a hostile file has it.
+std::string WithFirstScanRepeated(const std::string& jpeg, int copies) {
+    const size_t sos = jpeg.find("\xFF\xDA");
+    if (sos == std::string::npos) return jpeg;
+    const size_t header = static_cast<unsigned char>(jpeg[sos + 2]) * 256 + static_cast<unsigned char>(jpeg[sos + 3]);
+    size_t end = sos + 2 + header;
+    // The data runs to the next marker: 0xFF not followed by a stuffed 0 or a restart marker.
+    while (end + 1 < jpeg.size()) {
+        const auto next = static_cast<unsigned char>(jpeg[end + 1]);
+        if (static_cast<unsigned char>(jpeg[end]) == 0xFF && next != 0 && (next < 0xD0 || next > 0xD7)) break;
+        ++end;
+    }
+    const std::string scan = jpeg.substr(sos, end - sos);
+    std::string result = jpeg.substr(0, end);
+    for (int i = 0; i < copies; ++i)
+        result += scan;
+    return result + jpeg.substr(end);
+}
+
+// A progressive file of thousands of scans is refused in moments; the usual ten scans decode.
+TEST(Jpeg, ProgressiveFileWithThousandsOfScansIsRefusedQuickly) {
+    const std::string usual = ProgressiveJpeg(320, 240);
+    QImage image;
+    ASSERT_TRUE(LoadJpegData(usual, image));
+    EXPECT_EQ(image.size(), QSize(320, 240));
+    EXPECT_NEAR(qGreen(image.pixel(100, 100)), 128, 3);
+
+    const std::string some = WithFirstScanRepeated(usual, 100);
+    QImage fewer;
+    EXPECT_TRUE(LoadJpegData(some, fewer)) << "a hundred scans more are still a picture";
+
+    const std::string hostile = WithFirstScanRepeated(usual, 5000);
+    ASSERT_GT(hostile.size(), usual.size() * 10);
+    QElapsedTimer timer;
+    timer.start();
+    QImage refused(3, 3, QImage::Format_RGB32);
+    EXPECT_FALSE(LoadJpegData(hostile, refused));
+    EXPECT_EQ(refused.width(), 3);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+// A picture larger than what is shown is decoded scaled down by 2, 4 or 8, whole.
+TEST(Jpeg, LargePictureIsDecodedScaledDown) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 200; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    std::string bytes;
+    ASSERT_TRUE(SaveJpegData(picture, bytes));
+    struct TCase {
+        long long Shown;
+        QSize Size;
+    };
+    for (const TCase& c : {TCase{MaxShownJpegPixels, {400, 300}}, TCase{120000, {400, 300}},
+                           TCase{119999, {200, 150}}, TCase{10000, {100, 75}}, TCase{1, {50, 38}}}) {
+        SCOPED_TRACE(c.Shown);
+        QImage image;
+        ASSERT_TRUE(LoadJpegData(bytes, image, c.Shown));
+        EXPECT_EQ(image.size(), c.Size);
+        // Left half red, right half white, at any scale.
+        EXPECT_GT(qRed(image.pixel(image.width() / 4, image.height() / 2)), 200);
+        EXPECT_LT(qGreen(image.pixel(image.width() / 4, image.height() / 2)), 60);
+        EXPECT_GT(qGreen(image.pixel(image.width() * 3 / 4, image.height() / 2)), 200);
+    }
 }
 
 } // namespace

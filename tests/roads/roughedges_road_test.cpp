@@ -1,0 +1,296 @@
+// Rough edges a newcomer meets: a new cluster address offered at once under "Telnet", LogCheck
+// opened from the label selection's options in a window of its own size with the count of what it
+// found, and label designs made from the supplied templates, with a word before an empty one prints.
+#include "tests/roads/label_road_fixture.h"
+#include "tests/roads/road_fixture.h"
+
+#include "cluster/clustersetup.h"
+#include "cluster/clustersetupdlg.h"
+#include "datafiles/catalogsettings.h"
+#include "engine/opstring.h"
+#include "exchange/logcheckform.h"
+#include "labels/etwin.h"
+#include "labels/kddesigner.h"
+#include "labels/labelcriteria.h"
+#include "labels/lablass1.h"
+#include "labels/lablass2.h"
+#include "labels/labelrec.h"
+#include "labels/labelprintwin.h"
+#include "labels/labelselectwin.h"
+#include "platform/vcl/printers.h"
+#include "shell/einstellung.h"
+
+#include <QComboBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TRoughEdgesRoadTest : public TLabelRoadTest {
+protected:
+    // The templates the build supplies, laid into the data directory as run.sh lays them.
+    void CopySuppliedTemplates() {
+        for (const char* file : {"QVLABELV.DAT", "QVLABELV.IX"}) {
+            const std::string supplied = std::string(QV_GENERATED_DATA) + "/" + file;
+            if (std::filesystem::exists(supplied))
+                std::filesystem::copy_file(supplied, Dir.Path() + file,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
+    // The label assistant as the operator goes through it: group and name, "Weiter", the sheet
+    // "Test"/"2x4" assigned, "Weiter". The answers are queued in the order the windows come.
+    void AnswerAssistant(const std::string& group, const std::string& name) {
+        Responder.AnswerModal(mrOk, [group, name] {
+            ASSERT_NE(TLabelAssi1::Active, nullptr);
+            TLabelAssi1& first = *TLabelAssi1::Active;
+            first.Show();
+            QApplication::processEvents();
+            Type(first.eGruppe, group);
+            Type(first.eName, name);
+            ASSERT_TRUE(first.btnWeiter.Enabled());
+            Click(first.btnWeiter);
+        });
+        Responder.AnswerModal(mrOk, [] {
+            ASSERT_NE(TLabelAssi2::Active, nullptr);
+            TLabelAssi2& second = *TLabelAssi2::Active;
+            second.Show();
+            QApplication::processEvents();
+            Click(second.btnZuordnen);
+            ASSERT_TRUE(second.btnWeiter.Enabled());
+            Click(second.btnWeiter);
+        });
+        Responder.AnswerModal(mrOk, [] {
+            ASSERT_NE(TEtikettenWin::Active, nullptr);
+            TEtikettenWin& sheets = *TEtikettenWin::Active;
+            TTreeNode* sheet = nullptr;
+            for (TTreeNode* brand : sheets.eMarken.Roots())
+                if (TrimWhite(brand->Text()) == "Test")
+                    for (TTreeNode* child : brand->Children())
+                        if (TrimWhite(child->Text()).rfind("2x4", 0) == 0) sheet = child;
+            ASSERT_NE(sheet, nullptr);
+            sheets.eMarken.Select(sheet);
+            sheets.btnOKClick(nullptr);
+        });
+    }
+
+    // The template picker: the operator clicks the template and takes it over.
+    void AnswerTemplatePicker(const std::string& templateName) {
+        Responder.AnswerModal(mrOk, [templateName] {
+            QWidget* picker = WindowTitled("Auswahl Vorlage");
+            ASSERT_NE(picker, nullptr);
+            picker->show();
+            QApplication::processEvents();
+            auto* tree = picker->findChild<QTreeWidget*>();
+            ASSERT_NE(tree, nullptr);
+            QTreeWidgetItem* chosen = nullptr;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* category = tree->topLevelItem(i);
+                category->setExpanded(true);
+                for (int j = 0; j < category->childCount(); ++j)
+                    if (category->child(j)->text(0).toLatin1().left(20).trimmed().toStdString() == templateName)
+                        chosen = category->child(j);
+            }
+            ASSERT_NE(chosen, nullptr) << templateName;
+            tree->scrollToItem(chosen);
+            QApplication::processEvents();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              tree->visualItemRect(chosen).center());
+            QApplication::processEvents();
+            QToolButton* take = ChildWithText<QToolButton>(picker, "\xDC" "bernehmen");
+            ASSERT_NE(take, nullptr);
+            ASSERT_TRUE(take->isEnabled());
+            QTest::mouseClick(take, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Responder.AnswerModal(mrOk); // "Ja, anpassen"
+    }
+};
+
+// "Programm-Optionen", "DX-Cluster-Setup": the operator adds a cluster address and goes straight on
+// to "Telnet 1 aktivieren", where the new address is to be chosen without closing the dialog first.
+TEST_F(TRoughEdgesRoadTest, NewClusterAddressIsOfferedUnderTelnetAtOnce) {
+    StartProgram();
+    const std::string line = "DB0XYZ;dx.example.org:7300;Testknoten";
+    std::vector<std::string> offered;
+    bool reached = false;
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(TEinstellung::Active, nullptr);
+        TEinstellung& options = *TEinstellung::Active;
+        options.Show();
+        QApplication::processEvents();
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(TClustersetup::Active, nullptr);
+            TClustersetup& setup = *TClustersetup::Active;
+            setup.Show();
+            QApplication::processEvents();
+            reached = true;
+            Click(*setup.MenuPanels[13]); // "Cluster-Adressen"
+            ASSERT_EQ(setup.pages.ActivePage(), &setup.tsTelnetAdress);
+            Click(setup.btnTelnetNeu);
+            Type(setup.eTelnetCall, "DB0XYZ");
+            Type(setup.eTelnetAdresse, "dx.example.org:7300");
+            Type(setup.eTelnetBem, "Testknoten");
+            ASSERT_TRUE(setup.btnTelnetSpeichern.Enabled());
+            Click(setup.btnTelnetSpeichern);
+            Click(*setup.MenuPanels[12]); // "Aktivierung"
+            ASSERT_EQ(setup.pages.ActivePage(), &setup.tsTelnet);
+            // On the box: a check box takes clicks on its box and its text only.
+            QTest::mouseClick(setup.eTelnet1.Handle(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(6, setup.eTelnet1.Handle()->height() / 2));
+            QApplication::processEvents();
+            ASSERT_TRUE(setup.eTelnetHost1.Enabled());
+            offered = setup.eTelnetHost1.Items();
+            const auto at = std::find(offered.begin(), offered.end(), line);
+            ASSERT_NE(at, offered.end());
+            PickFromList(setup.eTelnetHost1, static_cast<int>(at - offered.begin()));
+            Click(setup.btnok);
+        });
+        for (const std::unique_ptr<TPanel>& panel : options.MenuPanels)
+            if (panel->Tag() == 1016) Click(*panel);
+        Click(options.btnOK);
+    });
+    Click(Main->menueExtrasOptionen);
+    ASSERT_TRUE(reached) << "the cluster set-up was not opened";
+    EXPECT_NE(std::find(offered.begin(), offered.end(), line), offered.end())
+        << "the new address is not offered under \"Telnet 1 aktivieren\"";
+    EndProgram();
+
+    Prepare([&] {
+        const std::vector<std::string> stored = LoadClusterHostLines();
+        EXPECT_NE(std::find(stored.begin(), stored.end(), line), stored.end());
+        ASSERT_TRUE(OpenClusterSetupFile());
+        ClusterSetupFile->ReadFirst(1);
+        ASSERT_EQ(DbShellStatus, 0);
+        const auto& rec = *reinterpret_cast<const TClusterSetupRec*>(ClusterSetupBuffer);
+        EXPECT_NE(rec.Telnet1On, 0);
+        EXPECT_EQ(ClusterSetupText(rec.Telnet1Host, 100), line);
+        CloseClusterSetupFile();
+    });
+}
+
+// "Datenauswahl" of the label printing, "Datenauswahl", "Auswahl wie im LogCheck...": LogCheck opens
+// in its own size, not squeezed into the small options dialog, and after its run the selection counts
+// the QSOs it lists.
+TEST_F(TRoughEdgesRoadTest, LogCheckFromTheLabelSelectionHasItsSizeAndItsCount) {
+    Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}, {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}});
+    Prepare([&] { WriteTestLabelDesign(LogbookNumber); });
+    StartProgram();
+
+    QRect logCheck, start, reset, close;
+    std::string count;
+    int listed = -1;
+    bool reached = false;
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
+        Responder.AnswerModal(mrOk, [&] {
+            QWidget* selection = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->windowTitle().trimmed().contains("Auswahl QSO")) selection = window;
+            ASSERT_NE(selection, nullptr);
+            selection->show();
+            QApplication::processEvents();
+            Responder.AnswerModal(mrYes, [&] {
+                ASSERT_NE(TAuswOptionen::Active, nullptr);
+                TAuswOptionen& options = *TAuswOptionen::Active;
+                options.Show();
+                QApplication::processEvents();
+                Responder.AnswerModal(mrOk, [&] {
+                    ASSERT_NE(TLogCheckForm::Active, nullptr);
+                    TLogCheckForm& check = *TLogCheckForm::Active;
+                    check.Show();
+                    QApplication::processEvents();
+                    reached = true;
+                    logCheck = check.Handle()->geometry();
+                    start = check.btnStart.Handle()->geometry();
+                    reset = check.btnReset.Handle()->geometry();
+                    close = check.btnSchliessen.Handle()->geometry();
+                    Click(check.btnStart);
+                });
+                Click(options.btnerweitert);
+            });
+            QPushButton* choose = ChildWithText<QPushButton>(selection, "Datenauswahl");
+            ASSERT_NE(choose, nullptr);
+            QTest::mouseClick(choose, Qt::LeftButton);
+            QApplication::processEvents();
+            for (QLabel* label : selection->findChildren<QLabel*>())
+                if (label->text().startsWith(QString::fromLatin1("ausgew\xE4hlte Eintr\xE4ge")))
+                    count = label->text().toLatin1().toStdString();
+            listed = static_cast<int>(LabelWorkListRows().size());
+        });
+        Click(w.lDatenauswahl);
+    });
+    ASSERT_TRUE(opened) << "the label window was not opened";
+    ASSERT_TRUE(reached) << "LogCheck was not opened";
+    EXPECT_GE(logCheck.width(), 1000);
+    EXPECT_GE(logCheck.height(), 600);
+    EXPECT_FALSE(close.intersects(reset)) << "\"Schlie\xDF" "en\" lies over \"Reset\"";
+    EXPECT_FALSE(close.intersects(start));
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(count, "ausgew\xE4hlte Eintr\xE4ge: 2");
+}
+
+// A fresh data directory has no label design: "ein anderes Label auswählen" offers to make one, the
+// assistant's new design opens in the designer with the supplied templates, and one taken over is
+// what the label window shows. A design left empty is not printed without a word.
+TEST_F(TRoughEdgesRoadTest, DesignsAreMadeFromTheSuppliedTemplatesAndAnEmptyOneIsNotPrintedUnasked) {
+    Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}});
+    // Only the sheet "Test"/"2x4"; no design.
+    Prepare([&] {
+        WriteTestLabelDesign(LogbookNumber, [] {
+            LabelFile->DeleteRecord(0);
+            ASSERT_EQ(DbShellStatus, 0);
+        });
+    });
+    CopySuppliedTemplates();
+    StartProgram();
+
+    const std::string pdf = Dir.Path() + "leer.pdf";
+    size_t objectsTakenOver = 0;
+    std::string fromTemplate, empty;
+    int32_t templateStream = -1;
+    size_t messagesBeforePrint = 0;
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
+        ASSERT_EQ(LabelFile->RecordCount(), 0);
+        Responder.AnswerButton("&Ja"); // make a new design?
+        AnswerAssistant("QSL", "Vorlage");
+        AnswerTemplatePicker("1 QSO 70x37");
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(MaskenEditor, nullptr);
+            objectsTakenOver = MaskenEditor->Blatt.Objects().size();
+            Click(MaskenEditor->TBSpeichern);
+        });
+        Click(w.lAnderesLabel);
+        fromTemplate = TrimWhite(w.lAktLabel.Caption());
+        templateStream = LayoutRec(CurrentLabelRecord).StreamLength;
+
+        // "Neues Label", no template taken, the designer closed: the design stays empty.
+        AnswerAssistant("QSL", "Leer");
+        Responder.AnswerModal(mrCancel); // the template picker
+        Responder.AnswerModal(mrCancel); // the designer
+        Click(w.lNeuesLabel);
+        empty = TrimWhite(w.lAktLabel.Caption());
+        Printer().SetOutputFileName(pdf);
+        messagesBeforePrint = Responder.Texts().size();
+        Responder.AnswerButton("&Nein"); // print it all the same?
+        Click(w.btnDrucken);
+    });
+    ASSERT_TRUE(opened) << "the label window was not opened";
+    EXPECT_GT(objectsTakenOver, 0u) << "the designer was not offered the templates";
+    EXPECT_EQ(fromTemplate, "QSL  Vorlage");
+    EXPECT_GT(templateStream, 0) << "the design taken from the template holds no objects";
+    EXPECT_EQ(empty, "QSL  Leer");
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_EQ(texts.size(), messagesBeforePrint + 1) << "no word before printing an empty design";
+    EXPECT_NE(texts.back().find("keine Objekte"), std::string::npos) << texts.back();
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "the empty design was printed";
+    EXPECT_TRUE(Responder.AllAnswered());
+}
+
+} // namespace
