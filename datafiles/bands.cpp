@@ -45,14 +45,19 @@ constexpr TBand Bands[] = {
     {'t', 4, 0, 0, "4 m", "     "},
 };
 
-// Ranges the band plans of today add to the table's: 2 m up to 148 MHz (IARU regions 2 and 3) and
-// 4 m from 70 to 70.5 MHz (region 1). The earlier product's keys know only the table's ranges.
+// Ranges the band plans of today add to the table's (the table holds region 1's): 2 m up to 148 MHz
+// (IARU regions 2 and 3), and for the other bands the ranges of the ADIF band list, so that a QSO the
+// file gives such a frequency and band arrives on that band: 160 m from 1.8 MHz, 4 m 70 to 71 MHz,
+// 70 cm 420 to 450 MHz, 13 cm from 2300 MHz, 9 cm 3300 to 3500 MHz, 6 cm up to 5925 MHz. The earlier
+// product's keys know only the table's ranges.
 struct TPlanRange {
     double Metres;
     double Low; // excluded
     double High;
 };
-constexpr TPlanRange PlanRanges[] = {{2, 146, 148}, {4, 69.9999, 70.5}};
+constexpr TPlanRange PlanRanges[] = {{160, 1.7999, 1.809}, {2, 146, 148},           {4, 69.9999, 71},
+                                     {0.7, 419.9999, 450}, {0.13, 2299.9999, 2320}, {0.09, 3299.9999, 3500},
+                                     {0.06, 5850, 5925}};
 
 double TableFrequencyToBandMetres(double mhz) {
     for (const TBand& b : Bands)
@@ -349,6 +354,25 @@ std::string BandTextToFrequencyText(const std::string& text) {
     for (const TFrequencyText& f : FrequencyTexts)
         if (IsOneOf(t, f.Texts)) return f.Result;
     return std::string();
+}
+
+int FrequencyTextDecimals(const std::string& text) {
+    const size_t point = text.find_first_of(".,");
+    if (point == std::string::npos) return 0;
+    size_t end = point + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    while (end > point + 1 && text[end - 1] == '0')
+        --end;
+    return static_cast<int>(end - point - 1);
+}
+
+std::string FrequencyTextWithLeadingZero(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || (text[first] != '.' && text[first] != ',')) return text;
+    std::string out = text;
+    out.insert(first, 1, '0');
+    return out;
 }
 
 double BandMetresToFrequency(double value) {

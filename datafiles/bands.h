@@ -8,7 +8,8 @@
 // Mode classes: 'a' CW, 'b' SSB, 'c' AM, 'd' FM, 'e' RTTY, 'f' AMTOR, 'g' PACTOR, 'h' FAX, 'i' ATV,
 // 'j' SSTV, 'k' SAT, 'l' PSK31, 'm' PKT, ' ' anything else.
 // Frequencies are MHz. Ranges exclude their lower edge and include the upper one; 40 m reaches
-// 7.3 MHz, 80 m 4.0 MHz and 2 m 148 MHz, and 4 m is 70 to 70.5 MHz, as the band plans of today have it.
+// 7.3 MHz, 80 m 4.0 MHz and 2 m 148 MHz, and 160 m, 4 m, 70 cm, 13 cm, 9 cm and 6 cm span the ranges of
+// the ADIF band list, as the band plans of today have them.
 #pragma once
 
 #include <string>
@@ -43,6 +44,14 @@ TBandCode AdifBandToBandCode(const std::string& adifBand);
 double FrequencyOfBandText(const std::string& text);
 // The text that fills a missing frequency from a band ("  7,000"), empty when unknown.
 std::string BandTextToFrequencyText(const std::string& text);
+// The most decimals a stored or exported frequency keeps (a millihertz of a 10 GHz frequency still
+// lies within a double's precision).
+constexpr int MaxFrequencyDecimals = 9;
+// The decimals a frequency text is written with, trailing zeros not counted (".1357" 4, "14.0250" 3).
+int FrequencyTextDecimals(const std::string& text);
+// A frequency text that starts at its decimal point (".1357", as ADIF allows) with a zero before it;
+// any other text unchanged.
+std::string FrequencyTextWithLeadingZero(const std::string& text);
 
 // The frequency of a typed band in metres (centimetres for the microwave bands), 0 when none.
 double BandMetresToFrequency(double value);
