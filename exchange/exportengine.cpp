@@ -136,20 +136,26 @@ std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
     return columns;
 }
 
-// The own format's start and end times keep their seconds when they were logged: hhmmss then.
+// The own format's start time keeps its seconds when they were logged: hhmmss then.
 const std::string& TimePictureOf(const TExportColumn& c, bool own, uint16_t kind, std::string& stored) {
     static const std::string withSeconds = "hhmmss";
-    if (!own || (c.ReadField != 44 && c.ReadField != 37) || c.Picture != "hhmm") return c.Picture;
-    if (c.ReadField == 44) {
-        GetQsoField(1, 44, kind, stored);
-    } else {
-        // The end time's field reads as hh:mm: its stored text tells.
-        uint8_t isDate = 0;
-        int32_t day = 0;
-        ReadQsoFieldText(1, 37, "", kind, isDate, day, nullptr, stored);
-        if (stored == "00:00:00") stored.clear();
-    }
+    if (!own || c.ReadField != 44 || c.Picture != "hhmm") return c.Picture;
+    GetQsoField(1, 44, kind, stored);
     return TrimWhite(stored).size() == 8 ? withSeconds : c.Picture;
+}
+
+// The own format's end time as it is stored, hh:mm or, where it kept its seconds, hh:mm:ss, in the
+// digits the ADIF time takes; false for any other text (the picture's read then decides). 00:00:00
+// is no end time (the older logbooks' conversion stored it for none).
+bool EndTimeDigits(const std::string& stored, std::string& digits) {
+    digits.clear();
+    if (stored.empty() || stored == "00:00:00") return true;
+    if ((stored.size() != 5 && stored.size() != 8) || stored[2] != ':' ||
+        (stored.size() == 8 && stored[5] != ':'))
+        return false;
+    for (size_t i = 0; i < stored.size(); i += 3)
+        digits.append(stored, i, 2);
+    return true;
 }
 
 // The file, written in blocks; every write and the close are checked.
@@ -487,7 +493,11 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             uint8_t isDate = 0;
             int32_t day = BadDayNumber;
             value.clear();
-            if (!c.Picture.empty() || c.Field == 1)
+            if (own && c.ReadField == 37 && c.Picture == "hhmm") {
+                ReadQsoFieldText(1, 37, "", kind, isDate, day, nullptr, stored);
+                if (!EndTimeDigits(stored, value))
+                    ReadQsoFieldText(1, 37, c.Picture, kind, isDate, day, nullptr, value);
+            } else if (!c.Picture.empty() || c.Field == 1)
                 ReadQsoFieldText(1, c.ReadField, TimePictureOf(c, own, kind, stored), kind, isDate, day,
                                  nullptr, value);
             else
