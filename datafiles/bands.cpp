@@ -45,19 +45,21 @@ constexpr TBand Bands[] = {
     {'t', 4, 0, 0, "4 m", "     "},
 };
 
-// Ranges the band plans of today add to the table's (the table holds region 1's): 2 m up to 148 MHz
-// (IARU regions 2 and 3), and for the other bands the ranges of the ADIF band list, so that a QSO the
-// file gives such a frequency and band arrives on that band: 160 m from 1.8 MHz, 4 m 70 to 71 MHz,
-// 70 cm 420 to 450 MHz, 13 cm from 2300 MHz, 9 cm 3300 to 3500 MHz, 6 cm up to 5925 MHz. The earlier
-// product's keys know only the table's ranges.
+// Ranges the band plans of today add to the table's: 2 m up to 148 MHz (IARU regions 2 and 3) and
+// 4 m from 70 to 70.5 MHz (region 1). The earlier product's keys know only the table's ranges.
 struct TPlanRange {
     double Metres;
     double Low; // excluded
     double High;
 };
-constexpr TPlanRange PlanRanges[] = {{160, 1.7999, 1.809}, {2, 146, 148},           {4, 69.9999, 71},
-                                     {0.7, 419.9999, 450}, {0.13, 2299.9999, 2320}, {0.09, 3299.9999, 3500},
-                                     {0.06, 5850, 5925}};
+constexpr TPlanRange PlanRanges[] = {{2, 146, 148}, {4, 69.9999, 70.5}};
+
+// A logged QSO's band further takes the ranges of the ADIF band list where they reach beyond the
+// table's (which holds region 1's): 160 m from 1.8 MHz, 4 m to 71 MHz, 70 cm 420 to 450 MHz, 13 cm from
+// 2300 MHz, 9 cm 3300 to 3500 MHz, 6 cm to 5925 MHz. So a QSO that another logger wrote with such a
+// frequency and its band is on that band; a spot's frequency keeps the table's edges.
+constexpr TPlanRange AdifRanges[] = {{160, 1.7999, 1.809},    {4, 70.5, 71},           {0.7, 419.9999, 450},
+                                     {0.13, 2299.9999, 2320}, {0.09, 3299.9999, 3500}, {0.06, 5850, 5925}};
 
 double TableFrequencyToBandMetres(double mhz) {
     for (const TBand& b : Bands)
@@ -292,7 +294,10 @@ double FrequencyToBandMetres(double mhz) {
 }
 
 double LogFrequencyToBandMetres(double mhz) {
-    return FrequencyToBandMetres(mhz);
+    if (const double metres = FrequencyToBandMetres(mhz); metres != 0) return metres;
+    for (const TPlanRange& r : AdifRanges)
+        if (mhz > r.Low && mhz <= r.High) return r.Metres;
+    return 0;
 }
 
 TBandCode FrequencyToBandCode(double mhz) {
@@ -301,7 +306,8 @@ TBandCode FrequencyToBandCode(double mhz) {
 }
 
 TBandCode LogFrequencyToBandCode(double mhz) {
-    return FrequencyToBandCode(mhz);
+    const TBand* b = BandOfMetres(LogFrequencyToBandMetres(mhz));
+    return b ? b->Code : ' ';
 }
 
 std::string BandMetresToText(bool removeBlanks, double metres) {

@@ -8,8 +8,10 @@
 // Mode classes: 'a' CW, 'b' SSB, 'c' AM, 'd' FM, 'e' RTTY, 'f' AMTOR, 'g' PACTOR, 'h' FAX, 'i' ATV,
 // 'j' SSTV, 'k' SAT, 'l' PSK31, 'm' PKT, ' ' anything else.
 // Frequencies are MHz. Ranges exclude their lower edge and include the upper one; 40 m reaches
-// 7.3 MHz, 80 m 4.0 MHz and 2 m 148 MHz, and 160 m, 4 m, 70 cm, 13 cm, 9 cm and 6 cm span the ranges of
-// the ADIF band list, as the band plans of today have them.
+// 7.3 MHz, 80 m 4.0 MHz and 2 m 148 MHz, and 4 m is 70 to 70.5 MHz, as the band plans of today have it.
+// The band of a logged QSO (the Log variants) also takes the ranges of the ADIF band list where they
+// reach further: 160 m from 1.8 MHz, 4 m to 71 MHz, 70 cm 420-450, 13 cm from 2300, 9 cm 3300-3500 and
+// 6 cm to 5925 MHz.
 #pragma once
 
 #include <string>

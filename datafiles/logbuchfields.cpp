@@ -307,7 +307,7 @@ std::string ReadPosition(uint8_t slot, int32_t p, uint16_t selector, const TQsoR
 std::string BandTextOfFrequencyText(std::string frequency) {
     if (TrimWhite(frequency).empty()) return {};
     if (size_t comma = frequency.find(','); comma != std::string::npos) frequency[comma] = '.';
-    return BandMetresToText(false, FrequencyToBandMetres(StrToReal(TrimWhite(frequency))));
+    return BandMetresToText(false, LogFrequencyToBandMetres(StrToReal(TrimWhite(frequency))));
 }
 
 // Field 68 after a change of one of the two locators; without the distance service it stays.

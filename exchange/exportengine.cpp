@@ -337,7 +337,7 @@ std::string ExportBandOfFrequency(const std::string& frequency) {
     std::string f = TrimWhite(frequency);
     if (f.empty()) return {};
     if (size_t comma = f.find(','); comma != std::string::npos) f[comma] = '.';
-    return BandMetresToText(true, FrequencyToBandMetres(StrToReal(f)));
+    return BandMetresToText(true, LogFrequencyToBandMetres(StrToReal(f)));
 }
 
 std::string AdifTagName(int32_t field, const std::string& adifName) {

@@ -106,7 +106,7 @@ void CopyFrequencyOrBand(std::vector<std::pair<uint8_t, std::string>>& writes, u
         if (const TBandCode code = AdifBandToBandCode(band); code != 0)
             frequency = TrimWhite(BandTextToFrequencyText(BandCodeToText(code, false)));
         mhz = StrToReal(frequency);
-    } else if (FrequencyToBandMetres(mhz) == 0) {
+    } else if (LogFrequencyToBandMetres(mhz) == 0) {
         const TBandCode code = AdifBandToBandCode(SourceField(bandField));
         if (code != 0 && code != '0' && code != ' ') band = BandCodeToText(code, false);
     }

@@ -11,29 +11,51 @@ TEST(Bands, FrequencyToBandCodeAtTheBandEdges) {
         double Mhz;
         TBandCode Code;
     };
-    // 146 to 148 MHz is 2 m in regions 2 and 3; 160 m, 4 m, 70 cm, 13 cm, 9 cm and 6 cm span the ranges
-    // of the ADIF band list.
+    // 146 to 148 MHz is 2 m in regions 2 and 3, 70 to 70.5 MHz 4 m in region 1.
     const TCase cases[] = {
-        {1.7999, ' '},    {1.8, 'a'},      {1.809, 'a'},  {1.8091, 'a'},    {2.0, 'a'},    {2.0001, ' '},
-        {3.4999, ' '},    {3.5, 'b'},      {3.8, 'b'},    {3.95, 'b'},      {4.0, 'b'},    {4.0001, ' '},
-        {7.0, 'c'},       {7.1, 'c'},      {7.2, 'c'},    {7.3, 'c'},       {7.3001, ' '}, {10.15, 'd'},
-        {10.2, 'd'},      {10.2001, ' '},  {14.35, 'e'},  {18.1, 'f'},      {21.45, 'g'},  {24.95, 'h'},
-        {28.5, 'i'},      {50.1, 'j'},     {70.2, 't'},   {144.3, 'k'},     {432.1, 'l'},  {1296.0, 'm'},
-        {2320.0, 'n'},    {3400.1, 'o'},   {5760.0, 'p'}, {10368.0, 'q'},   {0.1375, 'r'}, {24048.0, 's'},
-        {0.0, ' '},       {-14.0, ' '},    {146.0, 'k'},  {146.655, 'k'},   {148.0, 'k'},  {148.0001, ' '},
-        {69.9999, ' '},   {70.0, 't'},     {70.5, 't'},   {70.5001, 't'},   {70.8, 't'},   {71.0, 't'},
-        {71.0001, ' '},   {419.9999, ' '}, {420.0, 'l'},  {445.0, 'l'},     {450.0, 'l'},  {450.0001, ' '},
-        {2299.9999, ' '}, {2300.0, 'n'},   {2305.0, 'n'}, {3299.9999, ' '}, {3300.0, 'o'}, {3500.0, 'o'},
-        {3500.0001, ' '}, {5900.0, 'p'},   {5925.0, 'p'}, {5925.0001, ' '},
+        {1.809, ' '},  {1.8091, 'a'},  {2.0, 'a'},    {2.0001, ' '},   {3.4999, ' '},  {3.5, 'b'},
+        {3.8, 'b'},    {3.95, 'b'},    {4.0, 'b'},    {4.0001, ' '},   {7.0, 'c'},     {7.1, 'c'},
+        {7.2, 'c'},    {7.3, 'c'},     {7.3001, ' '}, {10.15, 'd'},    {10.2, 'd'},    {10.2001, ' '},
+        {14.35, 'e'},  {18.1, 'f'},    {21.45, 'g'},  {24.95, 'h'},    {28.5, 'i'},    {50.1, 'j'},
+        {70.2, 't'},   {144.3, 'k'},   {432.1, 'l'},  {1296.0, 'm'},   {2320.0, 'n'},  {3400.1, 'o'},
+        {5760.0, 'p'}, {10368.0, 'q'}, {0.1375, 'r'}, {24048.0, 's'},  {0.0, ' '},     {-14.0, ' '},
+        {146.0, 'k'},  {146.655, 'k'}, {148.0, 'k'},  {148.0001, ' '}, {69.9999, ' '}, {70.0, 't'},
+        {70.5, 't'},   {70.5001, ' '},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Mhz);
         EXPECT_EQ(FrequencyToBandCode(c.Mhz), c.Code);
-        EXPECT_EQ(LogFrequencyToBandCode(c.Mhz), c.Code);
     }
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(7.25), 40);
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(432.0), 0.7);
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(70.2), 4);
+}
+
+// A logged QSO's band also takes the ranges of the ADIF band list beyond the table's; a spot keeps
+// the table's edges.
+TEST(Bands, LoggedFrequenciesTakeTheRangesOfTheAdifBandList) {
+    struct TCase {
+        double Mhz;
+        TBandCode Logged;
+        TBandCode Table;
+    };
+    const TCase cases[] = {
+        {1.7999, ' ', ' '},   {1.8, 'a', ' '},       {1.809, 'a', ' '},     {1.8091, 'a', 'a'},
+        {70.5, 't', 't'},     {70.5001, 't', ' '},   {71.0, 't', ' '},      {71.0001, ' ', ' '},
+        {419.9999, ' ', ' '}, {420.0, 'l', ' '},     {432.1, 'l', 'l'},     {445.0, 'l', ' '},
+        {450.0, 'l', ' '},    {450.0001, ' ', ' '},  {2299.9999, ' ', ' '}, {2305.0, 'n', ' '},
+        {2320.0, 'n', 'n'},   {3299.9999, ' ', ' '}, {3300.0, 'o', ' '},    {3475.0, 'o', 'o'},
+        {3500.0, 'o', ' '},   {3500.0001, ' ', ' '}, {5850.0, 'p', 'p'},    {5900.0, 'p', ' '},
+        {5925.0, 'p', ' '},   {5925.0001, ' ', ' '}, {14.025, 'e', 'e'},    {146.655, 'k', 'k'},
+        {5.3515, ' ', ' '},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mhz);
+        EXPECT_EQ(LogFrequencyToBandCode(c.Mhz), c.Logged);
+        EXPECT_EQ(FrequencyToBandCode(c.Mhz), c.Table);
+    }
+    EXPECT_DOUBLE_EQ(LogFrequencyToBandMetres(445.0), 0.7);
+    EXPECT_DOUBLE_EQ(FrequencyToBandMetres(445.0), 0);
 }
 
 TEST(Bands, TheEarlierProductsKeysKeepTheTablesRanges) {
