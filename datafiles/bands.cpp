@@ -54,6 +54,13 @@ struct TPlanRange {
 };
 constexpr TPlanRange PlanRanges[] = {{2, 146, 148}, {4, 69.9999, 70.5}};
 
+// A logged QSO's band further takes the ranges of the ADIF band list where they reach beyond the
+// table's (which holds region 1's): 160 m from 1.8 MHz, 4 m to 71 MHz, 70 cm 420 to 450 MHz, 13 cm from
+// 2300 MHz, 9 cm 3300 to 3500 MHz, 6 cm to 5925 MHz. So a QSO that another logger wrote with such a
+// frequency and its band is on that band; a spot's frequency keeps the table's edges.
+constexpr TPlanRange AdifRanges[] = {{160, 1.7999, 1.809},    {4, 70.5, 71},           {0.7, 419.9999, 450},
+                                     {0.13, 2299.9999, 2320}, {0.09, 3299.9999, 3500}, {0.06, 5850, 5925}};
+
 double TableFrequencyToBandMetres(double mhz) {
     for (const TBand& b : Bands)
         if (b.High > 0 && mhz > b.Low && mhz <= b.High) return b.Metres;
@@ -287,7 +294,10 @@ double FrequencyToBandMetres(double mhz) {
 }
 
 double LogFrequencyToBandMetres(double mhz) {
-    return FrequencyToBandMetres(mhz);
+    if (const double metres = FrequencyToBandMetres(mhz); metres != 0) return metres;
+    for (const TPlanRange& r : AdifRanges)
+        if (mhz > r.Low && mhz <= r.High) return r.Metres;
+    return 0;
 }
 
 TBandCode FrequencyToBandCode(double mhz) {
@@ -296,7 +306,8 @@ TBandCode FrequencyToBandCode(double mhz) {
 }
 
 TBandCode LogFrequencyToBandCode(double mhz) {
-    return FrequencyToBandCode(mhz);
+    const TBand* b = BandOfMetres(LogFrequencyToBandMetres(mhz));
+    return b ? b->Code : ' ';
 }
 
 std::string BandMetresToText(bool removeBlanks, double metres) {
@@ -349,6 +360,25 @@ std::string BandTextToFrequencyText(const std::string& text) {
     for (const TFrequencyText& f : FrequencyTexts)
         if (IsOneOf(t, f.Texts)) return f.Result;
     return std::string();
+}
+
+int FrequencyTextDecimals(const std::string& text) {
+    const size_t point = text.find_first_of(".,");
+    if (point == std::string::npos) return 0;
+    size_t end = point + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    while (end > point + 1 && text[end - 1] == '0')
+        --end;
+    return static_cast<int>(end - point - 1);
+}
+
+std::string FrequencyTextWithLeadingZero(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || (text[first] != '.' && text[first] != ',')) return text;
+    std::string out = text;
+    out.insert(first, 1, '0');
+    return out;
 }
 
 double BandMetresToFrequency(double value) {

@@ -9,6 +9,9 @@
 // 'j' SSTV, 'k' SAT, 'l' PSK31, 'm' PKT, ' ' anything else.
 // Frequencies are MHz. Ranges exclude their lower edge and include the upper one; 40 m reaches
 // 7.3 MHz, 80 m 4.0 MHz and 2 m 148 MHz, and 4 m is 70 to 70.5 MHz, as the band plans of today have it.
+// The band of a logged QSO (the Log variants) also takes the ranges of the ADIF band list where they
+// reach further: 160 m from 1.8 MHz, 4 m to 71 MHz, 70 cm 420-450, 13 cm from 2300, 9 cm 3300-3500 and
+// 6 cm to 5925 MHz.
 #pragma once
 
 #include <string>
@@ -43,6 +46,14 @@ TBandCode AdifBandToBandCode(const std::string& adifBand);
 double FrequencyOfBandText(const std::string& text);
 // The text that fills a missing frequency from a band ("  7,000"), empty when unknown.
 std::string BandTextToFrequencyText(const std::string& text);
+// The most decimals a stored or exported frequency keeps (a millihertz of a 10 GHz frequency still
+// lies within a double's precision).
+constexpr int MaxFrequencyDecimals = 9;
+// The decimals a frequency text is written with, trailing zeros not counted (".1357" 4, "14.0250" 3).
+int FrequencyTextDecimals(const std::string& text);
+// A frequency text that starts at its decimal point (".1357", as ADIF allows) with a zero before it;
+// any other text unchanged.
+std::string FrequencyTextWithLeadingZero(const std::string& text);
 
 // The frequency of a typed band in metres (centimetres for the microwave bands), 0 when none.
 double BandMetresToFrequency(double value);

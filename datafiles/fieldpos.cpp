@@ -30,7 +30,7 @@ bool InByteRange(long n) {
 }
 
 std::string BandTextOfValue(double mhz) {
-    return BandMetresToText(false, FrequencyToBandMetres(mhz));
+    return BandMetresToText(false, LogFrequencyToBandMetres(mhz));
 }
 
 double ValueOf(const std::string& text) {

@@ -198,7 +198,7 @@ void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, u
             }
             dayNumber = last.Day;
             out = last.Text;
-        } else if (p == 44) {
+        } else if (p == 44 || (p == 37 && !v.empty() && v != "00:00:00")) {
             const bool hm = v.size() == 5 && v[2] == ':';
             out = FormatTimePicture(picture, ParseTimeSeconds(hm ? "hh:mm" : "hh:mm:ss", v));
         } else {
@@ -307,7 +307,7 @@ std::string ReadPosition(uint8_t slot, int32_t p, uint16_t selector, const TQsoR
 std::string BandTextOfFrequencyText(std::string frequency) {
     if (TrimWhite(frequency).empty()) return {};
     if (size_t comma = frequency.find(','); comma != std::string::npos) frequency[comma] = '.';
-    return BandMetresToText(false, FrequencyToBandMetres(StrToReal(TrimWhite(frequency))));
+    return BandMetresToText(false, LogFrequencyToBandMetres(StrToReal(TrimWhite(frequency))));
 }
 
 // Field 68 after a change of one of the two locators; without the distance service it stays.
@@ -496,8 +496,10 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
         if (t.size() == 5) t += ":00";
         f = 44;
     }
-    // The end time is kept as hh:mm (see OwnTimeAsRead for why 00:00:00 must not be stored).
-    if (own && f == 37 && t.size() == 8 && t[2] == ':' && t[5] == ':') t.resize(5);
+    // The end time keeps its seconds where they are not zero: 00:00:00 must not be stored (see
+    // OwnTimeAsRead), and hh:mm:00 is the same time as hh:mm.
+    if (own && f == 37 && t.size() == 8 && t[2] == ':' && t[5] == ':' && t.compare(6, 2, "00") == 0)
+        t.resize(5);
     int32_t p = own ? f : PositionOf(d, f);
     if (own && f == 50) {
         std::string name;

@@ -9,6 +9,7 @@
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -135,4 +136,36 @@ void DxccPrefixToNumberText(const std::string& prefix, std::string& text) {
     // The entities the number table was made before are known by their ADIF code all the same.
     if (text.empty())
         if (const int later = LaterAdifDxccCode(p); later != 0) text = std::to_string(later);
+}
+
+std::vector<TDxccEntity> DxccEntitiesOfPrefix(const std::string& dxccPrefix) {
+    std::vector<TDxccEntity> entities;
+    const std::string p = TrimWhite(dxccPrefix);
+    if (p.empty() || !OpenPrefixFile()) return entities;
+    PrefixFile->ReadSearch(2, PadStr(p, 6));
+    while (DbShellStatus == 0 && DxccOf(*PrefixBuffer) == p) {
+        const TDxccEntity e{PrefixBuffer->EntityNumber, PrefixBuffer->ValidFrom, PrefixBuffer->ValidUntil};
+        const auto same = [&e](const TDxccEntity& o) {
+            return o.Number == e.Number && o.ValidFrom == e.ValidFrom && o.ValidUntil == e.ValidUntil;
+        };
+        if (e.Number > 0 && std::none_of(entities.begin(), entities.end(), same)) entities.push_back(e);
+        PrefixFile->ReadNext(2);
+    }
+    ClosePrefixFile();
+    DbShellStatus = 0;
+    return entities;
+}
+
+std::string DxccPrefixOfEntityNumber(int number) {
+    std::string prefix;
+    if (number <= 0 || !OpenPrefixFile()) return prefix;
+    for (PrefixFile->ReadFirst(1); DbShellStatus == 0; PrefixFile->ReadNext(1)) {
+        if (PrefixBuffer->EntityNumber == number && !DxccOf(*PrefixBuffer).empty()) {
+            prefix = DxccOf(*PrefixBuffer);
+            break;
+        }
+    }
+    ClosePrefixFile();
+    DbShellStatus = 0;
+    return prefix;
 }

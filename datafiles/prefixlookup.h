@@ -6,6 +6,7 @@
 #include "datafiles/records.h"
 
 #include <string>
+#include <vector>
 
 // 0 when an entry of the entity with that DXCC prefix is found (own exceptions first, then the
 // special list, then the table), 1 otherwise. found (optional) receives the entry.
@@ -21,3 +22,19 @@ std::string FilterDokByCountry(const std::string& dokText, const std::string& dx
 // The entity number of the earlier 32-bit logbooks for a DXCC prefix as text ("230"); empty when
 // none is known.
 void DxccPrefixToNumberText(const std::string& prefix, std::string& text);
+
+// An entity of the prefix table under a DXCC prefix, with the days it is valid (0: no limit).
+struct TDxccEntity {
+    int Number = 0;
+    int32_t ValidFrom = 0;
+    int32_t ValidUntil = 0;
+    bool ValidAt(int32_t day) const { return day >= ValidFrom && (ValidUntil <= 0 || day <= ValidUntil); }
+};
+// The entities whose entries in the prefix table carry this DXCC prefix, each entity and span once,
+// in the table's order; empty when the table has none or cannot be opened. Two entities share a
+// DXCC prefix where the country files name a newer entity by an older one's prefix (FJ: St. Martin
+// and St. Barthelemy).
+std::vector<TDxccEntity> DxccEntitiesOfPrefix(const std::string& dxccPrefix);
+// The DXCC prefix the prefix table gives the entity of that ADIF number (St. Barthelemy, 516, is
+// "FJ/516" where St. Martin holds "FJ"); empty when the table has no entry of it or cannot be opened.
+std::string DxccPrefixOfEntityNumber(int number);

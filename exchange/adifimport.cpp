@@ -3,8 +3,10 @@
 #include "core/settings.h"
 #include "datafiles/bands.h"
 #include "datafiles/callparts.h"
+#include "datafiles/catalogreference.h"
 #include "datafiles/fieldpos.h"
 #include "datafiles/logbuch.h"
+#include "datafiles/prefixlookup.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/opstring.h"
@@ -15,7 +17,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <map>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -396,7 +400,9 @@ private:
         const size_t close = Record.find('>', open);
         if (close == std::string::npos) return;
         const std::string tag = UpperAscii(std::string_view(Record).substr(open + 1, close - open - 1));
-        if (tag.find("LOGNOTIZ") == std::string::npos && tag.find("CALLNOTIZ") == std::string::npos) return;
+        if (tag.find("LOGNOTIZ") == std::string::npos && tag.find("CALLNOTIZ") == std::string::npos &&
+            tag.find("NOTES") == std::string::npos)
+            return;
         TAdifTag parsed;
         ParseTag(std::string_view(Record).substr(open + 1, close - open - 1), parsed);
         if (!parsed.LengthValid) return;
@@ -505,13 +511,36 @@ void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
     columns.Widths[static_cast<size_t>(index)] = std::min<int>(static_cast<int>(name.size()), MaxWidth);
 }
 
+// The DXCC prefixes of the ADIF entity numbers met in a run. The entities added to the ADIF list
+// after the program's number table have the prefix the prefix table gives them, which differs from
+// their main prefix where an older entity holds that (St. Barthelemy "FJ/516", St. Martin "FJ").
+class TEntityPrefixes {
+public:
+    const std::string& Of(std::string_view number) {
+        const auto [it, made] = Known.try_emplace(std::string(number));
+        if (made) {
+            std::string prefix;
+            AdifDxccCodeToPrefix(it->first, prefix);
+            const int code = number.size() <= 4 ? std::stoi(it->first) : 0;
+            if (code > 512) {
+                const std::string fromTable = DxccPrefixOfEntityNumber(code);
+                if (!fromTable.empty()) prefix = fromTable;
+            }
+            it->second = TrimWhite(prefix);
+        }
+        return it->second;
+    }
+
+private:
+    std::map<std::string, std::string> Known;
+};
+
 // A value as it is stored: an ADIF DXCC entity number becomes its prefix, the QSL states
 // "requested", "queued" and "ignore" count as not received. A changed value is kept in own.
-void MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool qslReceivedColumn) {
+void MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool qslReceivedColumn,
+               TEntityPrefixes& entities) {
     if (dxccColumn && !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
-        std::string prefix;
-        AdifDxccCodeToPrefix(std::string(value), prefix);
-        own = TrimWhite(prefix);
+        own = entities.Of(value);
         value = own;
     } else if (qslReceivedColumn && value.size() == 1) {
         const char c = AsciiUpper(value[0]);
@@ -578,7 +607,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
             progress.Step((scanned + 1) % 1000);
             ++scanned;
         }
-        utf8 = reader.Utf8();
+        // A file in UTF-16 arrives as UTF-8, as does one that marks its UTF-8 by a byte order mark.
+        utf8 = reader.Utf8() || file.Utf8;
     }
     if (scanned > 0) progress.SetMax(scanned);
     if (firstNew + static_cast<int>(seen.size()) > ImportColumnCount) {
@@ -609,11 +639,15 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     columns.Next = 0; // however the columns came about
     int dxccColumn = -1;
     int qslReceivedColumn = -1;
+    int countyColumn = -1;
+    int stateColumn = -1;
     std::vector<bool> bandColumn(static_cast<size_t>(columns.Count));
     for (int i = 0; i < columns.Count; ++i) {
         const std::string upper = UpperAscii(columns.Names[static_cast<size_t>(i)]);
         if (upper == "DXCC") dxccColumn = i;
         if (upper == "QSL_RCVD") qslReceivedColumn = i;
+        if (upper == "CNTY") countyColumn = i;
+        if (upper == "STATE") stateColumn = i;
         bandColumn[static_cast<size_t>(i)] = upper == "BAND" || upper == "BAND_TX" || upper == "BAND_RX";
     }
     // Bands the table lacks are named in the report; a file mostly repeats the band it named last.
@@ -626,6 +660,27 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         else if (std::find(unknown.begin(), unknown.end(), band) == unknown.end())
             unknown.emplace_back(band);
     };
+    // Counties the county table lacks (by their whole name) arrive as the file writes them and are
+    // named in the report. ADIF writes a county with its state ("VA,Charlottesville City"); a QSO
+    // without a STATE takes the state from there.
+    bool countiesOpen = countyColumn >= 0 && OpenUsCountyFile();
+    // An empty table is none: it knows no county.
+    if (countiesOpen && UsCountyFile->RecordCount() == 0) {
+        CloseUsCountyFile();
+        countiesOpen = false;
+    }
+    std::unordered_set<std::string> countiesChecked;
+    const auto checkCounty = [&countiesChecked](std::string_view county, std::string_view state) {
+        const size_t comma = county.find(',');
+        const std::string name(Trimmed(comma == std::string_view::npos ? county : county.substr(comma + 1)));
+        std::string st(Trimmed(state));
+        if (st.empty() && comma != std::string_view::npos) st = UpperAscii(Trimmed(county.substr(0, comma)));
+        if (name.empty()) return;
+        const std::string both = st.empty() ? name : st + "," + name;
+        if (!countiesChecked.insert(UpperCaseDe(both)).second) return;
+        if (UsCountyCodeOfName(st, name).empty()) LastImportReport.UnknownCounties.push_back(both);
+    };
+    TEntityPrefixes entityPrefixes;
     std::array<std::string_view, ImportColumnCount> values;
     std::array<std::string, ImportColumnCount> owned;
     std::string row;
@@ -665,12 +720,15 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     std::replace(own.begin(), own.end(), ';', ',');
                     value = own;
                 }
-                MendValue(value, own, column == dxccColumn, column == qslReceivedColumn);
+                MendValue(value, own, column == dxccColumn, column == qslReceivedColumn, entityPrefixes);
                 values[static_cast<size_t>(column)] = value;
                 if (bandColumn[static_cast<size_t>(column)]) checkBand(value);
                 if (!value.empty()) any = true;
             }
             ++collected;
+            if (countiesOpen && !values[static_cast<size_t>(countyColumn)].empty())
+                checkCounty(values[static_cast<size_t>(countyColumn)],
+                            stateColumn >= 0 ? values[static_cast<size_t>(stateColumn)] : std::string_view());
             if (any) {
                 row.clear();
                 for (int i = 0; i < columns.Count; ++i) {
@@ -691,6 +749,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
             progress.Step(scanned > 0 ? collected : collected % 1000);
         }
     }
+    if (countiesOpen) CloseUsCountyFile();
     EndImportRows();
     LogbookFile->SetAutoFlush(autoFlush);
     CloseLogbookQsoFile();
@@ -763,7 +822,7 @@ const TSynonymGroup SynonymGroups[] = {
     {"MYPWR|PWR|POW|POWER|TX_PWR|WATT", "TX_PWR", 0, nullptr, 32},
     {"CALLREM|CALLBEM|CALL-BEM|CALL-REM|CALLREMARKS|CALLCOMMENT", "CALLCOMMENT", 0, nullptr, 27},
     {"CALLNOTIZ", nullptr, 0, nullptr, 57},
-    {"LOGNOTIZ", nullptr, 0, nullptr, 66},
+    {"LOGNOTIZ|NOTES", nullptr, 0, nullptr, 66},
     {"USSTATE|STATE", "STATE", 0, nullptr, 8},
     {"USCOUNTY|COUNTY", "CNTY", 0, nullptr, 9},
     {"WAZ|CQ", "CQZ", 0, nullptr, 4},

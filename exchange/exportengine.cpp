@@ -144,6 +144,20 @@ const std::string& TimePictureOf(const TExportColumn& c, bool own, uint16_t kind
     return TrimWhite(stored).size() == 8 ? withSeconds : c.Picture;
 }
 
+// The own format's end time as it is stored, hh:mm or, where it kept its seconds, hh:mm:ss, in the
+// digits the ADIF time takes; false for any other text (the picture's read then decides). 00:00:00
+// is no end time (the older logbooks' conversion stored it for none).
+bool EndTimeDigits(const std::string& stored, std::string& digits) {
+    digits.clear();
+    if (stored.empty() || stored == "00:00:00") return true;
+    if ((stored.size() != 5 && stored.size() != 8) || stored[2] != ':' ||
+        (stored.size() == 8 && stored[5] != ':'))
+        return false;
+    for (size_t i = 0; i < stored.size(); i += 3)
+        digits.append(stored, i, 2);
+    return true;
+}
+
 // The file, written in blocks; every write and the close are checked.
 class TExportFile {
 public:
@@ -194,20 +208,82 @@ void MarkQslSent(uint16_t kind) {
     CloseQsoFile(1, 1);
 }
 
-// The entity numbers of the prefixes met during a run: a look-up opens the prefix tables, far too
-// slow to repeat for every QSO.
-std::map<std::string, std::string>* DxccNumbers = nullptr;
+// The entity numbers of the QSOs of a run. The logbook keeps the DXCC prefix; its number is that of
+// the prefix table's entity under the prefix on the QSO's date (Curacao's PJ2 is 517, not the deleted
+// Netherlands Antilles' 85), and a prefix the table lacks (a deleted entity) has the number the
+// program's list gives it. A logbook that keeps the file's number beside the prefix exports that
+// one. A look-up opens the prefix tables, far too slow to repeat for every QSO: each prefix is looked
+// up once.
+class TDxccNumbers {
+public:
+    TDxccNumbers(uint16_t kind, bool keepsNumber) : Kind(kind), KeepsNumber(keepsNumber) {}
+
+    // The number of the current QSO, whose DXCC prefix is prefix.
+    std::string Of(const std::string& prefix) {
+        if (KeepsNumber) {
+            std::string kept;
+            GetQsoField(1, 39, Kind, kept);
+            kept = TrimWhite(kept);
+            if (!kept.empty() && kept.size() <= 3 &&
+                kept.find_first_not_of("0123456789") == std::string::npos && std::stoi(kept) > 0)
+                return kept;
+        }
+        const TKnown& known = Prefix(prefix);
+        if (known.Entities.empty()) return known.Listed;
+        if (!known.Only.empty()) return known.Only;
+        // Entities with dates of validity: the one of the QSO's date. Where the table leaves several
+        // (an edited table), the program's list decides, else the first.
+        const int32_t day = QsoDay();
+        std::vector<int> numbers;
+        for (const TDxccEntity& e : known.Entities)
+            if (e.ValidAt(day) && std::find(numbers.begin(), numbers.end(), e.Number) == numbers.end())
+                numbers.push_back(e.Number);
+        if (numbers.empty()) return known.Listed;
+        for (int n : numbers)
+            if (std::to_string(n) == known.Listed) return known.Listed;
+        return std::to_string(numbers[0]);
+    }
+
+private:
+    struct TKnown {
+        std::vector<TDxccEntity> Entities;
+        std::string Listed; // the number the program's list gives the prefix
+        std::string Only;   // the number of the one entity, valid at any date; empty when the date decides
+    };
+    const TKnown& Prefix(const std::string& prefix) {
+        const auto [it, made] = Known.try_emplace(prefix);
+        if (made) {
+            it->second.Entities = DxccEntitiesOfPrefix(prefix);
+            DxccPrefixToNumberText(prefix, it->second.Listed);
+            it->second.Listed = TrimWhite(it->second.Listed);
+            const std::vector<TDxccEntity>& e = it->second.Entities;
+            if (e.size() == 1 && e[0].ValidFrom <= 0 && e[0].ValidUntil <= 0)
+                it->second.Only = std::to_string(e[0].Number);
+            DbShellStatus = 0;
+        }
+        return it->second;
+    }
+    int32_t QsoDay() const {
+        uint8_t isDate = 0;
+        int32_t day = BadDayNumber;
+        std::string date;
+        ReadQsoFieldText(1, 1, "", Kind, isDate, day, nullptr, date);
+        return isDate != 0 ? day : 0;
+    }
+
+    uint16_t Kind;
+    bool KeepsNumber; // the logbook keeps the number beside the prefix (field 39)
+    std::map<std::string, TKnown> Known;
+};
+
+// The numbers of the run in progress; none outside a run.
+TDxccNumbers* DxccNumbers = nullptr;
 
 std::string DxccNumberText(const std::string& prefix) {
-    if (DxccNumbers != nullptr) {
-        const auto found = DxccNumbers->find(prefix);
-        if (found != DxccNumbers->end()) return found->second;
-    }
+    if (DxccNumbers != nullptr) return DxccNumbers->Of(prefix);
     std::string number;
     DxccPrefixToNumberText(prefix, number);
-    number = TrimWhite(number);
-    if (DxccNumbers != nullptr) DxccNumbers->emplace(prefix, number);
-    return number;
+    return TrimWhite(number);
 }
 
 // Holds call-note look-ups off while the run lasts.
@@ -244,9 +320,13 @@ std::string AdifHeaderLine() {
 }
 
 std::string ExportFrequencyText(const std::string& value) {
-    const double mhz = StrToReal(TrimWhite(value));
+    const std::string text = FrequencyTextWithLeadingZero(TrimWhite(value));
+    const double mhz = StrToReal(text);
     if (mhz == 0) return {};
-    return FormatRealPicture("#########." + std::string(FrequencyDecimals, '#'), mhz);
+    // The decimals of the settings, and every further one the logbook holds.
+    const int decimals =
+        std::max<int>(FrequencyDecimals, std::min(FrequencyTextDecimals(text), MaxFrequencyDecimals));
+    return FormatRealPicture("#########." + std::string(size_t(decimals), '#'), mhz);
 }
 
 std::string AdifBandName(const std::string& band) {
@@ -257,7 +337,7 @@ std::string ExportBandOfFrequency(const std::string& frequency) {
     std::string f = TrimWhite(frequency);
     if (f.empty()) return {};
     if (size_t comma = f.find(','); comma != std::string::npos) f[comma] = '.';
-    return BandMetresToText(true, FrequencyToBandMetres(StrToReal(f)));
+    return BandMetresToText(true, LogFrequencyToBandMetres(StrToReal(f)));
 }
 
 std::string AdifTagName(int32_t field, const std::string& adifName) {
@@ -391,7 +471,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
         bar->SetVisible(true);
     }
     const std::vector<TExportColumn> columns = PrepareColumns(run);
-    std::map<std::string, std::string> dxccNumbers;
+    TDxccNumbers dxccNumbers(kind, LogbookFormatNameIs(CurrentProject->Logbook, "WIN-ZALIX32"));
     DxccNumbers = &dxccNumbers;
     // The call-note columns open the note file for every QSO; held open here, each of those opens
     // only counts a reference.
@@ -435,7 +515,11 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             uint8_t isDate = 0;
             int32_t day = BadDayNumber;
             value.clear();
-            if (!c.Picture.empty() || c.Field == 1)
+            if (own && c.ReadField == 37 && c.Picture == "hhmm") {
+                ReadQsoFieldText(1, 37, "", kind, isDate, day, nullptr, stored);
+                if (!EndTimeDigits(stored, value))
+                    ReadQsoFieldText(1, 37, c.Picture, kind, isDate, day, nullptr, value);
+            } else if (!c.Picture.empty() || c.Field == 1)
                 ReadQsoFieldText(1, c.ReadField, TimePictureOf(c, own, kind, stored), kind, isDate, day,
                                  nullptr, value);
             else
@@ -445,8 +529,11 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             if (c.Field == 17) {
                 frequency.clear();
                 GetQsoField(1, 18, kind, frequency);
-                if (!TrimWhite(frequency).empty())
-                    value = cached(bandTexts, frequency, ExportBandOfFrequency);
+                // A frequency outside every band of the table leaves the band the logbook keeps.
+                if (!TrimWhite(frequency).empty()) {
+                    const std::string& derived = cached(bandTexts, frequency, ExportBandOfFrequency);
+                    if (!derived.empty()) value = derived;
+                }
             }
             if (c.Band) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
             if (c.AdifBand) value = AdifBandName(value);

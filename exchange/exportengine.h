@@ -52,8 +52,9 @@ void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t key
 
 // ---- pieces of a line, for the run and its tests ----
 
-// The frequency text in nine integer places (blank-filled), '.' and FrequencyDecimals decimals; empty
-// for an empty text or a frequency of 0 (a QSO without frequency gets no frequency, not 0).
+// The frequency text in nine integer places (blank-filled), '.' and FrequencyDecimals decimals, more
+// where the stored text has more (up to MaxFrequencyDecimals); empty for an empty text or a frequency
+// of 0 (a QSO without frequency gets no frequency, not 0).
 std::string ExportFrequencyText(const std::string& value);
 // The band text without blanks ("40m") of a frequency text; empty when the text is empty.
 std::string ExportBandOfFrequency(const std::string& frequency);

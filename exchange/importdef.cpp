@@ -4,6 +4,8 @@
 #include "components/untypedfiles.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/keyparts.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
@@ -16,6 +18,7 @@
 #include "exchange/foreignformats.h"
 #include "exchange/importformats.h"
 #include "exchange/importreaders.h"
+#include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/forms.h"
 
@@ -169,6 +172,7 @@ TImportTextFile::~TImportTextFile() {
 bool TImportTextFile::Reset() {
     Close();
     IoError = false;
+    Utf8 = false;
     FHandle = OsOpenRegularForReading(DataFilePath(Name));
     if (FHandle < 0) {
         IoError = true;
@@ -177,6 +181,10 @@ bool TImportTextFile::Reset() {
     FBuffer.resize(1 << 16);
     FPos = FLength = 0;
     FEnd = false;
+    FEncoding = TEncoding::Bytes;
+    FFirst = true;
+    FRaw.clear();
+    FHighSurrogate = 0;
     return true;
 }
 
@@ -187,20 +195,114 @@ void TImportTextFile::Close() {
     FEnd = true;
 }
 
-bool TImportTextFile::Fill() {
-    if (FEnd || FHandle < 0) return false;
+bool TImportTextFile::ReadRaw(char* into, size_t size, size_t& got) {
     ssize_t n = 0;
     do {
-        n = ::read(FHandle, FBuffer.data(), FBuffer.size());
+        n = ::read(FHandle, into, size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) IoError = true;
-    if (n <= 0) {
+    got = n > 0 ? static_cast<size_t>(n) : 0;
+    return n > 0;
+}
+
+// The first block read tells the encoding by its first bytes.
+void TImportTextFile::DetectEncoding() {
+    const auto byte = [this](size_t i) { return i < FLength ? static_cast<uint8_t>(FBuffer[i]) : 0x100u; };
+    const auto ascii = [](unsigned c) { return c >= 0x09 && c < 0x80; };
+    size_t skip = 0;
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+        Utf8 = true;
+        FPos = 3;
+        return;
+    }
+    if (byte(0) == 0xFF && byte(1) == 0xFE) {
+        FEncoding = TEncoding::Utf16Le;
+        skip = 2;
+    } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+        FEncoding = TEncoding::Utf16Be;
+        skip = 2;
+    } else if (ascii(byte(0)) && byte(1) == 0 && ascii(byte(2)) && byte(3) == 0) {
+        FEncoding = TEncoding::Utf16Le;
+    } else if (byte(0) == 0 && ascii(byte(1)) && byte(2) == 0 && ascii(byte(3))) {
+        FEncoding = TEncoding::Utf16Be;
+    } else {
+        return;
+    }
+    Utf8 = true;
+    FRaw.assign(FBuffer.begin() + static_cast<std::ptrdiff_t>(skip),
+                FBuffer.begin() + static_cast<std::ptrdiff_t>(FLength));
+    FPos = FLength = 0;
+}
+
+// Decodes the UTF-16 read so far (reading more where a block held only half a character) into the
+// line buffer as UTF-8. A half pair without its other half becomes U+FFFD.
+bool TImportTextFile::FillUtf16() {
+    std::string out;
+    for (;;) {
+        if (FRaw.size() < 2) {
+            const size_t had = FRaw.size();
+            FRaw.resize(had + (1 << 16));
+            size_t got = 0;
+            const bool more = ReadRaw(FRaw.data() + had, FRaw.size() - had, got);
+            FRaw.resize(had + got);
+            if (!more && FRaw.size() < 2) break;
+        }
+        const size_t units = FRaw.size() / 2;
+        out.reserve(units * 3 / 2 + 4);
+        for (size_t i = 0; i < units; ++i) {
+            const auto a = static_cast<uint8_t>(FRaw[2 * i]);
+            const auto b = static_cast<uint8_t>(FRaw[2 * i + 1]);
+            const auto unit =
+                static_cast<char16_t>(FEncoding == TEncoding::Utf16Le ? a | b << 8 : b | a << 8);
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                if (FHighSurrogate != 0) AppendUtf8(out, 0xFFFD);
+                FHighSurrogate = unit;
+                continue;
+            }
+            if (unit >= 0xDC00 && unit < 0xE000) {
+                if (FHighSurrogate != 0)
+                    AppendUtf8(out, 0x10000 + ((char32_t(FHighSurrogate) - 0xD800) << 10) + (unit - 0xDC00));
+                else
+                    AppendUtf8(out, 0xFFFD);
+                FHighSurrogate = 0;
+                continue;
+            }
+            if (FHighSurrogate != 0) AppendUtf8(out, 0xFFFD);
+            FHighSurrogate = 0;
+            AppendUtf8(out, unit);
+        }
+        FRaw.erase(FRaw.begin(), FRaw.begin() + static_cast<std::ptrdiff_t>(units * 2));
+        if (!out.empty()) break;
+    }
+    if (out.empty()) {
+        FEnd = true;
+        FPos = FLength = 0;
+        return false;
+    }
+    if (FBuffer.size() < out.size()) FBuffer.resize(out.size());
+    std::memcpy(FBuffer.data(), out.data(), out.size());
+    FPos = 0;
+    FLength = out.size();
+    return true;
+}
+
+bool TImportTextFile::Fill() {
+    if (FEnd || FHandle < 0) return false;
+    if (FEncoding != TEncoding::Bytes) return FillUtf16();
+    size_t got = 0;
+    if (!ReadRaw(FBuffer.data(), FBuffer.size(), got)) {
         FEnd = true;
         FPos = FLength = 0;
         return false;
     }
     FPos = 0;
-    FLength = static_cast<size_t>(n);
+    FLength = got;
+    if (FFirst) {
+        FFirst = false;
+        DetectEncoding();
+        if (FEncoding != TEncoding::Bytes) return FillUtf16();
+        if (FPos >= FLength) return Fill();
+    }
     return true;
 }
 
@@ -328,6 +430,14 @@ std::string ImportReportText(const TImportReport& r) {
                                     bands + ".",
                                 "Bands the band table does not know (taken without band): " + bands + "."));
     }
+    if (!r.UnknownCounties.empty()) {
+        const std::string counties = JoinExamples(r.UnknownCounties);
+        lines.push_back(
+            LangStr("Counties, die die County-Tabelle nicht kennt (als Text \xFC"
+                    "bernommen): " +
+                        counties + ".",
+                    "Counties the county table does not know (taken as text): " + counties + "."));
+    }
     if (r.UnmappedCharacters > 0)
         lines.push_back(LangStr(
             n(r.UnmappedCharacters) + " Zeichen ohne Entsprechung im Zeichensatz wurden durch \"?\" ersetzt.",
@@ -348,6 +458,20 @@ std::string ImportReportText(const TImportReport& r) {
     for (const std::string& line : lines)
         text += "\n" + line;
     return text;
+}
+
+std::string UsCountyCodeOfName(const std::string& state, const std::string& county) {
+    std::string code;
+    const std::string name = UpperCaseDe(TrimWhite(county));
+    if (name.empty() || !OpenUsCountyFile()) return code;
+    UsCountyFile->ReadFind(1, UpperCaseDe(TrimWhite(state)) + PadStr(name, 9));
+    if (DbShellStatus == 0) {
+        const TKeyRecord record(UsCountyBuffer, 40);
+        if (UpperCaseDe(TrimWhite(record.Text(7))) == name) code = record.Text(33);
+    }
+    CloseUsCountyFile();
+    DbShellStatus = 0;
+    return code;
 }
 
 void ShowImportReport() {

@@ -88,6 +88,9 @@ struct TImportOpenResults {
 // ---- source files ----
 // A text file read line by line. CR LF, LF and a lone CR end a line; a Ctrl-Z ends the text. Lines
 // are read whole, however long. Relative names are taken from the data directory.
+// A file in UTF-16 (by its byte order mark, or by the zero bytes of its first character where it has
+// none) is read as the same text in UTF-8; the byte order mark of a UTF-8 file is left out. Both then
+// set Utf8: the lines are UTF-8.
 class TImportTextFile {
 public:
     TImportTextFile() = default;
@@ -107,11 +110,20 @@ public:
     // The bytes that ended the line read last: CR LF, LF or CR; empty at the end of the text.
     std::string_view LineEnd() const { return FLineEnd; }
     bool IoError = false;
+    bool Utf8 = false;
     std::string Name;
 
 private:
+    enum class TEncoding : uint8_t { Bytes, Utf16Le, Utf16Be };
     bool Fill();
+    bool ReadRaw(char* into, size_t size, size_t& got);
+    void DetectEncoding();
+    bool FillUtf16();
     int FHandle = -1;
+    TEncoding FEncoding = TEncoding::Bytes;
+    bool FFirst = true;
+    std::vector<char> FRaw;      // UTF-16 bytes not yet decoded
+    char16_t FHighSurrogate = 0; // the first half of a pair whose second half is still to come
     std::vector<char> FBuffer;
     size_t FPos = 0;
     size_t FLength = 0;
@@ -155,8 +167,9 @@ struct TImportReport {
     int32_t CutLines = 0;
     int32_t DeletedRecords = 0;
     int32_t DroppedColumns = 0;
-    std::vector<std::string> DroppedNames; // all of them, in the order the file names them
-    std::vector<std::string> UnknownBands; // bands the band table lacks, each once, as the file names them
+    std::vector<std::string> DroppedNames;    // all of them, in the order the file names them
+    std::vector<std::string> UnknownBands;    // bands the band table lacks, each once, as the file names them
+    std::vector<std::string> UnknownCounties; // "state,county" the county table lacks, each once
 };
 // The report of the last reader run; every reader clears it at its start.
 extern TImportReport LastImportReport;
@@ -165,6 +178,11 @@ void ResetImportReport();
 std::string ImportReportText(const TImportReport& report);
 // Shows ImportReportText when it is not empty.
 void ShowImportReport();
+
+// The code of a US county in the county table, found by its state and its whole name (the table's
+// key holds only the first nine letters, which another county may share); empty when the table does
+// not know it or is not installed.
+std::string UsCountyCodeOfName(const std::string& state, const std::string& county);
 
 // ---- the frame every reader shares ----
 // The pace of a long run's progress: due at its first call and then at most every 40 ms. A shown bar

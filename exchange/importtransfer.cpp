@@ -78,12 +78,12 @@ std::string TimeOfDigits(const std::string& text, const char* picture) {
     return seconds == BadTimeOfDay ? text : FormatTimePicture(picture, seconds);
 }
 
-// The start time with its seconds where the source keeps them (the field reads as hh:mm).
-std::string SourceStartTime() {
-    std::string time = TimeOfDigits(SourceField(44), "hh:mm:ss");
+// A start or end time with its seconds where the source keeps them (the field reads as hh:mm).
+std::string SourceTimeWithSeconds(uint8_t field, uint8_t otherField) {
+    std::string time = TimeOfDigits(SourceField(field), "hh:mm:ss");
     const TLogbookDefinition& d = CurrentProject->Logbook;
-    int32_t position = FieldMapValue(d, 44);
-    if (position == 0) position = FieldMapValue(d, 28);
+    int32_t position = FieldMapValue(d, field);
+    if (position == 0 && otherField != 0) position = FieldMapValue(d, otherField);
     if (position > 0 && time.size() >= 5) {
         uint8_t dateFlag = 0;
         int32_t dayNumber = 0;
@@ -96,18 +96,25 @@ std::string SourceStartTime() {
 }
 
 // The frequency, or the frequency that stands for the band where the source gives none. The field
-// reader finds that for the band table's spellings; ADIF names 2189 m and 1.2 cm otherwise.
+// reader finds that for the band table's spellings; ADIF names 2189 m and 1.2 cm otherwise. A
+// frequency outside the table's ranges (70 cm at 445 MHz, 4 m at 70.8 MHz) keeps the source's band
+// where the table has that band.
 void CopyFrequencyOrBand(std::vector<std::pair<uint8_t, std::string>>& writes, uint8_t frequencyField,
                          uint8_t bandField) {
-    std::string frequency = SourceField(frequencyField);
+    std::string frequency = FrequencyTextWithLeadingZero(SourceField(frequencyField));
+    double mhz = StrToReal(frequency);
     std::string band;
-    if (StrToReal(frequency) == 0) {
+    if (mhz == 0) {
         band = SourceField(bandField);
         if (const TBandCode code = AdifBandToBandCode(band); code != 0)
             frequency = TrimWhite(BandTextToFrequencyText(BandCodeToText(code, false)));
+        mhz = StrToReal(frequency);
+    } else if (LogFrequencyToBandMetres(mhz) == 0) {
+        const TBandCode code = AdifBandToBandCode(SourceField(bandField));
+        if (code != 0 && code != '0' && code != ' ') band = BandCodeToText(code, false);
     }
     writes.emplace_back(frequencyField, frequency);
-    if (StrToReal(frequency) == 0) writes.emplace_back(bandField, band);
+    if (mhz == 0 || !band.empty()) writes.emplace_back(bandField, band);
 }
 
 bool IsOneOf(char c, const char* set) {
@@ -227,10 +234,14 @@ TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
     q.Date = copy(1);
     const std::string locator = copy(6);
     copy(7);
-    q.State = copy(8);
     const std::string county = SourceField(9);
     const size_t comma = county.find(',');
     q.County = comma == std::string::npos ? county : county.substr(comma + 1);
+    // ADIF names a county with its state ("AK,Aleutians East"): a QSO without a state takes that one.
+    q.State = SourceField(8);
+    if (TrimWhite(q.State).empty() && comma != std::string::npos && !TrimWhite(q.County).empty())
+        q.State = UpperCaseDe(TrimWhite(county.substr(0, comma)));
+    q.Writes.emplace_back(8, q.State);
     copy(10);
     copy(11);
 
@@ -261,10 +272,9 @@ TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
         if (!value.empty()) q.CallListValues.emplace_back(entry.Tag, value);
     }
     q.CallNote = SourceField(57);
-    q.Time = SourceStartTime();
+    q.Time = SourceTimeWithSeconds(44, 28);
     q.Writes.emplace_back(44, q.Time);
-    // The end time is kept without seconds.
-    q.Writes.emplace_back(37, TimeOfDigits(SourceField(37), "hh:mm"));
+    q.Writes.emplace_back(37, SourceTimeWithSeconds(37, 0));
     for (uint8_t field : {29, 31, 30, 33, 34, 32, 35, 45, 48, 38, 42})
         copy(field);
     const std::string via = TrimWhite(copy(36));
@@ -286,13 +296,7 @@ std::string HomeCallKey(const std::string& call) {
 
 // The county code of state and county name, empty when the county table does not know them.
 std::string CountyCode(const std::string& state, const std::string& county) {
-    std::string code;
-    if (!OpenUsCountyFile()) return code;
-    UsCountyFile->ReadFind(1, TrimWhite(state) + PadStr(UpperCaseDe(county), 9));
-    if (DbShellStatus == 0) code = TKeyRecord(UsCountyBuffer, 40).Text(33);
-    CloseUsCountyFile();
-    DbShellStatus = 0;
-    return code;
+    return UsCountyCodeOfName(state, county);
 }
 
 // Keeps the call-list data of the call; false when they could not be stored.

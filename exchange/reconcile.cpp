@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/progress.h"
 #include "core/settings.h"
+#include "datafiles/bands.h"
 #include "datafiles/callparts.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/fieldpos.h"
@@ -212,12 +213,16 @@ public:
         if (Known.size() > 65536) Known.clear();
         const auto [it, made] = Known.try_emplace(text);
         if (made) {
-            // A stored frequency is in MHz already; only its form is made uniform, its value stays.
+            // A stored frequency is in MHz already; only its form is made uniform, its value stays:
+            // five decimals at least, and every further decimal it was written with.
             double mhz = 0;
             int code = 0;
             ValReal(text, mhz, code);
             it->second.first = code == 0;
-            if (code == 0) it->second.second = TrimWhite(FormatRealPicture("##########.#####", mhz));
+            const int decimals = std::clamp(FrequencyTextDecimals(text), 5, MaxFrequencyDecimals);
+            if (code == 0)
+                it->second.second =
+                    TrimWhite(FormatRealPicture("##########." + std::string(size_t(decimals), '#'), mhz));
         }
         if (it->second.first) formatted = it->second.second;
         return it->second.first;
@@ -228,7 +233,7 @@ private:
 };
 
 // The forms pass 1 makes uniform whatever is ticked: the IOTA reference loses its hyphen, the
-// frequencies (written at once) get five decimals.
+// frequencies (written at once) get five decimals or more.
 void UniformForms(TQsoValues& v, TFrequencyForms& forms) {
     const size_t hyphen = v.Iota.find('-');
     if (hyphen != std::string::npos) v.Iota.erase(hyphen, 1);

@@ -68,7 +68,7 @@ std::string PlaceholderBandText(const std::string& frequency) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mhz);
     if (error != std::errc()) mhz = 0;
     (void)end;
-    return BandMetresToText(false, FrequencyToBandMetres(mhz));
+    return BandMetresToText(false, LogFrequencyToBandMetres(mhz));
 }
 
 TKdPlatzhalter::TKdPlatzhalter(TLabelContainer* owner) : TKdLabel(owner) {}

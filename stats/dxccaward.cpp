@@ -27,6 +27,16 @@ std::string Text(const uint8_t* field, int max) {
     return GetShortStr(field, max);
 }
 
+// The band of the current logbook QSO: its frequency's, or, where the frequency lies outside every
+// band of the table (70 cm at 445 MHz), the band the logbook keeps for it.
+char QsoBandCode(const std::string& frequency) {
+    const char band = LogFrequencyToBandCode(StrToReal(frequency));
+    if (band != ' ') return band;
+    std::string kept;
+    GetQsoField(1, 15, 1, kept);
+    return kept.empty() ? band : kept[0];
+}
+
 } // namespace
 
 // ---- set-up ----
@@ -196,7 +206,7 @@ TAwardChoiceScope AwardChoiceScope(int kind) {
     GetQsoField(1, 3, 1, dxcc);
     GetQsoField(1, 18, 1, frequency);
     GetQsoField(1, 16, 1, mode);
-    const char band = LogFrequencyToBandCode(StrToReal(frequency));
+    const char band = QsoBandCode(frequency);
     const char group = ModeClassToAwardGroup(mode, true);
     TAwardChoiceScope scope;
     const std::string p = PadStr(dxcc.substr(0, 6), 6);
@@ -287,7 +297,7 @@ void TDxccAwardRebuild::ScanLogForAwardCategory(TDxccAwardCategory category) {
             GetQsoField(1, 3, 1, read.Dxcc);
             GetQsoField(1, 18, 1, frequency);
             GetQsoField(1, 16, 1, mode);
-            read.Band = LogFrequencyToBandCode(StrToReal(frequency));
+            read.Band = QsoBandCode(frequency);
             read.Group = ModeClassToAwardGroup(mode, true);
             read.Confirmed = !qsl.empty() && (qsl[0] == 'J' || qsl[0] == 'Y') &&
                              (GetCallsignSuffixFlag(read.Call) & 0x80) != 0;
@@ -404,7 +414,7 @@ void TDxccAwardRebuild::AddChosenEntry() {
     r.QsoTime = ParseTimeSeconds("hh:mm:ss", time);
     PutShortStr(r.CountryName, 30, GetShortStr(FPrefix.CountryName, 30));
     r.DeletionDate = FPrefix.ValidUntil;
-    r.Band = LogFrequencyToBandCode(StrToReal(frequency));
+    r.Band = QsoBandCode(frequency);
     r.ModeClass = LogModeToModeClass(mode);
     PutShortStr(r.Special, 10, special.substr(0, 10));
     PutShortStr(r.Remarks, 25, remarks.substr(0, 25));

@@ -25,11 +25,37 @@ TEST(Bands, FrequencyToBandCodeAtTheBandEdges) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Mhz);
         EXPECT_EQ(FrequencyToBandCode(c.Mhz), c.Code);
-        EXPECT_EQ(LogFrequencyToBandCode(c.Mhz), c.Code);
     }
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(7.25), 40);
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(432.0), 0.7);
     EXPECT_DOUBLE_EQ(FrequencyToBandMetres(70.2), 4);
+}
+
+// A logged QSO's band also takes the ranges of the ADIF band list beyond the table's; a spot keeps
+// the table's edges.
+TEST(Bands, LoggedFrequenciesTakeTheRangesOfTheAdifBandList) {
+    struct TCase {
+        double Mhz;
+        TBandCode Logged;
+        TBandCode Table;
+    };
+    const TCase cases[] = {
+        {1.7999, ' ', ' '},   {1.8, 'a', ' '},       {1.809, 'a', ' '},     {1.8091, 'a', 'a'},
+        {70.5, 't', 't'},     {70.5001, 't', ' '},   {71.0, 't', ' '},      {71.0001, ' ', ' '},
+        {419.9999, ' ', ' '}, {420.0, 'l', ' '},     {432.1, 'l', 'l'},     {445.0, 'l', ' '},
+        {450.0, 'l', ' '},    {450.0001, ' ', ' '},  {2299.9999, ' ', ' '}, {2305.0, 'n', ' '},
+        {2320.0, 'n', 'n'},   {3299.9999, ' ', ' '}, {3300.0, 'o', ' '},    {3475.0, 'o', 'o'},
+        {3500.0, 'o', ' '},   {3500.0001, ' ', ' '}, {5850.0, 'p', 'p'},    {5900.0, 'p', ' '},
+        {5925.0, 'p', ' '},   {5925.0001, ' ', ' '}, {14.025, 'e', 'e'},    {146.655, 'k', 'k'},
+        {5.3515, ' ', ' '},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mhz);
+        EXPECT_EQ(LogFrequencyToBandCode(c.Mhz), c.Logged);
+        EXPECT_EQ(FrequencyToBandCode(c.Mhz), c.Table);
+    }
+    EXPECT_DOUBLE_EQ(LogFrequencyToBandMetres(445.0), 0.7);
+    EXPECT_DOUBLE_EQ(FrequencyToBandMetres(445.0), 0);
 }
 
 TEST(Bands, TheEarlierProductsKeysKeepTheTablesRanges) {
@@ -109,6 +135,28 @@ TEST(Bands, CompareFormattedRealsAtFiveDecimals) {
     EXPECT_FALSE(CompareFormattedReals(5, 5, '?', 1, 1));
     // Values too wide for the places all overflow to the same stars.
     EXPECT_TRUE(CompareFormattedReals(2, 0, '=', 123, 456));
+}
+
+TEST(Bands, DecimalsOfFrequencyTexts) {
+    const struct {
+        const char* Text;
+        int Decimals;
+        const char* WithZero;
+    } cases[] = {
+        {".1357", 4, "0.1357"},
+        {"0.137745", 6, "0.137745"},
+        {"14.0250", 3, "14.0250"},
+        {"14,205", 3, "14,205"},
+        {"7", 0, "7"},
+        {"  ,5", 1, "  0,5"},
+        {"144.300000", 1, "144.300000"},
+        {"", 0, ""},
+        {"10368.1000001", 7, "10368.1000001"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FrequencyTextDecimals(c.Text), c.Decimals) << '"' << c.Text << '"';
+        EXPECT_EQ(FrequencyTextWithLeadingZero(c.Text), c.WithZero) << '"' << c.Text << '"';
+    }
 }
 
 TEST(Bands, TypedFrequencyInput) {

@@ -133,16 +133,31 @@ TEST_F(TQsoFieldFileTest, StoredMidnightReadsAsATime) {
         EXPECT_EQ(Field(44), c.Seconds) << '"' << c.Stored << '"';
         EXPECT_EQ(Field(37), c.End) << '"' << c.Stored << '"';
     }
-    // Written through the field, an end time keeps hours and minutes, so midnight stays a time.
+    // Written through the field, an end time keeps hours and minutes, so midnight stays a time, and
+    // its seconds where they are not zero; the field reads hours and minutes.
     const struct {
         const char* Written;
         const char* Kept;
-    } written[] = {{"00:00", "00:00"}, {"00:00:00", "00:00"}, {"23:59:59", "23:59"}, {"  :  ", ""}, {"", ""}};
+        const char* Read;
+    } written[] = {{"00:00", "00:00", "00:00"},
+                   {"00:00:00", "00:00", "00:00"},
+                   {"23:59:59", "23:59:59", "23:59"},
+                   {"12:15:00", "12:15", "12:15"},
+                   {"00:00:30", "00:00:30", "00:00"},
+                   {"  :  ", "", ""},
+                   {"", "", ""}};
     for (const auto& c : written) {
         SetQsoField(1, 37, 1, c.Written);
         EXPECT_EQ(Entry(37), c.Kept) << '"' << c.Written << '"';
-        EXPECT_EQ(Field(37), c.Kept) << '"' << c.Written << '"';
+        EXPECT_EQ(Field(37), c.Read) << '"' << c.Written << '"';
     }
+    // With a picture the end time is read with its seconds.
+    SetQsoField(1, 37, 1, "08:20:15");
+    uint8_t flag = 7;
+    int32_t day = 0;
+    std::string v;
+    ReadQsoFieldText(1, 37, "hhmmss", 1, flag, day, nullptr, v);
+    EXPECT_EQ(v, "082015");
 }
 
 TEST_F(TQsoFieldFileTest, ModeAndBandAreReadAsLetters) {

@@ -374,10 +374,12 @@ TEST_F(TReconcileTest, StoredFrequenciesKeepTheirValueWhateverIsTicked) {
         const char* Expected;
     };
     // The typing aid would read 2 as 144, 10 as 28, 40 as 7.0 and 10368 as 10.368; only the form is made
-    // uniform.
-    const TCase cases[] = {{"DL1AAA", "2", "2.00000"},       {"DL1BBB", "10", "10.00000"},
-                           {"DL1CCC", "40", "40.00000"},     {"DL1DDD", "10368.1", "10368.10000"},
-                           {"DL1EEE", "14.074", "14.07400"}, {"DL1FFF", "abc", "abc"}};
+    // uniform: five decimals, and every further one the frequency was written with.
+    const TCase cases[] = {{"DL1AAA", "2", "2.00000"},          {"DL1BBB", "10", "10.00000"},
+                           {"DL1CCC", "40", "40.00000"},        {"DL1DDD", "10368.1", "10368.10000"},
+                           {"DL1EEE", "14.074", "14.07400"},    {"DL1FFF", "abc", "abc"},
+                           {"DL1GGG", "0.137745", "0.137745"},  {"DL1HHH", "14.0741234", "14.0741234"},
+                           {"DL1III", "0.1357", "0.13570"},     {"DL1JJJ", "7.02500000", "7.02500"}};
     for (const TCase& c : cases)
         AddLogQso(c.Call, "01.02.2024", "12:00:00", {{18, c.Stored}, {41, c.Stored}});
     TReconcileChoices none;

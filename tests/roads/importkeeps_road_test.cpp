@@ -1,13 +1,20 @@
 // Imports through the main window's "Logbuchimport" keep what the operator logged: the band the file
-// names where the frequency gives none, and the start time of a dBase column without a time picture.
+// names where the frequency gives none (and the export writes it again), and the start time of a
+// dBase column without a time picture.
 #include "exchange/logbuchfrage.h"
 #include "tests/roads/road_fixture.h"
 #include "tests/support/dbf_file.h"
 
+#include "datafiles/projectdefaults.h"
+#include "engine/opstring.h"
+
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -107,6 +114,87 @@ TEST_F(TImportKeepsRoadTest, TheFilesBandStaysWhereTheFrequencyGivesNone) {
         {"OH2BH", "13.03.2024", "18:00:00", "2189m", "r", "0.13700"},
     };
     EXPECT_EQ(ReadBack(), expected);
+}
+
+// Frequencies the band table's ranges (region 1) leave out, each with the band ADIF names for it: the
+// QSO keeps the file's band, which the statistics read as its band letter, and the export writes it.
+TEST_F(TImportKeepsRoadTest, AFrequencyOutsideTheTablesRangesKeepsTheFilesBand) {
+    const struct {
+        const char* Call;
+        const char* Freq;
+        const char* AdifBand;
+        const char* Band; // as the logbook reads it
+        const char* Code;
+        const char* Exported;
+    } cases[] = {
+        {"W1AW", "445.000", "70cm", "70 cm", "l", "70cm"},
+        {"G4ABC", "70.800", "4m", "4 m", "t", "4m"},
+        {"K1ABC", "1.805", "160m", "160 m", "a", "160m"},
+        {"JA1XYZ", "2305.000", "13cm", "13 cm", "n", "13cm"},
+        {"VK2AB", "3300.000", "9cm", "9 cm", "o", "9cm"},
+        {"W5XYZ", "5900.000", "6cm", "6 cm", "p", "6cm"},
+        {"DL1AB", "14.025", "20m", "20 m", "e", "20m"},
+        // Where the frequency lies in a band of the table, that band counts.
+        {"F5AB", "432.200", "2m", "70 cm", "l", "70cm"},
+    };
+    std::string qsos;
+    int day = 10;
+    for (const auto& c : cases)
+        qsos += Tag("CALL", c.Call) + Tag("QSO_DATE", "202403" + std::to_string(day++)) +
+                Tag("TIME_ON", "1500") + Tag("MODE", "CW") + Tag("FREQ", c.Freq) + Tag("BAND", c.AdifBand) +
+                "<EOR>\n";
+    WriteFile("bands.adi", "<ADIF_VER:5>3.1.4<EOH>\n" + qsos);
+    const std::string exportFile = Dir.Path() + "bands-export.adi";
+    WithLogbook([&] {
+        // The export remembers its file and ADIF; no field list was chosen, so every field is written.
+        auto* project = reinterpret_cast<uint8_t*>(CurrentProject);
+        PutShortStr(project + 10942, 255, exportFile);
+        project[3114] = 0;
+        ASSERT_TRUE(WriteCurrentProject());
+    });
+    StartProgram();
+    ImportAdif("bands.adi", false);
+
+    // "Export" and in the export window "Export starten".
+    Responder.AnswerModal(mrOk, [] {
+        QWidget* window = WindowTitled("Datenexport");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QPushButton* start = ChildWithText<QPushButton>(window, "Export starten");
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Responder.AnswerButton("OK"); // "Export beendet."
+    Click(Main->btnLogbuchExport);
+    EXPECT_TRUE(Responder.AllAnswered());
+
+    std::map<std::string, TKeptQso> stored;
+    for (const TKeptQso& q : ReadBack())
+        stored[q.Call] = q;
+    std::ifstream in(exportFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, std::string> exportedBands; // call -> BAND
+    for (size_t at = 0; (at = text.str().find("<CALL:", at)) != std::string::npos; ++at) {
+        const std::string record = text.str().substr(at, text.str().find("<EOR>", at) - at);
+        const size_t call = record.find('>') + 1;
+        const size_t band = UpperCaseDe(record).find("<BAND:");
+        const std::string name = record.substr(call, std::stoul(record.substr(6)));
+        if (band == std::string::npos) {
+            exportedBands[name] = "<none>";
+            continue;
+        }
+        const size_t value = record.find('>', band) + 1;
+        exportedBands[name] = record.substr(value, std::stoul(record.substr(band + 6)));
+    }
+    ASSERT_EQ(stored.size(), std::size(cases));
+    for (const auto& c : cases) {
+        EXPECT_EQ(stored[c.Call].Band, c.Band) << c.Call << " " << c.Freq;
+        EXPECT_EQ(stored[c.Call].BandCode, c.Code) << c.Call << " " << c.Freq;
+        EXPECT_EQ(StrToReal(stored[c.Call].Frequency), StrToReal(c.Freq)) << c.Call;
+        EXPECT_EQ(exportedBands[c.Call], c.Exported) << c.Call << "\n" << text.str();
+    }
 }
 
 TEST_F(TImportKeepsRoadTest, ABandTheTableLacksIsNamedInTheReport) {
