@@ -867,9 +867,14 @@ bool EmptyJournal(TEngineFile& journal) { return FileWriteAt(journal, 1, 0, null
 
 } // namespace
 
-bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes) {
+bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes, bool* dataTouched) {
+    bool touched = false;
+    if (dataTouched == nullptr)
+        dataTouched = &touched;
+    *dataTouched = true;
     if (writes.size() == 1 && !CrossesPage(writes[0].Position, writes[0].Length))
         return FileWriteAt(fb->Data, writes[0].Position, writes[0].Length, writes[0].Bytes);
+    *dataTouched = false;
     std::vector<uint8_t> journal(1, DataJournalMarker);
     for (const TInPlaceWrite& w : writes) {
         const TJournalDataImage head{JournalDataKind, w.Length, w.Position};
@@ -882,8 +887,15 @@ bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes) {
     TEngineFile& j = fb->Journal;
     if (j.Handle < 0 && !FileCreate(j))
         return false;
-    if (!FileWriteAt(j, 0, static_cast<uint32_t>(journal.size()), journal.data()) || !FileFlush(j))
+    if (!FileWriteAt(j, 0, static_cast<uint32_t>(journal.size()), journal.data()) || !FileFlush(j)) {
+        // A journal that may still be replayed counts as the change: the data file may get it.
+        TDbSavedStatus failure;
+        SaveDbStatus(failure);
+        *dataTouched = !EmptyJournal(j);
+        RestoreDbStatus(failure);
         return false;
+    }
+    *dataTouched = true;
     for (const TInPlaceWrite& w : writes)
         if (!FileWriteAt(fb->Data, w.Position, w.Length, w.Bytes))
             return false;
@@ -954,6 +966,17 @@ bool CommitRecordMark(TFileBlock* fb, int32_t ref) {
            FileWriteAt(fb->Data, static_cast<int64_t>(ref) * fb->Desc[0].SlotSize, 4, &live);
 }
 
+bool CommitOrGiveBack(TFileBlock* fb, int32_t ref) {
+    if (CommitRecordMark(fb, ref))
+        return true;
+    // The slot reads as free already; it goes back on the chain, so that the counts stay.
+    TDbSavedStatus failure;
+    SaveDbStatus(failure);
+    FreeSlot(fb, 0, ref);
+    RestoreDbStatus(failure);
+    return false;
+}
+
 bool AddRecordCommitted(TFileBlock* fb, int32_t& ref, const void* record) {
     if (!fb->Durable)
         return AddRecordInner(fb, ref, record);
@@ -961,7 +984,7 @@ bool AddRecordCommitted(TFileBlock* fb, int32_t& ref, const void* record) {
     const auto* bytes = static_cast<const uint8_t*>(record);
     pending.assign(bytes, bytes + fb->Desc[0].SlotSize);
     std::memcpy(pending.data(), &UncommittedMark, 4);
-    return AddRecordInner(fb, ref, pending.data()) && CommitRecordMark(fb, ref);
+    return AddRecordInner(fb, ref, pending.data()) && CommitOrGiveBack(fb, ref);
 }
 
 bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant) {

@@ -107,7 +107,9 @@ struct TInPlaceWrite {
     const uint8_t* Bytes;
     uint16_t Length;
 };
-bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes);
+// dataTouched (when given) tells after a failure whether the data file may hold the bytes (or a
+// journal that still names them): only when not may the caller give back what they point to.
+bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes, bool* dataTouched = nullptr);
 // Puts the images of a journal of in-place changes back into the data file (and empties the journal);
 // true when there was none or it was applied. Called before anything reads the data file.
 bool ReplayDataJournal(TEngineFile& journal, TEngineFile& data, bool readOnly);
@@ -123,6 +125,8 @@ bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record);
 // by the mark 0 only once all its bytes are durable: a cut leaves the whole record or a free-looking slot.
 bool AddRecordCommitted(TFileBlock* fb, int32_t& ref, const void* record);
 bool CommitRecordMark(TFileBlock* fb, int32_t ref);
+// The same, giving the slot back to the free chain when the commit fails.
+bool CommitOrGiveBack(TFileBlock* fb, int32_t ref);
 constexpr int32_t UncommittedMark = -1;
 bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant);
 bool PutRecordInner(TFileBlock* fb, int32_t ref, const void* record);

@@ -344,7 +344,15 @@ bool AppendVar(TFileBlock* fb, int32_t& ref, const uint8_t* record, int32_t leng
         return false; // the counters were not moved yet
     d.InUse = first + continuations;
     ref = d.InUse;
-    return !fb->Durable || CommitRecordMark(fb, ref);
+    if (!fb->Durable || CommitRecordMark(fb, ref))
+        return true;
+    // Nothing names these slots: they go on the free chain, so that the counts stay.
+    TDbSavedStatus failure;
+    SaveDbStatus(failure);
+    for (int32_t slot = first; slot <= ref; ++slot)
+        FreeSlot(fb, 0, slot);
+    RestoreDbStatus(failure);
+    return false;
 }
 
 bool GetVar(TFileBlock* fb, int32_t ref, void* record, uint16_t& length, bool tolerant) {
@@ -397,13 +405,23 @@ bool GetVar(TFileBlock* fb, int32_t ref, void* record, uint16_t& length, bool to
 }
 
 // The rewrite's main section, once its new chain is durable; the old chain is freed after the flush
-// that makes the main section durable. On a failure neither chain is freed: the old one may still be
-// the record's, and the new one may become it when the journal is replayed (the rebuild drops the other).
+// that makes the main section durable. On a failure the old chain stays (it may still be the record's),
+// and so does the new one once the main section or a journal may name it.
 bool PutMainDurably(TFileBlock* fb, int32_t ref, int32_t link, int32_t oldLink) {
     const int32_t s = SlotLength(fb);
     const int64_t position = static_cast<int64_t>(ref) * s;
-    if ((link != 0 && !FileFlush(fb->Data)) || !WriteInPlace(fb, {{position, SecBuf, static_cast<uint16_t>(s)}}))
+    bool touched = false;
+    if ((link != 0 && !FileFlush(fb->Data)) ||
+        !WriteInPlace(fb, {{position, SecBuf, static_cast<uint16_t>(s)}}, &touched)) {
+        if (link != 0 && !touched) {
+            // The old record stands and nothing names the new chain: it goes back.
+            TDbSavedStatus failure;
+            SaveDbStatus(failure);
+            DeleteChain(fb, link);
+            RestoreDbStatus(failure);
+        }
         return false;
+    }
     if (oldLink != 0)
         fb->DeferredChains.push_back(oldLink);
     return true;
@@ -462,7 +480,16 @@ bool EngineAddVarRecord(TFileBlock* fb, int32_t& ref, const void* record, uint16
     if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
     BuildMain(fb, rec, length, link);
-    return AddRecordCommitted(fb, ref, SecBuf);
+    if (AddRecordCommitted(fb, ref, SecBuf))
+        return true;
+    if (link != 0) {
+        // The main section was not added: nothing names the chain.
+        TDbSavedStatus failure;
+        SaveDbStatus(failure);
+        DeleteChain(fb, link);
+        RestoreDbStatus(failure);
+    }
+    return false;
 }
 
 bool EngineGetVarRecord(TFileBlock* fb, int32_t ref, void* record, uint16_t& length) {
