@@ -283,26 +283,6 @@ bool OsFlushFile(int32_t handle) {
     return true;
 }
 
-bool OsWriteOutFile(int32_t handle) {
-    if (Injected(TOsCall::Flush, handle, std::string()))
-        return false;
-#ifdef SYNC_FILE_RANGE_WRITE
-    const unsigned flags = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (sync_file_range(handle, 0, 0, flags) == 0) {
-        if (JournalHook)
-            Journal(TOsChange::WriteOut, PathOf(handle));
-        return true;
-    }
-    if (errno != ENOSYS && errno != EINVAL && errno != ESPIPE)
-        return FailErrno();
-#endif
-    if (fdatasync(handle) != 0)
-        return FailErrno();
-    if (JournalHook)
-        Journal(TOsChange::Flush, PathOf(handle));
-    return true;
-}
-
 bool OsTruncateFile(int32_t handle, int64_t size) {
     if (Injected(TOsCall::Truncate, handle, std::string()))
         return false;

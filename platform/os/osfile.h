@@ -50,10 +50,6 @@ bool OsWriteAt(int32_t handle, int64_t pos, const void* buffer, uint32_t count, 
 bool OsFileSize(int32_t handle, int64_t& size);
 // Commits the file's data to the disk (fdatasync).
 bool OsFlushFile(int32_t handle);
-// Writes the file's changed pages out and waits until the disk has taken them, without the flush of
-// the disk's cache and without the file's length (sync_file_range; a full OsFlushFile where that is
-// missing). A later OsFlushFile of another file on the same disk makes them durable with it.
-bool OsWriteOutFile(int32_t handle);
 bool OsTruncateFile(int32_t handle, int64_t size);
 bool OsDeleteFile(const std::string& path);
 // Fails with OsErrAlreadyExists when the target exists.
@@ -83,7 +79,7 @@ bool OsFaultHookSet();
 // Test seam: a journal of every change the process makes to files and of every sync, told after the
 // call has done its work (a write that stopped short tells the bytes it wrote). The crash simulator
 // rebuilds from it what a disk may hold after a power cut. Unset, it costs one test per call.
-enum class TOsChange { Create, Write, Truncate, Flush, WriteOut, Close, Delete, Rename, Copy };
+enum class TOsChange { Create, Write, Truncate, Flush, Close, Delete, Rename, Copy };
 struct TOsJournalEntry {
     TOsChange Change = TOsChange::Write;
     std::string_view Path;   // the file, in the spelling used; for Rename and Copy the source

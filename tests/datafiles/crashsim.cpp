@@ -734,7 +734,7 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
     tally.Steps += steps;
     for (const TJournalStep& s : run.Journal.AllSteps()) {
         if (s.Change == TOsChange::Write) continue;
-        static const char* const names[] = {"create", "write",  "truncate", "fdatasync", "sync_file_range",
+        static const char* const names[] = {"create", "write",  "truncate", "fdatasync",
                                             "close",  "delete", "rename",   "copy"};
         ++tally.StepKinds[std::string(names[static_cast<int>(s.Change)]) + " " + s.Name];
     }

@@ -100,8 +100,8 @@ TEST(CrashSimDisk, LossIsPageConsistent) {
     }
 }
 
-// The cases where the models part: what one file's sync promises for another, sync_file_range, and
-// the length a write gave.
+// The cases where the models part: what one file's sync promises for another, and the length a write
+// gave.
 TEST(CrashSimDisk, WhatASyncMakesDurable) {
     struct TCase {
         const char* What;
@@ -119,7 +119,6 @@ TEST(CrashSimDisk, WhatASyncMakesDurable) {
         int32_t b = d.Create("B.IX");
         EXPECT_TRUE(OsFlushFile(a));
         d.Write(a, 0, "aaaa");
-        EXPECT_TRUE(OsWriteOutFile(a));
         d.Write(b, 0, "bbbb");
         EXPECT_TRUE(OsFlushFile(b));
         bool always = true;

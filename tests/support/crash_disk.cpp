@@ -75,7 +75,6 @@ public:
                     MakeDurable(f);
             }
             break;
-        case TOsChange::WriteOut:
         case TOsChange::Close:
             break;
         case TOsChange::Delete:
@@ -213,8 +212,6 @@ const char* ChangeName(TOsChange change) {
         return "truncate";
     case TOsChange::Flush:
         return "fdatasync";
-    case TOsChange::WriteOut:
-        return "sync_file_range";
     case TOsChange::Close:
         return "close";
     case TOsChange::Delete:

@@ -2,13 +2,13 @@
 //
 // TDiskJournal takes the files of one directory as they are, then records, through the journal
 // seam of platform/os/osfile, every change the process makes to them (create, write, truncate,
-// delete, rename, copy) and every sync: OsFlushFile (fdatasync), OsWriteOutFile (sync_file_range)
-// and the close. CrashImages replays the first `cut` steps of it under one of three disks:
+// delete, rename, copy), every sync (OsFlushFile, fdatasync) and the close. CrashImages replays the
+// first `cut` steps of it under one of three disks:
 //
 //  (a) Ordered: the disk holds exactly the steps before the cut, as a killed process leaves them.
 //  (b) Strict POSIX, per file: a file holds what it held at its own last completed fdatasync before
-//      the cut, plus any subset of its later writes. sync_file_range and close give nothing, and the
-//      sync of one file promises nothing for another.
+//      the cut, plus any subset of its later writes. A close gives nothing, and the sync of one
+//      file promises nothing for another.
 //  (c) One disk with one cache: any completed fdatasync, of any file, makes every earlier write of
 //      every file durable; of the writes after the last one, any subset survives.
 //
