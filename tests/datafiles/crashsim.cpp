@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
@@ -24,41 +22,7 @@
 
 namespace {
 
-constexpr int OwnKeys = 30;
-constexpr int SectionLength = QsoFixedLength;
-const std::string LogbookName = "LB300001";
-
-class TRandom {
-public:
-    explicit TRandom(uint32_t seed) : Engine(seed) {}
-    int Below(int n) { return static_cast<int>(Engine() % static_cast<uint32_t>(n)); }
-    int Between(int from, int to) { return from + Below(to - from + 1); }
-    bool Chance(int percent) { return Below(100) < percent; }
-    template <size_t N> std::string Of(const char* const (&list)[N]) {
-        return list[Below(static_cast<int>(N))];
-    }
-
-private:
-    std::mt19937 Engine;
-};
-
 // ---- QSOs ----
-
-std::string Digits2(int v) {
-    return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
-}
-
-void SetEntry(TQsoFields& fields, uint8_t field, const std::string& text) {
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        if (it->first != field) continue;
-        if (text.empty())
-            fields.erase(it);
-        else
-            it->second = text;
-        return;
-    }
-    if (!text.empty()) fields.emplace_back(field, text);
-}
 
 std::string MakeCall(TRandom& r) {
     static const char* const prefixes[] = {"DL", "G",  "F",  "I",  "EA", "K",
@@ -75,12 +39,7 @@ std::string MakeNote(TRandom& r) {
                                         "M\xFCnchen", "tnx",    "73",   "gr\xFC\xDF", "pileup",
                                         "bureau",     "yagi",   "sked", "QRM",        "FB"};
     const int length = r.Chance(50) ? r.Between(1, 40) : r.Between(40, 250);
-    std::string note;
-    while (static_cast<int>(note.size()) < length)
-        note += r.Of(words) + " ";
-    note.resize(static_cast<size_t>(length));
-    if (note.back() == ' ') note.back() = '.';
-    return note;
+    return NoteOfLength(r, words, length);
 }
 
 const uint8_t NoteFields[] = {29, 66, 60, 61, 62};
@@ -127,61 +86,13 @@ TQsoFields ChangeQso(TRandom& r, const TQsoFields& old) {
     return f;
 }
 
-// The entry's fields into the logbook file's buffer, over the QSO the buffer holds.
-void FillRecord(const TQsoFields& fields) {
-    LogbookQso->UsedLength = 0;
-    std::memset(LogbookQso->Tagged, 0, sizeof LogbookQso->Tagged);
-    for (const auto& [field, text] : fields)
-        PutQsoEntry(*LogbookQso, field, text);
-}
-
-bool ParseRecord(const TQsoRecord& record, TQsoFields& fields) {
-    fields.clear();
-    if (record.UsedLength < 0 || record.UsedLength > QsoTaggedMax) return false;
-    int pos = 0;
-    while (pos < record.UsedLength) {
-        const int length = record.Tagged[pos];
-        if (length < 2 || pos + length > record.UsedLength) return false;
-        fields.emplace_back(record.Tagged[pos + 1],
-                            std::string(reinterpret_cast<const char*>(record.Tagged + pos + 2),
-                                        static_cast<size_t>(length - 2)));
-        pos += length;
-    }
-    return true;
-}
-
-std::string Printable(const std::string& s, size_t max = 32) {
-    std::string out;
-    for (unsigned char c : s.substr(0, max)) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            static const char digits[] = "0123456789abcdef";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return s.size() > max ? out + "..." : out;
-}
-
 // The fields that differ, "field 29: 'x' instead of 'y'".
 std::string Difference(const TQsoFields& want, const TQsoFields& got) {
-    std::map<uint8_t, std::string> w(want.begin(), want.end());
-    std::map<uint8_t, std::string> g(got.begin(), got.end());
-    std::set<uint8_t> all;
-    for (const auto& e : want)
-        all.insert(e.first);
-    for (const auto& e : got)
-        all.insert(e.first);
     std::string out;
-    for (uint8_t field : all) {
-        const bool inW = w.count(field) != 0, inG = g.count(field) != 0;
-        if (inW && inG && w[field] == g[field]) continue;
-        out += (out.empty() ? "" : "; ") + std::string("field ") + std::to_string(field) + ": " +
-               (inG ? "'" + Printable(g[field]) + "'" : "none") + " instead of " +
-               (inW ? "'" + Printable(w[field]) + "'" : "none");
-    }
+    for (const TEntryDifference& d : DifferingEntries(want, got))
+        out += (out.empty() ? "" : "; ") + std::string("field ") + std::to_string(d.Field) + ": " +
+               (d.Got ? "'" + Printable(*d.Got, 32) + "'" : "none") + " instead of " +
+               (d.Want ? "'" + Printable(*d.Want, 32) + "'" : "none");
     return out.empty() ? "entries in another order" : out;
 }
 
@@ -228,17 +139,7 @@ public:
     TProgramFrame& operator=(const TProgramFrame&) = delete;
 
     // As the program starts: engine, project file, project 1, its logbook (rebuilt when needed).
-    bool Open() {
-        if (!StartFileManager() || !OpenProjectFile()) return false;
-        ProjectFile->ReadFind(1, LongToKey5(1));
-        if (DbShellStatus != 0) return false;
-        CurrentLogbookNumber = 1;
-        if (!OpenLogbookQsoFile()) return false;
-        // The open reads the first QSO: an empty logbook opens too.
-        const bool opened = DbShellStatus == 0 || DbShellStatus == 1;
-        if (opened) DbShellStatus = 0;
-        return opened && LogbookFile != nullptr;
-    }
+    bool Open() { return OpenLogbook() && LogbookFile != nullptr; }
 
     void Close() {
         while (LogbookFile != nullptr)
@@ -260,7 +161,7 @@ private:
 // The saves of the entry window: auto-flush on, an update or delete finds its QSO by number first.
 bool SaveAdd(const TQsoFields& fields, int32_t& number) {
     ClearQsoRecord(1, 1);
-    FillRecord(fields);
+    FillRecord(*LogbookQso, fields);
     AddQso(1, 1);
     number = LogbookQso->QsoNumber;
     return DbShellStatus == 0;
@@ -268,7 +169,7 @@ bool SaveAdd(const TQsoFields& fields, int32_t& number) {
 
 bool SaveUpdate(int32_t number, const TQsoFields& fields) {
     if (!FindQsoByRefKey(1, 1, LongToKey5(number)) || LogbookQso->QsoNumber != number) return false;
-    FillRecord(fields);
+    FillRecord(*LogbookQso, fields);
     UpdateQso(1, 1);
     return DbShellStatus == 0;
 }
@@ -277,10 +178,6 @@ bool SaveDelete(int32_t number) {
     if (!FindQsoByRefKey(1, 1, LongToKey5(number)) || LogbookQso->QsoNumber != number) return false;
     DeleteQso(1, 1, false);
     return DbShellStatus == 0;
-}
-
-std::string Qso(int32_t number) {
-    return "QSO " + std::to_string(number);
 }
 
 std::string Status() {
@@ -325,36 +222,6 @@ std::string DescribeOp(const TCrashOp* op) {
     if (op->Kind == 'a') return "the add of " + Qso(op->Number) + " under way";
     return std::string(op->Kind == 'u' ? "the update" : "the delete") + " of " + Qso(op->Number) +
            " under way";
-}
-
-struct TKeyEntry {
-    std::string Key;
-    int32_t Ref = 0;
-};
-
-std::vector<TKeyEntry> WalkKey(uint16_t keyNr, size_t limit) {
-    std::vector<TKeyEntry> entries;
-    int32_t ref = 0;
-    std::string key;
-    LogbookFile->SearchKeyOnly(keyNr, ref, key);
-    while (DbShellStatus == 0 && entries.size() < limit) {
-        entries.push_back({key, ref});
-        LogbookFile->NextKeyOnly(keyNr, ref, key);
-    }
-    DbShellStatus = 0;
-    return entries;
-}
-
-// Slots of the data file that start a record (first LongInt 0), with their QSO number.
-std::map<int32_t, int32_t> RecordStarts(const std::string& bytes) {
-    std::map<int32_t, int32_t> starts;
-    for (size_t slot = 1; (slot + 1) * SectionLength <= bytes.size(); ++slot) {
-        int32_t mark = 0, number = 0;
-        std::memcpy(&mark, bytes.data() + slot * SectionLength, 4);
-        std::memcpy(&number, bytes.data() + slot * SectionLength + 4, 4);
-        if (mark == 0) starts[static_cast<int32_t>(slot)] = number;
-    }
-    return starts;
 }
 
 int NamesChangedWhileOpening = 0;
@@ -568,9 +435,7 @@ TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size
         for (uint16_t k = 1; k <= OwnKeys; ++k)
             keys[k] = WalkKey(k, limit);
         // The records are the slots of the data file that start one.
-        std::ifstream in(dir + LogbookName + ".DAT", std::ios::binary);
-        const std::string dat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::map<int32_t, int32_t> starts = RecordStarts(dat);
+        const std::map<int32_t, int32_t> starts = RecordStarts(dir + LogbookName + ".DAT");
         const auto count = static_cast<int32_t>(starts.size());
         // Every QSO by key 1, field by field.
         std::map<int32_t, TQsoFields> found;
@@ -635,7 +500,7 @@ TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size
             problem(Qso(number) + " is there but nobody saved it" +
                     (fields.empty() ? std::string(" (no entries)")
                                     : ": field " + std::to_string(fields[0].first) + " '" +
-                                          Printable(fields[0].second) + "'"));
+                                          Printable(fields[0].second, 32) + "'"));
         }
         // Every key walk: exactly the records, each once, in order, under the key the record gives.
         for (uint16_t k = 1; k <= OwnKeys; ++k) {

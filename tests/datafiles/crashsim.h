@@ -13,6 +13,7 @@
 // The run is deterministic: the logbook, the writer and the images follow fixed seeds.
 #pragma once
 
+#include "tests/datafiles/logbook_probe.h"
 #include "tests/support/crash_disk.h"
 
 #include <cstdint>
@@ -20,10 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// A QSO's tagged entries in stored order: {field number, text}.
-using TQsoFields = std::vector<std::pair<uint8_t, std::string>>;
-using TQsoLog = std::map<int32_t, TQsoFields>;
 
 enum class TCrashWorkload { Adds, Updates, Deletes, Mixed };
 const char* CrashWorkloadName(TCrashWorkload workload);

@@ -14,6 +14,7 @@
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
 #include "engine/numkeys.h"
+#include "tests/datafiles/logbook_probe.h"
 #include "tests/datafiles/logbuch_fixture.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
@@ -32,10 +33,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,34 +42,7 @@
 
 namespace {
 
-// The tagged entries of a QSO in stored order: {field number, text}.
-using TFields = std::vector<std::pair<uint8_t, std::string>>;
-// QSO number -> entries.
-using TLog = std::map<int32_t, TFields>;
-
-constexpr int OwnKeys = 30;
-constexpr int SectionLength = QsoFixedLength; // slot length of the data file
-const char* const LogbookName = "LB300001";
-
-class TRandom {
-public:
-    explicit TRandom(uint32_t seed) : Engine(seed) {}
-    int Below(int n) { return static_cast<int>(Engine() % static_cast<uint32_t>(n)); }
-    int Between(int from, int to) { return from + Below(to - from + 1); }
-    bool Chance(int percent) { return Below(100) < percent; }
-    template <size_t N> std::string Of(const char* const (&list)[N]) {
-        return list[Below(static_cast<int>(N))];
-    }
-
-private:
-    std::mt19937 Engine;
-};
-
 // ---- QSOs ----
-
-std::string Digits2(int v) {
-    return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
-}
 
 std::string MakeCall(TRandom& r) {
     static const char* const prefixes[] = {"DL", "DK", "DJ", "DF",  "G",  "M0", "F",  "I",  "EA", "K",
@@ -102,29 +74,12 @@ std::string MakeNote(TRandom& r) {
                                         "QRM", "vy",     "FB",        "antenna"};
     const int kind = r.Below(10);
     const int length = kind < 4 ? r.Between(1, 30) : kind < 8 ? r.Between(30, 120) : r.Between(120, 253);
-    std::string note;
-    while (static_cast<int>(note.size()) < length)
-        note += r.Of(words) + " ";
-    note.resize(static_cast<size_t>(length));
-    if (note.back() == ' ') note.back() = '.';
-    return note;
-}
-
-void SetEntry(TFields& fields, uint8_t field, const std::string& text) {
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        if (it->first != field) continue;
-        if (text.empty())
-            fields.erase(it);
-        else
-            it->second = text;
-        return;
-    }
-    if (!text.empty()) fields.emplace_back(field, text);
+    return NoteOfLength(r, words, length);
 }
 
 const uint8_t NoteFields[] = {29, 66, 60, 61, 62, 63, 64, 65};
 
-void SetModeAndFrequency(TRandom& r, TFields& f) {
+void SetModeAndFrequency(TRandom& r, TQsoFields& f) {
     static const char* const modes[] = {"CW", "SSB", "FM", "RTTY", "FT8", "PSK31", "AM"};
     static const char* const frequencies[] = {"1.830",  "3.550",  "7.020",  "10.120", "14.025", "18.080",
                                               "21.030", "24.900", "28.050", "50.100", "144.300"};
@@ -132,12 +87,12 @@ void SetModeAndFrequency(TRandom& r, TFields& f) {
     SetEntry(f, 18, r.Of(frequencies));
 }
 
-TFields MakeQso(TRandom& r) {
+TQsoFields MakeQso(TRandom& r) {
     static const char* const prefixes[] = {"DL", "G",  "F",  "I",  "EA", "K",
                                            "JA", "VK", "ZS", "PY", "UA", "OH"};
     static const char* const names[] = {"Hans", "J\xFCrgen", "Ann", "Bob", "Jos\xE9", "Kenji", "Olli"};
     static const char* const towns[] = {"Berlin", "K\xF6ln", "Leeds", "Lyon", "Osaka", "Perth", "Turku"};
-    TFields f;
+    TQsoFields f;
     SetEntry(f, 2, MakeCall(r));
     SetEntry(f, 1, MakeDate(r));
     SetEntry(f, 44, MakeTime(r));
@@ -168,8 +123,8 @@ TFields MakeQso(TRandom& r) {
 
 // A changed QSO: keys change with the call, date, time, mode and marks; the notes make the record
 // grow and shrink by many sections.
-TFields ChangeQso(TRandom& r, const TFields& old) {
-    TFields f = old;
+TQsoFields ChangeQso(TRandom& r, const TQsoFields& old) {
+    TQsoFields f = old;
     if (r.Chance(35)) SetEntry(f, 2, MakeCall(r));
     if (r.Chance(30)) SetEntry(f, 1, MakeDate(r));
     if (r.Chance(25)) SetEntry(f, 44, MakeTime(r));
@@ -195,29 +150,6 @@ TFields ChangeQso(TRandom& r, const TFields& old) {
     return f;
 }
 
-void FillRecord(TQsoRecord& record, const TFields& fields) {
-    record.UsedLength = 0;
-    std::memset(record.Tagged, 0, sizeof record.Tagged);
-    for (const auto& [field, text] : fields)
-        PutQsoEntry(record, field, text);
-}
-
-// The entries of a record as stored; false when they do not fill the used length exactly.
-bool ParseRecord(const TQsoRecord& record, TFields& fields) {
-    fields.clear();
-    if (record.UsedLength < 0 || record.UsedLength > QsoTaggedMax) return false;
-    int pos = 0;
-    while (pos < record.UsedLength) {
-        const int length = record.Tagged[pos];
-        if (length < 2 || pos + length > record.UsedLength) return false;
-        fields.emplace_back(record.Tagged[pos + 1],
-                            std::string(reinterpret_cast<const char*>(record.Tagged + pos + 2),
-                                        static_cast<size_t>(length - 2)));
-        pos += length;
-    }
-    return true;
-}
-
 // ---- the lines the child writes ----
 
 std::string Hex(const std::string& s) {
@@ -239,15 +171,15 @@ std::string Unhex(const std::string& s) {
 }
 
 // "2:444c31,1:..." or "-" for none.
-std::string Encode(const TFields& fields) {
+std::string Encode(const TQsoFields& fields) {
     std::string out;
     for (const auto& [field, text] : fields)
         out += (out.empty() ? "" : ",") + std::to_string(field) + ":" + Hex(text);
     return out.empty() ? "-" : out;
 }
 
-TFields Decode(const std::string& s) {
-    TFields fields;
+TQsoFields Decode(const std::string& s) {
+    TQsoFields fields;
     if (s == "-") return fields;
     std::istringstream in(s);
     std::string item;
@@ -259,44 +191,17 @@ TFields Decode(const std::string& s) {
     return fields;
 }
 
-std::string Printable(const std::string& s, size_t max = 40) {
-    std::string out;
-    for (unsigned char c : s.substr(0, max)) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            static const char digits[] = "0123456789abcdef";
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return s.size() > max ? out + "..." : out;
-}
-
 std::string ShowText(const std::optional<std::string>& text) {
     if (!text) return "(no entry)";
     return "'" + Printable(*text) + "' (" + std::to_string(text->size()) + " bytes)";
 }
 
 // Which fields differ between what was acknowledged and what was found.
-std::string Difference(const TFields& want, const TFields& got) {
-    std::map<uint8_t, std::string> w(want.begin(), want.end());
-    std::map<uint8_t, std::string> g(got.begin(), got.end());
-    std::set<uint8_t> all;
-    for (const auto& e : want)
-        all.insert(e.first);
-    for (const auto& e : got)
-        all.insert(e.first);
+std::string Difference(const TQsoFields& want, const TQsoFields& got) {
     std::string out;
-    for (uint8_t field : all) {
-        std::optional<std::string> a, b;
-        if (w.count(field)) a = w[field];
-        if (g.count(field)) b = g[field];
-        if (a == b) continue;
-        out +=
-            "\n      field " + std::to_string(field) + ": expected " + ShowText(a) + ", found " + ShowText(b);
-    }
+    for (const TEntryDifference& d : DifferingEntries(want, got))
+        out += "\n      field " + std::to_string(d.Field) + ": expected " + ShowText(d.Want) + ", found " +
+               ShowText(d.Got);
     return out.empty() ? "\n      the entries are stored in another order" : out;
 }
 
@@ -337,20 +242,6 @@ private:
 
 // ---- the logbook in a process ----
 
-// Engine, project 1 and the logbook; false when any of it fails.
-bool OpenLogbook() {
-    if (!StartFileManager()) return false;
-    if (!OpenProjectFile()) return false;
-    ProjectFile->ReadFind(1, LongToKey5(1));
-    if (DbShellStatus != 0) return false;
-    CurrentLogbookNumber = 1;
-    if (!OpenLogbookQsoFile()) return false;
-    // The open reads the first QSO: an empty logbook opens too, and the check tells what is missing.
-    const bool opened = DbShellStatus == 0 || DbShellStatus == 1;
-    if (opened) DbShellStatus = 0;
-    return opened;
-}
-
 void CloseLogbook() {
     while (LogbookFile != nullptr)
         CloseLogbookQsoFile();
@@ -359,7 +250,7 @@ void CloseLogbook() {
     if (DbEngineRunning()) StopFileManager();
 }
 
-int32_t AddQsoRecord(const TFields& fields) {
+int32_t AddQsoRecord(const TQsoFields& fields) {
     LogbookFile->ClearRecord();
     FillRecord(*LogbookQso, fields);
     LogbookFile->SetVarRecLength(QsoRecordLength(*LogbookQso));
@@ -367,7 +258,7 @@ int32_t AddQsoRecord(const TFields& fields) {
     return DbShellStatus == 0 ? LogbookQso->QsoNumber : -1;
 }
 
-bool UpdateQsoRecord(int32_t number, const TFields& fields) {
+bool UpdateQsoRecord(int32_t number, const TQsoFields& fields) {
     LogbookFile->ReadFind(1, LongToKey5(number));
     if (DbShellStatus != 0 || LogbookQso->QsoNumber != number) return false;
     FillRecord(*LogbookQso, fields);
@@ -399,7 +290,7 @@ struct TChildRun {
 };
 
 // The child: changes the logbook and reports each step; ends only when killed or after its list.
-[[noreturn]] void RunChild(int fd, const TChildRun& run, const TLog& log) {
+[[noreturn]] void RunChild(int fd, const TChildRun& run, const TQsoLog& log) {
     TPipeResponder responder(fd);
     InstallResponder(&responder);
     SetProgramTerminator([fd](int code) {
@@ -414,8 +305,8 @@ struct TChildRun {
     LogbookFile->SetAutoFlush(run.AutoFlush);
     WriteLine(fd, "ready");
     // Copying the whole log would touch most of the parent's pages; the changes are kept beside it.
-    std::map<int32_t, TFields> changed;
-    auto current = [&](int32_t number) -> const TFields& {
+    std::map<int32_t, TQsoFields> changed;
+    auto current = [&](int32_t number) -> const TQsoFields& {
         auto it = changed.find(number);
         return it != changed.end() ? it->second : log.at(number);
     };
@@ -427,7 +318,7 @@ struct TChildRun {
     for (int op = 0; op < run.Ops; ++op) {
         const int kind = numbers.empty() ? 0 : r.Below(100);
         if (kind < 35) {
-            const TFields fields = MakeQso(r);
+            const TQsoFields fields = MakeQso(r);
             WriteLine(fd, "begin add " + Encode(fields));
             const int32_t number = AddQsoRecord(fields);
             if (number < 0) fail("to add a QSO");
@@ -436,7 +327,7 @@ struct TChildRun {
             WriteLine(fd, "added " + std::to_string(number) + " " + Encode(fields));
         } else if (kind < 80) {
             const int32_t number = numbers[static_cast<size_t>(r.Below(static_cast<int>(numbers.size())))];
-            const TFields fields = ChangeQso(r, current(number));
+            const TQsoFields fields = ChangeQso(r, current(number));
             WriteLine(fd, "begin update " + std::to_string(number) + " " + Encode(fields));
             if (!UpdateQsoRecord(number, fields)) fail("to update QSO " + std::to_string(number));
             changed[number] = fields;
@@ -458,13 +349,13 @@ struct TChildRun {
 
 // ---- what the parent expects ----
 
-using TState = std::optional<TFields>; // nullopt: no such QSO
+using TState = std::optional<TQsoFields>; // nullopt: no such QSO
 
 // What the logbook may hold after the children's runs: the states each QSO may be in (one, or more
 // where a change was in flight when a child died) and the adds whose QSO may or may not exist.
 struct TExpectation {
     std::map<int32_t, std::vector<TState>> Qsos;
-    std::vector<TFields> PendingAdds;
+    std::vector<TQsoFields> PendingAdds;
     // The QSOs a child changed or was changing.
     std::set<int32_t> Touched;
     // One line per child: how it ended and what it left in flight.
@@ -473,8 +364,8 @@ struct TExpectation {
 };
 
 // The QSOs whose state is certain: what a later child may change.
-TLog CertainQsos(const TExpectation& e) {
-    TLog log;
+TQsoLog CertainQsos(const TExpectation& e) {
+    TQsoLog log;
     for (const auto& [number, states] : e.Qsos)
         if (states.size() == 1 && states[0]) log[number] = *states[0];
     return log;
@@ -546,7 +437,7 @@ void ApplyLine(const std::string& line, TLineReader& reader, TExpectation& e) {
 
 // Forks a child on the logbook, kills it at its moment (unless it ended first) and takes its lines
 // into the expectation.
-void RunChildProcess(const TChildRun& run, const TLog& log, TExpectation& e) {
+void RunChildProcess(const TChildRun& run, const TQsoLog& log, TExpectation& e) {
     const std::string name = "child " + std::to_string(e.Runs.size() + 1);
     int fds[2];
     if (pipe(fds) != 0) {
@@ -641,44 +532,8 @@ void RunChildProcess(const TChildRun& run, const TLog& log, TExpectation& e) {
 
 // ---- the check after recovery ----
 
-struct TKeyEntry {
-    std::string Key;
-    int32_t Ref = 0;
-};
-
-std::vector<TKeyEntry> WalkKey(uint16_t keyNr, size_t limit) {
-    std::vector<TKeyEntry> entries;
-    int32_t ref = 0;
-    std::string key;
-    LogbookFile->SearchKeyOnly(keyNr, ref, key);
-    while (DbShellStatus == 0 && entries.size() < limit) {
-        entries.push_back({key, ref});
-        LogbookFile->NextKeyOnly(keyNr, ref, key);
-    }
-    DbShellStatus = 0;
-    return entries;
-}
-
-// The slots of the data file that start a record (first LongInt 0), with the QSO number they hold.
-std::map<int32_t, int32_t> RecordStarts(const std::string& path) {
-    std::map<int32_t, int32_t> starts;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t slot = 1; (slot + 1) * SectionLength <= bytes.size(); ++slot) {
-        int32_t mark = 0, number = 0;
-        std::memcpy(&mark, bytes.data() + slot * SectionLength, 4);
-        std::memcpy(&number, bytes.data() + slot * SectionLength + 4, 4);
-        if (mark == 0) starts[static_cast<int32_t>(slot)] = number;
-    }
-    return starts;
-}
-
-std::string Qso(int32_t number) {
-    return "QSO " + std::to_string(number);
-}
-
 // The QSOs found against the states the children left possible.
-void CheckQsos(const TExpectation& e, const TLog& found, std::vector<std::string>& problems) {
+void CheckQsos(const TExpectation& e, const TQsoLog& found, std::vector<std::string>& problems) {
     const size_t before = problems.size();
     size_t missing = 0;
     for (const auto& [number, states] : e.Qsos) {
@@ -726,7 +581,7 @@ void CheckQsos(const TExpectation& e, const TLog& found, std::vector<std::string
 
 // Reads the reopened logbook into `found` (and the references of key 1 into `refs`) and reports every
 // way it disagrees with what the children left possible.
-void CheckLogbook(const TExpectation& e, TLog& found, std::set<int32_t>& refs,
+void CheckLogbook(const TExpectation& e, TQsoLog& found, std::set<int32_t>& refs,
                   std::vector<std::string>& problems) {
     found.clear();
     refs.clear();
@@ -750,7 +605,7 @@ void CheckLogbook(const TExpectation& e, TLog& found, std::set<int32_t>& refs,
             continue;
         }
         const int32_t number = LogbookQso->QsoNumber;
-        TFields fields;
+        TQsoFields fields;
         if (!ParseRecord(*LogbookQso, fields))
             problems.push_back(Qso(number) + " (ref " + std::to_string(entry.Ref) + ") has damaged entries");
         if (found.count(number) != 0) problems.push_back(Qso(number) + " is stored twice");
@@ -878,7 +733,7 @@ protected:
         ASSERT_TRUE(OpenLogbookQsoFile());
         TRandom r(seed);
         for (int i = 0; i < count; ++i) {
-            const TFields fields = MakeQso(r);
+            const TQsoFields fields = MakeQso(r);
             const int32_t number = AddQsoRecord(fields);
             ASSERT_GT(number, 0);
             Log[number] = fields;
@@ -896,12 +751,12 @@ protected:
             if (c == 0) {
                 RunChildProcess(round.Children[c], Log, e);
             } else {
-                const TLog certain = CertainQsos(e);
+                const TQsoLog certain = CertainQsos(e);
                 RunChildProcess(round.Children[c], certain, e);
             }
         }
         std::vector<std::string> problems = e.Problems;
-        TLog found;
+        TQsoLog found;
         bool reopened = OpenLogbook();
         if (!reopened) {
             problems.push_back("the logbook could not be reopened (status " + std::to_string(DbShellStatus) +
@@ -943,7 +798,7 @@ protected:
     TTempDir Dir;
     TScriptedResponder Responder;
     std::vector<int> Ends;
-    TLog Log;
+    TQsoLog Log;
 };
 
 TEST_F(TLogbookKillTest, EveryAcknowledgedChangeSurvivesAKill) {
