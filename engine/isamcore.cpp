@@ -885,7 +885,8 @@ bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes, bool
     const auto* end = reinterpret_cast<const uint8_t*>(&JournalEndKind);
     journal.insert(journal.end(), end, end + 2);
     TEngineFile& j = fb->Journal;
-    if (j.Handle < 0 && !FileCreate(j))
+    // A journal lost with its directory entry would leave the torn write unmended.
+    if (j.Handle < 0 && (!FileCreate(j) || !FileSyncName(j)))
         return false;
     if (!FileWriteAt(j, 0, static_cast<uint32_t>(journal.size()), journal.data()) || !FileFlush(j)) {
         // A journal that may still be replayed counts as the change: the data file may get it.

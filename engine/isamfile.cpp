@@ -538,6 +538,12 @@ bool FileFlush(TEngineFile& file) {
     return Failed(FnFlush, TOpKind::Handle);
 }
 
+bool FileSyncName(TEngineFile& file) {
+    if (!OsSyncDirectoryOf(file.Path))
+        return Failed(FnFlush, TOpKind::Handle);
+    return true;
+}
+
 int64_t FileSize(TEngineFile& file) {
     if (!WriteOwnCollected(file))
         return -1;

@@ -130,6 +130,8 @@ bool FileDelete(TEngineFile& file);
 // Renames by name; refuses an existing target. On success the record names the new file.
 bool FileRename(TEngineFile& file, const std::string& newName);
 bool FileFlush(TEngineFile& file);
+// The file's name made durable in its directory.
+bool FileSyncName(TEngineFile& file);
 int64_t FileSize(TEngineFile& file);
 int64_t FilePosition(TEngineFile& file);
 bool FileSeek(TEngineFile& file, int64_t position);

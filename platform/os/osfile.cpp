@@ -283,6 +283,24 @@ bool OsFlushFile(int32_t handle) {
     return true;
 }
 
+bool OsSyncDirectoryOf(const std::string& path) {
+    if (Injected(TOsCall::Flush, -1, path))
+        return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FailErrno();
+    const bool ok = fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    if (!ok) {
+        errno = err;
+        return FailErrno();
+    }
+    return true;
+}
+
 bool OsTruncateFile(int32_t handle, int64_t size) {
     if (Injected(TOsCall::Truncate, handle, std::string()))
         return false;

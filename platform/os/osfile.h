@@ -50,6 +50,9 @@ bool OsWriteAt(int32_t handle, int64_t pos, const void* buffer, uint32_t count, 
 bool OsFileSize(int32_t handle, int64_t& size);
 // Commits the file's data to the disk (fdatasync).
 bool OsFlushFile(int32_t handle);
+// Makes the names in the file's directory durable (fsync of the directory): a file just created is
+// then found after a power cut.
+bool OsSyncDirectoryOf(const std::string& path);
 bool OsTruncateFile(int32_t handle, int64_t size);
 bool OsDeleteFile(const std::string& path);
 // Fails with OsErrAlreadyExists when the target exists.
