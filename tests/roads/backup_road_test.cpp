@@ -8,6 +8,7 @@
 #include "tests/datafiles/catalog_fixture.h"
 #include "shell/updatecore.h"
 #include "tests/roads/road_fixture.h"
+#include "tests/roads/installation.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -29,19 +30,6 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
         files[fs::relative(f.path(), dir).string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
-}
-
-// The data directory as run.sh lays it: the defaults, then what this build generated.
-void LayOutInstallation(const std::string& dir) {
-    for (const char* source : {QV_SOURCE_DATA, QV_GENERATED_DATA}) {
-        if (!fs::is_directory(source)) continue;
-        for (const fs::directory_entry& f : fs::recursive_directory_iterator(source)) {
-            if (!f.is_regular_file()) continue;
-            const fs::path target = fs::path(dir) / fs::relative(f.path(), source);
-            fs::create_directories(target.parent_path());
-            if (!fs::exists(target)) fs::copy_file(f.path(), target);
-        }
-    }
 }
 
 // The operator clicks the visible button or clickable caption of that text in the window.

@@ -7,6 +7,7 @@
 #include "exchange/importwindow.h"
 #include "exchange/unfinishedwork.h"
 #include "tests/roads/road_fixture.h"
+#include "tests/roads/installation.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -58,16 +59,7 @@ long FileSize(const std::string& path) {
 class TImportInterruptRoadTest : public TRoadTest {
 protected:
     void SetUp() override {
-        // The data directory as run.sh lays it: the defaults, then what this build generated.
-        for (const char* source : {QV_SOURCE_DATA, QV_GENERATED_DATA}) {
-            if (!fs::is_directory(source)) continue;
-            for (const fs::directory_entry& f : fs::recursive_directory_iterator(source)) {
-                if (!f.is_regular_file()) continue;
-                const fs::path target = fs::path(Dir.Path()) / fs::relative(f.path(), source);
-                fs::create_directories(target.parent_path());
-                if (!fs::exists(target)) fs::copy_file(f.path(), target);
-            }
-        }
+        LayOutInstallation(Dir.Path());
         TRoadTest::SetUp();
         if (HasFatalFailure()) return;
         // The logbook was reconciled before: only what the import brings is to be reconciled.

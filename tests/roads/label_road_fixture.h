@@ -8,15 +8,18 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
+#include "labels/kdplatzhalter.h"
 #include "labels/labelrec.h"
 #include "labels/labelprintwin.h"
 #include "labels/lablproc.h"
+#include "tests/labels/label_test_objects.h"
 #include "tests/roads/road_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Writes the sheet and the design; more runs while the files are still open (to add objects).
@@ -55,6 +58,29 @@ inline void WriteTestLabelDesign(int32_t logbookNumber, const std::function<void
     CloseLabelFormatFiles();
     CloseLabelFile();
     CloseProjectFile();
+}
+
+// The call of the printed QSO in the rectangle from (left, top) to (right, bottom), in mm.
+inline void AddCallPlaceholder(TTestContainer& design, TMmPoint topLeft, TMmPoint bottomRight) {
+    auto call = std::make_unique<TKdPlatzhalter>(&design);
+    call->Corners[0] = topLeft;
+    call->Corners[1] = {bottomRight.X, topLeft.Y};
+    call->Corners[2] = bottomRight;
+    call->Corners[3] = {topLeft.X, bottomRight.Y};
+    call->Text = "Call";
+    call->FieldIndex = 2;
+    design.AddObject(std::move(call));
+}
+
+// The test design with nothing on it but the call in that rectangle.
+inline void WriteCallLabelDesign(int32_t logbookNumber, TMmPoint topLeft, TMmPoint bottomRight) {
+    WriteTestLabelDesign(logbookNumber, [&] {
+        LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
+        ASSERT_EQ(DbShellStatus, 0);
+        TTestContainer design(TLabelContainerKind::Sheet);
+        AddCallPlaceholder(design, topLeft, bottomRight);
+        ASSERT_TRUE(SaveLabelLayout(design));
+    });
 }
 
 class TLabelRoadTest : public TRoadTest {

@@ -51,14 +51,7 @@ protected:
                 picture->SetRightMm(45);
                 picture->SetBottomMm(25);
                 design.AddObject(std::move(picture));
-                auto call = std::make_unique<TKdPlatzhalter>(&design);
-                call->Corners[0] = {50, 10};
-                call->Corners[1] = {85, 10};
-                call->Corners[2] = {85, 20};
-                call->Corners[3] = {50, 20};
-                call->Text = "Call";
-                call->FieldIndex = 2;
-                design.AddObject(std::move(call));
+                AddCallPlaceholder(design, {50, 10}, {85, 20});
                 ASSERT_TRUE(SaveLabelLayout(design));
             });
         });

@@ -68,20 +68,7 @@ protected:
     // A design "QSL"/"Test" on a sheet of 2 x 4 labels, with the call of its QSO, bound to the logbook.
     void SeedLabelDesign() {
         Prepare([&] {
-            WriteTestLabelDesign(LogbookNumber, [] {
-                LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
-                ASSERT_EQ(DbShellStatus, 0);
-                TTestContainer design(TLabelContainerKind::Sheet);
-                auto call = std::make_unique<TKdPlatzhalter>(&design);
-                call->Corners[0] = {10, 10};
-                call->Corners[1] = {60, 10};
-                call->Corners[2] = {60, 20};
-                call->Corners[3] = {10, 20};
-                call->Text = "Call";
-                call->FieldIndex = 2;
-                design.AddObject(std::move(call));
-                ASSERT_TRUE(SaveLabelLayout(design));
-            });
+            WriteCallLabelDesign(LogbookNumber, {10, 10}, {60, 20});
         });
     }
 };

@@ -5,6 +5,7 @@
 #include "entry/logeingabe.h"
 #include "refdata/usstates.h"
 #include "tests/roads/entry_road_fixture.h"
+#include "tests/roads/installation.h"
 
 #include <QLabel>
 
@@ -13,21 +14,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 class TReferenceDataRoadTest : public TEntryRoadFixture {
 protected:
     void SetUp() override {
-        // run.sh copies only files that are not there yet, the defaults first.
-        for (const char* source : {QV_SOURCE_DATA, QV_GENERATED_DATA}) {
-            if (!fs::is_directory(source)) continue;
-            for (const fs::directory_entry& f : fs::recursive_directory_iterator(source)) {
-                if (!f.is_regular_file()) continue;
-                const fs::path target = fs::path(Dir.Path()) / fs::relative(f.path(), source);
-                fs::create_directories(target.parent_path());
-                if (!fs::exists(target)) fs::copy_file(f.path(), target);
-            }
-        }
+        LayOutInstallation(Dir.Path());
         TEntryRoadFixture::SetUp();
     }
 

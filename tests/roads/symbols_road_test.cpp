@@ -55,20 +55,7 @@ TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
     Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}});
     Prepare([&] {
         // A design with the call on it, so that no template is offered.
-        WriteTestLabelDesign(LogbookNumber, [] {
-            LabelFile->ReadFind(1, LabelLayoutKey("QSL", "Test", 0));
-            ASSERT_EQ(DbShellStatus, 0);
-            TTestContainer design(TLabelContainerKind::Sheet);
-            auto call = std::make_unique<TKdPlatzhalter>(&design);
-            call->Corners[0] = {5, 30};
-            call->Corners[1] = {60, 30};
-            call->Corners[2] = {60, 38};
-            call->Corners[3] = {5, 38};
-            call->Text = "Call";
-            call->FieldIndex = 2;
-            design.AddObject(std::move(call));
-            ASSERT_TRUE(SaveLabelLayout(design));
-        });
+        WriteCallLabelDesign(LogbookNumber, {5, 30}, {60, 38});
     });
     for (const char* file : {"QVL1004.DAT", "QVL1004.IX"}) {
         const std::string supplied = std::string(QV_GENERATED_DATA) + "/" + file;
