@@ -1352,11 +1352,40 @@ bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& 
 
 // ---- key operations ----
 
+// A split takes its new page only after the pages below it have changed: a page the disk has no room
+// for at a higher level would leave the lower split half done, and the keys moved to the new leaf
+// out of the tree. So an add first makes sure that the free chain and the rows the index file holds
+// give a page for every level and a new root, and grows the file for them before anything changes.
+bool ReserveSplitPages(TFileBlock* fb, int keyNr) {
+    THeaderDesc& d = fb->Desc[keyNr];
+    // A damaged header may give the free chain any count: a negative one counts none.
+    const int64_t freePages = d.FirstFree == -1 ? 0 : std::max<int64_t>(0, d.FreeCount);
+    const int64_t spare = freePages + std::max<int64_t>(0, int64_t(fb->Rows) - d.InUse);
+    if (spare > MaxTreeDepth)
+        return true;
+    int height = 0;
+    for (int32_t page = d.Root; page != 0; ++height) {
+        if (height >= MaxTreeDepth)
+            return Damaged();
+        TPageBuffer* b = GetPage(fb, keyNr, page);
+        if (b == nullptr)
+            return false;
+        page = b->Items[0].Child;
+    }
+    const int64_t missing = height + 1 - spare;
+    if (missing <= 0)
+        return true;
+    if (!FileZeroFill(fb->Index, (int64_t(fb->Rows) + 1) * fb->RowWidth, missing * fb->RowWidth))
+        return false;
+    fb->Rows += static_cast<int32_t>(missing);
+    return true;
+}
+
 bool AddKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {
     THeaderDesc& d = fb->Desc[keyNr];
     if (key.size() > d.KeyLength)
         return SetStatus(EsKeyTooLong);
-    if (!MarkInUse(fb))
+    if (!MarkInUse(fb) || !ReserveSplitPages(fb, keyNr))
         return false;
     d.Valid = false;
     TSought s = Sought(key, ref, d.Duplicates != 0);

@@ -1,4 +1,6 @@
 #include "engine/isam.h"
+#include "engine/isamint.h"
+#include "platform/os/osfile.h"
 #include "tests/engine/isam_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -280,6 +282,52 @@ TEST_F(BTreeKeys, ManyKeysStaySoundThroughGrowthAndShrinking) {
     EXPECT_TRUE(Walk().empty());
     Close();
     EXPECT_EQ(LongAt(ReadBytes(Base + ".IX"), 16), 0);
+}
+
+// A full disk at any page of an add: the add fails and the tree stays as it was, also when the leaf
+// has split and the disk fills at the page of the level above it (a split of two levels, or the new
+// root). Ascending keys fill the leaves, so that the adds reach a third level.
+TEST(BTreeFullDisk, AnAddWithoutRoomForItsPagesLeavesTheTreeWhole) {
+    TTempDir dir;
+    TEngineSession session{512}; // every page stays in the pool: each index write is a new row
+    const std::string base = dir.File("KEYS");
+    TEngineKeyDef keys[1] = {{6, 0}};
+    ASSERT_TRUE(EngineCreateFileBlock(base, 21, 1, keys));
+    TFileBlock* fb = nullptr;
+    ASSERT_TRUE(EngineOpenFileBlock(fb, base, false, false, false, false));
+    int failAt = -1, writes = 0;
+    OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+        if (call != TOsCall::Write || path.find(".IX") == std::string::npos) return 0;
+        return writes++ == failAt ? OsErrDiskFull : 0;
+    });
+    TEntries expected;
+    int multiLevelAdds = 0;
+    for (int32_t i = 1; i <= 4200; ++i) {
+        const int32_t pagesBefore = fb->Desc[1].InUse;
+        for (failAt = 0;; ++failAt) {
+            writes = 0;
+            if (EngineAddKey(fb, 1, i, PaddedKey(i))) break;
+            ASSERT_EQ(DbError, EsShortWrite) << i;
+            // Checked only where a page was refused, which is where a half-done split would show.
+            std::string key;
+            int32_t ref = 0;
+            TEntries walked;
+            ASSERT_TRUE(EngineClearKey(fb, 1));
+            while (EngineNextKey(fb, 1, ref, key))
+                walked.emplace_back(key, ref);
+            ASSERT_EQ(walked, expected) << "add " << i << ", disk full at index write " << failAt;
+            ASSERT_EQ(EngineUsedKeys(fb, 1), static_cast<int32_t>(expected.size()));
+        }
+        expected.emplace_back(PaddedKey(i), i);
+        if (fb->Desc[1].InUse - pagesBefore >= 2) ++multiLevelAdds;
+    }
+    failAt = -1;
+    OsSetFaultHook(nullptr);
+    EXPECT_GE(multiLevelAdds, 1) << "no add split more than one level";
+    ASSERT_TRUE(EngineCloseFileBlock(fb));
+    std::vector<TIndexEntry> entries;
+    EXPECT_EQ(CheckIndex(base + ".DAT", base + ".IX", 1, &entries), "");
+    EXPECT_EQ(entries.size(), expected.size());
 }
 
 } // namespace
