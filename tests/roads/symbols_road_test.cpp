@@ -6,6 +6,7 @@
 #include "labels/getsymb.h"
 #include "labels/kddesigner.h"
 #include "labels/kdplatzhalter.h"
+#include "labels/kdrect.h"
 #include "labels/kdsymbol.h"
 #include "platform/vcl/printers.h"
 #include "tests/labels/label_test_objects.h"
@@ -68,6 +69,7 @@ TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
 
     std::vector<std::string> categories;
     int symbols = 0;
+    bool rounded = false;
     bool placed = false;
     const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
         Responder.AnswerModal(mrCancel, [&] {
@@ -97,6 +99,13 @@ TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
                     for (const auto& tile : box->Tiles) {
                         ASSERT_NE(tile->Symbol, nullptr);
                         EXPECT_FALSE(tile->Symbol->Members.empty()) << tile->Symbol->Name;
+                        if (tile->Symbol->Name == "abgerundet") {
+                            const auto* frame = tile->Symbol->Members.empty()
+                                                    ? nullptr
+                                                    : dynamic_cast<const TkdRect*>(tile->Symbol->Members[0]);
+                            ASSERT_NE(frame, nullptr);
+                            rounded = frame->CornerRadius > 1; // mm
+                        }
                         ++symbols;
                     }
                 QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -143,6 +152,7 @@ TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
     ASSERT_TRUE(opened) << "the label window was not opened";
     EXPECT_EQ(categories, (std::vector<std::string>{"Antennen", "Flaggen", "Funk", "Rahmen"}));
     EXPECT_GE(symbols, 15);
+    EXPECT_TRUE(rounded) << "the rounded frame has round corners";
     EXPECT_TRUE(placed) << "the flag was placed on the label";
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "nothing printed";
     const QImage page = PdfPage(pdf);

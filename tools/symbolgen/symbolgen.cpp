@@ -90,22 +90,24 @@ void Line(TLabelContainer& c, std::initializer_list<TMmPoint> points, long doubl
     c.AddObject(std::move(line));
 }
 
+void RectObject(TLabelContainer& c, long double l, long double t, long double r, long double b,
+                long double pen, TColor penColour, TColor fill, bool clear, long double radius) {
+    auto rect = std::make_unique<TkdRect>(&c);
+    Style(*rect, pen, penColour, fill, clear);
+    rect->SetBoundsMm(l, t, r, b);
+    // After the bounds: a side still of zero length while they are set would clip the radius to 0.
+    rect->CornerRadius = radius;
+    c.AddObject(std::move(rect));
+}
+
 void Rect(TLabelContainer& c, long double l, long double t, long double r, long double b, TColor fill,
           long double pen, TColor penColour, long double radius) {
-    auto rect = std::make_unique<TkdRect>(&c);
-    Style(*rect, pen, penColour, fill, false);
-    rect->CornerRadius = radius;
-    rect->SetBoundsMm(l, t, r, b);
-    c.AddObject(std::move(rect));
+    RectObject(c, l, t, r, b, pen, penColour, fill, false, radius);
 }
 
 void Frame(TLabelContainer& c, long double l, long double t, long double r, long double b, long double pen,
            long double radius = 0) {
-    auto rect = std::make_unique<TkdRect>(&c);
-    Style(*rect, pen, Black, 0xFFFFFF, true);
-    rect->CornerRadius = radius;
-    rect->SetBoundsMm(l, t, r, b);
-    c.AddObject(std::move(rect));
+    RectObject(c, l, t, r, b, pen, Black, 0xFFFFFF, true, radius);
 }
 
 void Ellipse(TLabelContainer& c, long double l, long double t, long double r, long double b, TColor fill,
