@@ -1417,8 +1417,14 @@ void TqvHauptWin::startfenstertimerTimer(TObject*) {
     // A first start: the settings open on their first page, where the own call and locator go.
     if (starting && TrimBlanks(OwnCall).empty()) RunMenuEntry(menueExtrasOptionen);
     if (!UnfinishedWorkChecked && DatabasesOpen) {
-        UnfinishedWorkChecked = true;
-        if (UnfinishedWorkHook) UnfinishedWorkHook(*this);
+        if (TForm::AnyModal()) {
+            // The operator was quicker: an import or a reconciliation may be running in that window,
+            // and the look for unfinished work moves the logbook it works on. It waits for the close.
+            startfenstertimer.SetEnabled(true);
+        } else {
+            UnfinishedWorkChecked = true;
+            if (UnfinishedWorkHook) UnfinishedWorkHook(*this);
+        }
     }
     if (starting && StartWithEntryOption) RunMenuEntry(menueQSOEingabe);
 }

@@ -25,6 +25,9 @@ TApplication Application;
 
 namespace {
 
+// Windows running modally now, one inside the other.
+int ModalDepth = 0;
+
 #if QT_CONFIG(xcb) && defined(QV_HAVE_XCB)
 // A running window manager names its window in this property of the root window.
 bool XWindowManagerRunning(xcb_connection_t* connection) {
@@ -211,8 +214,16 @@ int TForm::ShowModal() {
     request.FormName = ClassName();
     request.Caption = Caption();
     request.Execute = [this] { return ExecuteModal(); };
+    struct TDepth {
+        TDepth() { ++ModalDepth; }
+        ~TDepth() { --ModalDepth; }
+    } depth;
     FModalResult = Responder().Modal(request);
     return FModalResult;
+}
+
+bool TForm::AnyModal() {
+    return ModalDepth > 0;
 }
 
 int TForm::ExecuteModal() {

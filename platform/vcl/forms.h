@@ -57,6 +57,9 @@ public:
 
     // Runs the window modally through the responder and returns its modal result.
     int ShowModal();
+    // Whether a window runs modally: what the program starts on its own (not the operator) and that
+    // moves the logbook files waits until it is closed.
+    static bool AnyModal();
     int ModalResult() const { return FModalResult; }
     // A result other than mrNone ends a running modal loop (after the current event), unless OnClose
     // answers caNone; a handler may set mrNone again before that to keep the window open.

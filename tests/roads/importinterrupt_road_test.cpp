@@ -322,6 +322,22 @@ TEST_F(TImportInterruptRoadTest, EscEndsTheTransferAfterTheCurrentQsoAndASkipped
     EXPECT_EQ(project[ProjectUnfinishedKindOffset], 0);
 }
 
+// The operator opens the import before the start has looked for unfinished work (a moment after the
+// start window): the look moves the logbooks an import works on, so it waits until the window closes.
+TEST_F(TImportInterruptRoadTest, TheStartLooksForUnfinishedWorkOnlyOnceTheImportWindowIsClosed) {
+    StartProgram();
+    bool checkedWhileOpen = true;
+    Responder.AnswerModal(mrCancel, [&] {
+        QTest::qWait(2500); // past the start window's moment
+        checkedWhileOpen = Main->UnfinishedWorkChecked;
+    });
+    OpenImportFromTheMenu();
+    EXPECT_TRUE(Responder.AllAnswered());
+    EXPECT_FALSE(checkedWhileOpen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Main->UnfinishedWorkChecked; }, 20000));
+    EndProgram();
+}
+
 TEST_F(TImportInterruptRoadTest, AKilledDatenabgleichIsNamedAtTheNextStartAndTheLogbookIsFinished) {
     constexpr int Count = 6000;
     std::vector<TRoadQso> logged;
