@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,32 @@ protected:
         }
     }
 
+    // The contest started from the stand-alone program's window on the log of 5 Sep 2026; the work
+    // runs in its logging window with the focus in the call, and the contest is ended afterwards.
+    void InWncLog(const std::function<void(TContestLogStd&)>& work) {
+        TMorvikBrow window;
+        ContestBrowWindow = &window;
+        window.Show();
+        QApplication::processEvents();
+        Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(ContestLogStdWindow, nullptr);
+            TContestLogStd& w = *ContestLogStdWindow;
+            w.Show();
+            QApplication::processEvents();
+            TypeOver(w.eDatum, "05.09.2026");
+            w.eCall.SetFocus();
+            QApplication::processEvents();
+            work(w);
+            if (HasFatalFailure()) return;
+            Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
+            Click(w.btnbeenden);
+        });
+        Click(window.btnStarten);
+        EXPECT_TRUE(Responder.AllAnswered());
+        ContestBrowWindow = nullptr;
+    }
+
     // The edit beside the caption "Name" of a dialog.
     static QLineEdit* NameField(QWidget* dialog) {
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -169,46 +196,27 @@ TEST_F(TMorvikLogRoadTest, ADupeAndADeleteKeepTheFocusTheNumbersAndTheScore) {
         {"DL4DDD", "G01", "08:02:30"}, {"DK5EEE", "N27", "08:03:15"}, {"DJ6FFF", "P13", "08:04:00"},
     };
     std::vector<bool> callFocusedAfterDupe;
-    {
-        TMorvikBrow window;
-        ContestBrowWindow = &window;
-        window.Show();
-        QApplication::processEvents();
-        Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
-        Responder.AnswerModal(mrCancel, [&] {
-            ASSERT_NE(ContestLogStdWindow, nullptr);
-            TContestLogStd& w = *ContestLogStdWindow;
-            w.Show();
-            QApplication::processEvents();
-            TypeOver(w.eDatum, "05.09.2026");
-            w.eCall.SetFocus();
-            QApplication::processEvents();
-            for (size_t i = 0; i < typed.size(); ++i) {
-                TypeWncQso(w, typed[i]);
-                if (i == 1 || i == 4) {
-                    ASSERT_TRUE(w.eCall.Focused());
-                    Responder.AnswerButton("OK");
-                    QTest::keyClicks(w.eCall.Handle(), "DL1AAA");
-                    Key(w.eCall, Qt::Key_Return);
-                    callFocusedAfterDupe.push_back(w.eCall.Focused());
-                }
+    InWncLog([&](TContestLogStd& w) {
+        for (size_t i = 0; i < typed.size(); ++i) {
+            TypeWncQso(w, typed[i]);
+            if (i == 1 || i == 4) {
+                ASSERT_TRUE(w.eCall.Focused());
+                Responder.AnswerButton("OK");
+                QTest::keyClicks(w.eCall.Handle(), "DL1AAA");
+                Key(w.eCall, Qt::Key_Return);
+                callFocusedAfterDupe.push_back(w.eCall.Focused());
             }
-            // QSO 3 deleted from the list [F5].
-            Click(w.btnListe);
-            const int row = RowOfCall(w.Brow.Grid, "DJ3CCC");
-            ASSERT_GE(row, 0);
-            ClickRow(w.Brow.Grid, row);
-            Responder.AnswerButton("OK");
-            Responder.AnswerButton("&Ja");
-            Click(w.btnLoeschen);
-            Click(w.eCall);
-            Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
-            Click(w.btnbeenden);
-        });
-        Click(window.btnStarten);
-        EXPECT_TRUE(Responder.AllAnswered());
-        ContestBrowWindow = nullptr;
-    }
+        }
+        // QSO 3 deleted from the list [F5].
+        Click(w.btnListe);
+        const int row = RowOfCall(w.Brow.Grid, "DJ3CCC");
+        ASSERT_GE(row, 0);
+        ClickRow(w.Brow.Grid, row);
+        Responder.AnswerButton("OK");
+        Responder.AnswerButton("&Ja");
+        Click(w.btnLoeschen);
+        Click(w.eCall);
+    });
     ShutDown();
     EXPECT_EQ(callFocusedAfterDupe, (std::vector<bool>{true, true}));
     const std::vector<std::string> texts = Responder.Texts();
@@ -275,51 +283,33 @@ TEST_F(TMorvikLogRoadTest, EnterOnARowOfTheListChangesItsQso) {
     StartOnWncLog(logNumber);
     if (HasFatalFailure()) return;
     bool dialogShown = false;
-    {
-        TMorvikBrow window;
-        ContestBrowWindow = &window;
-        window.Show();
-        QApplication::processEvents();
-        Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
-        Responder.AnswerModal(mrCancel, [&] {
-            ASSERT_NE(ContestLogStdWindow, nullptr);
-            TContestLogStd& w = *ContestLogStdWindow;
-            w.Show();
+    InWncLog([&](TContestLogStd& w) {
+        for (const TWncTyped& q :
+             {TWncTyped{"DL1AAA", "N01", "08:00:10"}, TWncTyped{"DK2BBB", "O05", "08:01:05"},
+              TWncTyped{"DJ3CCC", "N12", "08:01:50"}})
+            TypeWncQso(w, q);
+        Key(w.eCall, Qt::Key_F5);
+        ASSERT_TRUE(w.Brow.Grid.Focused());
+        Key(w.Brow.Grid, Qt::Key_Up);
+        Responder.AnswerModal(mrOk, [&] {
+            QWidget* dialog = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowTitle() == QString::fromLatin1("QSO \xE4ndern")) dialog = top;
+            ASSERT_NE(dialog, nullptr);
+            dialog->show();
+            dialogShown = true;
+            QLineEdit* name = NameField(dialog);
+            ASSERT_NE(name, nullptr);
+            QTest::mouseClick(name, Qt::LeftButton);
+            QTest::keyClicks(name, "Klaus");
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Beenden [ESC]")) QTest::mouseClick(b, Qt::LeftButton);
             QApplication::processEvents();
-            TypeOver(w.eDatum, "05.09.2026");
-            w.eCall.SetFocus();
-            QApplication::processEvents();
-            for (const TWncTyped& q : {TWncTyped{"DL1AAA", "N01", "08:00:10"}, TWncTyped{"DK2BBB", "O05", "08:01:05"},
-                                       TWncTyped{"DJ3CCC", "N12", "08:01:50"}})
-                TypeWncQso(w, q);
-            Key(w.eCall, Qt::Key_F5);
-            ASSERT_TRUE(w.Brow.Grid.Focused());
-            Key(w.Brow.Grid, Qt::Key_Up);
-            Responder.AnswerModal(mrOk, [&] {
-                QWidget* dialog = nullptr;
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->windowTitle() == QString::fromLatin1("QSO \xE4ndern")) dialog = top;
-                ASSERT_NE(dialog, nullptr);
-                dialog->show();
-                dialogShown = true;
-                QLineEdit* name = NameField(dialog);
-                ASSERT_NE(name, nullptr);
-                QTest::mouseClick(name, Qt::LeftButton);
-                QTest::keyClicks(name, "Klaus");
-                for (QPushButton* b : dialog->findChildren<QPushButton*>())
-                    if (b->text() == QStringLiteral("Beenden [ESC]")) QTest::mouseClick(b, Qt::LeftButton);
-                QApplication::processEvents();
-                dialog->hide();
-            });
-            Key(w.Brow.Grid, Qt::Key_Return);
-            EXPECT_TRUE(dialogShown) << "Enter opened no \"QSO \xE4ndern\"";
-            Responder.AnswerModal(mrCancel, [] { PressInConfiguration("Beenden"); });
-            Click(w.btnbeenden);
+            dialog->hide();
         });
-        Click(window.btnStarten);
-        EXPECT_TRUE(Responder.AllAnswered());
-        ContestBrowWindow = nullptr;
-    }
+        Key(w.Brow.Grid, Qt::Key_Return);
+        EXPECT_TRUE(dialogShown) << "Enter opened no \"QSO \xE4ndern\"";
+    });
     ShutDown();
 
     ASSERT_TRUE(StartFileManager());

@@ -66,6 +66,18 @@ protected:
         Key(w.ezeit, Qt::Key_Return);
     }
 
+    // The QSOs typed on 17 Oct 2026 in one session of the window, read back and checked as typed.
+    std::vector<TContestQsoRec> LogTyped(const std::vector<TTypedQso>& typed) {
+        InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
+            TypeOver(w.eDatum, "17.10.2026");
+            for (const TTypedQso& q : typed)
+                TypeWagQso(w, q);
+        });
+        std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
+        ExpectLoggedAsTyped(logged, typed);
+        return logged;
+    }
+
     int32_t LogNumber = 0;
 };
 
@@ -74,13 +86,7 @@ TEST_F(TWagRoadTest, ChangingOnlyTheNameKeepsTheSecondsAndEveryOtherField) {
         {"F5ABC", "001", "08:00:05"},  {"G4XYZ", "017", "08:00:41"}, {"OZ1AA", "003", "08:01:12"},
         {"OK1KHL", "044", "08:01:30"}, {"F6DEF", "120", "08:01:55"},
     };
-    InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
-        TypeOver(w.eDatum, "17.10.2026");
-        for (const TTypedQso& q : typed)
-            TypeWagQso(w, q);
-    });
-    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
-    ExpectLoggedAsTyped(logged, typed);
+    const std::vector<TContestQsoRec> logged = LogTyped(typed);
     if (HasFatalFailure()) return;
 
     // The next session: the list [F5], the fourth QSO picked in it, "Ändern", only the name changed.
@@ -100,13 +106,7 @@ TEST_F(TWagRoadTest, ChangingOnlyTheNameKeepsTheSecondsAndEveryOtherField) {
 TEST_F(TWagRoadTest, EnterOnARowOfTheListChangesItsQso) {
     const std::vector<TTypedQso> typed = {
         {"F5ABC", "001", "08:00:05"}, {"G4XYZ", "017", "08:00:41"}, {"OZ1AA", "003", "08:01:12"}};
-    InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
-        TypeOver(w.eDatum, "17.10.2026");
-        for (const TTypedQso& q : typed)
-            TypeWagQso(w, q);
-    });
-    const std::vector<TContestQsoRec> logged = ReadBackContestLog(LogNumber);
-    ExpectLoggedAsTyped(logged, typed);
+    const std::vector<TContestQsoRec> logged = LogTyped(typed);
     if (HasFatalFailure()) return;
 
     InLoggingWindow("WAG-ContestLog", ContestLogWAGWindow, [&](TContestLogWAG& w) {
