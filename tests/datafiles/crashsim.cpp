@@ -10,6 +10,7 @@
 #include "engine/filemanager.h"
 #include "engine/numkeys.h"
 #include "platform/os/osfile.h"
+#include "tests/datafiles/new_project.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -305,13 +306,7 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
             run.Problem = "the project file cannot be made" + Status();
             return;
         }
-        ProjectFile->ClearRecord();
-        PutShortStr(CurrentProject->Name, 20, "Neues Log");
-        PutShortStr(CurrentProject->Logbook.FileName, 12, LogbookName + ".DAT");
-        PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
-        CurrentProject->Logbook.LayoutType = 9;
-        ResetProjectDefaults();
-        SetLogFormatFieldMap(CurrentProject->Logbook);
+        NewOwnProjectRecord();
         ProjectFile->SetVarRecLength(ProjectFixedLength);
         ProjectFile->AddRecord();
         CurrentLogbookNumber = 1;

@@ -10,6 +10,7 @@
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
 #include "engine/filemanager.h"
+#include "tests/datafiles/new_project.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,17 +19,6 @@
 #include <cstring>
 #include <map>
 #include <vector>
-
-// The project a new logbook gets: cleared record, file name, own format, defaults, field map.
-inline void NewOwnProjectRecord() {
-    ProjectFile->ClearRecord();
-    PutShortStr(CurrentProject->Name, 20, "Neues Log");
-    PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
-    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
-    CurrentProject->Logbook.LayoutType = 9;
-    ResetProjectDefaults();
-    SetLogFormatFieldMap(CurrentProject->Logbook);
-}
 
 class TLogbookTest : public ::testing::Test {
 protected:

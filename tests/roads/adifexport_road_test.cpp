@@ -160,11 +160,7 @@ TEST_F(TRoadTest, AdifExportThroughTheExportWindowWritesWhatTheLogbookHolds) {
         SetQsoField(1, 18, 1, "24048");
         UpdateQso(1, 1);
         ASSERT_EQ(DbShellStatus, 0);
-        // The export remembers its file and format (ADIF); no field list was ever chosen.
-        auto* project = reinterpret_cast<uint8_t*>(CurrentProject);
-        PutShortStr(project + 10942, 255, exportFile);
-        project[3114] = 0;
-        ASSERT_TRUE(WriteCurrentProject());
+        RememberAdifExport(exportFile);
     });
     StartProgram();
     Click(Main->MenueLogOeffnen);

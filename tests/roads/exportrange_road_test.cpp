@@ -37,13 +37,7 @@ TEST_F(TRoadTest, TheExportEndMessageCountsTheQsosOutsideTheDateRange) {
                                           {"OK1KHL", later, "09:15:00", "Jiri"}};
     Seed(logged);
     const std::string exportFile = Dir.Path() + "bis-heute.adi";
-    WithLogbook([&] {
-        // The export remembers its file and format (ADIF).
-        auto* project = reinterpret_cast<uint8_t*>(CurrentProject);
-        PutShortStr(project + 10942, 255, exportFile);
-        project[3114] = 0;
-        ASSERT_TRUE(WriteCurrentProject());
-    });
+    WithLogbook([&] { RememberAdifExport(exportFile); });
     StartProgram();
     Click(Main->MenueLogOeffnen);
 

@@ -145,13 +145,7 @@ TEST_F(TImportKeepsRoadTest, AFrequencyOutsideTheTablesRangesKeepsTheFilesBand) 
                 "<EOR>\n";
     WriteFile("bands.adi", "<ADIF_VER:5>3.1.4<EOH>\n" + qsos);
     const std::string exportFile = Dir.Path() + "bands-export.adi";
-    WithLogbook([&] {
-        // The export remembers its file and ADIF; no field list was chosen, so every field is written.
-        auto* project = reinterpret_cast<uint8_t*>(CurrentProject);
-        PutShortStr(project + 10942, 255, exportFile);
-        project[3114] = 0;
-        ASSERT_TRUE(WriteCurrentProject());
-    });
+    WithLogbook([&] { RememberAdifExport(exportFile); });
     StartProgram();
     ImportAdif("bands.adi", false);
 

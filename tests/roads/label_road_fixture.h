@@ -12,15 +12,21 @@
 #include "labels/labelrec.h"
 #include "labels/labelprintwin.h"
 #include "labels/lablproc.h"
+#include "platform/vcl/printers.h"
 #include "tests/labels/label_test_objects.h"
 #include "tests/roads/road_fixture.h"
 
+#include <QPrinter>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Writes the sheet and the design; more runs while the files are still open (to add objects).
 inline void WriteTestLabelDesign(int32_t logbookNumber, const std::function<void()>& more = {}) {
@@ -119,5 +125,58 @@ protected:
             QApplication::processEvents();
         });
         Click(w.lDatenauswahl);
+    }
+
+    // The template picker: the operator clicks the template and takes it over, and answers "Ja,
+    // anpassen". offered, when given, gets the names the picker lists, by category.
+    void AnswerTemplatePicker(const std::string& templateName,
+                              std::map<std::string, std::vector<std::string>>* offered = nullptr) {
+        Responder.AnswerModal(mrOk, [templateName, offered] {
+            QWidget* picker = WindowTitled("Auswahl Vorlage");
+            ASSERT_NE(picker, nullptr);
+            picker->show();
+            QApplication::processEvents();
+            auto* tree = picker->findChild<QTreeWidget*>();
+            ASSERT_NE(tree, nullptr);
+            QTreeWidgetItem* chosen = nullptr;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* category = tree->topLevelItem(i);
+                category->setExpanded(true);
+                for (int j = 0; j < category->childCount(); ++j) {
+                    const std::string name =
+                        category->child(j)->text(0).toLatin1().left(20).trimmed().toStdString();
+                    if (offered != nullptr) (*offered)[category->text(0).toStdString()].push_back(name);
+                    if (name == templateName) chosen = category->child(j);
+                }
+            }
+            ASSERT_NE(chosen, nullptr) << templateName;
+            tree->scrollToItem(chosen);
+            QApplication::processEvents();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              tree->visualItemRect(chosen).center());
+            QApplication::processEvents();
+            QToolButton* take = ChildWithText<QToolButton>(picker, "\xDC"
+                                                                   "bernehmen");
+            ASSERT_NE(take, nullptr);
+            ASSERT_TRUE(take->isEnabled());
+            QTest::mouseClick(take, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Responder.AnswerModal(mrOk); // "Ja, anpassen": the template is laid onto the design's label
+    }
+};
+
+// Label roads that print into a PDF file: skipped where a system printer would take the print.
+class TLabelPrintRoadTest : public TLabelRoadTest {
+protected:
+    void SetUp() override {
+        TLabelRoadTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
+    }
+    void TearDown() override {
+        Printer().SetOutputFileName("");
+        Printer().Handle()->setPageOrientation(QPageLayout::Portrait);
+        TLabelRoadTest::TearDown();
     }
 };

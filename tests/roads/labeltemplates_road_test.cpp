@@ -34,40 +34,9 @@ TEST_F(TLabelTemplatesRoadTest, AnEmptyDesignIsOfferedTheSuppliedTemplatesAndTak
     bool reached = false;
     EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
         // The template picker: the operator reads the list, clicks the card back and takes it over.
-        Responder.AnswerModal(mrOk, [&] {
-            QWidget* picker = WindowTitled("Auswahl Vorlage");
-            ASSERT_NE(picker, nullptr);
-            picker->show();
-            QApplication::processEvents();
-            auto* tree = picker->findChild<QTreeWidget*>();
-            ASSERT_NE(tree, nullptr);
-            QTreeWidgetItem* cardBack = nullptr;
-            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* category = tree->topLevelItem(i);
-                category->setExpanded(true);
-                for (int j = 0; j < category->childCount(); ++j) {
-                    const std::string name =
-                        category->child(j)->text(0).toLatin1().left(20).trimmed().toStdString();
-                    offered[category->text(0).toStdString()].push_back(name);
-                    if (name == "R\xFC"
-                                "ckseite Tabelle")
-                        cardBack = category->child(j);
-                }
-            }
-            ASSERT_NE(cardBack, nullptr);
-            tree->scrollToItem(cardBack);
-            QApplication::processEvents();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              tree->visualItemRect(cardBack).center());
-            QApplication::processEvents();
-            QToolButton* take = ChildWithText<QToolButton>(picker, "\xDC"
-                                                                   "bernehmen");
-            ASSERT_NE(take, nullptr);
-            ASSERT_TRUE(take->isEnabled());
-            QTest::mouseClick(take, Qt::LeftButton);
-            QApplication::processEvents();
-        });
-        Responder.AnswerModal(mrOk); // "Ja, anpassen": the card is laid onto the design's label
+        AnswerTemplatePicker("R\xFC"
+                             "ckseite Tabelle",
+                             &offered);
         Responder.AnswerModal(mrCancel, [&] {
             ASSERT_NE(MaskenEditor, nullptr);
             reached = true;

@@ -187,10 +187,7 @@ TEST_F(TListsRoadTest, QsoAtMidnightShowsItsTimeInTheListsAndTheExportWritesTheS
         ASSERT_TRUE(OpenProjectFile());
         ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
         ASSERT_EQ(DbShellStatus, 0);
-        auto* project = reinterpret_cast<uint8_t*>(CurrentProject);
-        PutShortStr(project + 10942, 255, exportFile);
-        project[3114] = 0;
-        ASSERT_TRUE(WriteCurrentProject());
+        RememberAdifExport(exportFile);
         CloseProjectFile();
     });
     StartProgram();

@@ -52,19 +52,8 @@ bool FileExists(const std::string& name) {
     return std::ifstream(name).good();
 }
 
-class TPdfPrintRoadTest : public TLabelRoadTest {
+class TPdfPrintRoadTest : public TLabelPrintRoadTest {
 protected:
-    void SetUp() override {
-        TLabelRoadTest::SetUp();
-        if (HasFatalFailure()) return;
-        if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
-    }
-    void TearDown() override {
-        Printer().SetOutputFileName("");
-        Printer().Handle()->setPageOrientation(QPageLayout::Portrait);
-        TLabelRoadTest::TearDown();
-    }
-
     // A design "QSL"/"Test" on a sheet of 2 x 4 labels, with the call of its QSO, bound to the logbook.
     void SeedLabelDesign() {
         Prepare([&] {

@@ -97,6 +97,15 @@ protected:
         TShellTest::TearDown();
     }
 
+    // The project record positioned on the road's logbook: its export remembers this file and ADIF
+    // (no field list chosen, so every field is written).
+    static void RememberAdifExport(const std::string& file) {
+        auto* project = reinterpret_cast<uint8_t*>(CurrentProject);
+        PutShortStr(project + 10942, 255, file);
+        project[3114] = 0;
+        ASSERT_TRUE(WriteCurrentProject());
+    }
+
     // Runs use with the road's logbook open, while the program does not run.
     template <typename F> void WithLogbook(F use) {
         Prepare([&] {

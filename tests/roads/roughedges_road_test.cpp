@@ -80,38 +80,6 @@ protected:
             sheets.btnOKClick(nullptr);
         });
     }
-
-    // The template picker: the operator clicks the template and takes it over.
-    void AnswerTemplatePicker(const std::string& templateName) {
-        Responder.AnswerModal(mrOk, [templateName] {
-            QWidget* picker = WindowTitled("Auswahl Vorlage");
-            ASSERT_NE(picker, nullptr);
-            picker->show();
-            QApplication::processEvents();
-            auto* tree = picker->findChild<QTreeWidget*>();
-            ASSERT_NE(tree, nullptr);
-            QTreeWidgetItem* chosen = nullptr;
-            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* category = tree->topLevelItem(i);
-                category->setExpanded(true);
-                for (int j = 0; j < category->childCount(); ++j)
-                    if (category->child(j)->text(0).toLatin1().left(20).trimmed().toStdString() == templateName)
-                        chosen = category->child(j);
-            }
-            ASSERT_NE(chosen, nullptr) << templateName;
-            tree->scrollToItem(chosen);
-            QApplication::processEvents();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              tree->visualItemRect(chosen).center());
-            QApplication::processEvents();
-            QToolButton* take = ChildWithText<QToolButton>(picker, "\xDC" "bernehmen");
-            ASSERT_NE(take, nullptr);
-            ASSERT_TRUE(take->isEnabled());
-            QTest::mouseClick(take, Qt::LeftButton);
-            QApplication::processEvents();
-        });
-        Responder.AnswerModal(mrOk); // "Ja, anpassen"
-    }
 };
 
 // "Programm-Optionen", "DX-Cluster-Setup": the operator adds a cluster address and goes straight on

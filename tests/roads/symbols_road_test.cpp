@@ -39,18 +39,7 @@ int PixelsNear(const QImage& image, int r, int g, int b) {
     return count;
 }
 
-class TSymbolsRoadTest : public TLabelRoadTest {
-protected:
-    void SetUp() override {
-        TLabelRoadTest::SetUp();
-        if (HasFatalFailure()) return;
-        if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
-    }
-    void TearDown() override {
-        Printer().SetOutputFileName("");
-        TLabelRoadTest::TearDown();
-    }
-};
+class TSymbolsRoadTest : public TLabelPrintRoadTest {};
 
 TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
     Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}});
