@@ -1,12 +1,14 @@
 // The crash simulator's larger campaign (the test suite runs CrashSim.* with a few hundred images):
-// many writer seeds, every workload, the three disk models, many cuts per run. Prints every failing
+// many writer seeds, every workload, the four disk models, many cuts per run. Prints every failing
 // image in one line, the first ones in full, and per model how many images show which fault.
 // Exit status 1 when any image fails.
 //
-//   crashsim [--models abc] [--workloads adds,updates,deletes,mixed] [--seeds 8] [--cuts 60]
-//            [--variants 4] [--qsos 300] [--ops 24] [--reports 3] [--keep dir]
+//   crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles] [--seeds 8] [--cuts 60]
+//            [--variants 4] [--qsos 300] [--ops 24] [--reports 3] [--flush on|off] [--keep dir]
 //
-// --cuts 0 checks every cut of each run. --keep (or QV_CRASHSIM_KEEP) keeps the failing images.
+// --cuts 0 checks every cut of each run. --flush off runs the writer with auto-flush off, as the lists
+// change a logbook (default workloads then updates,mixed,toggles). --keep (or QV_CRASHSIM_KEEP) keeps
+// the failing images.
 #include "tests/datafiles/crashsim.h"
 
 #include <chrono>
@@ -45,16 +47,18 @@ private:
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "crashsim [--models abc] [--workloads adds,updates,deletes,mixed] [--seeds n] [--cuts n]\n"
-                 "         [--variants n] [--qsos n] [--ops n] [--reports n] [--keep dir]\n");
+                 "crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles] [--seeds n]\n"
+                 "         [--cuts n] [--variants n] [--qsos n] [--ops n] [--reports n] [--flush on|off]\n"
+                 "         [--keep dir]\n");
     std::exit(2);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string models = "abc";
-    std::string workloads = "adds,updates,deletes,mixed";
+    std::string models = "abcd";
+    std::string workloads;
+    bool autoFlush = true;
     int seeds = 8, cuts = 60, variants = 4, qsos = 300, ops = 24, reports = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -76,17 +80,23 @@ int main(int argc, char** argv) {
             ops = std::atoi(value.c_str());
         else if (arg == "--reports")
             reports = std::atoi(value.c_str());
+        else if (arg == "--flush" && (value == "on" || value == "off"))
+            autoFlush = value == "on";
         else if (arg == "--keep")
             setenv("QV_CRASHSIM_KEEP", value.c_str(), 1);
         else
             Usage();
     }
-    const std::map<char, TDiskModel> modelOf = {
-        {'a', TDiskModel::Ordered}, {'b', TDiskModel::StrictPosix}, {'c', TDiskModel::OneCache}};
+    if (workloads.empty()) workloads = autoFlush ? "adds,updates,deletes,mixed" : "updates,mixed,toggles";
+    const std::map<char, TDiskModel> modelOf = {{'a', TDiskModel::Ordered},
+                                                {'b', TDiskModel::StrictPosix},
+                                                {'c', TDiskModel::OneCache},
+                                                {'d', TDiskModel::AppendsLast}};
     const std::map<std::string, TCrashWorkload> workloadOf = {{"adds", TCrashWorkload::Adds},
                                                               {"updates", TCrashWorkload::Updates},
                                                               {"deletes", TCrashWorkload::Deletes},
-                                                              {"mixed", TCrashWorkload::Mixed}};
+                                                              {"mixed", TCrashWorkload::Mixed},
+                                                              {"toggles", TCrashWorkload::QslToggles}};
     std::vector<TCrashWorkload> chosen;
     for (size_t pos = 0; pos <= workloads.size();) {
         const size_t comma = std::min(workloads.find(',', pos), workloads.size());
@@ -106,6 +116,7 @@ int main(int argc, char** argv) {
                 TScratchDir work, images;
                 TCrashPlan plan;
                 plan.Workload = workload;
+                plan.AutoFlush = autoFlush;
                 plan.Model = model->second;
                 plan.Seed = 85000u + static_cast<uint32_t>(seed) * 17u + static_cast<uint32_t>(workload);
                 plan.Qsos = qsos;
@@ -126,6 +137,8 @@ int main(int argc, char** argv) {
                     std::printf("%s\n", report.c_str());
                 all.Images += tally.Images;
                 all.Failed += tally.Failed;
+                all.LosingBefore += tally.LosingBefore;
+                all.QsosLostBefore += tally.QsosLostBefore;
                 for (const auto& [shape, count] : tally.Shapes)
                     all.Shapes[shape] += count;
                 std::fflush(stdout);

@@ -6,7 +6,9 @@
 // written per added QSO, and the peak memory. Besides the batched run (SQLite in one transaction,
 // our logbook as the list windows write it) both add QSOs durably, as the entry window does: ours
 // with the logbook flushed after every QSO, SQLite with one transaction per QSO; then both rewrite a
-// field of some of those QSOs and delete them, each change durable before the next.
+// field of some of those QSOs and delete them, each change durable before the next. Ours alone: a
+// list's rewrite of every QSO with auto-flush off (as a reconciliation makes it) and the close after
+// it, and one QSL toggle on the open logbook.
 //
 //   logbook [directory] [qsos] [durable qsos] [lookups by call]
 #include "core/fatal.h"
@@ -88,6 +90,8 @@ struct TFigures {
     double PeakRss = 0;
     double CrashRebuild = 0;
     double ReadsPerLookup = 0, BytesPerLookup = 0;
+    double RewriteAll = 0, CloseAfter = 0, Toggle = 0;
+    int64_t RewriteSyncs = 0;
 };
 
 struct TDurable {
@@ -209,6 +213,30 @@ TFigures RunLogbook(const std::string& dir, const std::vector<int32_t>& lookups)
     }
     LogbookFile->SetAutoFlush(false);
     f.Update = Seconds(t);
+
+    const int64_t rewriteSyncs = SyncCalls;
+    t = TBenchClock::now();
+    int32_t rewritten = 0;
+    for (bool ok = FirstQsoByKey(1, 1, 1); ok; ok = NextQsoByKey(1, 1, 1)) {
+        SetQsoField(1, 13, 1, rewritten % 2 != 0 ? "J" : "N");
+        UpdateQso(1, 1);
+        if (DbShellStatus != 0) Fail("rewrite");
+        ++rewritten;
+    }
+    if (rewritten != Qsos) Fail("rewrite walk");
+    f.RewriteAll = Seconds(t);
+    t = TBenchClock::now();
+    CloseLogbookQsoFile();
+    f.CloseAfter = Seconds(t);
+    f.RewriteSyncs = SyncCalls - rewriteSyncs;
+    if (!OpenLogbookQsoFile()) Fail("open after the rewrite");
+    LogbookFile->ReadFind(1, LongToKey5(Qsos / 2));
+    if (DbShellStatus != 0) Fail("toggle find");
+    t = TBenchClock::now();
+    SetQsoField(1, 12, 1, "N");
+    UpdateQso(1, 1);
+    f.Toggle = Seconds(t);
+    if (DbShellStatus != 0) Fail("toggle");
     const int32_t logbook = CurrentLogbookNumber;
     StopLogbook();
     f.PeakRss = PeakRssMiB();
@@ -477,6 +505,10 @@ int main(int argc, char** argv) {
                 theirs.ReadsPerLookup);
     std::printf("%-28s %12.0f %12.0f\n", "bytes read per lookup", ours.BytesPerLookup, theirs.BytesPerLookup);
     std::printf("%-28s %12.3f s\n", "open after a kill (rebuild)", ours.CrashRebuild);
+    std::printf("%-28s %12.3f s\n", "rewrite all, flush off", ours.RewriteAll);
+    std::printf("%-28s %12.3f s, %lld syncs in all\n", "close after it", ours.CloseAfter,
+                static_cast<long long>(ours.RewriteSyncs));
+    std::printf("%-28s %12.3f ms\n", "one QSL toggle, flush off", ours.Toggle * 1000);
     CompareChecks(ours.Check, theirs.Check);
     std::printf("peak RSS %.1f MiB after the logbook's run, %.1f MiB after all\n", ours.PeakRss, PeakRssMiB());
     return 0;

@@ -700,11 +700,12 @@ bool CloseFileBlockInner(TFileBlock*& fb) {
     // file is closed as it is, its in-use mark on disk makes the next open rebuild it, and the close
     // reports the loss.
     if (!fb->ReadOnly && FileWriteAppends(fb->Data)) {
+        // The clean header vouches for both files: the records (the held main sections among them, and
+        // the chains freed after them) are durable first, the index pages before the stamp that says
+        // they are current.
+        if (!SettleHeldChanges(fb))
+            return false;
         if (fb->InUseWritten) {
-            // The clean header vouches for both files: the records (and the chains freed after them)
-            // are durable first, the index pages before the stamp that says they are current.
-            if (!fb->DeferredChains.empty() && (!FileFlush(fb->Data) || !ApplyDeferredFrees(fb)))
-                return false;
             if (fb->KeyCount > 0 && (!FlushFileBlockPages(fb, true) || !WriteDirtyKeyHeaders(fb) ||
                                      !FileFlush(fb->Index) || !WriteIndexStamp(fb) || !FileFlush(fb->Index)))
                 return false;
@@ -760,6 +761,8 @@ bool EngineFlushFileBlock(TFileBlock* fb) {
         return false;
     if (fb->ReadOnly)
         return true;
+    if (!CommitHeldMains(fb))
+        return false;
     // The index is not synced here: while the mark stays set a start after a cut rebuilds it, so a
     // flush needs the data file's sync alone.
     if (fb->InUseWritten && (!FlushFileBlockPages(fb, false) || !WriteDirtyKeyHeaders(fb)))
@@ -772,6 +775,9 @@ bool EngineFlushFileBlock(TFileBlock* fb) {
 bool EngineSetDurableWrites(TFileBlock* fb, bool durable) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))
+        return false;
+    // A durable rewrite reads the main section from the file: none may be held from before.
+    if (durable && !fb->ReadOnly && !CommitHeldMains(fb))
         return false;
     fb->Durable = durable;
     return true;
@@ -994,13 +1000,16 @@ bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant) {
         return SetStatus(EsShortRead);
     int32_t length = fb->Desc[0].SlotSize;
     int64_t pos = static_cast<int64_t>(ref) * length;
-    if (FileReadAt(fb->Data, pos, length, record))
+    if (FileReadAt(fb->Data, pos, length, record)) {
+        OverlayHeldMains(fb, pos, length, record);
         return true;
+    }
     if (!tolerant || DbError != EsOsFailure)
         return false;
     ResetDbStatus();
     if (!FileReadAt(fb->Data, pos + 4, length - 4, static_cast<uint8_t*>(record) + 4))
         return false;
+    OverlayHeldMains(fb, pos + 4, length - 4, static_cast<uint8_t*>(record) + 4);
     return SetStatus(EsRecordMarkUnreadable);
 }
 
@@ -1048,7 +1057,11 @@ bool EngineGetRecordMark(TFileBlock* fb, int32_t ref, int32_t& mark) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))
         return false;
-    return FileReadAt(fb->Data, static_cast<int64_t>(ref) * fb->Desc[0].SlotSize, 4, &mark);
+    const int64_t position = static_cast<int64_t>(ref) * fb->Desc[0].SlotSize;
+    if (!FileReadAt(fb->Data, position, 4, &mark))
+        return false;
+    OverlayHeldMains(fb, position, 4, &mark);
+    return true;
 }
 
 bool EnginePutRecord(TFileBlock* fb, int32_t ref, const void* record, bool /*lock*/) {

@@ -6,6 +6,7 @@
 #include "engine/isamformat.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 struct TPathEntry {
@@ -56,6 +57,14 @@ struct TFileBlock {
     // Continuation chains of rewritten or deleted records, freed once the change that let go of them
     // is durable: freed earlier, a cut could leave neither the old nor the new version.
     std::vector<int32_t> DeferredChains;
+    // Without durable writes a rewritten record's main section waits here, served to every read, until
+    // its new chain is durable (CommitHeldMains, at the next flush or close): written at once, it could
+    // reach the disk before the chain it names. OldLink is the chain the main section on disk names.
+    struct THeldMain {
+        std::vector<uint8_t> Bytes;
+        int32_t OldLink = 0;
+    };
+    std::map<int32_t, THeldMain> HeldMains; // by record number
     // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
     // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).
     TPageBuffer* DirtyPages = nullptr;
@@ -99,6 +108,13 @@ bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number);
 bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag);
 // Frees the deferred chains; called only after a sync of the data file.
 bool ApplyDeferredFrees(TFileBlock* fb);
+// Writes the held main sections once the data file is synced, and syncs them; the chains they let go
+// of join the deferred ones.
+bool CommitHeldMains(TFileBlock* fb);
+// The same, then frees the deferred chains: the data file settled, index and headers left alone.
+bool SettleHeldChanges(TFileBlock* fb);
+// Puts the held main sections over bytes read from the data file at position.
+void OverlayHeldMains(const TFileBlock* fb, int64_t position, uint32_t count, void* buffer);
 // A change of bytes already in the data file, for durable mode: one write that stays within a 4 KiB
 // page of the disk goes straight in (a power cut keeps it whole or not at all); anything else goes
 // through the journal (.DIA), durable before the data file is touched and emptied once it holds them.

@@ -232,9 +232,10 @@ struct TSectionWindow {
             std::max<int32_t>(1, std::min({wanted, n, inBlock, std::max<int32_t>(1, WindowBytes / s)}));
         Bytes.resize(static_cast<size_t>(slots) * s);
         Count = 0;
-        if (!FileReadAt(fb->Data, static_cast<int64_t>(n - slots + 1) * s, static_cast<uint32_t>(Bytes.size()),
-                        Bytes.data()))
+        const int64_t position = static_cast<int64_t>(n - slots + 1) * s;
+        if (!FileReadAt(fb->Data, position, static_cast<uint32_t>(Bytes.size()), Bytes.data()))
             return nullptr;
+        OverlayHeldMains(fb, position, static_cast<uint32_t>(Bytes.size()), Bytes.data());
         First = n - slots + 1;
         Count = slots;
         return Bytes.data() + static_cast<size_t>(n - First) * s;
@@ -427,7 +428,96 @@ bool PutMainDurably(TFileBlock* fb, int32_t ref, int32_t link, int32_t oldLink) 
     return true;
 }
 
+// Held changes beyond this many are settled at once, so that the memory they take (some 100 bytes
+// each) and the work left to the next flush stay bounded (a reconciliation rewrites every QSO of the
+// logbook); each settling costs a few syncs.
+constexpr size_t HeldBudget = 131072;
+
+void SettleWhenBeyondBudget(TFileBlock* fb) {
+    if (fb->HeldMains.size() < HeldBudget && fb->DeferredChains.size() < HeldBudget)
+        return;
+    // What cannot be settled stays held: the next flush or close writes it and reports the failure.
+    TDbSavedStatus before;
+    SaveDbStatus(before);
+    if (!SettleHeldChanges(fb))
+        RestoreDbStatus(before);
+}
+
+int32_t HeldLink(const TFileBlock::THeldMain& held) {
+    int32_t link;
+    std::memcpy(&link, held.Bytes.data() + held.Bytes.size() - 4, 4);
+    return link;
+}
+
+// Without durable writes the rewrite's main section (in the section buffer) is held. A record
+// rewritten again keeps the chain its main section on disk names; the chain of the earlier rewrite,
+// which no main section on disk names, is freed with it.
+bool HoldMain(TFileBlock* fb, int32_t ref, int32_t oldLink) {
+    const int32_t s = SlotLength(fb);
+    auto [it, first] = fb->HeldMains.try_emplace(ref);
+    if (first) {
+        it->second.OldLink = oldLink;
+    } else if (const int32_t earlier = HeldLink(it->second); earlier != 0) {
+        fb->DeferredChains.push_back(earlier);
+    }
+    it->second.Bytes.assign(SecBuf, SecBuf + s);
+    SettleWhenBeyondBudget(fb);
+    return true;
+}
+
 } // namespace
+
+void OverlayHeldMains(const TFileBlock* fb, int64_t position, uint32_t count, void* buffer) {
+    if (fb->HeldMains.empty() || count == 0)
+        return;
+    const int64_t s = SlotLength(fb);
+    const int64_t end = position + count;
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (auto it = fb->HeldMains.lower_bound(static_cast<int32_t>(position / s));
+         it != fb->HeldMains.end() && it->first * s < end; ++it) {
+        const int64_t slot = it->first * s;
+        const int64_t from = std::max(position, slot);
+        const int64_t to = std::min(end, slot + s);
+        if (from < to)
+            std::memcpy(out + (from - position), it->second.Bytes.data() + (from - slot),
+                        static_cast<size_t>(to - from));
+    }
+}
+
+bool CommitHeldMains(TFileBlock* fb) {
+    if (fb->HeldMains.empty())
+        return true;
+    const int32_t s = SlotLength(fb);
+    // The chains first: a main section must never reach the disk before the sections it names.
+    if (!FileFlush(fb->Data))
+        return false;
+    // A main section across a page of the disk could be torn by a cut; it goes through the journal.
+    constexpr int64_t DiskPage = 4096;
+    std::vector<TInPlaceWrite> acrossPages;
+    for (const auto& [ref, held] : fb->HeldMains) {
+        const int64_t position = static_cast<int64_t>(ref) * s;
+        if (position / DiskPage != (position + s - 1) / DiskPage)
+            acrossPages.push_back({position, held.Bytes.data(), static_cast<uint16_t>(s)});
+        else if (!FileWriteAt(fb->Data, position, static_cast<uint32_t>(s), held.Bytes.data()))
+            return false;
+    }
+    if (acrossPages.empty() ? !FileFlush(fb->Data) : !WriteInPlace(fb, acrossPages))
+        return false;
+    for (const auto& [ref, held] : fb->HeldMains)
+        if (held.OldLink != 0)
+            fb->DeferredChains.push_back(held.OldLink);
+    fb->HeldMains.clear();
+    return true;
+}
+
+bool SettleHeldChanges(TFileBlock* fb) {
+    const bool synced = !fb->HeldMains.empty();
+    if (!CommitHeldMains(fb))
+        return false;
+    if (fb->DeferredChains.empty())
+        return true;
+    return (synced || FileFlush(fb->Data)) && ApplyDeferredFrees(fb);
+}
 
 bool EnsureSectionBufferInner(int32_t size) {
     if (SecBuf != nullptr && SecSize >= size)
@@ -526,24 +616,16 @@ bool EnginePutVarRecord(TFileBlock* fb, int32_t ref, const void* record, uint16_
     BuildMain(fb, rec, length, link);
     if (fb->Durable)
         return PutMainDurably(fb, ref, link, oldLink);
-    if (!PutRecordInner(fb, ref, SecBuf))
-        return false;
-    if (oldLink != 0 && !DeleteChain(fb, oldLink)) {
-        // The record is written; old sections that could not be freed are left to the next rebuild,
-        // which copies only chains that start at a record.
-        ResetDbStatus();
-    }
-    return true;
+    return HoldMain(fb, ref, oldLink);
 }
 
 bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, true, -1))
         return false;
-    if (!fb->Durable)
-        return DeleteChain(fb, ref);
     // The main section's mark alone deletes the record, in one write; its continuations are freed once
-    // that is durable, so that a cut never leaves a record whose later sections are gone.
+    // that is durable (the flush that follows, or without durable writes the next flush or close), so
+    // that a cut never leaves a record whose later sections are gone.
     if (ref < 1 || ref > fb->Desc[0].InUse)
         return SetStatus(EsRecordOutOfRange);
     const int32_t s = SlotLength(fb);
@@ -553,6 +635,14 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
         return false;
     if (link != 0)
         fb->DeferredChains.push_back(link);
+    // A held rewrite's chain is named by no main section on disk.
+    if (auto held = fb->HeldMains.find(ref); held != fb->HeldMains.end()) {
+        if (const int32_t newer = HeldLink(held->second); newer != 0)
+            fb->DeferredChains.push_back(newer);
+        fb->HeldMains.erase(held);
+    }
+    if (!fb->Durable)
+        SettleWhenBeyondBudget(fb);
     return true;
 }
 
@@ -580,6 +670,7 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
         uint8_t trailer[6];
         if (!FileReadAt(fb->Data, static_cast<int64_t>(n) * s + s - 6, 6, trailer))
             return false;
+        OverlayHeldMains(fb, static_cast<int64_t>(n) * s + s - 6, 6, trailer);
         uint16_t count;
         int32_t link;
         std::memcpy(&count, trailer, 2);
@@ -605,8 +696,14 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
             images.push_back({w.Position, from + w.From, static_cast<uint16_t>(w.Length)});
         return WriteInPlace(fb, images);
     }
-    for (const TPiece& w : writes)
+    for (const TPiece& w : writes) {
+        // A held main section takes its bytes where it waits.
+        if (auto held = fb->HeldMains.find(static_cast<int32_t>(w.Position / s)); held != fb->HeldMains.end()) {
+            std::memcpy(held->second.Bytes.data() + w.Position % s, from + w.From, static_cast<size_t>(w.Length));
+            continue;
+        }
         if (!FileWriteAt(fb->Data, w.Position, static_cast<uint32_t>(w.Length), from + w.From))
             return false;
+    }
     return true;
 }

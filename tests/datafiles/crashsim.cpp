@@ -175,6 +175,16 @@ bool SaveUpdate(int32_t number, const TQsoFields& fields) {
     return DbShellStatus == 0;
 }
 
+// The log list's "QSL erhalten" toggle: the one field flipped in the QSO as read, the QSO rewritten.
+bool SaveQslToggle(int32_t number, TQsoFields& fields) {
+    if (!FindQsoByRefKey(1, 1, LongToKey5(number)) || LogbookQso->QsoNumber != number) return false;
+    std::string received;
+    GetQsoField(1, 12, 1, received);
+    SetQsoField(1, 12, 1, received == "J" ? "N" : "J");
+    UpdateQso(1, 1);
+    return DbShellStatus == 0 && ParseRecord(*LogbookQso, fields);
+}
+
 bool SaveDelete(int32_t number) {
     if (!FindQsoByRefKey(1, 1, LongToKey5(number)) || LogbookQso->QsoNumber != number) return false;
     DeleteQso(1, 1, false);
@@ -198,6 +208,18 @@ TExpected ExpectedAt(const TCrashRun& run, size_t cut) {
     TExpected e;
     for (const auto& [number, fields] : run.Before)
         e.Qsos[number] = {fields};
+    if (!run.AutoFlush && cut < run.Journal.Size()) {
+        // Nothing is flushed before the close has ended: every state a QSO had since the open may stand.
+        for (const TCrashOp& op : run.Ops) {
+            if (op.Begin > cut) break;
+            std::vector<TState>& states = e.Qsos[op.Number];
+            if (op.Kind == 'a') states.push_back(TState());
+            const TState now = op.Kind == 'd' ? TState() : TState(op.Fields);
+            if (std::find(states.begin(), states.end(), now) == states.end()) states.push_back(now);
+            if (op.End > cut) e.InFlight = &op;
+        }
+        return e;
+    }
     for (const TCrashOp& op : run.Ops) {
         if (op.End <= cut) {
             if (op.Kind == 'd')
@@ -289,13 +311,16 @@ const char* CrashWorkloadName(TCrashWorkload workload) {
         return "deletes";
     case TCrashWorkload::Mixed:
         return "mixed";
+    case TCrashWorkload::QslToggles:
+        return "QSL toggles";
     }
     return "?";
 }
 
 void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t seed, int qsos, int ops,
-                    TCrashRun& run) {
+                    TCrashRun& run, bool autoFlush) {
     run.Workload = workload;
+    run.AutoFlush = autoFlush;
     run.Before.clear();
     run.Ops.clear();
     run.Problem.clear();
@@ -331,7 +356,7 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
         run.Problem = "the writer cannot open the logbook" + Status();
         return;
     }
-    LogbookFile->SetAutoFlush(true);
+    LogbookFile->SetAutoFlush(autoFlush);
     run.Opened = run.Journal.Size();
     std::vector<int32_t> numbers;
     std::map<int32_t, TQsoFields> current = run.Before;
@@ -345,6 +370,9 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
             break;
         case TCrashWorkload::Updates:
             kind = 1;
+            break;
+        case TCrashWorkload::QslToggles:
+            kind = 3;
             break;
         case TCrashWorkload::Deletes:
             kind = 2;
@@ -367,7 +395,12 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
         } else {
             const size_t at = static_cast<size_t>(r.Below(static_cast<int>(numbers.size())));
             op.Number = numbers[at];
-            if (kind == 1) {
+            if (kind == 3) {
+                op.Kind = 'u';
+                if (!SaveQslToggle(op.Number, op.Fields))
+                    run.Problem = "the QSL toggle of " + Qso(op.Number) + " failed" + Status();
+                current[op.Number] = op.Fields;
+            } else if (kind == 1) {
                 op.Kind = 'u';
                 op.Fields = ChangeQso(r, current[op.Number]);
                 if (!SaveUpdate(op.Number, op.Fields))
@@ -466,6 +499,7 @@ TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size
             auto it = found.find(number);
             const TState got = it != found.end() ? TState(it->second) : TState();
             if (std::find(states.begin(), states.end(), got) != states.end()) continue;
+            if (run.Before.count(number) != 0) ++v.LostBefore;
             const bool inFlight = e.InFlight != nullptr && e.InFlight->Number == number;
             if (inFlight) {
                 f.InFlightBad = true;
@@ -485,7 +519,10 @@ TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size
                 if (++missing <= 4) problem(Qso(number) + " was saved but is missing");
             } else {
                 ++f.Differs;
-                problem(Qso(number) + " differs from what was saved: " + Difference(*states[0], *got));
+                // Against the latest state the QSO had.
+                auto want = std::find_if(states.rbegin(), states.rend(), [](const TState& s) { return s.has_value(); });
+                problem(Qso(number) + " differs from what was saved: " +
+                        (want != states.rend() ? Difference(**want, *got) : "it was never there"));
             }
         }
         if (missing > 4) problem(std::to_string(missing) + " saved QSOs are missing in all");
@@ -585,7 +622,7 @@ TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size
 void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const TCrashPlan& plan,
                   TCrashTally& tally, size_t maxReports) {
     TCrashRun run;
-    RunCrashWriter(workDir, plan.Workload, plan.Seed, plan.Qsos, plan.Ops, run);
+    RunCrashWriter(workDir, plan.Workload, plan.Seed, plan.Qsos, plan.Ops, run, plan.AutoFlush);
     if (!run.Problem.empty()) {
         tally.WriterProblem = run.Problem;
         return;
@@ -615,6 +652,8 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
         [&](size_t cut, int variant, const TDirImage& image) {
             const TImageVerdict v = CheckCrashImage(imageDir, run, cut, image);
             ++tally.Images;
+            if (v.LostBefore > 0) ++tally.LosingBefore;
+            tally.QsosLostBefore += v.LostBefore;
             if (v.Problems.empty()) return;
             ++tally.Failed;
             for (const std::string& shape : v.Shapes)
@@ -622,7 +661,8 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
             {
                 const TExpected e = ExpectedAt(run, cut);
                 std::string line = std::string(DiskModelName(plan.Model)) + " " +
-                                   CrashWorkloadName(plan.Workload) + " seed " + std::to_string(plan.Seed) +
+                                   CrashWorkloadName(plan.Workload) + (plan.AutoFlush ? "" : " flush off") +
+                                   " seed " + std::to_string(plan.Seed) +
                                    " cut " + std::to_string(cut) + "/" + std::to_string(steps) + " variant " +
                                    std::to_string(variant) + ", " + DescribeOp(e.InFlight) +
                                    (v.Rebuilt ? ", rebuilt" : ", no rebuild") + ": fault";
@@ -635,7 +675,8 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
             if (const char* keep = std::getenv("QV_CRASHSIM_KEEP"); keep != nullptr && tally.Failed <= 20) {
                 const std::string target = std::string(keep) + "/" +
                                            std::to_string(static_cast<int>(plan.Model)) + "-" +
-                                           CrashWorkloadName(plan.Workload) + "-" + std::to_string(cut) +
+                                           CrashWorkloadName(plan.Workload) + (plan.AutoFlush ? "" : "-off") + "-" +
+                                           std::to_string(cut) +
                                            "-" + std::to_string(variant) + "/";
                 std::filesystem::create_directories(target);
                 WriteDirImage(target, image);
@@ -643,7 +684,8 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
             if (tally.Reports.size() >= maxReports) return;
             const TExpected e = ExpectedAt(run, cut);
             std::string text = std::string(DiskModelName(plan.Model)) + ", " +
-                               CrashWorkloadName(plan.Workload) + ", cut after step " + std::to_string(cut) +
+                               CrashWorkloadName(plan.Workload) + (plan.AutoFlush ? "" : ", auto-flush off") +
+                               ", cut after step " + std::to_string(cut) +
                                " of " + std::to_string(steps) + ", variant " + std::to_string(variant) +
                                ": " + DescribeOp(e.InFlight) + ", " +
                                (cut >= run.CloseBegin ? "closing or closed, " : "") +
@@ -663,6 +705,9 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
 
 std::string CrashTallyText(const TCrashTally& tally) {
     std::string text = std::to_string(tally.Failed) + " of " + std::to_string(tally.Images) + " images fail";
+    if (tally.LosingBefore > 0)
+        text += ", " + std::to_string(tally.LosingBefore) + " lose " + std::to_string(tally.QsosLostBefore) +
+                " QSOs there before the run";
     for (const auto& [shape, count] : tally.Shapes)
         text += "\n  " + std::to_string(count) + " images: fault " + shape;
     return text;

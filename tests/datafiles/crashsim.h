@@ -10,6 +10,10 @@
 // number 0, no junk fields, no duplicate); every key walk visiting exactly the records; and one more
 // add must work and read back.
 //
+// With auto-flush off the writer changes the logbook as the lists do (the log list's QSL toggle, a
+// reconciliation): nothing is flushed before the close, so a QSO may then be in any state it had
+// since the open, but never torn and never lost when it was there before.
+//
 // The run is deterministic: the logbook, the writer and the images follow fixed seeds.
 #pragma once
 
@@ -22,7 +26,8 @@
 #include <utility>
 #include <vector>
 
-enum class TCrashWorkload { Adds, Updates, Deletes, Mixed };
+// QslToggles: the log list's "QSL erhalten" toggle, one field of a QSO flipped and the QSO rewritten.
+enum class TCrashWorkload { Adds, Updates, Deletes, Mixed, QslToggles };
 const char* CrashWorkloadName(TCrashWorkload workload);
 
 struct TCrashOp {
@@ -35,6 +40,7 @@ struct TCrashOp {
 
 struct TCrashRun {
     TCrashWorkload Workload = TCrashWorkload::Mixed;
+    bool AutoFlush = true;
     TDiskJournal Journal;
     TQsoLog Before; // the logbook before the writer opened it
     std::vector<TCrashOp> Ops;
@@ -46,10 +52,11 @@ struct TCrashRun {
 // Builds project 1 and its logbook of `qsos` QSOs in dir (with its trailing '/'), closes it, and
 // runs the writer's `ops` saves with the journal on, from the open to the close.
 void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t seed, int qsos, int ops,
-                    TCrashRun& run);
+                    TCrashRun& run, bool autoFlush = true);
 
 struct TImageVerdict {
     bool Rebuilt = false; // the open rebuilt the logbook's files
+    int LostBefore = 0;   // QSOs there before the run, in none of their states
     std::vector<std::string> Problems;
     // Which known fault each problem looks like ("1 ...", "2 ...").
     std::vector<std::string> Shapes;
@@ -62,6 +69,7 @@ TImageVerdict CheckCrashImage(const std::string& dir, const TCrashRun& run, size
 
 struct TCrashPlan {
     TCrashWorkload Workload = TCrashWorkload::Mixed;
+    bool AutoFlush = true;
     TDiskModel Model = TDiskModel::Ordered;
     uint32_t Seed = 1;
     int Qsos = 300;
@@ -73,6 +81,8 @@ struct TCrashPlan {
 struct TCrashTally {
     int Images = 0;
     int Failed = 0;
+    int LosingBefore = 0;  // images that lose a QSO there before the run
+    int QsosLostBefore = 0; // ... those QSOs, over all images
     std::map<std::string, int> Shapes; // shape -> failed images showing it
     std::vector<std::string> Reports;  // the first failures in full
     std::vector<std::string> Lines;    // every failure in one line

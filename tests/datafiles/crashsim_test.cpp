@@ -1,7 +1,9 @@
 // Power cuts in the middle of the entry window's saves (the crash simulator of crashsim.h). CrashSim.*
 // runs the writer's four workloads (adds, updates, deletes, mixed) and checks the images of random
-// cuts under one disk model per test; CrashSimDisk.* checks the disk models themselves on small
-// journals written through the file primitives.
+// cuts under one disk model per test; CrashSimFlushOff.* does the same for the changes the lists make
+// with auto-flush off (updates, mixed, the QSL toggle) on a logbook saved and closed before;
+// CrashSimDisk.* checks the disk models themselves on small journals written through the file
+// primitives.
 //
 //   build/test/tests/datafiles/datafiles_tests --gtest_filter='CrashSim*'
 //
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,30 @@ TEST(CrashSimDisk, WhatASyncMakesDurable) {
     }
 }
 
+// A file system that allocates late keeps what was written over existing bytes and loses what grew
+// the file, until the file's own sync.
+TEST(CrashSimDisk, AppendsLastKeepsInPlaceWritesOnly) {
+    TJournalDir d;
+    int32_t a = d.Create("A.DAT");
+    d.Write(a, 0, Filled(5000, '0'));
+    EXPECT_TRUE(OsFlushFile(a));
+    d.Write(a, 100, "1");
+    d.Write(a, 4990, "2222222222"); // in place, up to the end
+    d.Write(a, 5000, "growing");
+    d.Write(a, 6000, "3");
+    int32_t b = d.Create("B.IX");
+    d.Write(b, 0, "bbbb");
+    EXPECT_TRUE(OsFlushFile(b));
+    const std::vector<TDirImage> images = d.Images(TDiskModel::AppendsLast, d.Journal.Size());
+    ASSERT_EQ(images.size(), 1u);
+    const std::string& bytes = images[0].at("A.DAT");
+    ASSERT_EQ(bytes.size(), 5000u);
+    EXPECT_EQ(bytes[100], '1');
+    // The write in place stands, the page's later growth does not.
+    EXPECT_EQ(bytes.substr(4990), "2222222222");
+    EXPECT_EQ(images[0].at("B.IX"), "bbbb");
+}
+
 // ---- the logbook ----
 
 // A directory in memory where there is one: the simulator's thousands of syncs need no disk.
@@ -164,16 +191,18 @@ int Cuts(int fallback) {
     return env != nullptr ? std::atoi(env) : fallback;
 }
 
-// The four workloads under one model; every failing image fails the test with its report.
-void RunModel(TDiskModel model, int cuts, int variants) {
+// The workloads under one model; every failing image fails the test with its report.
+void RunModel(TDiskModel model, int cuts, int variants,
+              const std::vector<TCrashWorkload>& workloads = {TCrashWorkload::Adds, TCrashWorkload::Updates,
+                                                              TCrashWorkload::Deletes, TCrashWorkload::Mixed},
+              bool autoFlush = true) {
     TCrashTally all;
-    const TCrashWorkload workloads[] = {TCrashWorkload::Adds, TCrashWorkload::Updates,
-                                        TCrashWorkload::Deletes, TCrashWorkload::Mixed};
-    uint32_t seed = 8500;
+    uint32_t seed = autoFlush ? 8500 : 9100;
     for (TCrashWorkload workload : workloads) {
         TSimDir work, images;
         TCrashPlan plan;
         plan.Workload = workload;
+        plan.AutoFlush = autoFlush;
         plan.Model = model;
         plan.Seed = ++seed;
         plan.Qsos = 300;
@@ -186,14 +215,16 @@ void RunModel(TDiskModel model, int cuts, int variants) {
             << CrashWorkloadName(workload) << ": " << tally.WriterProblem;
         all.Images += tally.Images;
         all.Failed += tally.Failed;
+        all.LosingBefore += tally.LosingBefore;
+        all.QsosLostBefore += tally.QsosLostBefore;
         for (const auto& [shape, count] : tally.Shapes)
             all.Shapes[shape] += count;
         for (const std::string& report : tally.Reports)
             ADD_FAILURE() << report;
         for (const std::string& line : tally.Lines)
             std::printf("  %s\n", line.c_str());
-        std::printf("%s, %s: %zu journal steps, %s\n", DiskModelName(model), CrashWorkloadName(workload),
-                    tally.Steps, CrashTallyText(tally).c_str());
+        std::printf("%s, %s%s: %zu journal steps, %s\n", DiskModelName(model), CrashWorkloadName(workload),
+                    autoFlush ? "" : ", auto-flush off", tally.Steps, CrashTallyText(tally).c_str());
     }
     EXPECT_EQ(all.Failed, 0) << DiskModelName(model) << ": " << CrashTallyText(all);
 }
@@ -208,6 +239,30 @@ TEST(CrashSim, StrictPosixDisk) {
 
 TEST(CrashSim, OneCacheDisk) {
     RunModel(TDiskModel::OneCache, 20, 3);
+}
+
+TEST(CrashSim, AppendsLastDisk) {
+    RunModel(TDiskModel::AppendsLast, 20, 1);
+}
+
+// The lists' changes: auto-flush off, nothing flushed before the close.
+const std::vector<TCrashWorkload> FlushOffWorkloads = {TCrashWorkload::Updates, TCrashWorkload::Mixed,
+                                                       TCrashWorkload::QslToggles};
+
+TEST(CrashSimFlushOff, OrderedDisk) {
+    RunModel(TDiskModel::Ordered, 15, 1, FlushOffWorkloads, false);
+}
+
+TEST(CrashSimFlushOff, StrictPosixDisk) {
+    RunModel(TDiskModel::StrictPosix, 10, 2, FlushOffWorkloads, false);
+}
+
+TEST(CrashSimFlushOff, OneCacheDisk) {
+    RunModel(TDiskModel::OneCache, 8, 2, FlushOffWorkloads, false);
+}
+
+TEST(CrashSimFlushOff, AppendsLastDisk) {
+    RunModel(TDiskModel::AppendsLast, 20, 1, FlushOffWorkloads, false);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // and is killed with SIGKILL at a seeded moment; in some rounds a second child opens what the first
 // left, so that it dies in the middle of the rebuild its open does. Reopened afterwards through the
 // logbook layer (the object layer rebuilds a file that was left open), the logbook must hold every
-// change a child saw succeed, a change in flight either whole or not at all, no other QSO, and
+// change a child saw succeed (a rewrite with auto-flush off once it was flushed or closed; until then
+// in its old or a newer state), a change in flight either whole or not at all, no other QSO, and
 // indexes that agree with the records. The check holds whatever the moment of the kill, so the
 // timing cannot make it flaky; the parent runs no engine while a child lives.
 #include "core/fatal.h"
@@ -387,6 +388,12 @@ struct TLineReader {
     int Acknowledged = 0;
     bool Ready = false;
     bool Finished = false;
+    // Auto-flush off: a rewritten QSO is written by the next flush or close, so until the child has
+    // closed the logbook it may be in any state it had since the open. Adds and deletes are written
+    // at once.
+    bool Unflushed = false;
+    bool ClosesAtEnd = true;
+    std::set<int32_t> HeldUpdates;
 };
 
 void ApplyLine(const std::string& line, TLineReader& reader, TExpectation& e) {
@@ -415,10 +422,15 @@ void ApplyLine(const std::string& line, TLineReader& reader, TExpectation& e) {
             (done != 'a' && reader.InFlight->Number != number))
             e.Problems.push_back("child: " + word + " " + std::to_string(number) + " without its begin");
         if (done == 'a' && !e.PendingAdds.empty()) e.PendingAdds.pop_back();
-        if (done == 'd')
+        if (done == 'd') {
             e.Qsos.erase(number);
-        else
+            reader.HeldUpdates.erase(number);
+        } else if (done == 'u' && reader.Unflushed) {
+            // Its begin added the new state beside the earlier ones.
+            reader.HeldUpdates.insert(number);
+        } else {
             e.Qsos[number] = {Decode(fields)};
+        }
         e.Touched.insert(number);
         reader.InFlight.reset();
         ++reader.Acknowledged;
@@ -430,6 +442,10 @@ void ApplyLine(const std::string& line, TLineReader& reader, TExpectation& e) {
     }
     if (word == "end") {
         reader.Finished = true;
+        // The close wrote what was held: the latest state only.
+        if (reader.ClosesAtEnd)
+            for (int32_t held : reader.HeldUpdates)
+                if (auto it = e.Qsos.find(held); it != e.Qsos.end()) it->second = {it->second.back()};
         return;
     }
     e.Problems.push_back("child: " + Printable(line, 300));
@@ -503,6 +519,8 @@ void RunChildProcess(const TChildRun& run, const TQsoLog& log, TExpectation& e) 
     }
     // Only complete lines count: a line cut by the kill was never seen by anyone.
     TLineReader reader;
+    reader.Unflushed = !run.AutoFlush;
+    reader.ClosesAtEnd = run.CloseAtEnd;
     size_t pos = 0;
     for (size_t nl = received.find('\n'); nl != std::string::npos; nl = received.find('\n', pos)) {
         ApplyLine(received.substr(pos, nl - pos), reader, e);
@@ -833,7 +851,8 @@ TEST_F(TLogbookKillTest, EveryAcknowledgedChangeSurvivesAKill) {
 }
 
 // With the kill out of the way the same check must hold exactly: the child finishes its list, once
-// closing the logbook and once leaving it open, so that the reopen rebuilds it.
+// closing the logbook and once leaving it open, so that the reopen rebuilds it (where the rewrites of
+// auto-flush off, never flushed, may be lost).
 TEST_F(TLogbookKillTest, ChangesOfAChildThatFinishesAreAllThere) {
     BuildLogbook(77, 400);
     ASSERT_FALSE(HasFailure());

@@ -112,9 +112,11 @@ inline bool Run(TFileBlock* fb, TState& st) {
     std::vector<int32_t> refs;
     for (auto& [ref, r] : st.Records)
         refs.push_back(ref);
+    // Each change flushed before the next: the sections it lets go of are free then, as the untuned
+    // engine freed them at once.
     for (size_t i = 0; i < refs.size(); ++i) {
         const bool ok = i % 7 == 3 ? Remove(fb, st, refs[i]) : i % 5 == 1 ? Rewrite(fb, st, refs[i]) : true;
-        if (!ok)
+        if (!ok || !EngineFlushFileBlock(fb))
             return false;
     }
     for (int i = 0; i < 60; ++i, ++number)

@@ -105,9 +105,12 @@ TEST_F(VarRecords, RewriteFreesOrGrowsTheChain) {
     EXPECT_EQ(EngineUsedRecords(Fb), 4);
     std::vector<uint8_t> small = Record(10);
     ASSERT_TRUE(EnginePutVarRecord(Fb, ref, small.data(), 10));
+    Raw();
+    // Both continuations on the free chain once the new record is durable, and in the header the next
+    // flush writes.
     EXPECT_EQ(EngineUsedRecords(Fb), 2);
     std::vector<uint8_t> raw = Raw();
-    EXPECT_EQ(LongAt(raw, 4), 2); // both continuations on the free chain
+    EXPECT_EQ(LongAt(raw, 4), 2);
     EXPECT_EQ(LongAt(raw, ref * S + S - 4), 0);
     EXPECT_EQ(Get(ref), small);
     // Growing again reuses the freed sections; the record keeps its number.
@@ -128,6 +131,9 @@ TEST_F(VarRecords, DeleteFreesEverySection) {
     int32_t a = Add(Record(280));
     int32_t b = Add(Record(50));
     ASSERT_TRUE(EngineDeleteVarRecord(Fb, a));
+    // The continuations once the delete is durable.
+    EXPECT_EQ(EngineUsedRecords(Fb), 3);
+    ASSERT_TRUE(EngineFlushFileBlock(Fb));
     EXPECT_EQ(EngineUsedRecords(Fb), 1);
     EXPECT_EQ(Get(b), Record(50));
     EXPECT_FALSE(EngineDeleteVarRecord(Fb, 17));
@@ -135,6 +141,62 @@ TEST_F(VarRecords, DeleteFreesEverySection) {
     // The freed slots are taken again by the next record's sections.
     Add(Record(280));
     EXPECT_EQ(EngineFileLength(Fb), 5);
+}
+
+// Without durable writes a rewrite's main section waits for the next flush: until then the file keeps
+// the old one and the chain it names (a cut finds the record as it was), while every read sees the new
+// record. A second rewrite, a patch and a delete of the waiting record go where it waits; the chains
+// let go of are freed once the flush has made the new record durable.
+TEST_F(VarRecords, RewriteWaitsForTheFlushWhileReadsSeeIt) {
+    const int32_t ref = Add(Record(280));
+    const int32_t other = Add(Record(150));
+    ASSERT_TRUE(EngineFlushFileBlock(Fb));
+    auto slotOnDisk = [&](int32_t slot) {
+        const std::vector<uint8_t> raw = ReadBytes(Base + ".DAT");
+        return std::vector<uint8_t>(raw.begin() + slot * S, raw.begin() + (slot + 1) * S);
+    };
+    const std::vector<uint8_t> oldMain = slotOnDisk(ref);
+    const std::vector<uint8_t> grown = Record(400);
+    ASSERT_TRUE(EnginePutVarRecord(Fb, ref, grown.data(), 400));
+    EXPECT_EQ(Get(ref), grown);
+    EXPECT_EQ(slotOnDisk(ref), oldMain);
+    int32_t mark = -1;
+    ASSERT_TRUE(EngineGetRecordMark(Fb, ref, mark));
+    EXPECT_EQ(mark, 0);
+
+    std::vector<uint8_t> again = Record(200);
+    ASSERT_TRUE(EnginePutVarRecord(Fb, ref, again.data(), 200));
+    const uint8_t patch[] = {0xAB, 0xCD};
+    ASSERT_TRUE(EnginePatchVarRecord(Fb, ref, 10, patch, 2));  // in the main section
+    ASSERT_TRUE(EnginePatchVarRecord(Fb, ref, 150, patch, 2)); // in the first continuation
+    for (int at : {10, 150}) {
+        again[at] = 0xAB;
+        again[at + 1] = 0xCD;
+    }
+    EXPECT_EQ(Get(ref), again);
+    EXPECT_EQ(Get(ref, 120), std::vector<uint8_t>(again.begin(), again.begin() + 120));
+    EXPECT_EQ(slotOnDisk(ref), oldMain);
+    EXPECT_EQ(Get(other), Record(150));
+
+    ASSERT_TRUE(EngineFlushFileBlock(Fb));
+    EXPECT_NE(slotOnDisk(ref), oldMain);
+    EXPECT_EQ(Get(ref), again);
+    EXPECT_EQ(EngineUsedRecords(Fb), 3 + 2); // the old chain and the first rewrite's are free
+
+    // A waiting rewrite deleted: gone at once, both chains freed at the flush.
+    ASSERT_TRUE(EnginePutVarRecord(Fb, other, grown.data(), 400));
+    ASSERT_TRUE(EngineDeleteVarRecord(Fb, other));
+    ASSERT_TRUE(EngineGetRecordMark(Fb, other, mark));
+    EXPECT_NE(mark, 0);
+    ASSERT_TRUE(EngineFlushFileBlock(Fb));
+    EXPECT_EQ(EngineUsedRecords(Fb), 3);
+
+    // The close writes what waits.
+    ASSERT_TRUE(EnginePutVarRecord(Fb, ref, grown.data(), 400));
+    ASSERT_TRUE(EngineCloseFileBlock(Fb));
+    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
+    EXPECT_EQ(Get(ref), grown);
+    EXPECT_EQ(EngineUsedRecords(Fb), 5);
 }
 
 // The sections of a rewrite or a delete go out in as few writes as their slots allow; when such a
@@ -157,6 +219,7 @@ TEST_F(VarRecords, FailedSectionWritesLeaveRecordAndCountsAsTheyWere) {
         int32_t ref = Add(Record(280));
         if (c.FreeSlots) {
             ASSERT_TRUE(EngineDeleteVarRecord(Fb, spare));
+            ASSERT_TRUE(EngineFlushFileBlock(Fb)); // its continuations free
         }
         const int32_t used = EngineUsedRecords(Fb), length = EngineFileLength(Fb);
         const std::vector<uint8_t> before = Raw();
@@ -178,13 +241,16 @@ TEST_F(VarRecords, FailedSectionWritesLeaveRecordAndCountsAsTheyWere) {
         ASSERT_EQ(after.size(), before.size());
         EXPECT_TRUE(std::equal(after.begin(), after.begin() + 21, before.begin()));
         EXPECT_TRUE(std::equal(after.begin() + S, after.end(), before.begin() + S));
-        // The same call goes through once the disk takes writes again.
+        // The same call goes through once the disk takes writes again; the sections let go of are
+        // freed once it is durable.
         if (c.Delete) {
             ASSERT_TRUE(EngineDeleteVarRecord(Fb, ref)) << DbError;
+            ASSERT_TRUE(EngineFlushFileBlock(Fb));
             EXPECT_EQ(EngineUsedRecords(Fb), used - 3);
         } else {
             ASSERT_TRUE(EnginePutVarRecord(Fb, ref, big.data(), size)) << DbError;
             EXPECT_EQ(Get(ref), big);
+            ASSERT_TRUE(EngineFlushFileBlock(Fb));
             EXPECT_EQ(EngineUsedRecords(Fb), used + 2);
         }
     }
@@ -206,8 +272,11 @@ TEST_F(VarRecords, DamagedChainsEndInAStatus) {
     uint16_t length = 65520;
     EXPECT_FALSE(EngineGetVarRecord(Fb, ref, out.data(), length));
     EXPECT_EQ(DbError, EsBrokenChain);
-    EXPECT_FALSE(EngineDeleteVarRecord(Fb, ref));
-    EXPECT_EQ(DbError, EsBrokenChain);
+    // The delete takes the main section; the chain, freed once that is durable, gives each of its slots
+    // back once, never twice.
+    EXPECT_TRUE(EngineDeleteVarRecord(Fb, ref));
+    ASSERT_TRUE(EngineFlushFileBlock(Fb));
+    EXPECT_EQ(EngineUsedRecords(Fb), 0);
     ASSERT_TRUE(EngineCloseFileBlock(Fb));
 
     std::vector<uint8_t> tooLong = raw;

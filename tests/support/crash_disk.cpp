@@ -21,6 +21,7 @@ void JournalHook(const TOsJournalEntry& entry) {
 struct TPiece {
     int64_t Offset = 0;
     std::string Bytes; // never across a page boundary
+    bool InPlace = false; // inside the bytes the file had at its durable point and every cut since
 };
 
 struct TFile {
@@ -29,6 +30,8 @@ struct TFile {
     std::vector<TPiece> Pending;
     // The lengths the file had at and since the durable point.
     std::vector<int64_t> Sizes;
+    // The least length the file had since the durable point: bytes below it were written in place.
+    int64_t Floor = 0;
     bool Changed = false; // since the durable point
 };
 
@@ -39,6 +42,7 @@ public:
             TFile f;
             f.Now = bytes;
             if (Model != TDiskModel::Ordered) f.Durable = bytes;
+            f.Floor = static_cast<int64_t>(bytes.size());
             Names[name] = Files.size();
             Files.push_back(std::move(f));
         }
@@ -68,7 +72,7 @@ public:
             Resize(FileOf(step.Name), step.Offset);
             break;
         case TOsChange::Flush:
-            if (Model == TDiskModel::StrictPosix) {
+            if (Model == TDiskModel::StrictPosix || Model == TDiskModel::AppendsLast) {
                 MakeDurable(FileOf(step.Name));
             } else if (Model == TDiskModel::OneCache) {
                 for (TFile& f : Files)
@@ -106,12 +110,32 @@ public:
         TDirImage image;
         for (const auto& [name, id] : Names) {
             const TFile& f = Files[id];
-            image[name] = Model == TDiskModel::Ordered || !f.Changed ? f.Now : Survivor(f, rng, keepRate);
+            if (Model == TDiskModel::Ordered || !f.Changed)
+                image[name] = f.Now;
+            else if (Model == TDiskModel::AppendsLast)
+                image[name] = InPlaceSurvivor(f);
+            else
+                image[name] = Survivor(f, rng, keepRate);
         }
         return image;
     }
 
 private:
+    // Every write in place since the durable point, none that grew the file. Per page in journal order,
+    // so that a page never keeps a later piece without the earlier ones.
+    static std::string InPlaceSurvivor(const TFile& f) {
+        std::string out = f.Durable;
+        std::map<int64_t, bool> stopped; // page -> an appended piece came first
+        for (const TPiece& p : f.Pending) {
+            bool& stop = stopped[p.Offset / PageBytes];
+            stop = stop || !p.InPlace;
+            if (stop) continue;
+            out.replace(static_cast<size_t>(p.Offset), p.Bytes.size(), p.Bytes);
+        }
+        out.resize(static_cast<size_t>(f.Floor), '\0');
+        return out;
+    }
+
     std::string Survivor(const TFile& f, std::mt19937& rng, double keepRate) const {
         std::string out = f.Durable;
         if (keepRate < 0) return out;
@@ -164,6 +188,7 @@ private:
         f.Durable = f.Now;
         f.Pending.clear();
         f.Sizes.clear();
+        f.Floor = static_cast<int64_t>(f.Now.size());
         f.Changed = false;
     }
 
@@ -182,7 +207,7 @@ private:
             const int64_t at = offset + static_cast<int64_t>(done);
             const size_t room = static_cast<size_t>(PageBytes - at % PageBytes);
             const size_t n = std::min(room, bytes.size() - done);
-            f.Pending.push_back({at, bytes.substr(done, n)});
+            f.Pending.push_back({at, bytes.substr(done, n), at + static_cast<int64_t>(n) <= f.Floor});
             done += n;
         }
     }
@@ -194,6 +219,7 @@ private:
         const int64_t from = std::min(old, length);
         const int64_t to = std::max(old, length);
         if (to > from) AddPieces(f, from, std::string(static_cast<size_t>(to - from), '\0'));
+        f.Floor = std::min(f.Floor, length);
         NoteSize(f);
     }
 
@@ -234,6 +260,8 @@ const char* DiskModelName(TDiskModel model) {
         return "(b) strict POSIX";
     case TDiskModel::OneCache:
         return "(c) one disk cache";
+    case TDiskModel::AppendsLast:
+        return "(d) appends last";
     }
     return "?";
 }
@@ -326,7 +354,8 @@ void CrashImages(const TDiskJournal& journal, std::vector<size_t> cuts, TDiskMod
         if (cut > steps.size()) break;
         while (done < cut)
             replay.Apply(steps[done++]);
-        const int count = model == TDiskModel::Ordered ? 1 : std::max(variants, 1);
+        const int count =
+            model == TDiskModel::Ordered || model == TDiskModel::AppendsLast ? 1 : std::max(variants, 1);
         for (int variant = 0; variant < count; ++variant) {
             std::mt19937 rng(seed ^ static_cast<uint32_t>(cut * 2654435761u) ^
                              static_cast<uint32_t>(variant * 40503u));

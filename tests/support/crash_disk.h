@@ -11,6 +11,9 @@
 //      file promises nothing for another.
 //  (c) One disk with one cache: any completed fdatasync, of any file, makes every earlier write of
 //      every file durable; of the writes after the last one, any subset survives.
+//  (d) Appends last, per file (a file system with delayed allocation): a file holds what it held at
+//      its own last completed fdatasync, every later write into bytes it already had (in place), and
+//      none of the bytes it grew by since (appended), nor its new length.
 //
 // Writes are torn at 4 KiB boundaries of the file. The loss is page-consistent: what survives of a
 // page is its state at some moment after the durable point, i.e. a lost piece of a page loses every
@@ -21,7 +24,8 @@
 // store changes names only while it rebuilds a file.
 //
 // Variant 0 of a cut loses every write the model lets it lose and keeps the durable length; every
-// other variant draws its own seeded subset, so that a run is repeatable.
+// other variant draws its own seeded subset, so that a run is repeatable. (a) and (d) give one image
+// per cut.
 #pragma once
 
 #include "platform/os/osfile.h"
@@ -32,8 +36,8 @@
 #include <string>
 #include <vector>
 
-enum class TDiskModel { Ordered, StrictPosix, OneCache };
-// "(a) ordered", "(b) strict POSIX", "(c) one disk cache".
+enum class TDiskModel { Ordered, StrictPosix, OneCache, AppendsLast };
+// "(a) ordered", "(b) strict POSIX", "(c) one disk cache", "(d) appends last".
 const char* DiskModelName(TDiskModel model);
 
 // File name (inside the directory) -> bytes.
@@ -78,7 +82,7 @@ TDirImage ReadDirImage(const std::string& dir);
 void WriteDirImage(const std::string& dir, const TDirImage& image);
 
 // Calls `check` with the images of the cuts (each a step count from 0 to Size(); sorted or not)
-// under the model: one image for (a), `variants` images per cut for (b) and (c). The images of a
+// under the model: one image for (a) and (d), `variants` images per cut for (b) and (c). The images of a
 // cut are the same for the same seed, whatever other cuts are asked for.
 void CrashImages(const TDiskJournal& journal, std::vector<size_t> cuts, TDiskModel model, int variants,
                  uint32_t seed, const std::function<void(size_t cut, int variant, const TDirImage&)>& check);
