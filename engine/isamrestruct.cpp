@@ -1147,7 +1147,8 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
     std::string carried;
     if (options.CarryLog)
         ReadWholeFile(ForceExtension(dataName, "MSG"), carried);
-    const std::string aside = SetAsideJournalOf(dataName);
+    // After a restructure its log holds the line already.
+    const std::string aside = options.CarryLog ? std::string() : SetAsideJournalOf(dataName);
     if (!aside.empty())
         carried = JournalSetAsideLine(ForceExtension(dataName, "DIA"), aside) + carried;
     if (!openFreshIndex())

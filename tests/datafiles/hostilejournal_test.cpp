@@ -192,7 +192,10 @@ TEST_F(THostileJournals, EachIsSetAsideNamedAndTheLogbookOpensWhole) {
         ASSERT_EQ(after.count(c.File + ".DIA.bad"), 1u);
         EXPECT_EQ(after.at(c.File + ".DIA.bad"), c.Journal);
         ASSERT_EQ(after.count(c.File + ".MSG"), 1u);
-        EXPECT_NE(after.at(c.File + ".MSG").find("set aside as " + aside), std::string::npos);
+        const std::string& log = after.at(c.File + ".MSG");
+        const size_t named = log.find("set aside as " + aside);
+        EXPECT_NE(named, std::string::npos) << log;
+        EXPECT_EQ(log.find("set aside as", named + 1), std::string::npos) << "named once: " << log;
         for (const auto& [name, bytes] : after)
             EXPECT_LE(static_cast<int64_t>(bytes.size()), SixtyFourMegabytes) << name;
     }

@@ -7,6 +7,7 @@
 #include "exchange/importassist.h"
 #include "platform/os/osfile.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/prefix_records.h"
 
 
 #include <cstring>
@@ -46,6 +47,7 @@ std::vector<TRoadQso> FiveHundredQsos() {
 TEST_F(TDamagedJournalRoad, StartWithForeignJournalsBesideLogbookAndProjectFileKeepsEveryQso) {
     const std::vector<TRoadQso> qsos = FiveHundredQsos();
     Seed(qsos);
+    Prepare([] { AddEightEntityPrefixTable(); });
     WriteFile(DataDirectory + "LB300001.DIA", std::string(38, '\0'));
     std::string cut = "D";
     const uint16_t head[2] = {3000, 0};
