@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "engine/dbfileidentity.h"
 #include "engine/dbwrites.h"
+#include "engine/isamint.h"
 #include "engine/numkeys.h"
 #include "platform/os/osfile.h"
 
@@ -17,6 +18,9 @@
 #include <unordered_set>
 
 namespace {
+
+// The set-aside journals the operator was told of, each once.
+std::unordered_set<std::string> NamedJournals;
 
 // The identity of every object of the chain.
 std::unordered_map<const TDbFile*, uint64_t> Identities;
@@ -542,6 +546,18 @@ void TDbFile::OpenWithRecovery() {
                              "The header of " + FFileName + ".DAT was damaged (record length).\r"
                              "The file is rebuilt from its data."));
             code = EsFileInUse;
+        }
+        // The journal beside the file was not applied: the operator learns where it went before the
+        // rebuild that follows.
+        if (code == EsFileInUse && !rebuilt) {
+            const std::string aside = EngineSetAsideJournal(FFileName);
+            if (!aside.empty() && NamedJournals.insert(aside).second)
+                ShowInfo(LangStr("Das \xC4nderungsprotokoll von " + FFileName + ".DAT war unvollst\xE4ndig oder "
+                                 "geh\xF6rte nicht zu dieser Datei und wurde nicht angewendet. Es liegt jetzt unter " +
+                                 aside + ".\rDie Datei wird aus ihren Daten neu aufgebaut.",
+                                 "The change journal of " + FFileName + ".DAT was incomplete or did not belong "
+                                 "to the file and was not applied. It is kept as " + aside + ".\r"
+                                 "The file is rebuilt from its data."));
         }
         // Whatever the data file's records can cure is rebuilt from them: an unclosed file, an index
         // that is damaged, stale or of another layout, a key count the header cannot have.

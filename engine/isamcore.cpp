@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <string>
 
 TEngineProgressHook EngineProgressHook;
 
@@ -104,106 +106,6 @@ bool LoadKeyHeader(THeaderDesc& d, const TKeyHeader& h) {
     d.Valid = false;
     d.Dirty = false;
     d.TookFromFree = false;
-    return true;
-}
-
-// Puts the before-images of a journal back in place. Records whose numbers do not fit this
-// fileblock are refused as a failed replay instead of being written somewhere.
-bool ReplayJournal(TFileBlock* fb) {
-    DiscardFileBlockPages(fb);
-    uint8_t zero = 0;
-    if (!FileWriteAt(fb->Journal, 0, 1, &zero))
-        return SetStatus(EsJournalFailed);
-    int64_t pos = 1;
-    bool ended = false;
-    for (;;) {
-        uint16_t kind = 0;
-        if (!FileReadAt(fb->Journal, pos, 2, &kind))
-            break;
-        if (kind == JournalHeaderKind) {
-            TJournalHeaderImage rec;
-            if (!FileReadAt(fb->Journal, pos, sizeof rec, &rec))
-                break;
-            pos += sizeof rec;
-            int k = rec.KeyNr;
-            if (k > fb->KeyCount)
-                return SetStatus(EsJournalFailed);
-            THeaderDesc& d = fb->Desc[k];
-            if (k == 0) {
-                TDataHeader h;
-                std::memcpy(&h, rec.Image, sizeof h);
-                if (h.SlotLength != d.SlotSize || (h.KeyCount & 0xFF) != fb->KeyCount)
-                    return SetStatus(EsJournalFailed);
-                if (rec.SavedLink != -2) {
-                    if (h.FirstFree < 1 ||
-                        !FileWriteAt(fb->Data, static_cast<int64_t>(h.FirstFree) * d.SlotSize, 4, &rec.SavedLink))
-                        return SetStatus(EsJournalFailed);
-                }
-                d.FirstFree = h.FirstFree;
-                d.FreeCount = h.FreeCount;
-                d.InUse = h.InUse;
-                d.Dirty = false;
-                if (!WriteDataHeader(fb, rec.Image[20]))
-                    return SetStatus(EsJournalFailed);
-            } else {
-                TKeyHeader h;
-                std::memcpy(&h, rec.Image, sizeof h);
-                THeaderDesc probe;
-                if (!LoadKeyHeader(probe, h) || probe.SlotSize != d.SlotSize ||
-                    probe.ItemsPerPage != d.ItemsPerPage) {
-                    ResetDbStatus();
-                    return SetStatus(EsJournalFailed);
-                }
-                if (rec.SavedLink != -2) {
-                    if (h.FirstFree < 1 || !FileWriteAt(fb->Index, PagePosition(fb, k, h.FirstFree), 4, &rec.SavedLink))
-                        return SetStatus(EsJournalFailed);
-                }
-                int32_t offset = d.Offset;
-                LoadKeyHeader(d, h);
-                d.Offset = offset;
-                if (!WriteKeyHeader(fb, k))
-                    return SetStatus(EsJournalFailed);
-                RecountRows(fb);
-            }
-        } else if (kind >= 1 && kind <= MaxItemsPerPage) {
-            uint16_t keyNr = 0;
-            if (!FileReadAt(fb->Journal, pos + 2, 2, &keyNr))
-                break;
-            if (keyNr < 1 || keyNr > fb->KeyCount || kind > fb->Desc[keyNr].ItemsPerPage)
-                return SetStatus(EsJournalFailed);
-            int itemSize = fb->Desc[keyNr].KeyLength + IndexItemOverhead;
-            uint32_t bodyLength = 2 + kind * itemSize;
-            std::vector<uint8_t> body(bodyLength);
-            int32_t tail[2];
-            if (!FileReadAt(fb->Journal, pos + 4, bodyLength, body.data()) ||
-                !FileReadAt(fb->Journal, pos + 4 + bodyLength, sizeof tail, tail))
-                break;
-            pos += 4 + bodyLength + sizeof tail;
-            if (tail[0] < 1 || tail[0] > 0xFFFFFF)
-                return SetStatus(EsJournalFailed);
-            if (!WritePageImage(fb, keyNr, tail[0], kind, tail[1], body.data() + 2))
-                return SetStatus(EsJournalFailed);
-            fb->Rows = std::max(fb->Rows, tail[0]);
-        } else if (kind == JournalEndKind) {
-            if (!FlushFileBlockPages(fb, true) || !WriteDataHeader(fb, 0) || !FileFlush(fb->Data) ||
-                (fb->KeyCount > 0 && !FileFlush(fb->Index)))
-                return SetStatus(EsJournalFailed);
-            ended = true;
-            break;
-        } else {
-            return SetStatus(EsJournalFailed);
-        }
-    }
-    if (!ended) {
-        // A journal without its end mark stops at the short read; what was replayed stays.
-        if (DbError != EsShortRead)
-            return SetStatus(EsJournalFailed);
-        ResetDbStatus();
-        if (!FlushFileBlockPages(fb, true))
-            return SetStatus(EsJournalFailed);
-    }
-    if (!FileWriteAt(fb->Journal, 1, 0, nullptr))
-        return SetStatus(EsJournalFailed);
     return true;
 }
 
@@ -387,14 +289,17 @@ int64_t PagePosition(const TFileBlock* fb, int keyNr, int32_t page) {
 bool MarkInUse(TFileBlock* fb) {
     if (fb->InUseWritten)
         return true;
-    uint8_t one = 1;
     // Durable before the first change in place, and set until the close: whatever part of the later
     // writes a power cut keeps, the next open finds the mark and rebuilds from the data file.
-    if (!FileWriteAt(fb->Data, 20, 1, &one) || !FileFlush(fb->Data))
+    // A copy of the index taken before this change no longer matches once the change is written. The
+    // new generation goes to disk with the mark, so that a journal of this session names the data
+    // file as it is on disk, and the files of an earlier session never take it.
+    const uint16_t generation = fb->Generation + 1;
+    uint8_t mark[3] = {1, static_cast<uint8_t>(generation & 0xFF), static_cast<uint8_t>(generation >> 8)};
+    if (!FileWriteAt(fb->Data, 20, HasDataStamp(fb->Desc[0].SlotSize) ? 3 : 1, mark) || !FileFlush(fb->Data))
         return false;
     fb->InUseWritten = true;
-    // A copy of the index taken before this change no longer matches once the change is written.
-    ++fb->Generation;
+    fb->Generation = generation;
     return true;
 }
 
@@ -586,8 +491,9 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly,
     fb->Data.Path = ForceExtension(dataName, dataExtension);
     if (!FileOpen(fb->Data, false, readOnly))
         return AbandonOpen(fb);
-    // A rewrite cut short is completed before anything reads the data file, the rebuild included.
-    if (hasJournal && !ReplayDataJournal(fb->Journal, fb->Data, readOnly))
+    // A rewrite cut short is completed before anything reads the data file, the rebuild included; a
+    // journal that does not belong to the file is set aside instead.
+    if (hasJournal && !SettleDataJournal(fb, readOnly, hasJournal))
         return AbandonOpen(fb);
     FileUseReadCache(fb->Data);
     TDataHeader h;
@@ -665,17 +571,6 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly,
     OpenList.push_back(fb);
 
     if (hasJournal) {
-        int64_t length = FileSize(fb->Journal);
-        if (length < 0)
-            return AbandonOpen(fb);
-        if (length > 1) {
-            if (readOnly) {
-                SetStatus(EsJournalReadOnly);
-                return AbandonOpen(fb);
-            }
-            if (!ReplayJournal(fb))
-                return AbandonOpen(fb);
-        }
         if (!FileClose(fb->Journal))
             return AbandonOpen(fb);
         if (!readOnly && !FileDelete(fb->Journal))
@@ -871,7 +766,40 @@ bool CrossesPage(int64_t position, int32_t length) {
 // Emptied to its marker byte, a journal reads as finished.
 bool EmptyJournal(TEngineFile& journal) { return FileWriteAt(journal, 1, 0, nullptr) && FileFlush(journal); }
 
+// CRC-32 (the polynomial of zip and PNG) of a journal's tie and records.
+constexpr uint32_t JournalCheckSeed = 0xFFFFFFFF;
+uint32_t JournalCheck(uint32_t crc, const void* bytes, size_t count) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= p[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return crc;
+}
+
 } // namespace
+
+std::vector<uint8_t> ComposeJournal(uint16_t generation, int32_t slotLength, int64_t dataSize,
+                                    const std::vector<TInPlaceWrite>& writes) {
+    std::vector<uint8_t> journal(1, DataJournalMarker);
+    auto append = [&journal](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        journal.insert(journal.end(), b, b + n);
+    };
+    TJournalTie tie{JournalTieKind, generation, slotLength, dataSize, 0};
+    tie.Check = JournalCheck(JournalCheckSeed, &tie, offsetof(TJournalTie, Check));
+    append(&tie, sizeof tie);
+    for (const TInPlaceWrite& w : writes) {
+        TJournalRecordHead head{JournalDataKind, w.Length, w.Position, 0};
+        head.Check = JournalCheck(JournalCheck(JournalCheckSeed, &head, offsetof(TJournalRecordHead, Check)),
+                                  w.Bytes, w.Length);
+        append(&head, sizeof head);
+        append(w.Bytes, w.Length);
+    }
+    append(&JournalEndKind, 2);
+    return journal;
+}
 
 bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes, bool* dataTouched) {
     bool touched = false;
@@ -881,15 +809,15 @@ bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes, bool
     if (writes.size() == 1 && !CrossesPage(writes[0].Position, writes[0].Length))
         return FileWriteAt(fb->Data, writes[0].Position, writes[0].Length, writes[0].Bytes);
     *dataTouched = false;
-    std::vector<uint8_t> journal(1, DataJournalMarker);
-    for (const TInPlaceWrite& w : writes) {
-        const TJournalDataImage head{JournalDataKind, w.Length, w.Position};
-        const auto* h = reinterpret_cast<const uint8_t*>(&head);
-        journal.insert(journal.end(), h, h + sizeof head);
-        journal.insert(journal.end(), w.Bytes, w.Bytes + w.Length);
-    }
-    const auto* end = reinterpret_cast<const uint8_t*>(&JournalEndKind);
-    journal.insert(journal.end(), end, end + 2);
+    // The journal names the data file as it is on disk: marked in use, with this session's generation.
+    if (!MarkInUse(fb))
+        return false;
+    const int64_t dataSize = FileSize(fb->Data);
+    if (dataSize < 0)
+        return false;
+    const int32_t slot = fb->Desc[0].SlotSize;
+    const std::vector<uint8_t> journal =
+        ComposeJournal(HasDataStamp(slot) ? fb->Generation : uint16_t(0), slot, dataSize, writes);
     TEngineFile& j = fb->Journal;
     // A journal lost with its directory entry would leave the torn write unmended.
     if (j.Handle < 0 && (!FileCreate(j) || !FileSyncName(j)))
@@ -909,62 +837,140 @@ bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes, bool
     return FileFlush(fb->Data) && EmptyJournal(j);
 }
 
-bool ReplayDataJournal(TEngineFile& journal, TEngineFile& data, bool readOnly) {
-    uint8_t marker = 0;
-    if (!FileReadAt(journal, 0, 1, &marker)) {
-        // An empty journal.
-        if (DbError != EsShortRead)
+namespace {
+
+struct TJournalImage {
+    int64_t Position;
+    std::vector<uint8_t> Bytes;
+};
+
+// No change of one call comes near this; a larger file is not read at all.
+constexpr int64_t MaxJournalBytes = 16 << 20;
+
+// The images of a journal that is whole and was written for the data file as it is now: its tie
+// names the file's slot length, size and generation, every record's check holds, and every record
+// lies inside one record slot of the file (never the header's). False for any other journal; nothing
+// is written either way.
+bool ReadBelongingJournal(TEngineFile& journal, int64_t size, TEngineFile& data, std::vector<TJournalImage>& images) {
+    if (size < static_cast<int64_t>(1 + sizeof(TJournalTie) + 2) || size > MaxJournalBytes)
+        return false;
+    std::vector<uint8_t> j(static_cast<size_t>(size));
+    if (!FileReadAt(journal, 0, static_cast<uint32_t>(size), j.data()) || j[0] != DataJournalMarker)
+        return false;
+    TJournalTie tie{};
+    std::memcpy(&tie, j.data() + 1, sizeof tie);
+    if (tie.Kind != JournalTieKind || tie.Check != JournalCheck(JournalCheckSeed, &tie, offsetof(TJournalTie, Check)))
+        return false;
+    const int64_t dataSize = FileSize(data);
+    TDataHeader h{};
+    if (dataSize != tie.DataSize || dataSize < static_cast<int64_t>(sizeof h) || !FileReadAt(data, 0, sizeof h, &h) ||
+        h.SlotLength != tie.SlotLength || h.SlotLength < MinSlotLength)
+        return false;
+    if (HasDataStamp(h.SlotLength)) {
+        uint16_t generation = 0;
+        if (!FileReadAt(data, DataStampOffset, 2, &generation) || generation != tie.Generation)
+            return false;
+    }
+    const int64_t slot = h.SlotLength;
+    for (int64_t pos = 1 + sizeof tie;;) {
+        uint16_t kind = 0;
+        if (size - pos < 2)
+            return false;
+        std::memcpy(&kind, j.data() + pos, 2);
+        if (kind == JournalEndKind)
+            return pos + 2 == size;
+        TJournalRecordHead head{};
+        if (kind != JournalDataKind || size - pos < static_cast<int64_t>(sizeof head))
+            return false;
+        std::memcpy(&head, j.data() + pos, sizeof head);
+        pos += sizeof head;
+        const int64_t n = head.Length;
+        if (n < 1 || n > slot || size - pos < n || head.Position < slot || head.Position > dataSize - n ||
+            head.Position / slot != (head.Position + n - 1) / slot)
+            return false;
+        const uint8_t* bytes = j.data() + pos;
+        if (head.Check !=
+            JournalCheck(JournalCheck(JournalCheckSeed, &head, offsetof(TJournalRecordHead, Check)), bytes, head.Length))
+            return false;
+        images.push_back({head.Position, std::vector<uint8_t>(bytes, bytes + n)});
+        pos += n;
+    }
+}
+
+std::map<std::string, std::string> SetAsideJournals;
+
+// Renames the journal to a free name beside it, so that nobody loses what it held, and marks the data
+// file in use: the open fails with 10010 and the file is rebuilt from its records.
+bool SetJournalAside(TFileBlock* fb) {
+    ResetDbStatus();
+    const std::string from = fb->Journal.Path;
+    if (!FileClose(fb->Journal))
+        return false;
+    std::string to;
+    for (int n = 1;; ++n) {
+        to = from + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+        TEngineFile j;
+        j.Path = from;
+        if (FileRename(j, to))
+            break;
+        TDbSavedStatus failure;
+        SaveDbStatus(failure);
+        const bool taken = FileExists(to);
+        RestoreDbStatus(failure);
+        if (n >= 999 || !taken)
             return false;
         ResetDbStatus();
-        return true;
     }
-    if (marker != DataJournalMarker)
-        return true;
-    int64_t size = FileSize(journal);
+    if (!FileSyncName(fb->Journal))
+        return false;
+    SetAsideJournals[fb->Data.Path] = to;
+    const uint8_t inUse = 1;
+    const int64_t dataSize = FileSize(fb->Data);
+    if (dataSize < 0)
+        return false;
+    // A file too short for its header is left as it is: the open refuses it by itself.
+    return dataSize < static_cast<int64_t>(sizeof(TDataHeader)) ||
+           (FileWriteAt(fb->Data, 20, 1, &inUse) && FileFlush(fb->Data));
+}
+
+} // namespace
+
+bool SettleDataJournal(TFileBlock* fb, bool readOnly, bool& hasJournal) {
+    const int64_t size = FileSize(fb->Journal);
     if (size < 0)
         return false;
-    if (size == 1)
+    // Empty or emptied to its marker: a finished journal, deleted by the open.
+    if (size <= 1)
         return true;
     if (readOnly)
         return SetStatus(EsJournalReadOnly);
-    // Read whole before anything is written: a journal cut short was cut before the data file was
-    // touched, and is only emptied.
-    struct TImage {
-        int64_t Position;
-        std::vector<uint8_t> Bytes;
-    };
-    std::vector<TImage> images;
-    bool whole = false;
-    for (int64_t pos = 1; pos + 2 <= size;) {
-        uint16_t kind = 0;
-        if (!FileReadAt(journal, pos, 2, &kind))
-            break;
-        if (kind == JournalEndKind) {
-            whole = true;
-            break;
-        }
-        TJournalDataImage head{};
-        if (kind != JournalDataKind || !FileReadAt(journal, pos, sizeof head, &head) || head.Position <= 0 ||
-            pos + static_cast<int64_t>(sizeof head) + head.Length > size)
-            break;
-        TImage image{head.Position, std::vector<uint8_t>(head.Length)};
-        if (!FileReadAt(journal, pos + sizeof head, head.Length, image.Bytes.data()))
-            break;
-        pos += sizeof head + head.Length;
-        images.push_back(std::move(image));
-    }
+    std::vector<TJournalImage> images;
+    const bool belongs = ReadBelongingJournal(fb->Journal, size, fb->Data, images);
     ResetDbStatus();
-    if (whole) {
-        // The index knows nothing of the replayed bytes: the mark makes the open rebuild it, also
-        // when a cut comes before the journal is emptied.
-        const uint8_t inUse = 1;
-        for (const TImage& image : images)
-            if (!FileWriteAt(data, image.Position, static_cast<uint32_t>(image.Bytes.size()), image.Bytes.data()))
-                return false;
-        if (!FileWriteAt(data, 20, 1, &inUse) || !FileFlush(data))
-            return false;
+    if (!belongs) {
+        hasJournal = false;
+        return SetJournalAside(fb);
     }
-    return EmptyJournal(journal);
+    // The index knows nothing of the replayed bytes: the mark makes the open rebuild it, also when a
+    // cut comes before the journal is emptied.
+    const uint8_t inUse = 1;
+    for (const TJournalImage& image : images)
+        if (!FileWriteAt(fb->Data, image.Position, static_cast<uint32_t>(image.Bytes.size()), image.Bytes.data()))
+            return false;
+    if (!FileWriteAt(fb->Data, 20, 1, &inUse) || !FileFlush(fb->Data))
+        return false;
+    return EmptyJournal(fb->Journal);
+}
+
+std::string SetAsideJournalOf(const std::string& dataName) {
+    const auto it = SetAsideJournals.find(ForceExtension(dataName, "DAT"));
+    return it == SetAsideJournals.end() ? std::string() : it->second;
+}
+
+std::string EngineSetAsideJournal(const std::string& name) {
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    return SetAsideJournalOf(dataName);
 }
 
 bool CommitRecordMark(TFileBlock* fb, int32_t ref) {

@@ -56,12 +56,16 @@
 // kind: 1000 header image (36 bytes: kind, key number (0 = data header), 28-byte header image,
 // LongInt link taken from the free chain or -2); 1..62 page image (kind = item count, key number,
 // page bytes from offset 4 up to the end of the last item, LongInt page number, LongInt leftmost
-// child); 2000 end of the journal.
-// The engine's own journal of in-place changes of durable files has the marker 'D' and records of kind
-// 3000 (word kind, word length n, int64 position in the data file, n bytes), then 2000. It is written
-// and synced before the data file is touched and emptied to its marker (and synced) once the data file
-// holds the bytes; an open replays a whole one, marks the data file in use (so that it is rebuilt) and
-// empties it.
+// child); 2000 end of the journal. Nothing ties such a journal to the file and moment it was written
+// for, so an open sets it aside like any journal it cannot trust, and the file is rebuilt instead.
+// The engine's own journal of in-place changes of durable files has the marker 'D', then a tie of kind
+// 4000 (TJournalTie: the data file's generation, slot length and size when the journal was written),
+// records of kind 3000 (TJournalRecordHead: word kind, word length n, int64 position in the data file,
+// LongWord check over the head's first 12 bytes and the n bytes; then the n bytes), then 2000. It is
+// written and synced before the data file is touched and emptied to its marker (and synced) once the
+// data file holds the bytes; an open replays one only when it is whole and its tie, checks, positions
+// and lengths fit the data file as it is, marks the data file in use (so that it is rebuilt) and
+// empties it. Any other journal (an earlier kind among them) is renamed aside, never applied.
 #pragma once
 
 #include <cstdint>
@@ -112,12 +116,22 @@ struct TIndexStamp {
 };
 static_assert(sizeof(TIndexStamp) == 24);
 
-struct TJournalDataImage {
+struct TJournalTie {
+    uint16_t Kind;       // JournalTieKind
+    uint16_t Generation; // the data file's stamp (0 where its slots leave no room for one)
+    int32_t SlotLength;
+    int64_t DataSize;
+    uint32_t Check;      // over the bytes before it
+};
+static_assert(sizeof(TJournalTie) == 20);
+
+struct TJournalRecordHead {
     uint16_t Kind; // JournalDataKind
     uint16_t Length;
     int64_t Position;
+    uint32_t Check; // over the bytes before it and the record's bytes
 };
-static_assert(sizeof(TJournalDataImage) == 12);
+static_assert(sizeof(TJournalRecordHead) == 16);
 #pragma pack(pop)
 
 constexpr int32_t IndexStampOffset = 28;
@@ -137,6 +151,7 @@ constexpr int32_t MaxVarRecordLength = 65520;
 constexpr uint16_t JournalHeaderKind = 1000;
 constexpr uint16_t JournalEndKind = 2000;
 constexpr uint16_t JournalDataKind = 3000;
+constexpr uint16_t JournalTieKind = 4000;
 constexpr uint8_t DataJournalMarker = 'D';
 constexpr int IndexItemOverhead = 9;
 constexpr int IndexPageOverhead = 6;

@@ -126,9 +126,22 @@ struct TInPlaceWrite {
 // dataTouched (when given) tells after a failure whether the data file may hold the bytes (or a
 // journal that still names them): only when not may the caller give back what they point to.
 bool WriteInPlace(TFileBlock* fb, const std::vector<TInPlaceWrite>& writes, bool* dataTouched = nullptr);
-// Puts the images of a journal of in-place changes back into the data file (and empties the journal);
-// true when there was none or it was applied. Called before anything reads the data file.
-bool ReplayDataJournal(TEngineFile& journal, TEngineFile& data, bool readOnly);
+// The journal's bytes for these writes to a data file of that generation, slot length and size.
+std::vector<uint8_t> ComposeJournal(uint16_t generation, int32_t slotLength, int64_t dataSize,
+                                    const std::vector<TInPlaceWrite>& writes);
+// Called by the open with the journal and the data file open, before anything reads the data file: a
+// journal that is whole and belongs to the data file as it is has its images put back (and is emptied);
+// any other is renamed aside (hasJournal false afterwards) and the data file marked in use, so that the
+// open fails with 10010 and the file is rebuilt. True when there was nothing to do or either was done.
+bool SettleDataJournal(TFileBlock* fb, bool readOnly, bool& hasJournal);
+// The name a journal of this data file was last set aside under in this run (each rebuild of the file
+// names it in its log); empty when none was.
+std::string SetAsideJournalOf(const std::string& dataName);
+// A journal (".DIA") that is not whole or was not written for the data file as it is now is never
+// applied: the open renames it to a free name beside it (".DIA.bad", ".DIA.bad2", ...) and fails with
+// 10010, so that the file is rebuilt from its records. The name the last one set aside for this
+// fileblock in this run was given; empty when there is none.
+std::string EngineSetAsideJournal(const std::string& name);
 bool HasDataStamp(int32_t slotLength);
 bool HasIndexStamp(const TFileBlock* fb);
 uint32_t IndexStampCheck(const TIndexStamp& st);

@@ -379,6 +379,11 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return ok;
 }
 
+std::string JournalSetAsideLine(const std::string& journal, const std::string& aside) {
+    return "Journal " + journal + " not applied (not whole or not written for this file), set aside as " + aside +
+           "\r\n";
+}
+
 // The rebuild's log ("MSG"): started afresh at its first entry of a run, with what the run's restructure
 // wrote before (Carried) at its start.
 struct TReindexLog {
@@ -415,15 +420,42 @@ struct TReindexLog {
         return Carried.empty() || Write(Carried);
     }
     // A record with its mark 0 whose sections do not read back whole: left out of the rebuilt file,
-    // its readable bytes kept here.
+    // its readable bytes kept here. Slots that hold nothing (zeros, as a gap in a file reads) are
+    // named by runs, one line for each run.
     bool Dropped(const std::string& path, int32_t slot, const uint8_t* bytes, int32_t length) {
-        if (!Start(path))
+        if (std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; })) {
+            if (EmptyLast != 0 && slot == EmptyLast + 1) {
+                EmptyLast = slot;
+                return true;
+            }
+            if (!EndEmptyRun(path))
+                return false;
+            EmptyFirst = EmptyLast = slot;
+            return true;
+        }
+        if (!EndEmptyRun(path) || !Start(path))
             return false;
         std::string line = "Ref: " + KeyText(slot) + " sections incomplete, not added - Dump follows\r\n";
         line.append(reinterpret_cast<const char*>(bytes), length);
         line += "\r\n\r\n";
         return Write(line);
     }
+    bool EndEmptyRun(const std::string& path) {
+        if (EmptyLast == 0)
+            return true;
+        const std::string slots =
+            EmptyFirst == EmptyLast ? KeyText(EmptyFirst) : KeyText(EmptyFirst) + " to " + KeyText(EmptyLast);
+        EmptyFirst = EmptyLast = 0;
+        return Start(path) && Write("Ref: " + slots + " empty, not added\r\n");
+    }
+    // A journal of in-place changes the open set aside instead of applying it.
+    bool JournalSetAside(const std::string& path, const std::string& dataName) {
+        const std::string aside = SetAsideJournalOf(dataName);
+        return aside.empty() ||
+               (Start(path) && Write(JournalSetAsideLine(ForceExtension(dataName, "DIA"), aside)));
+    }
+    int32_t EmptyFirst = 0;
+    int32_t EmptyLast = 0;
     void Close() {
         if (Open) {
             TDbSavedStatus saved;
@@ -526,6 +558,9 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
         return false;
     };
 
+    if (!log.JournalSetAside(ForceExtension(dataName, "MSG"), dataName))
+        return fail();
+    logged = log.Open;
     if (!CreateFileBlockInner(dataName, indexName, newLength, 0, nullptr, NewCopyExtension))
         return fail();
     if (!OpenFileBlockInner(target, dataName + ";" + indexName, false, false, NewCopyExtension))
@@ -614,6 +649,9 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
     }
     oldRec.Free();
     newRec.Free();
+    if (!log.EndEmptyRun(ForceExtension(dataName, "MSG")))
+        return fail();
+    logged = logged || log.Open;
     log.Close();
     if (!appender.Flush())
         return fail();
@@ -1109,6 +1147,10 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
     std::string carried;
     if (options.CarryLog)
         ReadWholeFile(ForceExtension(dataName, "MSG"), carried);
+    // After a restructure its log holds the line already.
+    const std::string aside = options.CarryLog ? std::string() : SetAsideJournalOf(dataName);
+    if (!aside.empty())
+        carried = JournalSetAsideLine(ForceExtension(dataName, "DIA"), aside) + carried;
     if (!openFreshIndex())
         return false;
     const int bulk = BulkReindex(fb, keyCount, keyTable, keyBuilder, variable, options);
@@ -1286,6 +1328,9 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         }
     }
     rec.Free();
+    // What the restructure logged is kept when this pass logged nothing of its own.
+    if (!log.Carried.empty() && !log.Start(logPath))
+        return fail();
     log.Close();
     fb->IndexIncomplete = false;
     return CloseFileBlockInner(fb);
@@ -1305,30 +1350,39 @@ bool RebuildVarFileBlock(const std::string& name, int32_t sectionLength, int key
                              CopyRecordUnlessDeleted, options);
 }
 
-bool ReorgFixedFileBlock(const std::string& name, int32_t newRecordLength, int keyCount,
-                         const TEngineKeyDef* keyTable, int32_t oldRecordLength, const TEngineKeyBuilder& keyBuilder,
-                         const TRecordConverter& converter, const TRebuildOptions& options) {
-    if (!RestructureFileBlock(name, newRecordLength, oldRecordLength, converter, 0, false))
-        return false;
-    if (keyCount <= 0)
-        return true;
-    bool logWritten = false;
-    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, false, options);
-}
+namespace {
 
-bool ReorgVarFileBlock(const std::string& name, int32_t newSectionLength, int keyCount,
-                       const TEngineKeyDef* keyTable, int32_t oldSectionLength, int32_t growthAllowance,
-                       const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter,
-                       const TRebuildOptions& options) {
+// The restructure, then the reindex, which keeps at the log's start what the restructure logged.
+bool RestructureAndReindex(const std::string& name, int32_t newLength, int keyCount, const TEngineKeyDef* keyTable,
+                           int32_t oldLength, int32_t growthAllowance, bool variable,
+                           const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter,
+                           const TRebuildOptions& options) {
     bool logged = false;
-    if (!RestructureLogging(name, newSectionLength, oldSectionLength, converter, growthAllowance, true, logged))
+    if (!RestructureLogging(name, newLength, oldLength, converter, growthAllowance, variable, logged))
         return false;
     if (keyCount <= 0)
         return true;
     bool logWritten = false;
     TRebuildOptions carry = options;
     carry.CarryLog = logged;
-    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, true, carry);
+    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, variable, carry);
+}
+
+} // namespace
+
+bool ReorgFixedFileBlock(const std::string& name, int32_t newRecordLength, int keyCount,
+                         const TEngineKeyDef* keyTable, int32_t oldRecordLength, const TEngineKeyBuilder& keyBuilder,
+                         const TRecordConverter& converter, const TRebuildOptions& options) {
+    return RestructureAndReindex(name, newRecordLength, keyCount, keyTable, oldRecordLength, 0, false, keyBuilder,
+                                 converter, options);
+}
+
+bool ReorgVarFileBlock(const std::string& name, int32_t newSectionLength, int keyCount,
+                       const TEngineKeyDef* keyTable, int32_t oldSectionLength, int32_t growthAllowance,
+                       const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter,
+                       const TRebuildOptions& options) {
+    return RestructureAndReindex(name, newSectionLength, keyCount, keyTable, oldSectionLength, growthAllowance, true,
+                                 keyBuilder, converter, options);
 }
 
 bool EngineRepairSlotLength(const std::string& name, int32_t slotLength) {

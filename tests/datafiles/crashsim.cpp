@@ -99,75 +99,7 @@ std::string Difference(const TQsoFields& want, const TQsoFields& got) {
 
 // ---- the program around the logbook ----
 
-// Boxes are not answered; they are kept for the report.
-class TRecordingResponder final : public TResponder {
-public:
-    int Message(const TMessageRequest& request) override {
-        Texts.push_back(request.Text);
-        return -1;
-    }
-    int Modal(const TModalRequest& request) override {
-        Texts.push_back("window " + request.FormName);
-        return mrCancel;
-    }
-    bool FileDialog(const TFileDialogRequest& request, std::string&) override {
-        Texts.push_back("file dialog " + request.Title);
-        return false;
-    }
-    std::vector<std::string> Texts;
-};
-
-// While it lives: the data directory, no call list or distance services, boxes and program ends
-// caught.
-class TProgramFrame {
-public:
-    explicit TProgramFrame(const std::string& dir) {
-        DataDirectory = dir;
-        ProgLanguage = 1;
-        LogbookCallListFieldHook = nullptr;
-        LogbookCallListFieldPutHook = nullptr;
-        LogbookLocatorDistanceHook = nullptr;
-        Previous = InstallResponder(&Responder);
-        SetProgramTerminator([this](int code) { Ends.push_back(code); });
-    }
-    ~TProgramFrame() {
-        Close();
-        SetProgramTerminator(nullptr);
-        InstallResponder(Previous);
-        DataDirectory.clear();
-    }
-    TProgramFrame(const TProgramFrame&) = delete;
-    TProgramFrame& operator=(const TProgramFrame&) = delete;
-
-    // As the program starts: engine, project file, project 1, its logbook (rebuilt when needed).
-    bool Open() { return OpenLogbook() && LogbookFile != nullptr; }
-
-    void Close() {
-        while (LogbookFile != nullptr)
-            CloseLogbookQsoFile();
-        while (ProjectFile != nullptr)
-            CloseProjectFile();
-        FreeQsoRecordCopies();
-        ClearQsoBackup();
-        if (DbEngineRunning()) StopFileManager();
-    }
-
-    TRecordingResponder Responder;
-    std::vector<int> Ends;
-
-private:
-    TResponder* Previous = nullptr;
-};
-
-// The saves of the entry window: auto-flush on, an update or delete finds its QSO by number first.
-bool SaveAdd(const TQsoFields& fields, int32_t& number) {
-    ClearQsoRecord(1, 1);
-    FillRecord(*LogbookQso, fields);
-    AddQso(1, 1);
-    number = LogbookQso->QsoNumber;
-    return DbShellStatus == 0;
-}
-
+// The updates and deletes of the entry window find their QSO by number first.
 bool SaveUpdate(int32_t number, const TQsoFields& fields) {
     if (!FindQsoByRefKey(1, 1, LongToKey5(number)) || LogbookQso->QsoNumber != number) return false;
     FillRecord(*LogbookQso, fields);
@@ -300,6 +232,15 @@ void AddShapes(const TFindings& f, const TExpected& e, bool rebuilt, TImageVerdi
 }
 
 } // namespace
+
+bool SaveAdd(const TQsoFields& fields, int32_t& number) {
+    ClearQsoRecord(1, 1);
+    FillRecord(*LogbookQso, fields);
+    AddQso(1, 1);
+    number = LogbookQso->QsoNumber;
+    return DbShellStatus == 0;
+}
+
 
 const char* CrashWorkloadName(TCrashWorkload workload) {
     switch (workload) {

@@ -17,14 +17,113 @@
 // The run is deterministic: the logbook, the writer and the images follow fixed seeds.
 #pragma once
 
+#include "core/fatal.h"
+#include "core/responder.h"
+#include "core/settings.h"
+#include "datafiles/cataloglists.h"
+#include "datafiles/logbuch.h"
+#include "engine/dbfile.h"
+#include "engine/filemanager.h"
 #include "tests/datafiles/logbook_probe.h"
 #include "tests/support/crash_disk.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+// ---- the program around the logbook ----
+
+// A directory in memory where there is one: the simulator's thousands of syncs need no disk.
+class TSimDir {
+public:
+    TSimDir() {
+        std::error_code ec;
+        std::string base = std::filesystem::is_directory("/dev/shm", ec)
+                               ? "/dev/shm"
+                               : std::filesystem::temp_directory_path().string();
+        std::string pattern = base + "/qvcrash.XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        Dir = pattern + "/";
+    }
+    ~TSimDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+    TSimDir(const TSimDir&) = delete;
+    TSimDir& operator=(const TSimDir&) = delete;
+    const std::string& Path() const { return Dir; }
+
+private:
+    std::string Dir;
+};
+
+// Boxes are not answered; they are kept for the report.
+class TRecordingResponder final : public TResponder {
+public:
+    int Message(const TMessageRequest& request) override {
+        Texts.push_back(request.Text);
+        return -1;
+    }
+    int Modal(const TModalRequest& request) override {
+        Texts.push_back("window " + request.FormName);
+        return mrCancel;
+    }
+    bool FileDialog(const TFileDialogRequest& request, std::string&) override {
+        Texts.push_back("file dialog " + request.Title);
+        return false;
+    }
+    std::vector<std::string> Texts;
+};
+
+// While it lives: the data directory, no call list or distance services, boxes and program ends
+// caught.
+class TProgramFrame {
+public:
+    explicit TProgramFrame(const std::string& dir) {
+        DataDirectory = dir;
+        ProgLanguage = 1;
+        LogbookCallListFieldHook = nullptr;
+        LogbookCallListFieldPutHook = nullptr;
+        LogbookLocatorDistanceHook = nullptr;
+        Previous = InstallResponder(&Responder);
+        SetProgramTerminator([this](int code) { Ends.push_back(code); });
+    }
+    ~TProgramFrame() {
+        Close();
+        SetProgramTerminator(nullptr);
+        InstallResponder(Previous);
+        DataDirectory.clear();
+    }
+    TProgramFrame(const TProgramFrame&) = delete;
+    TProgramFrame& operator=(const TProgramFrame&) = delete;
+
+    // As the program starts: engine, project file, project 1, its logbook (rebuilt when needed).
+    bool Open() { return OpenLogbook() && LogbookFile != nullptr; }
+
+    void Close() {
+        while (LogbookFile != nullptr)
+            CloseLogbookQsoFile();
+        while (ProjectFile != nullptr)
+            CloseProjectFile();
+        FreeQsoRecordCopies();
+        ClearQsoBackup();
+        if (DbEngineRunning()) StopFileManager();
+    }
+
+    TRecordingResponder Responder;
+    std::vector<int> Ends;
+
+private:
+    TResponder* Previous = nullptr;
+};
+
+// The add of the entry window (auto-flush on); the new QSO's number.
+bool SaveAdd(const TQsoFields& fields, int32_t& number);
 
 // QslToggles: the log list's "QSL erhalten" toggle, one field of a QSO flipped and the QSO rewritten.
 enum class TCrashWorkload { Adds, Updates, Deletes, Mixed, QslToggles };

@@ -162,30 +162,6 @@ TEST(CrashSimDisk, AppendsLastKeepsInPlaceWritesOnly) {
 
 // ---- the logbook ----
 
-// A directory in memory where there is one: the simulator's thousands of syncs need no disk.
-class TSimDir {
-public:
-    TSimDir() {
-        std::error_code ec;
-        std::string base = std::filesystem::is_directory("/dev/shm", ec)
-                               ? "/dev/shm"
-                               : std::filesystem::temp_directory_path().string();
-        std::string pattern = base + "/qvcrash.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        Dir = pattern + "/";
-    }
-    ~TSimDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-    }
-    TSimDir(const TSimDir&) = delete;
-    TSimDir& operator=(const TSimDir&) = delete;
-    const std::string& Path() const { return Dir; }
-
-private:
-    std::string Dir;
-};
-
 int Cuts(int fallback) {
     const char* env = std::getenv("QV_CRASHSIM_CUTS");
     return env != nullptr ? std::atoi(env) : fallback;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -500,117 +501,154 @@ TEST_F(FileBlocks, LockOperationsDoNothing) {
 
 // ---- journal replay ----
 
-class Journal : public FileBlocks {
+// A closed file of 60 records of 100 bytes (it spans two pages of the disk), with its generation.
+class Journal : public testing::Test {
 protected:
-    TEngineKeyDef Keys[1] = {{10, 0}};
+    static constexpr int32_t L = 100;
+    TTempDir Dir;
+    TEngineSession Session;
+    std::string Base = Dir.File("TEST");
+    std::vector<uint8_t> Before;
+    uint16_t Generation = 0;
+    std::vector<uint8_t> Changed = std::vector<uint8_t>(L, 'N');
 
     void SetUp() override {
-        CreateOpen(1, Keys);
-        for (int i = 0; i < 3; ++i) {
-            int32_t ref = Add("r");
-            ASSERT_TRUE(EngineAddKey(Fb, 1, ref, std::string(1, char('A' + i))));
+        ASSERT_TRUE(EngineCreateFileBlock(Base, L, 0, nullptr)) << DbError;
+        TFileBlock* fb = nullptr;
+        ASSERT_TRUE(EngineOpenFileBlock(fb, Base, false, false, false, false)) << DbError;
+        std::vector<uint8_t> record(L, 'r');
+        PutLong(record, 0, 0);
+        for (int i = 0; i < 60; ++i) {
+            int32_t ref = 0;
+            ASSERT_TRUE(EngineAddRecord(fb, ref, record.data())) << DbError;
         }
-        Close();
+        ASSERT_TRUE(EngineCloseFileBlock(fb)) << DbError;
+        Before = ReadBytes(Base + ".DAT");
+        ASSERT_EQ(Before.size(), 61u * L);
+        Generation = WordAt(Before, DataStampOffset);
+        PutLong(Changed, 0, 0);
     }
-    static void Append(std::vector<uint8_t>& j, const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        j.insert(j.end(), b, b + n);
+    // The journal the writer makes for these writes to this file as it is.
+    std::vector<uint8_t> Belonging(const std::vector<TInPlaceWrite>& writes) const {
+        return ComposeJournal(Generation, L, static_cast<int64_t>(Before.size()), writes);
+    }
+    // Record 40 rewritten: it crosses the page boundary at 4096.
+    std::vector<uint8_t> Belonging() const { return Belonging({{40 * L, Changed.data(), L}}); }
+    bool Open() {
+        TFileBlock* fb = nullptr;
+        const bool opened = EngineOpenFileBlock(fb, Base, false, false, false, false);
+        if (fb != nullptr)
+            EngineCloseFileBlock(fb);
+        return opened;
     }
 };
 
-TEST_F(Journal, HeaderAndPageImagesAreApplied) {
-    std::vector<uint8_t> ix = ReadBytes(Base + ".IX");
-    // Images of key 1: the header says 5 entries, the root page holds two items 'X' and 'Y'.
-    std::vector<uint8_t> j{0xAA};
-    TJournalHeaderImage h{};
-    h.Kind = 1000;
-    h.KeyNr = 1;
-    TKeyHeader kh;
-    std::memcpy(&kh, ix.data(), sizeof kh);
-    kh.EntryCount = 2;
-    std::memcpy(h.Image, &kh, sizeof kh);
-    h.SavedLink = -2;
-    Append(j, &h, sizeof h);
-    uint16_t kind = 2, keyNr = 1;
-    Append(j, &kind, 2);
-    Append(j, &keyNr, 2);
-    std::vector<uint8_t> body(2 + 2 * 19, 0);
-    for (int i = 0; i < 2; ++i) {
-        uint8_t* item = body.data() + 2 + i * 19;
-        int32_t ref = 10 + i;
-        std::memcpy(item, &ref, 4);
-        item[8] = 1;
-        item[9] = static_cast<uint8_t>('X' + i);
+TEST_F(Journal, AWholeJournalOfTheFileAsItIsIsAppliedAndTheFileRebuilt) {
+    WriteBytes(Base + ".DIA", Belonging());
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(DbError, EsFileInUse) << "the rebuild follows";
+    std::vector<uint8_t> expected = Before;
+    std::memcpy(expected.data() + 40 * L, Changed.data(), L);
+    expected[20] = 1;
+    EXPECT_EQ(ReadBytes(Base + ".DAT"), expected);
+    EXPECT_EQ(ReadBytes(Base + ".DIA").size(), 1u);
+    EXPECT_FALSE(FileThere(Base + ".DIA.bad"));
+    EXPECT_EQ(EngineSetAsideJournal(Base), "");
+}
+
+// Whatever a journal holds, it is applied only when it is whole and written for the file as it is;
+// any other is set aside by name, the file untouched but for its in-use mark, so it is rebuilt.
+TEST_F(Journal, AnyOtherJournalIsSetAsideAndNeverApplied) {
+    const int64_t size = static_cast<int64_t>(Before.size());
+    auto record = [&](int64_t position, uint16_t length) {
+        std::vector<uint8_t> bytes(length, 'N');
+        return Belonging({{position, bytes.data(), length}});
+    };
+    auto tie = [&](uint16_t generation, int32_t slot, int64_t dataSize) {
+        return ComposeJournal(generation, slot, dataSize, {{40 * L, Changed.data(), L}});
+    };
+    auto changedAt = [&](size_t offset) {
+        std::vector<uint8_t> j = Belonging();
+        j[offset] ^= 0x20;
+        return j;
+    };
+    std::vector<uint8_t> olderKind{'D'}; // the journal of in-place changes before it named its file
+    const uint16_t older[] = {JournalDataKind, L};
+    const int64_t olderPosition = 40 * L;
+    olderKind.insert(olderKind.end(), reinterpret_cast<const uint8_t*>(older), reinterpret_cast<const uint8_t*>(older) + 4);
+    olderKind.insert(olderKind.end(), reinterpret_cast<const uint8_t*>(&olderPosition),
+                     reinterpret_cast<const uint8_t*>(&olderPosition) + 8);
+    olderKind.insert(olderKind.end(), Changed.begin(), Changed.end());
+    olderKind.push_back(0xD0);
+    olderKind.push_back(0x07);
+    std::vector<uint8_t> trailing = Belonging();
+    trailing.push_back(0);
+    std::vector<uint8_t> cut = Belonging();
+    cut.resize(cut.size() - 30);
+    const struct {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {"38 zero bytes", std::vector<uint8_t>(38, 0)},
+        {"three bytes of garbage", {0x5A, 0xC3, 0x11}},
+        {"the earlier engine's kind: an end mark alone", {0, 0xD0, 0x07}},
+        {"the earlier engine's kind: an unknown record kind", {0, 0x39, 0x05}},
+        {"in-place changes of the earlier kind, without a tie", olderKind},
+        {"a later generation", tie(static_cast<uint16_t>(Generation + 1), L, size)},
+        {"another size", tie(Generation, L, size + L)},
+        {"another slot length", tie(Generation, L - 1, size)},
+        {"length 0", record(30 * L, 0)},
+        {"longer than a record", record(30 * L, L + 1)},
+        {"in the header slot", record(1, 4)},
+        {"across two records", record(30 * L + 50, L)},
+        {"past the end", record(size, 4)},
+        {"past what a file system holds", record(int64_t(1) << 62, 4)},
+        {"a record's check", changedAt(1 + sizeof(TJournalTie) + sizeof(TJournalRecordHead) + 7)},
+        {"the tie's check", changedAt(3)},
+        {"a byte after the end mark", trailing},
+        {"cut in its last record", cut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(Base + ".DAT", Before);
+        WriteBytes(Base + ".DIA", c.Bytes);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(DbError, EsFileInUse);
+        std::vector<uint8_t> expected = Before;
+        expected[20] = 1;
+        EXPECT_EQ(ReadBytes(Base + ".DAT"), expected);
+        EXPECT_FALSE(FileThere(Base + ".DIA"));
+        EXPECT_EQ(ReadBytes(Base + ".DIA.bad"), c.Bytes);
+        EXPECT_EQ(EngineSetAsideJournal(Base), Base + ".DIA.bad");
+        std::remove((Base + ".DIA.bad").c_str());
     }
-    Append(j, body.data(), body.size());
-    int32_t page = 1, left = 0;
-    Append(j, &page, 4);
-    Append(j, &left, 4);
-    uint16_t end = 2000;
-    Append(j, &end, 2);
-    WriteBytes(Base + ".DIA", j);
-
-    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false)) << DbError;
-    EXPECT_FALSE(FileThere(Base + ".DIA"));
-    EXPECT_EQ(EngineUsedKeys(Fb, 1), 2);
-    std::string key;
-    int32_t ref = 0;
-    ASSERT_TRUE(EngineNextKey(Fb, 1, ref, key));
-    EXPECT_EQ(key, "X");
-    EXPECT_EQ(ref, 10);
-    Close();
-    std::vector<uint8_t> after = ReadBytes(Base + ".IX");
-    EXPECT_EQ(LongAt(after, 22), 2);
-    EXPECT_EQ(WordAt(after, 1184), 2);
-    EXPECT_EQ(after[1184 + 6 + 9], 'X');
-    EXPECT_EQ(after[1184 + 6 + 19 + 9], 'Y');
 }
 
-TEST_F(Journal, ReadOnlyOpenWithAJournalIsCutToOneByte) {
-    std::vector<uint8_t> j{0, 0xD0, 0x07};
+TEST_F(Journal, ASetAsideJournalTakesAFreeNameAndOverwritesNone) {
+    WriteBytes(Base + ".DIA.bad", {1, 2, 3});
+    WriteBytes(Base + ".DIA.bad2", {4});
+    WriteBytes(Base + ".DIA", {0, 0, 0});
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(ReadBytes(Base + ".DIA.bad"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(Base + ".DIA.bad2"), (std::vector<uint8_t>{4}));
+    EXPECT_EQ(ReadBytes(Base + ".DIA.bad3"), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(EngineSetAsideJournal(Base + ".DAT"), Base + ".DIA.bad3");
+}
+
+TEST_F(Journal, AReadOnlyOpenLeavesAnUnfinishedJournalAlone) {
+    const std::vector<uint8_t> j{0, 0x39, 0x05};
     WriteBytes(Base + ".DIA", j);
-    // Read-only, an unfinished journal cannot be replayed.
-    EXPECT_FALSE(EngineOpenFileBlock(Fb, Base, true, false, false, false));
+    TFileBlock* fb = nullptr;
+    EXPECT_FALSE(EngineOpenFileBlock(fb, Base, true, false, false, false));
     EXPECT_EQ(DbError, EsJournalReadOnly);
-    EXPECT_EQ(ReadBytes(Base + ".DIA").size(), 3u);
-    // Read/write it is replayed and removed.
-    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false)) << DbError;
-    EXPECT_FALSE(FileThere(Base + ".DIA"));
-    EXPECT_EQ(EngineUsedKeys(Fb, 1), 3);
-    Close();
-    // A finished journal (one byte) is simply deleted.
+    EXPECT_EQ(ReadBytes(Base + ".DIA"), j);
+    EXPECT_EQ(ReadBytes(Base + ".DAT"), Before);
+    // A finished journal (one byte) is deleted by a read/write open only.
     WriteBytes(Base + ".DIA", {0});
-    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, true, false, false, false)) << DbError;
-    Close();
-    EXPECT_TRUE(FileThere(Base + ".DIA")); // read-only leaves it
-    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
-    Close();
-    EXPECT_FALSE(FileThere(Base + ".DIA"));
-}
-
-TEST_F(Journal, UnknownKindFails) {
-    WriteBytes(Base + ".DIA", {0, 0x39, 0x05});
-    EXPECT_FALSE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
-    EXPECT_EQ(DbError, EsJournalFailed);
-    EXPECT_EQ(Fb, nullptr);
-}
-
-TEST_F(Journal, WithoutEndMarkStopsAtTheShortRead) {
-    std::vector<uint8_t> ix = ReadBytes(Base + ".IX");
-    std::vector<uint8_t> j{0};
-    TJournalHeaderImage h{};
-    h.Kind = 1000;
-    h.KeyNr = 1;
-    TKeyHeader kh;
-    std::memcpy(&kh, ix.data(), sizeof kh);
-    kh.EntryCount = 1;
-    std::memcpy(h.Image, &kh, sizeof kh);
-    h.SavedLink = -2;
-    Append(j, &h, sizeof h);
-    j.push_back(5); // half of a further kind word
-    WriteBytes(Base + ".DIA", j);
-    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false)) << DbError;
-    EXPECT_EQ(EngineUsedKeys(Fb, 1), 1);
+    ASSERT_TRUE(EngineOpenFileBlock(fb, Base, true, false, false, false)) << DbError;
+    ASSERT_TRUE(EngineCloseFileBlock(fb));
+    EXPECT_TRUE(FileThere(Base + ".DIA"));
+    EXPECT_TRUE(Open());
     EXPECT_FALSE(FileThere(Base + ".DIA"));
 }
 

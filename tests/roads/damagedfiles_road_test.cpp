@@ -1,12 +1,13 @@
 // Roads over damaged files: a data file with bytes no program of ours wrote must cost the operator a
 // message at most, never the program or a QSO.
-#include "tests/roads/road_fixture.h"
+#include "tests/roads/entry_road_fixture.h"
 
 #include "datafiles/keyparts.h"
 #include "engine/opstring.h"
 #include "exchange/importassist.h"
 #include "platform/os/osfile.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/prefix_records.h"
 
 
 #include <cstring>
@@ -19,6 +20,66 @@ const std::vector<TRoadQso> Logged = {{"DL1ABC", "01.02.2024", "10:00:00", "Hans
                                       {"OE3XYZ", "01.02.2024", "10:05:00", "Eva"}};
 
 class TDamagedFilesRoad : public TRoadTest {};
+
+class TDamagedJournalRoad : public TEntryRoadFixture {
+protected:
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+};
+
+std::vector<TRoadQso> FiveHundredQsos() {
+    std::vector<TRoadQso> qsos;
+    for (int i = 0; i < 500; ++i)
+        qsos.push_back({"DL" + std::to_string(i % 10) + "A" + std::string(1, char('A' + i / 26 % 26)) +
+                            std::string(1, char('A' + i % 26)),
+                        "01.02.2024", "10:" + std::string(i / 10 % 60 < 10 ? "0" : "") + std::to_string(i / 10 % 60) + ":00",
+                        "Op" + std::to_string(i)});
+    return qsos;
+}
+
+} // namespace
+
+// Journals no program of ours wrote for these files: 38 zero bytes (a power cut between a file's
+// growth and its data) beside the logbook, a record of length 0 at position 1 beside the project file.
+// The start sets both aside by name, rebuilds the files from their records and goes on; F10 saves.
+TEST_F(TDamagedJournalRoad, StartWithForeignJournalsBesideLogbookAndProjectFileKeepsEveryQso) {
+    const std::vector<TRoadQso> qsos = FiveHundredQsos();
+    Seed(qsos);
+    Prepare([] { AddEightEntityPrefixTable(); });
+    WriteFile(DataDirectory + "LB300001.DIA", std::string(38, '\0'));
+    std::string cut = "D";
+    const uint16_t head[2] = {3000, 0};
+    const int64_t position = 1;
+    cut.append(reinterpret_cast<const char*>(head), 4);
+    cut.append(reinterpret_cast<const char*>(&position), 8);
+    cut += std::string("\xD0\x07", 2);
+    WriteFile(DataDirectory + "QV3PRO.DIA", cut);
+    Responder.AnswerButton("OK");
+    Responder.AnswerButton("OK");
+    StartProgram();
+    ASSERT_NE(Main, nullptr);
+    EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+    ASSERT_EQ(Responder.Texts().size(), 2u);
+    EXPECT_NE(Responder.Texts()[0].find(DataDirectory + "QV3PRO.DIA.bad"), std::string::npos) << Responder.Texts()[0];
+    EXPECT_NE(Responder.Texts()[1].find(DataDirectory + "LB300001.DIA.bad"), std::string::npos)
+        << Responder.Texts()[1];
+    EXPECT_TRUE(OsFileExists(DataDirectory + "QV3PRO.DIA.bad"));
+    EXPECT_TRUE(OsFileExists(DataDirectory + "LB300001.DIA.bad"));
+    WalkEntry([&](TLogEingabeZX& w) {
+        Type(w.ecall, "DL7NEW");
+        Key(w.ecall, Qt::Key_F10);
+        EXPECT_EQ(w.ecall.Text(), "") << "a new entry after the save";
+    });
+    EXPECT_TRUE(Ends.empty());
+    const std::vector<TRoadQso> logged = ReadBackLogbook();
+    ASSERT_EQ(logged.size(), qsos.size() + 1);
+    EXPECT_EQ(std::vector<TRoadQso>(logged.begin(), logged.begin() + 500), qsos);
+    EXPECT_EQ(logged[500].Call, "DL7NEW");
+}
+
+namespace {
 
 TEST_F(TDamagedFilesRoad, StartPagePhotoClaimingGigabytesIsRefusedWithAMessage) {
     Seed(Logged);
