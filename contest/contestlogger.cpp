@@ -18,6 +18,8 @@
 #include "datafiles/inputhelpers.h"
 #include "datafiles/keybuild.h"
 #include "datafiles/prefixdate.h"
+#include "engine/dbwrites.h"
+#include "engine/diskroom.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
@@ -631,6 +633,8 @@ bool TContestLogger::AddQsoWithRetry() {
         q.QsoNumber = 0;
         ContestLogFile->AddRecord();
         if (DbShellStatus == 0) return true;
+        // A disk without room takes the QSO under no other time either.
+        if (DbNoRoomOnDisk()) break;
         ContestQsoRec().QsoTime = ContestQsoRec().QsoTime + 1;
     }
     ContestQsoRec().QsoTime = time;
@@ -716,7 +720,7 @@ bool TContestLogger::btnSpeichernClick() {
     ContestQsoRec().Points = ContestPointsField(points);
     if (!AddQsoWithRetry()) {
         // Nothing was stored: say so and keep the entry for another try.
-        ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+        ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
         return false;
     }
     if (Header.ContestCode == 'N') {
@@ -728,8 +732,8 @@ bool TContestLogger::btnSpeichernClick() {
             if (DbShellStatus != 0) {
                 // The QSO is in the log; only its points are short, which every recount recomputes.
                 // Never add it a second time.
-                ShowInfo(LangStr("Das QSO wurde gespeichert, die Punkte konnten nicht eingetragen werden.",
-                                 "The QSO was saved but its points could not be stored."));
+                ReportNotWritten(LangStr("Das QSO wurde gespeichert, die Punkte konnten nicht eingetragen werden.",
+                                         "The QSO was saved but its points could not be stored."));
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "datafiles/prefixdate.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/logbuchwahl.h"
+#include "engine/diskroom.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
@@ -306,7 +307,7 @@ std::string TVhfLogger::Save(const TVhfEntryTexts& texts, int keyNr, int32_t& re
         q.QsoTime = typedTime;
         h.OdxKm = odxKm;
         SetFieldStr(h.OdxLocator, odxLocator);
-        ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+        ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
         return {};
     }
     std::string key;

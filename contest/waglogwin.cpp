@@ -20,6 +20,7 @@
 #include "datafiles/catalogsettings.h"
 #include "datawin/logbuchwahl.h"
 #include "datawin/reparatur.h"
+#include "engine/diskroom.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
@@ -1104,7 +1105,7 @@ void TContestLogWAG::SaveEntry() {
         // The entry stays on screen and in the counters as before, so nothing vanishes unseen.
         Board = before;
         MessageBeep();
-        ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+        ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
         ShowQsoInEntry();
         return;
     }

@@ -19,6 +19,7 @@
 #include "datafiles/setuprec.h"
 #include "datawin/logbuchwahl.h"
 #include "datawin/reparatur.h"
+#include "engine/diskroom.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
@@ -797,7 +798,7 @@ bool TContestLogXMAS::SaveQso() {
     if (!added) {
         ContestQsoRec() = entry;
         MessageBeep();
-        ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+        ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
         return false;
     }
     const TContestQsoRec saved = ContestQsoRec();

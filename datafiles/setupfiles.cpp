@@ -48,19 +48,27 @@ void LoadSetup() {
     FinishSetupLoad();
 }
 
-void SaveSetup(bool onlySecond) {
-    if (!onlySecond && OpenSetupFile()) {
-        if (PositionOnSetupRecord(SetupFile)) {
-            StoreSetupRecord(*SetupBuffer, TodayDayNumber());
-            SetupFile->UpdateRecord();
+bool SaveSetup(bool onlySecond) {
+    bool written = true;
+    if (!onlySecond) {
+        written = OpenSetupFile();
+        if (written) {
+            written = PositionOnSetupRecord(SetupFile);
+            if (written) {
+                StoreSetupRecord(*SetupBuffer, TodayDayNumber());
+                SetupFile->UpdateRecord();
+                written = DbShellStatus == 0;
+            }
+            CloseSetupFile();
         }
-        CloseSetupFile();
     }
-    if (OpenSetup2File()) {
-        if (PositionOnSetupRecord(Setup2File)) {
-            StoreSetup2Record(*Setup2Buffer, onlySecond);
-            Setup2File->UpdateRecord();
-        }
-        CloseSetup2File();
+    if (!OpenSetup2File()) return false;
+    bool second = PositionOnSetupRecord(Setup2File);
+    if (second) {
+        StoreSetup2Record(*Setup2Buffer, onlySecond);
+        Setup2File->UpdateRecord();
+        second = DbShellStatus == 0;
     }
+    CloseSetup2File();
+    return written && second;
 }

@@ -13,4 +13,5 @@ extern void (*SetupMenuColoursHook)();
 // Reads both records into the settings globals, then names the area fields by the own country.
 void LoadSetup();
 // Writes the globals back; onlySecond writes only "QVSETUP2" and leaves its membership names alone.
-void SaveSetup(bool onlySecond);
+// False when a record was not written (a full disk): what the files hold is then partly the old.
+bool SaveSetup(bool onlySecond);

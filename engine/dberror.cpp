@@ -3,6 +3,7 @@
 #include "core/fatal.h"
 #include "core/settings.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/isamfile.h"
 #include "platform/os/osclock.h"
 #include "platform/os/osfile.h"
@@ -44,6 +45,17 @@ void MarkFilesOpenAtStop() {
 }
 
 bool StopMarkerRegistered = false;
+
+// The folder of the last write the disk had no room for, until the program has said so.
+bool NoRoomNoted = false;
+std::string NoRoomFolder;
+
+void NoteNoRoom(const TDbFile* file) {
+    NoRoomNoted = true;
+    std::string path = IsValidDbFile(file) ? file->FileName() : std::string();
+    const size_t slash = path.find_last_of('/');
+    NoRoomFolder = slash == std::string::npos ? DataDirectory : path.substr(0, slash + 1);
+}
 
 std::string Pad(long long value, int width) {
     std::string s = std::to_string(value);
@@ -198,11 +210,36 @@ void TDbErrorHandler::PopContext() {
 
 // ---- recording ----
 
+bool DbFailedForLackOfRoom(int32_t code) {
+    if (code == EsShortWrite) return true;
+    const auto full = static_cast<int32_t>(OsErrDiskFull);
+    return (code == EsOsFailure || code == EsCloseFailed) && (DbFailOsError == full || LastFileOsError == full);
+}
+
+bool DbNoRoomNoted() {
+    return NoRoomNoted;
+}
+
+std::string DbNoRoomFolder() {
+    return NoRoomFolder;
+}
+
+void ClearDbNoRoom() {
+    NoRoomNoted = false;
+    NoRoomFolder.clear();
+}
+
 void AddError(TDbErrorHandler* handler, TDbFile* file, int32_t errorClass, int32_t code, uint16_t keyNr,
               int32_t ref, int32_t stepNr) {
     if (handler->EntryCount < DbMaxErrorEntries) ++handler->EntryCount;
     TDbErrorEntry& e = handler->Entries[handler->EntryCount - 1];
-    e.Class = errorClass < 0 ? DbErrorClassOf(code) : errorClass;
+    // A write the disk had no room for changes nothing that a later write cannot finish once there is
+    // room (what it left undone stays in the page buffers or is undone): not done, not severe, wherever
+    // it surfaces, also when a read has to write a changed page out to make room for another.
+    const bool noRoom = DbFailedForLackOfRoom(code);
+    e.Class = errorClass >= 0 ? errorClass : noRoom ? 2 : DbErrorClassOf(code);
+    e.OsError = static_cast<uint16_t>(DbFailOsError & 0xFFFF);
+    if (e.Class == 2 && (noRoom || e.OsError == OsErrDiskFull)) NoteNoRoom(file);
     e.Code = code;
     e.KeyNr = keyNr;
     e.Ref = ref;
@@ -210,7 +247,6 @@ void AddError(TDbErrorHandler* handler, TDbFile* file, int32_t errorClass, int32
     e.StepId = handler->StepId;
     e.StepNr = stepNr;
     e.ContextId = 0;
-    e.OsError = static_cast<uint16_t>(DbFailOsError & 0xFFFF);
     e.FailFunction = DbFailFunction;
     e.File = file;
     DbOk = false;

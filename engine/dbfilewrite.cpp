@@ -13,17 +13,14 @@ namespace {
 
 constexpr int32_t LargestLong = 0x7FFFFFFF;
 
+} // namespace
+
 // A write the disk had no room for. The change is undone as after any failed step and reported as
 // not done (class 2) rather than ending the program: the caller says so, the operator frees space,
 // and the same change goes through.
-bool NoRoomOnDisk() {
-    return DbError == EsShortWrite || DbFailOsError == static_cast<int32_t>(OsErrDiskFull);
-}
-
-} // namespace
-
 void AddWriteError(TDbFile* file, uint16_t keyNr, int32_t ref, int32_t stepNr) {
-    AddError(DbErrorHandler(), file, NoRoomOnDisk() ? 2 : -1, DbError, keyNr, ref, stepNr);
+    const bool noRoom = DbFailedForLackOfRoom(DbError) || DbFailOsError == static_cast<int32_t>(OsErrDiskFull);
+    AddError(DbErrorHandler(), file, noRoom ? 2 : -1, DbError, keyNr, ref, stepNr);
 }
 
 bool DbNoRoomOnDisk() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class TDbFile;
 
@@ -12,6 +13,15 @@ class TDbFile;
 void AddWriteError(TDbFile* file, uint16_t keyNr, int32_t ref, int32_t stepNr);
 // Whether the last shell method was not done because the disk had no room for a write.
 bool DbNoRoomOnDisk();
+// Whether a failure of that code (with the engine's OS error) was a write the disk had no room for.
+// Recorded without a class it is class 2, not severe, wherever it surfaces: the caller says so and
+// the program goes on.
+bool DbFailedForLackOfRoom(int32_t code);
+// Such a failure was recorded since the last ClearDbNoRoom, and the folder of its file (the data
+// directory when no file was named): kept until the program has told the operator.
+bool DbNoRoomNoted();
+std::string DbNoRoomFolder();
+void ClearDbNoRoom();
 
 // The record last read or written by the object is no longer in its file: it was freed by another
 // open of the file while this object's fileblock was closed. Its update and delete then find

@@ -2,8 +2,11 @@
 
 #include "core/messages.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
+#include "engine/diskroom.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
+#include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 
 #include <vector>
@@ -104,11 +107,30 @@ void TFileManagerErrorHandler::HandleError(bool /*writeToOutput*/, bool writeToL
     CloseAllDbFileBlocks();
 }
 
+std::string NoRoomOnDiskText(const std::string& folder) {
+    const std::string shown = Utf8ToCp1252(folder);
+    return LangStr("Auf dem Datentr\xE4ger ist kein Platz mehr (" + shown + ").",
+                   "There is no room left on the disk (" + shown + ").");
+}
+
+bool ReportNoRoomOnDisk(const std::string& what) {
+    if (!DbNoRoomNoted()) return false;
+    const std::string text = NoRoomOnDiskText(DbNoRoomFolder());
+    ClearDbNoRoom();
+    ShowInfo(what.empty() ? text : what + "\r" + text);
+    return true;
+}
+
+void ReportNotWritten(const std::string& what) {
+    if (!ReportNoRoomOnDisk(what)) ShowInfo(what);
+}
+
 constexpr int32_t ProgramPageBuffers = 1024;
 
 bool StartFileManager() {
     SetDbErrorHandler(&FileManagerHandler);
     FileManagerHandler.SetLogFileName("KD.ERR");
+    ClearDbNoRoom();
     // 1024 expanded page buffers (about 4 MB) and the compact pool the engine keeps beside them hold
     // the inner levels and the busy leaves of every index of a large logbook.
     StartDbEngine(0, ProgramPageBuffers, 32);

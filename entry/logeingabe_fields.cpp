@@ -16,6 +16,7 @@
 #include "datafiles/qsorecordcopy.h"
 #include "datafiles/real48.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
@@ -350,6 +351,9 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
         // Leaving the call unchanged costs nothing.
         if (GetEntryField(2) == State.LastLookedUpCall) return;
         CallFieldLeft(*this);
+        // The call's record in the call list (or a page its index had to write out meanwhile) found
+        // no room: said here; the entry keeps what was typed and its save adds the record later.
+        ReportNoRoomOnDisk();
     } else if (sender == &ersts) {
         if (!swl)
             SetEntryField(16, ModeFromReport(GetEntryField(16), GetEntryField(30), Switch(OptTwoCharsSsb)));

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "datafiles/logbuch.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "entry/typingaids.h"
@@ -67,6 +68,10 @@ private:
     TLogEingabeZX& Window;
     bool Released = false;
 };
+
+void ReportQsoNotDeleted() {
+    ReportNotWritten(LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
+}
 
 } // namespace
 
@@ -215,6 +220,7 @@ void TLogEingabeZX::btnLogbuchLoeschenClick(TObject*) {
     if (State.ListKind == QsoListSelected) {
         DeleteQso(1, kind, true);
         const bool deleted = DbShellStatus == 0;
+        if (!deleted) ReportQsoNotDeleted();
         if (deleted && loadedGoes) State.LeaveChangeMode();
         PositionLowerListOnCurrent();
         BrowLogbuch.Refresh();
@@ -232,7 +238,13 @@ void TLogEingabeZX::btnLogbuchLoeschenClick(TObject*) {
     const int32_t number = QsoNumberOfRecord(kind);
     StatisticsRemoveQso(State.SelectedListFlag);
     DeleteQso(1, kind, true);
-    if (DbShellStatus != 0) return;
+    if (DbShellStatus != 0) {
+        // The QSO stays, and so does what it counts for.
+        TNewEntityCounters counters{};
+        StatisticsAddQso(State.SelectedListFlag, counters);
+        ReportQsoNotDeleted();
+        return;
+    }
     if (loadedGoes) State.LeaveChangeMode();
     RemoveNetEntryOfDeletedQso(number);
     PositionLowerListOnCurrent();
@@ -274,6 +286,8 @@ void TLogEingabeZX::btnLogbuchEingangClick(TObject*) {
             TNewEntityCounters counters{};
             StatisticsAddQso(0, counters);
             if (State.UpdateMode && refKey == State.LoadedRefKey) loadedMark = changed;
+        } else {
+            ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
         }
         PositionLowerListOnCurrent();
         BrowLogbuch.Refresh();

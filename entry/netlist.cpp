@@ -100,6 +100,15 @@ int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind) {
             StatisticsRemoveQso(statisticsKind);
             DeleteQso(1, 1, false);
         }
+        if (DbShellStatus != 0) {
+            // Not written (a full disk): the QSO is as it was, and the entry stays to be signed off
+            // again.
+            if (!keepQso) {
+                TNewEntityCounters counters{};
+                StatisticsAddQso(statisticsKind, counters);
+            }
+            return 0;
+        }
     }
     // The entry goes in every case; the QSO's reads may have moved the net file on.
     RoundFile->ReadByRef(ref);

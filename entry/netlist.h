@@ -38,8 +38,9 @@ bool FindNetEntryOfQso(int32_t qsoNumber);
 // QSO could not be added (a call already in the net: the call key is unique).
 bool UpdateNetEntryOfQso(uint16_t kind);
 // Signs off the entry in the net buffer: its QSO gets the current UTC time as end time and is
-// rewritten (keepQso), or leaves the statistics and the logbook (not keepQso). The entry is deleted
-// in every case, also when its QSO is gone. The QSO number of the entry signed off.
+// rewritten (keepQso), or leaves the statistics and the logbook (not keepQso). The entry is deleted,
+// also when its QSO is gone, but not when its QSO could not be written: 0 then, else the QSO number
+// of the entry signed off.
 int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind);
 // Signs off every entry, in call order, until the net is empty; the QSO numbers of the entries.
 std::vector<int32_t> SignOffAllNetEntries(bool keepQso, uint8_t statisticsKind);

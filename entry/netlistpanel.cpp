@@ -6,6 +6,7 @@
 #include "datafiles/catalogsettings.h"
 #include "datafiles/logbuch.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/numkeys.h"
 #include "entry/netlist.h"
 #include "stats/qsolistbrow.h"
@@ -46,6 +47,13 @@ public:
 private:
     TLogEingabeZX& Window;
 };
+
+// Says so when a sign-off could not write its QSO (a 0 among the numbers signed off).
+void ReportSignOffNotWritten(const std::vector<int32_t>& numbers, bool kept) {
+    if (std::find(numbers.begin(), numbers.end(), 0) == numbers.end()) return;
+    ReportNotWritten(kept ? LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved.")
+                          : LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
+}
 
 } // namespace
 
@@ -187,9 +195,14 @@ void TLogEingabeZX::RemoveNetEntryOfDeletedQso(int32_t qsoNumber) {
 void TLogEingabeZX::SignOffNetOnClose() {
     if (State.ListKind != QsoListLogbook || NetEntryCount() < 1) return;
     if (!AskYesNo("Runde abmelden?")) return;
-    TEntryRecordAside aside(*this);
-    SignOffAllNetEntries(true, State.SelectedListFlag);
+    std::vector<int32_t> numbers;
+    {
+        TEntryRecordAside aside(*this);
+        numbers = SignOffAllNetEntries(true, State.SelectedListFlag);
+    }
+    ReportSignOffNotWritten(numbers, true);
 }
+
 
 void TLogEingabeZX::FollowSignOffOfLoadedQso(const std::vector<int32_t>& numbers, bool kept) {
     if (!State.UpdateMode) return;
@@ -235,6 +248,7 @@ void TLogEingabeZX::btnRundeAbmeldenClick(TObject*) {
         TEntryRecordAside aside(*this);
         number = SignOffNetEntry(true, State.SelectedListFlag);
     }
+    ReportSignOffNotWritten({number}, true);
     FollowSignOffOfLoadedQso({number}, true);
     ShowNetCount();
     browRunde.Refresh();
@@ -248,6 +262,7 @@ void TLogEingabeZX::btnRundeAlleAbmeldenClick(TObject*) {
         TEntryRecordAside aside(*this);
         numbers = SignOffAllNetEntries(keep, State.SelectedListFlag);
     }
+    ReportSignOffNotWritten(numbers, keep);
     FollowSignOffOfLoadedQso(numbers, keep);
     ShowNetCount();
     if (NetListOpen) browRunde.Refresh();

@@ -10,6 +10,7 @@
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
 #include "engine/dbwrites.h"
+#include "engine/diskroom.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
@@ -140,7 +141,7 @@ TLoadedQso TakeLoadedQsoAgain(TEntryHost& host) {
 
 void ReportFailedSave(TEntryHost& host) {
     host.ReportSaveFailure();
-    ShowInfo(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+    ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
 }
 
 // Writes the QSO with auto-flush on, so that each change reaches the disk at once.

@@ -761,7 +761,11 @@ void TMaskenEditor::FormDestroy() {
 
 void TMaskenEditor::FormClose(TObject* Sender, TCloseAction& Action) {
     (void)Sender;
-    if (AskYesNo("\xC4nderungen speichern?")) SaveDesign();
+    // A design the disk did not take stays open, so that nothing of it is lost.
+    if (AskYesNo("\xC4nderungen speichern?") && !SaveDesign()) {
+        Action = caNone;
+        return;
+    }
     Action = caFree;
 }
 
@@ -928,7 +932,7 @@ void TMaskenEditor::mmSpeichernClick(TObject*) {
 }
 
 void TMaskenEditor::mmOeffnenClick(TObject*) {
-    if (AskYesNo("Aktuelles Label speichern?")) SaveDesign();
+    if (AskYesNo("Aktuelles Label speichern?") && !SaveDesign()) return;
     if (SelectLabelHook != nullptr && SelectLabelHook(this)) ReloadDesign();
 }
 

@@ -5,6 +5,7 @@
 #include "datafiles/logbuch.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
@@ -154,6 +155,11 @@ void LoadLayout(TDbFile* file, uint8_t* buffer, TLabelContainer& container, bool
     }
 }
 
+bool ReportLayoutNotSaved() {
+    ReportNotWritten(LangStr("Das Layout konnte nicht gespeichert werden.", "The layout could not be saved."));
+    return false;
+}
+
 } // namespace
 
 void RegisterLabelObjectClass(char tag, TLabelObjectFactory factory) {
@@ -205,6 +211,7 @@ bool SaveLabelLayout(TLabelContainer& container) {
     lengths.push_back(p - 1);
 
     FindMainRecord(LabelFile, category, name);
+    if (DbShellStatus > 1) return ReportLayoutNotSaved();
     if (DbShellStatus != 0) return false;
 
     // Continuation records first, the main record last; the old chain is kept to put it back.
@@ -222,15 +229,14 @@ bool SaveLabelLayout(TLabelContainer& container) {
                                LabelRecordFixed + lengths[k])) {
             RestoreContinuations(category, name, old, static_cast<int32_t>(k));
             FindMainRecord(LabelFile, category, name);
-            ShowInfo(
-                LangStr("Das Layout konnte nicht gespeichert werden.", "The layout could not be saved."));
-            return false;
+            return ReportLayoutNotSaved();
         }
     }
     for (std::size_t k = chunks.size(); k <= old.size(); ++k)
         DeleteContinuation(category, name, static_cast<int32_t>(k));
 
     FindMainRecord(LabelFile, category, name);
+    if (DbShellStatus > 1) return ReportLayoutNotSaved();
     if (DbShellStatus != 0) return false;
     TLabelLayoutRec& main = LayoutRec(CurrentLabelRecord);
     std::memset(main.Stream, 0, LabelStreamMax);
@@ -242,8 +248,7 @@ bool SaveLabelLayout(TLabelContainer& container) {
     const bool stored = DbShellStatus == 0;
     FindMainRecord(LabelFile, category, name);
     if (!stored) {
-        ShowInfo(LangStr("Das Layout konnte nicht gespeichert werden.", "The layout could not be saved."));
-        return false;
+        return ReportLayoutNotSaved();
     }
     if (ClearDesignerChangedHook) ClearDesignerChangedHook();
     return true;

@@ -7,6 +7,7 @@
 #include "datafiles/catalogsettings.h"
 #include "datafiles/setupfiles.h"
 #include "engine/dberror.h"
+#include "engine/diskroom.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 #include "platform/os/osclock.h"
@@ -883,8 +884,7 @@ void TEinstellung::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 // ---- Buttons ----
 
 void TEinstellung::btnOKClick(TObject*) {
-    ApplySettings();
-    SetModalResult(mrOk);
+    if (ApplySettings()) SetModalResult(mrOk);
 }
 
 void TEinstellung::btnAbbruchClick(TObject*) {
@@ -899,7 +899,7 @@ void TEinstellung::btnHilfeClick(TObject*) {
     ShowHelpTopic(500300001);
 }
 
-void TEinstellung::ApplySettings() {
+bool TEinstellung::ApplySettings() {
     // 1. The layout preset clicked.
     if (ChosenPreset >= 0) {
         ApplyLayoutPreset(ChosenPreset);
@@ -1000,7 +1000,11 @@ void TEinstellung::ApplySettings() {
     for (int i = 0; i < 17; ++i)
         AutoQslBands[i] = clbAutoQslBaender.Checked(i);
     // 8. The record, the mode spellings.
-    if (r) SetupFile->UpdateRecord();
+    bool written = true;
+    if (r) {
+        SetupFile->UpdateRecord();
+        written = DbShellStatus == 0;
+    }
     for (int g = 0; g < 13; ++g)
         ModeSpellings[g] = ModeWork[g].substr(0, 100);
     // 9. The CAT page.
@@ -1008,7 +1012,8 @@ void TEinstellung::ApplySettings() {
     // 10. Save, reload, and repaint the main window when its colour changed.
     TForm* main = MainWindowHook ? MainWindowHook() : Application.MainForm();
     const TColor before = main ? main->Color() : DesktopColour;
-    SaveSetup(false);
+    written = SaveSetup(false) && written;
+    // What the files hold is what the program runs with, also when they did not take the change.
     LoadSetup();
     if (FSetupOpen) {
         // The dialog keeps the record loaded for its whole life.
@@ -1021,8 +1026,14 @@ void TEinstellung::ApplySettings() {
         else if (main)
             main->SetColor(DesktopColour);
     }
+    if (!written) {
+        ReportNotWritten(
+            LangStr("Die Einstellungen konnten nicht gespeichert werden.", "The settings could not be saved."));
+        return false;
+    }
     ChosenPreset = -1;
     ShowPresetFrames();
+    return true;
 }
 
 // ---- "allg." ----

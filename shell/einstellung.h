@@ -213,8 +213,9 @@ public:
 
     // Shows the page of that Tag (1001..1014).
     void ShowPage(int tag);
-    // "Übernehmen": writes everything, saves and reloads the settings.
-    void ApplySettings();
+    // "Übernehmen": writes everything, saves and reloads the settings. False when the disk took
+    // not all of it: said, and the controls keep the operator's choices for another try.
+    bool ApplySettings();
     void AppendCatLog(const std::string& line);
 
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);

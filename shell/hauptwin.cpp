@@ -17,6 +17,7 @@
 #include "datawin/projects.h"
 #include "datawin/repair.h"
 #include "datawin/reparatur.h"
+#include "engine/diskroom.h"
 #include "engine/filemanager.h"
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
@@ -83,6 +84,14 @@ void PaintMainMenuForm() {
 
 int TextWidthOf(const TLabel& label, const std::string& text) {
     return QFontMetrics(label.Font().ToQFont()).horizontalAdvance(QString::fromLatin1(text.c_str()));
+}
+
+// A file that a crash left to be rebuilt cannot be opened without room for its rebuild, and the
+// program would meet the same full disk at every step after: a start that met a full disk says so and
+// ends before it writes anything more, and the files stay as they were for the next start.
+bool StartMetFullDisk() {
+    return ReportNoRoomOnDisk(LangStr("Die Daten k\xF6nnen nicht ge\xF6" "ffnet werden. Das Programm wird beendet.",
+                                      "The data cannot be opened. The program ends."));
 }
 
 } // namespace
@@ -1305,6 +1314,10 @@ void TqvHauptWin::FormCreate(TObject*) {
     StartFenster->Repaint();
     Application.ProcessMessages();
     OpenDatabases();
+    if (StartMetFullDisk()) {
+        StartSucceeded = false;
+        return;
+    }
 
     StartFenster->Zeile1.SetCaption("Initialisiere Hauptfenster...");
     ShowCurrentLogbook();
@@ -1334,6 +1347,10 @@ void TqvHauptWin::FormCreate(TObject*) {
     RefreshMenuLabels();
     MenueHauptMouseMove(CurrentMenuLabel);
     CountQsos();
+    if (StartMetFullDisk()) {
+        StartSucceeded = false;
+        return;
+    }
 
     bevelLogbuchunten.SetBounds(0, 0, panelLogbuchUnten.Width(), 2);
     bevelLogbuchunten2.SetBounds(0, 104, panelLogbuchUnten.Width(), 2);

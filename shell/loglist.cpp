@@ -7,11 +7,20 @@
 #include "datafiles/records.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/opstring.h"
 #include "stats/statupkeep.h"
 
 #include <algorithm>
 #include <string>
+
+namespace {
+
+void ReportQsoNotSaved() {
+    ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
+}
+
+} // namespace
 
 bool ToggleQslReceived() {
     std::string received;
@@ -27,7 +36,10 @@ bool ToggleQslReceived() {
     const bool written = DbShellStatus == 0;
     // The stored QSO's old contribution goes out with the old value in the buffer.
     SetQsoField(1, 12, 1, received);
-    if (!written) return false;
+    if (!written) {
+        ReportQsoNotSaved();
+        return false;
+    }
     StatisticsRemoveQso(0);
     SetQsoField(1, 12, 1, changed);
     TNewEntityCounters counters{};
@@ -36,9 +48,15 @@ bool ToggleQslReceived() {
 }
 
 bool SetQslSent(char mark) {
+    std::string sent;
+    GetQsoField(1, 13, 1, sent);
     SetQsoField(1, 13, 1, std::string(1, mark));
     UpdateQso(1, 1);
-    return DbShellStatus == 0;
+    if (DbShellStatus == 0) return true;
+    // The buffer shows what the logbook holds.
+    SetQsoField(1, 13, 1, sent);
+    ReportQsoNotSaved();
+    return false;
 }
 
 bool DeleteLogbookQso() {
@@ -48,7 +66,12 @@ bool DeleteLogbookQso() {
     if (!AskYesNo("QSO " + call + " l\xF6schen?")) return false;
     StatisticsRemoveQso(0);
     DeleteQso(1, 1, true);
-    return true;
+    if (DbShellStatus == 0) return true;
+    // The QSO stays, and so does what it counts for.
+    TNewEntityCounters counters{};
+    StatisticsAddQso(0, counters);
+    ReportNotWritten(LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
+    return false;
 }
 
 std::string LogbookCountText() {

@@ -270,6 +270,12 @@ void CreateDefaultProject() {
 void FindCurrentLogbook() {
     if (CurrentLogbookNumber > 0) {
         ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+        // A project file that cannot be read (its rebuild found no room) is not an empty one: no
+        // other logbook is chosen or made.
+        if (DbShellStatus > 1) {
+            CurrentLogbookNumber = -1;
+            return;
+        }
         if (DbShellStatus != 0) {
             CurrentLogbookNumber = -1;
         } else {
@@ -285,6 +291,7 @@ void FindCurrentLogbook() {
     if (CurrentLogbookNumber != -1) return;
 
     ProjectFile->ReadFirst(1);
+    if (DbShellStatus > 1) return;
     if (DbShellStatus != 0) {
         CreateDefaultProject();
     } else {
@@ -319,7 +326,9 @@ TOpenResult OpenAllDatabases() {
     result.ProjectOpen = OpenProjectFile();
     if (result.ProjectOpen) {
         FindCurrentLogbook();
-        if (result.SetupOpen) {
+        // A project file that could not be read chose no logbook, and the stored choice stays.
+        result.ProjectOpen = CurrentLogbookNumber > 0;
+        if (result.ProjectOpen && result.SetupOpen) {
             SetupBuffer->CurrentLogbookNumber = CurrentLogbookNumber;
             SetupFile->UpdateRecord();
         }
@@ -378,6 +387,11 @@ int32_t CountCurrentLogbookQsos(const std::function<void(int32_t, int32_t)>& pro
     TDbFile* file = QsoFileHandle(1, 1);
     if (LogFormatOf(LogbookDefinition(1)) == TLogFormat::OwnFiles && file != nullptr) {
         count = file->KeyCount(1);
+        if (DbShellStatus > 1) {
+            // The logbook did not open (its rebuild found no room): its count stays as it was.
+            CloseQsoFile(1, 1);
+            return -1;
+        }
         DbShellStatus = 0;
     }
     if (count < 0) {
@@ -394,6 +408,10 @@ int32_t CountCurrentLogbookQsos(const std::function<void(int32_t, int32_t)>& pro
                 shown = now;
             }
             NextQsoBySort(1, 1, 1);
+        }
+        if (DbShellStatus > 1) {
+            CloseQsoFile(1, 1);
+            return -1;
         }
     }
     if (progress) progress(count, maximum);

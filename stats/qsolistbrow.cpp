@@ -1,6 +1,7 @@
 #include "stats/qsolistbrow.h"
 
 #include "components/kdbrow.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/fieldtable.h"
@@ -10,6 +11,7 @@
 #include "datafiles/projectdefaults.h"
 #include "datawin/projects.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/opstring.h"
 #include "stats/statupkeep.h"
 
@@ -211,6 +213,8 @@ bool QsoListBrowDeleteQso(TQsoListKind kind) {
         TNewEntityCounters counters{};
         StatisticsAddQso(0, counters);
     }
+    if (!deleted)
+        ReportNotWritten(LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
     return deleted;
 }
 

@@ -1377,10 +1377,12 @@ void TStatistiken::SAPBtn1Click(TObject*) {
     auto* const previousHook = StatisticsRebuildDisplayHook;
     OverviewRebuildDisplay = &display;
     StatisticsRebuildDisplayHook = [] { return OverviewRebuildDisplay; };
-    RebuildStatistics();
+    const bool complete = RebuildStatistics();
     StatisticsRebuildDisplayHook = previousHook;
     OverviewRebuildDisplay = nullptr;
     pbNeuaufbau.Hide();
+    // The rebuild has said what is missing: no count stands there as if all were counted.
+    if (!complete) lNeuaufbau.SetCaption(LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
 }
 
 // ---- matrices ----

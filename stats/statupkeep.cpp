@@ -10,6 +10,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
+#include "engine/diskroom.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
@@ -369,7 +370,7 @@ void CloseUpkeepFiles() {
 }
 
 void ReportUpkeepFailure() {
-    ShowInfo(LangStr("Statistik konnte nicht aktualisiert werden!", "Cannot update statistics!"));
+    ReportNotWritten(LangStr("Statistik konnte nicht aktualisiert werden!", "Cannot update statistics!"));
 }
 
 // Runs step on both records of every counted category until one fails.
@@ -610,7 +611,7 @@ bool QsoRefsByDate(std::vector<int32_t>& refs) {
 }
 
 void ReportIncompleteRebuild() {
-    ShowInfo(LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
+    ReportNotWritten(LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
 }
 
 } // namespace
@@ -633,18 +634,18 @@ void StatisticsRemoveQso(uint8_t kind) {
     if (!ok) ReportUpkeepFailure();
 }
 
-void RebuildStatistics() {
+bool RebuildStatistics() {
     // A Stop pressed during an earlier import or rebuild must not end this one before its first QSO.
     ImportCancelFlag = false;
     // The old counts would stand as if rebuilt: the operator learns that they were not.
     if (!OpenUpkeepFiles()) {
         ReportUpkeepFailure();
-        return;
+        return false;
     }
     if (!OpenQsoFileChecked(1, 1)) {
         CloseUpkeepFiles();
         ReportUpkeepFailure();
-        return;
+        return false;
     }
     // The county fields of every QSO read the county table: held for the walk, it is opened once
     // instead of once per QSO. A missing table is simply not held.
@@ -731,4 +732,5 @@ void RebuildStatistics() {
     CloseQsoFileChecked(1, 1);
     CloseUpkeepFiles();
     if (!complete) ReportIncompleteRebuild();
+    return complete;
 }

@@ -33,8 +33,9 @@ void StatisticsRemoveQso(uint8_t kind);
 // Empties the current logbook's statistics file and counts every QSO of the logbook in date order.
 // A cancel flag left over from before is cleared first. A file that cannot be opened ends it without
 // a message (the file stays as it was); a walk ended early (Stop, a failed read or write) leaves the
-// file partly counted and says so with "Statistik nicht vollständig".
-void RebuildStatistics();
+// file partly counted and says so with "Statistik nicht vollständig" (and, when the disk had no
+// room, with the folder). True when every QSO was counted and written.
+bool RebuildStatistics();
 
 // The Stop buttons of the import and data-refresh windows; the rebuild's walk tests it before each
 // QSO (unless the statistics window shows the progress).

@@ -2,6 +2,9 @@
 // severe database error ends the program.
 #include "tests/engine/dbfile_test_util.h"
 
+#include "engine/dbwrites.h"
+#include "engine/diskroom.h"
+
 namespace {
 
 using TDbErrorTest = TDbFileTest;
@@ -112,6 +115,65 @@ TEST_F(TDbErrorTest, ShortReadDeletesTheIndexForTheNextStart) {
                                     "Possible error correction: Restart the program.\r"
                                     "If error continues: Inform the hotline.\r");
     EXPECT_FALSE(OsFileExists(Dir.File("TESTFILE.IX")));
+}
+
+// A write the disk has no room for is "not done" (class 2) whatever the step that meets it: the
+// caller says so and the program goes on. It is noted with its folder until the program has told the
+// operator. Other failures keep their class, also after a refused write in the same method.
+TEST_F(TDbErrorTest, AWriteTheDiskHasNoRoomForIsNotSevereWhereverItSurfaces) {
+    struct TCase {
+        int32_t Code;
+        int32_t OsError;
+        int Class;
+        bool Noted;
+    } cases[] = {{EsShortWrite, static_cast<int32_t>(OsErrDiskFull), 2, true},
+                 {EsShortWrite, 0, 2, true},
+                 {EsOsFailure, static_cast<int32_t>(OsErrDiskFull), 2, true},
+                 {EsOsFailure, static_cast<int32_t>(OsErrGeneralFailure), 4, false},
+                 {EsShortRead, 0, 4, false},
+                 {EsFreeChainDamaged, static_cast<int32_t>(OsErrDiskFull), 4, false},
+                 {0x7013, static_cast<int32_t>(OsErrDiskFull), 5, false}};
+    TDbErrorHandler* h = DbErrorHandler();
+    for (const TCase& c : cases) {
+        h->ClearEntries();
+        ClearDbNoRoom();
+        DbFailOsError = c.OsError;
+        LastFileOsError = c.OsError;
+        AddError(h, nullptr, -1, c.Code, 0, 0, 1);
+        EXPECT_EQ(h->Entries[0].Class, c.Class) << c.Code;
+        EXPECT_EQ(DbNoRoomNoted(), c.Noted) << c.Code;
+        if (c.Noted) {
+            EXPECT_EQ(DbNoRoomFolder(), Dir.Path());
+        }
+    }
+    h->ClearEntries();
+    ClearDbNoRoom();
+    LastFileOsError = 0;
+}
+
+// Records added while nothing is flushed are written when the file closes: a disk without room for
+// them then ends nothing, whichever method closes the file, and says where.
+TEST_F(TDbErrorTest, AFullDiskAtTheCloseOfAnotherMethodEndsNothing) {
+    TDbFile* f = OpenTestFile();
+    for (int i = 0; i < 200; ++i)
+        Add(f, 'A', "Name" + std::to_string(i), "C" + std::to_string(i));
+    OsSetFaultHook([](TOsCall call, int32_t, const std::string&) -> uint32_t {
+        return call == TOsCall::Write ? OsErrDiskFull : 0u;
+    });
+    CloseAllDbFileBlocks();
+    EXPECT_EQ(DbShellStatus, 2);
+    OsSetFaultHook(nullptr);
+    EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+    EXPECT_TRUE(DbNoRoomNoted());
+    Responder.AnswerButton("OK");
+    EXPECT_TRUE(ReportNoRoomOnDisk("Das QSO konnte nicht gespeichert werden."));
+    EXPECT_FALSE(ReportNoRoomOnDisk()) << "told once";
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"Das QSO konnte nicht gespeichert werden.\r"
+                                                          "Auf dem Datentr\xE4ger ist kein Platz mehr (" +
+                                                          Dir.Path() + ")."});
+    // With room the file opens again with every record.
+    EXPECT_EQ(f->RecordCount(), 200);
+    EXPECT_TRUE(Ends.empty());
 }
 
 TEST(FileManagerErrorTextTest, HintsByCode) {

@@ -3,7 +3,10 @@
 // typed, saved and changed. The contest log is read back from its files after the program's end.
 #include "contest/contestlogwin.h"
 #include "contest/vhflog.h"
+#include "engine/dbwrites.h"
 #include "tests/roads/contest_road_fixture.h"
+#include "tests/support/crash_disk.h"
+#include "tests/support/fulldisk_sweep.h"
 
 #include <QFontInfo>
 
@@ -123,6 +126,53 @@ TEST_F(TVhfRoadTest, EmptyEntriesAreNotStoredAndAFailedSaveKeepsTheEntry) {
     EXPECT_EQ(RoadQsos(log), expected);
     EXPECT_EQ(+log[0].QsoNumber, 1);
     EXPECT_EQ(+log[1].QsoNumber, 2);
+}
+
+// The disk fills at every write of a QSO's save in turn: the save says so and names the data folder,
+// the entry keeps what was typed, F10 stores it once there is room, and the QSO stored before stays.
+TEST_F(TVhfRoadTest, AFullDiskAtAnyWriteOfTheSaveKeepsTheEntry) {
+    const TVhfTyped first{"DK2AB", "59", "57", "012", "JO31NK", "N05", "SSB", "03.10.2026", "14:05"};
+    const TVhfTyped second{"OK1KHL", "599", "579", "044", "JN79US", "", "CW", "03.10.2026", "14:07"};
+    const TDirImage start = ReadDirImage(Dir.Path());
+    const int runs = SweepFullDisk([&](int k) {
+        WriteDirImage(Dir.Path(), start);
+        TNoteTaker notes;
+        bool filled = false;
+        StartProgram();
+        OpenContestLog("UKW- ContestLog", [&] {
+            ASSERT_NE(ContestLogVHFWindow, nullptr);
+            TContestLogVHF& w = *ContestLogVHFWindow;
+            PutOnScreen(w, w.eCall);
+            TypeVhfEntry(w, first);
+            Key(w.eUTC, Qt::Key_F10);
+            TypeVhfEntry(w, second);
+            {
+                TDiskFullFrom disk(k);
+                Key(w.eUTC, Qt::Key_F10);
+                filled = disk.Filled();
+            }
+            if (w.eCall.Text() == second.Call) {
+                EXPECT_TRUE(notes.Said(NotSaved)) << notes.Joined();
+                EXPECT_EQ(w.eLoc.Text(), second.Locator) << "the entry keeps what was typed";
+                Key(w.eCall, Qt::Key_F10);
+            }
+            EXPECT_EQ(w.eCall.Text(), "");
+            Click(w.btnSchliessen);
+        });
+        EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+        if (filled) {
+            EXPECT_TRUE(notes.Said("kein Platz mehr (" + Dir.Path() + ")")) << notes.Joined();
+        }
+        EXPECT_FALSE(DbNoRoomNoted()) << "a write the disk refused was never told: " << notes.Joined();
+        ClearDbNoRoom();
+        const std::vector<TContestQsoRec> log = ReadBackContestLog(LogNumber);
+        std::vector<std::string> calls;
+        for (const TContestRoadQso& q : RoadQsos(log))
+            calls.push_back(q.Call);
+        EXPECT_EQ(calls, (std::vector<std::string>{first.Call, second.Call}));
+        return filled;
+    });
+    EXPECT_GT(runs, 0);
 }
 
 // The road: a QSO saved with F10 while date and UTC are empty, one whose date and then time

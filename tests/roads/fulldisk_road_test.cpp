@@ -1,5 +1,5 @@
 // A disk without room for another byte: F10 in the QSO entry window says the QSO could not be
-// saved, keeps what was typed and the program goes on; once there is room, the same F10 stores it.
+// saved and that the data folder's disk is full, keeps what was typed and the program goes on; once there is room, the same F10 stores it.
 // An import the disk fills stops with a message that says how many QSOs were stored. Nothing stored
 // before is harmed.
 #include "datawin/logbuchwahl.h"
@@ -56,6 +56,11 @@ std::vector<TRoadQso> ThreeQsos() {
 
 class TFullDiskEntryRoadTest : public TEntryRoadFixture {
 protected:
+    // The note of F10 on a full disk: the QSO was not saved, and the disk of the data folder is full.
+    std::string NotSavedNoRoom() const {
+        return NotSaved + "\rAuf dem Datentr\xE4ger ist kein Platz mehr (" + Dir.Path() + ").";
+    }
+
     static void Retype(TkdEdit& field, const std::string& text) {
         Click(field);
         Key(field, Qt::Key_A, Qt::ControlModifier);
@@ -78,7 +83,7 @@ TEST_F(TFullDiskEntryRoadTest, F10OnAFullDiskKeepsTheEntryAndStoresItOnceThereIs
             Key(w.ename, Qt::Key_F10);
         }
         ASSERT_FALSE(Responder.Texts().empty());
-        EXPECT_EQ(Responder.Texts().back(), NotSaved);
+        EXPECT_EQ(Responder.Texts().back(), NotSavedNoRoom());
         EXPECT_TRUE(Ends.empty()) << "the program would have ended";
         EXPECT_EQ(w.ecall.Text(), "DL7ABC") << "the entry keeps what was typed";
         EXPECT_EQ(w.ename.Text(), "Klaus");
@@ -117,7 +122,7 @@ TEST_F(TFullDiskEntryRoadTest, AChangeOnAFullDiskIsKeptUntilThereIsRoom) {
             Responder.AnswerButton("OK");
             Key(w.ename, Qt::Key_F10);
         }
-        EXPECT_EQ(Responder.Texts().back(), NotSaved);
+        EXPECT_EQ(Responder.Texts().back(), NotSavedNoRoom());
         EXPECT_TRUE(Ends.empty());
         EXPECT_TRUE(w.State.UpdateMode);
         EXPECT_EQ(w.ename.Text(), "Franz");

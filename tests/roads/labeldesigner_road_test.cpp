@@ -3,12 +3,15 @@
 // saved design keeps it.
 #include "tests/roads/label_road_fixture.h"
 
+#include "engine/dbwrites.h"
 #include "labels/kddesigner.h"
 #include "labels/kdpropbar.h"
 #include "labels/kdrect.h"
 #include "labels/labellayout.h"
 #include "labels/labelprintwin.h"
 #include "tests/labels/label_test_objects.h"
+#include "tests/support/crash_disk.h"
+#include "tests/support/fulldisk_sweep.h"
 
 #include <QMouseEvent>
 #include <QWindow>
@@ -73,6 +76,22 @@ protected:
         }
         QApplication::processEvents();
     }
+
+    // The operator selects the left frame, types 50 into the bar's width and presses Enter.
+    static void WidenLeftFrame(TMaskenEditor& designer) {
+        ASSERT_EQ(designer.Blatt.Objects().size(), 2u);
+        ASSERT_NE(designer.Eigenschaftsleiste, nullptr);
+        TEigenschaftsleiste& bar = *designer.Eigenschaftsleiste;
+        const auto* left = dynamic_cast<const TKdShape*>(designer.Blatt.Objects()[0].get());
+        ASSERT_NE(left, nullptr);
+        ClickOn(designer, *left);
+        ASSERT_TRUE(left->Selected);
+        Click(bar.ebreite);
+        Key(bar.ebreite, Qt::Key_End);
+        Key(bar.ebreite, Qt::Key_Home, Qt::ShiftModifier);
+        Type(bar.ebreite, "50");
+        Key(bar.ebreite, Qt::Key_Return);
+    }
 };
 
 } // namespace
@@ -92,26 +111,13 @@ TEST_F(TLabelDesignerRoadTest, EnterInThePropertyBarAppliesTheTypedValueBeforeTh
             designer.Show();
             QApplication::processEvents();
             reached = true;
-            ASSERT_EQ(designer.Blatt.Objects().size(), 2u);
+            WidenLeftFrame(designer);
             ASSERT_NE(designer.Eigenschaftsleiste, nullptr);
-            TEigenschaftsleiste& bar = *designer.Eigenschaftsleiste;
-            const auto* leftShape = dynamic_cast<const TKdShape*>(designer.Blatt.Objects()[0].get());
             const auto* rightShape = dynamic_cast<const TKdShape*>(designer.Blatt.Objects()[1].get());
-            ASSERT_NE(leftShape, nullptr);
             ASSERT_NE(rightShape, nullptr);
-            const TKdShape& left = *leftShape;
-            const TKdShape& right = *rightShape;
-
-            ClickOn(designer, left);
-            ASSERT_TRUE(left.Selected);
-            Click(bar.ebreite);
-            Key(bar.ebreite, Qt::Key_End);
-            Key(bar.ebreite, Qt::Key_Home, Qt::ShiftModifier);
-            Type(bar.ebreite, "50");
-            Key(bar.ebreite, Qt::Key_Return);
-            ClickOn(designer, right);
-            ASSERT_TRUE(right.Selected);
-            widthShownForRight = bar.ebreite.Text();
+            ClickOn(designer, *rightShape);
+            ASSERT_TRUE(rightShape->Selected);
+            widthShownForRight = designer.Eigenschaftsleiste->ebreite.Text();
 
             Click(designer.TBSpeichern);
         });
@@ -126,4 +132,49 @@ TEST_F(TLabelDesignerRoadTest, EnterInThePropertyBarAppliesTheTypedValueBeforeTh
     EXPECT_NEAR(static_cast<double>(frames[0].second), 50.0, 0.1) << "the width typed for the left frame";
     EXPECT_NEAR(static_cast<double>(frames[1].first), 45.0, 0.1);
     EXPECT_NEAR(static_cast<double>(frames[1].second), 30.0, 0.1);
+}
+
+// The disk fills at every write of "Speichern" in turn: the designer says so and names the data
+// folder, keeps the design, and "Speichern" stores it once there is room; the designs stored before
+// stay readable.
+TEST_F(TLabelDesignerRoadTest, SaveOnAFullDiskKeepsTheDesignUntilThereIsRoom) {
+    SeedTwoFrames();
+    const TDirImage start = ReadDirImage(Dir.Path());
+    const std::string notSaved = "Das Layout konnte nicht gespeichert werden.";
+    const int runs = SweepFullDisk([&](int k) {
+        WriteDirImage(Dir.Path(), start);
+        TNoteTaker notes;
+        bool filled = false;
+        StartProgram();
+        EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+            Responder.AnswerModal(mrCancel, [&] {
+                ASSERT_NE(MaskenEditor, nullptr);
+                TMaskenEditor& designer = *MaskenEditor;
+                designer.Show();
+                QApplication::processEvents();
+                WidenLeftFrame(designer);
+                {
+                    TDiskFullFrom disk(k);
+                    Click(designer.TBSpeichern);
+                    filled = disk.Filled();
+                }
+                if (notes.Said(notSaved)) Click(designer.TBSpeichern);
+            });
+            Click(w.lMaskeneditor);
+        }));
+        EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+        if (filled) {
+            EXPECT_TRUE(notes.Said("kein Platz mehr (" + Dir.Path() + ")")) << notes.Joined();
+        }
+        EXPECT_FALSE(DbNoRoomNoted()) << "a write the disk refused was never told: " << notes.Joined();
+        ClearDbNoRoom();
+        const std::vector<std::pair<long double, long double>> frames = ReadBackFrames();
+        EXPECT_EQ(frames.size(), 2u);
+        if (frames.size() == 2) {
+            EXPECT_NEAR(static_cast<double>(frames[0].second), 50.0, 0.1);
+            EXPECT_NEAR(static_cast<double>(frames[1].second), 30.0, 0.1);
+        }
+        return filled;
+    });
+    EXPECT_GT(runs, 0);
 }
