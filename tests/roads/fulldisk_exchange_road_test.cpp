@@ -80,14 +80,18 @@ private:
 
 // The k-th write to a file the road watches fails for lack of room (k < 0: every write goes through);
 // the writes are counted either way. createdOnly watches only files the road creates itself (the
-// copies of a backup), not the data files the program opens and closes on the way.
+// copies of a backup), not the data files the program opens and closes on the way; stayFull fails
+// every watched write after the k-th as well, as a disk that filled does.
 class TNoRoomAt {
 public:
-    TNoRoomAt(int k, std::function<bool(const std::string&)> watched, bool createdOnly = false) {
-        OsSetFaultHook([this, k, watched, createdOnly](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+    TNoRoomAt(int k, std::function<bool(const std::string&)> watched, bool createdOnly = false,
+              bool stayFull = false) {
+        OsSetFaultHook([this, k, watched, createdOnly, stayFull](TOsCall call, int32_t,
+                                                                 const std::string& path) -> uint32_t {
             if (!watched(path)) return 0;
             if (call == TOsCall::Create) Created.insert(path);
             if (call != TOsCall::Write || (createdOnly && Created.count(path) == 0)) return 0;
+            if (Fired && stayFull) return OsErrDiskFull;
             if (Writes++ != k) return 0;
             Fired = true;
             return OsErrDiskFull;
@@ -177,12 +181,13 @@ protected:
 
     // Starts the program, runs the road with the k-th watched write failing, ends the program.
     TRun Walk(int k, const std::function<bool(const std::string&)>& watched,
-              const std::function<void(TSweepResponder&)>& road, bool createdOnly = false) {
+              const std::function<void(TSweepResponder&)>& road, bool createdOnly = false,
+              bool stayFull = false) {
         TRun run;
         StartProgram();
         {
             TSweepResponder answers;
-            TNoRoomAt disk(k, watched, createdOnly);
+            TNoRoomAt disk(k, watched, createdOnly, stayFull);
             road(answers);
             run.Writes = disk.Writes;
             run.Fired = disk.Fired;
@@ -300,6 +305,17 @@ TEST_F(TFullDiskExchangeRoadTest, AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasS
             EXPECT_EQ(logged[i], file[i - seeded.size()]) << "write " << k << ", QSO " << i;
         for (const char* scratch : {"LB300002.DAT", "LB300002.IX", "QSO00002.DAT", "QSO00002.IX"})
             EXPECT_FALSE(Exists(scratch)) << "write " << k << " left " << scratch;
+    }
+    // A disk that stays full from that write on, for every file of the data directory.
+    const auto anyFile = [&](const std::string& path) { return Under(path, Dir.Path()); };
+    const TRun all = Walk(-1, anyFile, road);
+    for (const int k : Spread(all.Writes, 6)) {
+        PutBack(Dir.Path(), before);
+        const TRun run = Walk(k, anyFile, road, false, true);
+        ExpectToldNoRoom(run, Dir.Path(), k);
+        const std::vector<TRoadQso> logged = ReadBackLogbook();
+        ASSERT_GE(logged.size(), seeded.size()) << k;
+        EXPECT_EQ(std::vector<TRoadQso>(logged.begin(), logged.begin() + 2), seeded) << k;
     }
 }
 
