@@ -9,6 +9,7 @@
 #include "datafiles/prefixlookup.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/opstring.h"
 #include "platform/os/codepage.h"
 #include "stats/statupkeep.h"
@@ -557,7 +558,11 @@ bool HasHighByte(std::string_view text) {
 bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& file,
                   TImportProgress& progress) {
     ResetImportReport();
-    if (!OpenLogbookQsoFile()) return false;
+    if (!OpenLogbookQsoFile()) {
+        // The scratch logbook could not even be made: the import says why.
+        LastImportReport.NoRoom = DbNoRoomOnDisk();
+        return false;
+    }
     LogbookFile->Erase();
     DbShellStatus = 0;
     // The file is the import's scratch copy, erased just now: it needs no sync after every row,
@@ -688,7 +693,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     int32_t collected = 0;
     if (file.Reset()) {
         TAdifRecordReader reader(file);
-        while (!ImportCancelFlag && reader.Next(record)) {
+        while (ImportRowsGoOn() && reader.Next(record)) {
             std::fill_n(values.begin(), columns.Count, std::string_view());
             bool any = false;
             std::string_view rest(record);
@@ -762,7 +767,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 static_cast<uint8_t>(std::max<int>(c.FieldLength, columns.Widths[static_cast<size_t>(i)]));
         }
         ApplyColumnNameSynonyms(definition);
-        if (ImportFieldAssignmentHook != nullptr) ImportFieldAssignmentHook();
+        // A reading the disk stopped goes no further: nothing to assign.
+        if (ImportFieldAssignmentHook != nullptr && !LastImportReport.NoRoom) ImportFieldAssignmentHook();
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "datawin/reparatur.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "exchange/noroom.h"
 #include "exchange/oldinstallcopy.h"
 #include "exchange/progresswindows.h"
 #include "exchange/reconcile.h"
@@ -28,6 +29,8 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+
+#include <unistd.h>
 
 bool (*BackupToFloppyHook)(uint8_t groupType) = nullptr;
 bool (*RestoreFromFloppyHook)(uint8_t groupType, uint8_t disk, std::string& text) = nullptr;
@@ -105,7 +108,9 @@ const char* const ScratchFiles[] = {"QVCI", "QVLKTEMP", "QV3SPTMP", "DXAWTMP", "
                                     "QV3DOKUP", "QV3LDKUP", "QV3IOTAU", "QVIMPALT"};
 const char* const ScratchTextFiles[] = {"IFDERR.DMP", "KD.ERR", "IFD.ERR", "QVF.JPG", "QUORVANTE.LCK",
                                         "ZLXSAT.TMP", "LEXIKON.TMP", "QVUPDATE.TMP", "UPDINFO.TXT",
-                                        "UPDINFO.SIG", "UPDINFO.RTF", "CBUCHPROT.TXT", "DOK2.TXT"};
+                                        "UPDINFO.SIG", "UPDINFO.RTF", "CBUCHPROT.TXT", "DOK2.TXT",
+                                        // the mark of a restore under way (RestoreMarkName)
+                                        "QVRUECKL.RUN"};
 const char* const ScratchExtensions[] = {".ALT", ".DA0", ".RS$", ".BU$", ".BUP", ".ZALT"};
 // An older installation's files, copied in to be converted.
 const char* const ForeignFiles[] = {"QVCALL", "QVCALL2", "QVCBUCH", "QVDOK", "QVIOTA", "QVPRO", "QVSTN"};
@@ -219,9 +224,12 @@ bool IsBackupFileName(const std::string& name) {
     return DataFileKind(name) == TDataFileKind::OwnData;
 }
 
+const char* const RestoreMarkName = "QVRUECKL.RUN";
+
 bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
-                    bool& skipped) {
+                    bool& skipped, const std::function<bool(bool existed)>& touching, bool* noRoom) {
     skipped = false;
+    if (noRoom != nullptr) *noRoom = false;
     const int64_t sourceSize = FileSizeOf(sourcePath);
     if (sourceSize <= 0) {
         ShowInfo(LangStr(" Fehler beim \xD6"
@@ -245,10 +253,15 @@ bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath
         }
     }
     // The replaced file is kept under its name with the last character replaced by "~" and put back
-    // when the copy fails; a backup keeps the earlier backup the same way.
+    // when the copy fails; a backup keeps the earlier backup the same way. A "~" file from before goes
+    // first, so that no file but the one replaced now can be taken for it.
     std::string tilde = targetPath;
     tilde.back() = '~';
     if (OsFileExists(tilde)) OsDeleteFile(tilde);
+    if (touching && !touching(targetExists)) {
+        if (noRoom != nullptr) *noRoom = OsLastError() == OsErrDiskFull;
+        return false;
+    }
     bool keptAside = false;
     if (targetExists) {
         if (!OsRenameFile(targetPath, tilde)) {
@@ -262,7 +275,7 @@ bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath
         }
         keptAside = true;
     }
-    if (CopyDataFileBlocks(sourcePath, targetPath)) return true;
+    if (CopyDataFileBlocks(sourcePath, targetPath, noRoom)) return true;
     if (keptAside) {
         if (OsFileExists(targetPath)) OsDeleteFile(targetPath);
         OsRenameFile(tilde, targetPath);
@@ -270,6 +283,188 @@ bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath
     (void)backupMode;
     return false;
 }
+
+namespace {
+
+// A file the copy changed: its name in the target folder, and whether one was there before.
+struct TCopyStep {
+    std::string Name;
+    bool Existed = false;
+};
+
+std::string TildeOf(const std::string& path) {
+    std::string tilde = path;
+    tilde.back() = '~';
+    return tilde;
+}
+
+std::string RestoreMarkPath() {
+    return DataDirectory + RestoreMarkName;
+}
+
+// The mark, appended line by line and synced, so that a line is there before its file changes.
+class TRestoreMark {
+public:
+    bool Begin(const std::string& folder) {
+        if (!OsCreateFile(RestoreMarkPath(), Handle)) return false;
+        return Append(folder);
+    }
+    bool Append(const std::string& line) {
+        if (Handle == OsInvalidHandle) return false;
+        const std::string text = line + "\n";
+        uint32_t done = 0;
+        if (!OsWriteAt(Handle, Position, text.data(), static_cast<uint32_t>(text.size()), done) ||
+            done != text.size() || !OsFlushFile(Handle))
+            return false;
+        Position += done;
+        return true;
+    }
+    // The restore is whole, or was put back: the mark goes.
+    void End() {
+        if (Handle != OsInvalidHandle) OsCloseFile(Handle);
+        Handle = OsInvalidHandle;
+        OsDeleteFile(RestoreMarkPath());
+    }
+    ~TRestoreMark() {
+        if (Handle != OsInvalidHandle) OsCloseFile(Handle);
+    }
+
+private:
+    int32_t Handle = OsInvalidHandle;
+    int64_t Position = 0;
+};
+
+bool ReadRestoreMark(std::string& folder, std::vector<TCopyStep>& steps) {
+    const int fd = OsOpenRegularForReading(RestoreMarkPath());
+    if (fd < 0) return false;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) break; // a line cut by the kill names no file yet
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            folder = line;
+            first = false;
+        } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-')) {
+            steps.push_back({line.substr(1), line[0] == '+'});
+        }
+    }
+    return true;
+}
+
+// Gives the target folder back the files it held before the copy: a replaced file from its "~"
+// copy, a new file removed.
+void PutBackEarlierFiles(const std::string& targetDir, const std::vector<TCopyStep>& steps) {
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const std::string target = targetDir + it->Name;
+        const std::string tilde = TildeOf(target);
+        if (it->Existed) {
+            // Without its "~" copy the file was not replaced yet: it is the earlier one.
+            if (!OsFileExists(tilde)) continue;
+            if (OsFileExists(target)) OsDeleteFile(target);
+            OsRenameFile(tilde, target);
+        } else if (OsFileExists(target)) {
+            OsDeleteFile(target);
+        }
+    }
+}
+
+// The files of the copy in the source folder, in name order.
+std::vector<std::string> BackupFilesIn(const std::string& sourceDir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(sourceDir, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code statError;
+        if (!it->is_regular_file(statError) || statError || it->file_size(statError) == 0 || statError)
+            continue;
+        const std::string name = it->path().filename().string();
+        if (IsBackupFileName(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The copy itself, with every data file closed. A restore marks its steps; resumed holds the steps
+// of a restore cut short, which this one finishes.
+TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& targetDir, bool backupMode,
+                            const std::vector<TCopyStep>* resumed = nullptr) {
+    TBackupCopyResult result;
+    TRestoreMark mark;
+    std::vector<TCopyStep> steps = resumed != nullptr ? *resumed : std::vector<TCopyStep>{};
+    bool marked = backupMode || mark.Begin(sourceDir);
+    for (const TCopyStep& step : steps)
+        if (marked && !backupMode) marked = mark.Append((step.Existed ? "+" : "-") + step.Name);
+    if (!marked) {
+        // Without its mark no file may change; a restore cut short before gets its files back.
+        result.NoRoom = OsLastError() == OsErrDiskFull;
+        result.NoRoomFolder = targetDir;
+        ++result.Failed;
+        PutBackEarlierFiles(targetDir, steps);
+        mark.End();
+        return result;
+    }
+    std::vector<std::string> keptAside;
+    for (const std::string& name : BackupFilesIn(sourceDir)) {
+        // A file restored over one written in another case replaces it instead of standing beside it.
+        const std::string target = OsResolveFileName(targetDir + name);
+        const std::string shortName = target.substr(targetDir.size());
+        const auto earlier = std::find_if(steps.begin(), steps.end(),
+                                          [&](const TCopyStep& s) { return s.Name == shortName; });
+        bool skipped = false, noRoom = false, ok = false;
+        if (earlier != steps.end() && (!earlier->Existed || OsFileExists(TildeOf(target)))) {
+            // The restore cut short had begun this file: the earlier one is its "~" copy (or there was
+            // none), and the file is copied again.
+            if (OsFileExists(target)) OsDeleteFile(target);
+            ok = CopyDataFileBlocks(sourceDir + name, target, &noRoom);
+        } else {
+            ok = CopyBackupFile(
+                sourceDir + name, target, backupMode, skipped,
+                [&](bool existed) {
+                    // The mark's line first: a file changes only once a kill would find it named.
+                    if (!backupMode && !mark.Append((existed ? "+" : "-") + shortName)) return false;
+                    if (earlier == steps.end()) steps.push_back({shortName, existed});
+                    return true;
+                },
+                &noRoom);
+        }
+        if (noRoom) {
+            // Nothing more goes onto that disk: the folder gets back what it held.
+            result.NoRoom = true;
+            result.NoRoomFolder = targetDir;
+            ++result.Failed;
+            break;
+        }
+        if (!ok) {
+            ++result.Failed;
+        } else if (skipped) {
+            ++result.Skipped;
+        } else {
+            ++result.Copied;
+            keptAside.push_back(TildeOf(target));
+        }
+    }
+    if (result.NoRoom) {
+        PutBackEarlierFiles(targetDir, steps);
+        result.Copied = 0;
+    }
+    if (!backupMode) mark.End();
+    // The replaced files are kept only until the whole restore has succeeded: then the data
+    // directory holds the restored files and nothing beside them.
+    if (!backupMode && result.Failed == 0)
+        for (const std::string& tilde : keptAside)
+            if (OsFileExists(tilde)) OsDeleteFile(tilde);
+    return result;
+}
+
+} // namespace
 
 TBackupCopyResult CopyBackupDirectory(const std::string& dirIn, bool backupMode) {
     TBackupCopyResult result;
@@ -290,39 +485,48 @@ TBackupCopyResult CopyBackupDirectory(const std::string& dirIn, bool backupMode)
     if (CloseDataFilesHook != nullptr) CloseDataFilesHook();
     const std::string sourceDir = backupMode ? DataDirectory : WithSlash(dir);
     const std::string targetDir = backupMode ? WithSlash(dir) : DataDirectory;
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(sourceDir, error), end; !error && it != end;
-         it.increment(error)) {
-        std::error_code statError;
-        if (!it->is_regular_file(statError) || statError || it->file_size(statError) == 0 || statError)
-            continue;
-        const std::string name = it->path().filename().string();
-        if (IsBackupFileName(name)) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> keptAside;
-    for (const std::string& name : names) {
-        // A file restored over one written in another case replaces it instead of standing beside it.
-        const std::string target = OsResolveFileName(targetDir + name);
-        bool skipped = false;
-        if (!CopyBackupFile(sourceDir + name, target, backupMode, skipped)) {
-            ++result.Failed;
-        } else if (skipped) {
-            ++result.Skipped;
-        } else {
-            ++result.Copied;
-            keptAside.push_back(target.substr(0, target.size() - 1) + "~");
-        }
-    }
-    // The replaced files are kept only until the whole restore has succeeded: then the data
-    // directory holds the restored files and nothing beside them.
-    if (!backupMode && result.Failed == 0)
-        for (const std::string& tilde : keptAside)
-            if (OsFileExists(tilde)) OsDeleteFile(tilde);
+    result = CopyFiles(sourceDir, targetDir, backupMode);
     if (OpenDataFilesHook != nullptr) OpenDataFilesHook();
     if (logbookOpen) OpenQsoFile(1, 1);
     return result;
+}
+
+void CheckUnfinishedRestore() {
+    std::string folder;
+    std::vector<TCopyStep> steps;
+    if (!ReadRestoreMark(folder, steps)) return;
+    const std::string shown = Shown(folder);
+    const bool finish = AskYesNo(LangStr(
+        "Das Zur\xFC"
+        "ckladen gesicherter Daten aus " + shown +
+            " wurde nicht beendet.\r\n"
+            "Ein Teil der Dateien stammt aus der Sicherung, die \xFC"
+            "brigen sind noch die bisherigen.\r\n\r\n"
+            "Ja: das Zur\xFC"
+            "ckladen jetzt beenden.\r\n"
+            "Nein: die bisherigen Dateien zur\xFC"
+            "cklegen.",
+        "Restoring the saved data from " + shown +
+            " did not finish.\r\n"
+            "Some files come from the backup, the others are still the earlier ones.\r\n\r\n"
+            "Yes: finish the restore now.\r\n"
+            "No: put the earlier files back."));
+    std::error_code error;
+    if (finish && !std::filesystem::is_directory(folder, error)) {
+        ShowInfo(LangStr("bisheriges Backupverzeichnis " + shown +
+                             " nicht gefunden.\r\nDie bisherigen Dateien werden zur\xFC"
+                             "ckgelegt.",
+                         "Backup folder " + shown + " not found.\r\nThe earlier files are put back."));
+    } else if (finish) {
+        // A disk that takes no more puts the earlier files back, and the end text says so.
+        ShowInfo(BackupCopyEndText(CopyFiles(folder, DataDirectory, false, &steps), false));
+        return;
+    }
+    PutBackEarlierFiles(DataDirectory, steps);
+    OsDeleteFile(RestoreMarkPath());
+    ShowInfo(LangStr("Die bisherigen Dateien sind zur\xFC"
+                     "ckgelegt.",
+                     "The earlier files are back."));
 }
 
 bool ReadBackupDirectory(std::string& dir) {
@@ -351,6 +555,15 @@ bool StoreBackupDirectory(const std::string& dir) {
 }
 
 std::string BackupCopyEndText(const TBackupCopyResult& result, bool backupMode) {
+    if (result.NoRoom)
+        return NoRoomOnDiskText(result.NoRoomFolder) + "\r\n" +
+               (backupMode ? LangStr("Das Sichern der Dateien wurde abgebrochen; im Backup-Verzeichnis "
+                                     "liegen wieder die Dateien von vorher.",
+                                     "The backup was stopped; the backup folder holds the files of before "
+                                     "again.")
+                           : LangStr("Das Einlesen der Dateien wurde abgebrochen; die bisherigen Dateien "
+                                     "sind wieder da.",
+                                     "The restore was stopped; the earlier files are back."));
     if (result.Failed == 0)
         return backupMode ? "Sichern der Dateien beendet." : "Einlesen der Dateien beendet";
     const std::string count = std::to_string(result.Failed);

@@ -13,6 +13,7 @@
 #include "platform/vcl/stdctrls2.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +35,27 @@ struct TBackupCopyResult {
     int32_t Copied = 0;
     int32_t Failed = 0;
     int32_t Skipped = 0; // much smaller source, the operator said "Nein"
+    bool NoRoom = false; // the target's disk took no more: the copy stopped and put the earlier files back
+    std::string NoRoomFolder; // the folder whose disk is full
 };
 // Copies the data files between the data directory and dir (backup: data directory -> dir;
-// restore: dir -> data directory).
+// restore: dir -> data directory). A disk that takes no more stops the copy, and the target folder
+// gets back the files it held before, so that it holds one whole state, never a mix of two.
 TBackupCopyResult CopyBackupDirectory(const std::string& dir, bool backupMode);
-// One file of the copy with the size question, the "~" file and its restore on failure.
+// One file of the copy with the size question, the "~" file and its restore on failure. touching is
+// asked (with whether the target existed) right before the target changes; false leaves the file
+// as it is and fails the copy. noRoom tells a copy the disk took no more.
 bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
-                    bool& skipped);
+                    bool& skipped, const std::function<bool(bool existed)>& touching = {},
+                    bool* noRoom = nullptr);
+
+// A restore under way leaves its mark in the data directory: the backup folder, then one line per
+// file before the file changes ("+" a file that was there, "-" a new one). A mark found at a start is
+// a restore a kill or a crash cut short.
+extern const char* const RestoreMarkName;
+// The start's look for a restore cut short, before any data file opens: names it and offers to
+// finish it from the backup folder ("Ja") or to put the earlier files back ("Nein").
+void CheckUnfinishedRestore();
 
 // ---- the backup engine of the data groups (not built yet) ----
 // Group types: 1 logbook, 2 log notes, 3 call list, 4 call notes, 5 DXCC award, 6 labels, 7 DOK,

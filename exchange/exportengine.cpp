@@ -12,9 +12,11 @@
 #include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 #include "exchange/exportdialog.h"
+#include "exchange/noroom.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/forms.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -158,13 +161,23 @@ bool EndTimeDigits(const std::string& stored, std::string& digits) {
     return true;
 }
 
-// The file, written in blocks; every write and the close are checked.
+// The file, written in blocks; every write and the close are checked. A file that did not come
+// whole leaves nothing behind: a new file is removed again, and a file of that name from before is
+// replaced only by a whole export (written beside it under a scratch name first).
 class TExportFile {
 public:
-    ~TExportFile() {
-        if (FHandle != OsInvalidHandle) OsCloseFile(FHandle);
+    ~TExportFile() { Discard(); }
+    bool Create(const std::string& name) {
+        FinalPath = Cp1252ToUtf8(name);
+        FWorkPath = FinalPath;
+        if (OsFileExists(FinalPath)) {
+            FWorkPath = FinalPath + "~";
+            for (int n = 1; OsFileExists(FWorkPath) && n < 100; ++n)
+                FWorkPath = FinalPath + "~" + std::to_string(n);
+            if (OsFileExists(FWorkPath)) return false;
+        }
+        return OsCreateFile(FWorkPath, FHandle);
     }
-    bool Create(const std::string& name) { return OsCreateFile(Cp1252ToUtf8(name), FHandle); }
     void Line(const std::string& text) {
         FPending += text;
         FPending += "\r\n";
@@ -172,33 +185,55 @@ public:
     bool Flush() {
         if (FPending.empty()) return true;
         uint32_t done = 0;
-        if (!OsWriteAt(FHandle, FPosition, FPending.data(), static_cast<uint32_t>(FPending.size()), done))
+        if (!OsWriteAt(FHandle, FPosition, FPending.data(), static_cast<uint32_t>(FPending.size()), done)) {
+            FNoRoom = OsLastError() == OsErrDiskFull;
             return false;
+        }
         FPosition += done;
         FPending.clear();
         return true;
     }
     bool FlushWhenFull() { return FPending.size() < 65536 || Flush(); }
+    // Writes what is left, closes the file and puts it under its name.
     bool Close() {
         const bool flushed = Flush();
         const bool closed = OsCloseFile(FHandle);
         FHandle = OsInvalidHandle;
-        return flushed && closed;
+        if (!flushed || !closed) return false;
+        if (FWorkPath != FinalPath) {
+            std::error_code error;
+            std::filesystem::rename(FWorkPath, FinalPath, error);
+            if (error) return false;
+        }
+        FWorkPath.clear();
+        return true;
     }
+    // Removes what an export that did not come whole wrote.
+    void Discard() {
+        if (FHandle != OsInvalidHandle) OsCloseFile(FHandle);
+        FHandle = OsInvalidHandle;
+        if (!FWorkPath.empty() && OsFileExists(FWorkPath)) OsDeleteFile(FWorkPath);
+        FWorkPath.clear();
+    }
+    bool NoRoom() const { return FNoRoom; }
+    std::string FinalPath; // UTF-8
 
 private:
     int32_t FHandle = OsInvalidHandle;
     int64_t FPosition = 0;
     std::string FPending;
+    std::string FWorkPath; // empty once the file is whole or removed
+    bool FNoRoom = false;
 };
 
 // Marks the current QSO of the source as QSL sent; for the work logbook also the logbook QSO it was
 // taken from.
-void MarkQslSent(uint16_t kind) {
+bool MarkQslSent(uint16_t kind) {
     SetQsoField(1, 13, kind, std::string(1, EqslSentChar));
     UpdateQso(1, kind);
-    if (kind != 2) return;
-    if (!OpenQsoFile(1, 1)) return;
+    if (DbShellStatus != 0) return false;
+    if (kind != 2) return true;
+    if (!OpenQsoFile(1, 1)) return true;
     std::string key;
     QsoRefKey(1, 2, key);
     if (!FindQsoByRefKey(1, 1, key))
@@ -206,6 +241,7 @@ void MarkQslSent(uint16_t kind) {
     else if (!CopyWorkQsoToLogbook(1, false))
         ShowInfo("\xC4nderung im Originallogbuch nicht erfolgt");
     CloseQsoFile(1, 1);
+    return true;
 }
 
 // The entity numbers of the QSOs of a run. The logbook keeps the DXCC prefix; its number is that of
@@ -507,6 +543,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     // (a typing slip, a wrong clock) is not missing without a word.
     int32_t outsideRange = 0;
     std::string line, header, dateText, value, frequency, stored;
+    std::vector<std::string> toMark; // the QSOs to mark as QSL sent, by their reference keys
     for (bool read = ReadFirst(run, kind); read && ok; read = ReadNext(run, kind)) {
         line.clear();
         header.clear();
@@ -592,18 +629,32 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             if (run.Kind == ExportAdif) line += "<EOR>";
             file.Line(line);
         }
+        // A QSO is marked once the whole file is there: an export that fails marks none.
         if (inRange && run.MarkQslSent) {
-            // The line must be on disk before its QSO is marked.
-            ok = file.Flush();
-            if (ok) MarkQslSent(kind);
-        } else {
-            ok = file.FlushWhenFull();
+            toMark.emplace_back();
+            QsoRefKey(1, kind, toMark.back());
         }
+        ok = file.FlushWhenFull();
     }
     DxccNumbers = nullptr;
     if (callListOpen) CloseCallListFile();
     if (notesOpen) CloseCallNoteFile();
     if (ok) ok = file.Close();
+    if (!ok) file.Discard();
+    int32_t notMarked = 0;
+    bool markNoRoom = false;
+    if (ok)
+        for (const std::string& key : toMark) {
+            if (markNoRoom || !FindQsoByRefKey(1, kind, key)) {
+                ++notMarked;
+                continue;
+            }
+            if (!MarkQslSent(kind)) {
+                ++notMarked;
+                markNoRoom = DbNoRoomOnDisk();
+            }
+            DbShellStatus = 0;
+        }
     CloseQsoFile(1, kind);
     if (label != nullptr) {
         label->SetCaption("");
@@ -611,11 +662,17 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     }
     if (bar != nullptr) bar->SetVisible(false);
     if (!ok) {
-        ShowInfo(LangStr("Fehler beim Schreiben der Exportdatei! Der Export wurde abgebrochen.",
-                         "Error writing the export file! The export was stopped."));
+        const std::string failed = LangStr("Fehler beim Schreiben der Exportdatei! Der Export wurde abgebrochen.",
+                                           "Error writing the export file! The export was stopped.");
+        ShowInfo(file.NoRoom() ? NoRoomOnDiskText(file.FinalPath) + "\r\n" + failed : failed);
         return TExportOutcome::WriteFailed;
     }
-    ShowInfo(ExportEndMessage(outsideRange));
+    std::string end = ExportEndMessage(outsideRange);
+    if (notMarked > 0)
+        end += "\n" + (markNoRoom ? NoRoomOnDiskText(DataDirectory) + "\n" : std::string()) +
+               LangStr(std::to_string(notMarked) + " QSOs konnten nicht als QSL gesendet markiert werden.",
+                       std::to_string(notMarked) + " QSOs could not be marked as QSL sent.");
+    ShowInfo(end);
     return TExportOutcome::Done;
 }
 

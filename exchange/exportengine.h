@@ -41,9 +41,10 @@ enum class TExportOutcome {
     WriteFailed, // a write or the close failed; said, the run stopped there
 };
 
-// The run itself: opens the source's QSO file, writes the file and reports to the operator. With
-// QSL marking on, a QSO is marked only after its line has reached the file, so a failed write never
-// leaves a QSO marked that is missing from the export.
+// The run itself: opens the source's QSO file, writes the file and reports to the operator. An
+// export that fails leaves no file behind, and one that replaces a file replaces it only when whole.
+// With QSL marking on, the QSOs are marked once the whole file is there, so a failed export never
+// leaves a QSO marked that is missing from it.
 TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label);
 
 // Asks the export dialog, stores its answers in the project record and runs the export. source 0

@@ -10,6 +10,7 @@
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
@@ -21,6 +22,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/forms.h"
+#include "stats/statupkeep.h"
 
 #include <QCoreApplication>
 
@@ -536,7 +538,12 @@ void EndImportRows() {
     const int32_t status = DbShellStatus;
     DbShellStatus = 0;
     LogbookFile->EndKeylessAdds();
+    if (DbShellStatus != 0 && DbNoRoomOnDisk()) LastImportReport.NoRoom = true;
     if (DbShellStatus == 0) DbShellStatus = status;
+}
+
+bool ImportRowsGoOn() {
+    return !ImportCancelFlag && !LastImportReport.NoRoom;
 }
 
 bool StoreImportRow(const char* row, size_t length, std::string_view example) {
@@ -550,6 +557,12 @@ bool StoreImportRow(const char* row, size_t length, std::string_view example) {
     if (DbShellStatus == 0) {
         ++LastImportReport.Stored;
         return true;
+    }
+    // A full disk takes no further row: the reading stops, and the import says why.
+    if (DbNoRoomOnDisk()) {
+        LastImportReport.NoRoom = true;
+        DbShellStatus = 0;
+        return false;
     }
     ++LastImportReport.FailedAdds;
     AddExample(LastImportReport.FailedExamples,

@@ -158,6 +158,7 @@ private:
 struct TImportReport {
     int32_t Stored = 0;
     int32_t FailedAdds = 0;
+    bool NoRoom = false; // the disk took no further row: the reading stopped there
     std::vector<std::string> FailedExamples; // the first three
     int32_t MalformedTags = 0;
     std::vector<std::string> MalformedExamples; // the first three
@@ -212,6 +213,8 @@ void LetImportMessagesThrough();
 // Stores one row into the open logbook QSO file: record buffer cleared, used length, the row from
 // byte 23, variable length row + 23, added. A failed add is counted in the report with `example`.
 bool StoreImportRow(const char* row, size_t length, std::string_view example);
+// Whether a reader goes on with its next row: not after Stop, nor once the disk took no more.
+bool ImportRowsGoOn();
 // Around the rows of one reading of the emptied logbook QSO file: the rows are added without index
 // work, and the end builds the file's index in one pass (a program ended in between leaves the
 // index to be rebuilt at the next open). Nothing reads the file in between.

@@ -242,7 +242,7 @@ bool ReadDbfRecords(TLogbookDefinition& definition, TImportByteFile& file, const
     const int32_t declared = header.RecordCount;
     progress.Start(ReadingText(definition), std::max<int32_t>(declared, 0));
     int32_t read = 0;
-    while (length > 0 && read < header.RecordCount && !ImportCancelFlag) {
+    while (length > 0 && read < header.RecordCount && ImportRowsGoOn()) {
         if (!file.ReadAll(buffer.data(), length)) break;
         ++read;
         if (buffer[0] == '*') {
@@ -271,7 +271,7 @@ bool ReadTextLines(bool reread, TLogbookDefinition& definition, TImportTextFile&
         std::string line;
         for (int32_t skip = ImportFirstLine(definition) - 1; skip > 0; --skip)
             if (!file.ReadLine(line)) break;
-        while (!ImportCancelFlag && file.ReadLine(line)) {
+        while (ImportRowsGoOn() && file.ReadLine(line)) {
             // Empty lines, also in the middle of a file, carry nothing: they do not end the import.
             if (TrimWhite(line).empty()) continue;
             if (separated) {
@@ -318,7 +318,7 @@ bool ReadForeignLogRecords(bool reread, TLogbookDefinition& definition, TImportB
     }
     progress.Start("Einlesen Logbuch", 1000);
     int32_t read = 0;
-    while (length > 0 && !ImportCancelFlag) {
+    while (length > 0 && ImportRowsGoOn()) {
         if (!file.ReadAll(buffer.data(), static_cast<size_t>(length))) break;
         ++read;
         StoreImportRow(buffer.data(), static_cast<size_t>(length), ExampleOf(read));
@@ -338,7 +338,7 @@ bool ReadApiLogbook(TLogbookDefinition& definition, TImportProgress& progress) {
         int32_t count = 0;
         if (GetNumQSOs(handle, &count) != ZalixResultOk) count = 0;
         progress.Start(ReadingText(definition), count);
-        for (int32_t n = 1; n <= count && !ImportCancelFlag; ++n) {
+        for (int32_t n = 1; n <= count && ImportRowsGoOn(); ++n) {
             if (!ReadApiQsoByNr(n)) continue; // a QSO the library cannot deliver is skipped
             const std::string row = ApiRow(ApiQsoRecord, n);
             StoreImportRow(row.data(), row.size(), Trim(ApiQsoRecord.Call, 20));

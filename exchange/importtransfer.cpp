@@ -187,6 +187,11 @@ void MoveRowsToSelectedFile(TImportTally& tally) {
         log->ReadFirst(1);
         while (DbShellStatus == 0) {
             if (!CopyQsoToWorkLogbook(1, true)) {
+                // A full disk takes none of the rest: nothing goes into the target then.
+                if (DbNoRoomOnDisk()) {
+                    tally.DiskFull = true;
+                    break;
+                }
                 ++tally.QsosRead;
                 ++tally.QsosFailed;
             }
@@ -199,6 +204,7 @@ void MoveRowsToSelectedFile(TImportTally& tally) {
             DbShellStatus = status;
         }
         bulk.End();
+        if (DbShellStatus != 0 && DbNoRoomOnDisk()) tally.DiskFull = true;
         DbShellStatus = 0;
         EraseQsoFile(1, 1);
         CloseQsoFile(1, 1);
@@ -766,16 +772,26 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         // Rows the reader could not store are lost for the transfer.
         result.Tally.QsosRead += LastImportReport.FailedAdds;
         result.Tally.QsosFailed += LastImportReport.FailedAdds;
+    }
+    // The disk filled while the file was read: nothing goes into a logbook; the scratch goes below.
+    if (LastImportReport.NoRoom) result.Tally.DiskFull = true;
+    if (read && !result.Tally.DiskFull) {
         PositionProject(source);
         const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);
-        const std::string shortName = sourceName.substr(sourceName.find_last_of("/\\") + 1);
         const TLogFormat format = LogFormatOf(CurrentProject->Logbook);
         olderFormat = format == TLogFormat::Zalix98 || format == TLogFormat::Zalix99 ||
                       format == TLogFormat::Zalix2000;
         WriteCurrentProject();
         if (CurrentProject->Logbook.LayoutType == 9) CopyOwnFormatSource(sourceName);
         if (!olderFormat) MoveRowsToSelectedFile(result.Tally);
-
+    }
+    if (read && !result.Tally.DiskFull) {
+        PositionProject(source);
+        const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);
+        const std::string shortName = sourceName.substr(sourceName.find_last_of("/\\") + 1);
+        const TLogFormat format = LogFormatOf(CurrentProject->Logbook);
+        // What the file holds, for the message of an import that does not come to its end.
+        const int32_t rows = CurrentProject->Logbook.WorkQsoCount;
         const bool previousExists = previous >= 0 && previous != source && PositionProject(previous);
         const bool newLogbook =
             olderFormat || !previousExists || AskYesNo("Daten in eine neue Logbuchdatei importieren?");
@@ -797,7 +813,18 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
             CurrentLogbookNumber = target;
             PositionProject(target);
             targetOpen = OpenQsoFile(1, 1);
+            if (!targetOpen && DbNoRoomOnDisk()) result.Tally.DiskFull = true;
             if (!targetOpen && !targetIsNew) ClearUnfinishedMark();
+            // How many QSOs the logbook held and the file brings: the start after a kill says how
+            // many of them were stored.
+            if (targetOpen) {
+                TDbFile* log = QsoFileHandle(1, 1);
+                const int32_t held = log != nullptr ? log->KeyCount(1) : 0;
+                DbShellStatus = 0;
+                PutImportCounts(held, olderFormat ? -1 : rows);
+                WriteCurrentProject();
+                DbShellStatus = 0;
+            }
         }
         if (!targetOpen)
             ++result.Tally.LogbooksFailed;
@@ -815,6 +842,13 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         if (empty) EraseQsoFile(1, 1);
         DbShellStatus = 0;
         CloseQsoFileChecked(1, 1);
+        // The transfer came to its end: what is left is the reconciliation, and a start after a kill
+        // from here on names that, not the import. One ended early stays an unfinished import.
+        result.Tally.Resumable = !empty && result.Tally.DiskFull;
+        if (!empty && !result.Stopped && !result.Tally.DiskFull && PositionProject(target) &&
+            UnfinishedMark() == ukImportTarget)
+            MarkUnfinished(ukImportReconciliation, -1, UnfinishedSource());
+        DbShellStatus = 0;
         if (empty) {
             DeleteProjectRecord(target);
             ++result.Tally.LogbooksRemoved;
@@ -835,7 +869,8 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
             }
         }
         DbShellStatus = 0;
-        DeleteProjectRecord(source);
+        // Its files go with it, so that no scratch is left, also after a disk that took no more.
+        RemoveImportScratch(source);
     }
     result.TargetNumber = read ? target : -1;
     CurrentLogbookNumber = previous;

@@ -487,13 +487,17 @@ void Timportform::btnImportstartenClick(TObject*) {
     ldateiaktualisierung2.Font().SetColor(clRed);
     LetMessagesThrough();
 
-    // Phase 3: reconcile and rebuild the statistics of every logbook marked for it.
-    if (RunFileUpdate) RunImportFileUpdate();
+    // Phase 3: reconcile and rebuild the statistics of every logbook marked for it. Not on a disk
+    // that took no more: every QSO would be rewritten. The logbook keeps its marks, and the next
+    // start offers the reconciliation.
+    if (RunFileUpdate && !Tally.DiskFull) RunImportFileUpdate();
     // Whatever way the run went, the prefix tables may change before the next one.
     ForgetImportPrefixAnswers();
     const bool ok = Tally.Ok() && ReconcileFailures == 0;
     ldateiaktualisierung2.Font().SetColor(clBlack);
-    ldateiaktualisierung.SetCaption(ReconcileFailures == 0 ? "beendet" : "nicht vollst\xE4ndig");
+    ldateiaktualisierung.SetCaption(Tally.DiskFull          ? "nicht durchgef\xFChrt"
+                                    : ReconcileFailures == 0 ? "beendet"
+                                                             : "nicht vollst\xE4ndig");
     ProgressBar.SetPosition(ProgressBar.Max());
     lbeendet2.SetCaption(std::string());
     lbeendet.Font().SetColor(clRed);
@@ -583,7 +587,7 @@ void Timportform::RunImportFileUpdate() {
         if (DbShellStatus != 0) continue;
         // Until its reconciliation and statistics are done; a run that dies meanwhile is found at the
         // next start.
-        if (UnfinishedMark() == ukNone) MarkUnfinished(ukImportTarget);
+        if (UnfinishedMark() == ukNone) MarkUnfinished(ukImportReconciliation);
         CurrentLogbookNumber = number;
         lbeendet2.SetCaption(GetShortStr(CurrentProject->Name, 20) + " (" +
                              ImportSourceFileName(CurrentProject->Logbook) + ")");

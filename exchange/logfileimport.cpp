@@ -78,8 +78,11 @@ bool ImportLogbookFile(uint8_t sourceKind, uint8_t option, bool& notCancelled) {
                 TProgressLabelControl* label = GetProgressLabel != nullptr ? GetProgressLabel() : nullptr;
                 if (ReadImportFile(reread, definition, byteFile, nullptr, nullptr, bar, label, option != 0,
                                    textFile, results.DbfHeader)) {
-                    WriteCurrentProject();
-                    ShowImportReport();
+                    // A reading the disk stopped keeps nothing: its scratch goes, and the import says why.
+                    if (!LastImportReport.NoRoom) {
+                        WriteCurrentProject();
+                        ShowImportReport();
+                    }
                 }
             }
         }

@@ -16,6 +16,7 @@
 #include "datafiles/projectdefaults.h"
 #include "datawin/projects.h"
 #include "components/untypedfiles.h"
+#include "exchange/noroom.h"
 #include "exchange/oldinstallcopy.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
@@ -40,6 +41,7 @@ void TImportTally::Add(const TImportTally& other) {
     OtherFailed += other.OtherFailed;
     Stopped = Stopped || other.Stopped;
     DiskFull = DiskFull || other.DiskFull;
+    Resumable = Resumable || other.Resumable;
 }
 
 std::string ImportFailureText(const TImportTally& tally) {
@@ -56,11 +58,26 @@ std::string ImportFailureText(const TImportTally& tally) {
         english += e;
     };
     const std::string read = std::to_string(tally.QsosRead), failed = std::to_string(tally.QsosFailed);
-    if (tally.DiskFull)
-        line("Auf dem Datentr\xE4ger ist kein Platz mehr: Der Import wurde abgebrochen. " +
-                 std::to_string(tally.QsosAdded) + " QSOs wurden gespeichert.",
-             "The disk is full: the import was stopped. " + std::to_string(tally.QsosAdded) +
-                 " QSOs were stored.");
+    if (tally.DiskFull) {
+        const std::string stored = std::to_string(tally.QsosAdded);
+        const std::string german = "Datenabgleich und Statistik wurden nicht durchgef\xFChrt; der n\xE4"
+                 "chste Start bietet sie an.\r\n"
+                 "Wenn wieder Platz ist, bringt ein neuer Import derselben Datei in dieses Logbuch den "
+                 "Rest: \"Daten in eine neue Logbuchdatei importieren?\" mit Nein beantworten und bei "
+                 "schon vorhandenen QSOs \"alle \xFC"
+                 "berspringen\" w\xE4hlen.";
+        const std::string english = "Reconciliation and statistics were not run; the next start offers them.\r\n"
+                 "Once there is room, importing the same file into this logbook again brings the rest: "
+                 "answer \"Daten in eine neue Logbuchdatei importieren?\" with No and choose \"alle "
+                 "\xFC"
+                 "berspringen\" for the QSOs already there.";
+        line(NoRoomOnDiskText(DataDirectory) + "\r\nDer Import wurde abgebrochen. " + stored +
+                 " QSOs wurden gespeichert. Der Rest der Datei wurde nicht \xFC"
+                 "bernommen." + (tally.Resumable ? "\r\n" + german : std::string()),
+             NoRoomOnDiskText(DataDirectory) + "\r\nThe import was stopped. " + stored +
+                 " QSOs were stored. The rest of the file was not taken over." +
+                 (tally.Resumable ? "\r\n" + english : std::string()));
+    }
     if (tally.QsosFailed > 0 && !tally.DiskFull)
         line(failed + " von " + read +
                  " QSOs konnten nicht \xFC"

@@ -24,6 +24,7 @@ struct TImportTally {
     int32_t OtherFailed = 0; // reference tables, call-list records
     bool Stopped = false;    // ended early with its own message (a missing source file)
     bool DiskFull = false;   // stopped because the disk had no room for a QSO
+    bool Resumable = false;  // a logbook keeps what the import stored: a new import brings the rest
     bool Ok() const {
         return !Stopped && !DiskFull && LogbooksFailed == 0 && QsosFailed == 0 && OtherFailed == 0;
     }

@@ -270,7 +270,8 @@ std::string Version2TargetName(const std::string& sourceName, bool cQV2Contest, 
     return {};
 }
 
-bool CopyDataFileBlocks(const std::string& sourcePath, const std::string& targetPath) {
+bool CopyDataFileBlocks(const std::string& sourcePath, const std::string& targetPath, bool* noRoom) {
+    if (noRoom != nullptr) *noRoom = false;
     const std::string openError = LangStr(" Fehler beim \xD6"
                                           "ffnen von "
                                           "\r" +
@@ -312,18 +313,22 @@ bool CopyDataFileBlocks(const std::string& sourcePath, const std::string& target
             break;
         }
         if (!OsWriteAt(target, done, buffer.data(), got, written) || written != got) {
+            if (noRoom != nullptr) *noRoom = OsLastError() == OsErrDiskFull;
             ok = false;
             break;
         }
         done += got;
         ShowCopyProgress(sourcePath, done, size);
     }
-    if (ok && !OsFlushFile(target)) ok = false;
+    if (ok && !OsFlushFile(target)) {
+        if (noRoom != nullptr) *noRoom = OsLastError() == OsErrDiskFull;
+        ok = false;
+    }
     OsCloseFile(target);
     OsCloseFile(source);
     if (!ok) {
         OsDeleteFile(targetPath);
-        ShowInfo(copyError);
+        if (noRoom == nullptr || !*noRoom) ShowInfo(copyError);
     }
     return ok;
 }

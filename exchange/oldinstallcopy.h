@@ -42,7 +42,9 @@ bool IsGuardedTakeOverFile(const std::string& targetName);
 // opened or is empty shows " Fehler beim Öffnen von " + CR + source; a failed or short write
 // deletes the partial target and shows " Fehler beim Kopieren von " + CR + source. True when the
 // whole file was copied.
-bool CopyDataFileBlocks(const std::string& sourcePath, const std::string& targetPath);
+// noRoom, when given, tells a copy that failed because the disk took no more; the caller then says so
+// and no copy error is shown.
+bool CopyDataFileBlocks(const std::string& sourcePath, const std::string& targetPath, bool* noRoom = nullptr);
 
 // The copy phase of the import for the sources "Zalix98", "Zalix99" and "Zalix2000". sourceDir is
 // the directory of the picked program file. Nothing happens when it is empty or is the data

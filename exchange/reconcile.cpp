@@ -17,6 +17,7 @@
 #include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
@@ -24,6 +25,7 @@
 #include "entry/calllist.h"
 #include "exchange/importdef.h"
 #include "exchange/keptcallrecords.h"
+#include "exchange/noroom.h"
 #include "exchange/oldinstallcopy.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
@@ -94,7 +96,7 @@ std::string LogPath() {
 }
 
 // The protocol, written line by line with one write each, so that a line is in the file before the
-// QSO it records is rewritten.
+// QSO it records is rewritten. A line the disk takes no more ends the run before its QSO changes.
 class TProtocol {
 public:
     bool Open(bool create) {
@@ -102,28 +104,48 @@ public:
         if (create) {
             // A protocol of another spelling would stand beside the new one and be found by the undo.
             const std::string other = LogPath();
-            if (other != path) (void)unlink(other.c_str());
+            if (other != path) OsDeleteFile(other);
         }
-        Fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : O_CREAT | O_APPEND),
-                    0644);
-        return Fd >= 0;
+        if ((create || !OsOpenFile(path, false, Handle)) && !OsCreateFile(path, Handle)) {
+            NoRoom = OsLastError() == OsErrDiskFull;
+            Failed = true;
+            return false;
+        }
+        if (!OsFileSize(Handle, Position)) Position = 0;
+        return true;
     }
-    void Line(const std::string& text) {
-        if (Fd < 0) return;
+    bool Line(const std::string& text) {
+        if (Handle == OsInvalidHandle || Failed) return false;
         const std::string line = text + "\r\n";
-        size_t done = 0;
-        while (done < line.size()) {
-            const ssize_t n = ::write(Fd, line.data() + done, line.size() - done);
-            if (n <= 0) return; // write errors are not reported
-            done += static_cast<size_t>(n);
+        uint32_t done = 0;
+        if (!OsWriteAt(Handle, Position, line.data(), static_cast<uint32_t>(line.size()), done) ||
+            done != line.size()) {
+            NoRoom = OsLastError() == OsErrDiskFull;
+            // A cut line is no line: the undo reads none of it.
+            OsTruncateFile(Handle, Position);
+            Failed = true;
+            return false;
         }
+        Position += done;
+        return true;
     }
+    bool Whole() const { return !Failed; }
+    int64_t Size() const { return Position; }
+    // Takes back the lines after size: their QSO was not rewritten.
+    void TakeBack(int64_t size) {
+        if (Handle == OsInvalidHandle || size > Position) return;
+        if (OsTruncateFile(Handle, size)) Position = size;
+    }
+    bool NoRoomLeft() const { return NoRoom; }
     ~TProtocol() {
-        if (Fd >= 0) ::close(Fd);
+        if (Handle != OsInvalidHandle) OsCloseFile(Handle);
     }
 
 private:
-    int Fd = -1;
+    int32_t Handle = OsInvalidHandle;
+    int64_t Position = 0;
+    bool Failed = false;
+    bool NoRoom = false;
 };
 
 // Block drawing of the graphic display.
@@ -534,17 +556,19 @@ int CallListPass2(TQsoValues& v, const std::string& home, const std::string& pre
     return rewritten;
 }
 
+// The changes of one QSO: each goes into the protocol before the QSO is rewritten, and counts only
+// once the rewrite took it.
 struct TWriter {
     TProtocol& Protocol;
     const TQsoValues& Old;
-    int32_t& Changes;
+    int32_t Pending = 0;
     void operator()(bool option, TQsoFieldNo field, const std::string& label, const std::string& oldValue,
                     const std::string& newValue) {
         if (!option || oldValue == newValue) return;
         // The line goes first: a QSO rewritten later is always in the protocol.
         Protocol.Line(ReconciliationLine(Old.Date, Old.Time, Old.Call, label, oldValue, newValue));
         if (oldValue.size() > 30) Protocol.Line(ReconciliationLongValueLine(oldValue));
-        ++Changes;
+        ++Pending;
         Put(field, newValue);
     }
 };
@@ -579,6 +603,11 @@ void ShowResult(int32_t changes) {
                  "bei Bedarf r\xFC"
                  "ckg\xE4ngig gemacht werden.");
     }
+}
+
+// A run cut by a write that failed: what was done and what was not; never the end message.
+void ShowCut(bool noRoom, const std::string& what) {
+    ShowInfo(noRoom ? NoRoomOnDiskText(DataDirectory) + "\r\n" + what : what);
 }
 
 int32_t BlockColour(uint8_t pass, const TReconcileFieldCount& first, const TReconcileFieldCount& second) {
@@ -713,8 +742,9 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         label->SetVisible(true);
         label->Repaint();
     }
+    const int32_t total = QsoCount(1, 1);
     if (bar != nullptr) {
-        bar->SetMax(std::max<int32_t>(1, QsoCount(1, 1)));
+        bar->SetMax(std::max<int32_t>(1, total));
         bar->SetPosition(0);
         bar->SetVisible(true);
     }
@@ -731,8 +761,10 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     if (pass == 2 && parked.Logbook == CurrentProject->ProjectNumber)
         newCallListRecords.SetRecords(std::move(parked.Records));
     int32_t counter = 0;
+    int32_t failed = 0; // QSOs whose rewrite failed for another reason than a full disk
+    bool cut = !protocol.Whole(), noRoom = protocol.NoRoomLeft();
     FirstQsoBySort(1, 2, 1);
-    while (DbShellStatus == 0 && !ImportCancelFlag) {
+    while (!cut && DbShellStatus == 0 && !ImportCancelFlag) {
         ++counter;
         // The counts only colour the block display.
         const TReconcileFieldCount first =
@@ -760,7 +792,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             }
         }
         DbShellStatus = 0;
-        TWriter write{protocol, old, changes};
+        const int64_t protocolBefore = protocol.Size();
+        TWriter write{protocol, old};
         if (pass == 1) {
             write(options.Dxcc, 3, "DXCC", old.Dxcc, v.Dxcc);
             write(options.Wae, 11, "WAE", old.Wae, v.Wae);
@@ -779,7 +812,28 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             write(options.Locator, 6, "Loc", old.Locator, v.Locator);
         }
         WriteDistance();
+        // A change the protocol could not take is not made: the undo would not know it.
+        if (!protocol.Whole()) {
+            protocol.TakeBack(protocolBefore);
+            cut = true;
+            noRoom = protocol.NoRoomLeft();
+            break;
+        }
         UpdateQso(1, 1);
+        if (DbShellStatus != 0) {
+            const bool full = DbNoRoomOnDisk();
+            DbShellStatus = 0;
+            // The protocol lists what was stored, nothing else.
+            protocol.TakeBack(protocolBefore);
+            if (full) {
+                cut = true;
+                noRoom = true;
+                break;
+            }
+            ++failed;
+        } else {
+            changes += write.Pending;
+        }
         DbShellStatus = 0;
         if (display != nullptr) {
             const TReconcileFieldCount second = CountReconciledFields(options);
@@ -795,9 +849,26 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         ParkedCallList.Logbook = CurrentProject->ProjectNumber;
     }
     CloseReconciliationFiles();
-    if (report && pass == 2) ShowResult(changes);
     if (label != nullptr) label->SetVisible(false);
     if (bar != nullptr) bar->SetVisible(false);
+    if (cut || failed > 0) {
+        // Never "aktualisiert". Cut at the QSO counted last: it and every QSO after it are as they were.
+        const int32_t notDone = failed + (cut ? std::max<int32_t>(1, total - std::max<int32_t>(counter, 1) + 1) : 0);
+        const std::string done = std::to_string(changes), notDoneText = std::to_string(notDone);
+        ShowCut(noRoom, LangStr(std::string(cut ? "Der Datenabgleich wurde abgebrochen: "
+                                                : "Der Datenabgleich ist nicht vollst\xE4ndig: ") +
+                                    done +
+                                    " \xC4nderungen wurden gespeichert, " + notDoneText +
+                                    " QSOs wurden nicht aktualisiert.\r\nDie gespeicherten \xC4nderungen "
+                                    "stehen im Protokoll " + std::string(ReconciliationLogName) + ".",
+                                std::string(cut ? "The reconciliation was stopped: "
+                                                : "The reconciliation is incomplete: ") +
+                                    done + " changes were stored, " +
+                                    notDoneText + " QSOs were not updated.\r\nThe stored changes are in the "
+                                    "protocol " + std::string(ReconciliationLogName) + "."));
+        return 0;
+    }
+    if (report && pass == 2) ShowResult(changes);
     return 1;
 }
 
@@ -977,12 +1048,35 @@ TUndoResult UndoReconciliation(TProgressBarControl* bar, TProgressLabelControl* 
         }
         Put(static_cast<TQsoFieldNo>(field), it->Old);
         UpdateQso(1, 1);
-        if (DbShellStatus == 0) ++result.Restored;
+        if (DbShellStatus == 0) {
+            ++result.Restored;
+        } else {
+            ++result.Failed;
+            result.NoRoom = DbNoRoomOnDisk();
+        }
         DbShellStatus = 0;
+        // A full disk takes no further change back.
+        if (result.NoRoom) break;
     }
     CloseQsoFile(1, 1);
-    (void)unlink(path.c_str());
     if (bar != nullptr) bar->SetPosition(1000);
+    if (result.Failed > 0) {
+        // The protocol stays: the undo runs again from it once there is room, and ends where it would
+        // have ended.
+        const int32_t notDone = static_cast<int32_t>(changes.size()) - result.Restored;
+        const std::string done = std::to_string(result.Restored), notDoneText = std::to_string(notDone);
+        ShowCut(result.NoRoom, LangStr("Die R\xFC"
+                                       "cknahme wurde abgebrochen: " + done + " \xC4nderungen wurden "
+                                       "zur\xFC"
+                                       "ckgenommen, " + notDoneText + " nicht.\r\nDas Abgleichprotokoll "
+                                       "bleibt erhalten; die R\xFC"
+                                       "cknahme kann wiederholt werden.",
+                                       "The undo was stopped: " + done + " changes were taken back, " +
+                                           notDoneText + " were not.\r\nThe protocol is kept; the undo "
+                                           "can be run again."));
+        return result;
+    }
+    (void)unlink(path.c_str());
     ShowInfo("R\xFC"
              "cknahme ist erfolgt.");
     return result;

@@ -54,8 +54,9 @@ bool OpenReconciliationFiles();
 void CloseReconciliationFiles();
 
 // One pass (1 or 2) over the current logbook. bar, label and display may be nullptr. changes counts
-// the protocol lines written (in and out). report shows the closing message after pass 2. 1 when the
-// run took place, 0 when a file could not be opened.
+// the changes stored (in and out): a change counts once its QSO was rewritten. report shows the
+// closing message after pass 2. 1 when the run took place, 0 when a file could not be opened or a
+// write failed (said to the operator; the QSOs from there on are as they were).
 int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label, int32_t blockSize,
                      TReconcileDisplay* display, bool report, int32_t& changes, const TReconcileChoices& options);
 
@@ -92,6 +93,8 @@ struct TUndoResult {
     int32_t Lines = 0;      // change lines read
     int32_t Restored = 0;   // fields written back
     int32_t NotFound = 0;   // lines whose QSO is no longer there
+    int32_t Failed = 0;     // fields whose QSO could not be rewritten
+    bool NoRoom = false;    // the disk took no more: the undo stopped there
 };
 // Takes the last reconciliation back from its protocol and deletes the protocol.
 TUndoResult UndoReconciliation(TProgressBarControl* bar, TProgressLabelControl* label);

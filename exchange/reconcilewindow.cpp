@@ -379,8 +379,10 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
     lNummerierungBeendet.SetCaption("");
     // Until the run is over: one that dies meanwhile is found at the next start. A mark of an import
     // that did not finish stays as it is.
-    const bool marked = cbAbgleich.Checked() && ProjectFile != nullptr && UnfinishedMark() == ukNone &&
-                        MarkUnfinished(ukReconciliation);
+    const bool marked = cbAbgleich.Checked() && ProjectFile != nullptr &&
+                        (UnfinishedMark() == ukNone ? MarkUnfinished(ukReconciliation)
+                                                    : UnfinishedMark() == ukReconciliation);
+    bool cut = false;
     if (cbAbgleich.Checked()) {
         lStatus.SetCaption("l\xE4uft...");
         panelStatistik.SetVisible(false);
@@ -389,25 +391,27 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
         PrepareDisplay();
         Changes = 0;
         TReconcileChoices options = Choices();
-        ReconcileLogbook(1, &Bar, &Label, BlockSize, this, true, Changes, options);
+        // A pass cut by a failed write (said by the pass) ends the run: what follows would write too.
+        cut = ReconcileLogbook(1, &Bar, &Label, BlockSize, this, true, Changes, options) != 1;
         options.FourCharLocators = false;
-        ReconcileLogbook(2, &Bar, &Label, BlockSize, this, true, Changes, options);
-        lStatus.SetCaption("beendet");
+        if (!cut) cut = ReconcileLogbook(2, &Bar, &Label, BlockSize, this, true, Changes, options) != 1;
+        lStatus.SetCaption(cut ? "abgebrochen" : "beendet");
         panelGrafik.SetVisible(false);
         lGrafikVerbergen.SetVisible(false);
     }
-    if (cbStatistik.Checked()) {
+    if (cbStatistik.Checked() && !cut) {
         panelStatistik.SetVisible(true);
         // The rebuild clears a stop left from before; a Stop during the reconciliation also ends it.
         if (!ImportCancelFlag) RebuildStatistics();
     }
-    if (cbNummerierung.Checked()) {
+    if (cbNummerierung.Checked() && !cut) {
         (void)RenumberQsos(&Bar, &Label);
         ProgressBar1.SetVisible(false);
         lFortschritt.SetVisible(false);
         lNummerierungBeendet.SetCaption("beendet");
     }
-    if (marked) {
+    // A cut run keeps its mark: the next start offers to finish the logbook.
+    if (marked && !cut) {
         ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
         if (DbShellStatus == 0) ClearUnfinishedMark();
         DbShellStatus = 0;

@@ -72,12 +72,43 @@ std::string Quoted(const std::string& source) {
     return "\"" + source + "\"";
 }
 
+// The QSOs an import stored into the logbook: what it holds now beyond what it held before; -1 when
+// the logbook does not open.
+int32_t StoredByImport(int32_t number, int32_t heldBefore) {
+    const int32_t remembered = CurrentLogbookNumber;
+    int32_t stored = -1;
+    if (PositionProject(number)) {
+        CurrentLogbookNumber = number;
+        if (OpenQsoFile(1, 1)) {
+            TDbFile* log = QsoFileHandle(1, 1);
+            const int32_t held = log != nullptr ? log->KeyCount(1) : -1;
+            if (held >= heldBefore) stored = held - heldBefore;
+            CloseQsoFile(1, 1);
+        }
+    }
+    DbShellStatus = 0;
+    CurrentLogbookNumber = remembered;
+    ReadBackCurrent(remembered);
+    return stored;
+}
+
 } // namespace
 
 TUnfinishedKind UnfinishedMark() {
     if (CurrentProject == nullptr) return ukNone;
     const uint8_t kind = ProjectBytes()[ProjectUnfinishedKindOffset];
-    return kind <= ukReconciliation ? static_cast<TUnfinishedKind>(kind) : ukNone;
+    return kind <= ukImportReconciliation ? static_cast<TUnfinishedKind>(kind) : ukNone;
+}
+
+std::string UnfinishedSource() {
+    if (CurrentProject == nullptr) return {};
+    return GetShortStr(ProjectBytes() + ProjectUnfinishedSourceOffset, 255);
+}
+
+void PutImportCounts(int32_t held, int32_t rows) {
+    if (CurrentProject == nullptr) return;
+    std::memcpy(ProjectBytes() + ProjectImportHeldOffset, &held, sizeof held);
+    std::memcpy(ProjectBytes() + ProjectImportRowsOffset, &rows, sizeof rows);
 }
 
 void PutUnfinishedMark(TUnfinishedKind kind, int32_t partner, const std::string& source) {
@@ -121,6 +152,16 @@ std::vector<TUnfinishedRun> FindUnfinishedRuns() {
             if (kind == ukImportScratch && run.Source.empty())
                 run.Source = ImportSourceFileName(CurrentProject->Logbook);
             run.Name = LogbookShown(run.Number);
+            if (kind == ukImportTarget) {
+                int32_t held = 0, rows = 0;
+                std::memcpy(&held, ProjectBytes() + ProjectImportHeldOffset, sizeof held);
+                std::memcpy(&rows, ProjectBytes() + ProjectImportRowsOffset, sizeof rows);
+                // Marks of a program that kept no counts hold zeros there.
+                if (rows > 0) {
+                    run.Rows = rows;
+                    run.Stored = held; // the QSOs held before; StoredByImport counts the rest
+                }
+            }
             runs.push_back(run);
         }
         ProjectFile->ReadNext(1);
@@ -148,15 +189,36 @@ std::string UnfinishedLogbookQuestion(const TUnfinishedRun& run, const std::stri
     const std::string what = source.empty() ? LangStr("Ein Import", "An import")
                                             : LangStr("Der Import der Datei ", "The import of the file ") +
                                                   Quoted(source);
-    return LangStr(what + " in das Logbuch " + run.Name +
-                       " wurde nicht beendet.\r\n"
-                       "Die schon \xFC"
-                       "bernommenen QSOs sind gespeichert, aber nicht abgeglichen, und die Statistik des "
-                       "Logbuchs ist nicht neu aufgebaut.",
-                   what + " into logbook " + run.Name +
-                       " did not finish.\r\n"
-                       "The QSOs taken over are stored but not reconciled, and the logbook's statistics "
-                       "are not rebuilt.") +
+    if (run.Kind == ukImportReconciliation)
+        return LangStr(what + " in das Logbuch " + run.Name +
+                           " ist beendet, alle QSOs sind gespeichert; der Datenabgleich danach wurde nicht "
+                           "beendet.\r\n"
+                           "Ein Teil der QSOs ist nicht abgeglichen, und die Statistik des Logbuchs ist nicht "
+                           "neu aufgebaut.",
+                       what + " into logbook " + run.Name +
+                           " finished and every QSO is stored; the reconciliation after it did not finish.\r\n"
+                           "Some QSOs are not reconciled, and the logbook's statistics are not rebuilt.") +
+               later;
+    const std::string stored = std::to_string(run.Stored), rows = std::to_string(run.Rows);
+    const bool counted = run.Stored >= 0 && run.Rows > 0;
+    return LangStr(what + " in das Logbuch " + run.Name + " wurde nicht beendet.\r\n" +
+                       (counted ? stored + " von " + rows + " QSOs der Datei sind gespeichert"
+                                : std::string("Die schon \xFC"
+                                              "bernommenen QSOs sind gespeichert")) +
+                       ", aber nicht abgeglichen, und die Statistik des Logbuchs ist nicht neu aufgebaut.\r\n"
+                       "Den Rest der Datei bringt ein neuer Import derselben Datei in dieses Logbuch: das "
+                       "Logbuch w\xE4hlen, Logbuch / Logbuchimport, \"Daten in eine neue Logbuchdatei "
+                       "importieren?\" mit Nein beantworten und bei schon vorhandenen QSOs \"alle "
+                       "\xFC"
+                       "berspringen\" w\xE4hlen.",
+                   what + " into logbook " + run.Name + " did not finish.\r\n" +
+                       (counted ? stored + " of " + rows + " QSOs of the file are stored"
+                                : std::string("The QSOs taken over are stored")) +
+                       " but not reconciled, and the logbook's statistics are not rebuilt.\r\n"
+                       "Importing the same file into this logbook again brings the rest: choose the logbook, "
+                       "Logbuch / Logbuchimport, answer \"Daten in eine neue Logbuchdatei importieren?\" "
+                       "with No and choose \"alle \xFC"
+                       "berspringen\" for the QSOs already there.") +
            later;
 }
 
@@ -227,7 +289,7 @@ void CheckUnfinishedWork() {
     if (runs.empty()) return;
     const auto markedLogbook = [&](int32_t number) {
         return std::any_of(runs.begin(), runs.end(), [&](const TUnfinishedRun& r) {
-            return r.Number == number && (r.Kind == ukImportTarget || r.Kind == ukReconciliation);
+            return r.Number == number && r.Kind != ukImportScratch;
         });
     };
     for (const TUnfinishedRun& run : runs) {
@@ -236,8 +298,9 @@ void CheckUnfinishedWork() {
         // With a logbook already written into, its question below names the import.
         if (run.Partner < 0 || !markedLogbook(run.Partner)) ShowInfo(DeadImportText(run.Source));
     }
-    for (const TUnfinishedRun& run : runs) {
+    for (TUnfinishedRun run : runs) {
         if (run.Kind == ukImportScratch) continue;
+        if (run.Kind == ukImportTarget && run.Stored >= 0) run.Stored = StoredByImport(run.Number, run.Stored);
         std::string source = run.Source;
         for (const TUnfinishedRun& scratch : runs)
             if (scratch.Kind == ukImportScratch && scratch.Partner == run.Number && source.empty())

@@ -16,6 +16,7 @@ enum TUnfinishedKind : uint8_t {
     ukImportScratch = 1,  // the temporary project of an import: its files are scratch
     ukImportTarget = 2,   // a logbook an import writes into, until it is reconciled and counted
     ukReconciliation = 3, // a logbook under the data reconciliation
+    ukImportReconciliation = 4, // a logbook whose import came to its end; its reconciliation is to come
 };
 
 // Where the mark lies in the project record (bytes the record keeps free).
@@ -26,6 +27,9 @@ constexpr size_t ProjectUnfinishedSourceOffset = 11446;  // String[255]
 // import or reconciliation of this program is never taken for a dead one.
 constexpr size_t ProjectUnfinishedProcessOffset = 11702; // signed 32-bit
 constexpr size_t ProjectUnfinishedRunOffset = 11706;     // unsigned 32-bit
+// The QSOs a logbook an import writes into held before and the rows the file brings (-1: not known).
+constexpr size_t ProjectImportHeldOffset = 11710; // signed 32-bit
+constexpr size_t ProjectImportRowsOffset = 11714; // signed 32-bit
 
 // The mark of the project record in CurrentProject.
 TUnfinishedKind UnfinishedMark();
@@ -37,6 +41,11 @@ void PutUnfinishedMark(TUnfinishedKind kind, int32_t partner = -1, const std::st
 bool MarkUnfinished(TUnfinishedKind kind, int32_t partner = -1, const std::string& source = {});
 // Clears the mark of CurrentProject and rewrites the record when one was set.
 void ClearUnfinishedMark();
+// The file named in the mark of CurrentProject.
+std::string UnfinishedSource();
+// Puts into CurrentProject (without writing it) the QSOs the logbook holds before an import and the
+// rows of the file it imports.
+void PutImportCounts(int32_t held, int32_t rows);
 
 struct TUnfinishedRun {
     int32_t Number = -1;
@@ -44,6 +53,8 @@ struct TUnfinishedRun {
     int32_t Partner = -1;
     std::string Source; // the file imported, where known
     std::string Name;   // the logbook's name and file, as the operator knows it
+    int32_t Stored = -1; // an import's target: the QSOs the import stored (-1: not known)
+    int32_t Rows = -1;   // an import's target: the rows of the file (-1: not known)
 };
 // Every project of the open project file marked by another program run (a dead one); CurrentProject
 // is read back afterwards.

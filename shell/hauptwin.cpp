@@ -1,4 +1,5 @@
 #include "shell/hauptwin.h"
+#include "shell/starthooks.h"
 
 #include "components/globrout.h"
 #include "components/lookhelpers.h"
@@ -1288,6 +1289,8 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
     RefreshMenuLabels();
 }
 
+void (*UnfinishedRestoreHook)() = nullptr;
+
 // ---- Start ----
 
 void TqvHauptWin::FormCreate(TObject*) {
@@ -1309,6 +1312,8 @@ void TqvHauptWin::FormCreate(TObject*) {
     if (!CheckSetupRecord()) StartSucceeded = false;
 
     SetBounds(0, 0, Width(), Height());
+    // A restore cut short is settled while no data file is open: its files are a mix of two states.
+    if (UnfinishedRestoreHook != nullptr) UnfinishedRestoreHook();
     StartFenster->Zeile1.SetCaption("\xD6"
                                     "ffne Datenbanken...");
     StartFenster->Repaint();

@@ -31,6 +31,7 @@
 #include "contest/xmaslogwin.h"
 #include "exchange/logcopyform.h"
 #include "exchange/backupwindow.h"
+#include "shell/starthooks.h"
 #include "exchange/autobackup.h"
 #include "exchange/floppy.h"
 #include "exchange/floppyrestore.h"
@@ -247,6 +248,7 @@ void InstallProgramHooks() {
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
     TqvHauptWin::UnfinishedWorkHook = [](TqvHauptWin&) { CheckUnfinishedWork(); };
+    UnfinishedRestoreHook = CheckUnfinishedRestore;
     // The locator calculator of the extras menu and of the entry window's button.
     TqvHauptWin::LocatorCalculatorHook = [](TqvHauptWin&) { ShowLocatorCalculator(); };
     LocatorCalculatorHook = [](TForm&) { ShowLocatorCalculator(); };

@@ -525,31 +525,59 @@ TEST_F(TExportTest, WorkLogbookExportMarksTheOriginalQsosToo) {
     CloseSelectedQsoFile();
 }
 
-TEST_F(TExportTest, FailedWriteIsReportedStopsAndMarksNothingUnwritten) {
+// A disk without room: the export says so with the folder, marks no QSO, and leaves no cut file; a
+// file it was to replace stays as it was. With room again the same export is whole and marks all.
+TEST_F(TExportTest, FailedWriteIsReportedMarksNothingAndLeavesNoCutFile) {
     SetColumns({2});
     for (int i = 0; i < 5; ++i) {
         TQso q;
         q.Call = "DL" + std::to_string(i) + "AA";
         Store(q);
     }
-    const std::string target = Dir.Path() + "voll.adi";
-    int writes = 0;
-    // The third write of the export file fails as a full disk would.
-    OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
-        if (call != TOsCall::Write || path != target) return 0;
-        return ++writes == 3 ? OsErrDiskFull : 0;
-    });
-    TExportRun run;
-    run.FileName = target;
-    run.MarkQslSent = true;
-    Responder.AnswerButton("OK");
-    EXPECT_EQ(RunExport(run, nullptr, nullptr), TExportOutcome::WriteFailed);
-    OsSetFaultHook(nullptr);
-    ASSERT_EQ(Responder.Texts().size(), 1u);
-    EXPECT_NE(Responder.Texts()[0].find("Fehler beim Schreiben der Exportdatei"), std::string::npos);
-    EXPECT_EQ(QslSentMarks(), (std::vector<std::string>{"S", "S", "", "", ""}))
-        << "only the QSOs whose lines reached the file are marked";
-    EXPECT_EQ(ReadAdif(Export(TExportRun{.FileName = target}, TExportOutcome::Done)).Records.size(), 5u);
+    const auto text = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        const std::string target = Dir.Path() + (replacing ? "alt.adi" : "voll.adi");
+        const std::string earlier = "ADIF von gestern\r\n";
+        if (replacing) {
+            std::FILE* f = std::fopen(target.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(earlier.c_str(), f);
+            std::fclose(f);
+        }
+        OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+            return call == TOsCall::Write && path.rfind(target, 0) == 0 ? OsErrDiskFull : 0;
+        });
+        TExportRun run;
+        run.FileName = target;
+        run.MarkQslSent = true;
+        Responder.AnswerButton("OK");
+        EXPECT_EQ(RunExport(run, nullptr, nullptr), TExportOutcome::WriteFailed);
+        OsSetFaultHook(nullptr);
+        ASSERT_FALSE(Responder.Texts().empty());
+        const std::string told = Responder.Texts().back();
+        EXPECT_EQ(told.rfind("Auf dem Datentr\xE4ger ist kein Platz mehr: " + Dir.Path() + "\r\n", 0), 0u) << told;
+        EXPECT_NE(told.find("Fehler beim Schreiben der Exportdatei"), std::string::npos);
+        EXPECT_EQ(QslSentMarks(), (std::vector<std::string>{"", "", "", "", ""}))
+            << "no QSO is marked for an export that did not come whole";
+        EXPECT_FALSE(OsFileExists(target + "~"));
+        if (replacing)
+            EXPECT_EQ(text(target), earlier);
+        else
+            EXPECT_FALSE(OsFileExists(target)) << "a cut file was left";
+        Responder.AnswerButton("OK");
+        EXPECT_EQ(RunExport(run, nullptr, nullptr), TExportOutcome::Done);
+        EXPECT_EQ(ReadAdif(text(target)).Records.size(), 5u);
+        EXPECT_EQ(QslSentMarks(), (std::vector<std::string>{"S", "S", "S", "S", "S"}));
+        // The marks go again for the next case.
+        for (FirstQsoBySort(1, 1, 1); DbShellStatus == 0; NextQsoBySort(1, 1, 1)) {
+            SetQsoField(1, 13, 1, "");
+            UpdateQso(1, 1);
+        }
+    }
 }
 
 TEST_F(TExportTest, FailedCloseIsReportedToo) {

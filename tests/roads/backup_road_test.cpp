@@ -7,6 +7,7 @@
 #include "exchange/backupwindow.h"
 #include "tests/datafiles/catalog_fixture.h"
 #include "shell/updatecore.h"
+#include "tests/roads/click_text.h"
 #include "tests/roads/road_fixture.h"
 #include "tests/roads/installation.h"
 
@@ -30,22 +31,6 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
         files[fs::relative(f.path(), dir).string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
-}
-
-// The operator clicks the visible button or clickable caption of that text in the window.
-void ClickText(QWidget* window, const std::string& text) {
-    const QString wanted = QString::fromLatin1(text.c_str());
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (!child->isVisible()) continue;
-        const auto* button = qobject_cast<QAbstractButton*>(child);
-        const auto* label = qobject_cast<QLabel*>(child);
-        if ((button != nullptr && button->text() == wanted) || (label != nullptr && label->text() == wanted)) {
-            QTest::mouseClick(child, Qt::LeftButton);
-            QApplication::processEvents();
-            return;
-        }
-    }
-    ADD_FAILURE() << "nothing to click: " << text;
 }
 
 class TBackupRoadTest : public TRoadTest {

@@ -158,8 +158,7 @@ TEST_F(TRoadTest, ImportOnAFullDiskStopsAndSaysHowManyQsosWereStored) {
         AnswerAdifImportStart(Dir.File("voll.adi"));
         Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
         Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
-        Responder.AnswerModal(mrOk);     // the reconciliation's question, with its stored choices
-        Responder.AnswerButton("OK");    // the import's end message
+        Responder.AnswerButton("OK");    // the import's end message: no reconciliation on a full disk
         Click(Main->MenueLogbuch);
         Click(Main->menueLogImport);
         EXPECT_TRUE(full.Filled);
@@ -169,6 +168,10 @@ TEST_F(TRoadTest, ImportOnAFullDiskStopsAndSaysHowManyQsosWereStored) {
     for (const std::string& text : Responder.Texts())
         if (text.find("kein Platz mehr") != std::string::npos) told = text;
     ASSERT_FALSE(told.empty()) << "no message about the full disk";
+    // One message, the true one: nothing said of a reconciliation that was not run.
+    for (const std::string& text : Responder.Texts())
+        EXPECT_EQ(text.find("Die QSOs sind importiert"), std::string::npos) << text;
+    EXPECT_NE(told.find("Auf dem Datentr\xE4ger ist kein Platz mehr: " + Dir.Path()), std::string::npos) << told;
 
     const std::vector<TRoadQso> logged = ReadBackLogbook();
     ASSERT_GE(logged.size(), 3u);
@@ -207,8 +210,7 @@ TEST_F(TRoadTest, ImportIntoANewLogbookOnAFullDiskSaysHowManyQsosWereStored) {
         AnswerAdifImportStart(Dir.File("neu.adi"));
         Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
         Responder.AnswerButton("&Ja");   // "Daten in eine neue Logbuchdatei importieren?"
-        Responder.AnswerModal(mrOk);     // the reconciliation's question, with its stored choices
-        Responder.AnswerButton("OK");    // the import's end message
+        Responder.AnswerButton("OK");    // the import's end message: no reconciliation on a full disk
         Responder.AnswerModal(mrOk, [] { // the logbook choice at the end: OK as it opens
             ASSERT_NE(TLogbuchwahl::Active, nullptr);
             TLogbuchwahl::Active->Show();

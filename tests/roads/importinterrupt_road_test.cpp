@@ -8,19 +8,17 @@
 #include "exchange/unfinishedwork.h"
 #include "tests/roads/road_fixture.h"
 #include "tests/roads/installation.h"
+#include "tests/roads/killed_child.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -118,28 +116,7 @@ protected:
     // This binary, run for the child's road alone on this data directory; killed once ready() holds.
     // False when the child ended before.
     bool RunChildUntil(const char* childTest, const std::function<bool()>& ready) {
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string dir = "QV_ROAD_CHILD_DIR=" + Dir.Path();
-        const std::string filter = std::string("--gtest_filter=TRoadChildTest.") + childTest;
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            const char* argv[] = {self.c_str(), "--gtest_also_run_disabled_tests", filter.c_str(), nullptr};
-            ::putenv(const_cast<char*>(dir.c_str()));
-            ::execv(self.c_str(), const_cast<char* const*>(argv));
-            _exit(127);
-        }
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        int status = 0;
-        for (;;) {
-            if (waitpid(child, &status, WNOHANG) == child) return false;
-            if (ready() || std::chrono::steady_clock::now() > limit) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
+        return RunRoadChildUntil(Dir.Path(), std::string("TRoadChildTest.") + childTest, ready);
     }
 
     // The reconciliation's question: the countries asked for, "Start".
@@ -163,24 +140,27 @@ protected:
     int ImportedCount(size_t seeded) {
         return static_cast<int>(ReadBackLogbook().size() - seeded);
     }
+
+    // The child's road runs until its reconciliation has written the protocol for a moment.
+    bool RunChildUntilTheReconciliationRuns(const char* childTest) {
+        const std::string protocol = Dir.File("Abgleichprotokoll.txt");
+        auto started = std::chrono::steady_clock::time_point{};
+        return RunChildUntil(childTest, [&] {
+            if (FileSize(protocol) < 0) return false;
+            if (started == std::chrono::steady_clock::time_point{}) started = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(200);
+        });
+    }
 };
 
 // The program of a killed road: started by a road above on its data directory, it walks until the
 // road kills it.
-class TRoadChildTest : public TImportInterruptRoadTest {
+class TRoadChildTest : public TKilledRoadChild<TImportInterruptRoadTest> {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("QV_ROAD_CHILD_DIR");
-        if (dir == nullptr) GTEST_SKIP() << "run by the killed import's road only";
-        TShellTest::SetUp();
-        DataDirectory = dir;
-        static const bool installed = [] {
-            InstallProgramHooks();
-            return true;
-        }();
-        (void)installed;
+        TKilledRoadChild::SetUp();
         // Small write-behind buffers, so that the logbook grows while the QSOs go in.
-        SetEngineAppendBufferBytes(4096);
+        if (!IsSkipped()) SetEngineAppendBufferBytes(4096);
     }
 };
 
@@ -188,6 +168,13 @@ protected:
 
 TEST_F(TRoadChildTest, DISABLED_ImportsThroughTheWindowUntilKilled) {
     ScriptImportUntilTheTransfer(DataDirectory + "gross.adi");
+    StartProgram();
+    OpenImportFromTheMenu();
+}
+
+TEST_F(TRoadChildTest, DISABLED_ImportsAndReconcilesUntilKilled) {
+    ScriptImportUntilTheTransfer(DataDirectory + "gross.adi");
+    Responder.AnswerModal(mrOk); // the reconciliation's question, with its stored choices
     StartProgram();
     OpenImportFromTheMenu();
 }
@@ -236,6 +223,12 @@ TEST_F(TImportInterruptRoadTest, AKilledImportIsNamedAtTheNextStartItsScratchGoe
         << texts[0];
     EXPECT_NE(texts[0].find("wurde nicht beendet"), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find("Datenabgleich"), std::string::npos) << texts[0];
+    // How many QSOs of the file are in, and how the rest comes in.
+    const std::string told = texts[0];
+    EXPECT_NE(told.find("\"alle \xFC"
+                        "berspringen\""),
+              std::string::npos)
+        << told;
     EndProgram();
 
     // The scratch of the dead import is gone, with its project; the logbook is no longer marked.
@@ -251,6 +244,10 @@ TEST_F(TImportInterruptRoadTest, AKilledImportIsNamedAtTheNextStartItsScratchGoe
     const int imported = ImportedCount(seeded.size());
     EXPECT_GT(imported, 0);
     EXPECT_LT(imported, Count);
+    EXPECT_NE(told.find(std::to_string(imported) + " von " + std::to_string(Count) +
+                        " QSOs der Datei sind gespeichert"),
+              std::string::npos)
+        << told;
     ExpectLogbookHoldsTheFirst(seeded, imported);
 #ifdef QV_GENERATES_prefixtable
     // Finished: the reconciliation gave every imported QSO its country.
@@ -345,13 +342,8 @@ TEST_F(TImportInterruptRoadTest, AKilledDatenabgleichIsNamedAtTheNextStartAndThe
         logged.push_back(FileQso(i));
     Seed(logged);
     // Logbuch -> Datenabgleich in a program of its own, killed while its passes run.
-    const std::string protocol = Dir.File("Abgleichprotokoll.txt");
-    auto started = std::chrono::steady_clock::time_point{};
-    ASSERT_TRUE(RunChildUntil("DISABLED_ReconcilesThroughTheWindowUntilKilled", [&] {
-        if (FileSize(protocol) < 0) return false;
-        if (started == std::chrono::steady_clock::time_point{}) started = std::chrono::steady_clock::now();
-        return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(200);
-    })) << "the reconciliation ended before it could be killed";
+    ASSERT_TRUE(RunChildUntilTheReconciliationRuns("DISABLED_ReconcilesThroughTheWindowUntilKilled"))
+        << "the reconciliation ended before it could be killed";
 
     Responder.AnswerButton("&Ja");
     Responder.AnswerModal(mrOk, AnswerReconciliationQuestionWithCountries);
@@ -377,4 +369,34 @@ TEST_F(TImportInterruptRoadTest, AKilledDatenabgleichIsNamedAtTheNextStartAndThe
     for (size_t i = 0; i < countries.size(); ++i)
         EXPECT_EQ(countries[i], "DL") << i;
 #endif
+}
+
+// The import came to its end and the reconciliation after it was killed: the next start names the
+// reconciliation, not the import, and says that every QSO is in.
+TEST_F(TImportInterruptRoadTest, AReconciliationKilledAfterAnImportIsNamedAsTheReconciliation) {
+    const std::vector<TRoadQso> seeded = {{"G4ABC", "03.02.2000", "12:00:00", "John"}};
+    Seed(seeded);
+    constexpr int Count = 6000;
+    WriteFile("gross.adi", AdifOf(Count));
+    ASSERT_TRUE(RunChildUntilTheReconciliationRuns("DISABLED_ImportsAndReconcilesUntilKilled"))
+        << "the reconciliation ended before it could be killed";
+
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerModal(mrOk); // the reconciliation's question, with its stored choices
+    Responder.AnswerButton("OK"); // the reconciliation's closing message
+    StartAndWaitForTheStartWindow();
+    EXPECT_TRUE(Responder.AllAnswered());
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].rfind("Der Import der Datei \"" + Dir.File("gross.adi") +
+                                 "\" in das Logbuch \"Funklog\" (LB300001.DAT, Nr. 1) ist beendet, alle QSOs "
+                                 "sind gespeichert; der Datenabgleich danach wurde nicht beendet.",
+                             0),
+              0u)
+        << texts[0];
+    EndProgram();
+    const std::vector<uint8_t> project = ProjectBytesOf(LogbookNumber);
+    ASSERT_FALSE(project.empty());
+    EXPECT_EQ(project[ProjectUnfinishedKindOffset], 0);
+    ExpectLogbookHoldsTheFirst(seeded, Count);
 }
