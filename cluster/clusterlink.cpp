@@ -125,6 +125,15 @@ void ParseOneLine(std::string line, TClusterChannel channel) {
 
 } // namespace
 
+std::string TncPortErrorText(int port) {
+    const std::string com = "COM" + std::to_string(port);
+    return "Der TNC-Port " + com + " (" + ComPortDevice(port) +
+           ") l\xE4sst sich nicht \366ffnen.\n"
+           "TNC und Port werden im Clustersetup eingestellt: im DX-Cluster-Fenster \"Setup\" oder unter "
+           "Extras, Programm-Optionen, \"DX-Cluster-Setup\", dort TNC, \"serieller Port\". Ohne TNC dort "
+           "\"TNC - Schnittstelle aktivieren\" ausschalten.";
+}
+
 TTncLine TncLineOf(const TClusterSetupRec* rec) {
     TTncLine line;
     if (rec == nullptr) return line;
@@ -189,10 +198,14 @@ bool ClusterOpen() {
         if (!ClusterSerial) ClusterSerial = std::make_unique<TSimpleComPort>();
         ClusterSerial->Close();
         ClusterSerial->EndOfResponse.clear();
+        // The link says itself, in the operator's words, which port failed and where it is set.
+        ClusterSerial->ShowErrors = false;
         ClusterSerial->OpenWith(line.Port, static_cast<uint16_t>(std::min<uint32_t>(line.Baud, 65535)),
                                 line.Handshake, line.StopBits, line.Parity, line.DataBits);
+        ClusterSerial->ShowErrors = true;
         // A port that failed to open is not marked open, so the lamps show the truth.
         ClusterPortOpen[0] = ClusterSerial->Opened();
+        if (!ClusterSerial->Opened()) ShowInfo(TncPortErrorText(line.Port));
         return ClusterSerial->Opened();
     }
     if (!ClusterVaComm) {
@@ -228,6 +241,7 @@ bool ClusterOpen() {
         ClusterVaComm->Open();
     }
     ClusterPortOpen[1] = ClusterVaComm->Active();
+    if (!ClusterVaComm->Active()) ShowInfo(TncPortErrorText(ClusterVaComm->Port));
     return ClusterVaComm->Active();
 }
 

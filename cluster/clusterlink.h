@@ -40,6 +40,8 @@ extern bool ClusterPollLock;
 
 constexpr char HostNotFoundText[] = "Host-Adresse nicht gefunden.";
 constexpr char PortInitErrorText[] = "Fehler bei Portinitialisierung. Port wird auf COM 1 gesetzt.";
+// The TNC's serial port did not open: the port and where the operator sets it (or switches the TNC off).
+std::string TncPortErrorText(int port);
 // Received bytes without an LF beyond this many are taken as a line of their own.
 constexpr size_t ClusterPendingLimit = 8192;
 

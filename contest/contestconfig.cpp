@@ -49,8 +49,9 @@ std::string DateText(int32_t day) {
     return day < 1 ? std::string() : FormatDatePicture(DatePictureLong, day);
 }
 
+// A period time: 0 is midnight, a contest may well begin then; none is below 0.
 std::string TimeText(int32_t time) {
-    return time < 1 ? std::string() : FormatTimePicture(TimePictureHM, time);
+    return time < 0 ? std::string() : FormatTimePicture(TimePictureHM, time);
 }
 
 int32_t ParseDate(const std::string& text) {
@@ -58,9 +59,11 @@ int32_t ParseDate(const std::string& text) {
     return day < 0 ? 0 : day;
 }
 
+// None for a blank text (which the pictures would read as midnight) and for what is no time.
 int32_t ParseTime(const std::string& picture, const std::string& text) {
+    if (text.find_first_not_of(" :") == std::string::npos) return -1;
     const TTimeOfDay time = ParseTimeSeconds(picture, text);
-    return time < 0 ? 0 : time;
+    return time < 0 ? -1 : time;
 }
 
 // Band slot i (0-6) of the header's own score fields.
@@ -100,8 +103,11 @@ void StdConfigNewLogDefaults(TContestHeaderRec& header, ContestCode code, const 
 void StdConfigTakePeriod(TContestHeaderRec& header, const TContestDefinition& definition) {
     if (header.DateFrom == 0) header.DateFrom = ParseDate(definition.PeriodDateFrom);
     if (header.DateTo == 0) header.DateTo = ParseDate(definition.PeriodDateTo);
-    if (header.TimeFrom == 0) header.TimeFrom = ParseTime(TimePictureHMS, definition.PeriodTimeFrom);
-    if (header.TimeTo == 0) header.TimeTo = ParseTime(TimePictureHMS, definition.PeriodTimeTo);
+    // A stored 0 is no time only where the operator did not set it by hand: then it is midnight.
+    if (header.TimeFrom == 0 && (header.DateEditedFlags & 4) == 0)
+        header.TimeFrom = ParseTime(TimePictureHMS, definition.PeriodTimeFrom);
+    if (header.TimeTo == 0 && (header.DateEditedFlags & 8) == 0)
+        header.TimeTo = ParseTime(TimePictureHMS, definition.PeriodTimeTo);
 }
 
 std::string StdConfigTownLine(const std::string& postcode, const std::string& town) {

@@ -2,6 +2,7 @@
 
 #include "components/globrout.h"
 #include "components/locator.h"
+#include "components/qsomoment.h"
 #include "components/lookhelpers.h"
 #include "core/messages.h"
 #include "core/responder.h"
@@ -329,17 +330,12 @@ bool TVhfLogger::TakeDateTime(const TVhfEntryTexts& texts) {
         return refuse(TVhfField::Date, LangStr("Ung\xFCltiges Datum: " + date, "Invalid date: " + date));
     if (!time.empty() && ParseTimeSeconds(TimePictureHM, CompleteTimeText(time)) < 0)
         return refuse(TVhfField::Time, LangStr("Ung\xFCltige Zeit: " + time, "Invalid time: " + time));
-    // A changed QSO keeps what it was logged with: nothing is made up for it.
-    if (EditMode && date.empty())
-        return refuse(TVhfField::Date, LangStr("Bitte das Datum eingeben.", "Please enter the date."));
-    if (!EditMode && date.empty() && time.empty()) {
-        q.QsoDate = UtcTodayDayNumber();
-        q.QsoTime = UtcNowSeconds();
-        return true;
-    }
-    if (time.empty())
-        return refuse(TVhfField::Time, LangStr("Bitte die Zeit (UTC) eingeben.", "Please enter the time (UTC)."));
-    if (date.empty()) q.QsoDate = UtcTodayDayNumber();
+    const TQsoMomentGap gap = QsoMomentGap(date.empty(), time.empty(), EditMode);
+    if (gap == TQsoMomentGap::AskDate || gap == TQsoMomentGap::AskTime)
+        return refuse(gap == TQsoMomentGap::AskDate ? TVhfField::Date : TVhfField::Time,
+                      QsoMomentGapText(gap));
+    if (gap == TQsoMomentGap::Now || gap == TQsoMomentGap::Today) q.QsoDate = UtcTodayDayNumber();
+    if (gap == TQsoMomentGap::Now) q.QsoTime = UtcNowSeconds();
     return true;
 }
 

@@ -217,6 +217,11 @@ bool DateTextImpossible(const std::string& typed) {
     return completed.find_first_not_of(" .") == std::string::npos || !EntryDateValid(completed);
 }
 
+// The focus is going to a button that starts a new entry: a click on "Neu" is under way.
+bool NewEntryTakesFocus(const TLogEingabeZX& window) {
+    return window.btnLogbuchNeu.Focused() || window.btnRundeNeu.Focused() || window.btnLEClear.Focused();
+}
+
 // A typed time that no completion makes a time (25:61); an empty field is none.
 bool TimeTextImpossible(const std::string& typed) {
     if (typed.find_first_not_of(" :") == std::string::npos) return false;
@@ -328,10 +333,18 @@ void TLogEingabeZX::Post_Edit(TObject* sender) {
         QueryRigOnce();
 
     // A date or time that does not exist is said, and stays in its field to be put right, like the
-    // other checks; taking it would erase it.
-    if ((sender == &edate || sender == &eutcf || sender == &eutct) &&
-        WarnImpossibleDateOrTime(*static_cast<TkdEdit*>(sender)))
-        return;
+    // other checks; taking it would erase it. Unless the operator is on his way to "Neu": the entry
+    // goes, that date or time with it.
+    if (sender == &edate || sender == &eutcf || sender == &eutct) {
+        auto& field = *static_cast<TkdEdit*>(sender);
+        if (NewEntryTakesFocus(*this)) {
+            if (&field == &edate ? DateTextImpossible(TrimWhite(field.Text()))
+                                 : TimeTextImpossible(TrimWhite(field.Text())))
+                return;
+        } else if (WarnImpossibleDateOrTime(field)) {
+            return;
+        }
+    }
     // Likewise a band the program does not know in the band field of the compact layout.
     if (sender == &efreq2 && ShowsBandInFreq2(*this) && !TrimWhite(efreq2.Text()).empty() &&
         !BandTextKnown(efreq2.Text())) {

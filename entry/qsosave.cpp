@@ -16,6 +16,7 @@
 #include "engine/opstring.h"
 #include "entry/calllist.h"
 #include "entry/callnotes.h"
+#include "components/qsomoment.h"
 #include "components/tagfields.h"
 #include "stats/statupkeep.h"
 
@@ -196,6 +197,28 @@ void WriteBackIntoLogbook(const TEntryState& state) {
     CloseQsoFileChecked(1, 1);
 }
 
+// An empty date or start time as every window that logs QSOs treats it (the record's date and time
+// are none or valid here: an impossible one was refused before). False, with the request shown and
+// the focus in the field, when the operator has to type it.
+bool TakeQsoMoment(TEntryHost& host) {
+    // An empty field is stored as its separators; a time of none would read as 00:00.
+    const auto none = [](const std::string& text) {
+        return text.find_first_of("0123456789") == std::string::npos;
+    };
+    const bool dateEmpty = none(host.GetEntryField(1));
+    const bool timeEmpty = none(host.GetEntryField(28));
+    const TQsoMomentGap gap = QsoMomentGap(dateEmpty, timeEmpty, host.State.UpdateMode);
+    if (gap == TQsoMomentGap::AskDate || gap == TQsoMomentGap::AskTime) {
+        ShowInfo(QsoMomentGapText(gap));
+        host.FocusEntryField(gap == TQsoMomentGap::AskDate ? EntryDate : EntryStart);
+        return false;
+    }
+    if (gap == TQsoMomentGap::Now || gap == TQsoMomentGap::Today)
+        host.SetEntryField(1, FormatUtcToday(DatePictureLong));
+    if (gap == TQsoMomentGap::Now) host.SetEntryField(28, FormatUtcNowTime(TimePictureHM));
+    return true;
+}
+
 } // namespace
 
 void SaveEntryQso(TEntryHost& host) {
@@ -221,6 +244,8 @@ void SaveEntryQso(TEntryHost& host) {
         host.FocusEntryField(EntryCall);
         return;
     }
+
+    if (!TakeQsoMoment(host)) return;
 
     if (!state.UpdateMode && !host.NetListMode() && ProjectByte(ProjectDurationOffset) == DurationAtSaving) {
         const std::string end = host.GetEntryField(37);

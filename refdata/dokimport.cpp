@@ -194,6 +194,17 @@ TAreaLine SplitAreaLine(const std::string& line, int format, int splitColumn) {
     return parts;
 }
 
+std::string AreaLineFault(const TAreaLine& parts) {
+    if (parts.Number.empty()) return LangStr("keine Nummer", "no number");
+    const bool code =
+        parts.Number.size() <= 10 && std::all_of(parts.Number.begin(), parts.Number.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                   c == '/';
+        });
+    if (code) return {};
+    return LangStr("keine g\xFCltige Nummer: ", "no valid number: ") + parts.Number.substr(0, 20);
+}
+
 TImportResult ImportAreaLines(int area, const std::vector<std::string>& lines, int format,
                               const std::string& dxccItem, const TImportStep& step) {
     TImportResult result;
@@ -211,26 +222,31 @@ TImportResult ImportAreaLines(int area, const std::vector<std::string>& lines, i
         const int lineNo = static_cast<int>(i) + 1;
         if (!TrimBlanks(lines[i]).empty()) {
             const TAreaLine parts = SplitAreaLine(lines[i], format, split);
-            file->ReadFind(3, dxccKey + PadStr(parts.Number, 8));
-            if (DbShellStatus != 0) {
-                file->ClearRecord();
-                SetRecText(r, AreaDxccOffset, 6, dxcc);
-                SetRecText(r, AreaNameOffset, 255, parts.Name);
-                SetRecText(r, AreaNumberOffset, 10, parts.Number);
-                SetRecText(r, AreaRemarkOffset, 255, parts.Remark);
-                r[AreaMarkOffset] = 'Z';
-                file->AddRecord();
-                if (!CountStore(result, lineNo, result.Added)) break;
+            const std::string fault = AreaLineFault(parts);
+            if (!fault.empty()) {
+                NoteRefused(result, lineNo, fault);
             } else {
-                std::memcpy(before.data(), r, AreaRecordSize);
-                if (!parts.Name.empty()) SetRecText(r, AreaNameOffset, 255, parts.Name);
-                if (!parts.Remark.empty()) SetRecText(r, AreaRemarkOffset, 255, parts.Remark);
-                r[AreaMarkOffset] = 'Z';
-                if (std::memcmp(before.data(), r, AreaRecordSize) == 0) {
-                    ++result.Unchanged;
+                file->ReadFind(3, dxccKey + PadStr(parts.Number, 8));
+                if (DbShellStatus != 0) {
+                    file->ClearRecord();
+                    SetRecText(r, AreaDxccOffset, 6, dxcc);
+                    SetRecText(r, AreaNameOffset, 255, parts.Name);
+                    SetRecText(r, AreaNumberOffset, 10, parts.Number);
+                    SetRecText(r, AreaRemarkOffset, 255, parts.Remark);
+                    r[AreaMarkOffset] = 'Z';
+                    file->AddRecord();
+                    if (!CountStore(result, lineNo, result.Added)) break;
                 } else {
-                    file->UpdateRecord();
-                    if (!CountStore(result, lineNo, result.Changed)) break;
+                    std::memcpy(before.data(), r, AreaRecordSize);
+                    if (!parts.Name.empty()) SetRecText(r, AreaNameOffset, 255, parts.Name);
+                    if (!parts.Remark.empty()) SetRecText(r, AreaRemarkOffset, 255, parts.Remark);
+                    r[AreaMarkOffset] = 'Z';
+                    if (std::memcmp(before.data(), r, AreaRecordSize) == 0) {
+                        ++result.Unchanged;
+                    } else {
+                        file->UpdateRecord();
+                        if (!CountStore(result, lineNo, result.Changed)) break;
+                    }
                 }
             }
         }
@@ -244,12 +260,26 @@ TImportResult ImportAreaLines(int area, const std::vector<std::string>& lines, i
 
 TImportResult ImportAreaFile(int area, const std::string& fileName, int format, const std::string& dxccItem,
                              const TImportStep& step, std::string& error) {
+    // A file of another kind (an ADIF file, a letter) is refused as a whole, before the table changes.
+    const auto noAreaLine = [format](const std::vector<std::string>& lines) -> std::string {
+        const int split = format == ImportFormatFixed ? FindSplitColumn(lines) : 0;
+        for (const std::string& line : lines)
+            if (!TrimBlanks(line).empty() && AreaLineFault(SplitAreaLine(line, format, split)).empty())
+                return {};
+        const std::string example = format == ImportFormatFixed       ? "Nummer   Bezeichnung"
+                                    : format == ImportFormatSemicolon ? "Nummer;Bezeichnung"
+                                                                      : "Nummer,Bezeichnung";
+        return LangStr("Die Datei enth\xE4lt keine Zeile einer DOK- oder LDK-Liste (" + example +
+                           "). Es wurde nichts eingelesen.",
+                       "The file holds no line of a DOK or LDK list (" + example +
+                           "). Nothing was imported.");
+    };
     return ImportTableFile(
         AreaFile(area), area == 2 ? "QV3LDK" : "QV3DOK", fileName,
         [&](const std::vector<std::string>& lines) {
             return ImportAreaLines(area, lines, format, dxccItem, step);
         },
-        error);
+        error, noAreaLine);
 }
 
 // ---- exchange with the update files ----

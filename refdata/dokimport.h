@@ -73,6 +73,9 @@ struct TAreaLine {
     std::string Number, Name, Remark;
 };
 TAreaLine SplitAreaLine(const std::string& line, int format, int splitColumn);
+// Why the parts are no area of a list: no number, or a number that is no area code (up to 10
+// letters, digits, '-' and '/', as "A01" or "NRW"). Empty when they are one.
+std::string AreaLineFault(const TAreaLine& parts);
 
 // Stores the lines into the area table (1 DOK, 2 LDK) under the DXCC of the choice item (its
 // first six characters). Known numbers keep their number and take the new name and remark when

@@ -10,7 +10,8 @@
 #include <algorithm>
 
 TImportResult ImportTableFile(TDbFile* file, const std::string& table, const std::string& fileName,
-                              const TImportLinesRun& run, std::string& error) {
+                              const TImportLinesRun& run, std::string& error,
+                              const TImportLinesRefusal& refuse) {
     TImportResult result;
     error.clear();
     std::vector<std::string> lines;
@@ -18,6 +19,10 @@ TImportResult ImportTableFile(TDbFile* file, const std::string& table, const std
     if (load != TTextLoad::Ok) {
         error = ImportLoadMessage(load);
         return result;
+    }
+    if (refuse) {
+        error = refuse(lines);
+        if (!error.empty()) return result;
     }
     if (!BackupTableFile(file, table)) {
         error = LangStr("Die Sicherungskopie " + table +

@@ -13,9 +13,13 @@ class TDbFile;
 
 // Loads the file, copies the table to ".DA0", runs the import on the lines and puts the table back
 // when the import failed. error tells the operator why nothing (or not all) was imported.
+// refuse, when given, looks at the lines first: a text from it refuses the whole file (the error),
+// and the table is left as it was, its ".DA0" copy too.
 using TImportLinesRun = std::function<TImportResult(const std::vector<std::string>& lines)>;
+using TImportLinesRefusal = std::function<std::string(const std::vector<std::string>& lines)>;
 TImportResult ImportTableFile(TDbFile* file, const std::string& table, const std::string& fileName,
-                              const TImportLinesRun& run, std::string& error);
+                              const TImportLinesRun& run, std::string& error,
+                              const TImportLinesRefusal& refuse = {});
 
 // The dialog's first checks before a run: a file and its format are chosen (else the operator is told).
 bool ImportFileAndFormatGiven(const TLabel& fileLabel, const TRadioGroup& format);

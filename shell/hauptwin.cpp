@@ -1102,6 +1102,9 @@ void TqvHauptWin::ColourStartPage() {
 
 void TqvHauptWin::RunMenuEntry(TLabel& label) {
     TLabel* entry = &label;
+    // The sub-menu closes before the entry's window opens: left open behind a dialog, it would take
+    // the operator's next click on the window.
+    CloseSubMenu();
     if (entry == &MenueBeenden) {
         Close();
         return;

@@ -317,21 +317,24 @@ TEST_F(ClusterLinkTest, FastPortOnAPseudoTerminal) {
     ClusterDisconnect(true);
     EXPECT_FALSE(ClusterPortOpen[1]);
     close(master);
-    // A port that cannot be opened falls back to COM 1 with the message.
+    // A port that cannot be opened falls back to COM 1 with the message; when that fails too, the
+    // operator is told which port and where it is set.
     SetComPortDevice(1, DataDirectory + "no-such-tty");
     SetComPortDevice(9, DataDirectory + "no-such-tty-either");
     WriteSetup([](TClusterSetupRec& r) { r.TncPort = 9; });
     Responder.AnswerButton("OK");
+    Responder.AnswerButton("OK");
     ClusterConnect();
-    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{PortInitErrorText});
+    EXPECT_EQ(Responder.Texts(), (std::vector<std::string>{PortInitErrorText, TncPortErrorText(1)}));
     EXPECT_FALSE(ClusterPortOpen[1]);
 }
 
 TEST_F(ClusterLinkTest, FailingSerialPortIsNotShownConnected) {
     SetComPortDevice(3, DataDirectory + "no-such-tty");
     WriteSetup([](TClusterSetupRec& r) { r.TncPort = 3; });
-    Responder.AnswerButton("Abort");
+    Responder.AnswerButton("OK");
     ClusterConnect();
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{TncPortErrorText(3)});
     EXPECT_FALSE(ClusterPortOpen[0]);
     EXPECT_FALSE(ClusterChannelStarted[0]);
     EXPECT_EQ(PollTimerSwitches, 0);

@@ -157,9 +157,11 @@ protected:
     }
 
     // The edit beside the caption "Name" of a dialog.
-    static QLineEdit* NameField(QWidget* dialog) {
+    static QLineEdit* NameField(QWidget* dialog) { return FieldBeside(dialog, "Name"); }
+    // The nearest edit to the right of that caption (Latin-1) in a dialog.
+    static QLineEdit* FieldBeside(QWidget* dialog, const std::string& caption) {
         for (QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (label->text() != QStringLiteral("Name")) continue;
+            if (label->text() != QString::fromLatin1(caption.c_str())) continue;
             const QRect l = label->geometry();
             QLineEdit* nearest = nullptr;
             for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
@@ -320,6 +322,55 @@ TEST_F(TMorvikLogRoadTest, EnterOnARowOfTheListChangesItsQso) {
     CloseContestQsoFile();
     StopFileManager();
     EXPECT_EQ(logged, (std::vector<std::string>{"DL1AAA ';'", "DK2BBB 'Klaus;'", "DJ3CCC ';'"}));
+}
+
+// A contest that begins at midnight: "UTC, von" 00:00 typed in the configuration is shown again when
+// the log's configuration is opened the next time, and the log holds it.
+TEST_F(TMorvikLogRoadTest, AStartAtMidnightIsKeptAndShown) {
+    int32_t logNumber = 0;
+    StartOnWncLog(logNumber);
+    if (HasFatalFailure()) return;
+    TMorvikBrow window;
+    ContestBrowWindow = &window;
+    window.Show();
+    QApplication::processEvents();
+    // The configuration of the log, as "Starten" opens it; its "UTC, von" field and the one beside "bis".
+    const auto inConfiguration = [this](const std::function<void(QWidget*, QLineEdit*)>& work) {
+        Responder.AnswerModal(mrCancel, [work] {
+            QWidget* form = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowTitle().contains("Konfiguration")) form = top;
+            ASSERT_NE(form, nullptr);
+            form->show();
+            QApplication::processEvents();
+            QLineEdit* from = FieldBeside(form, "UTC, von");
+            ASSERT_NE(from, nullptr);
+            work(form, from);
+        });
+    };
+    std::string typed, shownAgain;
+    inConfiguration([&](QWidget*, QLineEdit* from) {
+        QTest::mouseClick(from, Qt::LeftButton);
+        QTest::keyClick(from, Qt::Key_End);
+        QTest::keyClick(from, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(from, "0000");
+        QTest::keyClick(from, Qt::Key_Tab);
+        QApplication::processEvents();
+        typed = from->text().toStdString();
+        PressInConfiguration("Beenden");
+    });
+    Click(window.btnStarten);
+    EXPECT_EQ(typed, "00:00");
+    inConfiguration([&](QWidget*, QLineEdit* from) {
+        shownAgain = from->text().toStdString();
+        PressInConfiguration("Beenden");
+    });
+    Click(window.btnStarten);
+    EXPECT_EQ(shownAgain, "00:00") << "the start at midnight comes back";
+    // The log as the configuration read it back: midnight, not "no time".
+    EXPECT_EQ(ContestHeaderRec().TimeFrom, 0);
+    EXPECT_TRUE(Responder.AllAnswered());
+    ContestBrowWindow = nullptr;
 }
 
 } // namespace
