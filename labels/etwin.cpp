@@ -266,6 +266,20 @@ std::vector<TCloseUpText> PaintSheetCloseUp(TCanvas& canvas, const TSheetFields&
     return texts;
 }
 
+std::string SheetFieldsFault(const TSheetFields& f, const std::string& name) {
+    if (TrimWhite(name).empty()) return "Bitte geben Sie dem Etikettenblatt einen Namen.";
+    if (!(f.Hoehe > 0))
+        return "Die H\xF6he der Etiketten muss gr\xF6\xDF"
+               "er als 0 sein.";
+    if (!(f.Breite > 0))
+        return "Die Breite der Etiketten muss gr\xF6\xDF"
+               "er als 0 sein.";
+    if (f.AnzZeile < 1) return "Die Anzahl pro Zeile muss mindestens 1 sein.";
+    // Continuous paper takes its rows from the form length.
+    if (f.AnzSpalte < 1 && f.FormatBlatt != 9) return "Die Anzahl pro Spalte muss mindestens 1 sein.";
+    return {};
+}
+
 bool SaveOwnLabelSheet(const TLabelSheetRec& edited, const std::string& shownOwnKey, std::string& savedName) {
     if (OwnLabelSheetFile == nullptr) return false;
     const std::string name = edited.Name.Get();
@@ -680,7 +694,10 @@ void TEtikettenWin::btnUebernahmeClick(TObject*) {
     std::string name;
     eName.GetValue(name);
     const TSheetFields f = ReadFields();
-    if (TrimWhite(name).empty() || f.Hoehe <= 0 || f.Breite <= 0) return;
+    if (const std::string fault = SheetFieldsFault(f, name); !fault.empty()) {
+        ShowInfo(fault);
+        return;
+    }
     TLabelSheetRec rec = SheetFieldsRecord(f);
     rec.Name.Set(name);
     rec.FormatBlatt = static_cast<uint8_t>(std::max(0, eFormatBlatt.ItemIndex()));
@@ -697,6 +714,16 @@ void TEtikettenWin::btnUebernahmeClick(TObject*) {
 }
 
 void TEtikettenWin::btnOKClick(TObject*) {
+    // Fields open for editing that make no sheet are not dropped in silence: the window stays open
+    // with them, and says what is wrong.
+    if (eHoeheADM.Enabled()) {
+        std::string name;
+        eName.GetValue(name);
+        if (const std::string fault = SheetFieldsFault(ReadFields(), name); !fault.empty()) {
+            ShowInfo(fault);
+            return;
+        }
+    }
     if (btnUebernahme.Enabled() && btnUebernahme.Visible() && AskYesNo("\xC4nderungen speichern?"))
         btnUebernahmeClick(nullptr);
     if (eMarken.Selected() == nullptr) return;

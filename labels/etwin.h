@@ -51,6 +51,8 @@ TPitchEnable NormaliseSheetFields(TSheetFields& fields, bool countRowEnabled, bo
 // Paper size of the fields for the sheet preview box; a continuous sheet without width derives it
 // (and stores it in ContinuousWidth). False when there is nothing to show.
 bool SheetFieldsPaperSize(TSheetFields& fields, double& width, double& height);
+// What keeps the fields from being a sheet, as the operator is told it; empty when they make one.
+std::string SheetFieldsFault(const TSheetFields& fields, const std::string& name);
 // The fields as a sheet record for the painters (continuous width as BlattBreite).
 TLabelSheetRec SheetFieldsRecord(const TSheetFields& fields);
 

@@ -892,7 +892,7 @@ void TMaskenEditor::ShowSheetAsSubject() {
 
 void TMaskenEditor::FreeObject(TLabelObject* object) {
     if (object == nullptr) return;
-    if (auto* symbol = dynamic_cast<TKdSymbol*>(object)) symbol->FreeMembers();
+    object->FreeOwnedObjects();
     Blatt.FreeObject(object);
     AfterSelectionChange();
 }

@@ -139,8 +139,8 @@ void TkdMark::AfterEdgeChange(bool horiz) {
 void TkdMark::SetRightMm(long double v) {
     const long double L = GetLeftMm(), R = GetRightMm(), W = R - L;
     long double d = v - R;
-    // The edge stops 0.1 mm short of the opposite one.
-    if (d < 0 && std::fabs(d) >= W) d = -(W - 0.1L);
+    // The edge stops short of the opposite one: the group stays in sight.
+    d = LimitGroupEdgeMove(d, W, false);
     if (d == 0) return;
     ScaleMembers(true, L, d, W, true);
     AfterEdgeChange(true);
@@ -149,7 +149,7 @@ void TkdMark::SetRightMm(long double v) {
 void TkdMark::SetLeftMm(long double v) {
     const long double L = GetLeftMm(), R = GetRightMm(), W = R - L;
     long double d = v - L;
-    if (d > 0 && std::fabs(d) >= W) d = W - 0.1L;
+    d = LimitGroupEdgeMove(d, W, true);
     if (d == 0) return;
     ScaleMembers(true, R, d, W, false);
     AfterEdgeChange(true);
@@ -158,7 +158,7 @@ void TkdMark::SetLeftMm(long double v) {
 void TkdMark::SetBottomMm(long double v) {
     const long double T = GetTopMm(), B = GetBottomMm(), H = B - T;
     long double d = v - B;
-    if (d < 0 && std::fabs(d) >= H) d = -(H - 0.1L);
+    d = LimitGroupEdgeMove(d, H, false);
     if (d == 0) return;
     ScaleMembers(false, T, d, H, true);
     AfterEdgeChange(false);
@@ -167,7 +167,7 @@ void TkdMark::SetBottomMm(long double v) {
 void TkdMark::SetTopMm(long double v) {
     const long double T = GetTopMm(), B = GetBottomMm(), H = B - T;
     long double d = v - T;
-    if (d > 0 && std::fabs(d) >= H) d = H - 0.1L;
+    d = LimitGroupEdgeMove(d, H, true);
     if (d == 0) return;
     ScaleMembers(false, B, d, H, false);
     AfterEdgeChange(false);

@@ -130,6 +130,12 @@ void TLabelObject::Print(TGdiCanvas& printerCanvas) {
 
 TKdShapeDesignerHooks KdShapeDesignerHooks;
 
+long double LimitGroupEdgeMove(long double d, long double extent, bool lowEdge) {
+    if (lowEdge && d > 0 && extent - d < MinGroupExtent) return extent - MinGroupExtent;
+    if (!lowEdge && d < 0 && extent + d < MinGroupExtent) return -(extent - MinGroupExtent);
+    return d;
+}
+
 bool LabelConditionsMatch(const TConditionList& conditions) {
     std::vector<TQsoFilterCondition> list;
     list.reserve(conditions.size());

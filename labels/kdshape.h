@@ -143,6 +143,9 @@ public:
     virtual void PrepareForTemplate(bool sample) { (void)sample; }
     // Symbol members are saved by their symbol.
     virtual bool StoredByOwner() const { return false; }
+    // Before the object is freed as a whole: a symbol frees its members, which lie in the same
+    // container and would otherwise point at a symbol that is gone.
+    virtual void FreeOwnedObjects() {}
     // A guide line shows only on the drawing sheet.
     virtual bool SheetOnly() const { return false; }
     // Re-parents the object onto another container, on top of its order (the z-order commands and
@@ -183,6 +186,13 @@ extern TKdShapeDesignerHooks KdShapeDesignerHooks;
 // logbook layer's filter by default; tests replace it.
 extern bool (*LabelConditionsMatchHook)(const TConditionList& conditions);
 bool LabelConditionsMatch(const TConditionList& conditions);
+
+// The least extent in mm that a group of objects (a symbol, the selection frame) keeps when one of
+// its edges is moved towards the other, so that it never shrinks out of sight.
+constexpr long double MinGroupExtent = 0.1L;
+// The move d of one edge of a group `extent` mm wide or high (lowEdge: its left or top edge), cut so
+// that the group keeps MinGroupExtent.
+long double LimitGroupEdgeMove(long double d, long double extent, bool lowEdge);
 
 class TKdShape : public TLabelObject {
 public:

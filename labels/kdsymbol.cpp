@@ -14,9 +14,6 @@
 
 namespace {
 
-// The group keeps at least this extent in mm.
-constexpr long double MinGroupExtent = 0.1L;
-
 bool IsMemberTag(uint8_t tag) {
     return std::strchr("CLOPRSTZ", tag) != nullptr && tag != 0;
 }
@@ -79,17 +76,22 @@ void TKdSymbol::MoveGroupEdge(TEdge edge, long double v) {
     const long double low = horiz ? GetLeftMm() : GetTopMm();
     const long double high = horiz ? GetRightMm() : GetBottomMm();
     const long double extent = high - low;
-    // A group without extent cannot be scaled.
-    if (Members.empty() || extent <= 0) return;
+    if (Members.empty()) return;
     const bool lowEdge = edge == TEdge::Left || edge == TEdge::Top;
-    long double d = v - (lowEdge ? low : high);
-    if (lowEdge && d > 0 && d > extent) d = extent - MinGroupExtent;
-    if (!lowEdge && d < 0 && extent < -d) d = -(extent - MinGroupExtent);
+    // A group without extent cannot be scaled; it can only be opened out again, every member's edge
+    // going where the group's goes.
+    const bool collapsed = !(extent > 0);
+    if (collapsed && !(lowEdge ? v < low : v > high)) return;
+    const long double d =
+        collapsed ? v - (lowEdge ? low : high) : LimitGroupEdgeMove(v - (lowEdge ? low : high), extent, lowEdge);
     for (TKdShape* m : Members) {
         const long double mLow = horiz ? m->GetLeftMm() : m->GetTopMm();
         const long double mHigh = horiz ? m->GetRightMm() : m->GetBottomMm();
         long double newLow = 0, newHigh = 0;
-        if (lowEdge) {
+        if (collapsed) {
+            newLow = lowEdge ? v : mLow;
+            newHigh = lowEdge ? mHigh : v;
+        } else if (lowEdge) {
             newLow = mLow + d * (high - mLow) / extent;
             newHigh = mHigh + d * (high - mHigh) / extent;
         } else {
@@ -165,13 +167,18 @@ void TKdSymbol::CopyMembers(const TKdSymbol& source, int x, int y, bool atPositi
         Members.push_back(added);
     }
     if (KdShapeDesignerHooks.UpdateHandles) KdShapeDesignerHooks.UpdateHandles(this);
-    // The symbol was added before its members: out and back puts it on top of them.
-    if (TLabelContainer* owner = Owner(); owner != nullptr && owner->ContainerKind() == TLabelContainerKind::Sheet) {
-        TLabelContainer out(TLabelContainerKind::Other);
-        MoveToParent(&out);
-        MoveToParent(owner);
-    }
+    BringAboveMembers();
     PlaceCopy(*this, source, x, y, atPosition);
+}
+
+void TKdSymbol::BringAboveMembers() {
+    // The symbol was added before its members: out and back puts it on top of them, so that a click
+    // over its area reaches the symbol and not a member. A preview tile lets its members take clicks.
+    TLabelContainer* owner = Owner();
+    if (owner == nullptr || owner->ContainerKind() == TLabelContainerKind::SymbolBox) return;
+    TLabelContainer out(TLabelContainerKind::Other);
+    MoveToParent(&out);
+    MoveToParent(owner);
 }
 
 void TKdSymbol::MoveToParent(TLabelContainer* newParent) {
@@ -259,6 +266,9 @@ void TKdSymbol::ReadMembers(int32_t count, const uint8_t* buffer, int32_t& pos, 
     RecalcPixelsH();
     RecalcPixelsV();
     if (KdShapeDesignerHooks.MarkChanged) KdShapeDesignerHooks.MarkChanged();
+    // Also mends a design stored while symbols still lay below their members: loading reads the
+    // members here, so the loaded symbol comes out on top.
+    BringAboveMembers();
 }
 
 void TKdSymbol::ReadLibraryRecord(const uint8_t* record, std::size_t size) {

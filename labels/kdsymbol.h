@@ -67,10 +67,13 @@ public:
     void CopyMembers(const TKdSymbol& source, int x, int y, bool atPosition);
     // Deleting: frees every member. Dissolving: the members stay as independent objects.
     void FreeMembers();
+    void FreeOwnedObjects() override { FreeMembers(); }
     void Dissolve();
     void SetMembersEnabled(bool on);
 
 private:
+    // Puts the symbol (with its members just below it) on top of its container's stacking order.
+    void BringAboveMembers();
     enum class TEdge { Left, Top, Right, Bottom };
     void MoveGroupEdge(TEdge edge, long double v);
 };

@@ -124,6 +124,7 @@ void LoadLayout(TDbFile* file, uint8_t* buffer, TLabelContainer& container, bool
         const bool read = object->ReadFromStream(rec.Stream, i, length);
         if (TakeRefusedStreamDoubles() > 0) {
             // Impossible measures: the object is left out, so that no paint or print ever meets them.
+            object->FreeOwnedObjects();
             container.FreeObject(object);
             ++leftOut;
             if (!read) break;

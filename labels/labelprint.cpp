@@ -1,5 +1,6 @@
 #include "labels/labelprint.h"
 
+#include "core/messages.h"
 #include "core/responder.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
@@ -163,6 +164,8 @@ TKdDEtik* TLabelPrintRun::AddPage() {
                       std::max(1, result->PageHeightPix()));
     result->TakePageTop();
     result->TakePageLeft();
+    // The cell outlines are only shown, never printed: a print run leaves them out.
+    if (FPrinting) return result;
     for (int row = 1; row <= Geometry.Rows; ++row) {
         for (int column = 1; column <= Geometry.Columns; ++column) {
             result->SetCell(row, column);
@@ -177,7 +180,18 @@ TKdDEtik* TLabelPrintRun::AddPage() {
     return result;
 }
 
+bool TLabelPrintRun::MayAddPage(bool print) {
+    if (!print && static_cast<int32_t>(FPages.size()) >= MaxPreviewPages) FCut = true;
+    return !FCut;
+}
+
+bool TLabelPrintRun::MayPlaceLabel(bool print) {
+    if (!print && FLabelsLaid >= MaxPreviewLabels) FCut = true;
+    return !FCut;
+}
+
 void TLabelPrintRun::PlaceLabel(TKdDEtik* page, int row, int column) {
+    ++FLabelsLaid;
     page->SetCell(row, column);
     LoadLabelLayout(*page);
     TPlacedLabel placed;
@@ -222,7 +236,7 @@ void TLabelPrintRun::Progress() {
 }
 
 void TLabelPrintRun::LayCopy(bool print) {
-    (void)print;
+    if (!MayAddPage(print)) return;
     TKdDEtik* page = AddPage();
     int row = StartRow;
     int column = StartColumn - 1;
@@ -256,11 +270,13 @@ void TLabelPrintRun::LayCopy(bool print) {
             } else {
                 GroupIndex = 1;
                 ResetRows(labelPage);
+                if (!MayPlaceLabel(print)) break;
                 if (++column > Geometry.Columns) {
                     ++row;
                     column = 1;
                 }
                 if (row > Geometry.Rows) {
+                    if (!MayAddPage(print)) break;
                     page = AddPage();
                     row = 1;
                     column = 1;
@@ -272,7 +288,7 @@ void TLabelPrintRun::LayCopy(bool print) {
             ++FLabelCounter;
             Progress();
         }
-        if (empty) break;
+        if (empty || FCut) break;
         any = order.Next();
     }
     ResetRows(labelPage);
@@ -288,9 +304,10 @@ void TLabelPrintRun::LayOneAfterAnother(bool print) {
     if (empty) ClearQsoRecord(2, 2);
     while (empty || any) {
         if (empty || InPrintRange(order.Ordinal(), RangeAll, RangeFrom, RangeTo)) {
-            for (int32_t copy = 0; copy < Copies; ++copy) {
+            for (int32_t copy = 0; copy < Copies && MayPlaceLabel(print); ++copy) {
                 if (row > Geometry.Rows) {
                     if (empty && !print) break;
+                    if (!MayAddPage(print)) break;
                     page = AddPage();
                     row = 1;
                     column = 1;
@@ -304,7 +321,7 @@ void TLabelPrintRun::LayOneAfterAnother(bool print) {
                 Progress();
             }
         }
-        if (empty) break;
+        if (empty || FCut) break;
         any = order.Next();
     }
 }
@@ -317,13 +334,24 @@ void TLabelPrintRun::BuildPages(bool print) {
     if (StartRow > Geometry.Rows || StartRow < 1) StartRow = 1;
     if (Copies < 1) Copies = 1;
     FLabelCounter = 1;
+    FLabelsLaid = 0;
+    FCut = false;
+    FPrinting = print;
     if (OnProgressStart) OnProgressStart("Druckvorschau", QsoCount < 1 ? 100 : QsoCount * Copies);
     if (OneAfterAnother)
         LayOneAfterAnother(print);
     else
-        for (int32_t copy = 0; copy < Copies; ++copy)
+        for (int32_t copy = 0; copy < Copies && !FCut; ++copy)
             LayCopy(print);
     if (OnProgressEnd) OnProgressEnd();
+    if (FCut) {
+        const std::string labels = std::to_string(FLabelsLaid);
+        const std::string pages = std::to_string(FPages.size());
+        ShowInfo(LangStr("Die Druckvorschau zeigt nur die ersten " + labels + " Etiketten auf " + pages +
+                             " Seiten. Gedruckt werden alle.",
+                         "The print preview shows only the first " + labels + " labels on " + pages +
+                             " pages. All of them are printed."));
+    }
     if (!print) return;
     PrintPages();
     FMarked = AskMarkQslSent(PrintedRefKeys());

@@ -123,6 +123,13 @@ public:
     // Prints every page on the program's printer; false when the operator stopped.
     bool PrintPages();
 
+    // A preview lays at most this many labels on at most this many pages, so that it opens in a
+    // moment whatever copy count is asked; printing lays every label.
+    static constexpr int32_t MaxPreviewLabels = 2000;
+    static constexpr int32_t MaxPreviewPages = 500;
+    // The preview stopped at one of the limits.
+    bool PreviewCut() const { return FCut; }
+
     const std::vector<std::unique_ptr<TKdDEtik>>& Pages() const { return FPages; }
     const std::vector<TPlacedLabel>& Placed() const { return FPlaced; }
     // The page numbers printed (a repeated page twice) and the confirmation texts shown.
@@ -154,6 +161,9 @@ private:
     void ResetRows(TKdDEtik* page);
     void UpdateTextRows(TKdDEtik* page, int32_t group);
     void FillGroup(TKdDEtik* page, int32_t group);
+    // Whether one more page (label) may be laid; false sets the preview's cut.
+    bool MayAddPage(bool print);
+    bool MayPlaceLabel(bool print);
     void LayCopy(bool print);
     void LayOneAfterAnother(bool print);
     void Progress();
@@ -172,6 +182,8 @@ private:
     int32_t FLabelCounter = 0;
     int32_t FMarked = 0;
     bool FPrinting = false;
+    int32_t FLabelsLaid = 0;
+    bool FCut = false;
 };
 
 // The window of the page confirmation (caption "Druck Label"): "OK" goes on, "Wiederholen" prints

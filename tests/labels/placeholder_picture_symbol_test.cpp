@@ -464,6 +464,43 @@ TEST_F(SymbolTest, EdgesScaleAndMoveTheMembers) {
         EXPECT_GE(m->GetLeftMm(), 12 - 1e-9);
 }
 
+// An edge moved onto the opposite one, past it, or to just short of it: the group keeps 0.1 mm, at
+// the edge that stayed; a group without extent opens out again.
+TEST_F(SymbolTest, AnEdgeMovedOntoTheOtherLeavesATenthOfAMillimetre) {
+    TTestContainer scratch;
+    auto a = Circle(scratch, 10, 10, 20, 20);
+    auto b = Circle(scratch, 25, 15, 30, 30);
+    const std::vector<uint8_t> record = LibraryRecord({a.get(), b.get()});
+    enum TEdge { Left, Top, Right, Bottom };
+    const struct {
+        TEdge Edge;
+        long double Target;
+    } cases[] = {{Right, 10}, {Right, 10.05L}, {Right, -50}, {Left, 30},  {Left, 29.99L}, {Left, 99},
+                 {Bottom, 10}, {Bottom, 10.02L}, {Top, 30},  {Top, 29.95L}, {Top, 31}};
+    for (const auto& c : cases) {
+        TTestContainer sheet(TLabelContainerKind::Sheet, 4);
+        TKdSymbol* s = LibrarySymbol(sheet, record);
+        ASSERT_EQ(s->Members.size(), 2u);
+        switch (c.Edge) {
+        case Left: s->SetLeftMm(c.Target); break;
+        case Top: s->SetTopMm(c.Target); break;
+        case Right: s->SetRightMm(c.Target); break;
+        case Bottom: s->SetBottomMm(c.Target); break;
+        }
+        const bool horiz = c.Edge == Left || c.Edge == Right;
+        const long double extent = horiz ? s->GetRightMm() - s->GetLeftMm() : s->GetBottomMm() - s->GetTopMm();
+        EXPECT_NEAR(static_cast<double>(extent), 0.1, 1e-9) << c.Edge << " to " << static_cast<double>(c.Target);
+        const long double stayed = c.Edge == Right ? s->GetLeftMm() : c.Edge == Left ? s->GetRightMm()
+                                 : c.Edge == Bottom ? s->GetTopMm() : s->GetBottomMm();
+        EXPECT_NEAR(static_cast<double>(stayed), c.Edge == Right || c.Edge == Bottom ? 10 : 30, 1e-9) << c.Edge;
+    }
+    // Members squeezed to nothing (a design stored so): dragging the edge out gives the group its extent.
+    TKdSymbol* s = LibrarySymbol(Sheet, LibraryRecord({Circle(scratch, 10, 10, 10, 20).get()}));
+    ASSERT_EQ(s->Members.size(), 1u);
+    s->SetRightMm(25);
+    EXPECT_NEAR(static_cast<double>(s->GetRightMm() - s->GetLeftMm()), 15, 1e-9);
+}
+
 TEST_F(SymbolTest, ADesignHoldsTheMembersInsideTheSymbolPart) {
     TTestContainer scratch;
     auto a = Circle(scratch, 10, 10, 20, 20);
@@ -475,6 +512,8 @@ TEST_F(SymbolTest, ADesignHoldsTheMembersInsideTheSymbolPart) {
     text->Text = "QSL";
     TKdSymbol* s = LibrarySymbol(Sheet, LibraryRecord({a.get(), text.get()}));
     ASSERT_EQ(s->Members.size(), 2u);
+    // The symbol lies above its members, so that a click over it reaches the symbol.
+    EXPECT_EQ(Sheet.Objects().back().get(), s);
     // Members are saved by their symbol only.
     EXPECT_TRUE(s->Members[0]->StoredByOwner());
     const std::vector<uint8_t> stream = Store(*s);
@@ -494,7 +533,9 @@ TEST_F(SymbolTest, ADesignHoldsTheMembersInsideTheSymbolPart) {
     EXPECT_NE(dynamic_cast<TKdLabel*>(b->Members[1]), nullptr);
     EXPECT_FALSE(b->Rotatable);
     EXPECT_EQ(b->Name, "DL1");
-    EXPECT_EQ(other.Objects().size(), 3u);
+    ASSERT_EQ(other.Objects().size(), 3u);
+    // Loaded, it lies above its members too, whatever order the design was made in.
+    EXPECT_EQ(other.Objects().back().get(), b);
 
     // An outline colour reaches texts and outlines in one step.
     b->SetPenColor(clRed);
