@@ -7,7 +7,9 @@
 #include "contest/contesttext.h"
 #include "core/settings.h"
 #include "datafiles/catalogsettings.h"
+#include "engine/opstring.h"
 
+#include <climits>
 #include <fstream>
 
 namespace {
@@ -52,6 +54,15 @@ const std::vector<TContestOutputItem>& ContestOutputItems() {
 bool ContestOutputEnabled(const TContestOutputItem& item, const TContestDefinition& definition) {
     if (item.Element < 0) return true;
     return definition.Outputs.test(static_cast<size_t>(item.Element));
+}
+
+std::string ContestNumberPicture(const std::string& picture, int64_t value) {
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+        const std::string fitted = FormatLongPicture(picture, static_cast<int32_t>(value));
+        if (fitted.find('*') == std::string::npos) return fitted;
+    }
+    const std::string whole = std::to_string(value);
+    return whole.size() < picture.size() ? std::string(picture.size() - whole.size(), ' ') + whole : whole;
 }
 
 std::string OutputBaseName() {

@@ -27,6 +27,11 @@ bool ContestOutputEnabled(const TContestOutputItem& item, const TContestDefiniti
 // "-" are kept, so the name can never leave the chosen folder. "Contest" when nothing is left.
 std::string OutputBaseName();
 
+// A count, points or score through a picture of '#'s ("#######"); a number with more digits than the
+// picture has places is shown whole, wider than its column, rather than as stars: stored points of
+// a damaged log, or sums of them, pass what seven places hold.
+std::string ContestNumberPicture(const std::string& picture, int64_t value);
+
 bool IsContestPrinterOutput(uint8_t code);
 bool IsContestFileOutput(uint8_t code);
 

@@ -6,6 +6,7 @@
 #include "contest/contestbrow.h"
 #include "contest/contestdialogs.h"
 #include "contest/contestmodule.h"
+#include "contest/contestoutput.h"
 #include "contest/wagbrowse.h"
 #include "contest/wagclusterpage.h"
 #include "contest/wagrate.h"
@@ -1279,14 +1280,14 @@ void TContestLogWAG::ShowMultCells() {
 }
 
 void TContestLogWAG::ShowBandTable() {
-    int32_t qsos = 0, mults = 0, points = 0;
+    int64_t qsos = 0, mults = 0, points = 0;
     for (int row = 0; row < 5; ++row) {
         const size_t slot = static_cast<size_t>(row + 1);
         TLabel* cells[4] = {BandTable[row * 4].get(), BandTable[row * 4 + 1].get(), BandTable[row * 4 + 2].get(),
                             BandTable[row * 4 + 3].get()};
-        cells[1]->SetCaption(TrimWhite(FormatLongPicture("#####", Board.SlotQsos[slot])));
-        cells[2]->SetCaption(TrimWhite(FormatLongPicture("#####", Board.SlotMults[slot])));
-        cells[3]->SetCaption(TrimWhite(FormatLongPicture("#####", Board.SlotPoints[slot])));
+        cells[1]->SetCaption(TrimWhite(ContestNumberPicture("#####", Board.SlotQsos[slot])));
+        cells[2]->SetCaption(TrimWhite(ContestNumberPicture("#####", Board.SlotMults[slot])));
+        cells[3]->SetCaption(TrimWhite(ContestNumberPicture("#####", Board.SlotPoints[slot])));
         const bool current = WagBands[row] == Board.CurrentBand;
         for (int c = 0; c < 3; ++c)
             cells[c]->SetColor(current ? clYellow : clSilver);
@@ -1298,8 +1299,7 @@ void TContestLogWAG::ShowBandTable() {
     lSumQso.SetCaption(std::to_string(qsos) + " QSO");
     lSumMulti.SetCaption(std::to_string(mults) + " Multi x");
     lSumPunkte.SetCaption(std::to_string(points) + " Punkte =");
-    lScore.SetCaption(TrimWhite(FormatLongPicture("#########", static_cast<int32_t>(Board.ClaimedScore()))) +
-                      " Pkt.");
+    lScore.SetCaption(TrimWhite(ContestNumberPicture("#########", Board.ClaimedScore())) + " Pkt.");
 }
 
 // ---- clock ----

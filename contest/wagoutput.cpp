@@ -1,5 +1,6 @@
 #include "contest/wagoutput.h"
 
+#include "contest/contestoutput.h"
 #include "contest/contestrec.h"
 #include "contest/contesttext.h"
 #include "contest/wagrules.h"
@@ -37,6 +38,15 @@ std::string Picture(const char* mask, int64_t value) {
 
 std::string Trimmed(const char* mask, int64_t value) {
     return TrimWhite(Picture(mask, value));
+}
+
+// A total of the summary: shown whole even when the picture is too narrow for it.
+std::string Total(const char* mask, int64_t value) {
+    return ContestNumberPicture(mask, value);
+}
+
+std::string TrimmedTotal(const char* mask, int64_t value) {
+    return TrimWhite(Total(mask, value));
 }
 
 bool IsBlank(char c) {
@@ -142,9 +152,9 @@ public:
         ScoreTable();
         Blank();
         ContestSetBold(Ctx, true);
-        Line(Indent + (German ? "Endergebnis:" : "Final Score:") + "  " + Trimmed("###", Mults) +
-             " Multi x " + Trimmed("######", Points) + (German ? " Punkte = " : "  Points = ") +
-             Trimmed("#########", int64_t{Mults} * Points) + (German ? " Punkte" : "  Points"));
+        Line(Indent + (German ? "Endergebnis:" : "Final Score:") + "  " + TrimmedTotal("###", Mults) +
+             " Multi x " + TrimmedTotal("######", Points) + (German ? " Punkte = " : "  Points = ") +
+             TrimmedTotal("#########", Mults * Points) + (German ? " Punkte" : "  Points"));
         ContestSetBold(Ctx, false);
         Blank();
         if (German) {
@@ -165,8 +175,9 @@ private:
     ContestOutputContext& Ctx;
     const TContestHeaderRec& Header;
     bool German;
-    int32_t Mults = 0;
-    int32_t Points = 0;
+    // Five stored fields of 32 bits: their sums and product need 64.
+    int64_t Mults = 0;
+    int64_t Points = 0;
 
     bool Printing() const { return Ctx.Printer != nullptr; }
     void Line(const std::string& text) { WagOutLine(Ctx, text); }
@@ -194,14 +205,14 @@ private:
         Line(Indent + PadStr("Band", 8) + "    " + "QSO  " + PadStr(German ? " Punkte" : " Points", 9) +
              "  Multi");
         for (size_t k = 0; k < 5; ++k) {
-            Line(Indent + PadStr(Names[k], 8) + Picture("#######", Header.BandQsos[k]) + "  " +
-                 Picture("#######", Header.BandPoints[k]) + "  " + Picture("#######", Header.BandMults[k]));
+            Line(Indent + PadStr(Names[k], 8) + Total("#######", Header.BandQsos[k]) + "  " +
+                 Total("#######", Header.BandPoints[k]) + "  " + Total("#######", Header.BandMults[k]));
             Points += Header.BandPoints[k];
             Mults += Header.BandMults[k];
         }
         Line(Indent + std::string(33, '_'));
-        Line(Indent + PadStr("Total", 8) + Picture("#######", LastSerial()) + "  " +
-             Picture("#######", Points) + "  " + Picture("#######", Mults) + "  ");
+        Line(Indent + PadStr("Total", 8) + Total("#######", LastSerial()) + "  " + Total("#######", Points) +
+             "  " + Total("#######", Mults) + "  ");
     }
 
     void GermanSignature(const std::string& town) {
@@ -410,10 +421,10 @@ void ExportHeader(ContestOutputContext& ctx) {
             points += header.BandPoints[k];
             mults += header.BandMults[k];
         }
-        WagOutLine(ctx, "ClaimedQSO   " + Trimmed("#######", LastSerial()));
-        WagOutLine(ctx, "ClaimedPts   " + Trimmed("#######", points));
-        WagOutLine(ctx, "ClaimedMult  " + Trimmed("#######", mults));
-        WagOutLine(ctx, "ClaimedScore " + Trimmed("#########", points * mults));
+        WagOutLine(ctx, "ClaimedQSO   " + TrimmedTotal("#######", LastSerial()));
+        WagOutLine(ctx, "ClaimedPts   " + TrimmedTotal("#######", points));
+        WagOutLine(ctx, "ClaimedMult  " + TrimmedTotal("#######", mults));
+        WagOutLine(ctx, "ClaimedScore " + TrimmedTotal("#########", points * mults));
         WagOutLine(ctx, Listener() ? "QsoOrder     Date Time Call RRst Rcvd Band Mode Qcal Pts Mult"
                                    : "QsoOrder     Date Time Call SRst Sent RRst Rcvd Band Mode Pts Mult");
         WagOutLine(ctx, "EndHeader");

@@ -21,9 +21,9 @@ TBandScoreTotals BandScoreTotals(const TContestHeaderRec& header, size_t bands) 
     TBandScoreTotals t;
     int64_t qsos = 0, mults = 0, points = 0;
     for (size_t k = 0; k < bands && k < std::size(header.BandQsos); ++k) {
-        t.Qsos.push_back(FormatLongPicture("#####", header.BandQsos[k]));
-        t.Mults.push_back(FormatLongPicture("#####", header.BandMults[k]));
-        t.Points.push_back(FormatLongPicture("#####", header.BandPoints[k]));
+        t.Qsos.push_back(ContestNumberPicture("#####", header.BandQsos[k]));
+        t.Mults.push_back(ContestNumberPicture("#####", header.BandMults[k]));
+        t.Points.push_back(ContestNumberPicture("#####", header.BandPoints[k]));
         qsos += header.BandQsos[k];
         mults += header.BandMults[k];
         points += header.BandPoints[k];
@@ -118,8 +118,7 @@ std::string ConfigTimeText(int32_t time) {
 }
 
 std::string ConfigTrimmedNumber(const char* picture, int64_t value) {
-    return TrimWhite(
-        FormatLongPicture(picture, static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX))));
+    return TrimWhite(ContestNumberPicture(picture, value));
 }
 
 void UpperCaseAsTyped(TkdEdit& edit) {

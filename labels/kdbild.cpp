@@ -7,7 +7,7 @@
 #include "labels/kdgrips.h"
 #include "labels/kdmetafile.h"
 #include "platform/os/osfile.h"
-#include "platform/vcl/jpeg.h"
+#include "platform/vcl/jpegmem.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -100,8 +100,9 @@ bool LoadPictureFile(const std::string& fileName, QImage& picture, long double& 
         return true;
     }
     QImage image;
-    if (ext == ".jpg" || ext == ".jpeg") {
-        if (!LoadJpegFile(path, image)) return false;
+    // A JPEG under another name is still decoded only within the JPEG limits.
+    if (ext == ".jpg" || ext == ".jpeg" || LooksLikeJpeg(bytes.data(), bytes.size())) {
+        if (!LoadJpegData(std::string(bytes.begin(), bytes.end()), image)) return false;
     } else {
         QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         QBuffer buffer(&data);

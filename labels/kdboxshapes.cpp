@@ -1,20 +1,14 @@
 #include "labels/kdboxshapes.h"
 
+#include "labels/coilplot.h"
 #include "labels/kdrect.h"
 
 #include <algorithm>
-#include <cfenv>
-#include <climits>
 #include <cmath>
 
 namespace {
 
 constexpr long double Pi = 3.14159265358979323846264338327950288L;
-
-// The nearest integer, the even one at a tie.
-int Nearest(long double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
 
 } // namespace
 
@@ -327,65 +321,29 @@ std::unique_ptr<TKdShape> TKdSpule::CreateCopy(int x, int y, bool atPosition) co
 
 void TKdSpule::PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) {
     const bool screen = mode != 1;
-    const int L = MmToPix(true, screen, BoxLeft, false);
-    const int T = MmToPix(false, screen, BoxTop, false);
-    const int w = MmToPix(true, screen, BoxWidth, true);
-    const int h = MmToPix(false, screen, BoxHeight, true);
+    TCoilPlotShape coil;
+    coil.Width = MmToPix(true, screen, BoxWidth, true);
+    coil.Height = MmToPix(false, screen, BoxHeight, true);
     ApplyPenAndBrush(canvas, mode);
-    const int pc = canvas.Pen.Width;
-    const int r = (w - (pc + 1)) / 2;
-    const long double aH = CoilAngleH * 2 * Pi / 360;
-    const long double aV = CoilAngleV * 2 * Pi / 360;
-    // No windings (or a box too low for one pixel per winding) draws nothing rather than dividing
-    // by zero.
-    if (!(Windings > 0) || !std::isfinite(static_cast<double>(Windings)) || h <= 2) return;
-    // A damaged box higher than any page (2 m at 1200 dpi) would only keep the plotter busy.
-    if (h > 100000 || w > 100000) return;
-    const long double P = (h - 2) / Windings;
-    if (!(P > 0)) return;
-    const int k = Moving ? 2 : 100;
-    const int halfW = w / 2;
+    coil.Pen = canvas.Pen.Width;
+    coil.AngleH = CoilAngleH;
+    coil.AngleV = CoilAngleV;
+    coil.Windings = Windings;
+    coil.StepsPerPixel = Moving ? 2 : 100;
+    // Printed and exported at its place on the page; on screen at the control's origin, and only
+    // right of and below it.
+    const TRect visible = canvas.VisibleRect();
+    TCoilPlotArea area;
+    area.OriginX = mode != 0 ? MmToPix(true, screen, BoxLeft, false) : -static_cast<long long>(dx);
+    area.OriginY = mode != 0 ? MmToPix(false, screen, BoxTop, false) : -static_cast<long long>(dy);
+    area.Left = mode == 0 ? std::max(visible.Left, 0) : visible.Left;
+    area.Top = mode == 0 ? std::max(visible.Top, 0) : visible.Top;
+    area.Right = visible.Right;
+    area.Bottom = visible.Bottom;
     const TBrushStyle oldStyle = canvas.Brush.Style;
     const TColor oldColor = canvas.Brush.Color;
     canvas.Brush.Color = PenColor;
-    const int prevRound = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    // Only the steps whose points can reach the visible part of the canvas are worked out: a coil
-    // metres high, or with a thick pen, would otherwise keep the painter busy for minutes. A point
-    // lies within |r| rows of i / k, and its run goes pc pixels down and right from there.
-    const TRect visible = canvas.VisibleRect();
-    const long long ox = mode != 0 ? L : -static_cast<long long>(dx);
-    const long long oy = mode != 0 ? T : -static_cast<long long>(dy);
-    const long double reach = std::fabs(static_cast<long double>(r)) + 2;
-    const long double steps = static_cast<long double>(h) * k;
-    const long double firstStep = std::floor((visible.Top - oy - pc - reach) * k);
-    const long double endStep = std::ceil((visible.Bottom - oy + reach) * k) + 1;
-    const long first = static_cast<long>(std::clamp<long double>(firstStep, 0, steps));
-    const long end = static_cast<long>(std::clamp<long double>(endStep, 0, steps));
-    long long lastX = LLONG_MIN, lastY = LLONG_MIN;
-    for (long i = first; i < end && visible.Width() > 0 && visible.Height() > 0; ++i) {
-        const long double turns = i / (P * k);
-        const long double a = (turns - std::floor(turns)) * 2 * Pi;
-        const long double sa = std::sin(a), ca = std::cos(a);
-        const int xs = Nearest(r * ca - std::cos(aH) * r * sa) + halfW;
-        const int ys = Nearest(static_cast<long double>(i) / k + std::cos(aV) * r * sa);
-        if (xs < 0 || ys < 0) continue;
-        // Many steps fall on the same pixel: its run is set already.
-        if (xs == lastX && ys == lastY) continue;
-        lastX = xs;
-        lastY = ys;
-        const long long px0 = ox + xs, py0 = oy + ys;
-        // The part of the diagonal run inside the visible area (on screen also right and below the
-        // control's origin).
-        long long from = std::max({0LL, visible.Left - px0, visible.Top - py0});
-        long long to = std::min({static_cast<long long>(pc), visible.Right - px0, visible.Bottom - py0});
-        if (mode == 0) from = std::max({from, -px0, -py0});
-        for (long long j = from; j < to; ++j) {
-            const int px = static_cast<int>(px0 + j), py = static_cast<int>(py0 + j);
-            canvas.FillRect(Rect(px, py, px + 1, py + 1));
-        }
-    }
-    std::fesetround(prevRound);
+    PlotCoil(coil, area, [&canvas](int x, int y, int n) { canvas.FillRect(Rect(x, y, x + n, y + 1)); });
     canvas.Brush.Style = oldStyle;
     canvas.Brush.Color = oldColor;
 }

@@ -43,7 +43,8 @@ std::string CreditText(const std::string& code) {
 
 bool LoadPicture(const std::string& path, QImage& image) {
     if (LoadJpegFile(path, image)) return true;
-    // An own picture may be of another kind.
+    // A JPEG the decoder refused stays refused; an own picture may be of another kind.
+    if (IsJpegFile(path)) return false;
     QImage other;
     if (!other.load(QString::fromLocal8Bit(path.c_str())) || other.isNull()) return false;
     image = other;

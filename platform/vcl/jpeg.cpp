@@ -13,3 +13,10 @@ bool LoadJpegFile(const std::string& path, QImage& image) {
     if (file.bad()) return false;
     return LoadJpegData(bytes, image);
 }
+
+bool IsJpegFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[3] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    return LooksLikeJpeg(head, static_cast<size_t>(file.gcount()));
+}

@@ -27,10 +27,26 @@ void ErrorExit(j_common_ptr info) {
 
 void NoMessage(j_common_ptr) {}
 
-// Called between the pieces of the decoding: a progressive file past the scan limit ends it.
-void LimitScans(j_common_ptr info) {
+// What the decoding has been given to do so far: each scan is a pass over the blocks of its
+// components, whether the file is progressive or not (a sequential file may repeat a component in
+// scan after scan).
+struct TJpegWork {
+    jpeg_progress_mgr Manager{};
+    int CountedScan = 0;
+    long long Blocks = 0;
+};
+
+// Called between the pieces of the decoding: a file past the scan limit, or whose scans together
+// would decode more blocks than the work limit, ends it before the scan is decoded.
+void LimitWork(j_common_ptr info) {
     const auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
-    if (decoder->progressive_mode && decoder->input_scan_number > MaxJpegScans) (*info->err->error_exit)(info);
+    auto* work = reinterpret_cast<TJpegWork*>(info->progress);
+    if (decoder->input_scan_number > MaxJpegScans) (*info->err->error_exit)(info);
+    if (decoder->input_scan_number == work->CountedScan) return;
+    work->CountedScan = decoder->input_scan_number;
+    work->Blocks +=
+        static_cast<long long>(decoder->MCUs_per_row) * decoder->MCU_rows_in_scan * decoder->blocks_in_MCU;
+    if (work->Blocks > MaxJpegScanBlocks) (*info->err->error_exit)(info);
 }
 
 // 1, 2, 4 or 8: the smallest divisor that brings the picture to at most shownPixels pixels.
@@ -49,7 +65,7 @@ bool Decode(const unsigned char* data, unsigned long size, unsigned char* target
             long long shownPixels, int& width, int& height, long long& fullWidth, long long& fullHeight) {
     jpeg_decompress_struct info;
     TJpegError error;
-    jpeg_progress_mgr progress{};
+    TJpegWork work;
     info.err = jpeg_std_error(&error.Manager);
     error.Manager.error_exit = ErrorExit;
     error.Manager.output_message = NoMessage;
@@ -58,8 +74,8 @@ bool Decode(const unsigned char* data, unsigned long size, unsigned char* target
         return false;
     }
     jpeg_create_decompress(&info);
-    progress.progress_monitor = LimitScans;
-    info.progress = &progress;
+    work.Manager.progress_monitor = LimitWork;
+    info.progress = &work.Manager;
     info.mem->max_memory_to_use = MaxJpegDecoderMemory;
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
@@ -127,6 +143,81 @@ bool Encode(const unsigned char* rgb, int width, int height, int quality, unsign
     return true;
 }
 
+// The scans of the file and the blocks they decode together, read from its markers before any
+// decoding: a file past either limit is refused before memory is taken for it. A stream whose markers
+// cannot be followed counts what was read; the decoder's own check stays for what follows.
+struct TScanCount {
+    int Scans = 0;
+    long long Blocks = 0;
+};
+
+TScanCount CountScans(const unsigned char* data, size_t size) {
+    TScanCount count;
+    struct TComponent {
+        int Id = 0, H = 1, V = 1;
+    };
+    std::vector<TComponent> components;
+    long long width = 0, height = 0;
+    int hMax = 1, vMax = 1;
+    size_t at = 2; // after SOI
+    const auto divUp = [](long long a, long long b) { return b > 0 ? (a + b - 1) / b : 0; };
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) {
+            ++at; // stray bytes between segments, as the decoder passes over them
+            continue;
+        }
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xD9) break; // EOI
+        const size_t length = static_cast<size_t>(data[at + 2]) * 256 + data[at + 3];
+        if (length < 2 || at + 2 + length > size) break;
+        const unsigned char* segment = data + at + 4;
+        const size_t bytes = length - 2;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && components.empty() && bytes >= 6) {
+            height = segment[1] * 256 + segment[2];
+            width = segment[3] * 256 + segment[4];
+            const size_t n = segment[5];
+            for (size_t c = 0; c < n && 6 + 3 * c + 2 < bytes; ++c) {
+                const unsigned char sampling = segment[6 + 3 * c + 1];
+                TComponent component{segment[6 + 3 * c], std::max(1, sampling >> 4),
+                                     std::max(1, sampling & 15)};
+                hMax = std::max(hMax, component.H);
+                vMax = std::max(vMax, component.V);
+                components.push_back(component);
+            }
+        }
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        // A scan: the blocks of its components, then its entropy-coded data up to the next marker.
+        ++count.Scans;
+        const size_t n = bytes >= 1 ? segment[0] : 0;
+        long long sum = 0;
+        std::vector<const TComponent*> inScan;
+        for (size_t c = 0; c < n && 1 + 2 * c < bytes; ++c)
+            for (const TComponent& component : components)
+                if (component.Id == segment[1 + 2 * c]) inScan.push_back(&component);
+        if (inScan.size() == 1) {
+            const TComponent& c = *inScan[0];
+            sum = divUp(divUp(width * c.H, hMax), 8) * divUp(divUp(height * c.V, vMax), 8);
+        } else {
+            for (const TComponent* c : inScan)
+                sum += static_cast<long long>(c->H) * c->V;
+            sum *= divUp(width, 8LL * hMax) * divUp(height, 8LL * vMax);
+        }
+        count.Blocks += sum;
+        if (count.Scans > MaxJpegScans || count.Blocks > MaxJpegScanBlocks) break;
+        while (at + 1 < size &&
+               !(data[at] == 0xFF && data[at + 1] != 0 && (data[at + 1] < 0xD0 || data[at + 1] > 0xD7)))
+            ++at;
+    }
+    return count;
+}
+
 bool JpegSizeAcceptable(long long width, long long height) {
     return width > 0 && height > 0 && width * height <= MaxJpegPixels;
 }
@@ -153,11 +244,17 @@ bool LoadJpegData(const std::string& bytes, QImage& image, long long shownPixels
                              std::to_string(fullHeight) + " pixels) and is not loaded."));
         return false;
     }
+    const TScanCount scans = CountScans(data, size);
+    if (scans.Scans > MaxJpegScans || scans.Blocks > MaxJpegScanBlocks) return false;
     if (!Decode(data, size, result.bits(), static_cast<size_t>(result.bytesPerLine()), shownPixels, width,
                 height, fullWidth, fullHeight))
         return false;
     image = result;
     return true;
+}
+
+bool LooksLikeJpeg(const unsigned char* data, size_t size) {
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
 bool SaveJpegData(const QImage& image, std::string& bytes, int quality) {

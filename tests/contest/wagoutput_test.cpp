@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <random>
 
 namespace {
 
@@ -344,6 +347,75 @@ TEST_F(TWagOutputTest, WritesTheChosenFile) {
     ASSERT_TRUE(ReadTextFile(path, written));
     EXPECT_EQ(written, expected);
     EXPECT_EQ(WriteWagOutputFile(10, DataDirectory + "missing/x.ADI"), TContestFileResult::NotCreated);
+}
+
+// Stored band points near the top of their 32-bit fields (a damaged or foreign log): the cover sheet
+// and the STF header add them in 64 bits and show every total whole, never as stars.
+TEST_F(TWagOutputTest, HugeStoredPointsAreSummedIn64BitsAndShownWhole) {
+    NewWagLog(WagGermanEntrant);
+    TContestHeaderRec& h = ContestHeaderRec();
+    for (size_t k = 0; k < 5; ++k) {
+        h.BandQsos[k] = 65535;
+        h.BandMults[k] = 65535;
+        h.BandPoints[k] = INT32_MAX - static_cast<int32_t>(k);
+    }
+    std::string cover;
+    WriteWagSummary(&cover, nullptr, 1, 1.0L, 1);
+    EXPECT_EQ(cover.find('*'), std::string::npos) << cover;
+    const std::vector<std::string> lines = Lines(cover);
+    const auto line = [&](const std::string& start) {
+        for (const std::string& l : lines)
+            if (TrimWhite(l).rfind(start, 0) == 0) return TrimWhite(l);
+        return std::string();
+    };
+    EXPECT_EQ(line("80 m"), "80 m      65535  2147483647    65535");
+    EXPECT_EQ(line("10 m"), "10 m      65535  2147483643    65535");
+    EXPECT_EQ(line("Total"), "Total         0  10737418225   327675");
+    EXPECT_EQ(line("Endergebnis:"),
+              "Endergebnis:  327675 Multi x 10737418225 Punkte = 3518383516876875 Punkte");
+    const std::string stf = Export(WagLogStf);
+    EXPECT_NE(stf.find("ClaimedPts   10737418225\r\n"), std::string::npos) << stf;
+    EXPECT_NE(stf.find("ClaimedMult  327675\r\n"), std::string::npos);
+    EXPECT_NE(stf.find("ClaimedScore 3518383516876875\r\n"), std::string::npos);
+}
+
+// Seeded logs of random bytes in every field (the header and each QSO record): every output, printed
+// or written, ends and reads and writes only inside its records.
+TEST_F(TWagOutputTest, RandomLogsEndEveryOutput) {
+    std::mt19937 random(93121);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        NewWagLog(round % 3 == 0 ? WagGermanEntrant : round % 3 == 1 ? WagForeignEntrant : WagListener);
+        TContestHeaderRec& h = ContestHeaderRec();
+        auto* header = reinterpret_cast<uint8_t*>(&h);
+        for (size_t i = offsetof(TContestHeaderRec, BandQsos); i < sizeof h; ++i)
+            header[i] = static_cast<uint8_t>(random());
+        h.EntrantKind = round % 3 == 0 ? WagGermanEntrant : round % 3 == 1 ? WagForeignEntrant : WagListener;
+        for (int n = 0; n < 12; ++n) {
+            ContestLogFile->ClearRecord();
+            TContestQsoRec& r = ContestQsoRec();
+            auto* bytes = reinterpret_cast<uint8_t*>(&r);
+            for (size_t i = offsetof(TContestQsoRec, Call); i < sizeof r; ++i)
+                bytes[i] = static_cast<uint8_t>(random());
+            if (n % 4 == 0) r.Band = "bcegi"[random() % 5];
+            if (n % 3 == 0) r.QsyBand = 0;
+            ContestLogFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+        std::string cover;
+        WriteWagSummary(&cover, nullptr, 1, 1.0L, 1);
+        EXPECT_FALSE(cover.empty());
+        for (const uint8_t kind : {WagLogELog, WagLogStf, WagLogAdif})
+            EXPECT_FALSE(Export(kind).empty()) << int(kind);
+        TRecordingPrinter printer(1000);
+        WriteWagSummary(nullptr, &printer, 5, 254.0L, 10);
+        WriteWagDupList(printer, 5, 10, 254.0L);
+        WriteWagMultList(printer, 5, 10, 254.0L);
+        WriteWagBandList(printer, 5, 10, 254.0L);
+        ExportWagLog(WagLogPrinted, nullptr, &printer, 5, 254.0L, 10);
+        CloseContestQsoFile();
+        QsoFileOpen = false;
+    }
 }
 
 } // namespace

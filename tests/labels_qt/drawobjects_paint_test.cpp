@@ -1,6 +1,7 @@
 // The drawing objects painted at printer resolution onto fixed-DPI images, and a design with every
 // kind of object printed to PDF and looked at as a PNG page.
 #include "tests/labels/label_object_util.h"
+#include "labels/coilplot.h"
 #include "labels/kdboxshapes.h"
 #include "labels/kdhlinie.h"
 #include "labels/kdlabel.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,6 +252,106 @@ TEST_F(PaintTest, ATallCoilPaintsOnlyWhatCanBeSeen) {
     }
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_GT(CountColour(tall, clRed), 1000);
+}
+
+// The plain plot of a coil as its description has it: every step worked out, every pixel of every
+// run set on its own. The painting, which works out only what can be seen and merges the runs, sets
+// the same pixels.
+std::vector<std::vector<bool>> PlainCoilPlot(const TCoilPlotShape& c, const TCoilPlotArea& a) {
+    std::vector<std::vector<bool>> set(static_cast<size_t>(a.Bottom - a.Top),
+                                       std::vector<bool>(static_cast<size_t>(a.Right - a.Left)));
+    const int r = (c.Width - (c.Pen + 1)) / 2;
+    const long double aH = c.AngleH * 2 * Pi / 360, aV = c.AngleV * 2 * Pi / 360;
+    const long double p = (c.Height - 2) / c.Windings;
+    if (c.Height <= 2 || !(p > 0)) return set;
+    const int k = c.StepsPerPixel;
+    for (long i = 0; i < static_cast<long>(c.Height) * k; ++i) {
+        const long double turns = i / (p * k);
+        const long double phase = (turns - std::floor(turns)) * 2 * Pi;
+        const int xs =
+            static_cast<int>(std::nearbyint(r * std::cos(phase) - std::cos(aH) * r * std::sin(phase))) +
+            c.Width / 2;
+        const int ys = static_cast<int>(
+            std::nearbyint(static_cast<long double>(i) / k + std::cos(aV) * r * std::sin(phase)));
+        if (xs < 0 || ys < 0) continue;
+        for (int j = 0; j < c.Pen; ++j) {
+            const long long x = a.OriginX + xs + j, y = a.OriginY + ys + j;
+            if (x >= a.Left && x < a.Right && y >= a.Top && y < a.Bottom)
+                set[static_cast<size_t>(y - a.Top)][static_cast<size_t>(x - a.Left)] = true;
+        }
+    }
+    return set;
+}
+
+TEST(CoilPlot, SetsThePixelsOfThePlainPlotOnceEach) {
+    struct TCase {
+        int Width, Height, Pen;
+        long double AngleH, AngleV, Windings;
+        int Steps;
+        TCoilPlotArea Area;
+    };
+    const TCase cases[] = {
+        {100, 300, 1, 90, 45, 4, 100, {0, 0, 0, 0, 120, 320}},        // a new coil
+        {100, 300, 3, 90, 45, 4, 100, {10, 20, 0, 0, 140, 340}},      // a pen of 3
+        {300, 300, 9, 60, 30, 2.5L, 100, {-50, -40, 0, 0, 200, 200}}, // as wide as high, part seen
+        {300, 120, 12, 120, 90, 7, 100, {0, 0, 40, 30, 260, 90}},     // flat loops, a window inside
+        {250, 250, 4, 0, 0, 300, 100, {-20, 0, 0, 0, 200, 250}},      // many windings
+        {200, 200, 2, 33.3L, 270, 5000, 100, {0, 0, 0, 0, 210, 210}}, // fewer steps than windings
+        {5, 200, 9, 45, 45, 4, 100, {0, 0, 0, 0, 30, 220}},           // a pen wider than the box
+        {180, 220, 5, 90, 45, 3, 2, {0, 0, 0, 0, 200, 240}},          // dragged: 2 steps per pixel
+        {200, 200, 3, 90, 45, 4, 100, {-500, -500, 0, 0, 100, 100}},  // nothing in view
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + ", pen " +
+                     std::to_string(c.Pen) + ", " + std::to_string(static_cast<double>(c.Windings)) +
+                     " windings");
+        TCoilPlotShape shape;
+        shape.Width = c.Width;
+        shape.Height = c.Height;
+        shape.Pen = c.Pen;
+        shape.AngleH = c.AngleH;
+        shape.AngleV = c.AngleV;
+        shape.Windings = c.Windings;
+        shape.StepsPerPixel = c.Steps;
+        const std::vector<std::vector<bool>> expected = PlainCoilPlot(shape, c.Area);
+        std::vector<std::vector<int>> got(expected.size(), std::vector<int>(expected[0].size()));
+        PlotCoil(shape, c.Area, [&](int x, int y, int n) {
+            for (int i = 0; i < n; ++i)
+                ++got[static_cast<size_t>(y - c.Area.Top)][static_cast<size_t>(x + i - c.Area.Left)];
+        });
+        int pixels = 0;
+        for (size_t y = 0; y < expected.size(); ++y)
+            for (size_t x = 0; x < expected[y].size(); ++x) {
+                ASSERT_EQ(got[y][x], expected[y][x] ? 1 : 0) << x + c.Area.Left << "," << y + c.Area.Top;
+                pixels += got[y][x];
+            }
+        if (c.Area.OriginX > -500) {
+            EXPECT_GT(pixels, 50);
+        }
+    }
+}
+
+// A coil as wide as it is high (about 26 m on screen) with a pen of 400 pixels, or one of a million
+// windings: the steps worked out are bounded by the part of the window they can reach, not by the
+// coil's 10 million steps.
+TEST(CoilPlot, WorkIsBoundedByTheVisibleArea) {
+    struct TCase {
+        int Pen;
+        long double Windings;
+    };
+    for (const TCase& c : {TCase{1, 4}, TCase{400, 4}, TCase{400, 1'000'000}, TCase{3, 1e9L}}) {
+        SCOPED_TRACE(static_cast<double>(c.Windings));
+        TCoilPlotShape shape;
+        shape.Width = 99'000;
+        shape.Height = 99'000;
+        shape.Pen = c.Pen;
+        shape.Windings = c.Windings;
+        const TCoilPlotArea window{-30'000, -40'000, 0, 0, 1000, 800};
+        long long pixels = 0;
+        const long long steps = PlotCoil(shape, window, [&](int, int, int n) { pixels += n; });
+        EXPECT_LE(steps, 100'000) << "a hundred steps per row of the window";
+        EXPECT_GT(pixels, 0) << "the coil passes through the window";
+    }
 }
 
 TEST_F(PaintTest, NewCoilIsSymmetricAboutItsVerticalMiddle) {

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <jpeglib.h>
+#include <random>
 #include <vector>
 
 namespace {
@@ -21,30 +21,8 @@ namespace {
 void WriteJpeg(const std::string& path, int width, int height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[3 * x] = x < width / 2 ? 255 : 0;
-        row[3 * x + 1] = 0;
-        row[3 * x + 2] = x < width / 2 ? 0 : 255;
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
+    const std::string bytes = ColourJpeg(width, height, TJpegScans::Interleaved);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
 }
 
@@ -123,60 +101,13 @@ TEST(Jpeg, ClaimWithinTheLimitIsDecodedWithoutAMessage) {
     EXPECT_GT(qRed(back.pixel(6, 2)), 240);
 }
 
-// A flat width x height picture encoded progressively (libjpeg's standard scan script), in memory.
-std::string ProgressiveJpeg(int width, int height) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&info, &out, &outSize);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 3, 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(out), outSize);
-    std::free(out);
-    return bytes;
-}
-
-// The file with its first scan (the SOS segment and its data) repeated, as a hostile file has it.
-std::string WithFirstScanRepeated(const std::string& jpeg, int copies) {
-    const size_t sos = jpeg.find("\xFF\xDA");
-    if (sos == std::string::npos) return jpeg;
-    const size_t header = static_cast<unsigned char>(jpeg[sos + 2]) * 256 + static_cast<unsigned char>(jpeg[sos + 3]);
-    size_t end = sos + 2 + header;
-    // The data runs to the next marker: 0xFF not followed by a stuffed 0 or a restart marker.
-    while (end + 1 < jpeg.size()) {
-        const auto next = static_cast<unsigned char>(jpeg[end + 1]);
-        if (static_cast<unsigned char>(jpeg[end]) == 0xFF && next != 0 && (next < 0xD0 || next > 0xD7)) break;
-        ++end;
-    }
-    const std::string scan = jpeg.substr(sos, end - sos);
-    std::string result = jpeg.substr(0, end);
-    for (int i = 0; i < copies; ++i)
-        result += scan;
-    return result + jpeg.substr(end);
-}
-
 // A progressive file of thousands of scans is refused in moments; the usual ten scans decode.
 TEST(Jpeg, ProgressiveFileWithThousandsOfScansIsRefusedQuickly) {
-    const std::string usual = ProgressiveJpeg(320, 240);
+    const std::string usual = ColourJpeg(320, 240, TJpegScans::Progressive);
     QImage image;
     ASSERT_TRUE(LoadJpegData(usual, image));
     EXPECT_EQ(image.size(), QSize(320, 240));
-    EXPECT_NEAR(qGreen(image.pixel(100, 100)), 128, 3);
+    EXPECT_GT(qRed(image.pixel(60, 100)), 200);
 
     const std::string some = WithFirstScanRepeated(usual, 100);
     QImage fewer;
@@ -190,6 +121,97 @@ TEST(Jpeg, ProgressiveFileWithThousandsOfScansIsRefusedQuickly) {
     EXPECT_FALSE(LoadJpegData(hostile, refused));
     EXPECT_EQ(refused.width(), 3);
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+// Every file is decoded scan by scan, each scan a pass over the blocks of its components. Whatever
+// the kind of file, more scans than the limit, or scans that together pass over more blocks than the
+// work limit, are refused before that work is done; the usual files decode.
+TEST(Jpeg, ScansAreCountedAndTheirWorkBoundedInEveryKindOfFile) {
+    struct TCase {
+        const char* Name;
+        TJpegScans Scans;
+        int Width, Height; // the frame's claim; the picture itself is 48 x 32
+        int Repeats;       // more copies of the first scan
+        bool Loads;
+    };
+    // A claim of 5000 x 5000 has 390,625 blocks of brightness: 164 passes over them pass the work limit.
+    const TCase cases[] = {
+        {"baseline", TJpegScans::Interleaved, 48, 32, 0, true},
+        {"one component per scan", TJpegScans::OneComponent, 48, 32, 0, true},
+        {"one component per scan, a few more", TJpegScans::OneComponent, 48, 32, 20, true},
+        {"progressive", TJpegScans::Progressive, 48, 32, 0, true},
+        {"one component per scan, past the scan limit", TJpegScans::OneComponent, 48, 32, 400, false},
+        {"one component per scan, 5000 x 5000", TJpegScans::OneComponent, 5000, 5000, 0, true},
+        {"one component per scan, 5000 x 5000, past the work limit", TJpegScans::OneComponent, 5000, 5000,
+         200, false},
+        {"progressive, 5000 x 5000, past the work limit", TJpegScans::Progressive, 5000, 5000, 200, false},
+    };
+    ASSERT_LT(164, MaxJpegScans);
+    ASSERT_GT(164LL * 390625, MaxJpegScanBlocks);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string bytes = ColourJpeg(48, 32, c.Scans);
+        if (c.Width != 48 || c.Height != 32) bytes = WithClaimedSize(bytes, c.Width, c.Height);
+        bytes = WithFirstScanRepeated(bytes, c.Repeats);
+        QImage image(3, 3, QImage::Format_RGB32);
+        EXPECT_EQ(LoadJpegData(bytes, image), c.Loads);
+        if (!c.Loads) {
+            EXPECT_EQ(image.size(), QSize(3, 3)) << "the image is left alone";
+        } else if (c.Width == 48) {
+            ASSERT_EQ(image.size(), QSize(48, 32));
+            EXPECT_GT(qRed(image.pixel(10, 16)), 200);
+            EXPECT_GT(qBlue(image.pixel(38, 16)), 200);
+        } else {
+            EXPECT_EQ(image.size(), QSize(2500, 2500)) << "decoded scaled down";
+        }
+    }
+}
+
+// Seeded mutations of valid files of every scan order: bytes changed, the file cut short, a scan
+// repeated, the frame's claim changed. Every load ends, loaded or refused, with an image no larger than
+// what is shown, and says nothing but that a picture is too large.
+TEST(Jpeg, MutatedFilesEndInAStatus) {
+    const std::vector<std::string> valid = {ColourJpeg(48, 32, TJpegScans::Interleaved),
+                                            ColourJpeg(48, 32, TJpegScans::OneComponent),
+                                            ColourJpeg(40, 24, TJpegScans::Progressive)};
+    std::mt19937 random(93102);
+    int loaded = 0;
+    for (int round = 0; round < 800; ++round) {
+        std::string bytes = valid[random() % valid.size()];
+        switch (random() % 4) {
+        case 0:
+            bytes = WithFirstScanRepeated(bytes, 1 + static_cast<int>(random() % 400));
+            break;
+        case 1: {
+            // Mostly claims of up to a megapixel (decoded in moments), now and then one past the limit.
+            const bool past = random() % 8 == 0;
+            const auto side = [&] {
+                return static_cast<int>(past ? 20000 + random() % 45536 : 1 + random() % 1024);
+            };
+            bytes = WithClaimedSize(bytes, side(), side());
+            break;
+        }
+        default:
+            break;
+        }
+        const int changes = static_cast<int>(random() % 9);
+        for (int k = 0; k < changes; ++k)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        if (random() % 5 == 0) bytes.resize(random() % bytes.size());
+        TScriptedResponder responder;
+        responder.AnswerButton("OK");
+        QImage image(3, 3, QImage::Format_RGB32);
+        if (LoadJpegData(bytes, image)) {
+            ++loaded;
+            EXPECT_LE(static_cast<long long>(image.width()) * image.height(), MaxShownJpegPixels) << round;
+        } else {
+            EXPECT_EQ(image.size(), QSize(3, 3)) << round;
+        }
+        for (const std::string& text : responder.Texts())
+            EXPECT_EQ(text.rfind("Das Bild ist zu gro\xDF", 0), 0u) << round << ": " << text;
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(loaded, 50) << "the mutations leave many files readable";
 }
 
 // A picture larger than what is shown is decoded scaled down by 2, 4 or 8, whole.
