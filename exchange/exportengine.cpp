@@ -664,7 +664,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     if (!ok) {
         const std::string failed = LangStr("Fehler beim Schreiben der Exportdatei! Der Export wurde abgebrochen.",
                                            "Error writing the export file! The export was stopped.");
-        ShowInfo(file.NoRoom() ? NoRoomOnDiskText(file.FinalPath) + "\r\n" + failed : failed);
+        ShowInfo(file.NoRoom() ? NoRoomOnDiskText(FolderOfPath(file.FinalPath)) + "\r\n" + failed : failed);
         return TExportOutcome::WriteFailed;
     }
     std::string end = ExportEndMessage(outsideRange);

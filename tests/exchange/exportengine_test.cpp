@@ -559,7 +559,7 @@ TEST_F(TExportTest, FailedWriteIsReportedMarksNothingAndLeavesNoCutFile) {
         OsSetFaultHook(nullptr);
         ASSERT_FALSE(Responder.Texts().empty());
         const std::string told = Responder.Texts().back();
-        EXPECT_EQ(told.rfind("Auf dem Datentr\xE4ger ist kein Platz mehr: " + Dir.Path() + "\r\n", 0), 0u) << told;
+        EXPECT_EQ(told.rfind("Auf dem Datentr\xE4ger ist kein Platz mehr (" + Dir.Path() + ").\r\n", 0), 0u) << told;
         EXPECT_NE(told.find("Fehler beim Schreiben der Exportdatei"), std::string::npos);
         EXPECT_EQ(QslSentMarks(), (std::vector<std::string>{"", "", "", "", ""}))
             << "no QSO is marked for an export that did not come whole";

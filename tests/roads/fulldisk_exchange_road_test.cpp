@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string NoRoom = "Auf dem Datentr\xE4ger ist kein Platz mehr: ";
+const std::string NoRoom = "Auf dem Datentr\xE4ger ist kein Platz mehr";
 
 // What a run must never say after a write failed.
 const char* const SuccessClaims[] = {
@@ -202,7 +202,7 @@ protected:
     // The checks every failed run shares: the disk and its folder named, no success claimed.
     static void ExpectToldNoRoom(const TRun& run, const std::string& folder, int k) {
         if (!run.Fired) return;
-        EXPECT_TRUE(Mentions(run.Texts, NoRoom + folder))
+        EXPECT_TRUE(Mentions(run.Texts, NoRoom + " (" + folder + ")."))
             << "write " << k << ": " << ::testing::PrintToString(run.Texts);
         for (const char* claim : SuccessClaims)
             EXPECT_FALSE(Mentions(run.Texts, claim)) << "write " << k << " claims: " << claim;

@@ -171,7 +171,7 @@ TEST_F(TRoadTest, ImportOnAFullDiskStopsAndSaysHowManyQsosWereStored) {
     // One message, the true one: nothing said of a reconciliation that was not run.
     for (const std::string& text : Responder.Texts())
         EXPECT_EQ(text.find("Die QSOs sind importiert"), std::string::npos) << text;
-    EXPECT_NE(told.find("Auf dem Datentr\xE4ger ist kein Platz mehr: " + Dir.Path()), std::string::npos) << told;
+    EXPECT_NE(told.find("Auf dem Datentr\xE4ger ist kein Platz mehr (" + Dir.Path() + ")."), std::string::npos) << told;
 
     const std::vector<TRoadQso> logged = ReadBackLogbook();
     ASSERT_GE(logged.size(), 3u);
