@@ -75,14 +75,18 @@ TEST_F(TLogListTest, QslReceivedChangesTheStatisticsOnlyAfterTheQsoIsWritten) {
     StatisticsAddQso(0, counters);
     ASSERT_EQ(ConfirmedDxccTotal(), 0);
 
-    // The logbook's disk is full: the write fails, the program goes on, and neither the QSO nor
-    // the statistics show the change.
+    // The logbook's disk is full: the write fails, the operator is told so with the folder, the
+    // program goes on, and neither the QSO nor the statistics show the change.
     OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
         return call == TOsCall::Write && path.find("LB300001") != std::string::npos ? OsErrDiskFull : 0u;
     });
+    Responder.AnswerButton("OK");
     const bool toggled = ToggleQslReceived();
     OsSetFaultHook(nullptr);
     EXPECT_FALSE(toggled);
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{"Das QSO konnte nicht gespeichert werden.\rAuf dem "
+                                                          "Datentr\xE4ger ist kein Platz mehr (" +
+                                                          Dir.Path() + ")."});
     EXPECT_EQ(DbShellStatus, 2);
     EXPECT_TRUE(Ends.empty());
     std::string buffered;
