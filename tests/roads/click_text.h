@@ -1,11 +1,12 @@
-// The operator clicks what a window shows by its text: a button, a check box (on its box) or a
-// clickable caption.
+// The operator clicks what a window shows by its text: a button, a check box or radio button (on
+// its box) or a clickable caption.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTest>
 #include <QWidget>
 
@@ -21,9 +22,10 @@ inline void ClickText(QWidget* window, const std::string& text) {
         const auto* button = qobject_cast<QAbstractButton*>(child);
         const auto* label = qobject_cast<QLabel*>(child);
         if ((button != nullptr && button->text() == wanted) || (label != nullptr && label->text() == wanted)) {
+            // A check box or radio button takes clicks on its box and its text only.
+            const bool box = qobject_cast<QCheckBox*>(child) != nullptr || qobject_cast<QRadioButton*>(child) != nullptr;
             QTest::mouseClick(child, Qt::LeftButton, Qt::NoModifier,
-                              qobject_cast<QCheckBox*>(child) != nullptr ? QPoint(6, child->height() / 2)
-                                                                         : child->rect().center());
+                              box ? QPoint(6, child->height() / 2) : child->rect().center());
             QApplication::processEvents();
             return;
         }
