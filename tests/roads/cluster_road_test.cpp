@@ -99,10 +99,28 @@ bool CurrentRowShows(TkdBrow& browser, const std::string& call) {
     return false;
 }
 
-class TClusterRoadTest : public TEntryRoadFixture {
+// The roads that open the cluster window from the main menu.
+class TClusterWindowRoad : public TEntryRoadFixture {
+protected:
+    // The main menu's "DX-Cluster" opens the cluster window; the work runs in it, shown.
+    void WalkClusterWindow(const std::function<void(TClusterBrow&)>& work) {
+        bool reached = false;
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(ClusterBrow, nullptr);
+            ClusterBrow->Show();
+            QApplication::processEvents();
+            reached = true;
+            work(*ClusterBrow);
+        });
+        Click(Main->MenueDXCluster);
+        EXPECT_TRUE(reached) << "the cluster window did not open";
+    }
+};
+
+class TClusterRoadTest : public TClusterWindowRoad {
 protected:
     void SetUp() override {
-        TEntryRoadFixture::SetUp();
+        TClusterWindowRoad::SetUp();
         if (HasFatalFailure()) return;
         Node.Listen();
         Prepare([&] { Node.WriteSetup(); });
@@ -110,7 +128,7 @@ protected:
     }
 
     void TearDown() override {
-        TEntryRoadFixture::TearDown();
+        TClusterWindowRoad::TearDown();
         Node.Stop();
     }
 
@@ -232,13 +250,7 @@ TEST_F(TClusterRoadTest, SpotMarkersStandOnTheEntitiesOfTheMap) {
     QApplication::processEvents();
     ClusterSpotRing.fill(ClusterSpotRingEntry{});
 
-    bool reached = false;
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(ClusterBrow, nullptr);
-        TClusterBrow& window = *ClusterBrow;
-        window.Show();
-        QApplication::processEvents();
-        reached = true;
+    WalkClusterWindow([&](TClusterBrow& window) {
         ASSERT_TRUE(window.panelKarteMitte.Visible());
         Click(window.btnTrennen);
         ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
@@ -268,8 +280,42 @@ TEST_F(TClusterRoadTest, SpotMarkersStandOnTheEntitiesOfTheMap) {
         Click(window.btnTrennen);
         ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
     });
-    Click(Main->MenueDXCluster);
-    EXPECT_TRUE(reached);
+}
+
+// A fresh installation: no cluster setup stored, so the TNC channel is on, as the setup's defaults
+// have it. The first "Verbinden" in the cluster window, with no TNC at the port, says in German which
+// port did not open and where it is set, and the window shows no connection.
+class TFreshClusterRoadTest : public TClusterWindowRoad {
+protected:
+    void TearDown() override {
+        for (int port = 1; port <= 2; ++port)
+            SetComPortDevice(port, "");
+        TClusterWindowRoad::TearDown();
+    }
+};
+
+TEST_F(TFreshClusterRoadTest, FirstConnectNamesTheTncPortAndWhereItIsSet) {
+    // No serial device answers at the ports of this machine's TNC.
+    for (int port = 1; port <= 2; ++port)
+        SetComPortDevice(port, Dir.File("kein-tnc"));
+    StartProgram();
+    std::string caption;
+    WalkClusterWindow([&](TClusterBrow& window) {
+        Responder.AnswerButton("OK");
+        Click(window.btnTrennen);
+        Settle();
+        caption = window.btnTrennen.Caption();
+        EXPECT_FALSE(ClusterPortOpen[0]);
+        EXPECT_FALSE(ClusterChannelStarted[0]);
+    });
+    EXPECT_EQ(caption, "Verbinden");
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    const std::string said = Responder.Texts()[0];
+    EXPECT_EQ(said, TncPortErrorText(1));
+    for (const char* part :
+         {"COM1", "Setup", "DX-Cluster-Setup", "serieller Port", "TNC - Schnittstelle aktivieren"})
+        EXPECT_NE(said.find(part), std::string::npos) << part;
+    EXPECT_EQ(said.find("Error"), std::string::npos);
 }
 
 } // namespace

@@ -101,6 +101,15 @@ protected:
         Type(field, text);
     }
 
+    // F10 in the field: the request is shown and the focus goes into the field asked for.
+    void ExpectF10AsksFor(TkdEdit& from, TkdEdit& asked, const std::string& request) {
+        Responder.AnswerButton("OK");
+        Key(from, Qt::Key_F10);
+        ASSERT_FALSE(Responder.Texts().empty());
+        EXPECT_EQ(Responder.Texts().back(), request);
+        EXPECT_TRUE(asked.Focused());
+    }
+
     // The lower display "Log & Runde".
     static void ShowNetList(TLogEingabeZX& w) {
         PickFromList(w.comboUnten, 6);
@@ -287,17 +296,21 @@ TEST_F(TEntryTypedRoadTest, DeleteInTheZoomListIsTheLogbooksDelete) {
     EXPECT_EQ(QsoCount(1, 1), 3) << "after a restart";
 }
 
-// A QSO saved without a start time: the highlighted row of the lower list is that QSO's, and
-// "Löschen" there asks for it.
-TEST_F(TEntryTypedRoadTest, RowShownAfterASaveWithoutStartTimeIsTheSavedQsos) {
+// A QSO saved with an earlier start time than the day's others: the highlighted row of the lower list
+// is that QSO's, and "Löschen" there asks for it. The start time left empty beside the date is asked
+// for first.
+TEST_F(TEntryTypedRoadTest, RowShownAfterASaveWithAnEarlierStartTimeIsTheSavedQsos) {
     const std::string today = FormatUtcToday("dd.mm.yyyy");
     Seed({{"DL7TX", today, "08:00:00", "sieben"}, {"DL8TY", today, "09:00:00", "acht"}});
     StartProgram();
     WalkEntry([&](TLogEingabeZX& w) {
         Type(w.ecall, "DL6TF");
+        Retype(w.edate, today);
         Retype(w.eutcf, "");
         Retype(w.eremarks, "sechs");
-        Key(w.eremarks, Qt::Key_F10);
+        ExpectF10AsksFor(w.eremarks, w.eutcf, "Bitte die Zeit (UTC) eingeben.");
+        Type(w.eutcf, "0700");
+        Key(w.eutcf, Qt::Key_F10);
         TStringGrid& grid = w.BrowLogbuch.Grid;
         const std::string shown = RowText(grid, grid.Row());
         EXPECT_NE(shown.find("DL6TF"), std::string::npos) << shown;
@@ -310,7 +323,90 @@ TEST_F(TEntryTypedRoadTest, RowShownAfterASaveWithoutStartTimeIsTheSavedQsos) {
     });
     const auto logged = ReadBackFields({2, 1, 44, 29, 3});
     ASSERT_EQ(logged.size(), 3u);
-    EXPECT_EQ(logged[2], (std::vector<std::string>{"DL6TF", today, "", "sechs", "DL"}));
+    EXPECT_EQ(logged[2], (std::vector<std::string>{"DL6TF", today, "07:00:00", "sechs", "DL"}));
+}
+
+// F10 with the date or the UTC left empty: a new QSO with both empty is logged at the moment of its
+// save, an empty date beside a time is today's, and a UTC missing beside a date is asked for, the
+// focus in UTC and the typing kept; a changed QSO whose date was emptied is not stored without one.
+TEST_F(TEntryTypedRoadTest, EmptyDateAndUtcAreTheSavesMomentOrAskedFor) {
+    Seed({{"DL5TZ", "02.03.2024", "11:00:00", "alt"}});
+    StartProgram();
+    const std::string dayBefore = FormatUtcToday(DatePictureLong);
+    const std::string before = FormatUtcNowTime(TimePictureHM);
+    std::string after;
+    WalkEntry([&](TLogEingabeZX& w) {
+        // Whatever the logbook's presets put there is taken away.
+        Type(w.ecall, "DL5TA");
+        Retype(w.edate, "");
+        Retype(w.eutcf, "");
+        Key(w.eutcf, Qt::Key_F10);
+        after = FormatUtcNowTime(TimePictureHM);
+        ASSERT_TRUE(w.ecall.Text().empty()) << "stored at once";
+
+        Type(w.ecall, "DL5TB");
+        Retype(w.edate, "");
+        Retype(w.eutcf, "0815");
+        Key(w.eutcf, Qt::Key_F10);
+        ASSERT_TRUE(w.ecall.Text().empty());
+
+        Type(w.ecall, "DL5TC");
+        Retype(w.edate, "01022024");
+        Retype(w.eutcf, "");
+        Retype(w.ename, "Udo");
+        ExpectF10AsksFor(w.ename, w.eutcf, "Bitte die Zeit (UTC) eingeben.");
+        EXPECT_EQ(w.ecall.Text(), "DL5TC");
+        EXPECT_EQ(w.edate.Text(), "01.02.2024");
+        EXPECT_EQ(TrimWhite(w.ename.Text()), "Udo");
+        Type(w.eutcf, "2230");
+        Key(w.eutcf, Qt::Key_F10);
+        ASSERT_TRUE(w.ecall.Text().empty()) << "stored once the time is there";
+
+        // The stored QSO opened for a change, its date emptied.
+        ClickCell(w.BrowLogbuch.Grid, 0, RowOf(w.BrowLogbuch.Grid, "DL5TZ"));
+        ClickListButton(w.btnLogbuchAendern, w.btnKleinAendern);
+        ASSERT_TRUE(w.State.UpdateMode);
+        Retype(w.edate, "");
+        ExpectF10AsksFor(w.edate, w.edate, "Bitte das Datum eingeben.");
+        Retype(w.edate, "03032024");
+        Key(w.edate, Qt::Key_F10);
+    });
+    const std::string today = FormatUtcToday(DatePictureLong);
+    const auto logged = ReadBackFields({2, 1, 28});
+    ASSERT_EQ(logged.size(), 4u);
+    EXPECT_EQ(logged[0], (std::vector<std::string>{"DL5TZ", "03.03.2024", "11:00"}));
+    EXPECT_EQ(logged[1][0], "DL5TA");
+    EXPECT_TRUE(logged[1][1] == dayBefore || logged[1][1] == today) << logged[1][1];
+    const std::string& at = logged[1][2];
+    // The clock may pass midnight between the two readings.
+    EXPECT_TRUE(before <= after ? at >= before && at <= after : at >= before || at <= after) << at;
+    EXPECT_EQ(logged[2], (std::vector<std::string>{"DL5TB", today, "08:15"}));
+    EXPECT_EQ(logged[3], (std::vector<std::string>{"DL5TC", "01.02.2024", "22:30"}));
+}
+
+// "Neu" under the list discards an entry whose date cannot be: no warning holds the operator in the
+// date field, and the next QSO is stored alone.
+TEST_F(TEntryTypedRoadTest, NewDiscardsAnEntryWithAnImpossibleDate) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& w) {
+        Type(w.ecall, "DL6TA");
+        Retype(w.edate, "31022025");
+        ASSERT_TRUE(w.edate.Focused());
+        ASSERT_TRUE(w.btnLogbuchNeu.Visible());
+        Click(w.btnLogbuchNeu);
+        EXPECT_TRUE(Responder.Texts().empty()) << "nothing said: the entry goes";
+        EXPECT_TRUE(w.ecall.Text().empty());
+        EXPECT_TRUE(w.HeldDateText.empty()) << "the impossible date went with the entry";
+        EXPECT_NE(TrimWhite(w.edate.Text()), "31022025");
+        Type(w.ecall, "DL6TB");
+        Retype(w.edate, "01032025");
+        Retype(w.eutcf, "1200");
+        Key(w.eutcf, Qt::Key_F10);
+        ASSERT_TRUE(w.ecall.Text().empty());
+    });
+    const auto logged = ReadBackFields({2, 1, 28});
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], (std::vector<std::string>{"DL6TB", "01.03.2025", "12:00"}));
 }
 
 } // namespace

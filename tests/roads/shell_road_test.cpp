@@ -77,6 +77,36 @@ TEST_F(TShellRoadTest, AnOpenSubMenuClosesWhenTheMouseMovesOntoTheBackground) {
     EXPECT_FALSE(Main->MenueLogOeffnen.Visible()) << "the background closes the sub-menu";
 }
 
+// An entry of a sub-menu that opens a dialog closes its sub-menu first: the dialog opens over a
+// closed menu, and after it the operator's next click on the window reaches the window, not an entry
+// left open behind the dialog.
+TEST_F(TShellRoadTest, ASubMenuClosesBeforeItsEntrysDialogAndLeavesTheNextClickToTheWindow) {
+    StartProgram();
+    Click(Main->MenueHilfe);
+    for (int i = 0; i < 100 && !Main->MenueHilfeInfo.Visible(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(Main->MenueHilfeInfo.Visible()) << "the help sub-menu is open";
+    QWidget* window = Main->Handle();
+    // Where "Einführung" shows while the sub-menu is open.
+    const QPoint entryAt = Main->MenueHilfeEinfuehrung.Handle()->mapTo(window, QPoint(5, 5));
+    bool openBehindTheDialog = true;
+    Responder.AnswerModal(mrOk, [&] {
+        EXPECT_NE(WindowTitled("Info"), nullptr);
+        openBehindTheDialog = Main->MenueHilfeEinfuehrung.Visible();
+    });
+    Click(Main->MenueHilfeInfo);
+    EXPECT_FALSE(openBehindTheDialog) << "the sub-menu stayed open behind the dialog";
+    EXPECT_FALSE(Main->MenueHilfeInfo.Visible());
+    // The next click there: what the window shows at that place takes it (a help entry left open
+    // would open its help, an unexpected window here).
+    QWidget* under = window->childAt(entryAt);
+    ASSERT_NE(under, nullptr);
+    EXPECT_NE(under, Main->MenueHilfeEinfuehrung.Handle());
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(window, entryAt));
+    QApplication::processEvents();
+    EXPECT_TRUE(Responder.AllAnswered());
+}
+
 TEST_F(TShellRoadTest, TheLabelWindowPointsToAMenuEntryThatExists) {
     // Without the operator's name the label window says where to enter it.
     StartProgram();
