@@ -60,6 +60,9 @@ double FitZoom(int clientWidth, int clientHeight, double oldZoom, int outlineWid
 }
 
 bool ObjectCollapsed(const TKdShape& shape) {
+    // A symbol is placed, not drawn: squeezed by its handles it keeps its tenth of a millimetre, even
+    // where that is less than a pixel.
+    if (dynamic_cast<const TKdSymbol*>(&shape) != nullptr) return false;
     if (shape.Height == 0 || shape.Width == 0) return true;
     if (shape.Height == 1 && shape.Width == 1) return true;
     return shape.GetRightMm() - shape.GetLeftMm() == 0.000001L ||

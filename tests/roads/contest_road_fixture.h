@@ -369,18 +369,6 @@ protected:
         Click(w.eCall);
         PutOnScreen(w, w.eCall);
     }
-
-    // The operator replaces what a field holds: into it, everything selected, typed over.
-    static void TypeOver(TControl& field, const std::string& text) {
-        field.SetFocus();
-        QApplication::processEvents();
-        Key(field, Qt::Key_End);
-        Key(field, Qt::Key_Home, Qt::ShiftModifier);
-        if (text.empty())
-            Key(field, Qt::Key_Delete);
-        else
-            Type(field, text);
-    }
 };
 
 // ---- the general contest logger ----

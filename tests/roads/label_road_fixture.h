@@ -8,7 +8,10 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
+#include "labels/getsymb.h"
+#include "labels/kddesigner.h"
 #include "labels/kdplatzhalter.h"
+#include "labels/kdsymbol.h"
 #include "labels/labelrec.h"
 #include "labels/labelprintwin.h"
 #include "labels/lablproc.h"
@@ -16,12 +19,16 @@
 #include "tests/labels/label_test_objects.h"
 #include "tests/roads/road_fixture.h"
 
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +114,105 @@ protected:
         });
         Click(Main->menueExtrasLabel);
         return reached;
+    }
+
+    // "Maskeneditor" of the label printing window: use runs while the designer is shown.
+    void InDesigner(Tlabelalleform& w, const std::function<void(TMaskenEditor&)>& use) {
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(MaskenEditor, nullptr);
+            TMaskenEditor& designer = *MaskenEditor;
+            designer.Show();
+            QApplication::processEvents();
+            use(designer);
+        });
+        Click(w.lMaskeneditor);
+    }
+
+    // The symbol library the build supplies, laid into the data directory as run.sh lays it.
+    void CopySuppliedSymbols() {
+        for (const char* file : {"QVL1004.DAT", "QVL1004.IX"}) {
+            const std::string supplied = std::string(QV_GENERATED_DATA) + "/" + file;
+            ASSERT_TRUE(std::filesystem::exists(supplied)) << "the build supplies " << file;
+            std::filesystem::copy_file(supplied, Dir.Path() + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+
+    // A mouse event on the designer's sheet at sheet pixel `at`, delivered to the window as the window
+    // system delivers it; held: the buttons down during (and after) the event.
+    static void SheetMouse(TMaskenEditor& designer, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QWidget* top = designer.Handle()->window();
+        QWindow* window = top->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPointF p = QPointF(designer.Blatt.Handle()->mapTo(top, at));
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, p, p, window->mapToGlobal(p), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+        QApplication::processEvents();
+    }
+
+    // A left click at sheet pixel `at`.
+    static void ClickOnSheet(TMaskenEditor& designer, QPoint at) {
+        SheetMouse(designer, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        SheetMouse(designer, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+
+    // A left click into the middle of the object on the sheet.
+    static void ClickOn(TMaskenEditor& designer, const TKdShape& object) {
+        ClickOnSheet(designer, QPoint(object.Left + object.Width / 2, object.Top + object.Height / 2));
+    }
+
+    // "Symbol einfügen" from the sheet's menu opened at `at`; in "Auswahl Symbol" the category opened in
+    // the tree and the symbol's tile clicked; then a click at `at` places it. inspect, when given, looks
+    // at the picker first. The placed symbol, or nullptr.
+    TKdSymbol* PlaceLibrarySymbol(TMaskenEditor& editor, const std::string& category, const std::string& name,
+                                  QPoint at, const std::function<void(TGetSymbol&)>& inspect = {}) {
+        Responder.AnswerModal(mrOk, [&] {
+            TGetSymbol* picker = SymbolPicker();
+            ASSERT_NE(picker, nullptr);
+            picker->Show();
+            QApplication::processEvents();
+            if (inspect) inspect(*picker);
+            auto* tree = picker->Symbole.Handle()->findChild<QTreeWidget*>();
+            if (tree == nullptr) tree = qobject_cast<QTreeWidget*>(picker->Symbole.Handle());
+            ASSERT_NE(tree, nullptr);
+            QTreeWidgetItem* node = nullptr;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                if (tree->topLevelItem(i)->text(0) == QString::fromStdString(category)) node = tree->topLevelItem(i);
+            ASSERT_NE(node, nullptr) << category;
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(node).center());
+            QApplication::processEvents();
+            TGetSymbolBox* box = picker->ShownBox();
+            ASSERT_NE(box, nullptr);
+            TGetSymbolTile* chosen = nullptr;
+            for (const auto& tile : box->Tiles)
+                if (tile->Symbol != nullptr && tile->Symbol->Name == name) chosen = tile.get();
+            ASSERT_NE(chosen, nullptr) << name;
+            QTest::mouseClick(chosen->Handle(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(chosen->Width() / 2, chosen->Height() / 2));
+            QApplication::processEvents();
+        });
+        QTest::mouseClick(editor.Blatt.Handle(), Qt::RightButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        QMenu* menu = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) menu = m;
+        EXPECT_NE(menu, nullptr) << "the sheet's menu opens";
+        if (menu == nullptr) return nullptr;
+        QAction* insert = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove('&') == QString::fromLatin1("Symbol einf\xFCgen")) insert = action;
+        EXPECT_NE(insert, nullptr);
+        if (insert == nullptr) return nullptr;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(insert).center());
+        QApplication::processEvents();
+        // The chosen symbol goes where the operator clicks next.
+        QTest::mouseClick(editor.Blatt.Handle(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        TKdSymbol* placed = nullptr;
+        for (const auto& object : editor.Blatt.Objects())
+            if (auto* s = dynamic_cast<TKdSymbol*>(object.get()); s && s->Name == name) placed = s;
+        return placed;
     }
 
     // "Datenauswahl": the current QSO copied into the to-print list.

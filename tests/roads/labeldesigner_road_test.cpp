@@ -13,9 +13,6 @@
 #include "tests/support/crash_disk.h"
 #include "tests/support/fulldisk_sweep.h"
 
-#include <QMouseEvent>
-#include <QWindow>
-
 #include <cmath>
 
 namespace {
@@ -59,22 +56,6 @@ protected:
             CloseProjectFile();
         });
         return frames;
-    }
-
-    // A click of the mouse into the middle of the object on the designer's sheet, delivered to the
-    // window as the window system delivers it.
-    static void ClickOn(TMaskenEditor& designer, const TKdShape& object) {
-        QWidget* top = designer.Handle()->window();
-        QWindow* window = top->windowHandle();
-        ASSERT_NE(window, nullptr);
-        const QPoint inSheet(object.Left + object.Width / 2, object.Top + object.Height / 2);
-        const QPointF at = QPointF(designer.Blatt.Handle()->mapTo(top, inSheet));
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(window, &event);
-        }
-        QApplication::processEvents();
     }
 
     // The operator selects the left frame, types 50 into the bar's width and presses Enter.

@@ -7,8 +7,12 @@
 #include "labels/labelpreview.h"
 #include "labels/labelprintwin.h"
 #include "tests/labels/label_test_objects.h"
+#include "tests/support/watchdog.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -58,16 +62,20 @@ protected:
         StartProgram();
     }
 
-    // The current QSO chosen for printing, two prints asked for (each starts a page of its own), and
-    // check run in the preview.
-    void InPreview(const std::function<void(TDruckvorschau&)>& check) {
+    // The current QSO chosen for printing, `copies` prints asked for (each starts a page of its own),
+    // and check run in the preview. messages: the buttons that answer the boxes shown while the pages
+    // are laid.
+    void InPreview(const std::function<void(TDruckvorschau&)>& check, const std::string& copies = "2",
+                   const std::vector<std::string>& messages = {}) {
         bool reached = false;
         EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
             ChooseCurrentQsoForPrinting(w);
             ASSERT_EQ(w.QSOListe.Items().size(), 1u);
             Key(w.eAnzahl, Qt::Key_End);
             Key(w.eAnzahl, Qt::Key_Backspace);
-            Type(w.eAnzahl, "2");
+            Type(w.eAnzahl, copies);
+            for (const std::string& button : messages)
+                Responder.AnswerButton(button);
             Responder.AnswerModal(mrCancel, [&] {
                 ASSERT_NE(TDruckvorschau::Active, nullptr);
                 TDruckvorschau& preview = *TDruckvorschau::Active;
@@ -150,4 +158,30 @@ TEST_F(TLabelPreviewRoadTest, AClickOnAPageBringsItToTheFront) {
     });
 }
 
+// 99,999 prints of the label: the preview comes back with its first pages, says that it shows only
+// those, and pages through them.
+TEST_F(TLabelPreviewRoadTest, NinetyNineThousandCopiesOpenTheFirstPagesWithAWord) {
+    StartWithPictureDesign();
+
+    const TWatchdog guard(std::chrono::seconds(240), "the preview of 99,999 copies");
+    InPreview(
+        [&](TDruckvorschau& preview) {
+            const auto pages = static_cast<int32_t>(preview.Run().Pages().size());
+            EXPECT_EQ(pages, TLabelPrintRun::MaxPreviewPages);
+            EXPECT_TRUE(preview.Run().PreviewCut());
+            EXPECT_EQ(preview.lSeite.Caption(), "Seite 1 von " + std::to_string(pages));
+            Click(preview.btnNaechste);
+            EXPECT_EQ(preview.lSeite.Caption(), "Seite 2 von " + std::to_string(pages));
+            EXPECT_FALSE(SizesOn(preview.Run(), *preview.Run().Pages().back()).Picture.isEmpty())
+                << "the last page shown holds its label";
+        },
+        "99999", {"OK"});
+    const std::vector<std::string> texts = Responder.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Die Druckvorschau zeigt nur die ersten 500 Etiketten auf 500 Seiten. Gedruckt werden "
+                        "alle."),
+              texts.end());
+}
+
 } // namespace
+

@@ -183,6 +183,17 @@ protected:
         QTest::keyClicks(control.Handle(), QString::fromLatin1(latin1.c_str()));
         QApplication::processEvents();
     }
+    // The operator replaces what a field holds: into it, everything selected, typed over.
+    static void TypeOver(TControl& field, const std::string& text) {
+        field.SetFocus();
+        QApplication::processEvents();
+        Key(field, Qt::Key_End);
+        Key(field, Qt::Key_Home, Qt::ShiftModifier);
+        if (text.empty())
+            Key(field, Qt::Key_Delete);
+        else
+            Type(field, text);
+    }
     static void Click(TControl& control) {
         QTest::mouseClick(control.Handle(), Qt::LeftButton);
         QApplication::processEvents();

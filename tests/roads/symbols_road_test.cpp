@@ -4,6 +4,7 @@
 #include "tests/roads/label_road_fixture.h"
 
 #include "labels/getsymb.h"
+#include "labels/kdgrips.h"
 #include "labels/kddesigner.h"
 #include "labels/kdplatzhalter.h"
 #include "labels/kdrect.h"
@@ -19,10 +20,13 @@
 
 namespace {
 
-// Pixels of the first page of the PDF, rendered at 100 dpi.
-QImage PdfPage(const std::string& pdf) {
+// Pixels of the first page of the PDF, rendered at dpi; size, when given, keeps only that many pixels
+// from the page's top-left corner.
+QImage PdfPage(const std::string& pdf, int dpi = 100, int size = 0) {
     const std::string png = pdf + "-page";
-    const std::string command = "pdftoppm -r 100 -f 1 -l 1 -singlefile -png '" + pdf + "' '" + png + "'";
+    const std::string crop = size > 0 ? " -x 0 -y 0 -W " + std::to_string(size) + " -H " + std::to_string(size) : "";
+    const std::string command = "pdftoppm -r " + std::to_string(dpi) + crop + " -f 1 -l 1 -singlefile -png '" +
+                                pdf + "' '" + png + "'";
     if (std::system(command.c_str()) != 0) return {};
     return QImage(QString::fromStdString(png + ".png"));
 }
@@ -39,21 +43,43 @@ int PixelsNear(const QImage& image, int r, int g, int b) {
     return count;
 }
 
-class TSymbolsRoadTest : public TLabelPrintRoadTest {};
+class TSymbolsRoadTest : public TLabelPrintRoadTest {
+protected:
+    // The logbook's QSO, the design "QSL"/"Test" with the call on it (so that no template is
+    // offered) and the supplied symbol library; then the program starts.
+    void StartWithCallDesignAndSymbols() {
+        Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}});
+        Prepare([&] { WriteCallLabelDesign(LogbookNumber, {5, 30}, {60, 38}); });
+        CopySuppliedSymbols();
+        StartProgram();
+    }
+
+    // The current QSO printed into the PDF file, QSL sent left unset.
+    void PrintCurrentQso(Tlabelalleform& w, const std::string& pdf) {
+        ChooseCurrentQsoForPrinting(w);
+        Responder.AnswerFile(pdf);
+        Responder.AnswerButton("&Nein"); // QSL sent not set
+        Click(w.btnDrucken);
+    }
+
+    // The object's handles shown on the sheet.
+    static std::vector<TKdGrip*> ShownHandles(const TMaskenEditor& editor, const TKdShape* object) {
+        std::vector<TKdGrip*> shown;
+        for (const auto& grip : editor.Blatt.Grips())
+            if (grip->OwnerShape() == object && grip->Visible && grip->Enabled) shown.push_back(grip.get());
+        return shown;
+    }
+
+    // The symbol of that name on the designer's sheet.
+    static TKdSymbol* SymbolOnSheet(const TMaskenEditor& editor, const std::string& name) {
+        for (const auto& object : editor.Blatt.Objects())
+            if (auto* s = dynamic_cast<TKdSymbol*>(object.get()); s && s->Name == name) return s;
+        return nullptr;
+    }
+};
 
 TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
-    Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}});
-    Prepare([&] {
-        // A design with the call on it, so that no template is offered.
-        WriteCallLabelDesign(LogbookNumber, {5, 30}, {60, 38});
-    });
-    for (const char* file : {"QVL1004.DAT", "QVL1004.IX"}) {
-        const std::string supplied = std::string(QV_GENERATED_DATA) + "/" + file;
-        ASSERT_TRUE(std::filesystem::exists(supplied)) << "the build supplies " << file;
-        std::filesystem::copy_file(supplied, Dir.Path() + file,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    StartProgram();
+    StartWithCallDesignAndSymbols();
     const std::string pdf = Dir.Path() + "symbol.pdf";
 
     std::vector<std::string> categories;
@@ -61,30 +87,18 @@ TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
     bool rounded = false;
     bool placed = false;
     const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
-        Responder.AnswerModal(mrCancel, [&] {
-            ASSERT_NE(MaskenEditor, nullptr);
-            TMaskenEditor& editor = *MaskenEditor;
-            editor.Show();
-            QApplication::processEvents();
+        InDesigner(w, [&](TMaskenEditor& editor) {
             TKdEtik& outline = editor.Blatt.LabelOutline;
             const QPoint at(outline.Left + 12, outline.Top + 8);
             // The picker: the operator opens "Flaggen" in the tree and clicks the German flag.
-            Responder.AnswerModal(mrOk, [&] {
-                TGetSymbol* picker = SymbolPicker();
-                ASSERT_NE(picker, nullptr);
-                picker->Show();
-                QApplication::processEvents();
-                auto* tree = picker->Symbole.Handle()->findChild<QTreeWidget*>();
-                if (tree == nullptr) tree = qobject_cast<QTreeWidget*>(picker->Symbole.Handle());
+            const TKdSymbol* flag = PlaceLibrarySymbol(editor, "Flaggen", "Deutschland", at, [&](TGetSymbol& picker) {
+                auto* tree = picker.Symbole.Handle()->findChild<QTreeWidget*>();
+                if (tree == nullptr) tree = qobject_cast<QTreeWidget*>(picker.Symbole.Handle());
                 ASSERT_NE(tree, nullptr);
-                QTreeWidgetItem* flags = nullptr;
-                for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
                     categories.push_back(tree->topLevelItem(i)->text(0).toStdString());
-                    if (tree->topLevelItem(i)->text(0) == "Flaggen") flags = tree->topLevelItem(i);
-                }
-                ASSERT_NE(flags, nullptr);
                 // Every symbol of the library has its drawing.
-                for (TGetSymbolBox* box : picker->Boxes)
+                for (TGetSymbolBox* box : picker.Boxes)
                     for (const auto& tile : box->Tiles) {
                         ASSERT_NE(tile->Symbol, nullptr);
                         EXPECT_FALSE(tile->Symbol->Members.empty()) << tile->Symbol->Name;
@@ -97,46 +111,12 @@ TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
                         }
                         ++symbols;
                     }
-                QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  tree->visualItemRect(flags).center());
-                QApplication::processEvents();
-                TGetSymbolBox* box = picker->ShownBox();
-                ASSERT_NE(box, nullptr);
-                TGetSymbolTile* german = nullptr;
-                for (const auto& tile : box->Tiles)
-                    if (tile->Symbol != nullptr && tile->Symbol->Name == "Deutschland") german = tile.get();
-                ASSERT_NE(german, nullptr);
-                QTest::mouseClick(german->Handle(), Qt::LeftButton, Qt::NoModifier,
-                                  QPoint(german->Width() / 2, german->Height() / 2));
-                QApplication::processEvents();
             });
-            QTest::mouseClick(editor.Blatt.Handle(), Qt::RightButton, Qt::NoModifier, at);
-            QApplication::processEvents();
-            QMenu* menu = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) menu = m;
-            ASSERT_NE(menu, nullptr) << "the sheet's menu opens";
-            QAction* insert = nullptr;
-            for (QAction* action : menu->actions())
-                if (action->text().remove('&') == QString::fromLatin1("Symbol einf\xFCgen")) insert = action;
-            ASSERT_NE(insert, nullptr);
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(insert).center());
-            QApplication::processEvents();
-            // The chosen symbol goes where the operator clicks next.
-            QTest::mouseClick(editor.Blatt.Handle(), Qt::LeftButton, Qt::NoModifier, at);
-            QApplication::processEvents();
-            for (const auto& object : editor.Blatt.Objects())
-                if (const auto* s = dynamic_cast<const TKdSymbol*>(object.get());
-                    s && s->Name == "Deutschland")
-                    placed = !s->Members.empty();
+            placed = flag != nullptr && !flag->Members.empty();
             Click(editor.TBSpeichern);
         });
-        Click(w.lMaskeneditor);
 
-        ChooseCurrentQsoForPrinting(w);
-        Responder.AnswerFile(pdf);
-        Responder.AnswerButton("&Nein"); // QSL sent not set
-        Click(w.btnDrucken);
+        PrintCurrentQso(w, pdf);
     });
     ASSERT_TRUE(opened) << "the label window was not opened";
     EXPECT_EQ(categories, (std::vector<std::string>{"Antennen", "Flaggen", "Funk", "Rahmen"}));
@@ -151,4 +131,83 @@ TEST_F(TSymbolsRoadTest, AFlagFromThePickerIsPlacedSavedAndPrinted) {
     EXPECT_GT(PixelsNear(page, 255, 206, 0), 20) << "gold";
 }
 
+// The operator places the flag, clicks beside it on the label and then on the flag: the flag is
+// selected with its handles, not a part of it. After saving, the designer opened again: a click on
+// the flag selects it.
+TEST_F(TSymbolsRoadTest, APlacedFlagIsSelectedAgainByAClickAlsoInTheReopenedDesign) {
+    StartWithCallDesignAndSymbols();
+    bool reopened = false;
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
+        InDesigner(w, [&](TMaskenEditor& editor) {
+            const TKdEtik& outline = editor.Blatt.LabelOutline;
+            TKdSymbol* flag =
+                PlaceLibrarySymbol(editor, "Flaggen", "Deutschland", QPoint(outline.Left + 12, outline.Top + 8));
+            ASSERT_NE(flag, nullptr);
+            ASSERT_FALSE(flag->Members.empty());
+            const QPoint beside(outline.Left + outline.Width - 8, outline.Top + 8);
+            ASSERT_EQ(editor.Blatt.ObjectAtPoint(beside.x(), beside.y()), nullptr);
+            ClickOnSheet(editor, beside);
+            EXPECT_FALSE(flag->Selected);
+            EXPECT_TRUE(ShownHandles(editor, flag).empty());
+
+            ClickOn(editor, *flag);
+            EXPECT_TRUE(flag->Selected) << "a click on the flag selects it";
+            EXPECT_EQ(editor.SelectedShape(), flag);
+            EXPECT_EQ(ShownHandles(editor, flag).size(), 9u) << "eight handles and the cross";
+            EXPECT_EQ(editor.Blatt.Mark(), nullptr) << "no group frame";
+            Click(editor.TBSpeichern);
+        });
+        InDesigner(w, [&](TMaskenEditor& editor) {
+            TKdSymbol* flag = SymbolOnSheet(editor, "Deutschland");
+            ASSERT_NE(flag, nullptr);
+            reopened = true;
+            EXPECT_FALSE(flag->Selected);
+            ClickOn(editor, *flag);
+            EXPECT_TRUE(flag->Selected) << "a click on the reopened design's flag selects it";
+            EXPECT_EQ(ShownHandles(editor, flag).size(), 9u);
+        });
+    });
+    ASSERT_TRUE(opened) << "the label window was not opened";
+    EXPECT_TRUE(reopened);
+}
+
+// The placed flag's right handle dragged well past its left edge: the flag stays on the sheet, 0.1 mm
+// wide at its left edge, with its handles back.
+TEST_F(TSymbolsRoadTest, AFlagsRightHandleDraggedPastItsLeftEdgeLeavesATenthOfAMillimetre) {
+    StartWithCallDesignAndSymbols();
+    long double left = 0, width = 0;
+    std::size_t handles = 0;
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
+        InDesigner(w, [&](TMaskenEditor& editor) {
+            const TKdEtik& outline = editor.Blatt.LabelOutline;
+            TKdSymbol* flag =
+                PlaceLibrarySymbol(editor, "Flaggen", "Deutschland", QPoint(outline.Left + 40, outline.Top + 20));
+            ASSERT_NE(flag, nullptr);
+            ASSERT_TRUE(flag->Selected);
+            const long double before = flag->GetLeftMm();
+            TKdGrip* right = nullptr;
+            for (TKdGrip* grip : ShownHandles(editor, flag))
+                if (grip->Tag == 6) right = grip;
+            ASSERT_NE(right, nullptr);
+            // Pressed on the handle, dragged leftwards in steps to 30 pixels left of the flag, released.
+            QPoint at(right->Left + 3, right->Top + 3);
+            SheetMouse(editor, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            while (at.x() > flag->Left - 30) {
+                at.rx() -= 5;
+                SheetMouse(editor, QEvent::MouseMove, at, Qt::LeftButton);
+            }
+            SheetMouse(editor, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            left = flag->GetLeftMm() - before;
+            width = flag->GetRightMm() - flag->GetLeftMm();
+            handles = ShownHandles(editor, flag).size();
+            Click(editor.TBSpeichern);
+        });
+    });
+    ASSERT_TRUE(opened) << "the label window was not opened";
+    EXPECT_NEAR(static_cast<double>(left), 0, 1e-9) << "the left edge stays";
+    EXPECT_NEAR(static_cast<double>(width), 0.1, 1e-6);
+    EXPECT_EQ(handles, 9u);
+}
+
 } // namespace
+
