@@ -286,6 +286,14 @@ void CopyContestLogToMainLogbook(TForm* owner, ContestCode code) {
                          "The current logbook cannot be opened. Nothing was copied."));
         return;
     }
+    // With nothing new in the logbook the reconciliation and the statistics have nothing to catch up
+    // with: the operator is told and the long run is not started.
+    if (result.Copied == 0) {
+        ShowInfo(ContestCopyMessage(result) + "\n" +
+                 LangStr("Es wurde nichts kopiert; der Datenabgleich wird nicht gestartet.",
+                         "Nothing was copied; the data reconciliation is not started."));
+        return;
+    }
     ShowInfo(ContestCopyMessage(result));
 
     TContestFortschritt progress;

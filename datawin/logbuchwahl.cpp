@@ -168,7 +168,9 @@ void TLogbuchwahl2::FormCreate(TObject*) {
     WriteBackCurrentProject();
     ComboBox1.ClearItems();
     Numbers.clear();
+    // The current logbook is the target of the copy, not a source.
     for (const TProjectListEntry& entry : ReadProjectEntries(1)) {
+        if (entry.Number == CurrentLogbookNumber) continue;
         Numbers.push_back(entry.Number);
         ComboBox1.AddItem(entry.Text);
     }

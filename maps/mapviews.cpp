@@ -320,11 +320,12 @@ void MapVisibleSize(int slot, bool dl, int& width, int& height) {
 
 double MapZoomRatio(int slot, bool dl) {
     const TMapViewSlot& s = MapViews[slot];
-    if (dl) {
-        const int h = MapViewImageHeight(slot) > 0 ? MapViewImageHeight(slot) : s.ViewRect.Height;
-        return h > 0 ? s.Zoom * MapDlHeight / h : 0;
-    }
-    const int w = MapViewImageWidth(slot) > 0 ? MapViewImageWidth(slot) : s.ViewRect.Width;
+    // The size the view image has at this zoom, not that of the picture drawn last: that may be the
+    // other map's, or the same map's at another zoom, and the same view would show other places
+    // depending on the way it was reached.
+    int w = 0, h = 0;
+    MapVisibleSize(slot, dl, w, h);
+    if (dl) return h > 0 ? s.Zoom * MapDlHeight / h : 0;
     return w > 0 ? s.Zoom * MapWorldWidth / w : 0;
 }
 

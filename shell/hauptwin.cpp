@@ -1150,6 +1150,11 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
     if (entry == &MenueLogKopieren) {
         ShowStartPage();
         TLogbuchwahl2 choice;
+        if (choice.Numbers.empty()) {
+            ShowInfo("Es gibt kein anderes Logbuch, aus dem QSOs in das aktuelle Logbuch kopiert werden "
+                     "k\xF6nnten.");
+            return;
+        }
         if (choice.ShowModal() != mrOk || choice.Result < 0 || choice.Result == CurrentLogbookNumber) return;
         if (LogbookCopyHook != nullptr) LogbookCopyHook(*this, choice.Result);
         RefreshMenuLabels();

@@ -362,20 +362,20 @@ TEST_F(TContestCopyTest, CommandAsksCopiesAndRunsReconciliationAndStatistics) {
     display.Started.clear();
     StatisticsRebuildDisplayHook = [] { return static_cast<TStatisticsRebuildDisplay*>(&display); };
 
-    // An empty log: nothing copied, and still the reconciliation and the rebuild.
+    // An empty log: nothing copied, said so, and neither the reconciliation nor the rebuild.
     const int32_t empty = AddLog('D');
     Responder.AnswerButton("&Ja");
     Responder.AnswerButton("&Nein");
     Responder.AnswerButton("OK");
-    Responder.AnswerModal(mrOk);
     CopyContestLogToMainLogbook(nullptr, 'D');
     EXPECT_EQ(Responder.Texts(), (std::vector<std::string>{
                                      "Alle QSO des Contest-Logbuches in das aktuelle Hauptlogbuch kopieren?",
                                      "Nur die ersten 3 Zeichen von RST \xFC"
                                      "bernehmen?",
-                                     "     0 QSOs kopiert"}));
-    EXPECT_EQ(Passes, (std::vector<int>{11, 21}));
-    EXPECT_EQ(display.Started, std::vector<int32_t>{0});
+                                     "     0 QSOs kopiert\nEs wurde nichts kopiert; der Datenabgleich wird "
+                                     "nicht gestartet."}));
+    EXPECT_TRUE(Passes.empty());
+    EXPECT_TRUE(display.Started.empty());
     ContestConfigFile->ReadFind(1, LongToKey5(empty));
     EXPECT_EQ(DbShellStatus, 0) << "the log has its configuration record";
 
@@ -385,7 +385,7 @@ TEST_F(TContestCopyTest, CommandAsksCopiesAndRunsReconciliationAndStatistics) {
     Responder.AnswerButton("&Nein");
     CopyContestLogToMainLogbook(nullptr, 'D');
     EXPECT_TRUE(Logbook().empty());
-    EXPECT_EQ(Passes.size(), 2u);
+    EXPECT_TRUE(Passes.empty());
 
     // Yes to both: "599012" goes in as "599", and the rebuild counts it.
     Responder.AnswerButton("&Ja");
@@ -396,7 +396,21 @@ TEST_F(TContestCopyTest, CommandAsksCopiesAndRunsReconciliationAndStatistics) {
     EXPECT_EQ(Responder.Texts().back(), "     1 QSOs kopiert");
     ASSERT_EQ(Logbook().size(), 1u);
     EXPECT_EQ(Logbook()[0].at(31), "599");
-    EXPECT_EQ(display.Started, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Passes, (std::vector<int>{11, 21}));
+    EXPECT_EQ(display.Started, (std::vector<int32_t>{1}));
+
+    // The same log again: every QSO stands in the logbook already, nothing is left to copy.
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerButton("OK");
+    CopyContestLogToMainLogbook(nullptr, 'D');
+    EXPECT_EQ(Responder.Texts().back(),
+              "     0 QSOs kopiert\n     1 QSOs standen schon im Logbuch und wurden "
+              "nicht noch einmal kopiert.\nEs wurde nichts kopiert; der Datenabgleich "
+              "wird nicht gestartet.");
+    EXPECT_EQ(Logbook().size(), 1u);
+    EXPECT_EQ(Passes.size(), 2u) << "no second reconciliation";
+    EXPECT_EQ(display.Started, (std::vector<int32_t>{1}));
 }
 
 } // namespace

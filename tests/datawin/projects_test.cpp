@@ -336,17 +336,19 @@ TEST_F(TProjectsTest, ChoiceSortsAndKeepsTheCurrentSelected) {
     EXPECT_EQ(again.Sort, 2) << "the sort is kept";
 }
 
+// The current logbook is not offered as the source of its own copy.
 TEST_F(TProjectsTest, CopySourceChoiceGivesTheChosenNumber) {
     AddTwoMore();
     {
         TLogbuchwahl2 w;
         EXPECT_EQ(w.Result, -1);
-        EXPECT_EQ(w.ComboBox1.Items().size(), 3u);
+        EXPECT_EQ(w.Numbers, (std::vector<int32_t>{2, 3}));
+        EXPECT_EQ(w.ComboBox1.Items().size(), 2u);
         w.BitBtn1.Click();
         EXPECT_EQ(w.Result, -1) << "nothing chosen";
     }
     TLogbuchwahl2 w;
-    w.ComboBox1.SetItemIndex(2);
+    w.ComboBox1.SetItemIndex(1);
     w.BitBtn1.Click();
     EXPECT_EQ(w.Result, 3);
     EXPECT_EQ(w.ModalResult(), mrOk);

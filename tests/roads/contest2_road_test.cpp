@@ -4,7 +4,11 @@
 #include "contest/contestlogwin.h"
 #include "contest/waglogwin.h"
 #include "contest/xmaslogwin.h"
+#include "contest/contesttext.h"
+#include "engine/opstring.h"
 #include "tests/roads/contest_road_fixture.h"
+
+#include <QMenu>
 
 #include <cstring>
 #include <string>
@@ -118,6 +122,76 @@ TEST_F(TWagRoadTest, EnterOnARowOfTheListChangesItsQso) {
         EXPECT_TRUE(Responder.AllAnswered()) << "Enter opened no \"QSO \xE4ndern\"";
     });
     ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 1, "Kurt;");
+}
+
+// A log whose stored band points stand near the top of their 32-bit fields (a damaged or foreign
+// log): "Starten", "Drucken / E-Log", "E-Log Deckblatt". The cover file shows each band's points, their
+// sum and the final score whole, worked out in 64 bits, and the configuration's summary shows the same
+// sum.
+TEST_F(TWagRoadTest, TheCoverSheetShowsHugeStoredPointsWhole) {
+    Prepare([&] {
+        ASSERT_TRUE(OpenContestHeaderFile());
+        ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
+        ASSERT_EQ(DbShellStatus, 0);
+        TContestHeaderRec& h = ContestHeaderRec();
+        for (int k = 0; k < 5; ++k) {
+            h.BandPoints[k] = 2147483000 + k;
+            h.BandMults[k] = 2;
+            h.BandQsos[k] = 3;
+        }
+        ContestHeaderFile->UpdateRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseContestHeaderFile();
+    });
+    const std::string cover = Dir.Path() + "wag.sum";
+    std::string summaryShown;
+    StartProgram();
+    InModuleWindow("WAG-ContestLog", [&] {
+        Responder.AnswerModal(mrCancel, [&] {
+            QWidget* configuration = OpenConfiguration();
+            ASSERT_NE(configuration, nullptr);
+            QApplication::processEvents();
+            for (QLabel* label : configuration->findChildren<QLabel*>())
+                if (label->text().endsWith("Punkte =")) summaryShown = label->text().toStdString();
+            Responder.AnswerButton("OK"); // where the cover file goes
+            Responder.AnswerFile(cover);
+            Responder.AnswerModal(mrOk); // the cover file shown for review
+            QPushButton* print = ButtonIn(configuration, "Drucken / E-Log");
+            ASSERT_NE(print, nullptr);
+            ClickWidget(print);
+            QMenu* menu = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible()) menu = m;
+            ASSERT_NE(menu, nullptr) << "the output menu opens";
+            QAction* item = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == "E-Log Deckblatt") item = action;
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+            QApplication::processEvents();
+            configuration->hide();
+        });
+        Click(ContestBrowWindow->btnStarten);
+    });
+    // 5 x 2147483000 + 10 points, 10 multipliers.
+    EXPECT_EQ(summaryShown, "10737415010 Punkte =");
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(cover, text));
+    const std::vector<std::string> lines = Lines(text);
+    std::vector<std::string> table, score;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> words = Words(line);
+        if (!words.empty() && (words[0] == "80" || words[0] == "10" || words[0] == "Total"))
+            table.push_back(line);
+        if (!words.empty() && words[0] == "Endergebnis:") score.push_back(line);
+    }
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(Words(table[0]), (std::vector<std::string>{"80", "m", "3", "2147483000", "2"}));
+    EXPECT_EQ(Words(table[1]), (std::vector<std::string>{"10", "m", "3", "2147483004", "2"}));
+    EXPECT_EQ(Words(table[2]), (std::vector<std::string>{"Total", "0", "10737415010", "10"}));
+    ASSERT_EQ(score.size(), 1u);
+    EXPECT_EQ(TrimWhite(score[0]), "Endergebnis:  10 Multi x 10737415010 Punkte = 107374150100 Punkte");
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
 }
 
 // ---- the Christmas logger ----

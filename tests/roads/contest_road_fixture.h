@@ -272,6 +272,15 @@ protected:
         });
     }
 
+    // The configuration dialog that is open (its title names it), shown; nullptr when none is.
+    static QWidget* OpenConfiguration() {
+        QWidget* configuration = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle().contains("Konfiguration")) configuration = w;
+        if (configuration != nullptr) configuration->show();
+        return configuration;
+    }
+
     static void PressInConfiguration(const std::string& button) {
         // The module window of a contest may be titled in quotes as well: the configuration is the
         // one with the button.

@@ -284,6 +284,50 @@ TEST_F(TVhfRoadTest, EmptyDateAndTimeAreTheSavesAndTheCopyWritesNoQsoWithoutDate
 
 // ---- the general contest logger ----
 
+// "in Haupt-Log kopieren" twice: the first run copies the QSO and runs the reconciliation; the second
+// finds nothing left to copy, says so and does not open the reconciliation. The logbook holds the QSO
+// once.
+TEST_F(TVhfRoadTest, CopyingAgainWithNothingLeftSaysSoAndOpensNoReconciliation) {
+    Prepare([&] {
+        ASSERT_TRUE(OpenContestQsoFile(LogNumber));
+        ContestLogFile->ClearRecord();
+        TContestQsoRec& q = ContestQsoRec();
+        SetFieldStr(q.Call, "DK2AB");
+        SetFieldStr(q.Mode, "SSB");
+        q.QsoDate = EncodeDayNumber(3, 10, 2026);
+        q.QsoTime = 14 * 3600 + 5 * 60;
+        SetFieldStr(q.SentExchTail, "59 -001");
+        SetFieldStr(q.RcvdExchTail, "57 -012");
+        ContestLogFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseContestQsoFile();
+    });
+    StartProgram();
+    size_t before = 0;
+    InModuleWindow("UKW- ContestLog", [&] {
+        Responder.AnswerButton("&Ja");
+        Responder.AnswerButton("&Nein");
+        Responder.AnswerButton("OK");
+        Responder.AnswerModal(mrCancel); // the reconciliation of the first copy
+        Click(ContestBrowWindow->btnKopie);
+        before = Responder.Texts().size();
+        Responder.AnswerButton("&Ja");
+        Responder.AnswerButton("&Nein");
+        Responder.AnswerButton("OK");
+        // No reconciliation is scripted: one that opens fails the road as an unexpected window.
+        Click(ContestBrowWindow->btnKopie);
+    });
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_EQ(texts.size(), before + 3);
+    EXPECT_EQ(texts[before - 1], "     1 QSOs kopiert");
+    EXPECT_EQ(texts.back(),
+              "     0 QSOs kopiert\n     1 QSOs standen schon im Logbuch und wurden nicht noch einmal "
+              "kopiert.\nEs wurde nichts kopiert; der Datenabgleich wird nicht gestartet.");
+    const std::vector<TRoadQso> logbook = ReadBackLogbook();
+    ASSERT_EQ(logbook.size(), 1u);
+    EXPECT_EQ(logbook[0].Call, "DK2AB");
+}
+
 TEST_F(TStdRoadTest, ChangingOnlyTheNameKeepsEveryOtherFieldAndThePlace) {
     const std::vector<TStdTyped> typed = {
         {"DK1AA", "I01", "Anna", "Leer", "03.10.2026", "08:00:05"},

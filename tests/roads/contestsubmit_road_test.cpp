@@ -259,11 +259,8 @@ TEST_F(TContestListsRoadTest, ANewLogProposesThisYearsDateAndTheRulesComeFromThe
     StartProgram();
     InModuleWindow("Deutschland - Contest des DTC", [&] {
         Responder.AnswerModal(mrCancel, [&] {
-            QWidget* configuration = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->windowTitle().contains("Konfiguration")) configuration = w;
+            QWidget* configuration = OpenConfiguration();
             ASSERT_NE(configuration, nullptr);
-            configuration->show();
             QLineEdit* from = FieldBeside(configuration, "Datum, von");
             ASSERT_NE(from, nullptr);
             proposed = from->text().toStdString();

@@ -7,13 +7,17 @@
 #include "maps/kartegross.h"
 #include "maps/mapstyle.h"
 #include "maps/mapviews.h"
+#include "engine/opstring.h"
+#include "tests/maps/prefix_fixture.h"
 
 #include <QImage>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -185,6 +189,71 @@ TEST_P(TMapPlacesRoadTest, TownsAreLabelledByTheirSizeAsTheOperatorZoomsIn) {
     });
     Click(Main->MenueKarten);
     EXPECT_TRUE(reached);
+}
+
+// The DL map reached two ways, at the same zoom: "nur DL" ticked on the fitted world map, and Germany
+// double-clicked in the entity list after a lens click into the world map. The same view labels the
+// same towns, whatever picture the map showed before.
+TEST_P(TMapPlacesRoadTest, TheGermanyViewLabelsTheSameTownsWhateverTheWayThere) {
+    Prepare([] {
+        AddPrefixEntry("DL", "DL", 230, "JO50VI");
+        AddPrefixEntry("F", "F", 227, "JN18EU");
+        AddPrefixEntry("I", "I", 248, "JN61FV");
+    });
+    StartProgram();
+    Main->SetBounds(0, 0, 1300, 900);
+    QApplication::processEvents();
+    // The names of the supplied DL list labelled in the view (those with room for a label in it).
+    const auto labelled = [&](const QImage& shot) {
+        std::set<std::string> names;
+        const int w = MapViewImage(AtlasSlot)->Width(), h = MapViewImage(AtlasSlot)->Height();
+        for (const auto& [name, place] : Germany) {
+            int x = 0, y = 0;
+            MapDlLatLonToPixel(AtlasSlot, place.Lon, place.Lat, x, y);
+            if (x < 10 || y < 10 || x > w - 60 || y > h - 20) continue;
+            if (Labelled(shot, place, true)) names.insert(name);
+        }
+        return names;
+    };
+    struct TView {
+        std::string Zoom;
+        std::set<std::string> Names;
+    };
+    const auto inAtlas = [&](const std::function<void(TKarteGrossForm&)>& toGermany) {
+        TView view;
+        bool reached = false;
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(KarteGrossForm, nullptr);
+            TKarteGrossForm& atlas = *KarteGrossForm;
+            atlas.Show();
+            QApplication::processEvents();
+            reached = true;
+            if (!atlas.btnOrte.Checked()) Click(atlas.btnOrte);
+            toGermany(atlas);
+            EXPECT_TRUE(atlas.btnDL.Checked()) << "the DL map";
+            view.Zoom = atlas.lZoomecht.Caption();
+            view.Names = labelled(Shot());
+            atlas.Close();
+        });
+        Click(Main->MenueKarten);
+        EXPECT_TRUE(reached);
+        return view;
+    };
+    const TView ticked = inAtlas([&](TKarteGrossForm& atlas) { Click(atlas.btnDL); });
+    const TView fromList = inAtlas([&](TKarteGrossForm& atlas) {
+        ZoomInAt(atlas, Place(World, "Berlin"), false);
+        ASSERT_TRUE(atlas.PanelPrefix.Visible()) << "the atlas opens with its entity list";
+        TStringGrid& grid = atlas.BrowPrefix.Grid;
+        int row = -1;
+        for (int r = grid.FixedRows(); r < grid.RowCount() && row < 0; ++r)
+            for (int c = 0; c < grid.ColCount(); ++c)
+                if (TrimWhite(grid.Cells(c, r)) == "DL") row = r;
+        ASSERT_GE(row, 0) << "Germany in the list";
+        DoubleClickCell(grid, 1, row);
+    });
+    EXPECT_EQ(ticked.Zoom, fromList.Zoom);
+    EXPECT_FALSE(ticked.Names.empty());
+    EXPECT_EQ(ticked.Names, fromList.Names);
 }
 
 INSTANTIATE_TEST_SUITE_P(SiblingData, TMapPlacesRoadTest, ::testing::Bool(),

@@ -3,7 +3,10 @@
 
 #include "engine/opstring.h"
 
+#include <QComboBox>
 #include <QCursor>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <string>
@@ -105,6 +108,79 @@ TEST_F(TShellRoadTest, ASubMenuClosesBeforeItsEntrysDialogAndLeavesTheNextClickT
     QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(window, entryAt));
     QApplication::processEvents();
     EXPECT_TRUE(Responder.AllAnswered());
+}
+
+class TLogbookCopyRoadTest : public TShellRoadTest {
+protected:
+    // "Logbuch kopieren" in the Logbuch menu.
+    void OpenLogbookCopy() {
+        Click(Main->MenueLogbuch);
+        for (int i = 0; i < 100 && !Main->MenueLogKopieren.Visible(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(Main->MenueLogKopieren.Visible());
+        Click(Main->MenueLogKopieren);
+    }
+};
+
+// With the current logbook the only one, the operator is told so and nothing is asked.
+TEST_F(TLogbookCopyRoadTest, WithoutAnotherLogbookTheOperatorIsToldSo) {
+    StartProgram();
+    Responder.AnswerButton("OK");
+    OpenLogbookCopy();
+    ASSERT_FALSE(Responder.Texts().empty());
+    EXPECT_EQ(Responder.Texts().back(), "Es gibt kein anderes Logbuch, aus dem QSOs in das aktuelle Logbuch "
+                                        "kopiert werden k\xF6nnten.");
+}
+
+// The choice offers the other logbooks, never the current one (the target of the copy); the one
+// chosen opens the copy window as its source.
+TEST_F(TLogbookCopyRoadTest, TheChoiceOffersOnlyTheOtherLogbooksAsSource) {
+    Prepare([&] {
+        ASSERT_TRUE(OpenProjectFile());
+        const int32_t second = AddProject("Portabel", "LB300002.DAT");
+        CurrentLogbookNumber = second;
+        ProjectFile->ReadFind(1, LongToKey5(second));
+        ASSERT_EQ(DbShellStatus, 0);
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        ClearQsoRecord(1, 1);
+        SetQsoField(1, 2, 1, "DL7POR");
+        SetQsoField(1, 1, 1, "03.10.2026");
+        SetQsoField(1, 44, 1, "10:00:00");
+        AddQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseLogbookQsoFile();
+        CloseProjectFile();
+        CurrentLogbookNumber = -1;
+    });
+    StartProgram();
+    std::vector<std::string> offered;
+    std::string source;
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* choice = WindowTitled("Logbuch w\xE4hlen");
+        ASSERT_NE(choice, nullptr);
+        choice->show();
+        auto* list = choice->findChild<QComboBox*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            offered.push_back(list->itemText(i).toLatin1().toStdString());
+        ASSERT_FALSE(offered.empty());
+        list->setCurrentIndex(0);
+        QPushButton* ok = ChildWithText<QPushButton>(choice, "OK");
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QApplication::processEvents();
+        Responder.AnswerModal(mrOk, [&] {
+            QWidget* copy = WindowTitled("Quorvante - QSO kopieren");
+            ASSERT_NE(copy, nullptr);
+            for (QLabel* label : copy->findChildren<QLabel*>())
+                if (label->text().endsWith("(Quelle)"))
+                    source = label->text().toLatin1().trimmed().toStdString();
+        });
+    });
+    OpenLogbookCopy();
+    ASSERT_EQ(offered.size(), 1u) << "the current logbook is offered too";
+    EXPECT_NE(offered[0].find("Portabel"), std::string::npos) << offered[0];
+    EXPECT_EQ(source, "Portabel  (Quelle)");
 }
 
 TEST_F(TShellRoadTest, TheLabelWindowPointsToAMenuEntryThatExists) {

@@ -43,6 +43,7 @@ protected:
                 ASSERT_EQ(DbShellStatus, 0);
             }
             CloseLogbookQsoFile();
+            if (SecondLogbook) AddProject("Zweitlog", "LB300002.DAT");
             CloseProjectFile();
             StoreCurrentNumber(CurrentLogbookNumber);
         });
@@ -74,6 +75,7 @@ protected:
 
     std::unique_ptr<TqvHauptWin> Window;
     std::vector<TEntryCall> Calls;
+    bool SecondLogbook = false;
 };
 
 TEST_F(TLogbookListTest, OpensOnTheLogbookAndEscClosesItAfterAsking) {
@@ -345,9 +347,29 @@ TEST_F(TLogbookListTest, RepairClosesTheOpenListFirst) {
     EXPECT_EQ(Window->lLogbucheintraege.Caption(), "3");
 }
 
+// "  Logbuch kopieren" with the current logbook the only one: said so, and nothing is asked.
+TEST_F(TLogbookListTest, CopyingWithoutAnotherLogbookSaysSo) {
+    static int copies = 0;
+    copies = 0;
+    TqvHauptWin::LogbookCopyHook = [](TqvHauptWin&, int32_t) { ++copies; };
+    Responder.AnswerButton("OK");
+    Window->MenueLogKopieren.Click();
+    ASSERT_EQ(Responder.Shown().size(), 1u);
+    EXPECT_EQ(Responder.Shown()[0].Kind, "message");
+    EXPECT_EQ(Responder.Shown()[0].Text, "Es gibt kein anderes Logbuch, aus dem QSOs in das aktuelle Logbuch "
+                                         "kopiert werden k\xF6nnten.");
+    EXPECT_EQ(copies, 0);
+    TqvHauptWin::LogbookCopyHook = nullptr;
+}
+
+class TTwoLogbooksListTest : public TLogbookListTest {
+protected:
+    TTwoLogbooksListTest() { SecondLogbook = true; }
+};
+
 // "  Logbuch kopieren" asks for the other logbook; cancelled, or closed without a choice, nothing
 // is copied and the start page stays as it is.
-TEST_F(TLogbookListTest, CopyingWithoutAChosenLogbookDoesNothing) {
+TEST_F(TTwoLogbooksListTest, CopyingWithoutAChosenLogbookDoesNothing) {
     static int copies = 0;
     copies = 0;
     TqvHauptWin::LogbookCopyHook = [](TqvHauptWin&, int32_t) { ++copies; };
