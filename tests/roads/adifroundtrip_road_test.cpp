@@ -60,6 +60,9 @@ protected:
         std::vector<TWalkQso> qsos = ReadBackEach<TWalkQso>([](TWalkQso& q) {
             GetQsoField(1, 2, 1, q.Call);
             GetQsoField(1, 18, 1, q.Frequency);
+            // Compared as a number: the logbook keeps the frequency with its decimals.
+            while (q.Frequency.find('.') != std::string::npos && q.Frequency.back() == '0')
+                q.Frequency.pop_back();
             GetQsoField(1, 42, 1, q.OwnLocator);
             GetQsoField(1, 66, 1, q.Note);
         });
@@ -99,7 +102,6 @@ TEST_F(TAdifRoundTripRoadTest, OwnLocatorNotesAndTheReportSurviveImportExportAnd
     Responder.AnswerButton("OK");    // the report
     Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
     Responder.AnswerModal(mrOk);     // the reconciliation's question
-    Responder.AnswerModal(mrOk);     // the logbook choice at the end
     Click(Main->MenueLogbuch);
     Click(Main->menueLogImport);
     EXPECT_TRUE(Responder.AllAnswered());
@@ -120,11 +122,12 @@ TEST_F(TAdifRoundTripRoadTest, OwnLocatorNotesAndTheReportSurviveImportExportAnd
     EXPECT_EQ(ValueIn(adif, "DL2WA", "NOTES"), "from lognotiz\r\nand notes") << adif;
     EXPECT_EQ(ValueIn(adif, "DL2WA", "FREQ"), "14.5000") << adif;
 
+    // The export back into a new logbook: every field taken, no report.
     AnswerAdifImportStart(exportFile);
     Responder.AnswerModal(mrOk);   // the field assignment
     Responder.AnswerButton("&Ja"); // into a new logbook
     Responder.AnswerModal(mrOk);   // the reconciliation's question
-    Responder.AnswerModal(mrOk);   // the logbook choice at the end
+    Responder.AnswerModal(mrOk);   // the choice of the logbook to work in, now that there are two
     Click(Main->MenueLogbuch);
     Click(Main->menueLogImport);
     EXPECT_TRUE(Responder.AllAnswered());
@@ -135,9 +138,5 @@ TEST_F(TAdifRoundTripRoadTest, OwnLocatorNotesAndTheReportSurviveImportExportAnd
     EXPECT_EQ(first, expected);
     const std::vector<int32_t> others = OtherLogbooks();
     ASSERT_EQ(others.size(), 1u);
-    std::vector<TWalkQso> second = ReadBack(others[0]);
-    // The export writes the frequency with its decimals.
-    for (TWalkQso& q : second)
-        q.Frequency = q.Frequency == "14.0250" ? "14.025" : q.Frequency == "14.5000" ? "14.5" : q.Frequency;
-    EXPECT_EQ(second, expected);
+    EXPECT_EQ(ReadBack(others[0]), expected);
 }
