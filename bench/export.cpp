@@ -39,17 +39,6 @@ const char* const Doks[] = {"C18", "P36", "X12", "DIG", "Z21", ""};
 const char* const Comments[] = {"tnx fer QSO", "nice signal", "", "QSL via buro", "Gr\xFC\xDF" "e", ""};
 const char* const Notes[] = {"", "worked on 2nd try", "", "sked\r\nnext week", "", "portable"};
 
-std::string Locator(std::mt19937& rng) {
-    std::string l = "JO00AA";
-    l[0] = static_cast<char>('A' + rng() % 18);
-    l[1] = static_cast<char>('A' + rng() % 18);
-    l[2] = static_cast<char>('0' + rng() % 10);
-    l[3] = static_cast<char>('0' + rng() % 10);
-    l[4] = static_cast<char>('A' + rng() % 24);
-    l[5] = static_cast<char>('A' + rng() % 24);
-    return l;
-}
-
 // Digital modes leave many distinct frequencies: a third of the QSOs get one of their own.
 std::string Frequency(std::mt19937& rng) {
     if (rng() % 3 != 0) return Frequencies[rng() % 6];
@@ -72,7 +61,7 @@ void Fill(int32_t qsos) {
         if (rng() % 4 == 0) SetQsoField(1, 41, 1, frequency);
         SetQsoField(1, 19, 1, Names[rng() % 6]);
         SetQsoField(1, 20, 1, Qths[rng() % 6]);
-        SetQsoField(1, 6, 1, Locator(rng));
+        SetQsoField(1, 6, 1, RandomLocator(rng));
         SetQsoField(1, 7, 1, Doks[rng() % 6]);
         SetQsoField(1, 30, 1, "599");
         SetQsoField(1, 31, 1, "579");

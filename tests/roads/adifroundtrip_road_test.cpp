@@ -5,8 +5,6 @@
 #include "datafiles/projectdefaults.h"
 #include "tests/roads/road_fixture.h"
 
-#include <QAbstractButton>
-
 #include <fstream>
 #include <iterator>
 
@@ -39,20 +37,6 @@ std::ostream& operator<<(std::ostream& out, const TWalkQso& q) {
 
 class TAdifRoundTripRoadTest : public TRoadTest {
 protected:
-    // Answers the export window as the operator does: "Export starten" with the remembered file.
-    void AnswerExportWindow() {
-        Responder.AnswerModal(mrOk, [] {
-            QWidget* window = WindowTitled("Datenexport");
-            ASSERT_NE(window, nullptr);
-            window->show();
-            QAbstractButton* start = ChildWithText<QAbstractButton>(window, "Export starten");
-            ASSERT_NE(start, nullptr);
-            QTest::mouseClick(start, Qt::LeftButton);
-            QApplication::processEvents();
-        });
-        Responder.AnswerButton("OK"); // "Export beendet."
-    }
-
     // The QSOs of a logbook, read back after the program's end.
     std::vector<TWalkQso> ReadBack(int32_t number) {
         const int32_t kept = LogbookNumber;
