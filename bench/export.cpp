@@ -1,9 +1,11 @@
-// The export engine on a large own-format logbook: ADIF without and with QSL marking, against a plain
-// walk over the same QSOs in the same order as the reference (ratio = export time / walk time).
-// Goal: 100,000 QSOs exported as ADIF without marking in under 3 s.
+// The export engine on a large own-format logbook filled as a real one is (name, QTH, locator, DOK,
+// QSL marks, remarks, log note, both frequencies, own station): ADIF without and with QSL marking,
+// against a plain walk over the same QSOs and fields in the same order as the reference (ratio =
+// export time / walk time). Goal: 100,000 QSOs exported as ADIF without marking in under 1.5 s.
 //
 //   export [directory] [qsos]
 #include "bench/bench_util.h"
+#include "components/logbookservices.h"
 #include "core/fatal.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
@@ -31,24 +33,46 @@ void Fail(const char* what) {
 
 const char* const Modes[] = {"CW", "SSB", "FT8", "RTTY", "psk-32"};
 const char* const Frequencies[] = {"3,525", "7.030", "14.205", "21.074", "28.450", "144.300"};
-const char* const Names[] = {"Hans", "Peter", "J\xFCrgen", "Tom\xE1\x9A"};
+const char* const Names[] = {"Hans", "Peter", "J\xFCrgen", "Tom\xE1\x9A", "Bob", "Mary Ann"};
+const char* const Qths[] = {"M\xFCnchen", "Berlin", "K\xF6ln", "Springfield", "Wien", "S\xE3o Paulo"};
+const char* const Doks[] = {"C18", "P36", "X12", "DIG", "Z21", ""};
+const char* const Comments[] = {"tnx fer QSO", "nice signal", "", "QSL via buro", "Gr\xFC\xDF" "e", ""};
+const char* const Notes[] = {"", "worked on 2nd try", "", "sked\r\nnext week", "", "portable"};
+
+// Digital modes leave many distinct frequencies: a third of the QSOs get one of their own.
+std::string Frequency(std::mt19937& rng) {
+    if (rng() % 3 != 0) return Frequencies[rng() % 6];
+    return "14.0" + std::to_string(70 + rng() % 10) + std::to_string(rng() % 1000);
+}
 
 void Fill(int32_t qsos) {
     std::mt19937 rng(7);
     for (int32_t i = 0; i < qsos; ++i) {
         ClearQsoRecord(1, 1);
         const int32_t day = EncodeDayNumber(1, 1, 2000) + static_cast<int32_t>(rng() % 9000);
+        const int32_t start = static_cast<int32_t>(rng() % 86000);
         SetQsoField(1, 2, 1, "DL" + std::to_string(i) + "X");
         SetQsoField(1, 1, 1, FormatDatePicture("dd.mm.yyyy", day));
-        SetQsoField(1, 44, 1, FormatTimePicture("hh:mm:ss", static_cast<int32_t>(rng() % 86400)));
+        SetQsoField(1, 44, 1, FormatTimePicture("hh:mm:ss", start));
+        SetQsoField(1, 37, 1, FormatTimePicture("hh:mm", start + 300));
         SetQsoField(1, 16, 1, Modes[rng() % 5]);
-        SetQsoField(1, 18, 1, Frequencies[rng() % 6]);
-        SetQsoField(1, 19, 1, Names[rng() % 4]);
+        const std::string frequency = Frequency(rng);
+        SetQsoField(1, 18, 1, frequency);
+        if (rng() % 4 == 0) SetQsoField(1, 41, 1, frequency);
+        SetQsoField(1, 19, 1, Names[rng() % 6]);
+        SetQsoField(1, 20, 1, Qths[rng() % 6]);
+        SetQsoField(1, 6, 1, RandomLocator(rng));
+        SetQsoField(1, 7, 1, Doks[rng() % 6]);
         SetQsoField(1, 30, 1, "599");
         SetQsoField(1, 31, 1, "579");
         SetQsoField(1, 3, 1, "DL");
         SetQsoField(1, 10, 1, "EU005");
+        SetQsoField(1, 13, 1, rng() % 2 == 0 ? "J" : "N");
         if (i % 5 == 0) SetQsoField(1, 12, 1, "J");
+        SetQsoField(1, 29, 1, Comments[rng() % 6]);
+        SetQsoField(1, 66, 1, Notes[rng() % 6]);
+        SetQsoField(1, 42, 1, "JO62QM");
+        SetQsoField(1, 32, 1, "100");
         AddQso(1, 1);
         if (DbShellStatus != 0) Fail("add");
     }
@@ -60,7 +84,7 @@ double Walk() {
     std::string v;
     int64_t bytes = 0;
     for (bool ok = FirstQsoByKey(1, 6, 1); ok && DbShellStatus == 0; ok = NextQsoByKey(1, 6, 1)) {
-        for (uint8_t f : {1, 44, 2, 16, 18, 19, 30, 31, 3, 10, 12, 13}) {
+        for (uint8_t f : {1, 44, 37, 2, 16, 18, 41, 19, 20, 6, 7, 30, 31, 3, 10, 12, 13, 29, 66, 42, 32}) {
             GetQsoField(1, f, 1, v);
             bytes += static_cast<int64_t>(v.size());
         }
@@ -83,6 +107,8 @@ double Export(const std::string& file, bool mark) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The call-list columns read the call list as in the program.
+    InstallLogbookServices();
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     const int32_t qsos = argc > 2 ? std::atoi(argv[2]) : 100000;
     DataDirectory = dir + "/";
@@ -109,8 +135,8 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export", plain, qsos / plain, plain / walk);
     std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export with QSL marking", marked, qsos / marked,
                 marked / walk);
-    std::printf("goal: ADIF export of 100000 QSOs under 3 s: %s\n",
-                plain * 100000.0 / qsos < 3.0 ? "met" : "not met");
+    std::printf("goal: ADIF export of 100000 QSOs under 1.5 s: %s\n",
+                plain * 100000.0 / qsos < 1.5 ? "met" : "not met");
     CloseLogbookQsoFile();
     CloseProjectFile();
     StopFileManager();

@@ -217,6 +217,9 @@ std::array<int32_t, 101> FormatDefault(const TLogbookDefinition& d, uint16_t kin
         fill({1,  44, 2,  16, 17, 13, 12, 19, 20, 7,  6,  10, 3,  29, 36, 30, 31, 18, 37, 59,
               68, 38, 8,  9,  48, 4,  21, 5,  11, 69, 60, 61, 62, 63, 64, 65, 41, 35, 32, 33,
               34, 42, 25, 24, 23, 26, 27, 51, 52, 53, 54, 55, 56, 66, 57, 67, 58, 58, 46});
+        // The export writes every field once: its list holds the second partner (WKD) where the
+        // lists on screen show the call-note mark a second time.
+        if ((kinds & ColumnOrderExport) != 0) row[58] = 45;
         if ((kinds & ColumnOrderSelected) != 0) {
             for (int i = 99; i >= 1; --i)
                 row[i + 1] = row[i];

@@ -10,6 +10,7 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/dbwrites.h"
+#include "engine/globrout.h"
 #include "engine/opstring.h"
 #include "platform/os/codepage.h"
 #include "stats/statupkeep.h"
@@ -549,6 +550,186 @@ void MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool 
     }
 }
 
+// Names that feed the same QSO field, the program's own first. ADIF names the own station's locator,
+// rig and antenna MY_GRIDSQUARE, MY_RIG and MY_ANTENNA, the program OWN_GRIDSQUARE, OWN_TRX and
+// OWN_ANT, and a file may hold both; so may one with NOTES beside the program's LOGNOTIZ. Whichever
+// column the field is then read from holds the same value: the first that is not empty, or for
+// the notes all of them that are not empty, joined by a line break.
+struct TMergeGroup {
+    std::array<const char*, 8> Names; // upper case as a column keeps them (11 characters)
+    bool Join;
+};
+const TMergeGroup MergeGroups[] = {
+    {{"OWN_GRIDSQU", "OGRIDSQUARE", "MYLOC", "EIGLOC", "MY_GRIDSQUA"}, false},
+    {{"OWN_TRX", "MYTRX", "TRX", "OWN TRX", "OWNTRX", "MY_TRX", "MY TRX", "MY_RIG"}, false},
+    {{"OWN_ANT", "MYANT", "ANT", "OWN ANT", "OWNANT", "MY_ANT", "MY ANT", "MY_ANTENNA"}, false},
+    {{"LOGNOTIZ", "NOTES"}, true},
+    // The program's export writes the entity's DXCC prefix beside its number.
+    {{"DXCC", "DXCC_PFX", "DXCC_PREF"}, false},
+};
+
+// The merge groups a run's columns form: the columns of each group (two or more), in its order.
+class TColumnMerges {
+public:
+    explicit TColumnMerges(const std::array<std::string, ImportColumnCount>& names, int count) {
+        for (const TMergeGroup& group : MergeGroups) {
+            TActive active{{}, group.Join, {}};
+            for (const char* name : group.Names)
+                for (int i = 0; name != nullptr && i < count; ++i)
+                    if (UpperAscii(names[static_cast<size_t>(i)]) == name) active.Columns.push_back(i);
+            if (active.Columns.size() >= 2) Active.push_back(std::move(active));
+        }
+    }
+    // Gives every column of a group the group's value.
+    void Apply(std::array<std::string_view, ImportColumnCount>& values) {
+        for (TActive& group : Active) {
+            std::string_view chosen;
+            if (group.Join) {
+                group.Joined.clear();
+                std::vector<std::string_view> seen;
+                for (int i : group.Columns) {
+                    const std::string_view v = values[static_cast<size_t>(i)];
+                    if (v.empty() || std::find(seen.begin(), seen.end(), v) != seen.end()) continue;
+                    seen.push_back(v);
+                    if (!group.Joined.empty()) group.Joined += "\r\n";
+                    group.Joined.append(v);
+                }
+                if (group.Joined.size() > static_cast<size_t>(MaxValue)) {
+                    group.Joined.resize(static_cast<size_t>(MaxValue));
+                    ++LastImportReport.CutValues;
+                }
+                chosen = group.Joined;
+            } else {
+                for (int i : group.Columns)
+                    if (!values[static_cast<size_t>(i)].empty()) {
+                        chosen = values[static_cast<size_t>(i)];
+                        break;
+                    }
+            }
+            for (int i : group.Columns)
+                values[static_cast<size_t>(i)] = chosen;
+        }
+    }
+    // True when the column's value also reaches the field through another column of its group.
+    bool Merged(int column, const std::vector<bool>& taken) const {
+        for (const TActive& group : Active)
+            if (std::find(group.Columns.begin(), group.Columns.end(), column) != group.Columns.end())
+                return std::any_of(group.Columns.begin(), group.Columns.end(),
+                                   [&](int i) { return taken[static_cast<size_t>(i)]; });
+        return false;
+    }
+
+private:
+    struct TActive {
+        std::vector<int> Columns;
+        bool Join;
+        std::string Joined;
+    };
+    std::vector<TActive> Active;
+};
+
+// The QSOs whose band does not fit their frequency: the logbook keeps the frequency and derives
+// the band from it, so such a band cannot be kept. Each QSO is named in the report.
+class TBandChecks {
+public:
+    TBandChecks(const std::array<std::string, ImportColumnCount>& names, int count) {
+        const auto find = [&](const char* name) {
+            for (int i = 0; i < count; ++i)
+                if (UpperAscii(names[static_cast<size_t>(i)]) == name) return i;
+            return -1;
+        };
+        Call = find("CALL");
+        Date = find("QSO_DATE");
+        for (const auto& [band, frequency] : {std::pair{"BAND", "FREQ"}, std::pair{"BAND_RX", "FREQ_RX"}})
+            if (find(band) >= 0 && find(frequency) >= 0) Pairs.emplace_back(find(band), find(frequency));
+    }
+    void Check(const std::array<std::string_view, ImportColumnCount>& values) {
+        for (const auto& [bandColumn, frequencyColumn] : Pairs) {
+            const std::string_view band = values[static_cast<size_t>(bandColumn)];
+            const std::string_view frequency = values[static_cast<size_t>(frequencyColumn)];
+            if (band.empty() || frequency.empty()) continue;
+            const TBandCode code = CodeOf(band);
+            if (code == 0 || code == '0' || code == ' ') continue;
+            std::string f(frequency);
+            if (const size_t comma = f.find(','); comma != std::string::npos) f[comma] = '.';
+            const double mhz = StrToReal(FrequencyTextWithLeadingZero(f));
+            if (mhz <= 0 || LogFrequencyToBandCode(mhz) == code) continue;
+            TImportReport& r = LastImportReport;
+            if (r.BandsNotKept.size() < MaxBandsNamed) {
+                const auto at = [&](int column) {
+                    return column < 0 ? std::string() : std::string(values[static_cast<size_t>(column)]);
+                };
+                std::string date = at(Date);
+                if (date.size() == 8 && date.find_first_not_of("0123456789") == std::string::npos)
+                    date = date.substr(6, 2) + "." + date.substr(4, 2) + "." + date.substr(0, 4);
+                r.BandsNotKept.push_back(at(Call) + " " + date + " " + std::string(band) + " " +
+                                         std::string(frequency));
+            }
+            ++r.BandsNotKeptCount;
+        }
+    }
+
+private:
+    TBandCode CodeOf(std::string_view band) {
+        // A file names few bands: each is looked up once.
+        auto it = Codes.find(band);
+        if (it == Codes.end()) it = Codes.emplace(std::string(band), AdifBandToBandCode(std::string(band))).first;
+        return it->second;
+    }
+    int Call = -1;
+    int Date = -1;
+    std::vector<std::pair<int, int>> Pairs;
+    std::map<std::string, TBandCode, std::less<>> Codes;
+};
+
+// A tag's whole name, as the report names it (a column keeps the first 11 characters only).
+std::string FullTagName(std::string_view tagText) {
+    std::string name(Trimmed(tagText.substr(0, tagText.find(':'))));
+    std::replace(name.begin(), name.end(), ';', ',');
+    return name;
+}
+
+// Counts a value of a name that has no column (beyond the 52), each name once.
+void CountWithoutColumn(std::vector<std::pair<std::string, int32_t>>& counts, std::string_view name) {
+    for (auto& [known, count] : counts)
+        if (EqualNoCase(known, name)) {
+            ++count;
+            return;
+        }
+    counts.emplace_back(std::string(name), 1);
+}
+
+// Names every column no QSO field is read from, with the number of QSOs that gave it a value, and
+// then the names beyond the 52 columns.
+void ReportNotTaken(const TLogbookDefinition& definition, const TColumns& columns,
+                    const std::vector<std::string>& fullNames, const std::vector<int32_t>& filled,
+                    const TColumnMerges& merges, const std::vector<std::pair<std::string, int32_t>>& withoutColumn) {
+    std::vector<bool> taken(static_cast<size_t>(columns.Count));
+    // The fields the transfer into the logbook takes over, and the QSO number, which the logbook
+    // gives each QSO anew.
+    static constexpr uint8_t Transferred[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 16, 17,
+                                              18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
+                                              34, 35, 36, 37, 38, 40, 41, 42, 44, 45, 48, 51, 52, 53, 54,
+                                              55, 56, 57, 59, 60, 61, 62, 63, 64, 65, 66, 69};
+    for (const uint8_t field : Transferred) {
+        int32_t column = ImportPosition(definition, field);
+        if (const int32_t byName = ImportedColumnPosition(definition, field); byName != 0) column = byName;
+        if (column >= 1 && column <= columns.Count) taken[static_cast<size_t>(column - 1)] = true;
+    }
+    for (int i = 0; i < columns.Count; ++i) {
+        // Hours and minutes of a time in columns of their own are joined into the time.
+        const std::string name = UpperAscii(ImportColumnName(definition.FieldTable[i]));
+        if (name == "TIME_ON_H" || name == "TIME_ON_M" || name == "TIME_OFF_H" || name == "TIME_OFF_M")
+            taken[static_cast<size_t>(i)] = true;
+    }
+    std::vector<std::pair<std::string, int32_t>>& out = LastImportReport.NotTaken;
+    for (int i = 0; i < columns.Count; ++i)
+        if (!taken[static_cast<size_t>(i)] && !merges.Merged(i, taken) && filled[static_cast<size_t>(i)] > 0)
+            out.emplace_back(fullNames[static_cast<size_t>(i)], filled[static_cast<size_t>(i)]);
+    for (const auto& entry : withoutColumn)
+        out.push_back(entry);
+}
+
 bool HasHighByte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
 }
@@ -686,6 +867,16 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         if (UsCountyCodeOfName(st, name).empty()) LastImportReport.UnknownCounties.push_back(both);
     };
     TEntityPrefixes entityPrefixes;
+    // The names the report gives the columns: the whole names of the tags the scan met.
+    std::vector<std::string> fullNames(columns.Names.begin(), columns.Names.begin() + columns.Count);
+    for (const TSeenName& n : seen)
+        for (int i = 0; i < columns.Count; ++i)
+            if (columns.Names[static_cast<size_t>(i)] == n.Name) fullNames[static_cast<size_t>(i)] = FullTagName(n.Text);
+    TColumnMerges merges(columns.Names, columns.Count);
+    TBandChecks bandChecks(columns.Names, columns.Count);
+    // For the report: the QSOs that gave each column a value, and the names without a column.
+    std::vector<int32_t> filled(static_cast<size_t>(columns.Count));
+    std::vector<std::pair<std::string, int32_t>> withoutColumn;
     std::array<std::string_view, ImportColumnCount> values;
     std::array<std::string, ImportColumnCount> owned;
     std::string row;
@@ -703,7 +894,10 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 std::string_view value = TakeValue(rest, tag, utf8, true);
                 if (tag.Name.empty()) continue;
                 const int column = columns.Find(tag.Name);
-                if (column < 0) continue;
+                if (column < 0) {
+                    if (!Trimmed(value).empty()) CountWithoutColumn(withoutColumn, FullTagName(tag.Text));
+                    continue;
+                }
                 value = Trimmed(value);
                 std::string& own = owned[static_cast<size_t>(column)];
                 // Plain ASCII reads the same in both character sets.
@@ -731,6 +925,10 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 if (!value.empty()) any = true;
             }
             ++collected;
+            for (int i = 0; i < columns.Count; ++i)
+                if (!values[static_cast<size_t>(i)].empty()) ++filled[static_cast<size_t>(i)];
+            merges.Apply(values);
+            bandChecks.Check(values);
             if (countiesOpen && !values[static_cast<size_t>(countyColumn)].empty())
                 checkCounty(values[static_cast<size_t>(countyColumn)],
                             stateColumn >= 0 ? values[static_cast<size_t>(stateColumn)] : std::string_view());
@@ -770,6 +968,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         // A reading the disk stopped goes no further: nothing to assign.
         if (ImportFieldAssignmentHook != nullptr && !LastImportReport.NoRoom) ImportFieldAssignmentHook();
     }
+    ReportNotTaken(definition, columns, fullNames, filled, merges, withoutColumn);
     return true;
 }
 
@@ -801,7 +1000,7 @@ const TSynonymGroup SynonymGroups[] = {
     {"MIN|UTC MM", "TIME_ON_M", 0, nullptr, 0},
     {"UTC HH:MM:SS", "TIME_ON", 'T', "hh:mm:ss", 44},
     {"TIME_ON", nullptr, 0, nullptr, 44},
-    {"DOK", nullptr, 0, nullptr, 7},
+    {"DOK|DARC_DOK|ADL|KANTON|GEBIET1", nullptr, 0, nullptr, 7},
     {"QRG2|FREQ2", "FREQ_RX", 0, nullptr, 41},
     {"QRG (MHZ)|FREQ|FREQUENZ|QRG|QRG1|MHZ", "FREQ", 0, nullptr, 18},
     {"QSL READ|QSLAN|EQSL|QSLR|QSL_RCVD|QSLRCVD|QR|RESPONSE|RESPONS|REC|QSL_R", "QSL_RCVD", 0, nullptr, 12},
@@ -843,14 +1042,15 @@ const TSynonymGroup SynonymGroups[] = {
     {"COMMENT", nullptr, 0, nullptr, 29},
     {"RST_WKD|RSTWKD", nullptr, 0, nullptr, 48},
     {"WKD", nullptr, 0, nullptr, 45},
-    {"EIGLOC", nullptr, 0, nullptr, 42},
-    {"OWN TRX|OWNTRX|MY_TRX|MY TRX", nullptr, 0, nullptr, 34},
-    {"OWN ANT|OWNANT|MY_ANT|MY ANT", nullptr, 0, nullptr, 33},
+    {"EIGLOC|MY_GRIDSQUA|OWN_GRIDSQU", nullptr, 0, nullptr, 42},
+    {"OWN TRX|OWNTRX|MY_TRX|MY TRX|MY_RIG", nullptr, 0, nullptr, 34},
+    {"OWN ANT|OWNANT|MY_ANT|MY ANT|MY_ANTENNA", nullptr, 0, nullptr, 33},
     {"TX PWR|MY_PWR|MY PWR|OWN_PWR|OWN PWR|OWNPWR", nullptr, 0, nullptr, 32},
     {LabelsOfL, nullptr, 0, nullptr, 60},
     {LabelsOfM, nullptr, 0, nullptr, 51},
-    {"LDK|AREA", nullptr, 0, nullptr, 69},
+    {"LDK|AREA|LDK/GEBIET2|GEBIET2", nullptr, 0, nullptr, 69},
     {"DIG", nullptr, 0, nullptr, 24},
+    {"DXCC_PFX|DXCC_PREF", nullptr, 0, nullptr, 3},
     {"MF", nullptr, 0, nullptr, 26},
     {"EXCALL", nullptr, 0, nullptr, 23},
 };

@@ -4,6 +4,8 @@
 #include "core/responder.h"
 #include "core/settings.h"
 #include "datafiles/bands.h"
+#include "datafiles/callparts.h"
+#include "datafiles/callrec.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/fieldpos.h"
@@ -23,6 +25,7 @@
 #include "platform/vcl/stdctrls2.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -99,12 +102,36 @@ struct TExportColumn {
     TAdifValueKind Kind = TAdifValueKind::Plain;
 };
 
+// The own format's fields whose ADIF tag is not their heading: the own station's locator, rig and
+// antenna and the log note under their ADIF names (the import reads the program's OWN_ names and
+// LOGNOTIZ as well), and the LDK under the name the import reads rather than its column heading
+// ("LDK/Gebiet2").
+std::string OwnFormatAdifTag(int32_t field, const std::string& tag) {
+    switch (field) {
+    case 66:
+        return "NOTES";
+    case 33:
+        return "MY_ANTENNA";
+    case 34:
+        return "MY_RIG";
+    case 42:
+        return "MY_GRIDSQUARE";
+    case 69:
+        return "LDK";
+    default:
+        return tag;
+    }
+}
+
 std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
     std::vector<TExportColumn> columns;
     const bool own = CurrentProject->Logbook.LayoutType == LayoutOwnFormat;
     for (int i = 1; i <= ExportColumnCount; ++i) {
         const int32_t field = QsoListColumnField(1, i, ColumnOrderExport);
         if (field < 1) continue;
+        // A field listed twice (lists stored with the call-note mark twice) is written once.
+        if (std::any_of(columns.begin(), columns.end(), [&](const TExportColumn& e) { return e.Field == field; }))
+            continue;
         TExportColumn c;
         c.Field = field;
         QsoFieldHeading(1, field, false, false, run.Kind == ExportAdif, run.Source == 1, true, c.Name);
@@ -123,7 +150,12 @@ std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
             else if (upper == "QSO_DATE")
                 c.Picture = "yyyymmdd";
             c.Tag = AdifTagName(field, c.Name);
+            if (own && c.Tag == c.Name) c.Tag = OwnFormatAdifTag(field, c.Tag);
             c.UpperTag = UpperCaseDe(c.Tag);
+            // Each tag once in a record: start time hh:mm and hh:mm:ss are both TIME_ON.
+            if (std::any_of(columns.begin(), columns.end(),
+                            [&](const TExportColumn& e) { return e.UpperTag == c.UpperTag; }))
+                continue;
         }
         if (run.Kind == ExportFixedWidth && c.Name == "Call") c.Name = "Call" + std::string(10, ' ');
         c.ReadField = (own && field == 28) ? 44 : field;
@@ -244,6 +276,22 @@ bool MarkQslSent(uint16_t kind) {
     return true;
 }
 
+// The first day of an entity added to the ADIF list after the program's number table (513..522), 0
+// where it is not known. Before it, its prefix stood for the entity it was split from (PJ2 for the
+// Netherlands Antilles, 85, until Curacao, 517, began).
+int32_t LaterEntityStartDay(int code) {
+    struct TStart {
+        int Code, Day, Month, Year;
+    };
+    // The days ADIF's entity list gives them.
+    static constexpr TStart Starts[] = {{514, 28, 6, 2006},  {516, 14, 12, 2007}, {517, 10, 10, 2010},
+                                        {518, 10, 10, 2010}, {519, 10, 10, 2010}, {520, 10, 10, 2010},
+                                        {521, 14, 7, 2011},  {522, 21, 1, 2018}};
+    for (const TStart& s : Starts)
+        if (s.Code == code) return EncodeDayNumber(s.Day, s.Month, s.Year);
+    return 0;
+}
+
 // The entity numbers of the QSOs of a run. The logbook keeps the DXCC prefix; its number is that of
 // the prefix table's entity under the prefix on the QSO's date (Curacao's PJ2 is 517, not the deleted
 // Netherlands Antilles' 85), and a prefix the table lacks (a deleted entity) has the number the
@@ -264,6 +312,23 @@ public:
                 kept.find_first_not_of("0123456789") == std::string::npos && std::stoi(kept) > 0)
                 return kept;
         }
+        std::string number = OfTable(prefix);
+        // A later entity before its first day: the prefix then stood for the entity it was split
+        // from (a 2009 QSO with PJ2 is the Netherlands Antilles', 85, not Curacao's, 517).
+        const int code = number.size() == 3 ? std::atoi(number.c_str()) : 0;
+        if (code > 512) {
+            const int32_t start = LaterEntityStartDay(code);
+            const int32_t day = start > 0 ? QsoDay() : 0;
+            if (day > 0 && day < start)
+                if (const int before = DxccTableNumberOf(TrimWhite(prefix)); before != 0)
+                    number = std::to_string(before);
+        }
+        return number;
+    }
+
+private:
+    // The entity the prefix table gives the prefix at the QSO's date.
+    std::string OfTable(const std::string& prefix) {
         const TKnown& known = Prefix(prefix);
         if (known.Entities.empty()) return known.Listed;
         if (!known.Only.empty()) return known.Only;
@@ -280,7 +345,6 @@ public:
         return std::to_string(numbers[0]);
     }
 
-private:
     struct TKnown {
         std::vector<TDxccEntity> Entities;
         std::string Listed; // the number the program's list gives the prefix
@@ -321,6 +385,39 @@ std::string DxccNumberText(const std::string& prefix) {
     DxccPrefixToNumberText(prefix, number);
     return TrimWhite(number);
 }
+
+// The call list does not change while a run lasts: a call it does not hold is looked up once for
+// the call-list columns of its QSO, not once for each of them (a logbook's calls are mostly not in
+// it, and every such look-up searched the index in vain).
+class TCallListLookupsOnce {
+public:
+    TCallListLookupsOnce() : Inner(LogbookCallListFieldHook) {
+        if (Inner == nullptr) return;
+        Active = this;
+        LogbookCallListFieldHook = Field;
+    }
+    ~TCallListLookupsOnce() {
+        if (Inner == nullptr) return;
+        LogbookCallListFieldHook = Inner;
+        Active = nullptr;
+    }
+    TCallListLookupsOnce(const TCallListLookupsOnce&) = delete;
+    TCallListLookupsOnce& operator=(const TCallListLookupsOnce&) = delete;
+
+private:
+    static std::string Field(const std::string& homeCall, uint8_t tag) {
+        TCallListLookupsOnce& self = *Active;
+        if (homeCall == self.Missing) return {};
+        std::string value = self.Inner(homeCall, tag);
+        // A call that was found stays in the buffer; one that was not leaves it another call's.
+        if (CallListBuffer != nullptr && PadStr(GetShortStr(CallListBuffer->Callsign, 14), 10) != homeCall)
+            self.Missing = homeCall;
+        return value;
+    }
+    static inline TCallListLookupsOnce* Active = nullptr;
+    std::string (*Inner)(const std::string& homeCall, uint8_t tag);
+    std::string Missing;
+};
 
 // Holds call-note look-ups off while the run lasts.
 struct TCallNoteLookupsSkipped {
@@ -514,6 +611,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     const bool notesOpen = OpenCallNoteFile();
     // So do the columns an own-format logbook reads from the call list.
     const bool callListOpen = OpenCallListFile();
+    TCallListLookupsOnce callListOnce;
     // Without a note in the file every call-note column is empty: no look-up per QSO then. A note left
     // in the buffer is still found by its call, so only an empty one lets them go.
     const TCallNoteLookupsSkipped skipNotes(

@@ -418,12 +418,35 @@ std::string ImportReportText(const TImportReport& r) {
                                                       "ber 52 Spalten hinaus wurden nicht \xFC"
                                                       "bernommen.",
                                 n(r.DroppedColumns) + " field names beyond 52 columns were not taken."));
-    if (!r.DroppedNames.empty()) {
+    if (!r.NotTaken.empty()) {
+        std::string names;
+        for (const auto& [name, count] : r.NotTaken)
+            names += (names.empty() ? "" : ", ") + name + " (" + n(count) + ")";
+        lines.push_back(LangStr("Nicht \xFC"
+                                "bernommene Felder (Anzahl der QSOs): " +
+                                    names + ".",
+                                "Fields not taken (number of QSOs): " + names + "."));
+    } else if (!r.DroppedNames.empty()) {
         const std::string names = JoinExamples(r.DroppedNames);
         lines.push_back(LangStr("Nicht \xFC"
                                 "bernommen: " +
                                     names + ".",
                                 "Not taken: " + names + "."));
+    }
+    if (r.BandsNotKeptCount > 0) {
+        std::string qsos;
+        for (const std::string& q : r.BandsNotKept)
+            qsos += "\n" + q;
+        const int32_t more = r.BandsNotKeptCount - static_cast<int32_t>(r.BandsNotKept.size());
+        if (more > 0) qsos += "\n" + LangStr("und " + n(more) + " weitere", "and " + n(more) + " more");
+        lines.push_back(LangStr(n(r.BandsNotKeptCount) +
+                                    " QSOs, deren Band nicht zur Frequenz passt, wurden ohne dieses Band "
+                                    "\xFC" "bernommen (Call, Datum, Band, Frequenz):" +
+                                    qsos,
+                                n(r.BandsNotKeptCount) +
+                                    " QSOs whose band does not fit their frequency were taken without that "
+                                    "band (call, date, band, frequency):" +
+                                    qsos));
     }
     if (!r.UnknownBands.empty()) {
         const std::string bands = JoinExamples(r.UnknownBands);

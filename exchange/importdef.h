@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // ---- fields of the definition ----
@@ -171,7 +172,15 @@ struct TImportReport {
     std::vector<std::string> DroppedNames;    // all of them, in the order the file names them
     std::vector<std::string> UnknownBands;    // bands the band table lacks, each once, as the file names them
     std::vector<std::string> UnknownCounties; // "state,county" the county table lacks, each once
+    // The file's fields no QSO field takes (those beyond 52 columns among them), each once, in the
+    // order the file names them, with the number of QSOs that gave it a value.
+    std::vector<std::pair<std::string, int32_t>> NotTaken;
+    // The QSOs whose band the logbook could not keep beside their frequency ("call date band
+    // frequency"), the first MaxBandsNamed of them; BandsNotKeptCount counts them all.
+    std::vector<std::string> BandsNotKept;
+    int32_t BandsNotKeptCount = 0;
 };
+constexpr size_t MaxBandsNamed = 200;
 // The report of the last reader run; every reader clears it at its start.
 extern TImportReport LastImportReport;
 void ResetImportReport();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -119,10 +120,13 @@ TEST_F(TAdifTest, FieldsTheLogbookStoresKeepTheirColumnsBehindManyOtherNames) {
     ASSERT_EQ(LastImportReport.DroppedNames.size(), 13u);
     EXPECT_EQ(LastImportReport.DroppedNames.front(), "APP_X_F48");
     const std::string text = ImportReportText(LastImportReport);
+    // Named with the QSOs that gave them a value, those without a column after those with one.
     EXPECT_NE(text.find("Nicht \xFC"
-                        "bernommen: APP_X_F48, APP_X_F49,"),
+                        "bernommene Felder (Anzahl der QSOs): APP_X_F1 (2), APP_X_F2 (2),"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("APP_X_F47 (2), APP_X_F48 (2), APP_X_F49 (2),"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CALL ("), std::string::npos) << text;
 }
 
 TEST_F(TAdifTest, ValuesOverLinesAndWithBracketsAreTakenByTheirByteCounts) {
@@ -160,7 +164,10 @@ TEST_F(TAdifTest, ValuesOverLinesAndWithBracketsAreTakenByTheirByteCounts) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(Read(c.Text));
         EXPECT_EQ(Rows(), c.Rows);
-        EXPECT_EQ(ImportReportText(LastImportReport), "");
+        // Nothing was damaged (fields without a place in the logbook are named all the same).
+        EXPECT_EQ(LastImportReport.MalformedTags, 0);
+        EXPECT_EQ(LastImportReport.LengthsPastEnd, 0);
+        EXPECT_EQ(LastImportReport.CutValues, 0);
     }
 }
 
@@ -379,3 +386,48 @@ TEST(TImportReportTest, FailedAddsAndCutLinesAreToldWithExamples) {
 }
 
 } // namespace
+
+namespace {
+
+using TNotTaken = std::vector<std::pair<std::string, int32_t>>;
+
+} // namespace
+
+// The report names each field no QSO field takes, once, with the QSOs that gave it a value; ADIF's
+// own-station names and NOTES have their fields.
+TEST_F(TAdifTest, FieldsWithoutPlaceAreNamedOnceWithTheirCounts) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<STATION_CALLSIGN:6>DL0XYZ<MY_GRIDSQUARE:6>JO62QM<MY_RIG:4>K3XX"
+                     "<MY_ANTENNA:2>GP<NOTES:1>n<QSO_DATE_OFF:8>20240101<EOR>\n"
+                     "<CALL:5>DL2AB<STATION_CALLSIGN:0><station_callsign:6>DL0XYZ<OPERATOR:5>DL1AB<EOR>\n"
+                     "<CALL:5>DL3AB<STATION_CALLSIGN:6>DL0XYZ<EOR>\n"));
+    EXPECT_EQ(LastImportReport.NotTaken,
+              (TNotTaken{{"STATION_CALLSIGN", 3}, {"QSO_DATE_OFF", 1}, {"OPERATOR", 1}}));
+    for (const auto& [offset, column] : {std::pair{2981, 3}, {2982, 4}, {2983, 5}, {3024, 6}})
+        EXPECT_EQ(Project()[offset], column) << offset;
+}
+
+// A band the frequency does not lie in cannot stay beside it: each such QSO is named with call, date,
+// band and frequency, a band that fits is not.
+TEST_F(TAdifTest, BandsOutsideTheirFrequencyAreNamed) {
+    struct TCase {
+        const char* Band;
+        const char* Frequency;
+        bool Named;
+    };
+    const TCase cases[] = {{"20m", "14.5", true},       {"40M", "7.5", true},     {"10m", "29.8", true},
+                           {"160m", "2.05", true},      {"6m", "54.000001", true}, {"20m", "7,050", true},
+                           {"20m", "14.2", false},      {"40m", "7,050", false},  {"2m", "144.300", false},
+                           {"70cm", "432.1", false},    {"", "14.5", false},      {"20m", "", false}};
+    std::string text;
+    for (const TCase& c : cases)
+        text += std::string("<CALL:5>DL1AB<QSO_DATE:8>20240131<BAND:") + std::to_string(std::strlen(c.Band)) +
+                ">" + c.Band + "<FREQ:" + std::to_string(std::strlen(c.Frequency)) + ">" + c.Frequency +
+                "<EOR>\n";
+    ASSERT_TRUE(Read(text));
+    std::vector<std::string> expected;
+    for (const TCase& c : cases)
+        if (c.Named) expected.push_back(std::string("DL1AB 31.01.2024 ") + c.Band + " " + c.Frequency);
+    EXPECT_EQ(LastImportReport.BandsNotKept, expected);
+    EXPECT_EQ(LastImportReport.BandsNotKeptCount, static_cast<int32_t>(expected.size()));
+    EXPECT_NE(ImportReportText(LastImportReport).find("DL1AB 31.01.2024 20m 14.5\n"), std::string::npos);
+}

@@ -11,9 +11,11 @@
 #include "datafiles/keyparts.h"
 #include "tests/exchange_qt/import_e2e_fixture.h"
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -381,7 +383,7 @@ TEST_F(TAdifImportExportTest, NotesAndEndSecondsArrive) {
         ASSERT_EQ(exported.count(call), 1u) << call;
         EXPECT_EQ(Get(exported.at(call), "TIME_OFF"), end) << call;
     }
-    EXPECT_EQ(Get(exported.at("OH2AB"), "LOGNOTIZ"), note);
+    EXPECT_EQ(Get(exported.at("OH2AB"), "NOTES"), note);
 }
 
 // A file in UTF-16 (as some loggers write it, with its byte order mark) arrives as its text, not as
@@ -408,5 +410,299 @@ TEST_F(TAdifImportExportTest, Utf16FilesArriveAsTheirText) {
         expected["OK1AB|10.03.2024|12:00:00"] = {{19, "Tom\xE1\x9A"}, {20, "Brno"}, {16, "CW"}};
         expected["DL1AB|11.03.2024|13:00:00"] = {{19, "J\xFCrgen"}, {20, ""}, {16, "CW"}};
         ExpectEveryQsoOnce(number, expected);
+    }
+}
+
+namespace {
+
+// The reader's report among the texts shown, empty when none was shown.
+std::string ReportShown(const TScriptedResponder& responder) {
+    for (const auto& shown : responder.Shown())
+        if (shown.Text.find("Datens\xE4tze wurden eingelesen") != std::string::npos) return shown.Text;
+    return {};
+}
+
+} // namespace
+
+// ADIF names the own station's locator, rig and antenna MY_GRIDSQUARE, MY_RIG and MY_ANTENNA; the
+// program's own names stay read too. Where a file holds both, a value wins over an empty one and
+// the program's own name comes first. The export writes them under their ADIF names.
+TEST_F(TAdifImportExportTest, OwnStationFieldsArriveUnderEitherName) {
+    const auto own = [](const std::string& grid, const std::string& trx, const std::string& ant) {
+        return Tag("OWN_GRIDSQUARE", grid) + Tag("OWN_TRX", trx) + Tag("OWN_ANT", ant);
+    };
+    const auto my = [](const std::string& grid, const std::string& rig, const std::string& ant) {
+        return Tag("MY_GRIDSQUARE", grid) + Tag("MY_RIG", rig) + Tag("MY_ANTENNA", ant);
+    };
+    struct TCase {
+        const char* File;
+        std::string Records;
+        std::map<std::string, std::array<std::string, 3>> Expected; // call -> locator, TRX, antenna
+    };
+    const TCase cases[] = {
+        {"my.adi",
+         Qso("DL1MY", my("JO62QM", "IC-7300", "Dipol")) + Qso("DL2MY", my("JN58TD", "", "GP")),
+         {{"DL1MY", {"JO62QM", "IC-7300", "Dipol"}}, {"DL2MY", {"JN58TD", "", "GP"}}}},
+        {"both.adi",
+         Qso("DL1BO", my("JO62QM", "IC-7300", "Dipol") + own("", "", "")) +
+             Qso("DL2BO", own("JN58TD", "FT-991", "GP") + my("", "", "")) +
+             Qso("DL3BO", own("JO40AA", "K3", "") + my("JO31BB", "IC-705", "Yagi")),
+         {{"DL1BO", {"JO62QM", "IC-7300", "Dipol"}},
+          {"DL2BO", {"JN58TD", "FT-991", "GP"}},
+          {"DL3BO", {"JO40AA", "K3", "Yagi"}}}},
+    };
+    for (const TCase& c : cases) {
+        Write(c.File, "<ADIF_VER:5>3.1.4<EOH>\r\n" + c.Records);
+        const int32_t number = ImportIntoNewLogbook(c.File);
+        ASSERT_GT(number, 0) << c.File;
+        const auto stored = Stored(number, {42, 34, 33});
+        const auto exported = ExportByCall(number, {2, 1, 28, 42, 34, 33});
+        for (const auto& [call, want] : c.Expected) {
+            ASSERT_EQ(stored.count(call), 1u) << c.File << " " << call;
+            EXPECT_EQ(stored.at(call).at(42), want[0]) << c.File << " " << call;
+            EXPECT_EQ(stored.at(call).at(34), want[1]) << c.File << " " << call;
+            EXPECT_EQ(stored.at(call).at(33), want[2]) << c.File << " " << call;
+            ASSERT_EQ(exported.count(call), 1u) << c.File << " " << call;
+            // An empty field is left out of the record.
+            const auto written = [](const std::string& value) { return value.empty() ? "<none>" : value; };
+            EXPECT_EQ(Get(exported.at(call), "MY_GRIDSQUARE"), written(want[0])) << call;
+            EXPECT_EQ(Get(exported.at(call), "MY_RIG"), written(want[1])) << call;
+            EXPECT_EQ(Get(exported.at(call), "MY_ANTENNA"), written(want[2])) << call;
+        }
+        // Both names have their field: no report names them (none is shown).
+        EXPECT_EQ(ReportShown(Responder), "") << c.File;
+    }
+}
+
+// NOTES and the program's LOGNOTIZ both feed the log note, whichever column the file names first: a
+// note that only one of them holds arrives, and two different notes arrive joined by a line break.
+TEST_F(TAdifImportExportTest, NotesAndLogNotesBothReachTheLogNote) {
+    Write("notes2.adi", "<ADIF_VER:5>3.1.4<EOH>\r\n" + Qso("OH1NO", Tag("NOTES", "only notes")) +
+                            Qso("OH2NO", Tag("LOGNOTIZ", "only lognotiz") + Tag("NOTES", "")) +
+                            Qso("OH3NO", Tag("NOTES", "from notes") + Tag("LOGNOTIZ", "from lognotiz")) +
+                            Qso("OH4NO", Tag("LOGNOTIZ", "same") + Tag("NOTES", "same")) +
+                            Qso("OH5NO", Tag("LOGNOTIZ", "") + Tag("NOTES", "")));
+    const int32_t number = ImportIntoNewLogbook("notes2.adi");
+    ASSERT_GT(number, 0);
+    const auto stored = Stored(number, {66});
+    for (const auto& [call, note] : {std::pair{"OH1NO", "only notes"}, std::pair{"OH2NO", "only lognotiz"},
+                                     std::pair{"OH3NO", "from lognotiz\r\nfrom notes"},
+                                     std::pair{"OH4NO", "same"}, std::pair{"OH5NO", ""}}) {
+        ASSERT_EQ(stored.count(call), 1u) << call;
+        EXPECT_EQ(stored.at(call).at(66), note) << call;
+    }
+}
+
+// The report names every field of the file that no QSO field takes, once, with the number of QSOs
+// that gave it a value, and every QSO whose band the logbook could not keep beside its frequency.
+TEST_F(TAdifImportExportTest, TheReportNamesFieldsNotTakenAndBandsNotKept) {
+    const std::string unplaced = Tag("STATION_CALLSIGN", "DL0XYZ") + Tag("OPERATOR", "DL1ABC") +
+                                 Tag("CONTEST_ID", "CQ-WW-CW") + Tag("STX", "12") + Tag("SRX", "345") +
+                                 Tag("QSO_DATE_OFF", "20240310") + Tag("LOTW_QSL_RCVD", "Y") +
+                                 Tag("QSLRDATE", "20240401") + Tag("COUNTRY", "Germany");
+    struct TBandCase {
+        const char* Call;
+        const char* Band;
+        const char* Frequency;
+        bool Kept;
+    };
+    const TBandCase bands[] = {
+        {"DL1BA", "20m", "14.5", false},     {"DL2BA", "40m", "7.5", false},
+        {"DL3BA", "10m", "29.8", false},     {"DL4BA", "160m", "2.05", false},
+        {"DL5BA", "6m", "54.000001", false}, {"DL6BA", "40m", "14.200", false},
+        {"DL7BA", "20m", "14.2", true},      {"DL8BA", "2m", "145.5", true},
+    };
+    std::string file = "<ADIF_VER:5>3.1.4<EOH>\r\n" + Qso("DL9UN", unplaced) + Qso("DL9UP", unplaced);
+    for (const TBandCase& b : bands)
+        file += Qso(b.Call, Tag("BAND", b.Band) + Tag("FREQ", b.Frequency));
+    Write("report.adi", file);
+    const int32_t number = ImportIntoNewLogbook("report.adi", true);
+    ASSERT_GT(number, 0);
+    const std::string report = ReportShown(Responder);
+    for (const char* name : {"STATION_CALLSIGN", "OPERATOR", "CONTEST_ID", "STX", "SRX", "QSO_DATE_OFF",
+                             "LOTW_QSL_RCVD", "QSLRDATE", "COUNTRY"}) {
+        const std::string named = std::string(name) + " (2)";
+        const size_t at = report.find(named);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << report;
+        EXPECT_EQ(report.find(named, at + 1), std::string::npos) << "once: " << name << "\n" << report;
+    }
+    for (const char* taken : {"CALL (", "QSO_DATE (", "BAND (", "FREQ ("})
+        EXPECT_EQ(report.find(taken), std::string::npos) << taken << "\n" << report;
+    for (const TBandCase& b : bands) {
+        const std::string named =
+            std::string(b.Call) + " 10.03.2024 " + b.Band + " " + b.Frequency;
+        EXPECT_EQ(report.find(named) == std::string::npos, b.Kept) << named << "\n" << report;
+    }
+    // The frequency arrives all the same.
+    const auto stored = Stored(number, {18});
+    ASSERT_EQ(stored.count("DL1BA"), 1u);
+    EXPECT_EQ(StrToReal(stored.at("DL1BA").at(18)), 14.5);
+}
+
+// A prefix that a later entity took over stood for the entity it was split from before that entity
+// began: the export writes the entity of the QSO's date.
+TEST_F(TAdifImportExportTest, TheExportWritesTheEntityOfTheQsosDate) {
+    ASSERT_TRUE(OpenPrefixFile());
+    for (const auto& [prefix, country, entity] :
+         {std::tuple{"PJ2", "Curacao", 517}, std::tuple{"PJ7", "Sint Maarten", 518}}) {
+        PrefixFile->ClearRecord();
+        PutShortStr(PrefixBuffer->Prefix, 6, prefix);
+        PutShortStr(PrefixBuffer->DxccPrefix, 6, prefix);
+        PutShortStr(PrefixBuffer->CountryName, 30, country);
+        PutShortStr(PrefixBuffer->Continent, 2, "SA");
+        PrefixBuffer->EntityNumber = static_cast<int16_t>(entity);
+        PrefixFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0) << prefix;
+    }
+    ClosePrefixFile();
+    const auto qso = [](const std::string& call, const std::string& date, const std::string& dxcc) {
+        return Tag("CALL", call) + Tag("QSO_DATE", date) + Tag("TIME_ON", "1200") + Tag("MODE", "CW") +
+               Tag("DXCC", dxcc) + "<EOR>\r\n";
+    };
+    Write("antilles.adi", "<ADIF_VER:5>3.1.4<EOH>\r\n" + qso("PJ2AA", "20090501", "85") +
+                              qso("PJ2BB", "20101009", "85") + qso("PJ2CC", "20101010", "517") +
+                              qso("PJ2DD", "20240501", "517") + qso("PJ7AA", "20090501", "255") +
+                              qso("PJ7BB", "20120501", "518"));
+    const int32_t number = ImportIntoNewLogbook("antilles.adi");
+    ASSERT_GT(number, 0);
+    const auto exported = ExportByCall(number, {2, 1, 28, 3});
+    for (const auto& [call, entity] :
+         {std::pair{"PJ2AA", "85"}, std::pair{"PJ2BB", "85"}, std::pair{"PJ2CC", "517"},
+          std::pair{"PJ2DD", "517"}, std::pair{"PJ7AA", "255"}, std::pair{"PJ7BB", "518"}}) {
+        ASSERT_EQ(exported.count(call), 1u) << call;
+        EXPECT_EQ(Get(exported.at(call), "DXCC"), entity) << call;
+    }
+}
+
+namespace {
+
+// The first tag that a record of the export holds twice, empty when none does.
+std::string TagWrittenTwice(const std::string& text) {
+    std::vector<std::string> names;
+    for (size_t at = Upper(text).find("<EOH>"); (at = text.find('<', at + 1)) != std::string::npos;) {
+        const size_t close = text.find('>', at);
+        if (close == std::string::npos) break;
+        const std::string tag = Upper(text.substr(at + 1, close - at - 1));
+        const size_t colon = tag.find(':');
+        if (colon == std::string::npos) {
+            names.clear(); // <EOR>
+            continue;
+        }
+        const std::string name = tag.substr(0, colon);
+        if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+        names.push_back(name);
+        at = close + std::stoul(tag.substr(colon + 1));
+    }
+    return {};
+}
+
+// The free logbook fields L1 .. L6 in use under their standard names, for the length of a test.
+class TLogFieldsInUse {
+public:
+    TLogFieldsInUse() : Names(LogFieldNames), Visible(LogFieldVisible) {
+        for (size_t i = 0; i < 6; ++i) {
+            LogFieldNames[i] = "L" + std::to_string(i + 1);
+            LogFieldVisible[i] = true;
+        }
+    }
+    ~TLogFieldsInUse() {
+        LogFieldNames = Names;
+        LogFieldVisible = Visible;
+    }
+
+private:
+    std::array<std::string, 6> Names;
+    std::array<bool, 6> Visible;
+};
+
+} // namespace
+
+// A logbook with every field of a QSO set, the own station's among them, exported with the export's
+// own column list and imported into a fresh logbook: every field comes back as it was.
+TEST_F(TAdifImportExportTest, EveryFieldOfTheLogbookComesBackThroughItsOwnExport) {
+    FreqDecimals = 4;
+    const TLogFieldsInUse logFields;
+    const std::vector<std::map<int, std::string>> qsos = {
+        {{2, "W8XYZ"},          {1, "10.03.2024"},   {44, "12:34:56"},   {37, "12:40"},
+         {16, "SSB"},           {18, "14.2055"},     {41, "14.2555"},    {19, "Bob"},
+         {20, "Wooster"},       {6, "EN90XR"},       {10, "NA-001"},     {3, "K"},
+         {4, "04"},             {21, "08"},          {5, "NA"},          {8, "OH"},
+         {9, "WAYNE"},          {12, "J"},           {13, "N"},          {29, "tnx <fb> QSO"},
+         {30, "59"},            {31, "57"},          {32, "100"},        {33, "Dipol 2x20m"},
+         {34, "IC-7300"},       {35, "AO-7"},        {36, "W8ABC"},      {38, "X1"},
+         {42, "JO62QM"},        {45, "DL2WKD"},      {48, "58"},         {66, "first line\r\nsecond"},
+         {60, "l one"},         {61, "l two"},       {62, "l three"},    {63, "l four"},
+         {64, "l five"},        {65, "l six"}},
+        {{2, "DL1ABC"},         {1, "11.03.2024"},   {44, "00:00:00"},   {16, "CW"},
+         {18, "3.5255"},        {19, "J\xFCrgen"},   {20, "M\xFCnchen"}, {6, "JN58TD"},
+         {7, "C18"},            {69, "HH"},          {3, "DL"},          {12, "N"},
+         {13, "J"},             {42, "JO62QM"},      {33, "GP"},         {34, "FT-991"}},
+    };
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    for (const auto& q : qsos) {
+        ClearQsoRecord(1, 1);
+        for (const auto& [field, value] : q)
+            SetQsoField(1, static_cast<uint8_t>(field), 1, value);
+        AddQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+    }
+    CloseQsoFile(1, 1);
+    std::vector<int> fields;
+    for (const auto& [field, value] : qsos.front())
+        fields.push_back(field);
+    fields.insert(fields.end(), {7, 69});
+    const auto before = Stored(Own, fields);
+
+    // The export's own list: no column chosen.
+    const std::string exported = Export(Own, {});
+    Write("whole.adi", exported);
+    EXPECT_EQ(TagWrittenTwice(exported), "") << exported;
+    const int32_t number = ImportIntoNewLogbook("whole.adi");
+    ASSERT_GT(number, 0);
+    EXPECT_EQ(ReportShown(Responder), "") << "every field is taken";
+    const auto after = Stored(number, fields);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [call, values] : before) {
+        ASSERT_EQ(after.count(call), 1u) << call;
+        for (const auto& [field, value] : values)
+            EXPECT_EQ(after.at(call).at(field), value) << call << " field " << field;
+    }
+}
+
+// An ADIF file with every field the import maps, imported and exported with the export's own list:
+// each value comes back under its name.
+TEST_F(TAdifImportExportTest, EveryFieldTheImportMapsComesBackUnderItsName) {
+    FreqDecimals = 4;
+    const TLogFieldsInUse logFields;
+    const std::vector<TAdifRecord> input = {
+        {{"CALL", "W8XYZ"},       {"QSO_DATE", "20240310"},  {"TIME_ON", "123456"},   {"TIME_OFF", "1240"},
+         {"MODE", "SSB"},         {"FREQ", "14.2055"},       {"BAND", "20m"},         {"FREQ_RX", "14.2555"},
+         {"NAME", "Bob"},         {"QTH", "Wooster"},        {"GRIDSQUARE", "EN90XR"}, {"DXCC", "291"},
+         {"CQZ", "4"},            {"ITUZ", "8"},             {"CONT", "NA"},          {"STATE", "OH"},
+         {"CNTY", "OH,WAYNE"},    {"IOTA", "NA-001"},        {"QSL_SENT", "N"},       {"QSL_RCVD", "Y"},
+         {"QSL_VIA", "W8ABC"},    {"RST_SENT", "59"},        {"RST_RCVD", "57"},      {"SAT_NAME", "AO-7"},
+         {"TX_PWR", "100"},       {"COMMENT", "tnx QSO"},    {"NOTES", "line 1\r\nline 2"},
+         {"MY_GRIDSQUARE", "JO62QM"}, {"MY_RIG", "IC-7300"}, {"MY_ANTENNA", "Dipol"}, {"WKD", "DL2WKD"},
+         {"RSTWKD", "58"},        {"SPECIAL", "X1"},         {"L1", "l one"},         {"L6", "l six"}},
+        {{"CALL", "DL1ABC"},      {"QSO_DATE", "20240311"},  {"TIME_ON", "000000"},   {"MODE", "CW"},
+         {"FREQ", "3.5255"},      {"BAND", "80m"},           {"DOK", "C18"},          {"LDK", "HH"},
+         {"DXCC", "230"},         {"MY_GRIDSQUARE", "JN58TD"}},
+    };
+    std::string file = "<ADIF_VER:5>3.1.4<EOH>\r\n";
+    for (const TAdifRecord& record : input) {
+        for (const auto& [tag, value] : record)
+            file += Tag(tag, value);
+        file += "<EOR>\r\n";
+    }
+    Write("mapped.adi", file);
+    const int32_t number = ImportIntoNewLogbook("mapped.adi");
+    ASSERT_GT(number, 0);
+    EXPECT_EQ(ReportShown(Responder), "") << "every field is taken";
+    const auto exported = ExportByCall(number, {});
+    for (const TAdifRecord& record : input) {
+        const std::string call = record.at("CALL");
+        ASSERT_EQ(exported.count(call), 1u) << call;
+        for (const auto& [tag, value] : record)
+            EXPECT_EQ(Get(exported.at(call), tag), value) << call << " " << tag;
     }
 }

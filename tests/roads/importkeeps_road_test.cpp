@@ -147,19 +147,15 @@ TEST_F(TImportKeepsRoadTest, AFrequencyOutsideTheTablesRangesKeepsTheFilesBand) 
     const std::string exportFile = Dir.Path() + "bands-export.adi";
     WithLogbook([&] { RememberAdifExport(exportFile); });
     StartProgram();
-    ImportAdif("bands.adi", false);
+    // The report names the one QSO whose band its frequency overrules.
+    ImportAdif("bands.adi", true);
+    bool named = false;
+    for (const auto& shown : Responder.Shown())
+        named = named || shown.Text.find("F5AB 17.03.2024 2m 432.200") != std::string::npos;
+    EXPECT_TRUE(named);
 
     // "Export" and in the export window "Export starten".
-    Responder.AnswerModal(mrOk, [] {
-        QWidget* window = WindowTitled("Datenexport");
-        ASSERT_NE(window, nullptr);
-        window->show();
-        QPushButton* start = ChildWithText<QPushButton>(window, "Export starten");
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
-        QApplication::processEvents();
-    });
-    Responder.AnswerButton("OK"); // "Export beendet."
+    AnswerExportWindow();
     Click(Main->btnLogbuchExport);
     EXPECT_TRUE(Responder.AllAnswered());
 

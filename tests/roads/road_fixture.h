@@ -225,6 +225,21 @@ protected:
         Responder.AnswerFile(fileName);
     }
 
+    // The export window as the operator answers it: "Export starten" with the remembered file, then
+    // "Export beendet." The caller opens the window.
+    void AnswerExportWindow() {
+        Responder.AnswerModal(mrOk, [] {
+            QWidget* window = WindowTitled("Datenexport");
+            ASSERT_NE(window, nullptr);
+            window->show();
+            QPushButton* start = ChildWithText<QPushButton>(window, "Export starten");
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Responder.AnswerButton("OK"); // "Export beendet."
+    }
+
     // The import window: the source of that caption chosen, "Import starten".
     void AnswerImportWindowStart(const std::string& source) {
         Responder.AnswerModal(mrOk, [source] {
