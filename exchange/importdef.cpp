@@ -439,14 +439,17 @@ std::string ImportReportText(const TImportReport& r) {
             qsos += "\n" + q;
         const int32_t more = r.BandsNotKeptCount - static_cast<int32_t>(r.BandsNotKept.size());
         if (more > 0) qsos += "\n" + LangStr("und " + n(more) + " weitere", "and " + n(more) + " more");
-        lines.push_back(LangStr(n(r.BandsNotKeptCount) +
-                                    " QSOs, deren Band nicht zur Frequenz passt, wurden ohne dieses Band "
-                                    "\xFC" "bernommen (Call, Datum, Band, Frequenz):" +
-                                    qsos,
-                                n(r.BandsNotKeptCount) +
-                                    " QSOs whose band does not fit their frequency were taken without that "
-                                    "band (call, date, band, frequency):" +
-                                    qsos));
+        const bool one = r.BandsNotKeptCount == 1;
+        lines.push_back(LangStr(one ? std::string("1 QSO, dessen Band nicht zur Frequenz passt, wurde ohne dieses Band "
+                                                  "\xFC" "bernommen (Call, Datum, Band, Frequenz):") + qsos
+                                    : n(r.BandsNotKeptCount) +
+                                          " QSOs, deren Band nicht zur Frequenz passt, wurden ohne dieses Band "
+                                          "\xFC" "bernommen (Call, Datum, Band, Frequenz):" + qsos,
+                                one ? "1 QSO whose band does not fit its frequency was taken without that band "
+                                      "(call, date, band, frequency):" + qsos
+                                    : n(r.BandsNotKeptCount) +
+                                          " QSOs whose band does not fit their frequency were taken without that "
+                                          "band (call, date, band, frequency):" + qsos));
     }
     if (!r.UnknownBands.empty()) {
         const std::string bands = JoinExamples(r.UnknownBands);
