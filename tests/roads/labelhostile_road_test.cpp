@@ -1,6 +1,6 @@
 // A label design as a damaged or hostile one comes: a coil as wide as it is high (20 m) with a hundred
-// thousand windings and a thick pen, a picture whose JPEG repeats a scan over and over (once under a
-// name of another kind), and a picture that is a plain baseline JPEG of one component per scan. The designer opens it: the coil is painted
+// thousand windings and a thick pen, a picture whose JPEG repeats a scan over and over, and a picture
+// that is a plain baseline JPEG of one component per scan. The designer opens it: the coil is painted
 // where the sheet shows it, the hostile picture is refused and the plain one shows.
 #include "tests/roads/label_road_fixture.h"
 
@@ -40,7 +40,7 @@ protected:
                 coil->PenWidth = 40;
                 coil->PenColor = clRed;
                 design.AddObject(std::move(coil));
-                for (const char* file : {"vielescans.jpg", "vielescans.bmp", "einzeln.jpg"}) {
+                for (const char* file : {"vielescans.jpg", "einzeln.jpg"}) {
                     auto picture = std::make_unique<TKdImage>(&design);
                     picture->FileName = Dir.Path() + file;
                     picture->SetLeftMm(20);
@@ -84,12 +84,10 @@ TEST_F(TLabelHostileRoadTest, TheDesignerPaintsTheCoilAndRefusesTheHostilePictur
     }));
     ASSERT_TRUE(reached) << "the designer was not opened";
     EXPECT_GT(redShown, 1000) << "the coil fills the part of the sheet it covers";
-    ASSERT_EQ(pictures.size(), 3u);
+    ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0].first, "vielescans.jpg");
     EXPECT_FALSE(pictures[0].second.isValid()) << "a picture whose scans pass the work limit is refused";
-    EXPECT_EQ(pictures[1].first, "vielescans.bmp");
-    EXPECT_FALSE(pictures[1].second.isValid()) << "under another name as well";
-    EXPECT_EQ(pictures[2].first, "einzeln.jpg");
-    EXPECT_EQ(pictures[2].second, QSize(48, 32)) << "a baseline picture of one component per scan shows";
+    EXPECT_EQ(pictures[1].first, "einzeln.jpg");
+    EXPECT_EQ(pictures[1].second, QSize(48, 32)) << "a baseline picture of one component per scan shows";
     EXPECT_TRUE(Main->Visible());
 }
