@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "datafiles/catalogsettings.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "exchange/backupwindow.h"
 #include "exchange/oldinstallcopy.h"
 #include "platform/os/osfile.h"
@@ -161,16 +162,15 @@ TEST_F(BackupTest, AFailedRestoreCopyPutsThePresentFileBack) {
     OsSetFaultHook([](TOsCall call, int32_t, const std::string&) -> uint32_t {
         return call == TOsCall::Write ? OsErrDiskFull : 0;
     });
-    Responder.AnswerButton("OK");
     const TBackupCopyResult result = CopyBackupDirectory(Backup.Path(), false);
     OsSetFaultHook(nullptr);
     EXPECT_EQ(result.Failed, 1);
     EXPECT_EQ(ReadAll(Dir.File("QVIH.DAT")), "present");
     EXPECT_FALSE(std::filesystem::exists(Dir.File("QVIH.DA~")));
-    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{" Fehler beim Kopieren von "
-                                                          "\r" +
-                                                          Backup.File("QVIH.DAT")});
-    EXPECT_NE(BackupCopyEndText(result, false), "Einlesen der Dateien beendet");
+    // A full disk stops the copy and is told once, at its end, with the folder.
+    EXPECT_TRUE(Responder.Texts().empty());
+    EXPECT_EQ(BackupCopyEndText(result, false).rfind(NoRoomOnDiskText(Dir.Path()), 0), 0u)
+        << BackupCopyEndText(result, false);
 }
 
 TEST_F(BackupTest, WindowTextsFollowTheMode) {

@@ -256,7 +256,8 @@ TEST_F(TempTemplateTest, ALargeTemplateGoesIntoContinuationRecords) {
     ASSERT_EQ(loaded.Objects().size(), 300u);
     EXPECT_EQ(static_cast<TTestBox*>(loaded.Objects()[299].get())->Payload.substr(0, 3), "299");
     EXPECT_EQ(DeleteTemplateRecords("TEMP", "0000000000"), 2);
-    EXPECT_EQ(LabelTemplateFile->RecordCount(), 0);
+    // The continuation sections are given back at the next flush; the records are gone at once.
+    EXPECT_EQ(RecordsOf("0000000000"), 0);
 }
 
 TEST(SymbolTileTest, TilesFillTheBoxRowByRow) {
