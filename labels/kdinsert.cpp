@@ -189,9 +189,13 @@ TKdImage* TMaskenEditor::InsertPictureAt(int x, int y) {
     picture->Top = y;
     picture->FileName = PictureFileName;
     if (!picture->LoadFile()) {
-        // The object stays without a picture; the release of the button takes it away again.
+        // Nothing is placed: an empty picture object would stay unseen on the sheet and be stored with
+        // the design.
+        FreeObject(picture);
+        ToolState = tsSelect;
+        SetSheetCursor(crDefault);
         ShowInfo("Das Bild " + PictureFileName + " kann nicht gelesen werden.");
-        return picture;
+        return nullptr;
     }
     picture->SetSelected(true);
     ToolState = tsSelect;

@@ -10,7 +10,7 @@
 #include "labels/kdpolylinie.h"
 #include "labels/kdrotlab.h"
 #include "labels/labelobjects.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/labels/label_file_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,7 @@
 
 namespace {
 
-class DrawObjectLayoutTest : public TEngineTest {
-protected:
-    void SetUp() override {
-        TEngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        RegisterDrawingObjectClasses();
-        ASSERT_TRUE(OpenLabelFile());
-    }
-    void TearDown() override {
-        CloseLabelFile();
-        TEngineTest::TearDown();
-    }
-};
+using DrawObjectLayoutTest = TLabelFileTest;
 
 } // namespace
 

@@ -14,7 +14,7 @@
 #include "labels/kdrect.h"
 #include "labels/kdrotlab.h"
 #include "labels/kdsymbol.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/labels/label_file_fixture.h"
 #include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
@@ -47,19 +47,8 @@ private:
     TResponder* Previous;
 };
 
-class DesignMutationTest : public TEngineTest {
+class DesignMutationTest : public TLabelFileTest {
 protected:
-    void SetUp() override {
-        TEngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        RegisterDrawingObjectClasses();
-        ASSERT_TRUE(OpenLabelFile());
-    }
-    void TearDown() override {
-        CloseLabelFile();
-        TEngineTest::TearDown();
-    }
-
     // The design "QSL"/"Mut": one object of every kind and a symbol of a frame, a circle and a text.
     void SaveEveryKind() {
         LabelFile->ClearRecord();

@@ -1,5 +1,6 @@
 // The designer's dialogs on their own: options, placeholder list and drop, template picker and
 // symbol picker, built offscreen with their data files in a temporary data directory.
+#include "tests/labels/label_file_fixture.h"
 #include "tests/labels/label_test_objects.h"
 #include "tests/labels/selection_fixture.h"
 #include "tests/support/engine_fixture.h"
@@ -172,21 +173,13 @@ TEST_F(PlaceholderDropTest, AnEmptyListIsNotShown) {
 
 // ---- template picker ----
 
-class TemplatePickerTest : public TEngineTest {
+class TemplatePickerTest : public TLabelFileFixture<TEngineTest, true> {
 protected:
     void SetUp() override {
-        TEngineTest::SetUp();
+        TLabelFileFixture::SetUp();
         if (HasFatalFailure()) return;
-        RegisterDrawingObjectClasses();
-        ASSERT_TRUE(OpenLabelFile());
         LabelFile->ClearRecord();
         CurrentLabelRecord[LabelLayoutTypeOffset] = 9;
-        ASSERT_TRUE(OpenLabelFormatFiles());
-    }
-    void TearDown() override {
-        CloseLabelFormatFiles();
-        CloseLabelFile();
-        TEngineTest::TearDown();
     }
     void AddTemplate(const std::string& category, const std::string& name, double width, double height) {
         TTestContainer scratch(TLabelContainerKind::Other, 4);

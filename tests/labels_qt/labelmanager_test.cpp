@@ -2,6 +2,7 @@
 // format keys handed back, the pitch rules, own formats saved and refused, the design records
 // copied, changed, deleted and converted, and the two assistant steps.
 #include "tests/datafiles/logbuch_fixture.h"
+#include "tests/labels/label_file_fixture.h"
 #include "tests/labels/label_test_objects.h"
 
 #include "datafiles/cataloglists.h"
@@ -64,20 +65,8 @@ double Value(TkdEdit& edit) {
     return v;
 }
 
-class LabelWindowsTest : public TLogbookTest {
+class LabelWindowsTest : public TLabelFileFixture<TLogbookTest, true> {
 protected:
-    void SetUp() override {
-        TLogbookTest::SetUp();
-        if (HasFatalFailure()) return;
-        RegisterDrawingObjectClasses();
-        ASSERT_TRUE(OpenLabelFile());
-        ASSERT_TRUE(OpenLabelFormatFiles());
-    }
-    void TearDown() override {
-        CloseLabelFormatFiles();
-        CloseLabelFile();
-        TLogbookTest::TearDown();
-    }
 
     static void AddSheet(TDbFile* file, uint8_t* buffer, const TLabelSheetRec& sheet) {
         file->ClearRecord();

@@ -2,6 +2,7 @@
 // whatever the measures, and the sheet, card and label previews of the manager and the assistant lie
 // whole inside their panels.
 #include "tests/datafiles/logbuch_fixture.h"
+#include "tests/labels/label_file_fixture.h"
 
 #include "core/settings.h"
 #include "engine/dbfile.h"
@@ -95,14 +96,11 @@ TEST(SheetCloseUp, CaptionsNeverOverlap) {
 
 namespace {
 
-class LabelPreviewLayoutTest : public TLogbookTest {
+class LabelPreviewLayoutTest : public TLabelFileFixture<TLogbookTest, true> {
 protected:
     void SetUp() override {
-        TLogbookTest::SetUp();
+        TLabelFileFixture::SetUp();
         if (HasFatalFailure()) return;
-        RegisterDrawingObjectClasses();
-        ASSERT_TRUE(OpenLabelFile());
-        ASSERT_TRUE(OpenLabelFormatFiles());
         // One sheet per paper format (continuous last) and cards upright and across.
         for (int paper = 0; paper <= 9; ++paper) {
             TLabelSheetRec s;
@@ -139,11 +137,6 @@ protected:
             ASSERT_EQ(DbShellStatus, 0);
             CardKeys.push_back(FormatKey("Test", c.Name));
         }
-    }
-    void TearDown() override {
-        CloseLabelFormatFiles();
-        CloseLabelFile();
-        TLogbookTest::TearDown();
     }
     // The control's rectangle in the coordinates of ancestor.
     static TRect RectIn(TControl& control, TControl& ancestor) {

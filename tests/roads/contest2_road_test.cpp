@@ -6,6 +6,7 @@
 #include "contest/xmaslogwin.h"
 #include "contest/contesttext.h"
 #include "engine/opstring.h"
+#include "datafiles/setuprec.h"
 #include "tests/roads/contest_road_fixture.h"
 
 #include <QMenu>
@@ -122,6 +123,87 @@ TEST_F(TWagRoadTest, EnterOnARowOfTheListChangesItsQso) {
         EXPECT_TRUE(Responder.AllAnswered()) << "Enter opened no \"QSO \xE4ndern\"";
     });
     ExpectOnlyTheNameChanged(logged, ReadBackContestLog(LogNumber), 1, "Kurt;");
+}
+
+// A log whose stored band points stand near the top of their 32-bit fields (a damaged or foreign log):
+// "Starten", then "Drucken / E-Log" with "E-Log Deckblatt" and with "STF-Datei". The configuration's
+// summary, the cover file and the STF header show each band's points, their sum and the final score
+// whole, worked out in 64 bits.
+TEST_F(TWagRoadTest, HugeStoredPointsAreShownWholeInTheSummaryAndTheOutputs) {
+    Prepare([&] {
+        // The station's address, so that the outputs start without a word.
+        ASSERT_TRUE(OpenSetupFile());
+        SetupFile->ReadFirst(1);
+        ASSERT_EQ(DbShellStatus, 0);
+        SetFieldStr(SetupBuffer->OwnName, "Hans Muster");
+        SetFieldStr(SetupBuffer->OwnStreet, "Hauptstr. 1");
+        SetupFile->UpdateRecord();
+        CloseSetupFile();
+        ASSERT_TRUE(OpenContestHeaderFile());
+        ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
+        ASSERT_EQ(DbShellStatus, 0);
+        TContestHeaderRec& h = ContestHeaderRec();
+        for (int k = 0; k < 5; ++k) {
+            h.BandPoints[k] = 2147483000 + k;
+            h.BandMults[k] = 2;
+            h.BandQsos[k] = 3;
+        }
+        ContestHeaderFile->UpdateRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseContestHeaderFile();
+    });
+    const std::string cover = Dir.Path() + "wag.sum";
+    const std::string stf = Dir.Path() + "wag.stf";
+    std::string summaryShown;
+    StartProgram();
+    InModuleWindow("WAG-ContestLog", [&] {
+        Responder.AnswerModal(mrCancel, [&] {
+            QWidget* configuration = OpenConfiguration();
+            ASSERT_NE(configuration, nullptr);
+            QApplication::processEvents();
+            for (QLabel* label : configuration->findChildren<QLabel*>())
+                if (label->text().endsWith("Punkte =")) summaryShown = label->text().toStdString();
+            QPushButton* print = ButtonIn(configuration, "Drucken / E-Log");
+            ASSERT_NE(print, nullptr);
+            Responder.AnswerButton("OK"); // where the cover file goes
+            Responder.AnswerFile(cover);
+            Responder.AnswerModal(mrOk); // the cover file shown for review
+            ClickWidget(print);
+            ChooseMenuEntry("E-Log Deckblatt");
+            Responder.AnswerButton("OK"); // where the STF file goes
+            Responder.AnswerFile(stf);
+            Responder.AnswerButton("OK"); // written
+            ClickWidget(print);
+            ChooseMenuEntry("STF-Datei");
+            configuration->hide();
+        });
+        Click(ContestBrowWindow->btnStarten);
+    });
+    EXPECT_EQ(Responder.Texts().size(), 3u) << "nothing but the two questions of the place and the end";
+    // 5 x 2147483000 + 10 points, 10 multipliers.
+    EXPECT_EQ(summaryShown, "10737415010 Punkte =");
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(cover, text));
+    std::vector<std::string> table, score;
+    for (const std::string& line : Lines(text)) {
+        const std::vector<std::string> words = Words(line);
+        if (!words.empty() && (words[0] == "80" || words[0] == "10" || words[0] == "Total"))
+            table.push_back(line);
+        if (!words.empty() && words[0] == "Endergebnis:") score.push_back(line);
+    }
+    ASSERT_EQ(table.size(), 3u) << text;
+    EXPECT_EQ(Words(table[0]), (std::vector<std::string>{"80", "m", "3", "2147483000", "2"}));
+    EXPECT_EQ(Words(table[1]), (std::vector<std::string>{"10", "m", "3", "2147483004", "2"}));
+    EXPECT_EQ(Words(table[2]), (std::vector<std::string>{"Total", "0", "10737415010", "10"}));
+    ASSERT_EQ(score.size(), 1u);
+    EXPECT_EQ(TrimWhite(score[0]), "Endergebnis:  10 Multi x 10737415010 Punkte = 107374150100 Punkte");
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
+    ASSERT_TRUE(ReadTextFile(stf, text));
+    std::vector<std::string> claimed;
+    for (const std::string& line : Lines(text))
+        if (line.rfind("Claimed", 0) == 0) claimed.push_back(line);
+    EXPECT_EQ(claimed, (std::vector<std::string>{"ClaimedQSO   0", "ClaimedPts   10737415010", "ClaimedMult  10",
+                                                 "ClaimedScore 107374150100"}));
 }
 
 // ---- the Christmas logger ----

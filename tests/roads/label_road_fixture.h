@@ -8,12 +8,16 @@
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
+#include "engine/opstring.h"
+#include "labels/etwin.h"
 #include "labels/getsymb.h"
 #include "labels/kddesigner.h"
 #include "labels/kdplatzhalter.h"
 #include "labels/kdsymbol.h"
 #include "labels/labelrec.h"
 #include "labels/labelprintwin.h"
+#include "labels/lablass1.h"
+#include "labels/lablass2.h"
 #include "labels/lablproc.h"
 #include "platform/vcl/printers.h"
 #include "tests/labels/label_test_objects.h"
@@ -30,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +103,12 @@ inline void WriteCallLabelDesign(int32_t logbookNumber, TMmPoint topLeft, TMmPoi
 
 class TLabelRoadTest : public TRoadTest {
 protected:
+    // A road that printed into a file leaves the next one the printer's dialog.
+    void TearDown() override {
+        Printer().SetOutputFileName("");
+        TRoadTest::TearDown();
+    }
+
     // "QSL-Label" of the main menu: use runs while the label printing window is shown, which then
     // closes. False when it did not open.
     bool InLabelPrintWindow(const std::function<void(Tlabelalleform&)>& use) {
@@ -128,14 +139,66 @@ protected:
         Click(w.lMaskeneditor);
     }
 
-    // The symbol library the build supplies, laid into the data directory as run.sh lays it.
-    void CopySuppliedSymbols() {
-        for (const char* file : {"QVL1004.DAT", "QVL1004.IX"}) {
+    // Files the build supplies, laid into the data directory as run.sh lays them; those the build did
+    // not make are left out and named.
+    std::vector<std::string> CopySupplied(std::initializer_list<const char*> files) {
+        std::vector<std::string> missing;
+        for (const char* file : files) {
             const std::string supplied = std::string(QV_GENERATED_DATA) + "/" + file;
-            ASSERT_TRUE(std::filesystem::exists(supplied)) << "the build supplies " << file;
+            if (!std::filesystem::exists(supplied)) {
+                missing.push_back(file);
+                continue;
+            }
             std::filesystem::copy_file(supplied, Dir.Path() + file,
                                        std::filesystem::copy_options::overwrite_existing);
         }
+        return missing;
+    }
+
+    // The symbol library the build supplies.
+    void CopySuppliedSymbols() {
+        EXPECT_EQ(CopySupplied({"QVL1004.DAT", "QVL1004.IX"}), std::vector<std::string>{})
+            << "the build supplies the symbol library";
+    }
+
+    // The templates the build supplies; without them the program starts on an empty template file of
+    // its own.
+    void CopySuppliedTemplates() { CopySupplied({"QVLABELV.DAT", "QVLABELV.IX"}); }
+
+    // The label assistant as the operator goes through it: group and name, "Weiter", the sheet
+    // "Test"/"2x4" assigned, "Weiter". The answers are queued in the order the windows come.
+    void AnswerAssistant(const std::string& group, const std::string& name) {
+        Responder.AnswerModal(mrOk, [group, name] {
+            ASSERT_NE(TLabelAssi1::Active, nullptr);
+            TLabelAssi1& first = *TLabelAssi1::Active;
+            first.Show();
+            QApplication::processEvents();
+            Type(first.eGruppe, group);
+            Type(first.eName, name);
+            ASSERT_TRUE(first.btnWeiter.Enabled());
+            Click(first.btnWeiter);
+        });
+        Responder.AnswerModal(mrOk, [] {
+            ASSERT_NE(TLabelAssi2::Active, nullptr);
+            TLabelAssi2& second = *TLabelAssi2::Active;
+            second.Show();
+            QApplication::processEvents();
+            Click(second.btnZuordnen);
+            ASSERT_TRUE(second.btnWeiter.Enabled());
+            Click(second.btnWeiter);
+        });
+        Responder.AnswerModal(mrOk, [] {
+            ASSERT_NE(TEtikettenWin::Active, nullptr);
+            TEtikettenWin& sheets = *TEtikettenWin::Active;
+            TTreeNode* sheet = nullptr;
+            for (TTreeNode* brand : sheets.eMarken.Roots())
+                if (TrimWhite(brand->Text()) == "Test")
+                    for (TTreeNode* child : brand->Children())
+                        if (TrimWhite(child->Text()).rfind("2x4", 0) == 0) sheet = child;
+            ASSERT_NE(sheet, nullptr);
+            sheets.eMarken.Select(sheet);
+            sheets.btnOKClick(nullptr);
+        });
     }
 
     // A mouse event on the designer's sheet at sheet pixel `at`, delivered to the window as the window
@@ -160,6 +223,26 @@ protected:
     // A left click into the middle of the object on the sheet.
     static void ClickOn(TMaskenEditor& designer, const TKdShape& object) {
         ClickOnSheet(designer, QPoint(object.Left + object.Width / 2, object.Top + object.Height / 2));
+    }
+
+    // The sheet's menu opened by a right click at sheet pixel `at`, and its entry of that caption
+    // clicked; false when the menu or the entry is not there.
+    static bool ChooseFromSheetMenu(TMaskenEditor& editor, QPoint at, const std::string& caption) {
+        QTest::mouseClick(editor.Blatt.Handle(), Qt::RightButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        QMenu* menu = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) menu = m;
+        EXPECT_NE(menu, nullptr) << "the sheet's menu opens";
+        if (menu == nullptr) return false;
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove('&') == QString::fromLatin1(caption.c_str())) entry = action;
+        EXPECT_NE(entry, nullptr) << caption;
+        if (entry == nullptr) return false;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        QApplication::processEvents();
+        return true;
     }
 
     // "Symbol einfügen" from the sheet's menu opened at `at`; in "Auswahl Symbol" the category opened in
@@ -192,20 +275,7 @@ protected:
                               QPoint(chosen->Width() / 2, chosen->Height() / 2));
             QApplication::processEvents();
         });
-        QTest::mouseClick(editor.Blatt.Handle(), Qt::RightButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-        QMenu* menu = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<QMenu*>(top); m != nullptr && m->isVisible()) menu = m;
-        EXPECT_NE(menu, nullptr) << "the sheet's menu opens";
-        if (menu == nullptr) return nullptr;
-        QAction* insert = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text().remove('&') == QString::fromLatin1("Symbol einf\xFCgen")) insert = action;
-        EXPECT_NE(insert, nullptr);
-        if (insert == nullptr) return nullptr;
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(insert).center());
-        QApplication::processEvents();
+        if (!ChooseFromSheetMenu(editor, at, "Symbol einf\xFCgen")) return nullptr;
         // The chosen symbol goes where the operator clicks next.
         QTest::mouseClick(editor.Blatt.Handle(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
@@ -281,7 +351,6 @@ protected:
         if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
     }
     void TearDown() override {
-        Printer().SetOutputFileName("");
         Printer().Handle()->setPageOrientation(QPageLayout::Portrait);
         TLabelRoadTest::TearDown();
     }

@@ -1,7 +1,9 @@
 // A label design as a damaged or hostile one comes: a coil as wide as it is high (20 m) with a hundred
-// thousand windings and a thick pen, a picture whose JPEG repeats a scan over and over, and a picture
-// that is a plain baseline JPEG of one component per scan. The designer opens it: the coil is painted
-// where the sheet shows it, the hostile picture is refused and the plain one shows.
+// thousand windings and a thick pen, a picture whose JPEG repeats a scan over and over (once under a
+// name of another kind), and a picture that is a plain baseline JPEG of one component per scan. The
+// designer opens it: the coil is painted where the sheet shows it, the hostile picture is refused and
+// the plain one shows. The hostile picture under a PNG name, inserted through "Bild einfügen", is
+// refused with a word.
 #include "tests/roads/label_road_fixture.h"
 
 #include "labels/kdbild.h"
@@ -24,10 +26,15 @@ protected:
     }
 
     // The design "QSL"/"Test" with the coil and the two pictures.
+    // The sequential JPEG with its first scan repeated 200 times, claiming 5000 x 5000 pixels.
+    static std::string ManyScans() {
+        return WithFirstScanRepeated(WithClaimedSize(ColourJpeg(48, 32, TJpegScans::OneComponent), 5000, 5000),
+                                     200);
+    }
+
     void SeedDesign() {
-        WriteFile(Dir.Path() + "vielescans.jpg",
-                  WithFirstScanRepeated(
-                      WithClaimedSize(ColourJpeg(48, 32, TJpegScans::OneComponent), 5000, 5000), 200));
+        WriteFile(Dir.Path() + "vielescans.jpg", ManyScans());
+        WriteFile(Dir.Path() + "vielescans.bmp", ManyScans());
         WriteFile(Dir.Path() + "einzeln.jpg", ColourJpeg(48, 32, TJpegScans::OneComponent));
         Prepare([&] {
             WriteTestLabelDesign(LogbookNumber, [&] {
@@ -40,7 +47,7 @@ protected:
                 coil->PenWidth = 40;
                 coil->PenColor = clRed;
                 design.AddObject(std::move(coil));
-                for (const char* file : {"vielescans.jpg", "einzeln.jpg"}) {
+                for (const char* file : {"vielescans.jpg", "vielescans.bmp", "einzeln.jpg"}) {
                     auto picture = std::make_unique<TKdImage>(&design);
                     picture->FileName = Dir.Path() + file;
                     picture->SetLeftMm(20);
@@ -84,10 +91,42 @@ TEST_F(TLabelHostileRoadTest, TheDesignerPaintsTheCoilAndRefusesTheHostilePictur
     }));
     ASSERT_TRUE(reached) << "the designer was not opened";
     EXPECT_GT(redShown, 1000) << "the coil fills the part of the sheet it covers";
-    ASSERT_EQ(pictures.size(), 2u);
+    ASSERT_EQ(pictures.size(), 3u);
     EXPECT_EQ(pictures[0].first, "vielescans.jpg");
     EXPECT_FALSE(pictures[0].second.isValid()) << "a picture whose scans pass the work limit is refused";
-    EXPECT_EQ(pictures[1].first, "einzeln.jpg");
-    EXPECT_EQ(pictures[1].second, QSize(48, 32)) << "a baseline picture of one component per scan shows";
+    EXPECT_EQ(pictures[1].first, "vielescans.bmp");
+    EXPECT_FALSE(pictures[1].second.isValid()) << "under another name as well";
+    EXPECT_EQ(pictures[2].first, "einzeln.jpg");
+    EXPECT_EQ(pictures[2].second, QSize(48, 32)) << "a baseline picture of one component per scan shows";
+    EXPECT_TRUE(Main->Visible());
+}
+
+// "Bild einfügen" from the sheet's menu, the hostile JPEG chosen under a PNG name, a click on the label:
+// the picture is refused with a word, and nothing is left on the sheet.
+TEST_F(TLabelHostileRoadTest, TheHostilePictureUnderAnotherNameIsRefusedWhenInserted) {
+    const std::string path = Dir.Path() + "vielescans.png";
+    WriteFile(path, ManyScans());
+    Prepare([&] { WriteCallLabelDesign(LogbookNumber, {5, 30}, {60, 38}); });
+    StartProgram();
+    bool reached = false;
+    size_t objectsBefore = 0, objectsAfter = 0;
+    EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+        InDesigner(w, [&](TMaskenEditor& designer) {
+            reached = true;
+            objectsBefore = designer.Blatt.Objects().size();
+            const TKdEtik& outline = designer.Blatt.LabelOutline;
+            const QPoint at(outline.Left + 10, outline.Top + 6);
+            Responder.AnswerFile(path);
+            ASSERT_TRUE(ChooseFromSheetMenu(designer, at, "Bild einf\xFCgen"));
+            Responder.AnswerButton("OK"); // cannot be read
+            ClickOnSheet(designer, at);
+            objectsAfter = designer.Blatt.Objects().size();
+        });
+    }));
+    ASSERT_TRUE(reached) << "the designer was not opened";
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Das Bild " + path + " kann nicht gelesen werden.");
+    EXPECT_EQ(objectsAfter, objectsBefore);
     EXPECT_TRUE(Main->Visible());
 }

@@ -2,7 +2,7 @@
 // directory as run.sh lays them: the largest towns are labelled at the fitted zoom and more of them
 // as the operator zooms in with the lens, on the world map and on the DL map, with the sibling-data
 // option off (a fresh install) and on (its files missing).
-#include "tests/roads/road_fixture.h"
+#include "tests/roads/atlas_road_fixture.h"
 
 #include "maps/kartegross.h"
 #include "maps/mapstyle.h"
@@ -44,10 +44,10 @@ std::map<std::string, TListedPlace> ReadPlaceList(const std::string& file) {
     return places;
 }
 
-class TMapPlacesRoadTest : public TRoadTest, public ::testing::WithParamInterface<bool> {
+class TMapPlacesRoadTest : public TAtlasRoadTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        TRoadTest::SetUp();
+        TAtlasRoadTest::SetUp();
         if (HasFatalFailure()) return;
         const std::string supplied = std::string(QV_GENERATED_DATA) + "/";
         if (!std::filesystem::exists(supplied + "ORTE.TXT") ||
@@ -134,14 +134,8 @@ TEST_P(TMapPlacesRoadTest, TownsAreLabelledByTheirSizeAsTheOperatorZoomsIn) {
     ASSERT_GT(hamburg.Size, 1.0) << "a city of more than a million";
     ASSERT_LT(hamburg.Size, 2.0) << "a city of less than two million";
     ASSERT_LT(flensburg.Size, 0.2) << "a town of less than 200,000";
-    bool reached = false;
     std::vector<std::string> zooms;
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(KarteGrossForm, nullptr);
-        TKarteGrossForm& atlas = *KarteGrossForm;
-        atlas.Show();
-        QApplication::processEvents();
-        reached = true;
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
         if (!atlas.btnOrte.Checked()) Click(atlas.btnOrte);
         // The fitted world map: no town of Europe yet.
         QImage shot = Shot();
@@ -185,10 +179,7 @@ TEST_P(TMapPlacesRoadTest, TownsAreLabelledByTheirSizeAsTheOperatorZoomsIn) {
         ASSERT_NE(smallest, nullptr);
         EXPECT_TRUE(Labelled(shot, *smallest, true))
             << "a town of " << smallest->Size * 1e6 << " at " << zooms.back();
-        atlas.Close();
-    });
-    Click(Main->MenueKarten);
-    EXPECT_TRUE(reached);
+    }));
 }
 
 // The DL map reached two ways, at the same zoom: "nur DL" ticked on the fitted world map, and Germany
@@ -221,22 +212,13 @@ TEST_P(TMapPlacesRoadTest, TheGermanyViewLabelsTheSameTownsWhateverTheWayThere) 
     };
     const auto inAtlas = [&](const std::function<void(TKarteGrossForm&)>& toGermany) {
         TView view;
-        bool reached = false;
-        Responder.AnswerModal(mrOk, [&] {
-            ASSERT_NE(KarteGrossForm, nullptr);
-            TKarteGrossForm& atlas = *KarteGrossForm;
-            atlas.Show();
-            QApplication::processEvents();
-            reached = true;
+        EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
             if (!atlas.btnOrte.Checked()) Click(atlas.btnOrte);
             toGermany(atlas);
             EXPECT_TRUE(atlas.btnDL.Checked()) << "the DL map";
             view.Zoom = atlas.lZoomecht.Caption();
             view.Names = labelled(Shot());
-            atlas.Close();
-        });
-        Click(Main->MenueKarten);
-        EXPECT_TRUE(reached);
+        }));
         return view;
     };
     const TView ticked = inAtlas([&](TKarteGrossForm& atlas) { Click(atlas.btnDL); });

@@ -1,5 +1,6 @@
 // The maps on the operator's roads: the world atlas from the main menu ("nur DL" with the entity
 // list open, its bounds handed back to the main window) and the entry window's lower map.
+#include "tests/roads/atlas_road_fixture.h"
 #include "tests/roads/entry_road_fixture.h"
 
 #include "maps/flaggeeing.h"
@@ -28,8 +29,6 @@ size_t ShownColours(TControl& control) {
     return colours.size();
 }
 
-class TAtlasRoadTest : public TRoadTest {};
-
 TEST_F(TAtlasRoadTest, NurDlWithTheEntityListOpenShowsGermany) {
     // More entities than a page holds, Germany among the first.
     Prepare([] {
@@ -43,14 +42,8 @@ TEST_F(TAtlasRoadTest, NurDlWithTheEntityListOpenShowsGermany) {
     });
     StartProgram();
 
-    bool reached = false;
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(KarteGrossForm, nullptr);
-        TKarteGrossForm& atlas = *KarteGrossForm;
-        atlas.Show();
-        QApplication::processEvents();
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
         ASSERT_TRUE(atlas.PanelPrefix.Visible()) << "the atlas opens with its entity list";
-        reached = true;
         Click(atlas.btnDL);
         EXPECT_TRUE(atlas.btnDL.Checked());
         EXPECT_EQ(GetShortStr(MapViews[AtlasSlot].EntityRecord.DxccPrefix, 6), "DL");
@@ -62,30 +55,19 @@ TEST_F(TAtlasRoadTest, NurDlWithTheEntityListOpenShowsGermany) {
         EXPECT_TRUE(atlas.btnPolitisch.Enabled());
         EXPECT_TRUE(atlas.btnPrefix.Enabled());
         EXPECT_FALSE(atlas.btnCQ.Enabled());
-        atlas.Close();
-    });
-    Click(Main->MenueKarten);
-    QApplication::processEvents();
-    EXPECT_TRUE(reached);
+    }));
 }
 
 TEST_F(TAtlasRoadTest, TheMainWindowTakesOverTheAtlasBoundsWhenItCloses) {
     StartProgram();
     Main->SetBounds(20, 30, 1000, 700);
     QApplication::processEvents();
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(KarteGrossForm, nullptr);
-        TKarteGrossForm& atlas = *KarteGrossForm;
-        atlas.Show();
-        QApplication::processEvents();
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
         EXPECT_EQ(atlas.Width(), 1000) << "the atlas opens in the main window's place";
         EXPECT_EQ(atlas.Height(), 700);
         atlas.SetBounds(40, 50, 1100, 760);
         QApplication::processEvents();
-        atlas.Close();
-    });
-    Click(Main->MenueKarten);
-    QApplication::processEvents();
+    }));
     EXPECT_TRUE(Main->Visible());
     EXPECT_EQ(Main->Width(), 1100);
     EXPECT_EQ(Main->Height(), 760);
@@ -136,10 +118,7 @@ TEST_F(TAtlasRoadTest, TheNewFlagDialogDrawsEveryFlagShape) {
     QtWarnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(CollectQtWarnings);
     bool reached = false;
-    Responder.AnswerModal(mrOk, [&] {
-        TKarteGrossForm& atlas = *KarteGrossForm;
-        atlas.Show();
-        QApplication::processEvents();
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm&) {
         TPaintBox* view = MapViewImage(AtlasSlot);
         ASSERT_NE(view, nullptr);
         Responder.AnswerModal(mrCancel, [&] {
@@ -163,9 +142,7 @@ TEST_F(TAtlasRoadTest, TheNewFlagDialogDrawsEveryFlagShape) {
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                           menu->actionGeometry(menu->actions().front()).center());
         QApplication::processEvents();
-        atlas.Close();
-    });
-    Click(Main->MenueKarten);
+    }));
     qInstallMessageHandler(previous);
     EXPECT_TRUE(reached);
     for (const std::string& warning : QtWarnings)

@@ -9,7 +9,6 @@
 #include "labels/labelrec.h"
 
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 
 #include <sys/stat.h>
@@ -71,20 +70,6 @@ protected:
             CloseContestConfigFile();
             CloseContestHeaderFile();
         });
-    }
-
-    // Chooses the entry of the shown pop-up menu whose caption starts with this text.
-    static void ChooseMenuEntry(const QString& caption) {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            if (action->text().startsWith(caption)) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                  menu->actionGeometry(action).center());
-                QApplication::processEvents();
-                return;
-            }
-        FAIL() << "no menu entry " << caption.toStdString();
     }
 
     // The button of this caption in the window, or nullptr.

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -59,6 +60,19 @@ inline void PickFromList(TComboBox& box, int index) {
     view->scrollTo(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(item).center());
     QApplication::processEvents();
+}
+
+// The operator chooses the entry of the shown pop-up menu whose caption starts with this text.
+inline void ChooseMenuEntry(const QString& caption) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu shown";
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(caption)) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            QApplication::processEvents();
+            return;
+        }
+    FAIL() << "no menu entry " << caption.toStdString();
 }
 
 class TRoadTest : public TShellTest {

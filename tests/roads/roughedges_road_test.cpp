@@ -33,54 +33,7 @@
 
 namespace {
 
-class TRoughEdgesRoadTest : public TLabelRoadTest {
-protected:
-    // The templates the build supplies, laid into the data directory as run.sh lays them.
-    void CopySuppliedTemplates() {
-        for (const char* file : {"QVLABELV.DAT", "QVLABELV.IX"}) {
-            const std::string supplied = std::string(QV_GENERATED_DATA) + "/" + file;
-            if (std::filesystem::exists(supplied))
-                std::filesystem::copy_file(supplied, Dir.Path() + file,
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
-    }
-
-    // The label assistant as the operator goes through it: group and name, "Weiter", the sheet
-    // "Test"/"2x4" assigned, "Weiter". The answers are queued in the order the windows come.
-    void AnswerAssistant(const std::string& group, const std::string& name) {
-        Responder.AnswerModal(mrOk, [group, name] {
-            ASSERT_NE(TLabelAssi1::Active, nullptr);
-            TLabelAssi1& first = *TLabelAssi1::Active;
-            first.Show();
-            QApplication::processEvents();
-            Type(first.eGruppe, group);
-            Type(first.eName, name);
-            ASSERT_TRUE(first.btnWeiter.Enabled());
-            Click(first.btnWeiter);
-        });
-        Responder.AnswerModal(mrOk, [] {
-            ASSERT_NE(TLabelAssi2::Active, nullptr);
-            TLabelAssi2& second = *TLabelAssi2::Active;
-            second.Show();
-            QApplication::processEvents();
-            Click(second.btnZuordnen);
-            ASSERT_TRUE(second.btnWeiter.Enabled());
-            Click(second.btnWeiter);
-        });
-        Responder.AnswerModal(mrOk, [] {
-            ASSERT_NE(TEtikettenWin::Active, nullptr);
-            TEtikettenWin& sheets = *TEtikettenWin::Active;
-            TTreeNode* sheet = nullptr;
-            for (TTreeNode* brand : sheets.eMarken.Roots())
-                if (TrimWhite(brand->Text()) == "Test")
-                    for (TTreeNode* child : brand->Children())
-                        if (TrimWhite(child->Text()).rfind("2x4", 0) == 0) sheet = child;
-            ASSERT_NE(sheet, nullptr);
-            sheets.eMarken.Select(sheet);
-            sheets.btnOKClick(nullptr);
-        });
-    }
-};
+class TRoughEdgesRoadTest : public TLabelRoadTest {};
 
 // "Programm-Optionen", "DX-Cluster-Setup": the operator adds a cluster address and goes straight on
 // to "Telnet 1 aktivieren", where the new address is to be chosen without closing the dialog first.

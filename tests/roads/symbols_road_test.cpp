@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -172,10 +173,11 @@ TEST_F(TSymbolsRoadTest, APlacedFlagIsSelectedAgainByAClickAlsoInTheReopenedDesi
 }
 
 // The placed flag's right handle dragged well past its left edge: the flag stays on the sheet, 0.1 mm
-// wide at its left edge, with its handles back.
-TEST_F(TSymbolsRoadTest, AFlagsRightHandleDraggedPastItsLeftEdgeLeavesATenthOfAMillimetre) {
+// wide at its left edge, with its handles back; saved and printed, the page shows its stripes.
+TEST_F(TSymbolsRoadTest, AFlagsRightHandleDraggedPastItsLeftEdgeLeavesATenthOfAMillimetreThatPrints) {
     StartWithCallDesignAndSymbols();
-    long double left = 0, width = 0;
+    const std::string pdf = Dir.Path() + "schmal.pdf";
+    long double left = 0, width = 0, height = 0;
     std::size_t handles = 0;
     const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
         InDesigner(w, [&](TMaskenEditor& editor) {
@@ -199,14 +201,31 @@ TEST_F(TSymbolsRoadTest, AFlagsRightHandleDraggedPastItsLeftEdgeLeavesATenthOfAM
             SheetMouse(editor, QEvent::MouseButtonRelease, at, Qt::NoButton);
             left = flag->GetLeftMm() - before;
             width = flag->GetRightMm() - flag->GetLeftMm();
+            height = flag->GetBottomMm() - flag->GetTopMm();
             handles = ShownHandles(editor, flag).size();
             Click(editor.TBSpeichern);
         });
+        PrintCurrentQso(w, pdf);
     });
     ASSERT_TRUE(opened) << "the label window was not opened";
     EXPECT_NEAR(static_cast<double>(left), 0, 1e-9) << "the left edge stays";
     EXPECT_NEAR(static_cast<double>(width), 0.1, 1e-6);
     EXPECT_EQ(handles, 9u);
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << "nothing printed";
+    // At the printer's 600 dpi the flag is a strip a few pixels wide, its frame over its stripes, in the
+    // page's top left corner (the first label, 1 cm from the edges): a dark run down the flag's height.
+    const QImage page = PdfPage(pdf, 600, 1200);
+    ASSERT_FALSE(page.isNull());
+    int longest = 0;
+    for (int x = 0; x < page.width(); ++x)
+        for (int y = 0, run = 0; y < page.height(); ++y) {
+            const QRgb p = page.pixel(x, y);
+            run = qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    const double flagPixels = static_cast<double>(height) * 600 / 25.4;
+    EXPECT_GT(longest, flagPixels * 0.9) << "the flag, " << static_cast<double>(height) << " mm high";
+    EXPECT_LT(longest, flagPixels * 1.1);
 }
 
 } // namespace
