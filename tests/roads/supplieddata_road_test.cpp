@@ -4,7 +4,7 @@
 #include "maps/kartegross.h"
 #include "maps/satkarteqv.h"
 #include "platform/vcl/stdctrls3.h"
-#include "tests/roads/road_fixture.h"
+#include "tests/roads/atlas_road_fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-class TSuppliedDataRoadTest : public TRoadTest {
+class TSuppliedDataRoadTest : public TAtlasRoadTest {
 protected:
     void SetUp() override {
         TRoadTest::SetUp();
@@ -161,13 +161,7 @@ TEST_F(TSuppliedDataRoadTest, TheSatelliteChoiceListsTheSuppliedSatellitesAndAsk
 
 TEST_F(TSuppliedDataRoadTest, MapLayersWithoutDataAreDisabledWithAHint) {
     StartProgram();
-    bool reached = false;
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(KarteGrossForm, nullptr);
-        TKarteGrossForm& atlas = *KarteGrossForm;
-        atlas.Show();
-        QApplication::processEvents();
-        reached = true;
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
         const struct {
             TCheckBox* Box;
             const char* Hint;
@@ -185,8 +179,5 @@ TEST_F(TSuppliedDataRoadTest, MapLayersWithoutDataAreDisabledWithAHint) {
         }
         // The generated outlines are there: their layers stay at the operator's hand.
         EXPECT_TRUE(atlas.btnPolitisch.Handle()->isEnabled());
-        atlas.Close();
-    });
-    Click(Main->MenueKarten);
-    EXPECT_TRUE(reached);
+    }));
 }
