@@ -12,7 +12,6 @@
 #include "platform/vcl/gdicanvas.h"
 #include "tests/support/temp_dir.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPrinter>
 
@@ -240,17 +239,15 @@ TEST_F(PaintTest, ATallCoilPaintsOnlyWhatCanBeSeen) {
         }
     EXPECT_GT(seen, 20);
 
-    // 8 m high with a 10 mm pen: printed and painted on screen in moments, not minutes.
+    // 8 m high with a 10 mm pen: printed and painted on screen (the work is bounded by what can be
+    // seen; the bench under bench/ measures how long it takes).
     coil.SetBoundsMm(10, 5, 50, 8005);
     coil.PenWidth = 10;
-    QElapsedTimer timer;
-    timer.start();
     const QImage tall = Printed(coil);
     {
         TGdiCanvas canvas(&window);
         coil.PaintTo(canvas, 0, 0, 20000);
     }
-    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_GT(CountColour(tall, clRed), 1000);
 }
 

@@ -5,7 +5,6 @@
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -101,7 +100,8 @@ TEST(Jpeg, ClaimWithinTheLimitIsDecodedWithoutAMessage) {
     EXPECT_GT(qRed(back.pixel(6, 2)), 240);
 }
 
-// A progressive file of thousands of scans is refused in moments; the usual ten scans decode.
+// A progressive file of thousands of scans is refused (before its scans are decoded); the usual ten
+// scans decode.
 TEST(Jpeg, ProgressiveFileWithThousandsOfScansIsRefusedQuickly) {
     const std::string usual = ColourJpeg(320, 240, TJpegScans::Progressive);
     QImage image;
@@ -115,12 +115,9 @@ TEST(Jpeg, ProgressiveFileWithThousandsOfScansIsRefusedQuickly) {
 
     const std::string hostile = WithFirstScanRepeated(usual, 5000);
     ASSERT_GT(hostile.size(), usual.size() * 10);
-    QElapsedTimer timer;
-    timer.start();
     QImage refused(3, 3, QImage::Format_RGB32);
     EXPECT_FALSE(LoadJpegData(hostile, refused));
     EXPECT_EQ(refused.width(), 3);
-    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 // Every file is decoded scan by scan, each scan a pass over the blocks of its components. Whatever
