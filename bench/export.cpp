@@ -122,7 +122,8 @@ struct TStatusWindow : TForm {
     }
 };
 
-double ExportThroughWindow(const std::string& file) {
+// Not inlined, so that a profiler can single this run out.
+[[gnu::noinline]] double ExportThroughWindow(const std::string& file) {
     TStatusWindow window;
     window.Show();
     Application.ProcessMessages();
