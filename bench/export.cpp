@@ -1,7 +1,9 @@
 // The export engine on a large own-format logbook filled as a real one is (name, QTH, locator, DOK,
 // QSL marks, remarks, log note, both frequencies, own station): ADIF without and with QSL marking,
 // against a plain walk over the same QSOs and fields in the same order as the reference (ratio =
-// export time / walk time). Goal: 100,000 QSOs exported as ADIF without marking in under 1.5 s.
+// export time / walk time). Goal: 100,000 QSOs exported as ADIF without marking in under 1.5 s, also
+// with the progress bar and label of a shown window as the main window hands them to the export
+// (without a display it runs on Qt's offscreen platform; under Xvfb set DISPLAY).
 //
 //   export [directory] [qsos]
 #include "bench/bench_util.h"
@@ -15,8 +17,11 @@
 #include "engine/filemanager.h"
 #include "engine/opdate.h"
 #include "exchange/exportengine.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls2.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -93,20 +98,44 @@ double Walk() {
     return Seconds(t);
 }
 
-double Export(const std::string& file, bool mark) {
+double Export(const std::string& file, bool mark, TProgressBar* bar = nullptr, TLabel* label = nullptr) {
     TExportRun run;
     run.FileName = file;
     run.KeyNr = 6;
     run.MarkQslSent = mark;
     const auto t = TBenchClock::now();
-    if (RunExport(run, nullptr, nullptr) != TExportOutcome::Done) Fail("export");
+    if (RunExport(run, bar, label) != TExportOutcome::Done) Fail("export");
     return Seconds(t);
+}
+
+// The main window's status line: the label and bar the export menu entry hands over, on a shown window.
+struct TStatusWindow : TForm {
+    TPanel StatusPanel{this};
+    TLabel eFortschrittlabel{&StatusPanel};
+    TProgressBar eFortschritt{&StatusPanel};
+    TStatusWindow() {
+        SetBounds(0, 0, 800, 600);
+        StatusPanel.SetBounds(0, 579, 800, 21);
+        eFortschrittlabel.SetBounds(4, 3, 300, 15);
+        eFortschritt.SetBounds(310, 3, 200, 15);
+        eFortschritt.Hide();
+    }
+};
+
+// Not inlined, so that a profiler can single this run out.
+[[gnu::noinline]] double ExportThroughWindow(const std::string& file) {
+    TStatusWindow window;
+    window.Show();
+    Application.ProcessMessages();
+    return Export(file, false, &window.eFortschritt, &window.eFortschrittlabel);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     // The call-list columns read the call list as in the program.
     InstallLogbookServices();
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
@@ -129,14 +158,18 @@ int main(int argc, char** argv) {
 
     const double walk = Walk();
     const double plain = Export(DataDirectory + "bench.adi", false);
+    const double windowed = ExportThroughWindow(DataDirectory + "bench_window.adi");
     const double marked = Export(DataDirectory + "bench_marked.adi", true);
     std::printf("%-34s %10s %12s %8s\n", "", "seconds", "QSOs/s", "ratio");
     std::printf("%-34s %10.3f %12.0f %8.2f\n", "walk by date (reference)", walk, qsos / walk, 1.0);
     std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export", plain, qsos / plain, plain / walk);
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export, window's progress", windowed, qsos / windowed,
+                windowed / walk);
     std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export with QSL marking", marked, qsos / marked,
                 marked / walk);
-    std::printf("goal: ADIF export of 100000 QSOs under 1.5 s: %s\n",
-                plain * 100000.0 / qsos < 1.5 ? "met" : "not met");
+    std::printf("goal: ADIF export of 100000 QSOs under 1.5 s: %s, with the window's progress: %s\n",
+                plain * 100000.0 / qsos < 1.5 ? "met" : "not met",
+                windowed * 100000.0 / qsos < 1.5 ? "met" : "not met");
     CloseLogbookQsoFile();
     CloseProjectFile();
     StopFileManager();

@@ -11,6 +11,7 @@
 
 #include "datafiles/records.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,6 +100,8 @@ bool QsoEntryText(const TQsoRecord& record, uint8_t field, std::string& text);
 bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text);
 // The same as a view into the record, valid while its bytes stay.
 bool QsoEntryView(const TQsoRecord& record, uint8_t field, std::string_view& text);
+// Every field's entry at once (an empty view where there is none), by one walk over the record.
+void QsoEntryViews(const TQsoRecord& record, std::array<std::string_view, 256>& views);
 // Replaces, adds or (empty text) removes the entry. False, and nothing changed, when the record's
 // entries are damaged or the tagged part would pass 8000 bytes.
 bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text);
@@ -115,6 +118,26 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
 void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
                       uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out);
 void WriteQsoFieldText(uint8_t slot, int32_t position, uint16_t kind, const std::string& text);
+
+// GetQsoField for many fields of one QSO after another (exports): each QSO's record is walked once,
+// and the fields that read as their stored text are taken from that walk. Call Next whenever the
+// file's buffer holds another QSO; the fields are those of the buffer at that moment.
+class TQsoFieldReader {
+public:
+    TQsoFieldReader(uint8_t slot, uint16_t kind);
+    void Next();
+    void Get(TQsoFieldNo field, std::string& out) const;
+
+    // How Get reads a field.
+    enum TRead : uint8_t { ReadByField, ReadStored, ReadEmpty };
+
+private:
+    uint8_t FSlot;
+    uint16_t FKind;
+    std::array<TRead, 256> FOwnBase{}; // an own-format field without a column
+    std::array<TRead, 256> FRead{};
+    std::array<std::string_view, 256> FEntries{};
+};
 
 // Services of higher layers that the field reader and writer use; installed at start. While one is
 // missing its values stay empty (reading) or unchanged (writing).

@@ -163,6 +163,32 @@ std::string FieldSpec(const std::string& picture, const std::string& value) {
     return picture.empty() ? TrimWhite(value) : ApplyFieldSpec(value, picture);
 }
 
+// Whether a field of the own format without a column in the catalogue is read: the call-list and
+// call-note fields are; the others stay empty.
+bool ReadsWithoutColumn(int32_t p) {
+    return CallListTag(p) != 0 || p == 57 || p == 58;
+}
+
+// Such a field.
+void ReadOwnWithoutColumn(int32_t p, const std::string& picture, uint16_t selector, const TQsoRecord* record,
+                          std::string& out) {
+    if (record == nullptr || p <= 0 || p > 255 || record->UsedLength <= 0) return;
+    if (!ReadsWithoutColumn(p)) return;
+    const uint8_t tag = CallListTag(p);
+    std::string call;
+    if (!RecordCallsign(*record, call)) return;
+    std::string v;
+    if (tag != 0) {
+        DbShellStatus = 0;
+        if (LogbookCallListFieldHook != nullptr) v = LogbookCallListFieldHook(HomeCallKey(call), tag);
+    } else if (p == 57) {
+        if (!CallNoteLookupsSkipped) v = CallNoteText(call, selector);
+    } else {
+        if (!CallNoteLookupsSkipped) v = CallNoteMark(call);
+    }
+    out = FieldSpec(picture, v);
+}
+
 void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, uint8_t& dateFlag,
                      int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
     if (record == nullptr || p <= 0 || p > 255 || record->UsedLength <= 0) return;
@@ -207,20 +233,7 @@ void ReadOwnPosition(int32_t p, const std::string& picture, uint16_t selector, u
         // Own-format texts are stored as Windows-1252 and read back unchanged.
         return;
     }
-    std::string call;
-    if (!RecordCallsign(*record, call)) return;
-    std::string v;
-    if (uint8_t tag = CallListTag(p); tag != 0) {
-        DbShellStatus = 0;
-        if (LogbookCallListFieldHook != nullptr) v = LogbookCallListFieldHook(HomeCallKey(call), tag);
-    } else if (p == 57) {
-        if (!CallNoteLookupsSkipped) v = CallNoteText(call, selector);
-    } else if (p == 58) {
-        if (!CallNoteLookupsSkipped) v = CallNoteMark(call);
-    } else {
-        return;
-    }
-    out = FieldSpec(picture, v);
+    ReadOwnWithoutColumn(p, picture, selector, record, out);
 }
 
 void WriteOwnPosition(int32_t p, uint16_t kind, const std::string& t) {
@@ -347,6 +360,41 @@ void OwnTimeAsRead(TQsoFieldNo f, std::string& out) {
     if (f != 44 && out.size() > 5) out.resize(5);
 }
 
+// The own-format fields whose read is more than their stored text: derived from other fields or
+// files, or reshaped (times, distance, QSO number, classes). QsoFieldByNumber below handles them.
+bool OwnFieldIsDerived(TQsoFieldNo f) {
+    switch (f) {
+    case 9:
+    case 14:
+    case 15:
+    case 17:
+    case 18:
+    case 28:
+    case 37:
+    case 40:
+    case 44:
+    case 50:
+    case 59:
+    case 68:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsOwnLayout(const TLogbookDefinition& d) {
+    return d.LayoutType == LayoutOwnFormat && LogbookFormatNameView(d) == std::string_view(OwnFormatName);
+}
+
+// The read of such a field: its entry trimmed, at most 255 characters.
+void StoredFieldText(std::string_view entry, std::string& out) {
+    AssignTrimmed(entry, out);
+    if (out.size() > 255) {
+        out.resize(255);
+        TrimWhiteInPlace(out);
+    }
+}
+
 } // namespace
 
 void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
@@ -394,6 +442,21 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
                       const TQsoRecord* record) {
     out.clear();
     const TLogbookDefinition& d = LogbookDefinition(slot);
+    if (f >= 1 && !OwnFieldIsDerived(f) && IsOwnLayout(d)) {
+        // Nothing is derived for these: the stored text, or the call list's or call notes' text for
+        // a field without a column.
+        const TQsoRecord* r = record != nullptr ? record : ReadBuffer(selector);
+        if (!HasCatalogueColumn(f)) {
+            ReadOwnWithoutColumn(f, NoPicture, selector, r, out);
+            if (out.size() > 255) out.resize(255);
+            TrimWhiteInPlace(out);
+            return;
+        }
+        std::string_view entry;
+        if (r != nullptr && r->UsedLength > 0) QsoEntryView(*r, f, entry);
+        StoredFieldText(entry, out);
+        return;
+    }
     const std::string_view formatName = LogbookFormatNameView(d);
     const bool own = formatName == std::string_view(OwnFormatName);
     int32_t p = own ? f : PositionOf(d, f);
@@ -480,6 +543,46 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
 
 void GetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, std::string& out) {
     QsoFieldByNumber(slot, field, kind, out, nullptr);
+}
+
+TQsoFieldReader::TQsoFieldReader(uint8_t slot, uint16_t kind) : FSlot(slot), FKind(kind) {
+    // As QsoFieldByNumber reads them: derived fields and those of the call list and the call notes
+    // by field, every other field without a column as empty.
+    for (int f = 0; f < 256; ++f) {
+        const auto field = static_cast<TQsoFieldNo>(f);
+        FOwnBase[field] =
+            f == 0 || OwnFieldIsDerived(field) || ReadsWithoutColumn(field) ? ReadByField : ReadEmpty;
+    }
+}
+
+void TQsoFieldReader::Next() {
+    if (!IsOwnLayout(LogbookDefinition(FSlot))) {
+        FRead.fill(ReadByField);
+        return;
+    }
+    FRead = FOwnBase;
+    // A field with a column that nothing is derived for reads as its stored text.
+    for (const TFieldCatalogueEntry& e : ProjectRecord().FieldCatalogue)
+        if (e.FieldNo >= 1 && !OwnFieldIsDerived(e.FieldNo)) FRead[e.FieldNo] = ReadStored;
+    const TQsoRecord* r = ReadBuffer(FKind);
+    if (r != nullptr && r->UsedLength > 0)
+        QsoEntryViews(*r, FEntries);
+    else
+        FEntries.fill({});
+}
+
+void TQsoFieldReader::Get(TQsoFieldNo field, std::string& out) const {
+    switch (FRead[field]) {
+    case ReadStored:
+        StoredFieldText(FEntries[field], out);
+        return;
+    case ReadEmpty:
+        out.clear();
+        return;
+    case ReadByField:
+        GetQsoField(FSlot, field, FKind, out);
+        return;
+    }
 }
 
 void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::string& text) {

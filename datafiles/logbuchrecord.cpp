@@ -159,6 +159,22 @@ bool QsoEntryView(const TQsoRecord& record, uint8_t field, std::string_view& tex
     return true;
 }
 
+void QsoEntryViews(const TQsoRecord& record, std::array<std::string_view, 256>& views) {
+    views.fill({});
+    bool damaged = false;
+    VisitEntries(
+        record,
+        [&](int pos, int length) {
+            std::string_view& first = views[record.Tagged[pos + 1]];
+            // The first entry of a field counts, as in QsoEntryView.
+            if (first.data() == nullptr)
+                first = {reinterpret_cast<const char*>(record.Tagged + pos + 2),
+                         static_cast<size_t>(length - 2)};
+            return false;
+        },
+        damaged);
+}
+
 bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text) {
     std::string_view entry;
     const bool found = QsoEntryView(record, field, entry);

@@ -33,6 +33,8 @@ std::string Cut(const std::string& text, int maxLength) {
 
 bool ResolveOwnStationPlaceholder(const std::string& fieldName, std::string& text, int maxLength) {
     text.clear();
+    // Every placeholder begins so; field pictures (read for every QSO of an export) never do.
+    if (fieldName.compare(0, 5, "__Eig") != 0) return false;
     const TPlaceholder* match = nullptr;
     for (const TPlaceholder& p : Placeholders)
         if (fieldName == p.Name) {

@@ -5,9 +5,12 @@
 #include "platform/os/osclock.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -276,15 +279,23 @@ void FillPictureField(std::string& picture, char letter, int value) {
 
     const char lower = LowerAscii(letter);
     const bool isName = lower == 'n' || lower == 'w';
-    std::string text;
-    if (lower == 'n')
-        text = PadCut(value >= 1 && value <= 12 ? MonthNames[value - 1] : "", runLength);
-    else if (lower == 'w')
-        text = PadCut(value >= 0 && value <= 6 ? WeekdayNames[value] : "", runLength);
-    else {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%40d", value);
-        text = buf;
+    std::string name;
+    std::string_view text;
+    // A number right-aligned in 40 places; dates and times fill many fields, so no printf here.
+    char number[40];
+    if (lower == 'n') {
+        name = PadCut(value >= 1 && value <= 12 ? MonthNames[value - 1] : "", runLength);
+        text = name;
+    } else if (lower == 'w') {
+        name = PadCut(value >= 0 && value <= 6 ? WeekdayNames[value] : "", runLength);
+        text = name;
+    } else {
+        char digits[16];
+        const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        const auto length = static_cast<size_t>(digitsEnd - digits);
+        std::memset(number, ' ', sizeof number - length);
+        std::memcpy(number + sizeof number - length, digits, length);
+        text = std::string_view(number, sizeof number);
     }
 
     size_t k = text.size();

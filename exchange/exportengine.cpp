@@ -20,11 +20,13 @@
 #include "exchange/exportdialog.h"
 #include "exchange/noroom.h"
 #include "platform/os/codepage.h"
+#include "platform/os/osclock.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls2.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +39,8 @@ namespace {
 constexpr int ExportColumnCount = 72;
 constexpr const char* ProgramVersion = "3.0";
 constexpr int32_t ProgressEvery = 64;
+// At most so often a shown window is repainted: each repaint costs as much as hundreds of lines.
+constexpr uint32_t ProgressIntervalMs = 50;
 
 const uint8_t* ProjectBytes() {
     return reinterpret_cast<const uint8_t*>(CurrentProject);
@@ -172,10 +176,11 @@ std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
 }
 
 // The own format's start time keeps its seconds when they were logged: hhmmss then.
-const std::string& TimePictureOf(const TExportColumn& c, bool own, uint16_t kind, std::string& stored) {
+const std::string& TimePictureOf(const TExportColumn& c, bool own, const TQsoFieldReader& fields,
+                                 std::string& stored) {
     static const std::string withSeconds = "hhmmss";
     if (!own || c.ReadField != 44 || c.Picture != "hhmm") return c.Picture;
-    GetQsoField(1, 44, kind, stored);
+    fields.Get(44, stored);
     return TrimWhite(stored).size() == 8 ? withSeconds : c.Picture;
 }
 
@@ -531,11 +536,13 @@ void AppendAdifFieldAs(std::string& line, const std::string& tagName, TAdifValue
     }
     }
     // Texts are written as their Windows-1252 bytes: the length counts bytes.
+    char length[24];
+    length[0] = ':';
+    char* lengthEnd = std::to_chars(length + 1, length + sizeof length - 1, v->size()).ptr;
+    *lengthEnd++ = '>';
     line += '<';
     line += *tag;
-    line += ':';
-    line += std::to_string(v->size());
-    line += '>';
+    line.append(length, lengthEnd);
     line += *v;
 }
 
@@ -628,7 +635,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     const bool fullRange = own && run.From <= BadDayNumber && run.To < 1;
     // A logbook of digital modes holds many thousand different frequencies: a cache that is emptied
     // every few thousand texts converted most of them again and again.
-    std::unordered_map<std::string, std::string> frequencyTexts, bandTexts;
+    std::unordered_map<std::string, std::string> frequencyTexts, bandTexts, adifBands;
     const auto cached = [](std::unordered_map<std::string, std::string>& cache, const std::string& key,
                            auto make) -> const std::string& {
         if (cache.size() > 65536) cache.clear();
@@ -637,15 +644,18 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
         return found->second;
     };
     int32_t counter = 1;
+    uint32_t progressShown = 0;
     // QSOs left out by the date range: the end message says how many, so that a QSO dated after "bis"
     // (a typing slip, a wrong clock) is not missing without a word.
     int32_t outsideRange = 0;
     std::string line, header, dateText, value, frequency, stored;
     std::vector<std::string> toMark; // the QSOs to mark as QSL sent, by their reference keys
+    TQsoFieldReader fields(1, kind);
     for (bool read = ReadFirst(run, kind); read && ok; read = ReadNext(run, kind)) {
         line.clear();
         header.clear();
         dateText.clear();
+        fields.Next();
         for (const TExportColumn& c : columns) {
             uint8_t isDate = 0;
             int32_t day = BadDayNumber;
@@ -655,23 +665,24 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                 if (!EndTimeDigits(stored, value))
                     ReadQsoFieldText(1, 37, c.Picture, kind, isDate, day, nullptr, value);
             } else if (!c.Picture.empty() || c.Field == 1)
-                ReadQsoFieldText(1, c.ReadField, TimePictureOf(c, own, kind, stored), kind, isDate, day,
+                ReadQsoFieldText(1, c.ReadField, TimePictureOf(c, own, fields, stored), kind, isDate, day,
                                  nullptr, value);
-            else
-                GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, value);
+            else if (c.Field == 17) {
+                // The band of the frequency; a frequency outside every band of the table (or none)
+                // leaves the band the logbook keeps.
+                fields.Get(18, frequency);
+                const std::string* derived = nullptr;
+                if (!TrimWhite(frequency).empty()) derived = &cached(bandTexts, frequency, ExportBandOfFrequency);
+                if (derived != nullptr && !derived->empty())
+                    value = *derived;
+                else
+                    fields.Get(17, value);
+            } else
+                fields.Get(static_cast<TQsoFieldNo>(c.ReadField), value);
             // A logbook holds few different frequencies: each text is converted once per run.
             if (c.Field == 18 || c.Field == 41) value = cached(frequencyTexts, value, ExportFrequencyText);
-            if (c.Field == 17) {
-                frequency.clear();
-                GetQsoField(1, 18, kind, frequency);
-                // A frequency outside every band of the table leaves the band the logbook keeps.
-                if (!TrimWhite(frequency).empty()) {
-                    const std::string& derived = cached(bandTexts, frequency, ExportBandOfFrequency);
-                    if (!derived.empty()) value = derived;
-                }
-            }
             if (c.Band) value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
-            if (c.AdifBand) value = AdifBandName(value);
+            if (c.AdifBand) value = cached(adifBands, value, AdifBandName);
             // Stored texts are Windows-1252 already (the readers of DOS-coded layouts convert), so
             // no second umlaut conversion here: it would turn characters like š or á into others.
             if (run.Kind != ExportFixedWidth && value.size() <= 255) TrimWhiteInPlace(value);
@@ -696,7 +707,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                 // the start time in seconds, and their lists show 0 as 00:00: so does the export.
                 bool keepZeroTime = false;
                 if (value == "0000" && c.Picture == "hhmm" && own) {
-                    GetQsoField(1, static_cast<TQsoFieldNo>(c.ReadField), kind, stored);
+                    fields.Get(static_cast<TQsoFieldNo>(c.ReadField), stored);
                     keepZeroTime = !TrimWhite(stored).empty();
                 } else if (value == "0000" && c.TimeOn && olderFormat) {
                     keepZeroTime = true;
@@ -704,12 +715,14 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
                 AppendAdifFieldAs(line, c.Tag, c.Kind, value, keepZeroTime);
             }
         }
-        // The progress and the window's messages every few QSOs: per QSO they cost more than the
-        // line itself.
-        if (counter % ProgressEvery == 1) {
+        // The progress and the window's messages every few QSOs and at most every few hundredths of
+        // a second: per QSO they cost more than the line itself.
+        if (counter % ProgressEvery == 1 &&
+            (counter == 1 || OsTickCount() - progressShown >= ProgressIntervalMs)) {
             if (bar != nullptr) bar->SetPosition(counter % 1000);
             if (label != nullptr) label->SetCaption(progressText + "  " + dateText);
             Application.ProcessMessages();
+            progressShown = OsTickCount();
         }
         ++counter;
 

@@ -5,6 +5,7 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -29,6 +30,15 @@ void ExpectIndexedAsWalked(const TQsoRecord& r, const char* what) {
         EXPECT_EQ(QsoEntryView(r, field, view), found) << what << " field " << f;
         EXPECT_EQ(indexed, walked) << what << " field " << f;
         EXPECT_EQ(std::string(view), walked) << what << " field " << f;
+    }
+    // All fields at once from one walk.
+    std::array<std::string_view, 256> views;
+    views.fill("stale");
+    QsoEntryViews(r, views);
+    for (int f = 0; f < 256; ++f) {
+        std::string walked;
+        QsoEntryText(r, static_cast<uint8_t>(f), walked);
+        EXPECT_EQ(std::string(views[f]), walked) << what << " field " << f << " (all at once)";
     }
 }
 
@@ -174,6 +184,60 @@ TEST_F(TFieldReadTest, DatesFollowTheirTextAndPicture) {
         EXPECT_EQ(v, c.Picture.empty() ? TrimWhite(c.Stored) : FormatDatePicture(c.Picture, day))
             << c.Stored << " " << c.Picture;
     }
+}
+
+// The export's reader of many fields of one QSO: every field of every record as GetQsoField reads it,
+// under each format name, for either file, after the buffer took another QSO and after the catalogue
+// changed.
+TEST_F(TFieldReadTest, TheFieldReaderReadsEveryFieldAsGetQsoField) {
+    ASSERT_TRUE(OpenSelectedQsoFile());
+    CallList[{"DL1ABC    ", 1}] = " from the list ";
+    CallList[{"DL1ABC    ", 3}] = "list 3";
+    TQsoRecord full{};
+    full.QsoNumber = 4711;
+    for (int f = 1; f <= 80; ++f)
+        ASSERT_TRUE(PutQsoEntry(full, static_cast<uint8_t>(f), " \t" + std::to_string(f) + " value \t "));
+    ASSERT_TRUE(PutQsoEntry(full, 2, "DL1ABC/P"));
+    ASSERT_TRUE(PutQsoEntry(full, 1, "15.03.2024"));
+    ASSERT_TRUE(PutQsoEntry(full, 18, "14,205"));
+    ASSERT_TRUE(PutQsoEntry(full, 17, ""));
+    ASSERT_TRUE(PutQsoEntry(full, 44, "9:05"));
+    TQsoRecord sparse = RecordOf({{2, "DL1ABC"}, {41, "7.150"}, {15, "  "}, {19, std::string(253, 'n')}});
+    // A second entry of a field behind the first: the first one counts.
+    sparse.Tagged[sparse.UsedLength] = 5;
+    sparse.Tagged[sparse.UsedLength + 1] = 19;
+    std::memcpy(sparse.Tagged + sparse.UsedLength + 2, "Bob", 3);
+    sparse.UsedLength += 5;
+    TQsoRecord unused = full;
+    unused.UsedLength = 0;
+    const TQsoRecord empty{};
+    const std::pair<const TQsoRecord*, const char*> records[] = {
+        {&full, "full"}, {&sparse, "sparse"}, {&unused, "nothing in use"}, {&empty, "empty"}};
+
+    TFieldCatalogueEntry& column = CurrentProject->FieldCatalogue[5];
+    const uint8_t kept = column.FieldNo;
+    for (const char* name : {OwnFormatName, "QUORVANTE", "ADIF"}) {
+        PutShortStr(CurrentProject->Logbook.FormatName, 10, name);
+        for (uint16_t kind : {1, 2}) {
+            TQsoFieldReader reader(1, kind);
+            for (uint8_t fieldNo : {kept, uint8_t(0), uint8_t(24)}) {
+                column.FieldNo = fieldNo;
+                for (const auto& [record, what] : records) {
+                    *(kind == 1 ? LogbookQso : SelectedQso) = *record;
+                    reader.Next();
+                    for (int f = 0; f < 256; ++f) {
+                        std::string read = "stale";
+                        reader.Get(static_cast<TQsoFieldNo>(f), read);
+                        EXPECT_EQ(read, Field(static_cast<uint8_t>(f), kind))
+                            << name << " kind " << kind << " column " << int(fieldNo) << " " << what
+                            << " field " << f;
+                    }
+                }
+            }
+        }
+    }
+    column.FieldNo = kept;
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
 }
 
 } // namespace

@@ -181,6 +181,10 @@ TEST(DatePicture, Formats) {
         {"www, DD. nnnnnnnnnn", feb1, "Tue,  1. February  "},
         {"WWW", feb1, "TUE"},
         {"MM/DD/YYYY", feb1, " 2/ 1/2005"},
+        // A number keeps its last digits where its run is shorter, and is filled in front where longer.
+        {"d.m.y", EncodeDayNumber(15, 12, 2005), "5.2.5"},
+        {"yyyyyy", feb1, "002005"},
+        {"YYYYYY", feb1, "  2005"},
         {"dd.mm.yyyy", -1, "  .  .    "},
         {"nnn ww", -1, "      "},
     };
