@@ -650,6 +650,15 @@ bool EngineCloseFileBlock(TFileBlock*& fb) {
     return ok;
 }
 
+void EngineAbandonFileBlock(TFileBlock*& fb) {
+    if (fb == nullptr || !IsOpenFileBlock(fb) || fb->Signature != FileBlockSignature)
+        return;
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    AbandonOpen(fb);
+    RestoreDbStatus(saved);
+}
+
 bool EngineFlushFileBlock(TFileBlock* fb) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))

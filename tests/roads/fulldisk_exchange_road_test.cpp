@@ -272,9 +272,7 @@ protected:
 // The disk fills while the file is read into the import's scratch logbook or while its QSOs go into
 // the logbook: the import stops with the message, the QSOs stored before and those the import stored
 // stay in the file's order, and the import's scratch files are gone.
-// Off until the engine takes a refused write of its own (an index page, a file's header) as "no
-// room" rather than ending the program with 10075: several k of this sweep meet such a write.
-TEST_F(TFullDiskExchangeRoadTest, DISABLED_AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
+TEST_F(TFullDiskExchangeRoadTest, AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
     const std::vector<TRoadQso> seeded = {{"G4ABC", "03.02.2024", "12:00:00", "John"},
                                           {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}};
     Seed(seeded);
