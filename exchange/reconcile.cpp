@@ -870,7 +870,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         const int32_t notDone =
             failed + (!cut             ? 0
                       : currentStored ? std::max<int32_t>(0, total - counter)
-                                      : std::max<int32_t>(1, total - std::max<int32_t>(counter, 1) + 1));
+                                      : std::min<int32_t>(std::max<int32_t>(0, total),
+                                                          std::max<int32_t>(1, total - std::max<int32_t>(counter, 1) + 1)));
         const std::string done = std::to_string(changes), notDoneText = std::to_string(notDone);
         ShowCut(noRoom, LangStr(std::string(cut ? "Der Datenabgleich wurde abgebrochen: "
                                                 : "Der Datenabgleich ist nicht vollst\xE4ndig: ") +
