@@ -50,11 +50,14 @@ bool StopMarkerRegistered = false;
 bool NoRoomNoted = false;
 std::string NoRoomFolder;
 
-void NoteNoRoom(const TDbFile* file) {
+void NoteNoRoomAt(const std::string& path) {
     NoRoomNoted = true;
-    std::string path = IsValidDbFile(file) ? file->FileName() : std::string();
     const size_t slash = path.find_last_of('/');
     NoRoomFolder = slash == std::string::npos ? DataDirectory : path.substr(0, slash + 1);
+}
+
+void NoteNoRoom(const TDbFile* file) {
+    NoteNoRoomAt(IsValidDbFile(file) ? file->FileName() : std::string());
 }
 
 std::string Pad(long long value, int width) {
@@ -222,6 +225,10 @@ bool DbNoRoomNoted() {
 
 std::string DbNoRoomFolder() {
     return NoRoomFolder;
+}
+
+void NoteDbNoRoomAt(const std::string& path) {
+    NoteNoRoomAt(path);
 }
 
 void ClearDbNoRoom() {

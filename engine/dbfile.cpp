@@ -305,8 +305,10 @@ void TDbFile::Destroy() {
 }
 
 TDbFile::~TDbFile() {
-    // A failed Destroy (severe, so only seen in tests) must not leave a dangling object behind.
-    if (FFileBlock != nullptr) EngineCloseFileBlock(FFileBlock);
+    // A failed Destroy must not leave a dangling object behind, nor a fileblock that keeps the file
+    // in use for the rest of the run: one the disk had no room to close goes as at a power cut.
+    if (FFileBlock != nullptr && !EngineCloseFileBlock(FFileBlock) && FFileBlock != nullptr)
+        EngineAbandonFileBlock(FFileBlock);
     ReleaseMemory();
 }
 

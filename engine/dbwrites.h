@@ -22,6 +22,9 @@ bool DbFailedForLackOfRoom(int32_t code);
 bool DbNoRoomNoted();
 std::string DbNoRoomFolder();
 void ClearDbNoRoom();
+// Notes a write the disk had no room for that the engine got over by itself (the file stays sound),
+// so that the operator is still told the disk is full.
+void NoteDbNoRoomAt(const std::string& path);
 
 // The record last read or written by the object is no longer in its file: it was freed by another
 // open of the file while this object's fileblock was closed. Its update and delete then find

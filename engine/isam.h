@@ -53,6 +53,9 @@ bool EngineCreateFileBlock(const std::string& name, int32_t recordLength, int ke
 bool EngineOpenFileBlock(TFileBlock*& fb, const std::string& name, bool readOnly, bool forceReadOnly,
                          bool journaled, bool shared);
 bool EngineCloseFileBlock(TFileBlock*& fb);
+// Lets go of a fileblock whose close could not write what it holds (a full disk), as a power cut
+// would: its files are closed as they are, and the in-use mark on disk has the next open rebuild it.
+void EngineAbandonFileBlock(TFileBlock*& fb);
 bool EngineFlushFileBlock(TFileBlock* fb);
 // Durable writes: each change is followed by a flush, and records are added, rewritten and deleted in
 // the order that lets a power cut leave every record either whole or as it was. Off for bulk work,

@@ -2,6 +2,9 @@
 // records with their free chain.
 #include "engine/isamint.h"
 
+#include "engine/dbwrites.h"
+#include "platform/os/osfile.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -650,6 +653,15 @@ bool EngineCloseFileBlock(TFileBlock*& fb) {
     return ok;
 }
 
+void EngineAbandonFileBlock(TFileBlock*& fb) {
+    if (fb == nullptr || !IsOpenFileBlock(fb) || fb->Signature != FileBlockSignature)
+        return;
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    AbandonOpen(fb);
+    RestoreDbStatus(saved);
+}
+
 bool EngineFlushFileBlock(TFileBlock* fb) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))
@@ -682,9 +694,13 @@ bool ApplyDeferredFrees(TFileBlock* fb) {
     std::vector<int32_t> chains;
     chains.swap(fb->DeferredChains);
     for (int32_t start : chains) {
-        // A chain that cannot be freed is only lost room: the next rebuild leaves it out.
-        if (!DeleteVarRecordInner(fb, start))
+        // A chain that cannot be freed is only lost room: the next rebuild leaves it out. A disk that
+        // had no room for it is still told.
+        if (!DeleteVarRecordInner(fb, start)) {
+            if (DbFailedForLackOfRoom(DbError) || LastFileOsError == static_cast<int32_t>(OsErrDiskFull))
+                NoteDbNoRoomAt(fb->Data.Path);
             ResetDbStatus();
+        }
     }
     return true;
 }

@@ -1141,7 +1141,15 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         // Until the last key is built the index says it is incomplete, whatever stops the pass; the
         // mark makes the close sync the index before the data header says it is current.
         fb->IndexIncomplete = true;
-        return MarkInUse(fb);
+        if (MarkInUse(fb))
+            return true;
+        // Not left open: the next open of the file would find it in use.
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        CloseFileBlockInner(fb);
+        fb = nullptr;
+        RestoreDbStatus(saved);
+        return false;
     };
     // The placeholder of the fresh index takes the log's name: what the restructure logged is kept.
     std::string carried;

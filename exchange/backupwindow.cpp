@@ -906,7 +906,18 @@ void TBackupRestore::SpeedButton10Click(TObject*) {
     const TBackupCopyResult result = CopyBackupDirectory(Cp1252ToUtf8(dir), BackupMode);
     UnregisterImportProgress();
     progress.Hide();
-    if (!result.Refused) ShowInfo(BackupCopyEndText(result, BackupMode));
+    if (result.Refused) return;
+    // The copy went through, but opening the data files again found no room: never "beendet".
+    if (!result.NoRoom &&
+        ReportNoRoomOnDisk(BackupMode ? LangStr("Die Dateien sind gesichert; beim erneuten \xD6"
+                                                "ffnen der Daten war kein Platz mehr.",
+                                                "The files were saved; opening the data again found no room.")
+                                      : LangStr("Die Dateien sind eingelesen; beim erneuten \xD6"
+                                                "ffnen der Daten war kein Platz mehr.",
+                                                "The files were read back; opening the data again found no "
+                                                "room.")))
+        return;
+    ShowInfo(BackupCopyEndText(result, BackupMode));
 }
 
 void TBackupRestore::btnProjectHilfeClick(TObject*) {

@@ -20,6 +20,7 @@
 #include "exchange/oldinstallcopy.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "engine/numkeys.h"
@@ -106,6 +107,11 @@ std::string ImportFailureText(const TImportTally& tally) {
 bool ReportImportFailures(const TImportTally& tally) {
     const std::string text = ImportFailureText(tally);
     if (!text.empty()) ShowInfo(text);
+    // The text above named the full disk; a refused write the import got over is told on its own.
+    if (tally.DiskFull)
+        ClearDbNoRoom();
+    else
+        ReportNoRoomOnDisk();
     return tally.Ok();
 }
 

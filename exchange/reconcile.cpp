@@ -608,6 +608,8 @@ void ShowResult(int32_t changes) {
 // A run cut by a write that failed: what was done and what was not; never the end message.
 void ShowCut(bool noRoom, const std::string& what) {
     ShowInfo(noRoom ? NoRoomOnDiskText(DataDirectory) + "\r\n" + what : what);
+    // The refusal the engine noted is told with it.
+    if (noRoom) ClearDbNoRoom();
 }
 
 int32_t BlockColour(uint8_t pass, const TReconcileFieldCount& first, const TReconcileFieldCount& second) {
@@ -763,6 +765,9 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     int32_t counter = 0;
     int32_t failed = 0; // QSOs whose rewrite failed for another reason than a full disk
     bool cut = !protocol.Whole(), noRoom = protocol.NoRoomLeft();
+    // A write refused before the run (the logbook's close on the way here) stops it before any change.
+    if (DbNoRoomNoted()) cut = noRoom = true;
+    bool currentStored = false; // the QSO counted last was stored before the run stopped
     FirstQsoBySort(1, 2, 1);
     while (!cut && DbShellStatus == 0 && !ImportCancelFlag) {
         ++counter;
@@ -833,6 +838,12 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
             ++failed;
         } else {
             changes += write.Pending;
+            // Stored, but the disk refused a write on the way (a page the update pushed out): no
+            // further QSO goes onto it.
+            if (DbNoRoomNoted()) {
+                cut = noRoom = currentStored = true;
+                break;
+            }
         }
         DbShellStatus = 0;
         if (display != nullptr) {
@@ -849,11 +860,18 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         ParkedCallList.Logbook = CurrentProject->ProjectNumber;
     }
     CloseReconciliationFiles();
+    // The close could not write what the run left in the buffers.
+    if (!cut && DbNoRoomNoted()) cut = noRoom = currentStored = true;
     if (label != nullptr) label->SetVisible(false);
     if (bar != nullptr) bar->SetVisible(false);
     if (cut || failed > 0) {
-        // Never "aktualisiert". Cut at the QSO counted last: it and every QSO after it are as they were.
-        const int32_t notDone = failed + (cut ? std::max<int32_t>(1, total - std::max<int32_t>(counter, 1) + 1) : 0);
+        // Never "aktualisiert". Cut at the QSO counted last: it and every QSO after it are as they were,
+        // unless it was stored.
+        const int32_t notDone =
+            failed + (!cut             ? 0
+                      : currentStored ? std::max<int32_t>(0, total - counter)
+                                      : std::min<int32_t>(std::max<int32_t>(0, total),
+                                                          std::max<int32_t>(1, total - std::max<int32_t>(counter, 1) + 1)));
         const std::string done = std::to_string(changes), notDoneText = std::to_string(notDone);
         ShowCut(noRoom, LangStr(std::string(cut ? "Der Datenabgleich wurde abgebrochen: "
                                                 : "Der Datenabgleich ist nicht vollst\xE4ndig: ") +
@@ -1022,7 +1040,9 @@ TUndoResult UndoReconciliation(TProgressBarControl* bar, TProgressLabelControl* 
         changes.push_back(std::move(change));
     }
     // Last change first: a field that both passes changed ends with the value it had before pass 1.
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+    // A write refused on the way here (the logbook's close) stops the undo before any change.
+    result.NoRoom = DbNoRoomNoted();
+    for (auto it = changes.rbegin(); it != changes.rend() && !result.NoRoom; ++it) {
         const std::string& line = it->Line;
         ++result.Lines;
         if (result.Lines % 10 == 0) {
@@ -1050,6 +1070,8 @@ TUndoResult UndoReconciliation(TProgressBarControl* bar, TProgressLabelControl* 
         UpdateQso(1, 1);
         if (DbShellStatus == 0) {
             ++result.Restored;
+            // Taken back, but the disk refused a write on the way.
+            result.NoRoom = DbNoRoomNoted();
         } else {
             ++result.Failed;
             result.NoRoom = DbNoRoomOnDisk();
@@ -1059,8 +1081,10 @@ TUndoResult UndoReconciliation(TProgressBarControl* bar, TProgressLabelControl* 
         if (result.NoRoom) break;
     }
     CloseQsoFile(1, 1);
+    // The close could not write what the undo left in the buffers.
+    if (DbNoRoomNoted()) result.NoRoom = true;
     if (bar != nullptr) bar->SetPosition(1000);
-    if (result.Failed > 0) {
+    if (result.Failed > 0 || result.NoRoom) {
         // The protocol stays: the undo runs again from it once there is room, and ends where it would
         // have ended.
         const int32_t notDone = static_cast<int32_t>(changes.size()) - result.Restored;

@@ -272,9 +272,7 @@ protected:
 // The disk fills while the file is read into the import's scratch logbook or while its QSOs go into
 // the logbook: the import stops with the message, the QSOs stored before and those the import stored
 // stay in the file's order, and the import's scratch files are gone.
-// Off until the engine takes a refused write of its own (an index page, a file's header) as "no
-// room" rather than ending the program with 10075: several k of this sweep meet such a write.
-TEST_F(TFullDiskExchangeRoadTest, DISABLED_AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
+TEST_F(TFullDiskExchangeRoadTest, AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
     const std::vector<TRoadQso> seeded = {{"G4ABC", "03.02.2024", "12:00:00", "John"},
                                           {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}};
     Seed(seeded);
@@ -328,9 +326,7 @@ TEST_F(TFullDiskExchangeRoadTest, DISABLED_AnImportOnAFullDiskStopsSaysSoAndKeep
 // The reconciliation on a full disk stops and says so; the changes it counts are those in the
 // protocol and in the logbook. Its undo on a full disk stops as well, keeps the protocol, and a
 // second undo once there is room takes everything back.
-// Off until the engine takes a refused write of its own (an index page, a file's header) as "no
-// room" rather than ending the program with 10075: several k of this sweep meet such a write.
-TEST_F(TFullDiskExchangeRoadTest, DISABLED_TheReconciliationAndItsUndoOnAFullDiskStopAndCountOnlyWhatWasStored) {
+TEST_F(TFullDiskExchangeRoadTest, TheReconciliationAndItsUndoOnAFullDiskStopAndCountOnlyWhatWasStored) {
     // Each call twice: once with a name, once without, which the second pass fills in.
     std::vector<TRoadQso> seeded;
     for (int i = 0; i < 12; ++i) {
@@ -474,9 +470,7 @@ TEST_F(TFullDiskExchangeRoadTest, AnExportToAFullStickLeavesNoCutFile) {
 // "alle Daten in ein anderes Verzeichnis kopieren" onto a stick that fills: the message names the
 // stick, and the stick holds the earlier backup whole again, not a mix of two. The restore into a
 // data directory whose disk fills gives it back the files it held.
-// Off until the engine takes a refused write of its own (an index page, a file's header) as "no
-// room" rather than ending the program with 10075: several k of this sweep meet such a write.
-TEST_F(TFullDiskExchangeRoadTest, DISABLED_ABackupOrRestoreOnAFullDiskPutsTheEarlierFilesBack) {
+TEST_F(TFullDiskExchangeRoadTest, ABackupOrRestoreOnAFullDiskPutsTheEarlierFilesBack) {
     Seed({{"DL1ABC", "01.02.2024", "10:00:00", "Hans"}});
     TTempDir stickDir;
     const std::string stick = stickDir.Path();
