@@ -310,8 +310,7 @@ TEST_F(TFullDiskSweepTest, SettingsOk) {
 }
 
 // "Statistik neu aufbauen" in the statistics window.
-// Disabled: at write 0 the rebuild ends the program.
-TEST_F(TFullDiskSweepTest, DISABLED_StatisticsRebuild) {
+TEST_F(TFullDiskSweepTest, StatisticsRebuild) {
     Seed(Stored);
     SweepRoad(
         [&](int k) {
