@@ -12,6 +12,7 @@
 #include "datafiles/projectdefaults.h"
 #include "engine/diskroom.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
@@ -731,6 +732,8 @@ bool RebuildStatistics() {
     if (countiesHeld) CloseUsCountyFile();
     CloseQsoFileChecked(1, 1);
     CloseUpkeepFiles();
+    // A close the disk had no room for has not settled the counts on disk either.
+    if (DbNoRoomNoted()) complete = false;
     if (!complete) ReportIncompleteRebuild();
     return complete;
 }

@@ -310,8 +310,7 @@ TEST_F(TFullDiskSweepTest, SettingsOk) {
 }
 
 // "Statistik neu aufbauen" in the statistics window.
-// Disabled: at write 0 the rebuild ends the program.
-TEST_F(TFullDiskSweepTest, DISABLED_StatisticsRebuild) {
+TEST_F(TFullDiskSweepTest, StatisticsRebuild) {
     Seed(Stored);
     SweepRoad(
         [&](int k) {
@@ -346,7 +345,8 @@ TEST_F(TFullDiskSweepTest, DISABLED_StatisticsRebuild) {
 // A start after a crash: the project file and the logbook are marked in use, so that the start
 // rebuilds them, and the disk fills during the rebuilds or after them. The start says so and ends;
 // nothing is lost, and the next start with room opens everything.
-// Disabled: at write 0 the end of a refused start ends with 10140 and the project index is gone.
+// Disabled: the end of a refused start leaves the engine running with the files whose close the disk
+// refused, so the next start fails; a rebuild whose reindex finds no room deletes the project index.
 TEST_F(TFullDiskSweepTest, DISABLED_StartAfterACrash) {
     Seed(Stored);
     for (const char* name : {"QV3PRO.DAT", "LB300001.DAT"}) {

@@ -116,47 +116,70 @@ TEST_F(TLabelDesignerRoadTest, EnterInThePropertyBarAppliesTheTypedValueBeforeTh
 }
 
 // The disk fills at every write of "Speichern" in turn: the designer says so and names the data
-// folder, keeps the design, and "Speichern" stores it once there is room; the designs stored before
-// stay readable.
-// Disabled: the label window does not open in the sweep's runs yet.
-TEST_F(TLabelDesignerRoadTest, DISABLED_SaveOnAFullDiskKeepsTheDesignUntilThereIsRoom) {
+// folder, keeps the design as edited and marked as changed, and "Speichern" stores it once there is
+// room. An operator who does not save again ends with the earlier design or the new one, never a
+// cut one.
+TEST_F(TLabelDesignerRoadTest, SaveOnAFullDiskKeepsTheDesignUntilThereIsRoom) {
     SeedTwoFrames();
     const TDirImage start = ReadDirImage(Dir.Path());
     const std::string notSaved = "Das Layout konnte nicht gespeichert werden.";
-    const int runs = SweepFullDisk([&](int k) {
-        WriteDirImage(Dir.Path(), start);
-        TNoteTaker notes;
-        bool filled = false;
-        StartProgram();
-        EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
-            Responder.AnswerModal(mrCancel, [&] {
-                ASSERT_NE(MaskenEditor, nullptr);
-                TMaskenEditor& designer = *MaskenEditor;
-                designer.Show();
-                QApplication::processEvents();
-                WidenLeftFrame(designer);
-                {
-                    TDiskFullFrom disk(k);
+    for (const bool saveAgain : {true, false}) {
+        SCOPED_TRACE(saveAgain ? "saved again with room" : "left unsaved");
+        const int runs = SweepFullDisk([&](int k) {
+            WriteDirImage(Dir.Path(), start);
+            bool filled = false;
+            bool refused = false;
+            StartProgram();
+            EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+                InDesigner(w, [&](TMaskenEditor& designer) {
+                    WidenLeftFrame(designer);
+                    // The notes of the save alone: the window's own ones go to the script.
+                    TNoteTaker notes;
+                    {
+                        TDiskFullFrom disk(k);
+                        Click(designer.TBSpeichern);
+                        filled = disk.Filled();
+                    }
+                    refused = notes.Said(notSaved);
+                    EXPECT_FALSE(DbNoRoomNoted()) << "a write the disk refused was never told: " << notes.Joined();
+                    ClearDbNoRoom();
+                    // A refused write the save could do without (the old copy's room given back) costs
+                    // only room: the design is stored and nothing needs saying.
+                    if (!refused) {
+                        EXPECT_TRUE(notes.Notes.empty()) << notes.Joined();
+                        EXPECT_TRUE(designer.lGeandert.Caption().empty()) << designer.lGeandert.Caption();
+                        return;
+                    }
+                    EXPECT_TRUE(filled);
+                    EXPECT_TRUE(notes.Said("kein Platz mehr (" + Dir.Path() + ")")) << notes.Joined();
+                    const auto* left = dynamic_cast<const TKdShape*>(designer.Blatt.Objects()[0].get());
+                    ASSERT_NE(left, nullptr);
+                    EXPECT_NEAR(static_cast<double>(left->GetRightMm() - left->GetLeftMm()), 50.0, 0.1)
+                        << "the designer keeps the operator's width";
+                    EXPECT_FALSE(designer.lGeandert.Caption().empty()) << "the design still shows as changed";
+                    if (!saveAgain) return;
+                    notes.Notes.clear();
                     Click(designer.TBSpeichern);
-                    filled = disk.Filled();
-                }
-                if (notes.Said(notSaved)) Click(designer.TBSpeichern);
-            });
-            Click(w.lMaskeneditor);
-        }));
-        EXPECT_TRUE(Ends.empty()) << "the program would have ended";
-        if (filled) {
-            EXPECT_TRUE(notes.Said("kein Platz mehr (" + Dir.Path() + ")")) << notes.Joined();
-        }
-        EXPECT_FALSE(DbNoRoomNoted()) << "a write the disk refused was never told: " << notes.Joined();
-        ClearDbNoRoom();
-        const std::vector<std::pair<long double, long double>> frames = ReadBackFrames();
-        EXPECT_EQ(frames.size(), 2u);
-        if (frames.size() == 2) {
-            EXPECT_NEAR(static_cast<double>(frames[0].second), 50.0, 0.1);
-            EXPECT_NEAR(static_cast<double>(frames[1].second), 30.0, 0.1);
-        }
-        return filled;
-    });
-    EXPECT_GT(runs, 0);
+                    EXPECT_TRUE(notes.Notes.empty()) << notes.Joined();
+                    EXPECT_TRUE(designer.lGeandert.Caption().empty()) << designer.lGeandert.Caption();
+                });
+            }));
+            EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+            const std::vector<std::pair<long double, long double>> frames = ReadBackFrames();
+            EXPECT_FALSE(DbNoRoomNoted());
+            ClearDbNoRoom();
+            // Stored as saved, or (left unsaved) either design whole.
+            EXPECT_EQ(frames.size(), 2u);
+            if (frames.size() == 2) {
+                const double width = static_cast<double>(frames[0].second);
+                if (saveAgain || !refused)
+                    EXPECT_NEAR(width, 50.0, 0.1);
+                else
+                    EXPECT_TRUE(std::fabs(width - 30.0) < 0.1 || std::fabs(width - 50.0) < 0.1) << width;
+                EXPECT_NEAR(static_cast<double>(frames[1].second), 30.0, 0.1);
+            }
+            return filled;
+        });
+        EXPECT_GT(runs, 0);
+    }
 }
