@@ -681,11 +681,9 @@ bool EngineSetDurableWrites(TFileBlock* fb, bool durable) {
 bool ApplyDeferredFrees(TFileBlock* fb) {
     std::vector<int32_t> chains;
     chains.swap(fb->DeferredChains);
-    for (int32_t start : chains) {
-        // A chain that cannot be freed is only lost room: the next rebuild leaves it out.
-        if (!DeleteVarRecordInner(fb, start))
-            ResetDbStatus();
-    }
+    // A chain that cannot be freed is only lost room: the next rebuild leaves it out.
+    if (!chains.empty() && !FreeVarChainsInner(fb, chains))
+        ResetDbStatus();
     return true;
 }
 
