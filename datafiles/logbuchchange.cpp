@@ -2,6 +2,7 @@
 // erasing a QSO file, copies between a logbook and its work logbook, and saved record buffers.
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/qsoatonce.h"
 #include "datafiles/qsorecordcopy.h"
 #include "engine/dbfile.h"
 
@@ -194,6 +195,18 @@ void UpdateQso(uint8_t slot, uint16_t kind) {
     }
     if (OwnFiles(slot)) file->SetVarRecLength(QsoRecordLength(*OwnBuffer(kind == 1 ? 1 : 2)));
     file->UpdateRecord();
+}
+
+TQsoChangesAtOnce::TQsoChangesAtOnce(uint8_t slot, uint16_t kind)
+    : File(QsoFileHandle(slot, kind)), Before(File != nullptr && File->GetAutoFlush()) {
+    if (File != nullptr) File->SetAutoFlush(true);
+}
+
+TQsoChangesAtOnce::~TQsoChangesAtOnce() {
+    // The status tells how the change went.
+    const int32_t status = DbShellStatus;
+    if (File != nullptr) File->SetAutoFlush(Before);
+    DbShellStatus = status;
 }
 
 void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext) {

@@ -693,14 +693,12 @@ bool EngineSetDurableWrites(TFileBlock* fb, bool durable) {
 bool ApplyDeferredFrees(TFileBlock* fb) {
     std::vector<int32_t> chains;
     chains.swap(fb->DeferredChains);
-    for (int32_t start : chains) {
-        // A chain that cannot be freed is only lost room: the next rebuild leaves it out. A disk that
-        // had no room for it is still told.
-        if (!DeleteVarRecordInner(fb, start)) {
-            if (DbFailedForLackOfRoom(DbError) || LastFileOsError == static_cast<int32_t>(OsErrDiskFull))
-                NoteDbNoRoomAt(fb->Data.Path);
-            ResetDbStatus();
-        }
+    // A chain that cannot be freed is only lost room: the next rebuild leaves it out. A disk that
+    // had no room for it is still told.
+    if (!chains.empty() && !FreeVarChainsInner(fb, chains)) {
+        if (DbFailedForLackOfRoom(DbError) || LastFileOsError == static_cast<int32_t>(OsErrDiskFull))
+            NoteDbNoRoomAt(fb->Data.Path);
+        ResetDbStatus();
     }
     return true;
 }

@@ -36,6 +36,30 @@ struct THeaderDesc {
 
 struct TPageBuffer;
 
+// Main sections held back by rewrites, found by record number without a search: every read of the
+// data file looks here, and a reconciliation holds one for each QSO.
+struct THeldMains {
+    struct TEntry {
+        int32_t Ref;
+        int32_t OldLink; // the chain the main section on disk names
+    };
+    std::vector<TEntry> Entries;
+    std::vector<uint8_t> Bytes; // entry i's main section at i * SlotLength
+    std::vector<int32_t> At;    // by record number: the entry's index + 1, 0 when none is held
+    int32_t SlotLength = 0;
+
+    bool Empty() const { return Entries.empty(); }
+    size_t Size() const { return Entries.size(); }
+    // The entry's index, or -1.
+    int32_t Find(int32_t ref) const {
+        return ref >= 0 && static_cast<size_t>(ref) < At.size() ? At[static_cast<size_t>(ref)] - 1 : -1;
+    }
+    uint8_t* SectionOf(int32_t index) { return Bytes.data() + static_cast<size_t>(index) * SlotLength; }
+    const uint8_t* SectionOf(int32_t index) const {
+        return Bytes.data() + static_cast<size_t>(index) * SlotLength;
+    }
+};
+
 struct TFileBlock {
     uint32_t Signature = 0;
     TEngineFile Data;
@@ -59,12 +83,8 @@ struct TFileBlock {
     std::vector<int32_t> DeferredChains;
     // Without durable writes a rewritten record's main section waits here, served to every read, until
     // its new chain is durable (CommitHeldMains, at the next flush or close): written at once, it could
-    // reach the disk before the chain it names. OldLink is the chain the main section on disk names.
-    struct THeldMain {
-        std::vector<uint8_t> Bytes;
-        int32_t OldLink = 0;
-    };
-    std::map<int32_t, THeldMain> HeldMains; // by record number
+    // reach the disk before the chain it names.
+    THeldMains HeldMains;
     // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
     // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).
     TPageBuffer* DirtyPages = nullptr;
@@ -235,3 +255,6 @@ bool DeleteKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& k
 bool EnsureSectionBufferInner(int32_t size);
 uint8_t* SectionBuffer();
 bool DeleteVarRecordInner(TFileBlock* fb, int32_t ref);
+// Frees the continuation chains from each start on in one go, as DeleteVarRecordInner one after the
+// other would; a damaged chain stops only itself.
+bool FreeVarChainsInner(TFileBlock* fb, const std::vector<int32_t>& starts);

@@ -221,13 +221,64 @@ bool AllocRecordBuffer(TMemBuf& buf, int64_t size, TReadAhead& window, TAppender
     }
 }
 
+// The slots a continuation section names as its successor. A continuation whose first bytes a power
+// cut lost (appended past the file's end, they read back as zero) looks like a main section with its
+// mark 0; being named by another continuation tells it apart.
+struct TNamedSlots {
+    bool Built = false;
+    std::vector<bool> Named;
+
+    bool Build(TReadAhead& window, TEngineFile& file, int32_t s, int64_t slotsInFile, uint8_t* section) {
+        Built = true;
+        Named.assign(static_cast<size_t>(std::max<int64_t>(slotsInFile, 0)), false);
+        const int32_t room = s - 7;
+        for (int64_t slot = 1; slot < slotsInFile; ++slot) {
+            if (!window.Read(file, slot * s, s, section)) {
+                if (DbError != EsShortRead && DbError != EsOsFailure)
+                    return false;
+                ResetDbStatus();
+                break;
+            }
+            if (section[0] != 1)
+                continue;
+            uint16_t count;
+            std::memcpy(&count, section + s - 6, 2);
+            int32_t link;
+            std::memcpy(&link, section + s - 4, 4);
+            if (count == room && link >= 1 && link < slotsInFile && link != slot)
+                Named[static_cast<size_t>(link)] = true;
+        }
+        window.Rewind();
+        return true;
+    }
+    // The slot at `slot` with the bytes in `section` is the torn head of a named continuation: it
+    // crosses a sector boundary and everything before that boundary is zero.
+    bool TornContinuation(int32_t slot, int32_t s, const uint8_t* section) const {
+        if (static_cast<size_t>(slot) >= Named.size() || !Named[static_cast<size_t>(slot)])
+            return false;
+        const int64_t start = static_cast<int64_t>(slot) * s;
+        const int64_t boundary = (start / SectorBytes + 1) * SectorBytes;
+        if (boundary >= start + s)
+            return false;
+        for (int64_t i = 0; i < boundary - start; ++i)
+            if (section[i] != 0)
+                return false;
+        return true;
+    }
+
+    // The smallest piece a disk writes whole.
+    static constexpr int64_t SectorBytes = 512;
+};
+
 // Reads the next variable record of a raw data file from slot `cursor` on. Gives 1 with the record,
 // 0 at the end of the file, 2 when it needs a buffer of `needed` bytes, -1 on a failure, -2 for a
 // broken chain (the caller skips it; cursor then points behind its main section).
 int ReadNextVar(TReadAhead& window, TEngineFile& file, int32_t s, int64_t slotsInFile, int32_t& cursor,
                 int32_t& mainSlot, uint8_t* out, int64_t capacity, int32_t& length, int32_t& needed,
-                uint8_t* section) {
+                uint8_t* section, TNamedSlots& named) {
     const int32_t maxSections = (65525 - s) / (s - 6) + 2;
+    if (!named.Built && !named.Build(window, file, s, slotsInFile, section))
+        return -1;
     for (; cursor < slotsInFile; ++cursor) {
         int32_t mark = 0;
         if (!window.Read(file, static_cast<int64_t>(cursor) * s, 4, &mark))
@@ -251,6 +302,8 @@ int ReadNextVar(TReadAhead& window, TEngineFile& file, int32_t s, int64_t slotsI
             }
             // A continuation without its mark is a freed or foreign slot: its bytes are no record data.
             if (!first && section[0] != 1)
+                return ++cursor, -2;
+            if (first && named.TornContinuation(slot, s, section))
                 return ++cursor, -2;
             uint16_t count;
             std::memcpy(&count, section + s - 6, 2);
@@ -292,7 +345,7 @@ enum class TWalkStep { Record, End, Failed, NoMemory };
 // longer record; they are cleared, so that a key builder never sees them.
 TWalkStep NextLiveRecord(TReadAhead& window, TFileBlock* fb, bool variable, int64_t slotsInFile,
                          int64_t builderSize, int32_t& cursor, int32_t& slot, int32_t& length, TMemBuf& rec,
-                         TMemBuf& section, int32_t& dirty) {
+                         TMemBuf& section, int32_t& dirty, TNamedSlots& named) {
     const int32_t L = fb->Desc[0].SlotSize;
     for (;;) {
         length = L;
@@ -314,7 +367,7 @@ TWalkStep NextLiveRecord(TReadAhead& window, TFileBlock* fb, bool variable, int6
         }
         int32_t needed = 0;
         const int res = ReadNextVar(window, fb->Data, L, slotsInFile, cursor, slot, rec.P, rec.Size, length,
-                                    needed, section.P);
+                                    needed, section.P, named);
         if (res == 0)
             return TWalkStep::End;
         if (res == -1)
@@ -605,10 +658,11 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
             return fail();
         slotsInFile /= oldLength;
         int32_t cursor = 1;
+        TNamedSlots named;
         for (;;) {
             int32_t mainSlot = 0, length = 0, needed = 0;
             int res = ReadNextVar(window, save, oldLength, slotsInFile, cursor, mainSlot, oldRec.P, oldRec.Size,
-                                  length, needed, section.P);
+                                  length, needed, section.P, named);
             if (res == 0)
                 break;
             if (res == -1)
@@ -968,6 +1022,7 @@ int BulkReindexPasses(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTabl
     const int32_t L = fb->Desc[0].SlotSize;
     TReadAhead window;
     TMemBuf rec, section;
+    TNamedSlots named;
     const int64_t builderSize = std::max<int64_t>(L, options.BuilderBufferSize);
     window.Start(L);
     if (!AllocRecordBuffer(rec, builderSize, window, nullptr) ||
@@ -987,7 +1042,7 @@ int BulkReindexPasses(TFileBlock* fb, int keyCount, const TEngineKeyDef* keyTabl
         for (;;) {
             int32_t slot = 0, length = L;
             const TWalkStep step = NextLiveRecord(window, fb, variable, slotsInFile, builderSize, cursor,
-                                                  slot, length, rec, section, dirty);
+                                                  slot, length, rec, section, dirty, named);
             if (step == TWalkStep::End)
                 break;
             if (step == TWalkStep::Failed)
@@ -1198,6 +1253,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
     TReindexLog log;
     log.Carried = carried;
     TMemBuf rec, section;
+    TNamedSlots named;
     auto fail = [&]() {
         TDbSavedStatus saved;
         SaveDbStatus(saved);
@@ -1238,7 +1294,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         for (;;) {
             int32_t slot = 0, length = L;
             const TWalkStep step = NextLiveRecord(window, fb, variable, slotsInFile, builderSize, cursor,
-                                                  slot, length, rec, section, dirty);
+                                                  slot, length, rec, section, dirty, named);
             if (step == TWalkStep::End)
                 break;
             if (step != TWalkStep::Record)

@@ -45,34 +45,54 @@ bool NeedBuffer(const TFileBlock* fb) {
     return true;
 }
 
-// Writes whole slots, bytes[i * s] for slots[i], with one write per run of neighbouring slots, the
-// lowest run first. On a failure written[i] tells which slots went through.
-bool WriteSlots(TFileBlock* fb, const std::vector<int32_t>& slots, const uint8_t* bytes,
-                std::vector<char>& written) {
-    const int32_t s = SlotLength(fb);
-    const size_t n = slots.size();
-    written.assign(n, 0);
-    static std::vector<size_t> order;
+// Changed bytes of the data file, written in position order, pieces that touch in one write.
+struct TPatch {
+    int64_t Position;
+    const uint8_t* Bytes;
+    uint32_t Length;
+    size_t Order; // the caller's number of the piece
+};
+
+constexpr int64_t PatchRunBytes = 256 * 1024;
+
+// On a failure written[order] tells which pieces went through.
+bool WritePatches(TFileBlock* fb, std::vector<TPatch>& patches, std::vector<char>& written) {
+    written.assign(patches.size(), 0);
+    std::sort(patches.begin(), patches.end(),
+              [](const TPatch& a, const TPatch& b) { return a.Position < b.Position; });
     static std::vector<uint8_t> run;
-    order.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return slots[a] < slots[b]; });
-    for (size_t from = 0; from < n;) {
+    for (size_t from = 0; from < patches.size();) {
+        const int64_t start = patches[from].Position;
+        int64_t end = start + patches[from].Length;
         size_t to = from + 1;
-        while (to < n && slots[order[to]] == slots[order[to - 1]] + 1)
+        while (to < patches.size() && patches[to].Position == end &&
+               end + patches[to].Length - start <= PatchRunBytes) {
+            end += patches[to].Length;
             ++to;
-        run.resize((to - from) * static_cast<size_t>(s));
+        }
+        run.resize(static_cast<size_t>(end - start));
         for (size_t k = from; k < to; ++k)
-            std::memcpy(run.data() + (k - from) * s, bytes + order[k] * s, s);
-        if (!FileWriteAt(fb->Data, static_cast<int64_t>(slots[order[from]]) * s,
-                         static_cast<uint32_t>(run.size()), run.data()))
+            std::memcpy(run.data() + (patches[k].Position - start), patches[k].Bytes, patches[k].Length);
+        if (!FileWriteAt(fb->Data, start, static_cast<uint32_t>(run.size()), run.data()))
             return false;
         for (size_t k = from; k < to; ++k)
-            written[order[k]] = 1;
+            written[patches[k].Order] = 1;
         from = to;
     }
     return true;
+}
+
+// Writes whole slots, bytes[i * s] for slots[i], neighbouring slots in one write, the lowest first.
+// On a failure written[i] tells which slots went through.
+bool WriteSlots(TFileBlock* fb, const std::vector<int32_t>& slots, const uint8_t* bytes,
+                std::vector<char>& written) {
+    const int32_t s = SlotLength(fb);
+    static std::vector<TPatch> patches;
+    patches.resize(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+        patches[i] = {static_cast<int64_t>(slots[i]) * s, bytes + i * static_cast<size_t>(s),
+                      static_cast<uint32_t>(s), i};
+    return WritePatches(fb, patches, written);
 }
 
 // Writes the sections for the record bytes from s - 6 on, the last one taking its slot first, so each
@@ -147,64 +167,6 @@ void BuildMain(const TFileBlock* fb, const uint8_t* record, int32_t length, int3
     std::memset(SecBuf, 0, s);
     std::memcpy(SecBuf, record, n);
     FinishSection(s, static_cast<uint16_t>(n), link);
-}
-
-// Frees the sections from start on; a chain that runs in a circle is reported instead of freeing a
-// slot twice (which would hand it out twice later). Each freed slot gets its link as one by one, the
-// rest of its bytes as they are, neighbouring slots in one write; the slots before a failure stay freed.
-bool DeleteChain(TFileBlock* fb, int32_t start) {
-    const int32_t s = SlotLength(fb);
-    THeaderDesc& d = fb->Desc[0];
-    static std::vector<int32_t> slots;
-    static std::vector<uint8_t> bytes;
-    static std::vector<char> written;
-    slots.clear();
-    bool walked = true;
-    for (int32_t n = start; n != 0;) {
-        if (static_cast<int32_t>(slots.size()) >= MaxSections(s) ||
-            std::find(slots.begin(), slots.end(), n) != slots.end()) {
-            walked = SetStatus(EsBrokenChain);
-            break;
-        }
-        if (n < 1 || n > d.InUse) {
-            walked = SetStatus(EsRecordOutOfRange);
-            break;
-        }
-        bytes.resize((slots.size() + 1) * s);
-        uint8_t* slot = bytes.data() + slots.size() * s;
-        if (!FileReadAt(fb->Data, static_cast<int64_t>(n) * s, s, slot)) {
-            walked = false;
-            break;
-        }
-        slots.push_back(n);
-        std::memcpy(&n, slot + s - 4, 4);
-    }
-    if (slots.empty())
-        return walked;
-    TDbSavedStatus failure;
-    SaveDbStatus(failure);
-    if (!MarkInUse(fb))
-        return false;
-    int32_t link = d.FirstFree;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        std::memcpy(bytes.data() + i * s, &link, 4);
-        link = slots[i];
-    }
-    const bool ok = WriteSlots(fb, slots, bytes.data(), written);
-    // The chain in memory takes the slots up to the first one not written.
-    size_t freed = 0;
-    while (freed < slots.size() && written[freed])
-        ++freed;
-    if (freed > 0) {
-        d.FirstFree = slots[freed - 1];
-        d.FreeCount = Wrapped(int64_t(d.FreeCount) + static_cast<int64_t>(freed));
-        d.Dirty = true;
-    }
-    if (!ok)
-        return false;
-    if (!walked)
-        RestoreDbStatus(failure);
-    return walked;
 }
 
 // Sections are read through a window of neighbouring slots: a record's sections are written
@@ -302,6 +264,87 @@ bool GetVarWindowed(TFileBlock* fb, int32_t ref, uint8_t* out, int32_t capacity,
     failed = false;
     return true;
 }
+
+// Frees the chains from each start on, in one go: each slot gets its link as one by one, chain after
+// chain, the rest of its bytes as they are; neighbouring slots go out in one write. A chain that runs
+// in a circle or into a slot freed before is reported instead of freeing a slot twice (which would
+// hand it out twice later); its slots before that are freed. The slots before a failed write stay
+// freed. The status is that of the first failure.
+bool FreeChains(TFileBlock* fb, const int32_t* starts, size_t count) {
+    const int32_t s = SlotLength(fb);
+    THeaderDesc& d = fb->Desc[0];
+    static std::vector<int32_t> slots;
+    static std::vector<uint8_t> bytes;
+    static std::vector<char> written;
+    slots.clear();
+    bytes.clear();
+    std::vector<bool> taken(static_cast<size_t>(std::max<int32_t>(d.InUse, 0)) + 1);
+    TSectionWindow w{WindowBuffer()};
+    bool walked = true;
+    TDbSavedStatus failure;
+    for (size_t c = 0; c < count; ++c) {
+        int32_t sections = 0;
+        bool broken = false;
+        for (int32_t n = starts[c]; n != 0;) {
+            if (++sections > MaxSections(s) || (n >= 1 && n <= d.InUse && taken[static_cast<size_t>(n)])) {
+                broken = !SetStatus(EsBrokenChain);
+                break;
+            }
+            if (n < 1 || n > d.InUse) {
+                broken = !SetStatus(EsRecordOutOfRange);
+                break;
+            }
+            const uint8_t* sec = w.Section(fb, n, MaxSections(s));
+            if (sec == nullptr) {
+                broken = true;
+                break;
+            }
+            taken[static_cast<size_t>(n)] = true;
+            slots.push_back(n);
+            bytes.insert(bytes.end(), sec, sec + s);
+            std::memcpy(&n, sec + s - 4, 4);
+        }
+        if (!broken)
+            continue;
+        if (walked)
+            SaveDbStatus(failure);
+        walked = false;
+        // A damaged chain stops only itself; a read that failed stops the walk.
+        const bool damaged = DbError == EsBrokenChain || DbError == EsRecordOutOfRange;
+        ResetDbStatus();
+        if (!damaged)
+            break;
+    }
+    if (slots.empty()) {
+        if (!walked)
+            RestoreDbStatus(failure);
+        return walked;
+    }
+    if (!MarkInUse(fb))
+        return false;
+    int32_t link = d.FirstFree;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        std::memcpy(bytes.data() + i * static_cast<size_t>(s), &link, 4);
+        link = slots[i];
+    }
+    const bool ok = WriteSlots(fb, slots, bytes.data(), written);
+    // The chain in memory takes the slots up to the first one not written.
+    size_t freed = 0;
+    while (freed < slots.size() && written[freed])
+        ++freed;
+    if (freed > 0) {
+        d.FirstFree = slots[freed - 1];
+        d.FreeCount = Wrapped(int64_t(d.FreeCount) + static_cast<int64_t>(freed));
+        d.Dirty = true;
+    }
+    if (!ok)
+        return false;
+    if (!walked)
+        RestoreDbStatus(failure);
+    return walked;
+}
+
+bool DeleteChain(TFileBlock* fb, int32_t start) { return FreeChains(fb, &start, 1); }
 
 // Without free slots every section goes to the end of the file: the same slots and bytes as
 // section by section (the last continuation first, the main section last), in one write.
@@ -434,7 +477,7 @@ bool PutMainDurably(TFileBlock* fb, int32_t ref, int32_t link, int32_t oldLink) 
 constexpr size_t HeldBudget = 131072;
 
 void SettleWhenBeyondBudget(TFileBlock* fb) {
-    if (fb->HeldMains.size() < HeldBudget && fb->DeferredChains.size() < HeldBudget)
+    if (fb->HeldMains.Size() < HeldBudget && fb->DeferredChains.size() < HeldBudget)
         return;
     // What cannot be settled stays held: the next flush or close writes it and reports the failure.
     TDbSavedStatus before;
@@ -443,9 +486,9 @@ void SettleWhenBeyondBudget(TFileBlock* fb) {
         RestoreDbStatus(before);
 }
 
-int32_t HeldLink(const TFileBlock::THeldMain& held) {
+int32_t HeldLink(const THeldMains& held, int32_t index) {
     int32_t link;
-    std::memcpy(&link, held.Bytes.data() + held.Bytes.size() - 4, 4);
+    std::memcpy(&link, held.SectionOf(index) + held.SlotLength - 4, 4);
     return link;
 }
 
@@ -453,39 +496,71 @@ int32_t HeldLink(const TFileBlock::THeldMain& held) {
 // rewritten again keeps the chain its main section on disk names; the chain of the earlier rewrite,
 // which no main section on disk names, is freed with it.
 bool HoldMain(TFileBlock* fb, int32_t ref, int32_t oldLink) {
-    const int32_t s = SlotLength(fb);
-    auto [it, first] = fb->HeldMains.try_emplace(ref);
-    if (first) {
-        it->second.OldLink = oldLink;
-    } else if (const int32_t earlier = HeldLink(it->second); earlier != 0) {
+    THeldMains& held = fb->HeldMains;
+    if (held.Empty())
+        held.SlotLength = SlotLength(fb);
+    int32_t index = held.Find(ref);
+    if (index < 0) {
+        index = static_cast<int32_t>(held.Entries.size());
+        held.Entries.push_back({ref, oldLink});
+        held.Bytes.resize(held.Entries.size() * static_cast<size_t>(held.SlotLength));
+        if (held.At.size() <= static_cast<size_t>(ref))
+            held.At.resize(static_cast<size_t>(ref) + 1, 0);
+        held.At[static_cast<size_t>(ref)] = index + 1;
+    } else if (const int32_t earlier = HeldLink(held, index); earlier != 0) {
         fb->DeferredChains.push_back(earlier);
     }
-    it->second.Bytes.assign(SecBuf, SecBuf + s);
+    std::memcpy(held.SectionOf(index), SecBuf, static_cast<size_t>(held.SlotLength));
     SettleWhenBeyondBudget(fb);
     return true;
+}
+
+// The record's held main section goes; the last entry takes its place.
+void ForgetHeld(THeldMains& held, int32_t index) {
+    const auto last = static_cast<int32_t>(held.Entries.size()) - 1;
+    held.At[static_cast<size_t>(held.Entries[static_cast<size_t>(index)].Ref)] = 0;
+    if (index != last) {
+        held.Entries[static_cast<size_t>(index)] = held.Entries[static_cast<size_t>(last)];
+        std::memcpy(held.SectionOf(index), held.SectionOf(last), static_cast<size_t>(held.SlotLength));
+        held.At[static_cast<size_t>(held.Entries[static_cast<size_t>(index)].Ref)] = index + 1;
+    }
+    held.Entries.pop_back();
+    held.Bytes.resize(held.Entries.size() * static_cast<size_t>(held.SlotLength));
+}
+
+// Keeps the memory for the next batch of rewrites.
+void ForgetAllHeld(THeldMains& held) {
+    for (const THeldMains::TEntry& e : held.Entries)
+        held.At[static_cast<size_t>(e.Ref)] = 0;
+    held.Entries.clear();
+    held.Bytes.clear();
 }
 
 } // namespace
 
 void OverlayHeldMains(const TFileBlock* fb, int64_t position, uint32_t count, void* buffer) {
-    if (fb->HeldMains.empty() || count == 0)
+    const THeldMains& held = fb->HeldMains;
+    if (held.Empty() || count == 0 || position < 0)
         return;
-    const int64_t s = SlotLength(fb);
+    const int64_t s = held.SlotLength;
     const int64_t end = position + count;
+    const int64_t last = std::min<int64_t>((end - 1) / s, static_cast<int64_t>(held.At.size()) - 1);
     auto* out = static_cast<uint8_t*>(buffer);
-    for (auto it = fb->HeldMains.lower_bound(static_cast<int32_t>(position / s));
-         it != fb->HeldMains.end() && it->first * s < end; ++it) {
-        const int64_t slot = it->first * s;
-        const int64_t from = std::max(position, slot);
-        const int64_t to = std::min(end, slot + s);
-        if (from < to)
-            std::memcpy(out + (from - position), it->second.Bytes.data() + (from - slot),
-                        static_cast<size_t>(to - from));
+    for (int64_t slot = position / s; slot <= last; ++slot) {
+        const int32_t index = held.At[static_cast<size_t>(slot)] - 1;
+        if (index < 0)
+            continue;
+        const int64_t at = slot * s;
+        const int64_t from = std::max(position, at);
+        const int64_t to = std::min(end, at + s);
+        std::memcpy(out + (from - position), held.SectionOf(index) + (from - at),
+                    static_cast<size_t>(to - from));
     }
 }
 
 bool CommitHeldMains(TFileBlock* fb) {
-    if (fb->HeldMains.empty())
+    THeldMains& held = fb->HeldMains;
+    if (held.Empty())
         return true;
     const int32_t s = SlotLength(fb);
     // The chains first: a main section must never reach the disk before the sections it names.
@@ -494,24 +569,31 @@ bool CommitHeldMains(TFileBlock* fb) {
     // A main section across a page of the disk could be torn by a cut; it goes through the journal.
     constexpr int64_t DiskPage = 4096;
     std::vector<TInPlaceWrite> acrossPages;
-    for (const auto& [ref, held] : fb->HeldMains) {
-        const int64_t position = static_cast<int64_t>(ref) * s;
+    std::vector<TPatch> withinPages;
+    std::vector<char> written;
+    for (size_t i = 0; i < held.Entries.size(); ++i) {
+        const int64_t position = static_cast<int64_t>(held.Entries[i].Ref) * s;
+        const uint8_t* bytes = held.SectionOf(static_cast<int32_t>(i));
         if (position / DiskPage != (position + s - 1) / DiskPage)
-            acrossPages.push_back({position, held.Bytes.data(), static_cast<uint16_t>(s)});
-        else if (!FileWriteAt(fb->Data, position, static_cast<uint32_t>(s), held.Bytes.data()))
-            return false;
+            acrossPages.push_back({position, bytes, static_cast<uint16_t>(s)});
+        else
+            withinPages.push_back({position, bytes, static_cast<uint32_t>(s), withinPages.size()});
     }
+    std::sort(acrossPages.begin(), acrossPages.end(),
+              [](const TInPlaceWrite& a, const TInPlaceWrite& b) { return a.Position < b.Position; });
+    if (!WritePatches(fb, withinPages, written))
+        return false;
     if (acrossPages.empty() ? !FileFlush(fb->Data) : !WriteInPlace(fb, acrossPages))
         return false;
-    for (const auto& [ref, held] : fb->HeldMains)
-        if (held.OldLink != 0)
-            fb->DeferredChains.push_back(held.OldLink);
-    fb->HeldMains.clear();
+    for (const THeldMains::TEntry& e : held.Entries)
+        if (e.OldLink != 0)
+            fb->DeferredChains.push_back(e.OldLink);
+    ForgetAllHeld(held);
     return true;
 }
 
 bool SettleHeldChanges(TFileBlock* fb) {
-    const bool synced = !fb->HeldMains.empty();
+    const bool synced = !fb->HeldMains.Empty();
     if (!CommitHeldMains(fb))
         return false;
     if (fb->DeferredChains.empty())
@@ -557,6 +639,10 @@ bool EngineEnsureSectionBuffer(uint16_t size) { return EnsureSectionBufferInner(
 uint16_t EngineSectionBufferSize() { return SecSize; }
 
 bool DeleteVarRecordInner(TFileBlock* fb, int32_t ref) { return DeleteChain(fb, ref); }
+
+bool FreeVarChainsInner(TFileBlock* fb, const std::vector<int32_t>& starts) {
+    return FreeChains(fb, starts.data(), starts.size());
+}
 
 bool EngineAddVarRecord(TFileBlock* fb, int32_t& ref, const void* record, uint16_t length) {
     TFrame frame{fb};
@@ -636,10 +722,10 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
     if (link != 0)
         fb->DeferredChains.push_back(link);
     // A held rewrite's chain is named by no main section on disk.
-    if (auto held = fb->HeldMains.find(ref); held != fb->HeldMains.end()) {
-        if (const int32_t newer = HeldLink(held->second); newer != 0)
+    if (const int32_t index = fb->HeldMains.Find(ref); index >= 0) {
+        if (const int32_t newer = HeldLink(fb->HeldMains, index); newer != 0)
             fb->DeferredChains.push_back(newer);
-        fb->HeldMains.erase(held);
+        ForgetHeld(fb->HeldMains, index);
     }
     if (!fb->Durable)
         SettleWhenBeyondBudget(fb);
@@ -698,8 +784,9 @@ bool EnginePatchVarRecord(TFileBlock* fb, int32_t ref, uint16_t offset, const vo
     }
     for (const TPiece& w : writes) {
         // A held main section takes its bytes where it waits.
-        if (auto held = fb->HeldMains.find(static_cast<int32_t>(w.Position / s)); held != fb->HeldMains.end()) {
-            std::memcpy(held->second.Bytes.data() + w.Position % s, from + w.From, static_cast<size_t>(w.Length));
+        if (const int32_t index = fb->HeldMains.Find(static_cast<int32_t>(w.Position / s)); index >= 0) {
+            std::memcpy(fb->HeldMains.SectionOf(index) + w.Position % s, from + w.From,
+                        static_cast<size_t>(w.Length));
             continue;
         }
         if (!FileWriteAt(fb->Data, w.Position, static_cast<uint32_t>(w.Length), from + w.From))

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/logbuch.h"
+#include "datafiles/qsoatonce.h"
 #include "engine/dbfile.h"
 #include "engine/diskroom.h"
 #include "engine/opdate.h"
@@ -277,8 +278,12 @@ void TLogEingabeZX::btnLogbuchEingangClick(TObject*) {
         // stay wrong until the next rebuild. The old contribution goes out with the old mark in the
         // buffer.
         SetQsoField(1, 12, 1, changed);
-        UpdateQso(1, 1);
-        const bool written = DbShellStatus == 0;
+        bool written;
+        {
+            TQsoChangesAtOnce atOnce(1, 1);
+            UpdateQso(1, 1);
+            written = DbShellStatus == 0;
+        }
         SetQsoField(1, 12, 1, received);
         if (written) {
             StatisticsRemoveQso(0);

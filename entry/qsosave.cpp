@@ -8,6 +8,7 @@
 #include "datafiles/keyparts.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/qsoatonce.h"
 #include "engine/dbfile.h"
 #include "engine/dbwrites.h"
 #include "engine/diskroom.h"
@@ -148,18 +149,10 @@ void ReportFailedSave(TEntryHost& host) {
 // Writes the QSO with auto-flush on, so that each change reaches the disk at once.
 bool WriteQso(TEntryHost& host) {
     const uint16_t kind = host.State.FileKind;
-    TDbFile* file = QsoFileHandle(1, kind);
-    const bool flush = file != nullptr && file->GetAutoFlush();
-    if (file != nullptr) file->SetAutoFlush(true);
-    bool written;
-    if (host.State.UpdateMode) {
-        UpdateQso(1, kind);
-        written = DbShellStatus == 0;
-    } else {
-        written = AddWithStartRetries(host);
-    }
-    if (file != nullptr) file->SetAutoFlush(flush);
-    return written;
+    TQsoChangesAtOnce atOnce(1, kind);
+    if (!host.State.UpdateMode) return AddWithStartRetries(host);
+    UpdateQso(1, kind);
+    return DbShellStatus == 0;
 }
 
 void TakeIntoSwlCarry(TEntryHost& host) {

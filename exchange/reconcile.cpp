@@ -95,8 +95,8 @@ std::string LogPath() {
     return OsResolveFileName(exact);
 }
 
-// The protocol, written line by line with one write each, so that a line is in the file before the
-// QSO it records is rewritten. A line the disk takes no more ends the run before its QSO changes.
+// The protocol. The lines of one QSO are written together, in one write, before the QSO they record
+// is rewritten. Lines the disk takes no more end the run before their QSO changes.
 class TProtocol {
 public:
     bool Open(bool create) {
@@ -114,14 +114,18 @@ public:
         if (!OsFileSize(Handle, Position)) Position = 0;
         return true;
     }
-    bool Line(const std::string& text) {
+    void Line(const std::string& text) { Waiting += text + "\r\n"; }
+    // Writes the lines given since the last write.
+    bool Write() {
+        const std::string lines = std::move(Waiting);
+        Waiting.clear();
         if (Handle == OsInvalidHandle || Failed) return false;
-        const std::string line = text + "\r\n";
+        if (lines.empty()) return true;
         uint32_t done = 0;
-        if (!OsWriteAt(Handle, Position, line.data(), static_cast<uint32_t>(line.size()), done) ||
-            done != line.size()) {
+        if (!OsWriteAt(Handle, Position, lines.data(), static_cast<uint32_t>(lines.size()), done) ||
+            done != lines.size()) {
             NoRoom = OsLastError() == OsErrDiskFull;
-            // A cut line is no line: the undo reads none of it.
+            // Cut lines are no lines: the undo reads none of them.
             OsTruncateFile(Handle, Position);
             Failed = true;
             return false;
@@ -144,6 +148,7 @@ public:
 private:
     int32_t Handle = OsInvalidHandle;
     int64_t Position = 0;
+    std::string Waiting;
     bool Failed = false;
     bool NoRoom = false;
 };
@@ -735,9 +740,11 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
     ParkedCallList = TParkedCallList{};
     if (!OpenReconciliationFiles()) return 0;
     TProtocol protocol;
-    if (protocol.Open(pass == 1) && pass == 1)
+    if (protocol.Open(pass == 1) && pass == 1) {
         for (const std::string& line : ReconciliationHeader(options))
             protocol.Line(line);
+        protocol.Write();
+    }
     const std::string passText = std::to_string(pass);
     if (label != nullptr) {
         label->SetCaption("Datenabgleich (" + passText + ")");
@@ -818,7 +825,7 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         }
         WriteDistance();
         // A change the protocol could not take is not made: the undo would not know it.
-        if (!protocol.Whole()) {
+        if (!protocol.Write()) {
             protocol.TakeBack(protocolBefore);
             cut = true;
             noRoom = protocol.NoRoomLeft();

@@ -4,6 +4,7 @@
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/qsoatonce.h"
 #include "datafiles/records.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
@@ -32,8 +33,12 @@ bool ToggleQslReceived() {
     // The QSO is written first: statistics that count a change the logbook does not hold would stay
     // wrong until the next rebuild.
     SetQsoField(1, 12, 1, changed);
-    UpdateQso(1, 1);
-    const bool written = DbShellStatus == 0;
+    bool written;
+    {
+        TQsoChangesAtOnce atOnce(1, 1);
+        UpdateQso(1, 1);
+        written = DbShellStatus == 0;
+    }
     // The stored QSO's old contribution goes out with the old value in the buffer.
     SetQsoField(1, 12, 1, received);
     if (!written) {
@@ -51,7 +56,10 @@ bool SetQslSent(char mark) {
     std::string sent;
     GetQsoField(1, 13, 1, sent);
     SetQsoField(1, 13, 1, std::string(1, mark));
-    UpdateQso(1, 1);
+    {
+        TQsoChangesAtOnce atOnce(1, 1);
+        UpdateQso(1, 1);
+    }
     if (DbShellStatus == 0) return true;
     // The buffer shows what the logbook holds.
     SetQsoField(1, 13, 1, sent);

@@ -577,7 +577,9 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
         ++tally.StepKinds[std::string(names[static_cast<int>(s.Change)]) + " " + s.Name];
     }
     std::vector<size_t> cuts;
-    if (plan.Cuts <= 0) {
+    if (!plan.Forced.empty()) {
+        cuts = plan.Forced;
+    } else if (plan.Cuts <= 0) {
         for (size_t c = 0; c <= steps; ++c)
             cuts.push_back(c);
     } else {

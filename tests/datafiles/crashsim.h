@@ -175,6 +175,7 @@ struct TCrashPlan {
     int Ops = 24;
     int Cuts = 40;    // random cuts; 0: every cut
     int Variants = 3; // images per cut under (b) and (c)
+    std::vector<size_t> Forced; // when given: these cuts only, instead of Cuts
 };
 
 struct TCrashTally {

@@ -2,8 +2,8 @@
 // runs the writer's four workloads (adds, updates, deletes, mixed) and checks the images of random
 // cuts under one disk model per test; CrashSimFlushOff.* does the same for the changes the lists make
 // with auto-flush off (updates, mixed, the QSL toggle) on a logbook saved and closed before;
-// CrashSimDisk.* checks the disk models themselves on small journals written through the file
-// primitives.
+// CrashSimForced.* checks, every run, cuts that once failed; CrashSimDisk.* checks the disk models
+// themselves on small journals written through the file primitives.
 //
 //   build/test/tests/datafiles/datafiles_tests --gtest_filter='CrashSim*'
 //
@@ -239,6 +239,45 @@ TEST(CrashSimFlushOff, OneCacheDisk) {
 
 TEST(CrashSimFlushOff, AppendsLastDisk) {
     RunModel(TDiskModel::AppendsLast, 20, 1, FlushOffWorkloads, false);
+}
+
+// Cuts that once failed and that the random choice above does not pick; each is checked every run.
+struct TForcedCut {
+    const char* What;
+    TDiskModel Model;
+    TCrashWorkload Workload;
+    bool AutoFlush;
+    uint32_t Seed;
+    size_t Cut;
+    int Variants; // the failing variant is the last one
+};
+
+const TForcedCut ForcedCuts[] = {
+    {"a torn rewrite of a QSO's sections was rebuilt as a QSO", TDiskModel::StrictPosix,
+     TCrashWorkload::QslToggles, false, 9103, 18, 2},
+};
+
+TEST(CrashSimForced, CutsThatOnceFailed) {
+    for (const TForcedCut& f : ForcedCuts) {
+        SCOPED_TRACE(f.What);
+        TSimDir work, images;
+        TCrashPlan plan;
+        plan.Workload = f.Workload;
+        plan.AutoFlush = f.AutoFlush;
+        plan.Model = f.Model;
+        plan.Seed = f.Seed;
+        plan.Qsos = 300;
+        plan.Ops = 16;
+        plan.Variants = f.Variants;
+        plan.Forced = {f.Cut};
+        TCrashTally tally;
+        RunCrashPlan(work.Path(), images.Path(), plan, tally, 4);
+        ASSERT_TRUE(tally.WriterProblem.empty()) << tally.WriterProblem;
+        for (const std::string& report : tally.Reports)
+            ADD_FAILURE() << report;
+        EXPECT_EQ(tally.Images, f.Variants);
+        EXPECT_EQ(tally.Failed, 0) << CrashTallyText(tally);
+    }
 }
 
 } // namespace

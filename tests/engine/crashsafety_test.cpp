@@ -356,6 +356,39 @@ TEST_F(TCrashSafetyTest, RebuildLeavesOutARecordWhoseSectionsAreTorn) {
     EXPECT_TRUE(Ends.empty());
 }
 
+// A rewrite's new chain appended past the end of the file, cut before its main section was written:
+// the sector holding the head of one continuation was lost and reads back as zero, so that slot has
+// the mark of a main section. The rebuild leaves it out; the records stay as they were.
+TEST_F(TCrashSafetyTest, RebuildTakesNoTornContinuationForARecord) {
+    std::map<std::string, TVarRec> expected = MakeFile();
+    std::vector<uint8_t> dat = ReadFileBytes(Dir.File("VARFILE.DAT"));
+    int32_t slot = static_cast<int32_t>(dat.size()) / VarSection;
+    while ((slot * VarSection) / 512 == (slot * VarSection + VarSection - 1) / 512)
+        ++slot; // the first free slot past the end that crosses a sector boundary
+    dat.resize(static_cast<size_t>(slot + 2) * VarSection, 0);
+    const uint16_t room = VarSection - 7;
+    for (int32_t k = 0; k < 2; ++k) {
+        uint8_t* section = dat.data() + static_cast<size_t>(slot + k) * VarSection;
+        section[0] = 1;
+        std::memset(section + 1, 'z', room);
+        const int32_t link = k == 0 ? 0 : slot; // the later slot names the earlier one
+        std::memcpy(section + VarSection - 6, &room, 2);
+        std::memcpy(section + VarSection - 4, &link, 4);
+    }
+    const size_t boundary = (static_cast<size_t>(slot) * VarSection / 512 + 1) * 512;
+    std::fill(dat.begin() + static_cast<std::ptrdiff_t>(slot) * VarSection,
+              dat.begin() + static_cast<std::ptrdiff_t>(boundary), 0);
+    dat[20] = 1; // the mark of a file whose writer was cut
+    WriteFileBytes(Dir.File("VARFILE.DAT"), dat);
+
+    Rebuilds = 0;
+    TDbFile* f = OpenVar();
+    EXPECT_EQ(ReadAll(f), expected);
+    EXPECT_EQ(Rebuilds, 1);
+    Close(f);
+    EXPECT_TRUE(Ends.empty());
+}
+
 // A rebuild killed at any step: the next open finishes or undoes it from the whole copy, never an
 // empty file, never a request to rename files by hand.
 TEST_F(TCrashSafetyTest, RebuildKilledAtAnyStepLosesNothing) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 class VarRecords : public testing::Test {
@@ -256,6 +259,66 @@ TEST_F(VarRecords, FailedSectionWritesLeaveRecordAndCountsAsTheyWere) {
     }
 }
 
+// A batch of held rewrites and deletes of records side by side (a reconciliation's) goes out at the
+// close in a few large writes: every record reads back as last written, and the slots let go of are
+// on the chain of free slots, each once, so that records added after take them and no other.
+TEST_F(VarRecords, HeldBatchSettlesEveryRecordAndFreesEachSlotOnce) {
+    std::mt19937 rng(17);
+    std::vector<std::vector<uint8_t>> records;
+    std::vector<int32_t> refs;
+    for (int i = 0; i < 120; ++i) {
+        records.push_back(Record(60 + static_cast<int>(rng() % 400)));
+        refs.push_back(Add(records.back()));
+    }
+    ASSERT_TRUE(EngineCloseFileBlock(Fb));
+    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
+    std::vector<bool> gone(refs.size());
+    for (size_t i = 0; i < refs.size(); ++i) {
+        std::vector<uint8_t> r = Record(60 + static_cast<int>(rng() % 400));
+        for (size_t k = 4; k < r.size(); ++k)
+            r[k] = static_cast<uint8_t>(r[k] + i);
+        const auto length = static_cast<uint16_t>(r.size());
+        ASSERT_TRUE(EnginePutVarRecord(Fb, refs[i], r.data(), length)) << i;
+        records[i] = r;
+        if (i % 7 == 3) {
+            ASSERT_TRUE(EngineDeleteVarRecord(Fb, refs[i]));
+            gone[i] = true;
+        } else if (i % 5 == 1) {
+            r.resize(r.size() / 2 + 2);
+            ASSERT_TRUE(EnginePutVarRecord(Fb, refs[i], r.data(), static_cast<uint16_t>(r.size())));
+            records[i] = r;
+        }
+    }
+    ASSERT_TRUE(EngineCloseFileBlock(Fb));
+    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
+    auto sectionsOf = [](size_t length) {
+        return length <= S - 6 ? 1 : 1 + (length - (S - 6) + S - 8) / (S - 7);
+    };
+    int32_t live = 0;
+    for (size_t i = 0; i < refs.size(); ++i) {
+        if (gone[i])
+            continue;
+        EXPECT_EQ(Get(refs[i]), records[i]) << i;
+        live += static_cast<int32_t>(sectionsOf(records[i].size()));
+    }
+    EXPECT_EQ(EngineUsedRecords(Fb), live);
+    // The free slots are handed out once each: the file does not grow until they are taken.
+    const int32_t length = EngineFileLength(Fb);
+    const int32_t free = length - 1 - live; // slot 0 is the header
+    ASSERT_GT(free, 0);
+    std::vector<int32_t> added;
+    for (int32_t taken = 0; taken + 5 <= free; taken += 5)
+        added.push_back(Add(Record(400))); // five sections each
+    EXPECT_EQ(EngineFileLength(Fb), length);
+    for (int32_t ref : added)
+        EXPECT_EQ(Get(ref), Record(400));
+    for (size_t i = 0; i < refs.size(); ++i) {
+        if (gone[i])
+            continue;
+        EXPECT_EQ(Get(refs[i]), records[i]) << i;
+    }
+}
+
 TEST_F(VarRecords, DamagedChainsEndInAStatus) {
     int32_t ref = Add(Record(280));
     ASSERT_TRUE(EngineCloseFileBlock(Fb));
@@ -296,6 +359,31 @@ TEST_F(VarRecords, DamagedChainsEndInAStatus) {
     length = 65520;
     EXPECT_FALSE(EngineGetVarRecord(Fb, ref, out.data(), length));
     EXPECT_EQ(DbError, EsShortRead);
+}
+
+// Two damaged chains that run into the same section, freed together at a flush: each slot goes on the
+// chain of free slots once, so no two records are ever handed the same slot.
+TEST_F(VarRecords, ChainsThatMeetAreFreedOnce) {
+    const int32_t a = Add(Record(280));
+    const int32_t b = Add(Record(280));
+    ASSERT_TRUE(EngineCloseFileBlock(Fb));
+    std::vector<uint8_t> raw = ReadBytes(Base + ".DAT");
+    const int32_t a2 = LongAt(raw, LongAt(raw, a * S + S - 4) * S + S - 4);
+    const int32_t b2 = LongAt(raw, LongAt(raw, b * S + S - 4) * S + S - 4);
+    PutLong(raw, b2 * S + S - 4, a2); // b's last section leads into a's
+    WriteBytes(Base + ".DAT", raw);
+    ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
+    ASSERT_TRUE(EngineDeleteVarRecord(Fb, a));
+    ASSERT_TRUE(EngineDeleteVarRecord(Fb, b));
+    ASSERT_TRUE(EngineFlushFileBlock(Fb));
+    EXPECT_EQ(EngineUsedRecords(Fb), 0);
+    const int32_t length = EngineFileLength(Fb);
+    std::vector<int32_t> refs;
+    for (int32_t i = 1; i < length; ++i)
+        refs.push_back(Add(Record(50)));
+    EXPECT_EQ(EngineFileLength(Fb), length);
+    std::sort(refs.begin(), refs.end());
+    EXPECT_EQ(std::adjacent_find(refs.begin(), refs.end()), refs.end());
 }
 
 TEST(SectionBuffer, GrowsOnDemand) {
