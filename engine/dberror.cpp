@@ -51,10 +51,7 @@ bool NoRoomNoted = false;
 std::string NoRoomFolder;
 
 void NoteNoRoom(const TDbFile* file) {
-    NoRoomNoted = true;
-    std::string path = IsValidDbFile(file) ? file->FileName() : std::string();
-    const size_t slash = path.find_last_of('/');
-    NoRoomFolder = slash == std::string::npos ? DataDirectory : path.substr(0, slash + 1);
+    NoteDbNoRoomIn(IsValidDbFile(file) ? file->FileName() : std::string());
 }
 
 std::string Pad(long long value, int width) {
@@ -222,6 +219,12 @@ bool DbNoRoomNoted() {
 
 std::string DbNoRoomFolder() {
     return NoRoomFolder;
+}
+
+void NoteDbNoRoomIn(const std::string& path) {
+    NoRoomNoted = true;
+    const size_t slash = path.find_last_of('/');
+    NoRoomFolder = slash == std::string::npos ? DataDirectory : path.substr(0, slash + 1);
 }
 
 void ClearDbNoRoom() {

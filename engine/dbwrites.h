@@ -22,6 +22,9 @@ bool DbFailedForLackOfRoom(int32_t code);
 bool DbNoRoomNoted();
 std::string DbNoRoomFolder();
 void ClearDbNoRoom();
+// Notes a refused write of the engine's own upkeep, which took nothing from any change (the file at
+// path names the folder): the program still tells the operator that the disk is full.
+void NoteDbNoRoomIn(const std::string& path);
 
 // The record last read or written by the object is no longer in its file: it was freed by another
 // open of the file while this object's fileblock was closed. Its update and delete then find
