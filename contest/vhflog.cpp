@@ -15,6 +15,7 @@
 #include "datawin/logbuchwahl.h"
 #include "engine/diskroom.h"
 #include "engine/dbfile.h"
+#include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
@@ -301,6 +302,8 @@ std::string TVhfLogger::Save(const TVhfEntryTexts& texts, int keyNr, int32_t& re
         else
             ContestLogFile->AddRecord();
         stored = DbShellStatus == 0;
+        // A disk without room takes the QSO under no other time either.
+        if (!stored && DbNoRoomOnDisk()) break;
     }
     if (!stored) {
         // Nothing was stored: say so and keep the entry as typed for another try; the ODX stays the

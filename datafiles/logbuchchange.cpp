@@ -184,6 +184,9 @@ void AddQso(uint8_t slot, uint16_t kind) {
     file->AddRecord();
     if (DbShellStatus != 0) return;
     CountChange(slot, kind, 1);
+    // The QSO is stored: a counter the disk had no room for is counted again from the logbook at the
+    // next start (the refusal stays noted for the operator).
+    if (DbShellStatus == 2) DbShellStatus = 0;
 }
 
 void UpdateQso(uint8_t slot, uint16_t kind) {
@@ -222,7 +225,11 @@ void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext) {
     const int32_t status = DbShellStatus;
     const bool deleted = file->RecordCount() < before;
     DbShellStatus = status;
-    if (OwnFiles(slot) && deleted) CountChange(slot, kind, -1);
+    if (OwnFiles(slot) && deleted) {
+        CountChange(slot, kind, -1);
+        // The QSO is gone whatever became of its counter (see AddQso).
+        if (DbShellStatus == 2) DbShellStatus = status;
+    }
 }
 
 void EraseQsoFile(uint8_t slot, uint16_t kind) {

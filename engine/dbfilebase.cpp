@@ -183,6 +183,10 @@ int TDbFileBase::FlushStep() {
     return RetryLoop(0, [&] { EngineFlushFileBlock(FFileBlock); });
 }
 
+int TDbFileBase::ReserveKeyPagesStep() {
+    return RetryLoop(0, [&] { EngineReserveKeyPages(FFileBlock); });
+}
+
 int TDbFileBase::FileLengthStep(int32_t& n) {
     return RetryLoop(0, [&] { n = EngineFileLength(FFileBlock); });
 }

@@ -113,6 +113,7 @@ protected:
     // Key of the user buffer with the current reference.
     int DeleteRecordKeyStep(uint16_t keyNr);
     int AddRecordKeyStep(uint16_t keyNr);
+    int ReserveKeyPagesStep();
     int LockFileBlockStep();
     int UnlockFileBlockStep();
     bool AnyLockHeld();

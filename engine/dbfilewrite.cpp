@@ -4,6 +4,7 @@
 #include "engine/dbfile.h"
 
 #include "engine/dbwrites.h"
+#include "engine/isamint.h"
 #include "engine/numkeys.h"
 #include "platform/os/osfile.h"
 
@@ -86,6 +87,20 @@ void TDbFile::AddRecord() {
         return;
     }
     int32_t ref = -1;
+    const bool commitLater = FDurableWrites && FAutoFlush;
+    // Takes out the data of an add that is undone. A record never made live that the disk has no room
+    // to free is only room lost for now: its slots are freed later, and a rebuild leaves it out.
+    const auto undoData = [&] {
+        if (DeleteRecordDataStep() > 0) {
+            if (commitLater && DbFailedForLackOfRoom(DbError)) {
+                AddWriteError(this, 0, ref, 3);
+                if (FVariable) EngineFreeUncommittedLater(FFileBlock, ref);
+            } else {
+                AddError(DbErrorHandler(), this, 4, DbError, 0, ref, 3);
+            }
+        }
+        FCurrentRef = -1;
+    };
     {
         TDbStep step(SidAddRecord);
         if (FirstLong(FUserBuffer) != 0) {
@@ -93,7 +108,17 @@ void TDbFile::AddRecord() {
             return;
         }
         if (!AssignAutoNumbers()) return;
-        if (AddRecordStep() > 0) {
+        // Room for the keys first: an undo that meets a full disk could not take the record out again.
+        if (FKeyCount > 0 && ReserveKeyPagesStep() > 0) {
+            AddWriteError(this, 0, 0, 3);
+            return;
+        }
+        // A durable record becomes live only after its keys are durable: an add the disk refuses on
+        // the way leaves a slot that no rebuild takes for a record.
+        if (commitLater) EngineCommitLater(FFileBlock, true);
+        const int stored = AddRecordStep();
+        if (commitLater) EngineCommitLater(FFileBlock, false);
+        if (stored > 0) {
             AddWriteError(this, 0, 0, 3);
             return;
         }
@@ -105,8 +130,7 @@ void TDbFile::AddRecord() {
             TDbStep undo(SidUndoAdd);
             for (uint16_t j = 1; j < k; ++j)
                 if (DeleteRecordKeyStep(j) > 0) AddError(DbErrorHandler(), this, 4, DbError, j, ref, 2);
-            if (DeleteRecordDataStep() > 0) AddError(DbErrorHandler(), this, 4, DbError, 0, ref, 3);
-            FCurrentRef = -1;
+            undoData();
             break;
         }
         if (DbShellStatus == 0) {
@@ -120,14 +144,19 @@ void TDbFile::AddRecord() {
     const bool added = DbShellStatus == 0;
     TDbStep end(SidEndOfAdd);
     EndOfChange();
+    if (added && commitLater && DbShellStatus == 0 &&
+        RetryLoop(0, [&] { EngineCommitRecord(FFileBlock, ref); }) > 0)
+        AddWriteError(this, 0, ref, 2);
     if (!added || DbShellStatus != 2) return;
     // Reported as not added, so it is taken out again: a second try must not store it twice.
     TDbStep undo(SidUndoAdd);
+    FCurrentRef = ref;
     for (uint16_t k = 1; k <= FKeyCount; ++k)
         if (DeleteRecordKeyStep(k) > 0) AddError(DbErrorHandler(), this, 4, DbError, k, ref, 2);
-    if (DeleteRecordDataStep() > 0) AddError(DbErrorHandler(), this, 4, DbError, 0, ref, 3);
-    FCurrentRef = FCopyRef = -1;
+    undoData();
+    FCopyRef = -1;
 }
+
 
 void TDbFile::AddRecordKeyless() {
     {
@@ -345,8 +374,10 @@ void TDbFile::DeleteRecord(uint8_t mode) {
         }
         int32_t ref = FCurrentRef;
         std::vector<uint16_t> deleted;
-        bool failed = false;
-        {
+        // The keys must be able to go back when the record cannot be taken out.
+        bool failed = FKeyCount > 0 && ReserveKeyPagesStep() > 0;
+        if (failed) AddWriteError(this, 0, ref, 1);
+        if (!failed) {
             TDbStep keys(SidDeleteKeys);
             for (uint16_t k = 1; k <= FKeyCount; ++k) {
                 int cls = DeleteRecordKeyStep(k);

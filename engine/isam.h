@@ -106,6 +106,9 @@ bool EngineFindKeyAndRef(TFileBlock* fb, int keyNr, int32_t& ref, std::string& k
 bool EngineFindKeyAndRefOrNear(TFileBlock* fb, int keyNr, int32_t& ref, std::string& key);
 bool EngineKeyExists(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
 bool EngineAddKey(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+// Makes sure that every index has the pages a split of each of its levels would take, growing the
+// index file when it must: a change whose undo adds keys again then needs no room on the disk.
+bool EngineReserveKeyPages(TFileBlock* fb);
 bool EngineDeleteKey(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
 int32_t EngineUsedKeys(TFileBlock* fb, int keyNr);
 bool EngineKeyPosition(TFileBlock* fb, int keyNr, uint16_t& position, uint16_t scale, const std::string& key,

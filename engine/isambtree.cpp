@@ -1446,6 +1446,16 @@ bool EngineAddKey(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key
     return AddKeyInner(fb, keyNr, ref, key);
 }
 
+bool EngineReserveKeyPages(TFileBlock* fb) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1) || !MarkInUse(fb))
+        return false;
+    for (int k = 1; k <= fb->KeyCount; ++k)
+        if (!ReserveSplitPages(fb, k))
+            return false;
+    return true;
+}
+
 bool EngineDeleteKey(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, true, keyNr))

@@ -1011,7 +1011,27 @@ bool AddRecordCommitted(TFileBlock* fb, int32_t& ref, const void* record) {
     const auto* bytes = static_cast<const uint8_t*>(record);
     pending.assign(bytes, bytes + fb->Desc[0].SlotSize);
     std::memcpy(pending.data(), &UncommittedMark, 4);
-    return AddRecordInner(fb, ref, pending.data()) && CommitOrGiveBack(fb, ref);
+    return AddRecordInner(fb, ref, pending.data()) && (fb->CommitLater || CommitOrGiveBack(fb, ref));
+}
+
+void EngineCommitLater(TFileBlock* fb, bool later) {
+    // Leaves the status alone: it may hold the failure of the add it frames.
+    if (IsOpenFileBlock(fb))
+        fb->CommitLater = later;
+}
+
+bool EngineCommitRecord(TFileBlock* fb, int32_t ref) {
+    TFrame frame{fb};
+    if (!EngineEntryCheck(fb, true, true, -1))
+        return false;
+    if (ref < 1 || ref > fb->Desc[0].InUse)
+        return SetStatus(EsRecordOutOfRange);
+    return CommitRecordMark(fb, ref) && FileFlush(fb->Data);
+}
+
+void EngineFreeUncommittedLater(TFileBlock* fb, int32_t ref) {
+    if (IsOpenFileBlock(fb) && ref >= 1 && ref <= fb->Desc[0].InUse)
+        fb->DeferredChains.push_back(ref);
 }
 
 bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant) {

@@ -78,6 +78,10 @@ struct TFileBlock {
     // Every change is made durable by the flush that follows it (the data-file object's auto-flush):
     // records are written so that a power cut leaves each one whole or not there.
     bool Durable = false;
+    // A durable add leaves its record uncommitted (EngineCommitRecord makes it live): the data-file
+    // object commits only once the keys are durable too, so that an add refused at any write before
+    // leaves nothing a rebuild would take for a record.
+    bool CommitLater = false;
     // Continuation chains of rewritten or deleted records, freed once the change that let go of them
     // is durable: freed earlier, a cut could leave neither the old nor the new version.
     std::vector<int32_t> DeferredChains;
@@ -177,6 +181,11 @@ bool CommitRecordMark(TFileBlock* fb, int32_t ref);
 // The same, giving the slot back to the free chain when the commit fails.
 bool CommitOrGiveBack(TFileBlock* fb, int32_t ref);
 constexpr int32_t UncommittedMark = -1;
+// Sets CommitLater; the data-file object's add and its commit, and the free of an uncommitted record's
+// slots when the disk had no room to free them at once (done by the next flush, or dropped by a rebuild).
+void EngineCommitLater(TFileBlock* fb, bool later);
+bool EngineCommitRecord(TFileBlock* fb, int32_t ref);
+void EngineFreeUncommittedLater(TFileBlock* fb, int32_t ref);
 bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant);
 bool PutRecordInner(TFileBlock* fb, int32_t ref, const void* record);
 bool DeleteRecordInner(TFileBlock* fb, int32_t ref);

@@ -388,7 +388,7 @@ bool AppendVar(TFileBlock* fb, int32_t& ref, const uint8_t* record, int32_t leng
         return false; // the counters were not moved yet
     d.InUse = first + continuations;
     ref = d.InUse;
-    if (!fb->Durable || CommitRecordMark(fb, ref))
+    if (!fb->Durable || fb->CommitLater || CommitRecordMark(fb, ref))
         return true;
     // Nothing names these slots: they go on the free chain, so that the counts stay.
     TDbSavedStatus failure;

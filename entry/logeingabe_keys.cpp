@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "datafiles/projectdefaults.h"
 #include "datawin/logbuchwahl.h"
+#include "engine/diskroom.h"
 #include "engine/opstring.h"
 #include "entry/callbook.h"
 #include "entry/furtherdata.h"
@@ -347,6 +348,9 @@ void TLogEingabeZX::btnLEStatsClick(TObject* Sender) {
 void TLogEingabeZX::btnSpeichernClick(TObject* Sender) {
     btnDatumMouseDown(Sender);
     SaveEntryQso(*this);
+    // What the disk refused beside the QSO (room a rewrite gave back, the net list, the entry made
+    // ready again) is still told.
+    ReportNoRoomOnDisk();
 }
 
 namespace {

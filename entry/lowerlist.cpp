@@ -251,6 +251,8 @@ void TLogEingabeZX::btnLogbuchLoeschenClick(TObject*) {
     PositionLowerListOnCurrent();
     BrowLogbuch.Refresh();
     ShowLowerListCount(QsoCount(1, kind));
+    // The QSO is gone; what the disk refused beside it (its counter, the net list) is still told.
+    ReportNoRoomOnDisk();
     // The entry that shows the deleted QSO may go too.
     const std::string shown = TrimWhite(WithoutSlashedZeros(ecall.Text()));
     if (!shown.empty() && shown == TrimWhite(call) && AskYesNo("Eingabefenster auch l\xF6schen?")) {

@@ -48,9 +48,13 @@ private:
     TLogEingabeZX& Window;
 };
 
-// Says so when a sign-off could not write its QSO (a 0 among the numbers signed off).
+// Says so when a sign-off could not write its QSO (a 0 among the numbers signed off), or when the net
+// list itself found no room for taking an entry out.
 void ReportSignOffNotWritten(const std::vector<int32_t>& numbers, bool kept) {
-    if (std::find(numbers.begin(), numbers.end(), 0) == numbers.end()) return;
+    if (std::find(numbers.begin(), numbers.end(), 0) == numbers.end()) {
+        ReportNoRoomOnDisk();
+        return;
+    }
     ReportNotWritten(kept ? LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved.")
                           : LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
 }

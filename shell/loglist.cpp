@@ -49,6 +49,8 @@ bool ToggleQslReceived() {
     SetQsoField(1, 12, 1, changed);
     TNewEntityCounters counters{};
     StatisticsAddQso(0, counters);
+    // The QSO is written; what the disk refused beside it is still told.
+    ReportNoRoomOnDisk();
     return true;
 }
 
@@ -74,7 +76,10 @@ bool DeleteLogbookQso() {
     if (!AskYesNo("QSO " + call + " l\xF6schen?")) return false;
     StatisticsRemoveQso(0);
     DeleteQso(1, 1, true);
-    if (DbShellStatus == 0) return true;
+    if (DbShellStatus == 0) {
+        ReportNoRoomOnDisk();
+        return true;
+    }
     // The QSO stays, and so does what it counts for.
     TNewEntityCounters counters{};
     StatisticsAddQso(0, counters);

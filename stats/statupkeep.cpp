@@ -365,9 +365,11 @@ bool OpenUpkeepFiles() {
     return true;
 }
 
-void CloseUpkeepFiles() {
+// False when the disk had no room for what the statistics file still held at its close.
+bool CloseUpkeepFiles() {
     ClosePrefixFile();
     CloseStatisticsFile();
+    return !DbNoRoomOnDisk();
 }
 
 void ReportUpkeepFailure() {
@@ -394,8 +396,7 @@ TAddResult AddQsoToStatistics(uint8_t kind, TNewEntityCounters& counters) {
     const bool ok = ForEachRecord(q, [&](const TUpkeepCategory& c, const std::string& entity, bool total) {
         return AddToRecord(q, c, entity, total, counters);
     });
-    CloseUpkeepFiles();
-    return ok ? TAddResult::Counted : TAddResult::WriteFailed;
+    return CloseUpkeepFiles() && ok ? TAddResult::Counted : TAddResult::WriteFailed;
 }
 
 // The rebuild's counts, kept in memory while the walk goes on and written once at its end. The walk
@@ -631,8 +632,7 @@ void StatisticsRemoveQso(uint8_t kind) {
     const bool ok = ForEachRecord(q, [&](const TUpkeepCategory& c, const std::string& entity, bool total) {
         return RemoveFromRecord(q, c, entity, total);
     });
-    CloseUpkeepFiles();
-    if (!ok) ReportUpkeepFailure();
+    if (!CloseUpkeepFiles() || !ok) ReportUpkeepFailure();
 }
 
 bool RebuildStatistics() {

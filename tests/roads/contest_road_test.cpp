@@ -130,8 +130,7 @@ TEST_F(TVhfRoadTest, EmptyEntriesAreNotStoredAndAFailedSaveKeepsTheEntry) {
 
 // The disk fills at every write of a QSO's save in turn: the save says so and names the data folder,
 // the entry keeps what was typed, F10 stores it once there is room, and the QSO stored before stays.
-// Disabled: at write 1 a refused save still ends the program.
-TEST_F(TVhfRoadTest, DISABLED_AFullDiskAtAnyWriteOfTheSaveKeepsTheEntry) {
+TEST_F(TVhfRoadTest, AFullDiskAtAnyWriteOfTheSaveKeepsTheEntry) {
     const TVhfTyped first{"DK2AB", "59", "57", "012", "JO31NK", "N05", "SSB", "03.10.2026", "14:05"};
     const TVhfTyped second{"OK1KHL", "599", "579", "044", "JN79US", "", "CW", "03.10.2026", "14:07"};
     const TDirImage start = ReadDirImage(Dir.Path());

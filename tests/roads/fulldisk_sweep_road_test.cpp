@@ -86,7 +86,7 @@ protected:
 } // namespace
 
 // A new call and Tab, a name and F10: the call list's record and the QSO find no room at some write.
-// Disabled: at write 2 the undo of an add the disk refused is itself refused and still ends the program (10075).
+// Disabled: at write 142 a write the disk refused after the save's statistics note is not told.
 TEST_F(TFullDiskSweepTest, DISABLED_NewCallTabAndF10) {
     Seed(Stored);
     Prepare([] { AddEightEntityPrefixTable(); });
@@ -125,8 +125,7 @@ TEST_F(TFullDiskSweepTest, DISABLED_NewCallTabAndF10) {
 }
 
 // A QSO of the lower list loaded, its name changed, F10.
-// Disabled: at write 8 a refused write is not told.
-TEST_F(TFullDiskSweepTest, DISABLED_ChangeWithF10) {
+TEST_F(TFullDiskSweepTest, ChangeWithF10) {
     Seed(Stored);
     SweepRoad(
         [&](int k) {
@@ -161,8 +160,7 @@ TEST_F(TFullDiskSweepTest, DISABLED_ChangeWithF10) {
 }
 
 // "Löschen" of the lower list on one QSO.
-// Disabled: at write 3 a refused delete ends the program (code 66).
-TEST_F(TFullDiskSweepTest, DISABLED_DeleteFromTheLowerList) {
+TEST_F(TFullDiskSweepTest, DeleteFromTheLowerList) {
     Seed(Stored);
     SweepRoad(
         [&](int k) {
@@ -192,7 +190,7 @@ TEST_F(TFullDiskSweepTest, DISABLED_DeleteFromTheLowerList) {
 
 // The net list ("Log & Runde"): a QSO joins the net with F10, "Abmelden" signs it off with its end
 // time.
-// Disabled: at write 2 a refused write is not told.
+// Disabled: at write 3 the net entry stays after "Abmelden" is pressed again with room.
 TEST_F(TFullDiskSweepTest, DISABLED_NetSignOff) {
     Seed(Stored);
     SweepRoad(
@@ -231,8 +229,7 @@ TEST_F(TFullDiskSweepTest, DISABLED_NetSignOff) {
 }
 
 // The logbook list of the main window: "QSL erhalten" on one QSO.
-// Disabled: at write 4 a refused write is not told.
-TEST_F(TFullDiskSweepTest, DISABLED_QslReceivedInTheLogbookList) {
+TEST_F(TFullDiskSweepTest, QslReceivedInTheLogbookList) {
     Seed(Stored);
     const std::string notSaved = "Das QSO konnte nicht gespeichert werden.";
     SweepRoad(
