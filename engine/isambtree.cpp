@@ -465,13 +465,15 @@ TPageBuffer* NewPage(TFileBlock* fb, int keyNr) {
     return b;
 }
 
-bool ReleasePage(TPageBuffer* b) {
+void ReleasePage(TPageBuffer* b) {
+    // The page is out of the tree already: when the free chain cannot take it, it is only lost room
+    // until the index is built again, and the deletion stands. Failing here would leave the key out
+    // of the tree while its record stays.
     if (!FreeSlot(b->Owner, b->KeyNr, b->PageNr))
-        return false;
+        ForgoLostRoom(b->Owner->Index.Path);
     Detach(b);
     // Free buffers are taken first.
     MoveToLru(b);
-    return true;
 }
 
 // ---- comparison and searching ----
@@ -836,7 +838,8 @@ bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
             c->Items[++c->Count] = s->Items[i];
         MarkDirty(c);
         RemoveItem(p, sepIdx);
-        return ReleasePage(s);
+        ReleasePage(s);
+        return true;
     }
     int sepIdx = idx;
     int32_t sNr = p->Items[idx - 1].Child;
@@ -868,7 +871,8 @@ bool Balance(TFileBlock* fb, int keyNr, int32_t parentNr, int idx) {
         s->Items[++s->Count] = c->Items[i];
     MarkDirty(s);
     RemoveItem(p, sepIdx);
-    return ReleasePage(c);
+    ReleasePage(c);
+    return true;
 }
 
 // Removes the last item of the rightmost leaf below pageNr into out.
@@ -1430,8 +1434,7 @@ bool DeleteKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& k
         return false;
     if (root->Count == 0) {
         int32_t newRoot = root->Items[0].Child;
-        if (!ReleasePage(root))
-            return false;
+        ReleasePage(root);
         d.Root = newRoot;
     }
     d.EntryCount = Wrapped(int64_t(d.EntryCount) - 1);

@@ -693,14 +693,17 @@ bool EngineSetDurableWrites(TFileBlock* fb, bool durable) {
 bool ApplyDeferredFrees(TFileBlock* fb) {
     std::vector<int32_t> chains;
     chains.swap(fb->DeferredChains);
-    // A chain that cannot be freed is only lost room: the next rebuild leaves it out. A disk that
-    // had no room for it is still told.
-    if (!chains.empty() && !FreeVarChainsInner(fb, chains)) {
-        if (DbFailedForLackOfRoom(DbError) || LastFileOsError == static_cast<int32_t>(OsErrDiskFull))
-            NoteDbNoRoomAt(fb->Data.Path);
-        ResetDbStatus();
-    }
+    // A chain that cannot be freed is only lost room: the next rebuild leaves it out.
+    if (!chains.empty() && !FreeVarChainsInner(fb, chains))
+        ForgoLostRoom(fb->Data.Path);
     return true;
+}
+
+void ForgoLostRoom(const std::string& path) {
+    // A disk that had no room is still told.
+    if (DbFailedForLackOfRoom(DbError) || LastFileOsError == static_cast<int32_t>(OsErrDiskFull))
+        NoteDbNoRoomAt(path);
+    ResetDbStatus();
 }
 
 bool EngineEraseFileBlock(const std::string& name) {

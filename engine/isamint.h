@@ -132,6 +132,9 @@ bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number);
 bool WriteDataHeader(TFileBlock* fb, uint8_t inUseFlag);
 // Frees the deferred chains; called only after a sync of the data file.
 bool ApplyDeferredFrees(TFileBlock* fb);
+// Gives up room a failed write would have freed in the file at path: the failure is forgotten, a
+// disk without room noted.
+void ForgoLostRoom(const std::string& path);
 // Writes the held main sections once the data file is synced, and syncs them; the chains they let go
 // of join the deferred ones.
 bool CommitHeldMains(TFileBlock* fb);

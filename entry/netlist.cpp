@@ -3,6 +3,7 @@
 #include "datafiles/catalogsettings.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "datafiles/qsoatonce.h"
 #include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
@@ -93,12 +94,16 @@ int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind) {
     const int32_t number = GetStoredLong(RoundBuffer + NetQsoNumberOffset);
     const int32_t ref = RoundFile->CurrentRef();
     if (FindQsoByRefKey(1, 1, LongToKey5(number))) {
-        if (keepQso) {
-            SetQsoField(1, 37, 1, FormatUtcNowTime(TimePictureHM));
-            UpdateQso(1, 1);
-        } else {
-            StatisticsRemoveQso(statisticsKind);
-            DeleteQso(1, 1, false);
+        {
+            // The operator signs off one station at a time: a crash after it must not take it back.
+            TQsoChangesAtOnce atOnce(1, 1);
+            if (keepQso) {
+                SetQsoField(1, 37, 1, FormatUtcNowTime(TimePictureHM));
+                UpdateQso(1, 1);
+            } else {
+                StatisticsRemoveQso(statisticsKind);
+                DeleteQso(1, 1, false);
+            }
         }
         if (DbShellStatus != 0) {
             // Not written (a full disk): the QSO is as it was, and the entry stays to be signed off

@@ -1,3 +1,4 @@
+#include "engine/dbwrites.h"
 #include "engine/isam.h"
 #include "engine/isamint.h"
 #include "platform/os/osfile.h"
@@ -328,6 +329,65 @@ TEST(BTreeFullDisk, AnAddWithoutRoomForItsPagesLeavesTheTreeWhole) {
     std::vector<TIndexEntry> entries;
     EXPECT_EQ(CheckIndex(base + ".DAT", base + ".IX", 1, &entries), "");
     EXPECT_EQ(entries.size(), expected.size());
+}
+
+// A full disk at the write that gives an emptied page to the free chain (a merge of two pages, or the
+// root of a level that went): the delete stands and the tree stays whole; the page is only lost room.
+// Ascending keys built three levels; every delete finds the disk full from its first index write.
+TEST(BTreeFullDisk, ADeleteWithoutRoomToFreeItsPageStandsWithTheTreeWhole) {
+    TTempDir dir;
+    TEngineSession session{512}; // every page stays in the pool: a delete writes only a freed page's link
+    const std::string base = dir.File("KEYS");
+    TEngineKeyDef keys[1] = {{6, 0}};
+    ASSERT_TRUE(EngineCreateFileBlock(base, 21, 1, keys));
+    TFileBlock* fb = nullptr;
+    ASSERT_TRUE(EngineOpenFileBlock(fb, base, false, false, false, false));
+    TEntries expected;
+    for (int32_t i = 1; i <= 4200; ++i) {
+        ASSERT_TRUE(EngineAddKey(fb, 1, i, PaddedKey(i)));
+        expected.emplace_back(PaddedKey(i), i);
+    }
+    int refused = 0;
+    OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+        if (call != TOsCall::Write || path.find(".IX") == std::string::npos) return 0;
+        ++refused;
+        return OsErrDiskFull;
+    });
+    // Every other key from the middle outwards, then the rest: merges on both sides, and levels going.
+    std::vector<int32_t> order;
+    for (int32_t i = 2100; i >= 1; i -= 2)
+        order.push_back(i);
+    for (int32_t i = 2101; i <= 4200; i += 2)
+        order.push_back(i);
+    for (int32_t i = 1; i <= 4200; ++i)
+        if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+    int freesRefused = 0;
+    for (int32_t i : order) {
+        const int before = refused;
+        ASSERT_TRUE(EngineDeleteKey(fb, 1, i, PaddedKey(i))) << i << " " << DbError;
+        expected.erase(std::find(expected.begin(), expected.end(), std::make_pair(PaddedKey(i), i)));
+        if (refused == before) continue;
+        ++freesRefused;
+        EXPECT_TRUE(DbNoRoomNoted()) << i;
+        ClearDbNoRoom();
+        // Checked where a free was refused, which is where a key gone with its delete refused would show.
+        std::string key;
+        int32_t ref = 0;
+        TEntries walked;
+        ASSERT_TRUE(EngineClearKey(fb, 1));
+        while (EngineNextKey(fb, 1, ref, key))
+            walked.emplace_back(key, ref);
+        ASSERT_EQ(walked, expected) << "delete " << i;
+        ASSERT_EQ(EngineUsedKeys(fb, 1), static_cast<int32_t>(expected.size()));
+    }
+    OsSetFaultHook(nullptr);
+    EXPECT_GE(freesRefused, 1) << "no delete freed a page";
+    // Room again: the emptied index takes keys anew.
+    ASSERT_TRUE(EngineAddKey(fb, 1, 7, PaddedKey(7)));
+    ASSERT_TRUE(EngineCloseFileBlock(fb));
+    const std::string check = CheckIndex(base + ".DAT", base + ".IX", 1);
+    // The pages the free chain could not take are lost room, nothing else.
+    EXPECT_TRUE(check.empty() || check.ends_with(" pages lost")) << check;
 }
 
 } // namespace

@@ -86,7 +86,9 @@ protected:
 } // namespace
 
 // A new call and Tab, a name and F10: the call list's record and the QSO find no room at some write.
-// Disabled: at write 142 a write the disk refused after the save's statistics note is not told.
+// Disabled: from write 142 (the project's QSO count, after the QSO is added) the save's statistics
+// note tells the full disk; then the lower list's repaint reads the call list, whose open has to close
+// another changed file, and that refused close is never told.
 TEST_F(TFullDiskSweepTest, DISABLED_NewCallTabAndF10) {
     Seed(Stored);
     Prepare([] { AddEightEntityPrefixTable(); });
@@ -190,8 +192,7 @@ TEST_F(TFullDiskSweepTest, DeleteFromTheLowerList) {
 
 // The net list ("Log & Runde"): a QSO joins the net with F10, "Abmelden" signs it off with its end
 // time.
-// Disabled: at write 3 the net entry stays after "Abmelden" is pressed again with room.
-TEST_F(TFullDiskSweepTest, DISABLED_NetSignOff) {
+TEST_F(TFullDiskSweepTest, NetSignOff) {
     Seed(Stored);
     SweepRoad(
         [&](int k) {

@@ -1,9 +1,12 @@
 // One click on a QSL mark in a list, then the program dies (SIGKILL, as a crash ends it) while the
 // logbook is still open: the next open holds the new mark on the clicked QSO and nothing else changed.
 // The clicks: "Eingang" (QSL received) and "QSLs='J'" (QSL sent) in the main window's log list, and
-// "Eingang" in the lower list of the QSO entry window.
+// "Eingang" in the lower list of the QSO entry window. Likewise "Abmelden" in the net list of the entry
+// window: the next open holds the signed-off QSO's end time.
+#include "engine/opstring.h"
 #include "tests/roads/entry_road_fixture.h"
 #include "tests/roads/killed_child.h"
+#include "tests/support/prefix_records.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,15 +35,19 @@ std::string CallInRow(TStringGrid& grid, int row) {
 
 class TQslClickChildTest : public TKilledRoadChild<TEntryRoadFixture> {
 protected:
-    // The operator clicks the third QSO of the list, then the button; the child tells the road which
-    // QSO that was (in one rename, so the road never reads half a name) and lives on until it is
-    // killed.
+    // The operator clicks the third QSO of the list, then the button.
     static void ClickRowAndButton(TStringGrid& grid, TControl& button) {
         const int row = grid.FixedRows() + 2;
         const std::string call = CallInRow(grid, row);
         ASSERT_FALSE(call.empty());
         ClickCell(grid, grid.ColCount() - 1, row);
         Click(button);
+        TellClickedAndWait(call);
+    }
+
+    // The child tells the road which QSO it clicked (in one rename, so the road never reads half a
+    // name) and lives on until it is killed.
+    static void TellClickedAndWait(const std::string& call) {
         const std::string told = DataDirectory + ClickedFile;
         std::ofstream(told + ".new") << call;
         std::filesystem::rename(told + ".new", told);
@@ -65,6 +72,22 @@ TEST_F(TQslClickChildTest, DISABLED_MarksReceivedInTheEntryListUntilKilled) {
     WalkEntry([](TLogEingabeZX& w) {
         ClickRowAndButton(w.BrowLogbuch.Grid,
                           w.btnLogbuchEingang.Visible() ? w.btnLogbuchEingang : w.btnKleinEingang);
+    });
+}
+
+// A new QSO joins the net with F10; "Abmelden" on its row gives it its end time.
+TEST_F(TQslClickChildTest, DISABLED_SignsOffInTheNetUntilKilled) {
+    StartProgram();
+    WalkEntry([](TLogEingabeZX& w) {
+        PickFromList(w.comboUnten, 6); // "Log & Runde"
+        ASSERT_TRUE(w.paneluntenrechtsRunde.Visible());
+        Type(w.ecall, "DL1NET");
+        Key(w.ecall, Qt::Key_F10);
+        ASSERT_EQ(w.lRundeEintraege.Caption(), "1");
+        ClickCell(w.browRunde.Grid, 0, w.browRunde.Grid.FixedRows());
+        Click(w.btnRundeAbmelden);
+        ASSERT_EQ(w.lRundeEintraege.Caption(), "0");
+        TellClickedAndWait("DL1NET");
     });
 }
 
@@ -116,3 +139,28 @@ INSTANTIATE_TEST_SUITE_P(Clicks, TQslClickKillRoadTest,
                          [](const testing::TestParamInfo<TQslClick>& info) {
                              return std::string(info.param.ChildTest).substr(9);
                          });
+
+class TNetSignOffKillRoadTest : public TRoadTest {};
+
+TEST_F(TNetSignOffKillRoadTest, TheEndTimeIsThereAfterTheProgramIsKilled) {
+    const std::vector<TRoadQso> logged = LoggedQsos();
+    Seed(logged);
+    Prepare([] { AddEightEntityPrefixTable(); }); // the new call's prefix is known
+    const std::string told = Dir.File(ClickedFile);
+    ASSERT_TRUE(RunRoadChildUntil(Dir.Path(), "TQslClickChildTest.DISABLED_SignsOffInTheNetUntilKilled", [&] {
+        return std::filesystem::exists(told);
+    })) << "the child ended before it could be killed";
+
+    // Each QSO as its call, with ":end" when it has an end time.
+    const std::vector<std::string> back = ReadBackEach<std::string>([](std::string& q) {
+        std::string end;
+        GetQsoField(1, 2, 1, q);
+        GetQsoField(1, 37, 1, end);
+        if (!TrimWhite(end).empty()) q += ":end";
+    });
+    std::vector<std::string> expected;
+    for (const TRoadQso& q : logged)
+        expected.push_back(q.Call);
+    expected.push_back("DL1NET:end");
+    EXPECT_EQ(back, expected);
+}
