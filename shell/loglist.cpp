@@ -21,6 +21,33 @@ void ReportQsoNotSaved() {
     ReportNotWritten(LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved."));
 }
 
+// Rewrites the current logbook QSO at once with `text` in the field; false, with the buffer as the
+// logbook holds the QSO, when it is not stored. The disk may refuse only the flush after the record
+// itself was written: the mark is then stored, and reporting it as not saved would leave the list
+// and the next click wrong.
+bool StoreQsoMark(TQsoFieldNo field, const std::string& text) {
+    std::string before;
+    GetQsoField(1, field, 1, before);
+    SetQsoField(1, field, 1, text);
+    {
+        TQsoChangesAtOnce atOnce(1, 1);
+        UpdateQso(1, 1);
+    }
+    const int32_t status = DbShellStatus;
+    if (status == 0) return true;
+    if (TDbFile* file = QsoFileHandle(1, 1)) {
+        file->ReadByRef(file->CurrentRef());
+        std::string stored;
+        if (DbShellStatus == 0) {
+            GetQsoField(1, field, 1, stored);
+            if (stored == text) return true;
+        }
+    }
+    SetQsoField(1, field, 1, before);
+    DbShellStatus = status;
+    return false;
+}
+
 } // namespace
 
 bool ToggleQslReceived() {
@@ -32,19 +59,12 @@ bool ToggleQslReceived() {
     const std::string changed = confirmed ? "N" : "J";
     // The QSO is written first: statistics that count a change the logbook does not hold would stay
     // wrong until the next rebuild.
-    SetQsoField(1, 12, 1, changed);
-    bool written;
-    {
-        TQsoChangesAtOnce atOnce(1, 1);
-        UpdateQso(1, 1);
-        written = DbShellStatus == 0;
-    }
-    // The stored QSO's old contribution goes out with the old value in the buffer.
-    SetQsoField(1, 12, 1, received);
-    if (!written) {
+    if (!StoreQsoMark(12, changed)) {
         ReportQsoNotSaved();
         return false;
     }
+    // The stored QSO's old contribution goes out with the old value in the buffer.
+    SetQsoField(1, 12, 1, received);
     StatisticsRemoveQso(0);
     SetQsoField(1, 12, 1, changed);
     TNewEntityCounters counters{};
@@ -55,16 +75,10 @@ bool ToggleQslReceived() {
 }
 
 bool SetQslSent(char mark) {
-    std::string sent;
-    GetQsoField(1, 13, 1, sent);
-    SetQsoField(1, 13, 1, std::string(1, mark));
-    {
-        TQsoChangesAtOnce atOnce(1, 1);
-        UpdateQso(1, 1);
+    if (StoreQsoMark(13, std::string(1, mark))) {
+        ReportNoRoomOnDisk();
+        return true;
     }
-    if (DbShellStatus == 0) return true;
-    // The buffer shows what the logbook holds.
-    SetQsoField(1, 13, 1, sent);
     ReportQsoNotSaved();
     return false;
 }

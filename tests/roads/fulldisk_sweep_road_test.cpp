@@ -73,6 +73,12 @@ protected:
         return 0;
     }
 
+    static int ColumnOf(TStringGrid& grid, const std::string& title) {
+        for (int c = 0; c < grid.ColCount(); ++c)
+            if (grid.Cells(c, 0) == title) return c;
+        return -1;
+    }
+
     static void Retype(TkdEdit& field, const std::string& text) {
         Click(field);
         Key(field, Qt::Key_A, Qt::ControlModifier);
@@ -229,10 +235,9 @@ TEST_F(TFullDiskSweepTest, NetSignOff) {
         });
 }
 
-// The logbook list of the main window: "QSL erhalten" on one QSO.
-// Kept disabled: since a single click writes its mark at once, the disk full from write 4 brings an
-// unexpected "QSLr auf "N" setzen?" on the next click; not yet looked into.
-TEST_F(TFullDiskSweepTest, DISABLED_QslReceivedInTheLogbookList) {
+// The logbook list of the main window: "QSL erhalten" on one QSO. The list shows the mark as the
+// logbook holds it, also when the disk refused only what came after the record itself.
+TEST_F(TFullDiskSweepTest, QslReceivedInTheLogbookList) {
     Seed(Stored);
     const std::string notSaved = "Das QSO konnte nicht gespeichert werden.";
     SweepRoad(
@@ -247,6 +252,12 @@ TEST_F(TFullDiskSweepTest, DISABLED_QslReceivedInTheLogbookList) {
                 TDiskFullFrom disk(k);
                 Click(Main->btnLogbuchEingang);
                 filled = disk.Filled();
+            }
+            const int column = ColumnOf(grid, "QSLr");
+            EXPECT_GE(column, 0);
+            if (column >= 0) {
+                EXPECT_EQ(grid.Cells(column, RowOf(grid, "OE1AA")), Notes.Said(notSaved) ? "" : "J")
+                    << Notes.Joined();
             }
             if (Notes.Said(notSaved)) {
                 ClickCell(grid, 1, RowOf(grid, "OE1AA"));
