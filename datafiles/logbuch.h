@@ -12,6 +12,7 @@
 #include "datafiles/records.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -102,6 +103,8 @@ bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& t
 bool QsoEntryView(const TQsoRecord& record, uint8_t field, std::string_view& text);
 // Every field's entry at once (an empty view where there is none), by one walk over the record.
 void QsoEntryViews(const TQsoRecord& record, std::array<std::string_view, 256>& views);
+// The fields whose entries differ between the two records, in their bytes or in being there at all.
+std::bitset<256> QsoChangedEntries(const TQsoRecord& a, const TQsoRecord& b);
 // Replaces, adds or (empty text) removes the entry. False, and nothing changed, when the record's
 // entries are damaged or the tagged part would pass 8000 bytes.
 bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text);
@@ -114,6 +117,10 @@ uint16_t QsoRecordLength(const TQsoRecord& record);
 void GetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, std::string& out);
 void QsoFieldByNumber(uint8_t slot, TQsoFieldNo field, uint16_t selector, std::string& out,
                       const TQsoRecord* record = nullptr);
+// Adds the fields whose entries QsoFieldByNumber reads slot 1's field from, when it is given a record;
+// besides them only the record's fixed part and other files count. False for a logbook that is not of
+// the own layout, whose fields can come from any byte.
+bool OwnFieldSources(TQsoFieldNo field, std::bitset<256>& sources);
 void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::string& text);
 void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
                       uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out);

@@ -541,6 +541,44 @@ void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::strin
     }
 }
 
+bool OwnFieldSources(TQsoFieldNo f, std::bitset<256>& sources) {
+    const TLogbookDefinition& d = LogbookDefinition(1);
+    if (!IsOwnLayout(d)) return false;
+    const auto add = [&sources](int32_t p) {
+        if (p >= 1 && p <= 255) sources.set(static_cast<size_t>(p));
+    };
+    // A field without a column is read from the call list or the call notes by the call.
+    add(2);
+    if (f >= 1 && !OwnFieldIsDerived(f)) {
+        add(f);
+        return true;
+    }
+    // As QsoFieldByNumber derives them.
+    add(f == 28 ? 44 : f == 14 ? 16 : f);
+    switch (f) {
+    case 9:
+        add(50);
+        break;
+    case 15:
+    case 17:
+        add(18);
+        break;
+    case 18:
+        add(FieldMapValue(d, 17));
+        break;
+    case 40:
+        add(41);
+        break;
+    case 50:
+        add(FieldMapValue(d, 8));
+        add(FieldMapValue(d, 9));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 void GetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, std::string& out) {
     QsoFieldByNumber(slot, field, kind, out, nullptr);
 }

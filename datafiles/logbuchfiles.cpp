@@ -17,6 +17,9 @@
 #include <array>
 #include <bitset>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 TDbFile* LogbookFile = nullptr;
@@ -197,6 +200,65 @@ void OwnLayoutKey(const void* record, uint16_t keyNr, uint16_t kind, std::string
         key += Day();
     }
     key += Time();
+}
+
+// The entries each key of the own layout is read from (key 1: the fixed part alone), found again
+// only when the catalogue or the logbook definition changed.
+struct TOwnKeySources {
+    std::string Made; // what they were found for
+    bool Known = false; // false: any byte of the record can change any key
+    std::array<std::bitset<256>, OwnLayoutKeys + 1> Sources;
+};
+
+const TOwnKeySources& OwnKeySources() {
+    static TOwnKeySources kept;
+    const TProjectRecord& project = ProjectRecord();
+    const TLogbookDefinition& d = project.Logbook;
+    std::string made(reinterpret_cast<const char*>(d.FormatName), sizeof d.FormatName);
+    made += static_cast<char>(d.LayoutType);
+    for (const TFieldCatalogueEntry& e : project.FieldCatalogue) {
+        made += static_cast<char>(e.FieldNo);
+        made += static_cast<char>(e.KeyLength);
+    }
+    for (uint8_t f : {8, 9, 17}) {
+        const int32_t p = FieldMapValue(d, f);
+        made.append(reinterpret_cast<const char*>(&p), sizeof p);
+    }
+    if (made == kept.Made) return kept;
+    kept.Made = std::move(made);
+    kept.Known = d.LayoutType == 9;
+    const TCatalogueKeyEntries entries = CatalogueKeyEntries();
+    const auto read = [](size_t k, std::initializer_list<uint8_t> fields) {
+        for (uint8_t f : fields)
+            if (!OwnFieldSources(f, kept.Sources[k])) kept.Known = false;
+    };
+    for (size_t k = 0; k < kept.Sources.size(); ++k) {
+        kept.Sources[k].reset();
+        if (k == 2 || k == 3)
+            read(k, {3, 12, 15, 16, 1});
+        else if (k == 4)
+            read(k, {7, 12, 15, 16, 1});
+        else if (k >= 5 && entries[k] >= 0)
+            read(k, {project.FieldCatalogue[entries[k]].FieldNo, 1, 44});
+    }
+    return kept;
+}
+
+// The keys of the own layout that a rewrite from one record to the other can change: those whose
+// fields, as OwnLayoutKey reads them, come from entries that differ.
+void OwnLayoutKeyChanges(const void* oldRecord, const void* newRecord, std::vector<char>& mayChange) {
+    const TOwnKeySources& keys = OwnKeySources();
+    if (!keys.Known) return;
+    const auto* a = static_cast<const TQsoRecord*>(oldRecord);
+    const auto* b = static_cast<const TQsoRecord*>(newRecord);
+    // The fixed part holds the QSO number of key 1; a record without entries reads no field at all.
+    if (a->DeleteMark != b->DeleteMark || a->QsoNumber != b->QsoNumber ||
+        std::memcmp(a->Reserved12, b->Reserved12, sizeof a->Reserved12) != 0 ||
+        (a->UsedLength > 0) != (b->UsedLength > 0))
+        return;
+    const std::bitset<256> changed = QsoChangedEntries(*a, *b);
+    for (size_t k = 1; k <= mayChange.size(); ++k)
+        mayChange[k - 1] = k < keys.Sources.size() && (keys.Sources[k] & changed).any() ? 1 : 0;
 }
 
 int ClampedWidth(const TLogFieldTableEntry& e) {
@@ -603,6 +665,7 @@ bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
                             ImportedKeyLength(d, keyFields, static_cast<uint16_t>(k)), true);
     }
     if (DbShellStatus == 0) file->SetProgressHandler(ShowIndexRebuildProgress);
+    if (DbShellStatus == 0) file->SetKeyChangeFilter(OwnLayoutKeyChanges);
     file->ReadFirst(1);
     if (DbShellStatus != 0) buffer->QsoNumber = 0;
     // A rebuilt index (the program ended during bulk adds, which count only at their end) holds one

@@ -175,6 +175,19 @@ void QsoEntryViews(const TQsoRecord& record, std::array<std::string_view, 256>& 
         damaged);
 }
 
+std::bitset<256> QsoChangedEntries(const TQsoRecord& a, const TQsoRecord& b) {
+    std::bitset<256> changed;
+    const int used = UsedLengthOf(a);
+    if (used == UsedLengthOf(b) && std::memcmp(a.Tagged, b.Tagged, static_cast<size_t>(used)) == 0) return changed;
+    static std::array<std::string_view, 256> before, after;
+    QsoEntryViews(a, before);
+    QsoEntryViews(b, after);
+    for (size_t f = 0; f < 256; ++f)
+        if ((before[f].data() == nullptr) != (after[f].data() == nullptr) || before[f] != after[f])
+            changed.set(f);
+    return changed;
+}
+
 bool QsoEntryTextIndexed(const TQsoRecord& record, uint8_t field, std::string& text) {
     std::string_view entry;
     const bool found = QsoEntryView(record, field, entry);

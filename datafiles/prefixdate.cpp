@@ -138,6 +138,25 @@ bool FindWholeCall(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecor
     return found;
 }
 
+// The searches kept for the resolution under way, if any.
+const TKeptExceptions* KeptSearches = nullptr;
+
+// ReadSearch of the prefix table by its first key.
+void SearchPrefixTable(const std::string& key) {
+    if (KeptSearches == nullptr) {
+        PrefixFile->ReadSearch(1, key);
+        return;
+    }
+    auto found = KeptSearches->Searches.find(key);
+    if (found == KeptSearches->Searches.end()) {
+        PrefixFile->ReadSearch(1, key);
+        KeptSearches->Searches.emplace(key, std::make_pair(DbShellStatus, *PrefixBuffer));
+        return;
+    }
+    DbShellStatus = found->second.first;
+    if (DbShellStatus == 0) *PrefixBuffer = found->second.second;
+}
+
 bool MatchPrefixEntry(std::string t, char& wildcard, bool successor) {
     wildcard = 0;
     if (successor) {
@@ -154,7 +173,7 @@ bool MatchPrefixEntry(std::string t, char& wildcard, bool successor) {
         PrefixBuffer->MenuVariant[0] = 0;
         return true;
     }
-    PrefixFile->ReadSearch(1, PadStr(t, 6));
+    SearchPrefixTable(PadStr(t, 6));
     if (DbShellStatus != 0) return false;
     const std::string e = CurrentPrefix();
     if (e == t) return true;
@@ -316,6 +335,12 @@ int ResolveWithSpan(const std::string& callText, int32_t dayNumber, int askKind,
         ClosePrefixFile();
         return 0;
     }
+    // Only this resolution searches with the kept searches.
+    struct TSearchScope {
+        const TKeptExceptions* Before = KeptSearches;
+        explicit TSearchScope(const TKeptExceptions* kept) { KeptSearches = kept; }
+        ~TSearchScope() { KeptSearches = Before; }
+    } scope(kept);
     TResolve r;
     r.Callsign = callText;
     r.AskKind = askKind;

@@ -46,6 +46,9 @@ int ResolveLoggedCallBy(const std::string& call, const std::function<bool(const 
 // kept with the span of dates over which none of the entries it read decides otherwise.
 struct TKeptExceptions {
     std::map<std::string, TPrefixRecord> Own, Special; // by key, the first entry of each
+    // The prefix table's searches by its first key, with the status and the entry each found: the
+    // calls of a run try the same few prefixes over and over.
+    mutable std::map<std::string, std::pair<int32_t, TPrefixRecord>> Searches;
 };
 
 class TPrefixAnswers {

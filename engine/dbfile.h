@@ -27,6 +27,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TDbFile;
@@ -81,6 +82,8 @@ public:
     void SetRetryHandler(uint16_t retryCount, TDbRetryHandler handler);
     void GetRetryHandler(uint16_t& retryCount, TDbRetryHandler& handler);
     void SetProgressHandler(TDbProgressHandler handler);
+    // Lets a rewrite skip the keys the filter finds unchanged; it must agree with the key builder.
+    void SetKeyChangeFilter(TDbKeyChangeFilter filter) { FKeyChangeFilter = std::move(filter); }
     int32_t CurrentRef();
     void* RecordBuffer();
     bool IsShared() const { return FShared; }

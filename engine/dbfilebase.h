@@ -18,6 +18,10 @@
 using TDbRetryHandler = std::function<bool(const std::string& logicalName, uint8_t kind)>;
 // Writes key keyNr (1-based) of the record; at most 50 characters are kept.
 using TDbKeyBuilder = std::function<void(const void* record, uint16_t keyNr, std::string& key)>;
+// For a rewrite from oldRecord to newRecord: clears mayChange[keyNr - 1] (all set on entry) for each
+// key whose bytes the builder makes the same from both records, so that neither of them is built.
+using TDbKeyChangeFilter =
+    std::function<void(const void* oldRecord, const void* newRecord, std::vector<char>& mayChange)>;
 // Rebuild progress: stage 0 at the start and 2 at the end (a..d 0, record = the user buffer); stage 1
 // per record with a = key number (0 while copying), b = records read, c = records written or keys
 // added, record and d = its length.
@@ -201,6 +205,7 @@ protected:
     uint16_t FCopyLength = 0;
     TDbRetryHandler FRetryHandler;
     TDbKeyBuilder FKeyBuilder;
+    TDbKeyChangeFilter FKeyChangeFilter;
     TDbProgressHandler FProgressHandler;
     uint16_t FRetryCount = 0;
 };

@@ -309,7 +309,11 @@ void TDbFile::UpdateRecord() {
             return;
         }
         std::vector<std::string> oldKeys(FKeyCount), newKeys(FKeyCount);
+        std::vector<char> mayChange(FKeyCount, 1);
+        if (FKeyChangeFilter) FKeyChangeFilter(FCopy.data(), FUserBuffer, mayChange);
         for (uint16_t k = 1; k <= FKeyCount; ++k) {
+            // Both left empty: the key stays as it is.
+            if (!mayChange[k - 1]) continue;
             BuildKey(FUserBuffer, k, newKeys[k - 1]);
             BuildKey(FCopy.data(), k, oldKeys[k - 1]);
         }

@@ -215,6 +215,55 @@ TEST_F(TLogbookKeyTest, KeysBuiltInARowEqualKeysBuiltOneAtATime) {
     }
 }
 
+// A rewrite builds only the keys whose fields it changed. Whatever it changes (stored texts, the
+// entries derived fields fall back on, entries of fields without a column, blanks that make a derived
+// field look elsewhere), the indexes must stay those a rebuild makes, with every kind of field keyed.
+TEST_F(TLogbookKeyTest, RewritesKeepTheIndexesARebuildMakes) {
+    // Fields 1 to 45 and the other derived, number and call-list fields, keyed in two halves. The
+    // county fields are left out: their reads look in a reference file these tests do not have.
+    std::vector<uint8_t> columns;
+    for (uint8_t f = 1; f <= 45; ++f)
+        if (f != 9) columns.push_back(f);
+    for (uint8_t f : {59, 68, 69, 57, 60, 61})
+        columns.push_back(f);
+    ASSERT_EQ(columns.size(), 50u);
+    const char* values[] = {"",       " ",     "0",        "14.020", "7,030",      "20m",
+                            "CW",     "FT8",   "00:00:00", "12:34",  "23:59:59",   "01.02.2024",
+                            "31.12.1999", "DL1ABC", "EA8/DL2XYZ/P", "AL", "123", "\xC4rger"};
+    for (int half = 0; half < 2; ++half) {
+        SCOPED_TRACE(half == 0 ? "first half keyed" : "second half keyed");
+        for (int i = 0; i < 50; ++i) {
+            TFieldCatalogueEntry& column = CurrentProject->FieldCatalogue[i];
+            column.FieldNo = columns[static_cast<size_t>(i)];
+            const bool keyed = half == 0 ? i < 26 : i >= 24;
+            column.KeyLength = keyed ? static_cast<uint8_t>(1 + i % 12) : 0;
+        }
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        ASSERT_EQ(LogbookFile->KeyCountDefined(), 30);
+        ASSERT_NO_FATAL_FAILURE(AddVariedQsos(60));
+        std::mt19937 random(half == 0 ? 4242 : 2424);
+        for (int round = 0; round < 400; ++round) {
+            ASSERT_TRUE(FindQsoByRefKey(1, 1, LongToKey5(static_cast<int32_t>(1 + random() % 60))));
+            // One to three entries, now and then of a field no column shows.
+            for (uint32_t n = 1 + random() % 3; n > 0; --n) {
+                const auto field = static_cast<uint8_t>(random() % 8 == 0 ? 70 + random() % 30 : 1 + random() % 70);
+                if (field == 50) continue;
+                ASSERT_TRUE(PutQsoEntry(*LogbookQso, field, values[random() % std::size(values)]));
+            }
+            UpdateQso(1, 1);
+            ASSERT_EQ(DbShellStatus, 0) << "round " << round;
+        }
+        const std::vector<std::vector<TIndexEntry>> kept = AllIndexes(LogbookFile);
+        LogbookFile->Rebuild();
+        ASSERT_EQ(DbShellStatus, 0);
+        const std::vector<std::vector<TIndexEntry>> rebuilt = AllIndexes(LogbookFile);
+        for (size_t k = 0; k < kept.size(); ++k)
+            EXPECT_TRUE(rebuilt[k] == kept[k]) << "index " << k + 1 << " differs from the rebuilt one";
+        EraseQsoFile(1, 1);
+        CloseLogbookQsoFile();
+    }
+}
+
 // The work logbook keys its copies by the numbers of the logbook QSOs they copy.
 TEST_F(TLogbookKeyTest, WorkLogbookRebuildKeepsTheNumberOrder) {
     ASSERT_TRUE(OpenLogbookQsoFile());
