@@ -134,46 +134,8 @@ struct TStatusWindow : TForm {
     return Export(file, false, &window.eFortschritt, &window.eFortschrittlabel);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The call-list columns read the call list as in the program.
-    InstallLogbookServices();
-    const std::string dir = argc > 1 ? argv[1] : "/tmp";
-    const std::string count = argc > 2 ? argv[2] : "100000";
-    const int32_t qsos = std::atoi(count.c_str());
-    const bool built = argc > 3 && std::string(argv[3]) == "built";
-    DataDirectory = dir + "/";
-    if (!built) {
-        for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
-            std::remove((DataDirectory + name).c_str());
-        if (!StartFileManager() || !OpenProjectFile()) Fail("start");
-        ProjectFile->ClearRecord();
-        PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
-        PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
-        CurrentProject->Logbook.LayoutType = 9;
-        ResetProjectDefaults();
-        SetLogFormatFieldMap(CurrentProject->Logbook);
-        ProjectFile->SetVarRecLength(ProjectFixedLength);
-        ProjectFile->AddRecord();
-        CurrentLogbookNumber = CurrentProject->ProjectNumber;
-        if (!OpenLogbookQsoFile()) Fail("open");
-        Fill(qsos);
-        CloseLogbookQsoFile();
-        CloseProjectFile();
-        StopFileManager();
-        // The program exports from a process that did not build the logbook: nothing of it is in the
-        // engine's caches, whose memory is still to be mapped.
-        std::fflush(stdout);
-        const std::string self = "/proc/self/exe";
-        char* again[] = {argv[0], const_cast<char*>(dir.c_str()), const_cast<char*>(count.c_str()),
-                         const_cast<char*>("built"), nullptr};
-        execv(self.c_str(), again);
-        Fail("restart");
-    }
+// The timed part, in a process that has read nothing of the logbook yet.
+int Measure(int32_t qsos) {
     if (!StartFileManager() || !OpenProjectFile()) Fail("start");
     ProjectFile->ReadFirst(1);
     if (DbShellStatus != 0) Fail("project");
@@ -199,4 +161,43 @@ int main(int argc, char** argv) {
     CloseProjectFile();
     StopFileManager();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The call-list columns read the call list as in the program.
+    InstallLogbookServices();
+    const std::string dir = argc > 1 ? argv[1] : "/tmp";
+    const std::string count = argc > 2 ? argv[2] : "100000";
+    const int32_t qsos = std::atoi(count.c_str());
+    DataDirectory = dir + "/";
+    if (argc > 3 && std::string(argv[3]) == "built") return Measure(qsos);
+    for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
+        std::remove((DataDirectory + name).c_str());
+    if (!StartFileManager() || !OpenProjectFile()) Fail("start");
+    ProjectFile->ClearRecord();
+    PutShortStr(CurrentProject->Logbook.FileName, 12, "LB300001.DAT");
+    PutShortStr(CurrentProject->Logbook.FormatName, 10, OwnFormatName);
+    CurrentProject->Logbook.LayoutType = 9;
+    ResetProjectDefaults();
+    SetLogFormatFieldMap(CurrentProject->Logbook);
+    ProjectFile->SetVarRecLength(ProjectFixedLength);
+    ProjectFile->AddRecord();
+    CurrentLogbookNumber = CurrentProject->ProjectNumber;
+    if (!OpenLogbookQsoFile()) Fail("open");
+    Fill(qsos);
+    CloseLogbookQsoFile();
+    CloseProjectFile();
+    StopFileManager();
+    // The program exports from a process that did not build the logbook: nothing of it is in the
+    // engine's caches, whose memory is still to be mapped.
+    std::fflush(stdout);
+    char* again[] = {argv[0], const_cast<char*>(dir.c_str()), const_cast<char*>(count.c_str()),
+                     const_cast<char*>("built"), nullptr};
+    execv("/proc/self/exe", again);
+    Fail("restart");
 }
