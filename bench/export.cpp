@@ -3,7 +3,8 @@
 // against a plain walk over the same QSOs and fields in the same order as the reference (ratio =
 // export time / walk time). Goal: 100,000 QSOs exported as ADIF without marking in under 1.5 s, also
 // with the progress bar and label of a shown window as the main window hands them to the export
-// (without a display it runs on Qt's offscreen platform; under Xvfb set DISPLAY).
+// (without a display it runs on Qt's offscreen platform; under Xvfb set DISPLAY). The logbook is
+// built first; the bench then starts again to measure, in a process that has read nothing yet.
 //
 //   export [directory] [qsos]
 #include "bench/bench_util.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -83,9 +85,10 @@ void Fill(int32_t qsos) {
     }
 }
 
-// The reference: every QSO read in date order and its fields fetched once.
+// The reference: the logbook opened, every QSO read in date order and its fields fetched once.
 double Walk() {
     const auto t = TBenchClock::now();
+    if (!OpenLogbookQsoFile()) Fail("open");
     std::string v;
     int64_t bytes = 0;
     for (bool ok = FirstQsoByKey(1, 6, 1); ok && DbShellStatus == 0; ok = NextQsoByKey(1, 6, 1)) {
@@ -95,6 +98,7 @@ double Walk() {
         }
     }
     if (bytes == 0) std::printf("walk read nothing\n");
+    CloseLogbookQsoFile();
     return Seconds(t);
 }
 
@@ -130,6 +134,35 @@ struct TStatusWindow : TForm {
     return Export(file, false, &window.eFortschritt, &window.eFortschrittlabel);
 }
 
+// The timed part, in a process that has read nothing of the logbook yet.
+int Measure(int32_t qsos) {
+    if (!StartFileManager() || !OpenProjectFile()) Fail("start");
+    ProjectFile->ReadFirst(1);
+    if (DbShellStatus != 0) Fail("project");
+    CurrentLogbookNumber = CurrentProject->ProjectNumber;
+
+    // Each run opens the logbook afresh, as the program does; the first one is the program's first
+    // export after its start.
+    const double plain = Export(DataDirectory + "bench.adi", false);
+    const double walk = Walk();
+    const double windowed = ExportThroughWindow(DataDirectory + "bench_window.adi");
+    const double marked = Export(DataDirectory + "bench_marked.adi", true);
+    std::printf("%-34s %10s %12s %8s\n", "", "seconds", "QSOs/s", "ratio");
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "walk by date (reference)", walk, qsos / walk, 1.0);
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export, first after the start", plain, qsos / plain,
+                plain / walk);
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export, window's progress", windowed, qsos / windowed,
+                windowed / walk);
+    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export with QSL marking", marked, qsos / marked,
+                marked / walk);
+    std::printf("goal: ADIF export of 100000 QSOs under 1.5 s: %s, with the window's progress: %s\n",
+                plain * 100000.0 / qsos < 1.5 ? "met" : "not met",
+                windowed * 100000.0 / qsos < 1.5 ? "met" : "not met");
+    CloseProjectFile();
+    StopFileManager();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,8 +172,10 @@ int main(int argc, char** argv) {
     // The call-list columns read the call list as in the program.
     InstallLogbookServices();
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
-    const int32_t qsos = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const std::string count = argc > 2 ? argv[2] : "100000";
+    const int32_t qsos = std::atoi(count.c_str());
     DataDirectory = dir + "/";
+    if (argc > 3 && std::string(argv[3]) == "built") return Measure(qsos);
     for (const char* name : {"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT", "LB300001.IX"})
         std::remove((DataDirectory + name).c_str());
     if (!StartFileManager() || !OpenProjectFile()) Fail("start");
@@ -155,23 +190,14 @@ int main(int argc, char** argv) {
     CurrentLogbookNumber = CurrentProject->ProjectNumber;
     if (!OpenLogbookQsoFile()) Fail("open");
     Fill(qsos);
-
-    const double walk = Walk();
-    const double plain = Export(DataDirectory + "bench.adi", false);
-    const double windowed = ExportThroughWindow(DataDirectory + "bench_window.adi");
-    const double marked = Export(DataDirectory + "bench_marked.adi", true);
-    std::printf("%-34s %10s %12s %8s\n", "", "seconds", "QSOs/s", "ratio");
-    std::printf("%-34s %10.3f %12.0f %8.2f\n", "walk by date (reference)", walk, qsos / walk, 1.0);
-    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export", plain, qsos / plain, plain / walk);
-    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export, window's progress", windowed, qsos / windowed,
-                windowed / walk);
-    std::printf("%-34s %10.3f %12.0f %8.2f\n", "ADIF export with QSL marking", marked, qsos / marked,
-                marked / walk);
-    std::printf("goal: ADIF export of 100000 QSOs under 1.5 s: %s, with the window's progress: %s\n",
-                plain * 100000.0 / qsos < 1.5 ? "met" : "not met",
-                windowed * 100000.0 / qsos < 1.5 ? "met" : "not met");
     CloseLogbookQsoFile();
     CloseProjectFile();
     StopFileManager();
-    return 0;
+    // The program exports from a process that did not build the logbook: nothing of it is in the
+    // engine's caches, whose memory is still to be mapped.
+    std::fflush(stdout);
+    char* again[] = {argv[0], const_cast<char*>(dir.c_str()), const_cast<char*>(count.c_str()),
+                     const_cast<char*>("built"), nullptr};
+    execv("/proc/self/exe", again);
+    Fail("restart");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/os/osclock.h"
 #include "platform/os/osfile.h"
+#include "platform/os/osmemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,6 +94,10 @@ constexpr uint32_t CacheBlockBytes = 4096;
 constexpr size_t CacheBlockLimit = 40960;
 // Larger reads (a rebuild's read-ahead window, a whole section chain) go to the file directly.
 constexpr uint32_t CacheLargestRead = 2 * CacheBlockBytes;
+// A miss brings the missing blocks around it in one read, within an aligned group of this many: a
+// walk along a key of a freshly opened file visits every block in turn, and reading them one at a
+// time cost a system call each.
+constexpr int64_t CacheGroupBlocks = 16;
 
 struct TCacheBlock {
     uint64_t Owner = 0;
@@ -142,16 +147,17 @@ class TBlockCache {
             b = Spare.back();
             Spare.pop_back();
         } else if (Allocated < CacheBlockLimit) {
-            // Blocks come in slabs: one large allocation is mapped as it is touched, where thousands
-            // of page-sized ones would each cost a search of the heap.
+            // Blocks come in slabs of large pages mapped at once: page-sized allocations would each
+            // cost a search of the heap, and memory mapped as it is touched a stop at every page,
+            // which made the first walk over a large file after the start twice as slow as the next.
             if (Slabs.empty() || SlabUsed == SlabBlocks) {
-                auto* slab = new (std::nothrow) TCacheBlock[SlabBlocks];
-                if (slab == nullptr)
+                void* memory = OsTakeLargePages(SlabBytes);
+                if (memory == nullptr)
                     return nullptr;
-                Slabs.emplace_back(slab);
+                Slabs.push_back(static_cast<TCacheBlock*>(memory));
                 SlabUsed = 0;
             }
-            b = &Slabs.back()[SlabUsed++];
+            b = new (&Slabs.back()[SlabUsed++]) TCacheBlock;
             ++Allocated;
         } else {
             b = Oldest;
@@ -234,8 +240,9 @@ class TBlockCache {
     std::vector<TCacheBlock*> Buckets; // allocated with the first block
     // The first of each file's blocks; files with none are absent. A close drops only its own.
     std::unordered_map<uint64_t, TCacheBlock*> Kept;
-    static constexpr size_t SlabBlocks = 64;
-    std::vector<std::unique_ptr<TCacheBlock[]>> Slabs;
+    static constexpr size_t SlabBytes = OsLargePageBytes;
+    static constexpr size_t SlabBlocks = SlabBytes / sizeof(TCacheBlock);
+    std::vector<TCacheBlock*> Slabs; // never given back, like the cache
     size_t SlabUsed = 0;
     size_t Allocated = 0;
     std::vector<TCacheBlock*> Spare;
@@ -259,8 +266,32 @@ bool CacheServes(const TEngineFile& file, uint32_t count) {
            !OsFaultHookSet();
 }
 
+// Reads the missing blocks of the group around block index with one read and keeps the full ones
+// (a block the file does not fill may still grow by collected appends). False when the read failed;
+// got is the number of bytes read from the group's first block on, which first is set to.
+bool ReadGroup(TEngineFile& file, int64_t index, std::vector<uint8_t>& bytes, int64_t& first, uint32_t& got) {
+    const int64_t groupStart = index / CacheGroupBlocks * CacheGroupBlocks;
+    int64_t last = index;
+    first = index;
+    while (first > groupStart && Cache.Find(file.CacheOwner, first - 1) == nullptr)
+        --first;
+    while (last + 1 < groupStart + CacheGroupBlocks && Cache.Find(file.CacheOwner, last + 1) == nullptr)
+        ++last;
+    const auto count = static_cast<uint32_t>((last - first + 1) * CacheBlockBytes);
+    bytes.resize(count);
+    got = 0;
+    if (!OsReadAt(file.Handle, first * CacheBlockBytes, bytes.data(), count, got))
+        return false;
+    for (int64_t i = first; (i - first + 1) * CacheBlockBytes <= got; ++i)
+        if (TCacheBlock* b = Cache.Take(file.CacheOwner, i))
+            std::memcpy(b->Bytes, bytes.data() + (i - first) * CacheBlockBytes, CacheBlockBytes);
+    return true;
+}
+
 // Reads like OsReadAt, through the cache; done is what was read (less at the end of the file).
 bool ReadThroughCache(TEngineFile& file, void* buffer, uint32_t count, uint32_t& done) {
+    // Never destroyed, like the cache.
+    static std::vector<uint8_t>& group = *new std::vector<uint8_t>;
     auto* out = static_cast<uint8_t*>(buffer);
     int64_t pos = file.Position;
     done = 0;
@@ -275,27 +306,18 @@ bool ReadThroughCache(TEngineFile& file, void* buffer, uint32_t count, uint32_t&
             pos += n;
             continue;
         }
-        TCacheBlock* b = Cache.Take(file.CacheOwner, index);
-        if (b == nullptr) {
-            uint32_t more = 0;
-            const bool ok = OsReadAt(file.Handle, pos, out + done, count - done, more);
-            done += more;
-            return ok;
-        }
+        int64_t first = 0;
         uint32_t got = 0;
-        if (!OsReadAt(file.Handle, index * CacheBlockBytes, b->Bytes, CacheBlockBytes, got)) {
-            Cache.Drop(b);
+        if (!ReadGroup(file, index, group, first, got))
             return false;
-        }
-        const uint32_t n = got > offset ? std::min(count - done, got - offset) : 0;
-        std::memcpy(out + done, b->Bytes + offset, n);
+        // The rest of the read as far as the group holds it; the blocks it kept serve what lies beyond.
+        const int64_t from = pos - first * CacheBlockBytes;
+        const uint32_t n = got > from ? static_cast<uint32_t>(std::min<int64_t>(count - done, got - from)) : 0;
+        std::memcpy(out + done, group.data() + from, n);
         done += n;
         pos += n;
-        if (got < CacheBlockBytes) {
-            // The end of the file: not kept, and nothing more to read.
-            Cache.Drop(b);
-            break;
-        }
+        if (got < group.size() && from + n >= got)
+            break; // the end of the file
     }
     return true;
 }

@@ -1,8 +1,10 @@
 // The ADIF export on the operator's road: a logbook without a chosen field list exported through the
 // export window writes every field once, the county with its state, ADIF band names and start times
 // with their seconds; the window's file choice lists lowercase .adi files; its settings, saved under
-// a name typed into the real file dialog, get their extension and come back.
+// a name typed into the real file dialog, get their extension and come back. A large logbook entered
+// out of date order comes out whole and in date order, twice in one session with QSL marks between.
 #include "datafiles/projectdefaults.h"
+#include "engine/opdate.h"
 #include "engine/opstring.h"
 #include "platform/vcl/qtresponder.h"
 #include "tests/roads/road_fixture.h"
@@ -16,6 +18,8 @@
 #include <fnmatch.h>
 #include <fstream>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -212,4 +216,75 @@ TEST_F(TRoadTest, AdifExportThroughTheExportWindowWritesWhatTheLogbookHolds) {
     EXPECT_EQ(get(adif.Records[1], "BAND"), "1.25cm");
 
     EXPECT_EQ(ReadBackLogbook(), logged);
+}
+
+// A logbook whose QSOs were entered out of date order, exported from the menu twice in one session:
+// the date order jumps all over the data file, which the export reads in runs of neighbouring records,
+// and the first export marks every QSO as QSL sent while the file is open. Each export writes every
+// QSO once, in date order, with what the logbook holds at that moment; the marks are in the logbook.
+TEST_F(TRoadTest, ExportsOfALogbookEnteredOutOfOrderWriteEveryQsoAsItIsThen) {
+    const char* const names[] = {"Hans", "J\xFCrgen", "Mary Ann", "Bob", "Tom\xE1\x9A"};
+    std::vector<TRoadQso> logged;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        const int32_t day = EncodeDayNumber(1, 1, 2001) + static_cast<int32_t>(rng() % 8000);
+        const auto second = static_cast<int32_t>(rng() % 86400);
+        logged.push_back({"DL" + std::to_string(i) + "QV", FormatDatePicture("dd.mm.yyyy", day),
+                          FormatTimePicture("hh:mm:ss", second), names[rng() % 5]});
+    }
+    Seed(logged);
+    const std::string exportFile = Dir.Path() + "alle.adi";
+    WithLogbook([&] {
+        RememberAdifExport(exportFile);
+        reinterpret_cast<uint8_t*>(CurrentProject)[11432] = 255; // "QSL sent auf "S" setzen?" ticked
+        ASSERT_TRUE(WriteCurrentProject());
+    });
+    StartProgram();
+
+    std::map<std::string, const TRoadQso*> byCall;
+    for (const TRoadQso& q : logged)
+        byCall[q.Call] = &q;
+    for (const std::string sentBefore : {"", "S"}) {
+        SCOPED_TRACE("QSL sent before the export: \"" + sentBefore + "\"");
+        AnswerExportWindow();
+        Click(Main->MenueLogbuch);
+        Click(Main->menueLogExport);
+        EXPECT_TRUE(Responder.AllAnswered());
+        std::ifstream in(exportFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const TAdifRecords adif = ReadRecords(text.str());
+        EXPECT_EQ(adif.Error, "");
+        ASSERT_EQ(adif.Records.size(), logged.size());
+        std::set<std::string> seen;
+        std::string lastDate;
+        for (const auto& r : adif.Records) {
+            const auto field = [&r](const char* tag) {
+                return r.count(tag) != 0 ? r.at(tag) : std::string();
+            };
+            const std::string call = field("CALL");
+            ASSERT_EQ(byCall.count(call), 1u) << call;
+            EXPECT_TRUE(seen.insert(call).second) << call << " twice";
+            const TRoadQso& q = *byCall[call];
+            EXPECT_EQ(field("QSO_DATE"), q.Date.substr(6, 4) + q.Date.substr(3, 2) + q.Date.substr(0, 2))
+                << call;
+            EXPECT_EQ(field("NAME"), q.Name) << call;
+            EXPECT_EQ(field("QSL_SENT"), sentBefore) << call;
+            EXPECT_LE(lastDate, field("QSO_DATE")) << call;
+            lastDate = field("QSO_DATE");
+        }
+    }
+
+    const auto back = ReadBackEach<std::pair<TRoadQso, std::string>>([](std::pair<TRoadQso, std::string>& q) {
+        GetQsoField(1, 2, 1, q.first.Call);
+        GetQsoField(1, 1, 1, q.first.Date);
+        GetQsoField(1, 44, 1, q.first.Time);
+        GetQsoField(1, 19, 1, q.first.Name);
+        GetQsoField(1, 13, 1, q.second);
+    });
+    ASSERT_EQ(back.size(), logged.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].first, logged[i]);
+        EXPECT_EQ(back[i].second, "S") << logged[i].Call;
+    }
 }
