@@ -140,6 +140,7 @@ bool FindWholeCall(bool (*open)(), void (*close)(), TDbFile*& file, TPrefixRecor
 
 // The searches kept for the resolution under way, if any.
 const TKeptExceptions* KeptSearches = nullptr;
+constexpr size_t MaxKeptSearches = size_t{1} << 16;
 
 // ReadSearch of the prefix table by its first key.
 void SearchPrefixTable(const std::string& key) {
@@ -149,6 +150,8 @@ void SearchPrefixTable(const std::string& key) {
     }
     auto found = KeptSearches->Searches.find(key);
     if (found == KeptSearches->Searches.end()) {
+        // Bounds the memory (under 300 bytes a search) when a run meets a great many distinct calls.
+        if (KeptSearches->Searches.size() >= MaxKeptSearches) KeptSearches->Searches.clear();
         PrefixFile->ReadSearch(1, key);
         KeptSearches->Searches.emplace(key, std::make_pair(DbShellStatus, *PrefixBuffer));
         return;
