@@ -4,10 +4,13 @@
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "engine/dberror.h"
+#include "engine/dbwrites.h"
+#include "engine/diskroom.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
 
 #include <QImage>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +24,20 @@ void TFlagCellCache::Clear() {
     Number = 0;
 }
 
+namespace {
+
+void TellNoRoomAfterPaint() {
+    static bool posted = false;
+    if (posted) return;
+    posted = true;
+    QTimer::singleShot(0, [] {
+        posted = false;
+        ReportNoRoomOnDisk();
+    });
+}
+
+} // namespace
+
 void DrawQsoListFlagCell(TStringGrid& grid, int col, int row, const TRect& rect, TFlagCellCache& cache) {
     if (col != 0 || row < grid.FixedRows() || !FlagsInLogListOption) return;
     TCanvas& canvas = grid.Canvas();
@@ -29,6 +46,9 @@ void DrawQsoListFlagCell(TStringGrid& grid, int col, int row, const TRect& rect,
     const int32_t number = std::atoi(TrimWhite(grid.Cells(col, row)).c_str());
     if (number <= 0 || SmallFlagFile == nullptr) return;
     SmallFlagFile->ReadFind(1, LongToKey5(number));
+    // Opening the flag file may close another, changed file, and a full disk refuses that close. A
+    // paint shows no box: the list tells it once the paint is over.
+    if (DbNoRoomNoted()) TellNoRoomAfterPaint();
     if (DbShellStatus != 0) return; // no picture for that number: the cell stays empty
     if (number != cache.Number) {
         // The picture is decoded from the record itself rather than through a file on disk.

@@ -285,6 +285,17 @@ TEST_F(BTreeKeys, ManyKeysStaySoundThroughGrowthAndShrinking) {
     EXPECT_EQ(LongAt(ReadBytes(Base + ".IX"), 16), 0);
 }
 
+// The entries of key 1 in order.
+TEntries KeysOf(TFileBlock* fb) {
+    TEntries walked;
+    std::string key;
+    int32_t ref = 0;
+    EXPECT_TRUE(EngineClearKey(fb, 1));
+    while (EngineNextKey(fb, 1, ref, key))
+        walked.emplace_back(key, ref);
+    return walked;
+}
+
 // A full disk at any page of an add: the add fails and the tree stays as it was, also when the leaf
 // has split and the disk fills at the page of the level above it (a split of two levels, or the new
 // root). Ascending keys fill the leaves, so that the adds reach a third level.
@@ -310,13 +321,7 @@ TEST(BTreeFullDisk, AnAddWithoutRoomForItsPagesLeavesTheTreeWhole) {
             if (EngineAddKey(fb, 1, i, PaddedKey(i))) break;
             ASSERT_EQ(DbError, EsShortWrite) << i;
             // Checked only where a page was refused, which is where a half-done split would show.
-            std::string key;
-            int32_t ref = 0;
-            TEntries walked;
-            ASSERT_TRUE(EngineClearKey(fb, 1));
-            while (EngineNextKey(fb, 1, ref, key))
-                walked.emplace_back(key, ref);
-            ASSERT_EQ(walked, expected) << "add " << i << ", disk full at index write " << failAt;
+            ASSERT_EQ(KeysOf(fb), expected) << "add " << i << ", disk full at index write " << failAt;
             ASSERT_EQ(EngineUsedKeys(fb, 1), static_cast<int32_t>(expected.size()));
         }
         expected.emplace_back(PaddedKey(i), i);
@@ -371,13 +376,7 @@ TEST(BTreeFullDisk, ADeleteWithoutRoomToFreeItsPageStandsWithTheTreeWhole) {
         EXPECT_TRUE(DbNoRoomNoted()) << i;
         ClearDbNoRoom();
         // Checked where a free was refused, which is where a key gone with its delete refused would show.
-        std::string key;
-        int32_t ref = 0;
-        TEntries walked;
-        ASSERT_TRUE(EngineClearKey(fb, 1));
-        while (EngineNextKey(fb, 1, ref, key))
-            walked.emplace_back(key, ref);
-        ASSERT_EQ(walked, expected) << "delete " << i;
+        ASSERT_EQ(KeysOf(fb), expected) << "delete " << i;
         ASSERT_EQ(EngineUsedKeys(fb, 1), static_cast<int32_t>(expected.size()));
     }
     OsSetFaultHook(nullptr);

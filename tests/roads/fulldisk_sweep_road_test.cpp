@@ -92,10 +92,7 @@ protected:
 } // namespace
 
 // A new call and Tab, a name and F10: the call list's record and the QSO find no room at some write.
-// Disabled: from write 142 (the project's QSO count, after the QSO is added) the save's statistics
-// note tells the full disk; then the lower list's repaint reads the call list, whose open has to close
-// another changed file, and that refused close is never told.
-TEST_F(TFullDiskSweepTest, DISABLED_NewCallTabAndF10) {
+TEST_F(TFullDiskSweepTest, NewCallTabAndF10) {
     Seed(Stored);
     Prepare([] { AddEightEntityPrefixTable(); });
     SweepRoad(
