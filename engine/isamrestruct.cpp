@@ -50,6 +50,13 @@ bool ClosePassFileBlock(TFileBlock*& fb) {
     return false;
 }
 
+// Deletes a file if it is there; the caller settles the status.
+void DeleteFileQuietly(const std::string& path) {
+    TEngineFile f;
+    f.Path = path;
+    FileDelete(f);
+}
+
 int32_t SlotsFor(int32_t length) { return length >= 1 && length <= MaxBufferedSlot ? WindowBytes / length : 0; }
 
 // Read-ahead window over the slots of one data file.
@@ -788,20 +795,15 @@ bool RecoverInterruptedRestructure(const std::string& name) {
     const std::string savePath = ForceExtension(SaveCopyBaseName(name), "SAV");
     const std::string newPath = ForceExtension(dataName, NewCopyExtension);
     bool found = false;
-    auto remove = [](const std::string& path) {
-        TEngineFile f;
-        f.Path = path;
-        FileDelete(f);
-    };
     if (FileExists(newPath)) {
-        remove(newPath); // never finished under this name
+        DeleteFileQuietly(newPath); // never finished under this name
         found = true;
     }
     if (FileExists(savePath)) {
         found = true;
         bool restore = !FileExists(dataPath);
         if (!restore && LooksUnfinished(ReadRawHeader(dataPath), ReadRawHeader(savePath))) {
-            remove(dataPath);
+            DeleteFileQuietly(dataPath);
             restore = !FileExists(dataPath);
         }
         if (restore) {
@@ -809,11 +811,11 @@ bool RecoverInterruptedRestructure(const std::string& name) {
             save.Path = savePath;
             FileRename(save, dataPath);
         } else {
-            remove(savePath); // the finished copy is in place
+            DeleteFileQuietly(savePath); // the finished copy is in place
         }
     }
     if (found)
-        remove(ForceExtension(indexName, "IX")); // its references belong to one of the copies
+        DeleteFileQuietly(ForceExtension(indexName, "IX")); // its references belong to one of the copies
     RestoreDbStatus(saved);
     return found;
 }
@@ -1410,12 +1412,6 @@ bool ReindexInner(const std::string& name, int keyCount, const TEngineKeyDef* ke
     log.Close();
     fb->IndexIncomplete = false;
     return ClosePassFileBlock(fb);
-}
-
-void DeleteFileQuietly(const std::string& path) {
-    TEngineFile f;
-    f.Path = path;
-    FileDelete(f);
 }
 
 } // namespace
