@@ -90,6 +90,15 @@ void TDbFile::AddRecord() {
     const bool commitLater = FDurableWrites && FAutoFlush;
     // Takes out the data of an add that is undone. A record never made live that the disk has no room
     // to free is only room lost for now: its slots are freed later, and a rebuild leaves it out.
+    // A key the undo has no room to take out is left to the next rebuild, which takes a durable
+    // record only once it was made live; anything else in the way of the undo is severe.
+    const auto undoKey = [&](uint16_t k, int32_t stepNr) {
+        if (DeleteRecordKeyStep(k) == 0) return;
+        if (DbFailedForLackOfRoom(DbError))
+            AddWriteError(this, k, ref, stepNr);
+        else
+            AddError(DbErrorHandler(), this, 4, DbError, k, ref, stepNr);
+    };
     const auto undoData = [&] {
         if (DeleteRecordDataStep() > 0) {
             if (commitLater && DbFailedForLackOfRoom(DbError)) {
@@ -129,7 +138,7 @@ void TDbFile::AddRecord() {
             AddWriteError(this, k, ref, 1);
             TDbStep undo(SidUndoAdd);
             for (uint16_t j = 1; j < k; ++j)
-                if (DeleteRecordKeyStep(j) > 0) AddError(DbErrorHandler(), this, 4, DbError, j, ref, 2);
+                undoKey(j, 2);
             undoData();
             break;
         }
@@ -152,7 +161,7 @@ void TDbFile::AddRecord() {
     TDbStep undo(SidUndoAdd);
     FCurrentRef = ref;
     for (uint16_t k = 1; k <= FKeyCount; ++k)
-        if (DeleteRecordKeyStep(k) > 0) AddError(DbErrorHandler(), this, 4, DbError, k, ref, 2);
+        undoKey(k, 2);
     undoData();
     FCopyRef = -1;
 }

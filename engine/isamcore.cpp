@@ -365,8 +365,12 @@ bool CreateFileBlockInner(const std::string& dataName, const std::string& indexN
     for (int k = 0; k < keyCount; ++k)
         if (keyTable == nullptr || keyTable[k].KeyLength == 0 || keyTable[k].KeyLength > MaxKeyLength)
             return SetStatus(EsBadKeyLength);
-    DeleteQuietly(index.Path);
-    DeleteQuietly(journal.Path);
+    // A scratch copy of the data without keys leaves the file's index and journal alone: they stay
+    // the file's own until the copy is whole.
+    if (keyCount > 0 || dataExtension == "DAT") {
+        DeleteQuietly(index.Path);
+        DeleteQuietly(journal.Path);
+    }
     DeleteQuietly(data.Path);
     ResetDbStatus();
 

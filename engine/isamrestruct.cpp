@@ -37,7 +37,25 @@ struct TMemBuf {
 
 constexpr int32_t WindowBytes = 32768;
 const char* const NewCopyExtension = "NEW";
+// The index a reindex replaces, until the new one is whole.
+const char* const IndexAsideExtension = "IXA";
 constexpr int32_t MaxBufferedSlot = 16384;
+
+// Closes a fileblock of a pass; one whose close the disk refused is let go as it is, so that no
+// later close writes into files the pass deletes or gives back.
+bool ClosePassFileBlock(TFileBlock*& fb) {
+    if (CloseFileBlockInner(fb))
+        return true;
+    EngineAbandonFileBlock(fb);
+    return false;
+}
+
+// Deletes a file if it is there; the caller settles the status.
+void DeleteFileQuietly(const std::string& path) {
+    TEngineFile f;
+    f.Path = path;
+    FileDelete(f);
+}
 
 int32_t SlotsFor(int32_t length) { return length >= 1 && length <= MaxBufferedSlot ? WindowBytes / length : 0; }
 
@@ -534,7 +552,8 @@ bool CopyRecordUnlessDeleted(const void* oldRecord, void* newRecord, uint16_t& l
 namespace {
 
 bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldLength,
-                        const TRecordConverter& converter, int32_t growthAllowance, bool variable, bool& logged) {
+                        const TRecordConverter& converter, int32_t growthAllowance, bool variable, bool& logged,
+                        bool keepSave = false) {
     logged = false;
     if (!EngineEntryCheck(nullptr, false, false, -1))
         return false;
@@ -600,7 +619,7 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
             FileClose(save);
         if (target != nullptr) {
             appender.Flush();
-            CloseFileBlockInner(target);
+            ClosePassFileBlock(target);
         }
         TEngineFile newData;
         newData.Path = newPath;
@@ -709,7 +728,7 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
     log.Close();
     if (!appender.Flush())
         return fail();
-    if (!CloseFileBlockInner(target))
+    if (!ClosePassFileBlock(target))
         return fail();
     if (!FileClose(save))
         return fail();
@@ -721,7 +740,8 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
     }
     // The new data file is in place; a save copy that cannot be deleted now is removed by the
     // recovery at the next open.
-    FileDelete(save);
+    if (!keepSave)
+        FileDelete(save);
     ResetDbStatus();
     return true;
 }
@@ -775,20 +795,15 @@ bool RecoverInterruptedRestructure(const std::string& name) {
     const std::string savePath = ForceExtension(SaveCopyBaseName(name), "SAV");
     const std::string newPath = ForceExtension(dataName, NewCopyExtension);
     bool found = false;
-    auto remove = [](const std::string& path) {
-        TEngineFile f;
-        f.Path = path;
-        FileDelete(f);
-    };
     if (FileExists(newPath)) {
-        remove(newPath); // never finished under this name
+        DeleteFileQuietly(newPath); // never finished under this name
         found = true;
     }
     if (FileExists(savePath)) {
         found = true;
         bool restore = !FileExists(dataPath);
         if (!restore && LooksUnfinished(ReadRawHeader(dataPath), ReadRawHeader(savePath))) {
-            remove(dataPath);
+            DeleteFileQuietly(dataPath);
             restore = !FileExists(dataPath);
         }
         if (restore) {
@@ -796,11 +811,11 @@ bool RecoverInterruptedRestructure(const std::string& name) {
             save.Path = savePath;
             FileRename(save, dataPath);
         } else {
-            remove(savePath); // the finished copy is in place
+            DeleteFileQuietly(savePath); // the finished copy is in place
         }
     }
     if (found)
-        remove(ForceExtension(indexName, "IX")); // its references belong to one of the copies
+        DeleteFileQuietly(ForceExtension(indexName, "IX")); // its references belong to one of the copies
     RestoreDbStatus(saved);
     return found;
 }
@@ -1145,12 +1160,11 @@ void SetReindexPassBudget(int64_t bytes) {
     BulkBudget = bytes > 0 ? bytes : DefaultBulkBudget;
 }
 
-bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
-                      bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable,
-                      const TRebuildOptions& options) {
-    logWritten = false;
-    if (!EngineEntryCheck(nullptr, false, false, -1))
-        return false;
+namespace {
+
+bool ReindexInner(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
+                  bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable,
+                  const TRebuildOptions& options) {
     std::string dataName, indexName;
     SplitFileBlockName(name, dataName, indexName);
     const std::string dataPath = ForceExtension(dataName, "DAT");
@@ -1201,7 +1215,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         // Not left open: the next open of the file would find it in use.
         TDbSavedStatus saved;
         SaveDbStatus(saved);
-        CloseFileBlockInner(fb);
+        ClosePassFileBlock(fb);
         fb = nullptr;
         RestoreDbStatus(saved);
         return false;
@@ -1227,18 +1241,18 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
             if (!ok) {
                 TDbSavedStatus saved;
                 SaveDbStatus(saved);
-                CloseFileBlockInner(fb);
+                ClosePassFileBlock(fb);
                 RestoreDbStatus(saved);
                 return false;
             }
             logWritten = true;
         }
-        return CloseFileBlockInner(fb);
+        return ClosePassFileBlock(fb);
     }
     {
         TDbSavedStatus saved;
         SaveDbStatus(saved);
-        CloseFileBlockInner(fb);
+        ClosePassFileBlock(fb);
         fb = nullptr;
         RestoreDbStatus(saved);
     }
@@ -1259,7 +1273,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         SaveDbStatus(saved);
         log.Close();
         if (fb != nullptr)
-            CloseFileBlockInner(fb);
+            ClosePassFileBlock(fb);
         RestoreDbStatus(saved);
         return false;
     };
@@ -1397,7 +1411,47 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         return fail();
     log.Close();
     fb->IndexIncomplete = false;
-    return CloseFileBlockInner(fb);
+    return ClosePassFileBlock(fb);
+}
+
+} // namespace
+
+bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef* keyTable, bool& logWritten,
+                      bool deleteDuplicates, const TEngineKeyBuilder& keyBuilder, bool variable,
+                      const TRebuildOptions& options) {
+    logWritten = false;
+    if (!EngineEntryCheck(nullptr, false, false, -1))
+        return false;
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    const std::string indexPath = ForceExtension(indexName, "IX");
+    const std::string asidePath = ForceExtension(indexName, IndexAsideExtension);
+    // The old index is set aside rather than deleted: a pass that fails, for lack of room above all,
+    // puts it back and leaves the files as they were; the data file's mark still asks for a rebuild.
+    bool setAside = false;
+    if (FileExists(indexPath)) {
+        DeleteFileQuietly(asidePath);
+        ResetDbStatus();
+        TEngineFile index;
+        index.Path = indexPath;
+        setAside = FileRename(index, asidePath);
+        ResetDbStatus();
+    }
+    const bool ok = ReindexInner(name, keyCount, keyTable, logWritten, deleteDuplicates, keyBuilder, variable, options);
+    if (setAside) {
+        TDbSavedStatus saved;
+        SaveDbStatus(saved);
+        if (!ok) {
+            DeleteFileQuietly(indexPath);
+            TEngineFile aside;
+            aside.Path = asidePath;
+            FileRename(aside, indexPath);
+        } else {
+            DeleteFileQuietly(asidePath);
+        }
+        RestoreDbStatus(saved);
+    }
+    return ok;
 }
 
 bool RebuildFixedFileBlock(const std::string& name, int32_t recordLength, int keyCount,
@@ -1422,14 +1476,29 @@ bool RestructureAndReindex(const std::string& name, int32_t newLength, int keyCo
                            const TEngineKeyBuilder& keyBuilder, const TRecordConverter& converter,
                            const TRebuildOptions& options) {
     bool logged = false;
-    if (!RestructureLogging(name, newLength, oldLength, converter, growthAllowance, variable, logged))
+    if (!RestructureLogging(name, newLength, oldLength, converter, growthAllowance, variable, logged, keyCount > 0))
         return false;
     if (keyCount <= 0)
         return true;
     bool logWritten = false;
     TRebuildOptions carry = options;
     carry.CarryLog = logged;
-    return ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, variable, carry);
+    const bool ok = ReindexFileBlock(name, keyCount, keyTable, logWritten, false, keyBuilder, variable, carry);
+    // The save copy goes once the new index is whole; a reindex that fails brings back the data file
+    // as it was, beside its old index, and the next open rebuilds both again.
+    std::string dataName, indexName;
+    SplitFileBlockName(name, dataName, indexName);
+    const std::string savePath = ForceExtension(SaveCopyBaseName(name), "SAV");
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    if (!ok) {
+        DeleteFileQuietly(ForceExtension(dataName, "DAT"));
+        RestoreSaveCopy(savePath, ForceExtension(dataName, "DAT"));
+    } else {
+        DeleteFileQuietly(savePath);
+    }
+    RestoreDbStatus(saved);
+    return ok;
 }
 
 } // namespace

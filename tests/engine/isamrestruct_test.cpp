@@ -1,5 +1,7 @@
 #include "engine/isam.h"
+#include "platform/os/osfile.h"
 #include "tests/engine/isam_test_util.h"
+#include "tests/support/crash_disk.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +406,42 @@ TEST_F(Restructure, RebuildRepairsADamagedFreeChainAndIsRepeatable) {
     EXPECT_TRUE(EngineAddRecord(Fb, ref, &r));
     EXPECT_EQ(ref, 7);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"C1", "C2", "C3", "C4", "C5", "C6", "NEW"}));
+}
+
+// The disk fills at each write of a rebuild in turn: a rebuild that fails leaves the data file and its
+// index as they were, with no file of it still open, and the rebuild with room keeps every record.
+TEST_F(Restructure, RebuildTheDiskRefusesLeavesTheFilesAsTheyWere) {
+    ASSERT_TRUE(EngineCreateFileBlock(Base, 44, 2, TwoKeys));
+    Open();
+    for (int i = 1; i <= 5; ++i)
+        Add(Rec(("C" + std::to_string(i)).c_str(), i));
+    // A deleted slot, so that the rebuilt data file numbers its records anew.
+    ASSERT_TRUE(EngineDeleteRecord(Fb, 2));
+    ASSERT_TRUE(EngineDeleteKey(Fb, 1, 2, "C2"));
+    ASSERT_TRUE(EngineDeleteKey(Fb, 2, 2, "2"));
+    Close();
+    const TDirImage before = ReadDirImage(Dir.Path());
+    bool rebuilt = false;
+    for (int k = 0; !rebuilt && k < 200; ++k) {
+        SCOPED_TRACE("the disk full from write " + std::to_string(k));
+        int writes = 0;
+        OsSetFaultHook([&](TOsCall call, int32_t, const std::string&) -> uint32_t {
+            return call == TOsCall::Write && writes++ >= k ? OsErrDiskFull : 0u;
+        });
+        rebuilt = RebuildFixedFileBlock(Base, 44, 2, TwoKeys, BuildKey);
+        OsSetFaultHook(nullptr);
+        if (rebuilt)
+            break;
+        EXPECT_GT(writes, k) << DbError;
+        EXPECT_EQ(ReadDirImage(Dir.Path()), before);
+        // Nothing of the failed pass is left open for the engine's stop to write.
+        ASSERT_TRUE(EngineStop()) << DbError;
+        ASSERT_EQ(EngineStart(0, 16), 16);
+    }
+    ASSERT_TRUE(rebuilt);
+    Open();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"C1", "C3", "C4", "C5"}));
+    EXPECT_EQ(KeyWalk(1), (std::vector<std::string>{"C1@1", "C3@2", "C4@3", "C5@4"}));
 }
 
 TEST_F(Restructure, ReorganiseToALongerRecord) {

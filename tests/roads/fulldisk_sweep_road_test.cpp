@@ -384,9 +384,7 @@ TEST_F(TFullDiskSweepTest, StatisticsRebuild) {
 // A start after a crash: the project file and the logbook are marked in use, so that the start
 // rebuilds them, and the disk fills during the rebuilds or after them. The start says so and ends;
 // nothing is lost, and the next start with room opens everything.
-// Disabled: the end of a refused start leaves the engine running with the files whose close the disk
-// refused, so the next start fails; a rebuild whose reindex finds no room deletes the project index.
-TEST_F(TFullDiskSweepTest, DISABLED_StartAfterACrash) {
+TEST_F(TFullDiskSweepTest, StartAfterACrash) {
     Seed(Stored);
     for (const char* name : {"QV3PRO.DAT", "LB300001.DAT"}) {
         std::string bytes = ReadDirImage(Dir.Path()).at(name);
