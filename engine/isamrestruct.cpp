@@ -600,7 +600,7 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
             FileClose(save);
         if (target != nullptr) {
             appender.Flush();
-            CloseFileBlockInner(target);
+            CloseOrAbandonFileBlock(target);
         }
         TEngineFile newData;
         newData.Path = newPath;
@@ -709,7 +709,7 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
     log.Close();
     if (!appender.Flush())
         return fail();
-    if (!CloseFileBlockInner(target))
+    if (!CloseOrAbandonFileBlock(target))
         return fail();
     if (!FileClose(save))
         return fail();
@@ -1201,7 +1201,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         // Not left open: the next open of the file would find it in use.
         TDbSavedStatus saved;
         SaveDbStatus(saved);
-        CloseFileBlockInner(fb);
+        CloseOrAbandonFileBlock(fb);
         fb = nullptr;
         RestoreDbStatus(saved);
         return false;
@@ -1227,18 +1227,18 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
             if (!ok) {
                 TDbSavedStatus saved;
                 SaveDbStatus(saved);
-                CloseFileBlockInner(fb);
+                CloseOrAbandonFileBlock(fb);
                 RestoreDbStatus(saved);
                 return false;
             }
             logWritten = true;
         }
-        return CloseFileBlockInner(fb);
+        return CloseOrAbandonFileBlock(fb);
     }
     {
         TDbSavedStatus saved;
         SaveDbStatus(saved);
-        CloseFileBlockInner(fb);
+        CloseOrAbandonFileBlock(fb);
         fb = nullptr;
         RestoreDbStatus(saved);
     }
@@ -1259,7 +1259,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         SaveDbStatus(saved);
         log.Close();
         if (fb != nullptr)
-            CloseFileBlockInner(fb);
+            CloseOrAbandonFileBlock(fb);
         RestoreDbStatus(saved);
         return false;
     };
@@ -1397,7 +1397,7 @@ bool ReindexFileBlock(const std::string& name, int keyCount, const TEngineKeyDef
         return fail();
     log.Close();
     fb->IndexIncomplete = false;
-    return CloseFileBlockInner(fb);
+    return CloseOrAbandonFileBlock(fb);
 }
 
 bool RebuildFixedFileBlock(const std::string& name, int32_t recordLength, int keyCount,

@@ -272,9 +272,7 @@ protected:
 // The disk fills while the file is read into the import's scratch logbook or while its QSOs go into
 // the logbook: the import stops with the message, the QSOs stored before and those the import stored
 // stay in the file's order, and the import's scratch files are gone.
-// Kept disabled: with the engine's newer full-disk handling merged, the program still ends at
-// write 82 of the import (the disk staying full through the transfer).
-TEST_F(TFullDiskExchangeRoadTest, DISABLED_AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
+TEST_F(TFullDiskExchangeRoadTest, AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
     const std::vector<TRoadQso> seeded = {{"G4ABC", "03.02.2024", "12:00:00", "John"},
                                           {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}};
     Seed(seeded);
