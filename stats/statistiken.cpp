@@ -1357,10 +1357,13 @@ public:
         FBar.SetPosition(count);
         Application.ProcessMessages();
     }
+    // The count is shown once the rebuild has ended whole: a refused close still follows this.
     void Finish(int32_t count, const TNewEntityCounters&) override {
         FBar.Hide();
-        FLabel.SetCaption("Statistik neu aufgebaut: " + std::to_string(count) + " QSOs gez\xE4hlt");
+        FLabel.SetCaption("");
+        Counted = count;
     }
+    int32_t Counted = 0;
 
 private:
     TProgressBar& FBar;
@@ -1382,7 +1385,8 @@ void TStatistiken::SAPBtn1Click(TObject*) {
     OverviewRebuildDisplay = nullptr;
     pbNeuaufbau.Hide();
     // The rebuild has said what is missing: no count stands there as if all were counted.
-    if (!complete) lNeuaufbau.SetCaption(LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
+    lNeuaufbau.SetCaption(complete ? "Statistik neu aufgebaut: " + std::to_string(display.Counted) + " QSOs gez\xE4hlt"
+                                   : LangStr("Statistik nicht vollst\xE4ndig", "Statistics incomplete"));
 }
 
 // ---- matrices ----

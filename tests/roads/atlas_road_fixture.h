@@ -6,8 +6,14 @@
 
 #include <functional>
 
-class TAtlasRoadTest : public TRoadTest {
+// Any road fixture with the atlas's opening.
+template <class TBase>
+class TWithAtlas : public TBase {
 protected:
+    using TBase::Click;
+    using TBase::Main;
+    using TBase::Responder;
+
     // "Karten": use runs while the atlas is shown, which the operator then closes. False when it did not
     // open.
     bool InAtlas(const std::function<void(TKarteGrossForm&)>& use) {
@@ -26,3 +32,5 @@ protected:
         return reached;
     }
 };
+
+using TAtlasRoadTest = TWithAtlas<TRoadTest>;

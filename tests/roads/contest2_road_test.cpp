@@ -131,14 +131,7 @@ TEST_F(TWagRoadTest, EnterOnARowOfTheListChangesItsQso) {
 // whole, worked out in 64 bits.
 TEST_F(TWagRoadTest, HugeStoredPointsAreShownWholeInTheSummaryAndTheOutputs) {
     Prepare([&] {
-        // The station's address, so that the outputs start without a word.
-        ASSERT_TRUE(OpenSetupFile());
-        SetupFile->ReadFirst(1);
-        ASSERT_EQ(DbShellStatus, 0);
-        SetFieldStr(SetupBuffer->OwnName, "Hans Muster");
-        SetFieldStr(SetupBuffer->OwnStreet, "Hauptstr. 1");
-        SetupFile->UpdateRecord();
-        CloseSetupFile();
+        WriteStationAddress();
         ASSERT_TRUE(OpenContestHeaderFile());
         ContestHeaderFile->ReadFind(3, LongToKey5(LogNumber));
         ASSERT_EQ(DbShellStatus, 0);

@@ -7,6 +7,8 @@
 #include "contest/contestdef.h"
 #include "contest/contestlogwin.h"
 #include "contest/contestrec.h"
+#include "datafiles/catalogsettings.h"
+#include "datafiles/setuprec.h"
 #include "engine/opdate.h"
 #include "platform/os/osfile.h"
 #include "tests/roads/road_fixture.h"
@@ -25,6 +27,18 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The station's name and address in the setup, so that the contest outputs start without a word.
+inline void WriteStationAddress() {
+    ASSERT_TRUE(OpenSetupFile());
+    SetupFile->ReadFirst(1);
+    ASSERT_EQ(DbShellStatus, 0);
+    SetFieldStr(SetupBuffer->OwnName, "Hans Muster");
+    SetFieldStr(SetupBuffer->OwnStreet, "Hauptstr. 1");
+    SetFieldStr(SetupBuffer->OwnTown, "12345 Musterstadt");
+    SetupFile->UpdateRecord();
+    CloseSetupFile();
+}
 
 // The leading digits of a text as a number; -1 when it starts with none.
 inline int LeadingNumber(const std::string& text) {

@@ -308,6 +308,34 @@ TEST_F(TFullDiskSweepTest, SettingsOk) {
         });
 }
 
+namespace {
+
+// Notes what a label says at each note shown, as the operator reads both at once.
+class TLabelWhileTold final : public TResponder {
+public:
+    explicit TLabelWhileTold(const TLabel& label) : Label(label), Previous(InstallResponder(this)) {}
+    ~TLabelWhileTold() override { InstallResponder(Previous); }
+    TLabelWhileTold(const TLabelWhileTold&) = delete;
+    TLabelWhileTold& operator=(const TLabelWhileTold&) = delete;
+
+    int Message(const TMessageRequest& request) override {
+        Captions.push_back(Label.Caption());
+        return Previous->Message(request);
+    }
+    int Modal(const TModalRequest& request) override { return Previous->Modal(request); }
+    bool FileDialog(const TFileDialogRequest& request, std::string& fileName) override {
+        return Previous->FileDialog(request, fileName);
+    }
+
+    std::vector<std::string> Captions;
+
+private:
+    const TLabel& Label;
+    TResponder* Previous;
+};
+
+} // namespace
+
 // "Statistik neu aufbauen" in the statistics window.
 TEST_F(TFullDiskSweepTest, StatisticsRebuild) {
     Seed(Stored);
@@ -321,9 +349,12 @@ TEST_F(TFullDiskSweepTest, StatisticsRebuild) {
                 QApplication::processEvents();
                 ASSERT_TRUE(window->SAPBtn1.Visible());
                 {
+                    TLabelWhileTold told(window->lNeuaufbau);
                     TDiskFullFrom disk(k);
                     Click(window->SAPBtn1);
                     filled = disk.Filled();
+                    for (const std::string& caption : told.Captions)
+                        EXPECT_EQ(caption.find("neu aufgebaut"), std::string::npos) << "beside a refusal: " << caption;
                 }
                 if (filled) {
                     EXPECT_EQ(window->lNeuaufbau.Caption().find("neu aufgebaut"), std::string::npos)

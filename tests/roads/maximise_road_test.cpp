@@ -2,8 +2,8 @@
 // kiosk): nobody but the program itself sizes them. The offscreen platform sizes maximised windows by
 // itself, so the road runs again in a child process of this binary on an Xvfb of its own.
 #include "contest/contestlogwin.h"
-#include "maps/kartegross.h"
 #include "platform/vcl/forms.h"
+#include "tests/roads/atlas_road_fixture.h"
 #include "tests/roads/contest_road_fixture.h"
 
 #include <QGuiApplication>
@@ -39,7 +39,7 @@ void ExpectFillsTheScreen(const TForm& form) {
     EXPECT_EQ(form.WindowState(), wsMaximized) << form.Caption();
 }
 
-class TNoWindowManagerRoadTest : public TContestRoadTest {};
+class TNoWindowManagerRoadTest : public TWithAtlas<TContestRoadTest> {};
 
 // Run by the test below on an X display without a window manager.
 TEST_F(TNoWindowManagerRoadTest, DISABLED_GeneralLoggerFillsTheScreenAndShowsItsMultipliersWhole) {
@@ -72,19 +72,7 @@ TEST_F(TNoWindowManagerRoadTest, DISABLED_MainWindowFillsTheScreenAgainAfterTheA
     Main->SetWindowState(wsMaximized);
     QApplication::processEvents();
     ExpectFillsTheScreen(*Main);
-    bool reached = false;
-    Responder.AnswerModal(mrOk, [&] {
-        ASSERT_NE(KarteGrossForm, nullptr);
-        TKarteGrossForm& atlas = *KarteGrossForm;
-        atlas.Show();
-        QApplication::processEvents();
-        ExpectFillsTheScreen(atlas);
-        reached = true;
-        atlas.Close();
-    });
-    Click(Main->MenueKarten);
-    QApplication::processEvents();
-    ASSERT_TRUE(reached) << "the atlas was not opened";
+    ASSERT_TRUE(InAtlas([](TKarteGrossForm& atlas) { ExpectFillsTheScreen(atlas); })) << "the atlas was not opened";
     EXPECT_TRUE(Main->Visible());
     ExpectFillsTheScreen(*Main);
 }

@@ -1,5 +1,6 @@
 // Roads through the platform's list boxes and save dialogs: a list opens its window only on the
 // operator's choice, and a save dialog asks before it replaces a file.
+#include "tests/roads/contest_road_fixture.h"
 #include "tests/roads/road_fixture.h"
 
 #include "contest/contestrec.h"
@@ -44,14 +45,7 @@ protected:
     // A WAG contest log ready for its outputs: name, call and DOK in the log, the address in the setup.
     void SeedWagLog() {
         Prepare([&] {
-            ASSERT_TRUE(OpenSetupFile());
-            SetupFile->ReadFirst(1);
-            ASSERT_EQ(DbShellStatus, 0);
-            SetFieldStr(SetupBuffer->OwnName, "Hans Muster");
-            SetFieldStr(SetupBuffer->OwnStreet, "Hauptstr. 1");
-            SetFieldStr(SetupBuffer->OwnTown, "12345 Musterstadt");
-            SetupFile->UpdateRecord();
-            CloseSetupFile();
+            WriteStationAddress();
             ASSERT_TRUE(OpenContestHeaderFile());
             ASSERT_TRUE(OpenContestConfigFile());
             ContestHeaderFile->ClearRecord();
