@@ -6,7 +6,6 @@
 #include "engine/opstring.h"
 #include "platform/os/codepage.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <sys/stat.h>
@@ -35,11 +34,6 @@ std::string CanonicalSiblingDirectory(const std::string& setting) {
     return canonical;
 }
 
-// Files whose last user let them go while the disk had no room for what their close writes: the
-// object keeps what is not written yet, the next open of the file takes it up again and its close, or
-// the program's end, writes it.
-std::vector<TDbFile*> Unclosed;
-
 } // namespace
 
 bool AttachOpenDataFile(TDbFile*& file, void*& buffer, const std::string& logicalName) {
@@ -50,11 +44,7 @@ bool AttachOpenDataFile(TDbFile*& file, void*& buffer, const std::string& logica
         return false;
     }
     file = found;
-    const auto unclosed = std::find(Unclosed.begin(), Unclosed.end(), found);
-    if (unclosed != Unclosed.end())
-        Unclosed.erase(unclosed);
-    else
-        ++found->UserCount;
+    ++found->UserCount;
     buffer = found->RecordBuffer();
     return true;
 }
@@ -70,27 +60,13 @@ void ReleaseDataFile(TDbFile*& file, void*& buffer, uint16_t) {
         --file->UserCount;
         return;
     }
+    // A close the disk has no room for leaves the failure in the status; the object goes all the same
+    // and lets its file go as at a power cut, so that the next open rebuilds it.
     file->Destroy();
-    if (DbShellStatus != 0 && IsValidDbFile(file)) {
-        Unclosed.push_back(file);
-    } else {
-        delete file;
-        delete[] static_cast<uint8_t*>(buffer);
-    }
+    delete file;
+    delete[] static_cast<uint8_t*>(buffer);
     file = nullptr;
     buffer = nullptr;
-}
-
-void CloseUnclosedDataFiles() {
-    const std::vector<TDbFile*> unclosed = std::move(Unclosed);
-    Unclosed.clear();
-    for (TDbFile* file : unclosed) {
-        void* buffer = file->RecordBuffer();
-        // Still no room: the file's in-use mark has the next start rebuild it from its data.
-        file->Destroy();
-        delete file;
-        delete[] static_cast<uint8_t*>(buffer);
-    }
 }
 
 void ShowIndexRebuildProgress(const std::string& logicalName, uint8_t stage, int32_t first, int32_t second,

@@ -41,12 +41,8 @@ struct TCatalogueFile {
 bool AttachOpenDataFile(TDbFile*& file, void*& buffer, const std::string& logicalName);
 // bufferSize bytes (zeroed) into buffer; the key count and record length are not used.
 bool AllocRecordBuffer(void*& buffer, uint16_t bufferSize, uint16_t keyCount, uint16_t recordLength);
-// One use less; the last one destroys the object and frees the buffer. An empty pair: nothing. When the
-// disk has no room for what the close writes, the object stays (the pair is emptied all the same)
-// until the file is opened and closed again or CloseUnclosedDataFiles.
+// One use less; the last one destroys the object and frees the buffer. An empty pair: nothing.
 void ReleaseDataFile(TDbFile*& file, void*& buffer, uint16_t bufferSize);
-// At the program's end: closes and frees the files kept by ReleaseDataFile, room or not.
-void CloseUnclosedDataFiles();
 // The progress handler of every catalogue file during an index rebuild (core/progress.h).
 void ShowIndexRebuildProgress(const std::string& logicalName, uint8_t stage, int32_t first, int32_t second,
                               int32_t further, const void* record, uint16_t length);

@@ -666,6 +666,13 @@ void EngineAbandonFileBlock(TFileBlock*& fb) {
     RestoreDbStatus(saved);
 }
 
+bool CloseOrAbandonFileBlock(TFileBlock*& fb) {
+    if (CloseFileBlockInner(fb))
+        return true;
+    EngineAbandonFileBlock(fb);
+    return false;
+}
+
 bool EngineFlushFileBlock(TFileBlock* fb) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))

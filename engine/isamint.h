@@ -193,6 +193,10 @@ bool GetRecordInner(TFileBlock* fb, int32_t ref, void* record, bool tolerant);
 bool PutRecordInner(TFileBlock* fb, int32_t ref, const void* record);
 bool DeleteRecordInner(TFileBlock* fb, int32_t ref);
 bool CloseFileBlockInner(TFileBlock*& fb);
+// A failed close keeps the fileblock for another try; one that nobody will close again (a rebuild's
+// own) goes as at a power cut instead, so that it never keeps the file in use: its in-use mark has the
+// next open rebuild it. The status stays that of the failure.
+bool CloseOrAbandonFileBlock(TFileBlock*& fb);
 bool CreateFileBlockInner(const std::string& dataName, const std::string& indexName, int32_t recordLength,
                           int keyCount, const TEngineKeyDef* keyTable, const std::string& dataExtension);
 // checkStamp false: the index is being built and not yet stamped (restructure and reindex).

@@ -41,15 +41,6 @@ const char* const NewCopyExtension = "NEW";
 const char* const IndexAsideExtension = "IXA";
 constexpr int32_t MaxBufferedSlot = 16384;
 
-// Closes a fileblock of a pass; one whose close the disk refused is let go as it is, so that no
-// later close writes into files the pass deletes or gives back.
-bool ClosePassFileBlock(TFileBlock*& fb) {
-    if (CloseFileBlockInner(fb))
-        return true;
-    EngineAbandonFileBlock(fb);
-    return false;
-}
-
 // Deletes a file if it is there; the caller settles the status.
 void DeleteFileQuietly(const std::string& path) {
     TEngineFile f;
@@ -619,7 +610,7 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
             FileClose(save);
         if (target != nullptr) {
             appender.Flush();
-            ClosePassFileBlock(target);
+            CloseOrAbandonFileBlock(target);
         }
         TEngineFile newData;
         newData.Path = newPath;
@@ -728,7 +719,7 @@ bool RestructureLogging(const std::string& name, int32_t newLength, int32_t oldL
     log.Close();
     if (!appender.Flush())
         return fail();
-    if (!ClosePassFileBlock(target))
+    if (!CloseOrAbandonFileBlock(target))
         return fail();
     if (!FileClose(save))
         return fail();
@@ -1215,7 +1206,7 @@ bool ReindexInner(const std::string& name, int keyCount, const TEngineKeyDef* ke
         // Not left open: the next open of the file would find it in use.
         TDbSavedStatus saved;
         SaveDbStatus(saved);
-        ClosePassFileBlock(fb);
+        CloseOrAbandonFileBlock(fb);
         fb = nullptr;
         RestoreDbStatus(saved);
         return false;
@@ -1241,18 +1232,18 @@ bool ReindexInner(const std::string& name, int keyCount, const TEngineKeyDef* ke
             if (!ok) {
                 TDbSavedStatus saved;
                 SaveDbStatus(saved);
-                ClosePassFileBlock(fb);
+                CloseOrAbandonFileBlock(fb);
                 RestoreDbStatus(saved);
                 return false;
             }
             logWritten = true;
         }
-        return ClosePassFileBlock(fb);
+        return CloseOrAbandonFileBlock(fb);
     }
     {
         TDbSavedStatus saved;
         SaveDbStatus(saved);
-        ClosePassFileBlock(fb);
+        CloseOrAbandonFileBlock(fb);
         fb = nullptr;
         RestoreDbStatus(saved);
     }
@@ -1273,7 +1264,7 @@ bool ReindexInner(const std::string& name, int keyCount, const TEngineKeyDef* ke
         SaveDbStatus(saved);
         log.Close();
         if (fb != nullptr)
-            ClosePassFileBlock(fb);
+            CloseOrAbandonFileBlock(fb);
         RestoreDbStatus(saved);
         return false;
     };
@@ -1411,7 +1402,7 @@ bool ReindexInner(const std::string& name, int keyCount, const TEngineKeyDef* ke
         return fail();
     log.Close();
     fb->IndexIncomplete = false;
-    return ClosePassFileBlock(fb);
+    return CloseOrAbandonFileBlock(fb);
 }
 
 } // namespace

@@ -754,6 +754,8 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
     ProjectFile->SetVarRecLength(ProjectFixedLength);
     ProjectFile->AddRecord();
     if (DbShellStatus != 0) {
+        // Not even the temporary project found room: the window must not show the import as done.
+        result.Tally.DiskFull = DbNoRoomOnDisk();
         PositionProject(previous);
         return false;
     }

@@ -252,6 +252,9 @@ bool SaveLabelLayout(TLabelContainer& container) {
         return ReportLayoutNotSaved();
     }
     if (ClearDesignerChangedHook) ClearDesignerChangedHook();
+    // The design is stored; a write it could do without (the old copy's room given back) still says
+    // that the disk is full, without a word of the design not being saved.
+    ReportNoRoomOnDisk();
     return true;
 }
 

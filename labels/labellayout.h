@@ -35,7 +35,8 @@ extern bool (*IsPrintPreviewPageHook)(TLabelContainer* container);
 // CurrentLabelRecord, replacing its stream and continuation records. Everything is measured first:
 // an object larger than one chunk refuses the save with a message and nothing stored changes; a
 // continuation record that cannot be written stops the save with a message and puts the old records
-// back. The main record must exist. True when the design was stored.
+// back. The main record must exist. True when the design was stored; a full disk met on the way is
+// still told then.
 bool SaveLabelLayout(TLabelContainer& container);
 // Creates the design's objects in the container (a drawing sheet or a label panel loses its objects
 // first). Loading stops at the first object that cannot be read, keeping the objects created so far.

@@ -7,7 +7,6 @@
 #include "components/tagfields.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "datafiles/catalog.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogsettings.h"
@@ -575,5 +574,4 @@ void CloseAllDatabases() {
     CloseForGood(Setup2File, CloseSetup2File);
     SaveSetup(false);
     CloseForGood(ProjectFile, CloseProjectFile);
-    CloseUnclosedDataFiles();
 }

@@ -458,4 +458,44 @@ TEST_F(BulkLoad, ABuildKilledHalfwayIsRefusedByTheNextOpen) {
     ExpectSound("BULK");
 }
 
+// A build on a disk that fills at one of its writes and stays full (its last writes, the close's,
+// among them): the build fails and leaves the file to the next open, never in use by a fileblock left
+// open; with room again a reindex builds the same index, short of memory or not.
+TEST_F(BulkLoad, ABuildOnAFullDiskLeavesTheFileForTheNextBuild) {
+    const std::vector<TRec> records = MakeRecords(3000, 11);
+    Store("CLASSIC", records, true);
+    const std::vector<std::vector<TKeyRef>> expected = Walks("CLASSIC");
+    Store("BULK", records, false);
+    for (int64_t memory : {0, 100000}) {
+        SCOPED_TRACE(memory);
+        int writes = 0;
+        OsSetFaultHook([&](TOsCall call, int32_t, const std::string&) -> uint32_t {
+            if (call == TOsCall::Write) ++writes;
+            return 0;
+        });
+        bool logged = false;
+        SetEngineMemoryBudget(memory);
+        ASSERT_TRUE(ReindexFileBlock(Dir.File("BULK"), 4, Keys, logged, false, BuildKey, false)) << DbError;
+        OsSetFaultHook(nullptr);
+        ASSERT_GT(writes, 10);
+        std::vector<int> fullFrom = {0, 1, writes / 4, writes / 2};
+        for (int k = std::max(2, writes - 8); k < writes; ++k)
+            fullFrom.push_back(k);
+        for (const int k : fullFrom) {
+            SCOPED_TRACE(k);
+            int seen = 0;
+            OsSetFaultHook([&](TOsCall call, int32_t, const std::string&) -> uint32_t {
+                return call == TOsCall::Write && seen++ >= k ? OsErrDiskFull : 0;
+            });
+            EXPECT_FALSE(ReindexFileBlock(Dir.File("BULK"), 4, Keys, logged, false, BuildKey, false));
+            OsSetFaultHook(nullptr);
+            ResetDbStatus();
+            ASSERT_TRUE(ReindexFileBlock(Dir.File("BULK"), 4, Keys, logged, false, BuildKey, false)) << DbError;
+            EXPECT_EQ(Walks("BULK"), expected);
+        }
+        SetEngineMemoryBudget(0);
+    }
+    ExpectSound("BULK");
+}
+
 } // namespace

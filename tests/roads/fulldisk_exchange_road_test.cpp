@@ -272,9 +272,7 @@ protected:
 // The disk fills while the file is read into the import's scratch logbook or while its QSOs go into
 // the logbook: the import stops with the message, the QSOs stored before and those the import stored
 // stay in the file's order, and the import's scratch files are gone.
-// Kept disabled: with the engine's newer full-disk handling merged, the program still ends at
-// write 82 of the import (the disk staying full through the transfer).
-TEST_F(TFullDiskExchangeRoadTest, DISABLED_AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
+TEST_F(TFullDiskExchangeRoadTest, AnImportOnAFullDiskStopsSaysSoAndKeepsWhatWasStored) {
     const std::vector<TRoadQso> seeded = {{"G4ABC", "03.02.2024", "12:00:00", "John"},
                                           {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}};
     Seed(seeded);
@@ -286,11 +284,16 @@ TEST_F(TFullDiskExchangeRoadTest, DISABLED_AnImportOnAFullDiskStopsSaysSoAndKeep
         const std::string name = fs::path(path).filename().string();
         return name.rfind("LB3", 0) == 0 || name.rfind("QSO", 0) == 0;
     };
+    // What the window's progress labels read once the import has run.
+    std::vector<std::string> shown;
     const auto road = [&](TSweepResponder& answers) {
         answers.File = Dir.File("voll.adi");
-        answers.Windows["Timportform"] = InWindow("Quorvante - Datenimport", [](QWidget* window) {
+        answers.Windows["Timportform"] = InWindow("Quorvante - Datenimport", [&](QWidget* window) {
             ClickText(window, "ADIF-Datei");
             ClickText(window, "Import starten");
+            shown.clear();
+            for (const QLabel* label : window->findChildren<QLabel*>())
+                shown.push_back(label->text().toStdString());
         });
         answers.Windows["TOeffneImport"] = [] { return static_cast<int>(iwFileKnown); };
         Click(Main->MenueLogbuch);
@@ -319,6 +322,10 @@ TEST_F(TFullDiskExchangeRoadTest, DISABLED_AnImportOnAFullDiskStopsSaysSoAndKeep
         PutBack(Dir.Path(), before);
         const TRun run = Walk(k, anyFile, road, false, true);
         ExpectToldNoRoom(run, Dir.Path(), k);
+        // Full from the first write: not even the import's scratch found room, and the window says so.
+        if (k == 0) {
+            EXPECT_TRUE(Mentions(shown, "nicht vollst\xC3\xA4ndig")) << ::testing::PrintToString(shown);
+        }
         const std::vector<TRoadQso> logged = ReadBackLogbook();
         ASSERT_GE(logged.size(), seeded.size()) << k;
         EXPECT_EQ(std::vector<TRoadQso>(logged.begin(), logged.begin() + 2), seeded) << k;

@@ -4,6 +4,7 @@
 #include "tests/roads/label_road_fixture.h"
 
 #include "engine/dbwrites.h"
+#include "engine/diskroom.h"
 #include "labels/kddesigner.h"
 #include "labels/kdpropbar.h"
 #include "labels/kdrect.h"
@@ -119,9 +120,7 @@ TEST_F(TLabelDesignerRoadTest, EnterInThePropertyBarAppliesTheTypedValueBeforeTh
 // folder, keeps the design as edited and marked as changed, and "Speichern" stores it once there is
 // room. An operator who does not save again ends with the earlier design or the new one, never a
 // cut one.
-// Kept disabled: a refused free of the old copy's room (write 5) is now noted by the engine, and the
-// designer's successful save does not yet tell it.
-TEST_F(TLabelDesignerRoadTest, DISABLED_SaveOnAFullDiskKeepsTheDesignUntilThereIsRoom) {
+TEST_F(TLabelDesignerRoadTest, SaveOnAFullDiskKeepsTheDesignUntilThereIsRoom) {
     SeedTwoFrames();
     const TDirImage start = ReadDirImage(Dir.Path());
     const std::string notSaved = "Das Layout konnte nicht gespeichert werden.";
@@ -146,9 +145,13 @@ TEST_F(TLabelDesignerRoadTest, DISABLED_SaveOnAFullDiskKeepsTheDesignUntilThereI
                     EXPECT_FALSE(DbNoRoomNoted()) << "a write the disk refused was never told: " << notes.Joined();
                     ClearDbNoRoom();
                     // A refused write the save could do without (the old copy's room given back) costs
-                    // only room: the design is stored and nothing needs saying.
+                    // only room: the design is stored, and the one note says that the disk is full, not
+                    // that the design was lost.
                     if (!refused) {
-                        EXPECT_TRUE(notes.Notes.empty()) << notes.Joined();
+                        if (filled)
+                            EXPECT_EQ(notes.Notes, std::vector<std::string>{NoRoomOnDiskText(Dir.Path())});
+                        else
+                            EXPECT_TRUE(notes.Notes.empty()) << notes.Joined();
                         EXPECT_TRUE(designer.lGeandert.Caption().empty()) << designer.lGeandert.Caption();
                         return;
                     }
