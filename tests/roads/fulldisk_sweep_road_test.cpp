@@ -383,8 +383,13 @@ TEST_F(TFullDiskSweepTest, StatisticsRebuild) {
 
 // A start after a crash: the project file and the logbook are marked in use, so that the start
 // rebuilds them, and the disk fills during the rebuilds or after them. The start says so and ends;
-// nothing is lost, and the next start with room opens everything.
-TEST_F(TFullDiskSweepTest, StartAfterACrash) {
+// nothing is lost, and the next start with room opens everything. A whole start has some 370 writes:
+// the sweep runs in four interleaved parts.
+class TFullDiskStartSweepTest : public TFullDiskSweepTest, public ::testing::WithParamInterface<int> {};
+
+constexpr int StartSweepParts = 4;
+
+TEST_P(TFullDiskStartSweepTest, StartAfterACrash) {
     Seed(Stored);
     for (const char* name : {"QV3PRO.DAT", "LB300001.DAT"}) {
         std::string bytes = ReadDirImage(Dir.Path()).at(name);
@@ -423,6 +428,8 @@ TEST_F(TFullDiskSweepTest, StartAfterACrash) {
         if (Main == nullptr) StartProgram();
         EXPECT_EQ(ReadBackLogbook(), Stored);
         return filled;
-    });
+    }, 800, GetParam(), StartSweepParts);
     EXPECT_GT(runs, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, TFullDiskStartSweepTest, ::testing::Range(0, StartSweepParts));

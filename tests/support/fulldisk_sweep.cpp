@@ -26,9 +26,9 @@ void TDiskFullFrom::Room() {
     Installed = false;
 }
 
-int SweepFullDisk(const std::function<bool(int k)>& road, int limit) {
+int SweepFullDisk(const std::function<bool(int k)>& road, int limit, int first, int step) {
     int filled = 0;
-    for (int k = 0; k < limit; ++k) {
+    for (int k = first; k < limit; k += step) {
         bool full = false;
         {
             SCOPED_TRACE("the disk full from write " + std::to_string(k));
@@ -38,7 +38,7 @@ int SweepFullDisk(const std::function<bool(int k)>& road, int limit) {
         if (!full || ::testing::Test::HasFailure()) return filled;
         ++filled;
     }
-    ADD_FAILURE() << "the road still filled the disk after " << limit << " runs";
+    ADD_FAILURE() << "the road still filled the disk from write " << limit;
     return filled;
 }
 

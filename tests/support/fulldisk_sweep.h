@@ -32,9 +32,10 @@ private:
 
 // Runs road(k) for k = 0, 1, 2, ...; road installs TDiskFullFrom(k) around the operator's steps it
 // sweeps and answers whether the disk filled during them. The sweep ends at the first run in which
-// it did not (every later k would be the same run), or fails the test after `limit` runs. Answers
-// the number of runs in which the disk filled.
-int SweepFullDisk(const std::function<bool(int k)>& road, int limit = 400);
+// it did not (every later k would be the same run), or fails the test when k reaches `limit`. Answers
+// the number of runs in which the disk filled. A long road is swept in parts: k = first, first + step,
+// first + 2 step, ..., and the parts together take every k.
+int SweepFullDisk(const std::function<bool(int k)>& road, int limit = 400, int first = 0, int step = 1);
 
 // Takes every note of one button, however many the place where the disk fills brings, and keeps its
 // text; questions, windows and file dialogs go on to the responder installed before it.
