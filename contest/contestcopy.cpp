@@ -11,6 +11,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
@@ -237,6 +238,10 @@ TContestCopyResult CopyContestLogToLogbook(const TContestHeaderRec& header, Cont
         DbShellStatus = 0;
     }
     if (result.Failed.empty() && total >= 0 && read < total) result.ReadIncomplete = true;
+    // The copies are on the disk before the message counts them: a list that holds the logbook open
+    // keeps the close from writing them.
+    result.NotStored = !SettleAllDbFiles(&result.NoRoom);
+    DbShellStatus = 0;
     CloseQsoFileChecked(LogbookSlot, LogbookKind);
     CloseContestQsoFile();
     DbShellStatus = 0;
@@ -260,6 +265,9 @@ std::string ContestCopyMessage(const TContestCopyResult& result) {
     if (result.ReadIncomplete)
         text += "\n" + LangStr("Das Contest-Log konnte nicht bis zum Ende gelesen werden.",
                                "The contest log could not be read to its end.");
+    if (result.NotStored)
+        text += "\n" + (result.NoRoom ? NoRoomOnDiskText(DataDirectory) + "\n" : std::string()) +
+                ChangesNotStoredText();
     return text;
 }
 

@@ -28,6 +28,9 @@ struct TContestCopyResult {
     std::string Failed;
     // Fewer records were read than the contest log holds: its file could not be read to the end.
     bool ReadIncomplete = false;
+    // The copies could not all be put onto the disk (NoRoom: for lack of room).
+    bool NotStored = false;
+    bool NoRoom = false;
 };
 
 // A report as it goes into the logbook: its first 3 characters when asked for, a trailing '-' dropped.

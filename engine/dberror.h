@@ -103,6 +103,7 @@ enum : uint16_t {
     MidSetProgressHandler = 0x1066,
     MidSetAutoFlush = 0x106C,
     MidGetAutoFlush = 0x106D,
+    MidSettleChanges = 0x106E,
     MidLockFile = 0x2004,
     MidUnlockFile = 0x2005,
     MidNextKeyOnly = 0x301E,

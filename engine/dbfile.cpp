@@ -377,6 +377,58 @@ bool TDbFile::GetAutoFlush() {
     return frame.Ok() && FAutoFlush;
 }
 
+bool TDbFile::HoldsChanges() const {
+    return FFileBlock != nullptr && EngineHoldsChanges(FFileBlock);
+}
+
+void TDbFile::SettleChanges() {
+    TDbMethodFrame frame(this, MidSettleChanges);
+    if (!frame.Ok() || !HoldsChanges()) return;
+    if (FlushStep() > 0) AddWriteError(this, 0, FCurrentRef, 1);
+}
+
+bool TDbFile::SettleChangesQuietly(bool& noRoom) {
+    noRoom = false;
+    // Keyless adds settle at their end; a running method is not cut into.
+    if (!HoldsChanges() || FKeyless || DbShellBusy()) return true;
+    TDbSavedStatus saved;
+    SaveDbStatus(saved);
+    const bool ok = EngineFlushFileBlock(FFileBlock);
+    if (!ok) {
+        noRoom = DbFailedForLackOfRoom(DbError) || LastFileOsError == static_cast<int32_t>(OsErrDiskFull);
+        if (noRoom) NoteDbNoRoomAt(FileName());
+    }
+    RestoreDbStatus(saved);
+    return ok;
+}
+
+bool SettleAllDbFiles(bool* noRoom) {
+    bool settled = true, full = false;
+    TDbErrorEntry first{};
+    int32_t firstStatus = 0;
+    ForEachOpenDbFile([&](TDbFile* file) {
+        if (!file->HoldsChanges()) return;
+        file->SettleChanges();
+        if (DbShellStatus == 0) return;
+        full = full || DbNoRoomOnDisk();
+        if (settled) {
+            firstStatus = DbShellStatus;
+            first = DbErrorHandler()->Entries[0];
+        }
+        settled = false;
+    });
+    if (!settled) {
+        // The caller reads the first failure, as after the method that failed.
+        TDbErrorHandler* h = DbErrorHandler();
+        h->ClearEntries();
+        h->Entries[0] = first;
+        h->EntryCount = 1;
+        DbShellStatus = firstStatus;
+    }
+    if (noRoom != nullptr) *noRoom = full;
+    return settled;
+}
+
 void TDbFile::SetVarRecLength(uint16_t length) {
     TDbMethodFrame frame(this, MidSetVarRecLength);
     if (!frame.Ok() || !FVariable) return;

@@ -73,8 +73,23 @@ public:
     void DefineKey(uint16_t keyNr, uint8_t keyLength, bool duplicates);
     // field: the LongInt inside the record buffer that key keyNr ends with (as LongToKey5).
     void DefineAutoNumber(uint16_t keyNr, void* field);
+    // Auto-flush on: every change is on the disk, whole, when the call that made it returns. Off (for
+    // batch work): changes may stay in memory until SettleChanges, the close or auto-flush on, and a
+    // program that dies before that loses them (the next open rebuilds the index from what reached
+    // the data file). A road that changes records with auto-flush off settles them before it tells
+    // the operator they are done; the programs also settle whatever is held when they wait for input.
     void SetAutoFlush(bool flag);
     bool GetAutoFlush();
+    // Whether changes since the last flush may still be only in memory; cheap, opens nothing.
+    bool HoldsChanges() const;
+    // Puts what the changes left in memory onto the disk (one flush for a whole batch); nothing to do
+    // when the file is closed or holds none. A write that fails leaves DbShellStatus (2 when the disk
+    // had no room), and the changes stay for the next flush or close.
+    void SettleChanges();
+    // The same without the shell's frame, its retries or its error entries, and leaving the engine's
+    // status as it was: for a settling between two operator actions, while a road may still read
+    // the status of its last method. False when a write failed (noRoom: the disk had no room).
+    bool SettleChangesQuietly(bool& noRoom);
     // Variable records: the length of the record in the buffer, needed before an add or update.
     void SetVarRecLength(uint16_t length);
     // Variable records: how much the next read delivers at most.
@@ -221,6 +236,9 @@ void StartDbEngine(int32_t reserved, int32_t pageBuffers, int32_t openSlots);
 void StopDbEngine();
 // Closes every open fileblock; the objects stay and reopen on demand.
 void CloseAllDbFileBlocks();
+// SettleChanges for every open object holding changes. False when one could not settle (noRoom: the
+// disk had no room), with DbShellStatus of the first failure.
+bool SettleAllDbFiles(bool* noRoom = nullptr);
 // The object of that logical name (compared in upper case), nullptr and 0x304C when none.
 TDbFile* FindOpenDbFile(const std::string& logicalName);
 bool DbEngineRunning();

@@ -11,3 +11,9 @@ std::string NoRoomOnDiskText(const std::string& folder);
 bool ReportNoRoomOnDisk(const std::string& what = std::string());
 // Shows what was not written, followed in the same box by the text above when the disk had no room.
 void ReportNotWritten(const std::string& what);
+// "Die Änderungen konnten nicht vollständig gespeichert werden." in the program's language.
+std::string ChangesNotStoredText();
+// Before a road that changed data files with auto-flush off says it is done or gives the operator
+// control back: puts every open file's held changes onto the disk (SettleAllDbFiles). When one cannot
+// be, shows ChangesNotStoredText (ReportNotWritten) and answers false.
+bool SettleChangesOrReport();

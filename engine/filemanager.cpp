@@ -125,6 +125,22 @@ void ReportNotWritten(const std::string& what) {
     if (!ReportNoRoomOnDisk(what)) ShowInfo(what);
 }
 
+std::string ChangesNotStoredText() {
+    return LangStr("Die \xC4nderungen konnten nicht vollst\xE4ndig gespeichert werden.",
+                   "The changes could not all be stored.");
+}
+
+bool SettleChangesOrReport() {
+    bool noRoom = false;
+    const bool settled = SettleAllDbFiles(&noRoom);
+    DbShellStatus = 0;
+    if (!settled) {
+        if (noRoom && !DbNoRoomNoted()) NoteDbNoRoomAt(std::string());
+        ReportNotWritten(ChangesNotStoredText());
+    }
+    return settled;
+}
+
 constexpr int32_t ProgramPageBuffers = 1024;
 
 bool StartFileManager() {

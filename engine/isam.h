@@ -56,10 +56,19 @@ bool EngineCloseFileBlock(TFileBlock*& fb);
 // Lets go of a fileblock whose close could not write what it holds (a full disk), as a power cut
 // would: its files are closed as they are, and the in-use mark on disk has the next open rebuild it.
 void EngineAbandonFileBlock(TFileBlock*& fb);
+// Writes what the changes since the last flush left in memory (held main sections, collected appends,
+// index pages and headers) and syncs the data file; the index itself is not synced (the in-use mark
+// has a start after a cut rebuild it).
 bool EngineFlushFileBlock(TFileBlock* fb);
+// Whether a change was made since the last flush, so that a flush has something to write: cheap,
+// for the callers that settle every open file whenever the program waits for the operator.
+bool EngineHoldsChanges(const TFileBlock* fb);
 // Durable writes: each change is followed by a flush, and records are added, rewritten and deleted in
 // the order that lets a power cut leave every record either whole or as it was. Off for bulk work,
-// which rebuilds after a cut instead.
+// which rebuilds after a cut instead: then a change may sit in memory until the next flush, the close,
+// the switch to durable writes or the held budget of the rewrites (isamvarrec.cpp), and a program that
+// dies before that loses it. What reached the data file survives: the in-use mark set before the first
+// change has the next open rebuild the index from it.
 bool EngineSetDurableWrites(TFileBlock* fb, bool durable);
 bool EngineEraseFileBlock(const std::string& name);
 

@@ -290,6 +290,7 @@ int64_t PagePosition(const TFileBlock* fb, int keyNr, int32_t page) {
 }
 
 bool MarkInUse(TFileBlock* fb) {
+    fb->Unsettled = true;
     if (fb->InUseWritten)
         return true;
     // Durable before the first change in place, and set until the close: whatever part of the later
@@ -687,7 +688,16 @@ bool EngineFlushFileBlock(TFileBlock* fb) {
         return false;
     if (!WriteDataHeader(fb, fb->InUseWritten ? 1 : 0) || !FileFlush(fb->Data))
         return false;
-    return ApplyDeferredFrees(fb);
+    // The chains freed now only give back room: a cut before the next flush loses that room to the
+    // rebuild, no record.
+    ApplyDeferredFrees(fb);
+    fb->Unsettled = false;
+    return true;
+}
+
+bool EngineHoldsChanges(const TFileBlock* fb) {
+    return fb != nullptr && IsOpenFileBlock(fb) && fb->Signature == FileBlockSignature && !fb->ReadOnly &&
+           fb->Unsettled;
 }
 
 bool EngineSetDurableWrites(TFileBlock* fb, bool durable) {

@@ -87,8 +87,11 @@ struct TFileBlock {
     std::vector<int32_t> DeferredChains;
     // Without durable writes a rewritten record's main section waits here, served to every read, until
     // its new chain is durable (CommitHeldMains, at the next flush or close): written at once, it could
-    // reach the disk before the chain it names.
+    // reach the disk before the chain it names. Only memory holds the rewrite meanwhile: whoever tells
+    // the operator it is done flushes first.
     THeldMains HeldMains;
+    // A change was made since the last flush (set by the in-use step every change takes).
+    bool Unsettled = false;
     // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
     // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).
     TPageBuffer* DirtyPages = nullptr;

@@ -14,6 +14,7 @@
 #include "datafiles/prefixlookup.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
+#include "engine/dbfile.h"
 #include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
@@ -766,6 +767,16 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
             }
             DbShellStatus = 0;
         }
+    // The marks are on the disk before the end message says so: a list that holds the logbook open
+    // keeps its close from writing them.
+    if (ok && !toMark.empty()) {
+        bool noRoom = false;
+        if (!SettleAllDbFiles(&noRoom)) {
+            notMarked = static_cast<int32_t>(toMark.size());
+            markNoRoom = markNoRoom || noRoom;
+        }
+        DbShellStatus = 0;
+    }
     CloseQsoFile(1, kind);
     if (label != nullptr) {
         label->SetCaption("");

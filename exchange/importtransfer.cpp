@@ -19,6 +19,7 @@
 #include "engine/dbfile.h"
 #include "engine/dbfilebase.h"
 #include "engine/dbwrites.h"
+#include "engine/diskroom.h"
 #include "engine/globrout.h"
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
@@ -842,6 +843,17 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         CurrentLogbookNumber = target;
         const bool empty = targetIsNew && QsoCount(1, 1) == 0;
         if (empty) EraseQsoFile(1, 1);
+        DbShellStatus = 0;
+        // The QSOs are on the disk before the mark below says the transfer came to its end: a list
+        // that holds the target open keeps the close from writing them.
+        bool noRoom = false;
+        if (!SettleAllDbFiles(&noRoom)) {
+            if (noRoom)
+                result.Tally.DiskFull = true;
+            else
+                ++result.Tally.OtherFailed;
+            if (!result.Stopped) StopTransfer(result, ChangesNotStoredText());
+        }
         DbShellStatus = 0;
         CloseQsoFileChecked(1, 1);
         // The transfer came to its end: what is left is the reconciliation, and a start after a kill

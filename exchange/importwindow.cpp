@@ -16,6 +16,7 @@
 #include "datawin/projects.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
 #include "exchange/import32.h"
@@ -493,7 +494,9 @@ void Timportform::btnImportstartenClick(TObject*) {
     if (RunFileUpdate && !Tally.DiskFull) RunImportFileUpdate();
     // Whatever way the run went, the prefix tables may change before the next one.
     ForgetImportPrefixAnswers();
-    const bool ok = Tally.Ok() && ReconcileFailures == 0;
+    // Nothing the window calls done is only in memory (a list may hold a logbook open).
+    const bool settled = SettleChangesOrReport();
+    const bool ok = settled && Tally.Ok() && ReconcileFailures == 0;
     ldateiaktualisierung2.Font().SetColor(clBlack);
     ldateiaktualisierung.SetCaption(Tally.DiskFull          ? "nicht durchgef\xFChrt"
                                     : ReconcileFailures == 0 ? "beendet"

@@ -8,6 +8,7 @@
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/opstring.h"
 #include "stats/statupkeep.h"
 
@@ -114,6 +115,8 @@ int32_t ChangeListedQsos(uint8_t field, const std::string& typed, bool fromCallL
         DbShellStatus = 0;
     }
     DbShellStatus = 0;
+    // The changes are on the disk before the list shows them (the log list may hold the logbook open).
+    SettleChangesOrReport();
     CloseQsoFileChecked(1, 1);
     return count;
 }
@@ -141,6 +144,7 @@ bool DeleteAllListedQsos() {
             if (DbShellStatus != 0) break;
         }
         DbShellStatus = 0;
+        SettleChangesOrReport();
     }
     CloseQsoFileChecked(1, 1);
     return yes;
@@ -167,6 +171,7 @@ bool MoveListedRstToWkd() {
             DbShellStatus = 0;
         }
         DbShellStatus = 0;
+        SettleChangesOrReport();
     }
     CloseQsoFileChecked(1, 1);
     return yes;
@@ -185,6 +190,7 @@ bool DeleteListedEntry(bool alsoFromLog) {
             DeleteQso(1, 1, false);
         }
         DbShellStatus = 0;
+        SettleChangesOrReport();
         CloseQsoFileChecked(1, 1);
     }
     return true;

@@ -11,6 +11,7 @@
 #include "datafiles/projectdefaults.h"
 #include "datawin/logbuchwahl.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/numkeys.h"
 #include "engine/opstring.h"
 #include "exchange/logcheckform.h"
@@ -263,6 +264,8 @@ void TKopiereForm::CopyClick(TObject* Sender) {
         if (CopyOneQso(Session) == TCopyOutcome::Cancelled) Session.CancelFlag = false;
         if (byButton) BrowRechts.NextRow();
     }
+    // The copies are on the disk before the destination list shows them.
+    SettleChangesOrReport();
     ShowCopiedQso();
 }
 
@@ -308,7 +311,9 @@ void TKopiereForm::MarkRequest(int how) {
 
 void TKopiereForm::DeleteDestination() {
     if (!FOpened || FMarkingRunning || BrowLinks.FetchCurrent() != 0) return;
-    if (DeleteDestinationQso()) BrowLinks.Refresh();
+    if (!DeleteDestinationQso()) return;
+    SettleChangesOrReport();
+    BrowLinks.Refresh();
 }
 
 void TKopiereForm::btnDrehClick(TObject*) {

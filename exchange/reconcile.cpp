@@ -866,6 +866,14 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         ParkedCallList.Records = newCallListRecords.TakeRecords();
         ParkedCallList.Logbook = CurrentProject->ProjectNumber;
     }
+    // Every change the run made is on the disk before any message counts it: a list that holds the
+    // logbook open keeps the close below from writing what the run left in memory.
+    if (bool full = false; !SettleAllDbFiles(&full)) {
+        if (!cut) currentStored = true;
+        cut = true;
+        noRoom = noRoom || full;
+    }
+    DbShellStatus = 0;
     CloseReconciliationFiles();
     // The close could not write what the run left in the buffers.
     if (!cut && DbNoRoomNoted()) cut = noRoom = currentStored = true;
@@ -1087,11 +1095,16 @@ TUndoResult UndoReconciliation(TProgressBarControl* bar, TProgressLabelControl* 
         // A full disk takes no further change back.
         if (result.NoRoom) break;
     }
+    // The changes taken back are on the disk before the protocol goes and the message says so.
+    bool full = false;
+    const bool settled = SettleAllDbFiles(&full);
+    if (full) result.NoRoom = true;
+    DbShellStatus = 0;
     CloseQsoFile(1, 1);
     // The close could not write what the undo left in the buffers.
     if (DbNoRoomNoted()) result.NoRoom = true;
     if (bar != nullptr) bar->SetPosition(1000);
-    if (result.Failed > 0 || result.NoRoom) {
+    if (result.Failed > 0 || result.NoRoom || !settled) {
         // The protocol stays: the undo runs again from it once there is room, and ends where it would
         // have ended.
         const int32_t notDone = static_cast<int32_t>(changes.size()) - result.Restored;

@@ -2,6 +2,7 @@
 // of the working directory.
 #include "contestapp/morvikapp.h"
 #include "contestapp/morvikstart.h"
+#include "components/heldchanges.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/qtresponder.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     InstallGermanStandardDialogs();
     TQtResponder responder;
     InstallResponder(&responder);
+    // Batch work leaves changes in memory; none stays there while the program waits for the operator.
+    InstallHeldChangesNet();
     std::vector<char> buffer(4096);
     std::string directory = getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.data() : ".";
     if (directory.empty() || directory.back() != '/') directory += '/';

@@ -177,6 +177,8 @@ void InstallProgramHooks() {
     // The logbook's export button and menu entry, with the status bar's progress.
     TqvHauptWin::LogbookExportHook = [](TqvHauptWin& owner, uint16_t keyNr) {
         ExportLogbook(0, &owner.eFortschritt, &owner.eFortschrittlabel, keyNr);
+        // The export may have marked QSOs as QSL sent: the open log list shows what the logbook holds.
+        if (owner.BrowLogbuch != nullptr) owner.BrowLogbuch->Refresh();
     };
     // The backup windows; the directory copy and the import's copy phase close and reopen the main
     // window's data files.
