@@ -619,8 +619,11 @@ void Timportform::RunImportFileUpdate() {
         }
         DbShellStatus = 0;
         RebuildStatistics();
+        // The mark goes only once everything the logbook's run changed is on the disk.
+        const bool settled = SettleAllDbFiles();
+        DbShellStatus = 0;
         ProjectFile->ReadFind(1, LongToKey5(number));
-        if (DbShellStatus == 0) ClearUnfinishedMark();
+        if (DbShellStatus == 0 && settled) ClearUnfinishedMark();
         DbShellStatus = 0;
     }
     if (!SkippedReconciliations.empty()) ShowInfo(SkippedReconciliationText(SkippedReconciliations));

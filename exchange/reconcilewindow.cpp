@@ -410,8 +410,9 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
         lFortschritt.SetVisible(false);
         lNummerierungBeendet.SetCaption("beendet");
     }
-    // A cut run keeps its mark: the next start offers to finish the logbook.
-    if (marked && !cut) {
+    // A cut run keeps its mark: the next start offers to finish the logbook. So does one whose changes
+    // are not all on the disk.
+    if (marked && !cut && SettleAllDbFiles()) {
         ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
         if (DbShellStatus == 0) ClearUnfinishedMark();
         DbShellStatus = 0;
