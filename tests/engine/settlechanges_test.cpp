@@ -12,7 +12,7 @@
 
 namespace {
 
-// Variable records: number (auto, key 1), call (key 2, unique) and a text of any length.
+// Variable records: number (auto, key 1), call (key 2, unique), the text's length and the text.
 constexpr uint16_t Fixed = 24;
 constexpr uint16_t Largest = 700;
 
@@ -48,6 +48,8 @@ protected:
         }
         std::fill(buffer.begin() + 8, buffer.end(), 0);
         std::memcpy(buffer.data() + 8, call.data(), std::min<size_t>(call.size(), 10));
+        const auto length = static_cast<uint16_t>(text.size());
+        std::memcpy(buffer.data() + 18, &length, 2);
         std::memcpy(buffer.data() + Fixed, text.data(), text.size());
         f->SetVarRecLength(static_cast<uint16_t>(Fixed + text.size()));
         if (add)
@@ -59,9 +61,12 @@ protected:
     // Every record as call -> text.
     static std::map<std::string, std::string> ReadAll(TDbFile* f, const std::vector<char>& buffer) {
         std::map<std::string, std::string> all;
-        for (f->ReadFirst(2); DbShellStatus == 0; f->ReadNext(2))
+        for (f->ReadFirst(2); DbShellStatus == 0; f->ReadNext(2)) {
+            uint16_t length;
+            std::memcpy(&length, buffer.data() + 18, 2);
             all[std::string(buffer.data() + 8, strnlen(buffer.data() + 8, 10))] =
-                std::string(buffer.data() + Fixed, strnlen(buffer.data() + Fixed, Largest - Fixed));
+                std::string(buffer.data() + Fixed, std::min<size_t>(length, Largest - Fixed));
+        }
         DbShellStatus = 0;
         return all;
     }
@@ -166,7 +171,7 @@ TEST_F(TSettleChangesTest, SettledChangesOfEveryKindSurviveAKillWithTheFilesOpen
         }
     EXPECT_EQ(backA, expectedA);
     EXPECT_EQ(ReadAll(g, b), expectedB);
-    EXPECT_EQ(f->RecordCount(), static_cast<int32_t>(expectedA.size()));
+    EXPECT_EQ(f->KeyCount(1), static_cast<int32_t>(expectedA.size()));
     EXPECT_EQ(f->KeyCount(2), static_cast<int32_t>(expectedA.size()));
 }
 

@@ -13,7 +13,7 @@
 #include "stats/statlist.h"
 #include "stats/statmatrix.h"
 #include "platform/vcl/printers.h"
-#include "tests/roads/road_fixture.h"
+#include "tests/roads/logcheck_road.h"
 #include "tests/support/pdf_text.h"
 
 #include <QComboBox>
@@ -56,7 +56,7 @@ std::set<std::string> CallsShown(const TStringGrid& grid) {
     return calls;
 }
 
-class TButtonsRoadTest : public TRoadTest {
+class TButtonsRoadTest : public TLogCheckRoadTest {
 protected:
     // The QSOs with their DXCC prefix, and the DXCC statistics an earlier rebuild left of them.
     void SeedWithStatistics() {
@@ -121,26 +121,6 @@ protected:
             QTest::mouseClick(start, Qt::LeftButton);
             QApplication::processEvents();
         });
-    }
-
-    // LogCheck from the main menu: the classic query for the calls beginning with JA, act on its
-    // result list, then the result and the window closed by their buttons.
-    void OnLogCheckResultOfJa(const std::function<void(TLogCheckForm&)>& act) {
-        Responder.AnswerModal(mrCancel, [&] {
-            TLogCheckForm* window = TLogCheckForm::Active;
-            ASSERT_NE(window, nullptr);
-            window->Show();
-            QApplication::processEvents();
-            window->pcLogCheck.SetActivePage(&window->tsKlassisch);
-            QApplication::processEvents();
-            Type(window->ClassicEdit("eCall"), "ja");
-            Click(window->btnStart);
-            ASSERT_TRUE(window->panelErgebnis.Visible());
-            act(*window);
-            Click(window->btnErgSchliessen);
-            Click(window->btnSchliessen);
-        });
-        Click(Main->menueLogCheck);
     }
 
     void ExpectAliveAndUnchanged() {

@@ -3,10 +3,11 @@
 // message; the next open of the logbook holds every change that message reports. The export that
 // marks "QSL sent" also shows the new marks in the open list once it ends.
 #include "components/heldchanges.h"
-#include "exchange/logcheckform.h"
+#include "engine/opstring.h"
 #include "exchange/reconcilewindow.h"
 #include "tests/roads/contest_road_fixture.h"
 #include "tests/roads/killed_at_message.h"
+#include "tests/roads/logcheck_road.h"
 #include "tests/support/prefix_records.h"
 
 #include <QAbstractEventDispatcher>
@@ -25,7 +26,7 @@ std::vector<TRoadQso> EntityQsos(int count) {
     static const char* const prefixes[] = {"DL", "G", "F", "K", "JA", "OE", "SP", "VK"};
     std::vector<TRoadQso> qsos;
     for (int i = 0; i < count; ++i) {
-        char date[16], time[16];
+        char date[32], time[32];
         std::snprintf(date, sizeof date, "%02d.%02d.%04d", 1 + i % 28, 1 + i / 28 % 12, 2010 + i / 336);
         std::snprintf(time, sizeof time, "%02d:%02d:00", i / 60 % 24, i % 60);
         qsos.push_back({std::string(prefixes[i % 8]) + std::to_string(1 + i % 9) + "Q" + std::to_string(i), date,
@@ -123,18 +124,13 @@ TEST_F(THeldChangesChildTest, DISABLED_ImportsIntoTheListedLogbook) {
 
 // LogCheck's classic query for the calls beginning with JA, then "Aktion für alle Einträge": "QSL sent"
 // set to J for every listed QSO. The child is killed as the dialog hands the operator the list back.
-TEST_F(THeldChangesChildTest, DISABLED_ChangesEveryQsoLogCheckLists) {
-    StartWithTheListOpen();
-    Responder.AnswerModal(mrCancel, [&] {
-        TLogCheckForm* window = TLogCheckForm::Active;
-        ASSERT_NE(window, nullptr);
-        window->Show();
-        QApplication::processEvents();
-        window->pcLogCheck.SetActivePage(&window->tsKlassisch);
-        QApplication::processEvents();
-        Type(window->ClassicEdit("eCall"), "ja");
-        Click(window->btnStart);
-        ASSERT_TRUE(window->panelErgebnis.Visible());
+class THeldChangesLogCheckChildTest : public TKilledRoadChild<TLogCheckRoadTest> {};
+
+TEST_F(THeldChangesLogCheckChildTest, DISABLED_ChangesEveryQsoLogCheckLists) {
+    StartProgram();
+    Click(Main->MenueLogOeffnen);
+    ASSERT_TRUE(Main->BrowLogbuch->IsActive());
+    OnLogCheckResultOfJa([&](TLogCheckForm& window) {
         Responder.AnswerModal(mrOk, [] {
             QWidget* dialog = WindowTitled("alle Eintr\xE4ge \xE4ndern");
             ASSERT_NE(dialog, nullptr);
@@ -159,10 +155,9 @@ TEST_F(THeldChangesChildTest, DISABLED_ChangesEveryQsoLogCheckLists) {
             QTest::mouseClick(change, Qt::LeftButton);
             QApplication::processEvents();
         });
-        Click(window->btnAlle);
+        Click(window.btnAlle);
         TellRoadAndWait("changed");
     });
-    Click(Main->menueLogCheck);
 }
 
 // The net under the roads: a batch change that no road settled (made here with auto-flush off while
@@ -258,7 +253,7 @@ TEST_F(THeldChangesKillRoadTest, UndoOfAReconciliationIsThereAfterAKillAtItsEndM
 TEST_F(THeldChangesKillRoadTest, LogCheckChangesForEveryListedQsoAreThereAfterAKill) {
     const std::vector<TRoadQso> logged = EntityQsos(160);
     SeedEntities(logged);
-    ASSERT_EQ(RunChild("DISABLED_ChangesEveryQsoLogCheckLists"), "changed");
+    ASSERT_EQ(RunChildToClosingMessage(Dir.Path(), "THeldChangesLogCheckChildTest.DISABLED_ChangesEveryQsoLogCheckLists"), "changed");
     const auto back = CallsWith(13);
     ASSERT_EQ(back.size(), logged.size());
     for (size_t i = 0; i < back.size(); ++i)
@@ -283,7 +278,7 @@ TEST_F(THeldChangesKillRoadTest, ImportedQsosAreThereAfterAKillAtTheImportsEndMe
     for (int i = 0; i < 120; ++i) {
         const std::string call = "OE" + std::to_string(1 + i % 9) + "IMP" + std::to_string(i);
         imported.push_back(call);
-        char day[16], time[16];
+        char day[32], time[32];
         std::snprintf(day, sizeof day, "2023%02d%02d", 1 + i / 28 % 12, 1 + i % 28);
         std::snprintf(time, sizeof time, "%02d%02d00", i / 60 % 24, i % 60);
         adif += "<CALL:" + std::to_string(call.size()) + ">" + call + "<QSO_DATE:8>" + day + "<TIME_ON:6>" +
