@@ -182,6 +182,37 @@ TEST_F(THeldChangesChildTest, DISABLED_WaitsForTheOperatorAfterAnUnsettledChange
     loop.exec();
 }
 
+// "Logbuch kopieren" from the other logbook: "<<" copies the source list's current QSO into the logbook
+// of the main window's list. The child is killed as the copy window hands the operator the lists back.
+TEST_F(THeldChangesChildTest, DISABLED_CopiesAQsoFromAnotherLogbook) {
+    StartWithTheListOpen();
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* choice = WindowTitled("Logbuch w\xE4hlen");
+        ASSERT_NE(choice, nullptr);
+        choice->show();
+        auto* list = choice->findChild<QComboBox*>();
+        ASSERT_NE(list, nullptr);
+        list->setCurrentIndex(0);
+        QPushButton* ok = ChildWithText<QPushButton>(choice, "OK");
+        ASSERT_NE(ok, nullptr);
+        Responder.AnswerModal(mrOk, [] {
+            QWidget* copy = WindowTitled("Quorvante - QSO kopieren");
+            ASSERT_NE(copy, nullptr);
+            copy->show();
+            QApplication::processEvents();
+            QPushButton* toTheLeft = ChildWithText<QPushButton>(copy, "<<");
+            ASSERT_NE(toTheLeft, nullptr);
+            QTest::mouseClick(toTheLeft, Qt::LeftButton);
+            QApplication::processEvents();
+            TellRoadAndWait("copied");
+        });
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    Click(Main->MenueLogbuch);
+    Click(Main->MenueLogKopieren);
+}
+
 class THeldChangesKillRoadTest : public TRoadTest {
 protected:
     void SeedEntities(const std::vector<TRoadQso>& logged) {
@@ -268,6 +299,41 @@ TEST_F(THeldChangesKillRoadTest, ChangesNoRoadSettledAreThereOnceTheProgramWaits
     ASSERT_EQ(back.size(), logged.size());
     for (size_t i = 0; i < back.size(); ++i)
         EXPECT_EQ(back[i], std::make_pair(logged[i].Call, std::string("Netz")));
+}
+
+TEST_F(THeldChangesKillRoadTest, AQsoCopiedFromAnotherLogbookIsThereAfterAKill) {
+    const std::vector<TRoadQso> logged = EntityQsos(40);
+    Seed(logged);
+    Prepare([&] {
+        ASSERT_TRUE(OpenProjectFile());
+        const int32_t second = AddProject("Portabel", "LB300002.DAT");
+        CurrentLogbookNumber = second;
+        ProjectFile->ReadFind(1, LongToKey5(second));
+        ASSERT_EQ(DbShellStatus, 0);
+        ASSERT_TRUE(OpenLogbookQsoFile());
+        ClearQsoRecord(1, 1);
+        SetQsoField(1, 2, 1, "DL7POR");
+        SetQsoField(1, 1, 1, "03.10.2026");
+        SetQsoField(1, 44, 1, "10:00:00");
+        AddQso(1, 1);
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseLogbookQsoFile();
+        // The road's logbook stays the current one.
+        ProjectFile->ReadFind(1, LongToKey5(LogbookNumber));
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseProjectFile();
+        CurrentLogbookNumber = -1;
+    });
+    ASSERT_EQ(RunChild("DISABLED_CopiesAQsoFromAnotherLogbook"), "copied");
+    std::vector<std::string> expected, back;
+    for (const TRoadQso& q : logged)
+        expected.push_back(q.Call);
+    expected.push_back("DL7POR");
+    for (const TRoadQso& q : ReadBackLogbook())
+        back.push_back(q.Call);
+    std::sort(expected.begin(), expected.end());
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(back, expected);
 }
 
 TEST_F(THeldChangesKillRoadTest, ImportedQsosAreThereAfterAKillAtTheImportsEndMessage) {
