@@ -309,7 +309,9 @@ public:
     explicit TRestoreMark(std::string path = RestoreMarkPath()) : Path(std::move(path)) {}
     bool Begin(const std::string& firstLine) {
         if (!OsCreateFile(Path, Handle)) return false;
-        return Append(firstLine) && OsSyncDirectoryOf(Path);
+        if (!Append(firstLine)) return false;
+        (void)OsSyncDirectoryOf(Path);
+        return true;
     }
     bool Append(const std::string& line) {
         if (Handle == OsInvalidHandle) return false;

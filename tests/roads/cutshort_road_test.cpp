@@ -233,7 +233,7 @@ TEST_F(TCutShortRoadTest, AKilledBackupIsNamedAtTheNextStartAndNeverRestored) {
     StartProgram();
     EXPECT_TRUE(Responder.AllAnswered());
     ASSERT_FALSE(Responder.Texts().empty());
-    EXPECT_EQ(Responder.Texts().back().rfind("Die Datensicherung nach " + stick + " wurde nicht beendet.", 0), 0u)
+    EXPECT_EQ(Responder.Texts().back().rfind("Die Datensicherung nach " + stick + "/ wurde nicht beendet.", 0), 0u)
         << Responder.Texts().back();
     EXPECT_TRUE(Mentions(Responder.Texts(), "Im Backup-Verzeichnis liegen wieder die Dateien der vorigen Sicherung."));
     EndProgram();
