@@ -68,7 +68,7 @@ bool Mentions(const std::vector<std::string>& texts, const std::string& what) {
 std::vector<TRoadQso> ManyQsos(int count, int from = 0) {
     std::vector<TRoadQso> qsos;
     for (int i = from; i < from + count; ++i) {
-        char date[16], time[16];
+        char date[32], time[32];
         std::snprintf(date, sizeof date, "%02d.%02d.%04d", 1 + i % 28, 1 + i / 28 % 12, 2001 + i / 336);
         std::snprintf(time, sizeof time, "%02d:%02d:00", i / 60 % 24, i % 60);
         qsos.push_back({"DL" + std::to_string(1 + i % 9) + "Q" + std::to_string(i), date, time,
@@ -254,8 +254,8 @@ TEST_F(TCutShortRoadTest, AKilledBackupIsNamedAtTheNextStartAndNeverRestored) {
         CopyAllData(false, c.Folder);
         EXPECT_TRUE(Responder.AllAnswered()) << c.Folder;
         EndProgram();
-        const std::vector<std::string> said(Responder.Texts().begin() + static_cast<long>(before),
-                                            Responder.Texts().end());
+        const std::vector<std::string> texts = Responder.Texts();
+        const std::vector<std::string> said(texts.begin() + static_cast<long>(before), texts.end());
         EXPECT_TRUE(Mentions(said, "enth\xE4lt keine vollst\xE4ndige Datensicherung: " + c.Why))
             << ::testing::PrintToString(said);
         EXPECT_FALSE(Mentions(said, "Einlesen der Dateien beendet")) << c.Folder;
