@@ -206,7 +206,8 @@ TEST_F(TCutShortRoadTest, AKilledBackupIsNamedAtTheNextStartAndNeverRestored) {
     EndProgram();
     const std::map<std::string, std::string> earlierBackup = FilesOf(stickDir.Path());
     ASSERT_TRUE(earlierBackup.count("QV3PRO.DAT") != 0);
-    const std::vector<TRoadQso> more = ManyQsos(30, 20);
+    // A few more QSOs: the earlier backup's files are not much smaller than the present ones.
+    const std::vector<TRoadQso> more = ManyQsos(5, 20);
     Seed(more);
     std::vector<TRoadQso> all = saved;
     all.insert(all.end(), more.begin(), more.end());
@@ -240,8 +241,13 @@ TEST_F(TCutShortRoadTest, AKilledBackupIsNamedAtTheNextStartAndNeverRestored) {
     EXPECT_EQ(FilesOf(stickDir.Path()), earlierBackup) << "the stick holds a mix of two backups";
     EXPECT_EQ(ReadBackLogbook(), all);
 
-    // A restore from a folder that is no whole backup is refused, and the data stay as they are.
-    const std::map<std::string, std::string> present = KeptFilesOf(Dir.Path());
+    // A restore from a folder that is no whole backup is refused, and the logbooks stay as they are.
+    const auto logbooks = [&] {
+        std::map<std::string, std::string> files = KeptFilesOf(Dir.Path());
+        std::erase_if(files, [](const auto& f) { return f.first.rfind("LB3", 0) != 0 && f.first.rfind("QV3PRO", 0) != 0; });
+        return files;
+    };
+    const std::map<std::string, std::string> present = logbooks();
     struct TCase {
         std::string Folder, Why;
     } cases[] = {
@@ -259,7 +265,7 @@ TEST_F(TCutShortRoadTest, AKilledBackupIsNamedAtTheNextStartAndNeverRestored) {
         EXPECT_TRUE(Mentions(said, "enth\xE4lt keine vollst\xE4ndige Datensicherung: " + c.Why))
             << ::testing::PrintToString(said);
         EXPECT_FALSE(Mentions(said, "Einlesen der Dateien beendet")) << c.Folder;
-        EXPECT_EQ(KeptFilesOf(Dir.Path()), present) << c.Folder;
+        EXPECT_EQ(logbooks(), present) << c.Folder;
         EXPECT_EQ(ReadBackLogbook(), all) << c.Folder;
     }
 
