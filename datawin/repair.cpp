@@ -20,7 +20,7 @@
 #include <cstring>
 #include <set>
 
-void (*RunAutobackupHook)(bool noQuestion, int force) = nullptr;
+bool (*RunAutobackupHook)(bool noQuestion, int force) = nullptr;
 
 namespace {
 
@@ -274,7 +274,7 @@ void RepairAllData(const TRepairStatus& status) {
     const int callList = CloseCompletely(CallListFile, CloseCallListFile);
     const int callNotes = CloseCompletely(CallNoteFile, CloseCallNoteFile);
     const int logbook = CloseCompletely(LogbookFile, CloseLogbookQsoFile);
-    RunAutobackupHook(AutobackupNoQuestionOption, 1);
+    (void)RunAutobackupHook(AutobackupNoQuestionOption, 1);
     for (int i = 0; i < callList; ++i)
         OpenCallListFile();
     for (int i = 0; i < callNotes; ++i)

@@ -52,8 +52,9 @@ bool IsCatalogueFileName(const std::string& fileName);
 void PrepareDataDirectoryForRepair();
 
 // The automatic backup of the data exchange (noQuestion, force); installed by the program's start.
-// While it is missing the whole repair ends without a backup.
-extern void (*RunAutobackupHook)(bool noQuestion, int force);
+// While it is missing the whole repair ends without a backup. False when a copy failed (the backup has
+// said so already).
+extern bool (*RunAutobackupHook)(bool noQuestion, int force);
 
 // The whole repair: prepare the directory, the nine groups, the closing information and, when it is
 // switched on, the automatic backup with the call list, call notes and logbook closed meanwhile.

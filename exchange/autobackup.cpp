@@ -6,7 +6,9 @@
 #include "datafiles/logbuch.h"
 #include "engine/dbfile.h"
 #include "exchange/copyprogress.h"
+#include "exchange/noroom.h"
 #include "exchange/oldinstallcopy.h"
+#include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 
 #include <fcntl.h>
@@ -38,15 +40,20 @@ void SyncDir(const std::string& dir) {
     ::close(fd);
 }
 
-// Copies the whole file; the target is created anew. False on any failure (the target may be partial).
-bool CopyWhole(const std::string& from, const std::string& to, bool& createFailed, bool restore) {
+// Copies the whole file; the target is created anew. False on any failure, and then the target is
+// gone again: a copy that did not come whole leaves no scratch file. noRoom tells a full disk.
+bool CopyWhole(const std::string& from, const std::string& to, bool& createFailed, bool restore,
+               bool& noRoom) {
     createFailed = false;
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    noRoom = false;
+    // The data file is read past the program's own hold on it, as it may still be open.
+    const int in = OsOpenRegularForReading(from);
     if (in < 0) return false;
     struct stat source {};
     const int64_t size = fstat(in, &source) == 0 ? source.st_size : 0;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (out < 0) {
+    int32_t out = OsInvalidHandle;
+    if (!OsCreateFile(to, out)) {
+        noRoom = OsLastError() == OsErrDiskFull;
         ::close(in);
         createFailed = true;
         return false;
@@ -65,22 +72,23 @@ bool CopyWhole(const std::string& from, const std::string& to, bool& createFaile
             break;
         }
         if (n == 0) break;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(out, buffer.get() + done, static_cast<size_t>(n - done));
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
+        uint32_t done = 0;
+        if (!OsWriteAt(out, total, buffer.get(), static_cast<uint32_t>(n), done) || done != static_cast<uint32_t>(n)) {
+            noRoom = OsLastError() == OsErrDiskFull;
+            ok = false;
+            break;
         }
-        if (!ok) break;
         total += n;
         if (progress && size > 0) progress->SetPercent(static_cast<int>(std::min<int64_t>(100, total * 100 / size)));
     }
-    ok = ok && total > 0 && fsync(out) == 0;
-    ::close(out);
+    if (ok && total > 0 && !OsFlushFile(out)) {
+        noRoom = OsLastError() == OsErrDiskFull;
+        ok = false;
+    }
+    ok = ok && total > 0;
+    OsCloseFile(out);
     ::close(in);
+    if (!ok) OsDeleteFile(to);
     return ok;
 }
 
@@ -99,7 +107,8 @@ std::vector<std::string> AutobackupBaseNames() {
     return {logbook, "QV3CBUCH", "QVCNOTE", "QVLNOTE", "DXCC" + number, "QVQSLVIA", "QVLABELS"};
 }
 
-TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced) {
+TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced, bool* noRoom) {
+    if (noRoom != nullptr) *noRoom = false;
     const std::string data = DataFile(base, ".DAT");
     const int64_t size = Units128(data);
     struct stat info {};
@@ -109,17 +118,17 @@ TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced) {
     const int64_t backup = Units128(bup);
     if (!forced && backup >= ProtectedUnits && size < backup) return TAutobackupOutcome::Skipped;
     const std::string temp = dir + base + ".BU$";
-    bool createFailed = false;
-    if (!CopyWhole(data, temp, createFailed, false)) {
-        if (createFailed) {
-            ShowInfo("Autobackup-Dateien k\xF6nnen nicht angelegt werden");
-            return TAutobackupOutcome::CreateFailed;
-        }
-        // The previous copy stays; the partial one is left as it is.
-        return TAutobackupOutcome::Failed;
+    bool createFailed = false, full = false;
+    if (!CopyWhole(data, temp, createFailed, false, full)) {
+        if (noRoom != nullptr) *noRoom = full;
+        // The previous copy stays, and the partial one is gone.
+        return createFailed ? TAutobackupOutcome::CreateFailed : TAutobackupOutcome::Failed;
     }
     // rename replaces the previous copy in one step: there is always a whole ".BUP".
-    if (::rename(temp.c_str(), (dir + base + ".BUP").c_str()) != 0) return TAutobackupOutcome::Failed;
+    if (::rename(temp.c_str(), (dir + base + ".BUP").c_str()) != 0) {
+        (void)unlink(temp.c_str());
+        return TAutobackupOutcome::Failed;
+    }
     if (bup != dir + base + ".BUP") (void)unlink(bup.c_str());
     SyncDir(dir);
     return TAutobackupOutcome::Done;
@@ -130,8 +139,8 @@ bool AutorestoreGroup(const std::string& base) {
     struct stat info {};
     if (stat(bup.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return false;
     const std::string temp = DataDirectory + base + ".BU$";
-    bool createFailed = false;
-    if (!CopyWhole(bup, temp, createFailed, true)) {
+    bool createFailed = false, noRoom = false;
+    if (!CopyWhole(bup, temp, createFailed, true, noRoom)) {
         (void)unlink(temp.c_str());
         return false;
     }
@@ -147,12 +156,42 @@ bool AutorestoreGroup(const std::string& base) {
     return true;
 }
 
-void RunAutobackup(bool noQuestion, bool forced) {
-    if (!noQuestion && !AskYesNo(LangStr("Autobackup durchf\xFChren?", "Start autobackup?"))) return;
+std::string AutobackupFailureText(const std::vector<std::string>& notSaved, bool createFailed, bool noRoom) {
+    const std::string dir = Utf8ToCp1252(AutobackupDir());
+    std::string files;
+    for (const std::string& base : notSaved)
+        files += (files.empty() ? "" : ", ") + base + ".DAT";
+    const std::string room = noRoom ? NoRoomOnDiskText(AutobackupDir()) + "\r\n" : std::string();
+    if (createFailed)
+        return "Autobackup-Dateien k\xF6nnen nicht angelegt werden (" + dir + ").\r\n" + room +
+               LangStr("Die bisherigen Autobackup-Dateien bleiben unver\xE4ndert.",
+                       "The earlier autobackup files stay as they were.");
+    return LangStr("Autobackup nicht erfolgreich!", "Autobackup not successful!") + "\r\n" + room +
+           LangStr("Nicht gesichert nach " + dir + ": " + files +
+                       ".\r\nDie bisherigen Autobackup-Dateien dieser Daten bleiben unver\xE4ndert.",
+                   "Not saved into " + dir + ": " + files +
+                       ".\r\nThe earlier autobackup files of these data stay as they were.");
+}
+
+bool RunAutobackup(bool noQuestion, bool forced) {
+    if (!noQuestion && !AskYesNo(LangStr("Autobackup durchf\xFChren?", "Start autobackup?"))) return true;
     const std::vector<std::string> bases = AutobackupBaseNames();
-    if (AutobackupGroup(bases[0], forced) == TAutobackupOutcome::CreateFailed) return;
-    for (size_t i = 1; i < bases.size(); ++i)
-        (void)AutobackupGroup(bases[i], forced);
+    std::vector<std::string> notSaved;
+    bool noRoom = false;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        bool full = false;
+        const TAutobackupOutcome outcome = AutobackupGroup(bases[i], forced, &full);
+        noRoom = noRoom || full;
+        if (outcome == TAutobackupOutcome::CreateFailed && i == 0) {
+            ShowInfo(AutobackupFailureText({bases[0]}, true, noRoom));
+            return false;
+        }
+        if (outcome == TAutobackupOutcome::Failed || outcome == TAutobackupOutcome::CreateFailed)
+            notSaved.push_back(bases[i]);
+    }
+    if (notSaved.empty()) return true;
+    ShowInfo(AutobackupFailureText(notSaved, false, noRoom));
+    return false;
 }
 
 bool RunAutorestore() {
@@ -191,8 +230,10 @@ template <typename F> void WithFilesClosed(F run) {
 
 } // namespace
 
-void RunAutobackupClosingFiles(bool noQuestion, int force) {
-    WithFilesClosed([&] { RunAutobackup(noQuestion, force != 0); });
+bool RunAutobackupClosingFiles(bool noQuestion, int force) {
+    bool whole = true;
+    WithFilesClosed([&] { whole = RunAutobackup(noQuestion, force != 0); });
+    return whole;
 }
 
 void RunAutorestoreClosingFiles() {

@@ -14,16 +14,18 @@ std::string AutobackupDir();
 std::vector<std::string> AutobackupBaseNames();
 
 enum class TAutobackupOutcome { Done, Skipped, Failed, CreateFailed };
-// One group; forced overrides the protection of a larger backup of at least 8024 units.
-TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced);
+// One group; forced overrides the protection of a larger backup of at least 8024 units. A copy that
+// fails leaves the previous ".BUP" as it was and no ".BU$"; noRoom tells a full disk.
+TAutobackupOutcome AutobackupGroup(const std::string& base, bool forced, bool* noRoom = nullptr);
 // One group back; true when the data file was replaced.
 bool AutorestoreGroup(const std::string& base);
 
-// The whole backup (noQuestion skips "Autobackup durchführen?").
-void RunAutobackup(bool noQuestion, bool forced);
+// The whole backup (noQuestion skips "Autobackup durchführen?"). A copy that failed is said, with
+// the folder; false then, and the earlier copies stay as they were.
+bool RunAutobackup(bool noQuestion, bool forced);
 // The whole restore, with its question and its closing message; true when group 1 came back.
 bool RunAutorestore();
 
 // The files the program holds open are closed around a run and opened again afterwards.
-void RunAutobackupClosingFiles(bool noQuestion, int force);
+bool RunAutobackupClosingFiles(bool noQuestion, int force);
 void RunAutorestoreClosingFiles();

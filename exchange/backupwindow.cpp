@@ -109,8 +109,8 @@ const char* const ScratchFiles[] = {"QVCI", "QVLKTEMP", "QV3SPTMP", "DXAWTMP", "
 const char* const ScratchTextFiles[] = {"IFDERR.DMP", "KD.ERR", "IFD.ERR", "QVF.JPG", "QUORVANTE.LCK",
                                         "ZLXSAT.TMP", "LEXIKON.TMP", "QVUPDATE.TMP", "UPDINFO.TXT",
                                         "UPDINFO.SIG", "UPDINFO.RTF", "CBUCHPROT.TXT", "DOK2.TXT",
-                                        // the mark of a restore under way (RestoreMarkName)
-                                        "QVRUECKL.RUN"};
+                                        // the marks of a restore and of a backup under way
+                                        "QVRUECKL.RUN", "QVSICHER.RUN"};
 const char* const ScratchExtensions[] = {".ALT", ".DA0", ".RS$", ".BU$", ".BUP", ".ZALT"};
 // An older installation's files, copied in to be converted.
 const char* const ForeignFiles[] = {"QVCALL", "QVCALL2", "QVCBUCH", "QVDOK", "QVIOTA", "QVPRO", "QVSTN"};
@@ -225,6 +225,7 @@ bool IsBackupFileName(const std::string& name) {
 }
 
 const char* const RestoreMarkName = "QVRUECKL.RUN";
+const char* const BackupMarkName = "QVSICHER.RUN";
 
 bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
                     bool& skipped, const std::function<bool(bool existed)>& touching, bool* noRoom) {
@@ -305,9 +306,12 @@ std::string RestoreMarkPath() {
 // The mark, appended line by line and synced, so that a line is there before its file changes.
 class TRestoreMark {
 public:
-    bool Begin(const std::string& folder) {
-        if (!OsCreateFile(RestoreMarkPath(), Handle)) return false;
-        return Append(folder);
+    explicit TRestoreMark(std::string path = RestoreMarkPath()) : Path(std::move(path)) {}
+    bool Begin(const std::string& firstLine) {
+        if (!OsCreateFile(Path, Handle)) return false;
+        if (!Append(firstLine)) return false;
+        (void)OsSyncDirectoryOf(Path);
+        return true;
     }
     bool Append(const std::string& line) {
         if (Handle == OsInvalidHandle) return false;
@@ -319,23 +323,26 @@ public:
         Position += done;
         return true;
     }
-    // The restore is whole, or was put back: the mark goes.
+    // The copy is whole, or was put back: the mark goes.
     void End() {
         if (Handle != OsInvalidHandle) OsCloseFile(Handle);
         Handle = OsInvalidHandle;
-        OsDeleteFile(RestoreMarkPath());
+        if (OsFileExists(Path)) OsDeleteFile(Path);
+        (void)OsSyncDirectoryOf(Path);
     }
     ~TRestoreMark() {
         if (Handle != OsInvalidHandle) OsCloseFile(Handle);
     }
 
 private:
+    std::string Path;
     int32_t Handle = OsInvalidHandle;
     int64_t Position = 0;
 };
 
-bool ReadRestoreMark(std::string& folder, std::vector<TCopyStep>& steps) {
-    const int fd = OsOpenRegularForReading(RestoreMarkPath());
+// A mark's first line and the files it names; false when there is no mark.
+bool ReadMark(const std::string& path, std::string& firstLine, std::vector<TCopyStep>& steps) {
+    const int fd = OsOpenRegularForReading(path);
     if (fd < 0) return false;
     std::string text;
     char buffer[4096];
@@ -350,13 +357,17 @@ bool ReadRestoreMark(std::string& folder, std::vector<TCopyStep>& steps) {
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         if (first) {
-            folder = line;
+            firstLine = line;
             first = false;
         } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-')) {
             steps.push_back({line.substr(1), line[0] == '+'});
         }
     }
     return true;
+}
+
+bool ReadRestoreMark(std::string& folder, std::vector<TCopyStep>& steps) {
+    return ReadMark(RestoreMarkPath(), folder, steps);
 }
 
 // Gives the target folder back the files it held before the copy: a replaced file from its "~"
@@ -374,6 +385,40 @@ void PutBackEarlierFiles(const std::string& targetDir, const std::vector<TCopySt
             OsDeleteFile(target);
         }
     }
+}
+
+// A backup into the folder that a kill or a crash cut short: the folder gets back the files it held
+// before it, and its mark goes. False when no backup into it was cut short.
+bool SettleCutBackup(const std::string& folder) {
+    const std::string mark = folder + BackupMarkName;
+    std::string first;
+    std::vector<TCopyStep> steps;
+    if (!ReadMark(mark, first, steps)) return false;
+    PutBackEarlierFiles(folder, steps);
+    (void)OsSyncDirectoryOf(mark);
+    OsDeleteFile(mark);
+    (void)OsSyncDirectoryOf(mark);
+    return true;
+}
+
+std::string BackupPointerPath() {
+    return DataDirectory + BackupMarkName;
+}
+
+// A backup marks the folder before any file there changes, and the data directory notes the folder
+// for the next start. The folder's mark goes only once every file is whole on its disk.
+bool BeginBackup(const std::string& folder, TRestoreMark& mark) {
+    // A pointer that finds no room only costs the start's note; the folder's own mark is what counts.
+    TRestoreMark pointer(BackupPointerPath());
+    (void)pointer.Begin(folder);
+    return mark.Begin(LangStr("Datensicherung nicht beendet", "Backup not finished"));
+}
+
+void EndBackup(TRestoreMark& mark, const std::string& folder, bool whole) {
+    // The copies' names are on the disk before the mark that keeps them from counting goes.
+    if (whole) (void)OsSyncDirectoryOf(folder + BackupMarkName);
+    mark.End();
+    if (OsFileExists(BackupPointerPath())) OsDeleteFile(BackupPointerPath());
 }
 
 // The files of the copy in the source folder, in name order.
@@ -397,18 +442,24 @@ std::vector<std::string> BackupFilesIn(const std::string& sourceDir) {
 TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& targetDir, bool backupMode,
                             const std::vector<TCopyStep>* resumed = nullptr) {
     TBackupCopyResult result;
-    TRestoreMark mark;
+    TRestoreMark mark(backupMode ? targetDir + BackupMarkName : RestoreMarkPath());
     std::vector<TCopyStep> steps = resumed != nullptr ? *resumed : std::vector<TCopyStep>{};
-    bool marked = backupMode || mark.Begin(sourceDir);
+    // A backup cut short before gives the folder its earlier files back first: they are what this
+    // backup keeps aside.
+    if (backupMode) (void)SettleCutBackup(targetDir);
+    bool marked = backupMode ? BeginBackup(targetDir, mark) : mark.Begin(sourceDir);
     for (const TCopyStep& step : steps)
-        if (marked && !backupMode) marked = mark.Append((step.Existed ? "+" : "-") + step.Name);
+        if (marked) marked = mark.Append((step.Existed ? "+" : "-") + step.Name);
     if (!marked) {
         // Without its mark no file may change; a restore cut short before gets its files back.
         result.NoRoom = OsLastError() == OsErrDiskFull;
         result.NoRoomFolder = targetDir;
         ++result.Failed;
         PutBackEarlierFiles(targetDir, steps);
-        mark.End();
+        if (backupMode)
+            EndBackup(mark, targetDir, false);
+        else
+            mark.End();
         return result;
     }
     std::vector<std::string> keptAside;
@@ -429,7 +480,7 @@ TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& tar
                 sourceDir + name, target, backupMode, skipped,
                 [&](bool existed) {
                     // The mark's line first: a file changes only once a kill would find it named.
-                    if (!backupMode && !mark.Append((existed ? "+" : "-") + shortName)) return false;
+                    if (!mark.Append((existed ? "+" : "-") + shortName)) return false;
                     if (earlier == steps.end()) steps.push_back({shortName, existed});
                     return true;
                 },
@@ -451,11 +502,17 @@ TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& tar
             keptAside.push_back(TildeOf(target));
         }
     }
-    if (result.NoRoom) {
+    // A backup is one whole state of the data or none: any file that did not come over gives the folder
+    // back the files of the earlier backup.
+    result.PutBack = result.NoRoom || (backupMode && result.Failed > 0);
+    if (result.PutBack) {
         PutBackEarlierFiles(targetDir, steps);
         result.Copied = 0;
     }
-    if (!backupMode) mark.End();
+    if (backupMode)
+        EndBackup(mark, targetDir, !result.PutBack);
+    else
+        mark.End();
     // The replaced files are kept only until the whole restore has succeeded: then the data
     // directory holds the restored files and nothing beside them.
     if (!backupMode && result.Failed == 0)
@@ -529,6 +586,53 @@ void CheckUnfinishedRestore() {
                      "The earlier files are back."));
 }
 
+std::string BackupFolderProblem(const std::string& dirIn) {
+    const std::string dir = WithSlash(dirIn);
+    const std::string shown = Shown(dir);
+    if (OsFileExists(dir + BackupMarkName))
+        return LangStr("Das Verzeichnis " + shown +
+                           " enth\xE4lt keine vollst\xE4ndige Datensicherung: die Datensicherung dorthin "
+                           "wurde nicht beendet.",
+                       "The folder " + shown + " holds no whole backup: the backup into it did not finish.");
+    if (!OsFileExists(OsResolveFileName(dir + "QV3PRO.DAT")))
+        return LangStr("Das Verzeichnis " + shown +
+                           " enth\xE4lt keine vollst\xE4ndige Datensicherung: die Projektdatei QV3PRO.DAT "
+                           "fehlt.",
+                       "The folder " + shown + " holds no whole backup: the project file QV3PRO.DAT is missing.");
+    return std::string();
+}
+
+void CheckUnfinishedBackup() {
+    std::string folder;
+    std::vector<TCopyStep> none;
+    if (!ReadMark(BackupPointerPath(), folder, none)) return;
+    const std::string shown = Shown(folder);
+    std::error_code error;
+    std::string german, english;
+    if (folder.empty()) {
+        german = english = std::string();
+    } else if (!std::filesystem::is_directory(folder, error)) {
+        german = "Das Verzeichnis ist nicht erreichbar; es enth\xE4lt keine vollst\xE4ndige Sicherung.";
+        english = "The folder cannot be reached; it holds no whole backup.";
+    } else {
+        (void)SettleCutBackup(WithSlash(folder));
+        if (BackupFolderProblem(folder).empty()) {
+            german = "Im Backup-Verzeichnis liegen wieder die Dateien der vorigen Sicherung.";
+            english = "The backup folder holds the files of the earlier backup again.";
+        } else {
+            german = "Das Backup-Verzeichnis enth\xE4lt keine vollst\xE4ndige Sicherung.";
+            english = "The backup folder holds no whole backup.";
+        }
+    }
+    OsDeleteFile(BackupPointerPath());
+    (void)OsSyncDirectoryOf(BackupPointerPath());
+    if (folder.empty()) return;
+    ShowInfo(LangStr("Die Datensicherung nach " + shown + " wurde nicht beendet.\r\n" + german +
+                         "\r\nBitte sichern Sie die Daten erneut.",
+                     "The backup into " + shown + " did not finish.\r\n" + english +
+                         "\r\nPlease back up the data again."));
+}
+
 bool ReadBackupDirectory(std::string& dir) {
     dir.clear();
     if (!OpenSetup2File()) return false;
@@ -567,6 +671,12 @@ std::string BackupCopyEndText(const TBackupCopyResult& result, bool backupMode) 
     if (result.Failed == 0)
         return backupMode ? "Sichern der Dateien beendet." : "Einlesen der Dateien beendet";
     const std::string count = std::to_string(result.Failed);
+    if (backupMode && result.PutBack)
+        return LangStr("Sichern der Dateien abgebrochen: " + count +
+                           " Dateien konnten nicht kopiert werden.\r\n"
+                           "Im Backup-Verzeichnis liegen wieder die Dateien von vorher.",
+                       "Backup stopped: " + count +
+                           " files could not be copied.\r\nThe backup folder holds the files of before again.");
     return backupMode ? LangStr("Sichern der Dateien mit Fehlern beendet: " + count +
                                     " Dateien konnten nicht kopiert werden.",
                                 "Backup finished with errors: " + count + " files could not be copied.")
@@ -899,6 +1009,16 @@ void TBackupRestore::SpeedButton10Click(TObject*) {
     if (!dialog.Execute()) return;
     dir = dialog.Directory;
     StoreBackupDirectory(dir);
+    if (!BackupMode) {
+        // Only a whole backup replaces the data: a cut one would leave the logbooks unreachable.
+        const std::string problem = BackupFolderProblem(Cp1252ToUtf8(Trimmed(dir)));
+        if (!Trimmed(dir).empty() && !problem.empty()) {
+            ShowInfo(problem + "\r\n" +
+                     LangStr("Die Daten werden nicht eingelesen; die bisherigen Daten bleiben unver\xE4ndert.",
+                             "Nothing is read; the present data stay as they are."));
+            return;
+        }
+    }
     TBackRestAusgabeQv3 progress;
     progress.Label1.SetCaption(BackupMode ? "Sichern der Dateien" : "Einlesen der Dateien");
     progress.Show();

@@ -37,10 +37,12 @@ struct TBackupCopyResult {
     int32_t Skipped = 0; // much smaller source, the operator said "Nein"
     bool NoRoom = false; // the target's disk took no more: the copy stopped and put the earlier files back
     std::string NoRoomFolder; // the folder whose disk is full
+    bool PutBack = false; // the target folder got back the files it held before
 };
 // Copies the data files between the data directory and dir (backup: data directory -> dir;
 // restore: dir -> data directory). A disk that takes no more stops the copy, and the target folder
-// gets back the files it held before, so that it holds one whole state, never a mix of two.
+// gets back the files it held before, so that it holds one whole state, never a mix of two; a backup
+// does the same for any file that did not come over.
 TBackupCopyResult CopyBackupDirectory(const std::string& dir, bool backupMode);
 // One file of the copy with the size question, the "~" file and its restore on failure. touching is
 // asked (with whether the target existed) right before the target changes; false leaves the file
@@ -56,6 +58,16 @@ extern const char* const RestoreMarkName;
 // The start's look for a restore cut short, before any data file opens: names it and offers to
 // finish it from the backup folder ("Ja") or to put the earlier files back ("Nein").
 void CheckUnfinishedRestore();
+
+// A backup marks its folder (BackupMarkName there) before any file in it changes and removes the mark
+// only once every file is whole; the data directory notes the folder under the same name meanwhile. A
+// folder with the mark, or without the project file, is no whole backup.
+extern const char* const BackupMarkName;
+// Why the folder is no whole backup to restore from; empty when it is one.
+std::string BackupFolderProblem(const std::string& dir);
+// The start's look for a backup cut short: the folder gets back its earlier files, and the operator is
+// told.
+void CheckUnfinishedBackup();
 
 // ---- the backup engine of the data groups (not built yet) ----
 // Group types: 1 logbook, 2 log notes, 3 call list, 4 call notes, 5 DXCC award, 6 labels, 7 DOK,

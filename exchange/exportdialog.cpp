@@ -11,6 +11,7 @@
 #include "exchange/exportfields.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
+#include "platform/os/oswholefile.h"
 #include "platform/vcl/dialogs.h"
 
 #include <cstring>
@@ -42,12 +43,8 @@ bool AskFile(bool save, const std::string& title, const std::string& filter, con
 }
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes) {
-    int32_t handle = OsInvalidHandle;
-    if (!OsCreateFile(Cp1252ToUtf8(name), handle)) return false;
-    uint32_t done = 0;
-    const bool written = OsWriteAt(handle, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), done);
-    const bool closed = OsCloseFile(handle);
-    return written && closed;
+    TWholeFile file;
+    return file.Create(Cp1252ToUtf8(name)) && file.Append(bytes) && file.Commit();
 }
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {

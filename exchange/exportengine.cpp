@@ -23,6 +23,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/osclock.h"
 #include "platform/os/osfile.h"
+#include "platform/os/oswholefile.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls2.h"
 
@@ -199,22 +200,14 @@ bool EndTimeDigits(const std::string& stored, std::string& digits) {
     return true;
 }
 
-// The file, written in blocks; every write and the close are checked. A file that did not come
-// whole leaves nothing behind: a new file is removed again, and a file of that name from before is
-// replaced only by a whole export (written beside it under a scratch name first).
+// The file, written in blocks; every write and the close are checked. The export is written under a
+// scratch name and takes its name only whole: a kill, a full disk or a failed write leaves nothing
+// under the name (a file of that name from before stays as it was).
 class TExportFile {
 public:
-    ~TExportFile() { Discard(); }
     bool Create(const std::string& name) {
         FinalPath = Cp1252ToUtf8(name);
-        FWorkPath = FinalPath;
-        if (OsFileExists(FinalPath)) {
-            FWorkPath = FinalPath + "~";
-            for (int n = 1; OsFileExists(FWorkPath) && n < 100; ++n)
-                FWorkPath = FinalPath + "~" + std::to_string(n);
-            if (OsFileExists(FWorkPath)) return false;
-        }
-        return OsCreateFile(FWorkPath, FHandle);
+        return FFile.Create(FinalPath);
     }
     void Line(const std::string& text) {
         FPending += text;
@@ -222,46 +215,21 @@ public:
     }
     bool Flush() {
         if (FPending.empty()) return true;
-        uint32_t done = 0;
-        if (!OsWriteAt(FHandle, FPosition, FPending.data(), static_cast<uint32_t>(FPending.size()), done)) {
-            FNoRoom = OsLastError() == OsErrDiskFull;
-            return false;
-        }
-        FPosition += done;
+        if (!FFile.Append(FPending)) return false;
         FPending.clear();
         return true;
     }
     bool FlushWhenFull() { return FPending.size() < 65536 || Flush(); }
     // Writes what is left, closes the file and puts it under its name.
-    bool Close() {
-        const bool flushed = Flush();
-        const bool closed = OsCloseFile(FHandle);
-        FHandle = OsInvalidHandle;
-        if (!flushed || !closed) return false;
-        if (FWorkPath != FinalPath) {
-            std::error_code error;
-            std::filesystem::rename(FWorkPath, FinalPath, error);
-            if (error) return false;
-        }
-        FWorkPath.clear();
-        return true;
-    }
+    bool Close() { return Flush() && FFile.Commit(); }
     // Removes what an export that did not come whole wrote.
-    void Discard() {
-        if (FHandle != OsInvalidHandle) OsCloseFile(FHandle);
-        FHandle = OsInvalidHandle;
-        if (!FWorkPath.empty() && OsFileExists(FWorkPath)) OsDeleteFile(FWorkPath);
-        FWorkPath.clear();
-    }
-    bool NoRoom() const { return FNoRoom; }
+    void Discard() { FFile.Discard(); }
+    bool NoRoom() const { return FFile.NoRoom(); }
     std::string FinalPath; // UTF-8
 
 private:
-    int32_t FHandle = OsInvalidHandle;
-    int64_t FPosition = 0;
+    TWholeFile FFile;
     std::string FPending;
-    std::string FWorkPath; // empty once the file is whole or removed
-    bool FNoRoom = false;
 };
 
 // Marks the current QSO of the source as QSL sent; for the work logbook also the logbook QSO it was

@@ -1505,10 +1505,20 @@ void TqvHauptWin::FormCloseQuery(TObject*, bool& CanClose) {
     MainWindowBounds.Height = Height();
     MainWindowBounds.NormalState = maximised ? 0 : 1;
     if (AutobackupOption) {
-        if (CallListFile != nullptr) CloseCallListFile();
-        if (CallNoteFile != nullptr) CloseCallNoteFile();
-        if (LogbookFile != nullptr) CloseQsoFile(1, 1);
-        if (RunAutobackupHook) RunAutobackupHook(AutobackupNoQuestionOption, 0);
+        const bool callList = CallListFile != nullptr, callNotes = CallNoteFile != nullptr,
+                   logbook = LogbookFile != nullptr;
+        if (callList) CloseCallListFile();
+        if (callNotes) CloseCallNoteFile();
+        if (logbook) CloseQsoFile(1, 1);
+        // A backup that failed has said so: the operator may stay and make room first.
+        if (RunAutobackupHook && !RunAutobackupHook(AutobackupNoQuestionOption, 0) &&
+            !AskYesNo("Quorvante trotzdem beenden?")) {
+            CanClose = false;
+            if (callList) OpenCallListFile();
+            if (callNotes) OpenCallNoteFile();
+            if (logbook) OpenQsoFile(1, 1);
+            return;
+        }
     }
     if (StartSoundOption && !ResolveSoundFile("Programmende.wav").empty())
         PlaySoundFile("Programmende.wav", true);

@@ -5,10 +5,10 @@
 #include "datafiles/catalogreference.h"
 #include "engine/dbfile.h"
 #include "engine/opstring.h"
+#include "platform/os/oswholefile.h"
 #include "platform/vcl/dialogs.h"
 #include "stats/statlist.h"
 
-#include <fstream>
 
 void StatTextFileNames(const std::string& chosen, std::string& worked, std::string& confirmed) {
     const size_t slash = chosen.find_last_of('/');
@@ -22,8 +22,10 @@ void StatTextFileNames(const std::string& chosen, std::string& worked, std::stri
 
 bool WriteStatTextFile(const std::string& fileName, TStatCategory mask, uint16_t keyNr,
                        const std::string& low, const std::string& high, bool confirmedOnly) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    // The list takes its name only whole: a kill or a full disk leaves no cut list under it.
+    TWholeFile out;
+    if (!out.Create(fileName)) return false;
+    std::string text;
     const bool currentOnly = keyNr != 3 && keyNr != 6;
     StatisticsFile->ReadSearch(keyNr, low);
     while (DbShellStatus == 0) {
@@ -31,11 +33,10 @@ bool WriteStatTextFile(const std::string& fileName, TStatCategory mask, uint16_t
         StatisticsFile->BuildKey(keyNr, key);
         if (key > high) break;
         if (key >= low && (!confirmedOnly || StatisticsBuffer->Confirmed > 0))
-            out << TrimWhite(StatListRowText(*StatisticsBuffer, mask, currentOnly, true)) << "\r\n";
+            text += TrimWhite(StatListRowText(*StatisticsBuffer, mask, currentOnly, true)) + "\r\n";
         StatisticsFile->ReadNext(keyNr);
     }
-    out.close();
-    return !out.fail();
+    return out.Append(text) && out.Commit();
 }
 
 bool ExportStatTextFiles(TStatCategory mask, uint16_t keyNr, std::string low, std::string high) {

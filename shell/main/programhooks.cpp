@@ -200,7 +200,7 @@ void InstallProgramHooks() {
     OpenCopyProgressHook = OpenCopyProgressWindow;
     RunAutorestoreHook = RunAutorestoreClosingFiles;
     // The repair closes the files the backup copies itself.
-    RunAutobackupHook = [](bool noQuestion, int force) { RunAutobackup(noQuestion, force != 0); };
+    RunAutobackupHook = [](bool noQuestion, int force) { return RunAutobackup(noQuestion, force != 0); };
     // LogCheck from the main menu and the copy window of "Logbuch kopieren".
     TqvHauptWin::LogCheckHook = [](TqvHauptWin& owner) { ShowLogCheck(&owner, 0); };
     TqvHauptWin::LogbookCopyHook = [](TqvHauptWin& owner, int32_t sourceNumber) {
@@ -250,7 +250,12 @@ void InstallProgramHooks() {
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
     TqvHauptWin::UnfinishedWorkHook = [](TqvHauptWin&) { CheckUnfinishedWork(); };
-    UnfinishedRestoreHook = CheckUnfinishedRestore;
+    // A restore or a backup of the directory copy that a kill cut short, settled before any data
+    // file opens.
+    UnfinishedRestoreHook = [] {
+        CheckUnfinishedRestore();
+        CheckUnfinishedBackup();
+    };
     // The locator calculator of the extras menu and of the entry window's button.
     TqvHauptWin::LocatorCalculatorHook = [](TqvHauptWin&) { ShowLocatorCalculator(); };
     LocatorCalculatorHook = [](TForm&) { ShowLocatorCalculator(); };

@@ -200,6 +200,7 @@ TEST_F(TRepairTest, AllDataRunsEveryGroupAndTheBackupWithTheFilesClosed) {
     RunAutobackupHook = [](bool, int force) {
         ++backups;
         closedDuringBackup = CallListFile == nullptr && force == 1;
+        return true;
     };
     Responder.AnswerButton("OK");
     RepairAllData(Status);

@@ -4,6 +4,8 @@
 #include "engine/dbfile.h"
 #include "exchange/autobackup.h"
 #include "exchange/copyprogress.h"
+#include "engine/diskroom.h"
+#include "platform/os/osfile.h"
 #include "tests/datafiles/logbuch_fixture.h"
 
 #include <filesystem>
@@ -104,8 +106,59 @@ TEST_F(TAutobackupTest, ACopyThatCannotBeCreatedEndsTheRun) {
     AutobackupPath = Dir.File("missing/dir");
     WriteAll(Dir.File("LB300001.DAT"), "logbook");
     Responder.AnswerButton("OK");
-    RunAutobackup(true, false);
-    EXPECT_EQ(Responder.Texts(), (std::vector<std::string>{"Autobackup-Dateien k\xF6nnen nicht angelegt werden"}));
+    EXPECT_FALSE(RunAutobackup(true, false));
+    // One message, which names the folder the copies were to go to.
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0].rfind("Autobackup-Dateien k\xF6nnen nicht angelegt werden (" +
+                                             Dir.File("missing/dir") + "/).",
+                                         0),
+              0u)
+        << Responder.Texts()[0];
+}
+
+// The disk of the autobackup folder fills in the middle of a copy: the run says so with the folder and
+// the files not saved, each earlier copy stays as it was, the groups that found room are saved, and no
+// partial ".BU$" is left.
+TEST_F(TAutobackupTest, ACopyThatFindsNoRoomIsSaidAndKeepsTheEarlierCopy) {
+    TTempDir target;
+    AutobackupPath = target.Path();
+    const std::string logbook(100000, 'l'), notes(70000, 'n');
+    struct TCase {
+        std::string FullFile; // the copy whose writes find no room
+        int FullFrom;         // from its write numbered this on
+        std::vector<std::string> NotSaved;
+    } cases[] = {
+        {"LB300001.BU$", 0, {"LB300001.DAT"}},
+        {"LB300001.BU$", 2, {"LB300001.DAT"}},
+        {"QVCNOTE.BU$", 1, {"QVCNOTE.DAT"}},
+        {".BU$", 0, {"LB300001.DAT", "QVCNOTE.DAT"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.FullFile + " from write " + std::to_string(c.FullFrom));
+        WriteAll(Dir.File("LB300001.DAT"), logbook);
+        WriteAll(Dir.File("QVCNOTE.DAT"), notes);
+        WriteAll(target.File("LB300001.BUP"), "earlier logbook");
+        WriteAll(target.File("QVCNOTE.BUP"), "earlier notes");
+        int writes = 0;
+        OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+            if (call != TOsCall::Write || path.find(c.FullFile) == std::string::npos) return 0;
+            return writes++ >= c.FullFrom ? OsErrDiskFull : 0;
+        });
+        Responder.AnswerButton("OK");
+        const bool whole = RunAutobackup(true, false);
+        OsSetFaultHook(nullptr);
+        EXPECT_FALSE(whole);
+        ASSERT_FALSE(Responder.Texts().empty());
+        const std::string told = Responder.Texts().back();
+        EXPECT_EQ(told.rfind("Autobackup nicht erfolgreich!\r\n" + NoRoomOnDiskText(target.Path()), 0), 0u) << told;
+        for (const std::string& name : c.NotSaved)
+            EXPECT_NE(told.find(name), std::string::npos) << told;
+        const bool logbookSaved = c.NotSaved[0] != "LB300001.DAT";
+        EXPECT_EQ(ReadAll(target.File("LB300001.BUP")), logbookSaved ? logbook : "earlier logbook");
+        EXPECT_EQ(ReadAll(target.File("QVCNOTE.BUP")), c.NotSaved.back() == "QVCNOTE.DAT" ? "earlier notes" : notes);
+        for (const fs::directory_entry& f : fs::directory_iterator(target.Path()))
+            EXPECT_EQ(f.path().extension().string(), ".BUP") << f.path() << " was left";
+    }
 }
 
 TEST_F(TAutobackupTest, RestoreIsDecidedByTheLogbook) {

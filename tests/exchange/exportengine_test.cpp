@@ -16,6 +16,7 @@
 #include "tests/datafiles/logbuch_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -584,7 +585,7 @@ TEST_F(TExportTest, FailedCloseIsReportedToo) {
     Store(TQso{});
     const std::string target = Dir.Path() + "zu.adi";
     OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
-        return call == TOsCall::Write && path == target ? OsErrDiskFull : 0;
+        return call == TOsCall::Write && path.rfind(target, 0) == 0 ? OsErrDiskFull : 0;
     });
     Responder.AnswerButton("OK");
     EXPECT_EQ(RunExport(TExportRun{.FileName = target}, nullptr, nullptr), TExportOutcome::WriteFailed)
@@ -592,6 +593,54 @@ TEST_F(TExportTest, FailedCloseIsReportedToo) {
     const std::vector<std::string> texts = Responder.Texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0], "Export beendet.");
+}
+
+// A kill can come at any write: while the export writes, of whatever kind, nothing lies under the
+// chosen name but the file that was there before; the name gets the whole file at the end.
+TEST_F(TExportTest, WhileTheExportWritesTheNameHoldsNothingNew) {
+    for (int i = 0; i < 3000; ++i) {
+        TQso q;
+        q.Call = "DL" + std::to_string(i) + "AA";
+        q.Fields[19] = "Name " + std::to_string(i);
+        Store(q);
+    }
+    const auto text = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string earlier = "Export von gestern\r\n";
+    struct TCase {
+        uint8_t Kind;
+        bool Replacing;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {0, true}, {1, true}, {2, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.Kind) + (c.Replacing ? ", replacing" : ", new"));
+        const std::string target = Dir.Path() + "log" + std::to_string(c.Kind) + (c.Replacing ? "alt" : "neu") + ".txt";
+        if (c.Replacing) {
+            std::ofstream out(target, std::ios::binary);
+            out << earlier;
+        }
+        int writes = 0;
+        std::string seen;
+        OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+            if (call != TOsCall::Write || path.rfind(target, 0) != 0) return 0;
+            ++writes;
+            const std::string now = OsFileExists(target) ? text(target) : "(none)";
+            if (now != (c.Replacing ? earlier : "(none)")) seen = now.substr(0, 40);
+            return 0;
+        });
+        TExportRun run;
+        run.FileName = target;
+        run.Kind = c.Kind;
+        Responder.AnswerButton("OK");
+        EXPECT_EQ(RunExport(run, nullptr, nullptr), TExportOutcome::Done);
+        OsSetFaultHook(nullptr);
+        EXPECT_GT(writes, 1) << "the export came in one write";
+        EXPECT_EQ(seen, "") << "the name held a part of the export while it was written";
+        EXPECT_NE(text(target).find("DL2999AA"), std::string::npos) << "the whole export is under the name";
+        for (const std::filesystem::directory_entry& f : std::filesystem::directory_iterator(Dir.Path()))
+            EXPECT_EQ(f.path().filename().string().find('~'), std::string::npos) << f.path() << " was left";
+    }
 }
 
 TEST_F(TExportTest, UncreatableFileIsReported) {

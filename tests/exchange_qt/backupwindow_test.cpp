@@ -173,6 +173,109 @@ TEST_F(BackupTest, AFailedRestoreCopyPutsThePresentFileBack) {
         << BackupCopyEndText(result, false);
 }
 
+// A restore takes only a whole backup: a folder whose backup did not finish, or without the project
+// file, is named with the reason. A backup of the program before the mark existed (the project file,
+// no mark) is whole.
+TEST_F(BackupTest, OnlyAWholeBackupFolderIsTakenForARestore) {
+    struct TCase {
+        std::vector<std::string> Files;
+        std::string Why; // empty: whole
+    } cases[] = {
+        {{"QV3PRO.DAT", "QV3PRO.IX", "LB300001.DAT"}, ""},
+        {{"qv3pro.dat", "LB300001.DAT"}, ""},
+        {{"QV3PRO.DAT", "LB300001.DAT", BackupMarkName}, "die Datensicherung dorthin wurde nicht beendet."},
+        {{"LB300001.DAT", "LB300001.IX"}, "die Projektdatei QV3PRO.DAT fehlt."},
+        {{}, "die Projektdatei QV3PRO.DAT fehlt."},
+    };
+    for (const TCase& c : cases) {
+        TTempDir folder;
+        for (const std::string& name : c.Files)
+            WriteAll(folder.File(name), "x");
+        const std::string problem = BackupFolderProblem(folder.Path());
+        if (c.Why.empty()) {
+            EXPECT_EQ(problem, "") << folder.Path();
+        } else {
+            EXPECT_EQ(problem, "Das Verzeichnis " + folder.Path() + " enth\xE4lt keine vollst\xE4ndige Datensicherung: " + c.Why);
+        }
+    }
+}
+
+// A backup of which one file could not be copied is no backup: the folder gets back the earlier
+// backup whole, the message says so, and no mark stays behind in the folder or the data directory.
+TEST_F(BackupTest, ABackupWithAFailedFilePutsTheEarlierBackupBack) {
+    WriteAll(Dir.File("QV3PRO.DAT"), "projects now");
+    WriteAll(Dir.File("QVCNOTE.DAT"), "notes now");
+    WriteAll(Dir.File("QVIH.DAT"), "new file");
+    WriteAll(Backup.File("QV3PRO.DAT"), "projects before");
+    WriteAll(Backup.File("QVCNOTE.DAT"), "notes before");
+    OsSetFaultHook([&](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+        return call == TOsCall::Create && path == Backup.File("QVIH.DAT") ? OsErrAccessDenied : 0;
+    });
+    Responder.AnswerButton("OK"); // the copy error of the file
+    const TBackupCopyResult result = CopyBackupDirectory(Backup.Path(), true);
+    OsSetFaultHook(nullptr);
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_TRUE(result.PutBack);
+    EXPECT_EQ(ReadAll(Backup.File("QV3PRO.DAT")), "projects before");
+    EXPECT_EQ(ReadAll(Backup.File("QVCNOTE.DAT")), "notes before");
+    for (const char* gone : {"QVIH.DAT", "QV3PRO.DA~", "QVCNOTE.DA~", "QVSICHER.RUN"})
+        EXPECT_FALSE(std::filesystem::exists(Backup.File(gone))) << gone;
+    EXPECT_FALSE(std::filesystem::exists(Dir.File(BackupMarkName)));
+    const std::string end = BackupCopyEndText(result, true);
+    EXPECT_EQ(end, "Sichern der Dateien abgebrochen: 1 Dateien konnten nicht kopiert werden.\r\n"
+                   "Im Backup-Verzeichnis liegen wieder die Dateien von vorher.");
+    EXPECT_EQ(BackupFolderProblem(Backup.Path()), "");
+}
+
+// What a kill in the middle of a backup leaves: the data directory names the folder, the folder holds
+// its mark with the files begun, replaced files as "~" copies and a cut new one. The start names it
+// and gives the folder its earlier files back; a folder out of reach is named as no whole backup.
+TEST_F(BackupTest, TheStartNamesABackupCutShortAndPutsTheEarlierOneBack) {
+    struct TCase {
+        bool Reachable;
+        bool HadEarlier;
+        std::string Said;
+    } cases[] = {
+        {true, true, "Im Backup-Verzeichnis liegen wieder die Dateien der vorigen Sicherung."},
+        {true, false, "Das Backup-Verzeichnis enth\xE4lt keine vollst\xE4ndige Sicherung."},
+        {false, true, "Das Verzeichnis ist nicht erreichbar; es enth\xE4lt keine vollst\xE4ndige Sicherung."},
+    };
+    for (const TCase& c : cases) {
+        TTempDir stick;
+        const std::string folder = c.Reachable ? stick.Path() : stick.Path() + "weg/";
+        WriteAll(Dir.File(BackupMarkName), folder + "\n");
+        if (c.HadEarlier) {
+            WriteAll(stick.File("QV3PRO.DA~"), "projects before");
+            WriteAll(stick.File("QV3PRO.DAT"), "projects n");
+            WriteAll(stick.File(BackupMarkName), "Datensicherung nicht beendet\n+QV3PRO.DAT\n");
+        } else {
+            WriteAll(stick.File("QV3CBUCH.DAT"), "calls");
+            WriteAll(stick.File("QV3PRO.DAT"), "proj");
+            WriteAll(stick.File(BackupMarkName), "Datensicherung nicht beendet\n-QV3CBUCH.DAT\n-QV3PRO.DAT\n");
+        }
+        Responder.AnswerButton("OK");
+        CheckUnfinishedBackup();
+        ASSERT_FALSE(Responder.Texts().empty());
+        const std::string told = Responder.Texts().back();
+        EXPECT_EQ(told.rfind("Die Datensicherung nach " + folder + " wurde nicht beendet.\r\n" + c.Said, 0), 0u)
+            << told;
+        EXPECT_FALSE(std::filesystem::exists(Dir.File(BackupMarkName)));
+        if (!c.Reachable) {
+            // The folder keeps its mark: a restore from it is refused wherever it turns up.
+            EXPECT_NE(BackupFolderProblem(stick.Path()), "");
+        } else if (c.HadEarlier) {
+            EXPECT_EQ(ReadAll(stick.File("QV3PRO.DAT")), "projects before");
+            EXPECT_FALSE(std::filesystem::exists(stick.File("QV3PRO.DA~")));
+            EXPECT_EQ(BackupFolderProblem(stick.Path()), "");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_empty(stick.Path()));
+        }
+    }
+    // Without a backup cut short the start says nothing.
+    CheckUnfinishedBackup();
+    EXPECT_TRUE(Responder.AllAnswered());
+}
+
 TEST_F(BackupTest, WindowTextsFollowTheMode) {
     TBackupRestore backup(true);
     EXPECT_EQ(backup.lLogCheckTitel.Caption(), "Datensicherung  (Backup)");
