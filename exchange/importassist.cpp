@@ -1,6 +1,7 @@
 #include "exchange/importassist.h"
 
 #include "core/responder.h"
+#include "datafiles/fieldpos.h"
 #include "datawin/logbuchwahl.h"
 #include "exchange/fieldassign.h"
 #include "exchange/importformats.h"
@@ -84,8 +85,9 @@ void TakeNamesLine(const TImportAssist3Data& data, TImportAssistResult& result) 
 // ---- the work behind the steps ----
 
 char GuessImportSeparator(const std::string& firstLine, const std::string& secondLine) {
-    const std::string first = firstLine.substr(0, 255);
-    const std::string second = secondLine.substr(0, 255);
+    // Separated lines are read whole (up to a row's length), so their separators are counted so.
+    const std::string first = firstLine.substr(0, ImportedRowMax);
+    const std::string second = secondLine.substr(0, ImportedRowMax);
     for (char c : {';', ',', '\t', ' '}) {
         const int n = CountChar(first, c);
         if (n == CountChar(second, c) && n > 1 && n <= AssistMaxColumns && n < static_cast<int>(second.size()))
