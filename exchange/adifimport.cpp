@@ -1168,8 +1168,10 @@ void ApplyColumnNameSynonyms(TLogbookDefinition& definition) {
             // Only a date column of 8 or 10 characters is known to be a dotted date.
             if (row == DateGroupRow && c.FieldLength != 8 && c.FieldLength != 10) break;
             if (group.NewName != nullptr) SetImportColumnName(c, group.NewName);
-            // The notation the operator chose for the column wins over the one its heading suggests.
-            const bool chosen = AssistFormatIndexOf(ImportColumnPicture(c)) > 0;
+            // The time notation the operator chose for the column wins over the one its heading
+            // suggests.
+            const bool chosen = (group.Type == 't' || group.Type == 'T') &&
+                                AssistFormatIndexOf(ImportColumnPicture(c)) >= AssistFirstTimeFormat;
             if (group.Type != 0 && !chosen) c.FieldType = group.Type;
             if (group.Picture != nullptr && !chosen) SetImportColumnPicture(c, group.Picture);
             if (field != 0) SetImportPosition(definition, field, column);

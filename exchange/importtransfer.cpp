@@ -85,12 +85,14 @@ std::string SourceTimeWithSeconds(uint8_t field, uint8_t otherField, std::string
     UnreadableTimeText.clear();
     std::string time = TimeOfDigits(SourceField(field), "hh:mm:ss");
     const std::string given = TrimWhite(time);
-    if (!UnreadableTimeText.empty() ||
-        (given.find_first_not_of(" :.") != std::string::npos && ReadTimeText(given) == BadTimeOfDay)) {
+    const TTimeOfDay seconds = ReadTimeText(given);
+    if (!UnreadableTimeText.empty() || (given.find_first_not_of(" :.") != std::string::npos && seconds == BadTimeOfDay)) {
         if (unreadable.empty()) unreadable = UnreadableTimeText.empty() ? given : UnreadableTimeText;
         UnreadableTimeText.clear();
         return std::string();
     }
+    // A time as a column without a picture writes it (9:05, 18:30) in the logbook's form.
+    if (seconds != BadTimeOfDay) time = FormatTimePicture("hh:mm:ss", seconds);
     const TLogbookDefinition& d = CurrentProject->Logbook;
     int32_t position = FieldMapValue(d, field);
     if (position == 0 && otherField != 0) position = FieldMapValue(d, otherField);

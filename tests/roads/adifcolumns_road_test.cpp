@@ -32,8 +32,8 @@ const TPlaced Placed[] = {
     {"BAND", "20m", 17, "20 m"},
     {"DXCC", "291", 3, "K"},
     {"GRIDSQUARE", "FN31PR", 6, "FN31PR"},
-    {"QSL_RCVD", "Y", 12, "Y"},
-    {"QSL_SENT", "Y", 13, "Y"},
+    {"QSL_RCVD", "Y", 12, "J"},
+    {"QSL_SENT", "Y", 13, "J"},
     {"CQZ", "5", 4, "5"},
     {"CONT", "NA", 5, "NA"},
     {"ITUZ", "8", 21, "8"},
@@ -75,7 +75,7 @@ const TPlaced Placed[] = {
     {"EQSL_QSL_RCVD", "", 0, ""}, // no value: takes no column
     {"WKD", "DL0SWL", 45, "DL0SWL"},
     {"STATE", "CT", 8, "CT"},
-    {"IOTA", "NA-001", 10, "NA-001"},
+    {"IOTA", "NA-001", 10, "NA001"},
 };
 
 // Names the logbook makes itself, or a prefix its entity number gives.

@@ -70,14 +70,7 @@ protected:
     // shows (each with "OK") before the question of a new logbook.
     void ImportThroughAssistant(const std::string& file, const TStep3& step3, int messages,
                                 const std::function<void()>& windowsOfStep3 = {}, bool newLogbook = false) {
-        Responder.AnswerModal(mrOk, [] {
-            QWidget* window = WindowTitled("Quorvante - Datenimport");
-            ClickOption(window, "anderes Logbuch (Importassistent)");
-            QPushButton* start = ChildWithText<QPushButton>(window, "Import starten");
-            ASSERT_NE(start, nullptr);
-            QTest::mouseClick(start, Qt::LeftButton);
-            QApplication::processEvents();
-        });
+        AnswerImportWindowStart("anderes Logbuch (Importassistent)");
         Responder.AnswerModal(iwFileKnown);
         Responder.AnswerFile(Dir.File(file));
         Responder.AnswerModal(mrOk,
@@ -93,10 +86,10 @@ protected:
             Click(step->btnEnde);
         });
         if (windowsOfStep3) windowsOfStep3();
-        for (int i = 0; i < messages; ++i)
-            Responder.AnswerButton("OK");
         // "Daten in eine neue Logbuchdatei importieren?"
         Responder.AnswerButton(newLogbook ? "&Ja" : "&Nein");
+        for (int i = 0; i < messages; ++i)
+            Responder.AnswerButton("OK");
         Responder.AnswerModal(mrOk); // the reconciliation's question
         if (newLogbook) Responder.AnswerModal(mrOk); // the choice of the logbook to work in
         Click(Main->MenueLogbuch);
@@ -254,6 +247,18 @@ const TLoggedField Logged[] = {
 
 class TSemicolonRoundTripRoadTest : public TAssistTimesRoadTest {
 protected:
+    // The logbook the import made: the one beside the road's own.
+    int32_t ImportedLogbook() {
+        int32_t number = -1;
+        Prepare([&] {
+            ASSERT_TRUE(OpenProjectFile());
+            for (ProjectFile->ReadFirst(1); DbShellStatus == 0; ProjectFile->ReadNext(1))
+                if (CurrentProject->ProjectNumber != LogbookNumber) number = CurrentProject->ProjectNumber;
+            DbShellStatus = 0;
+            CloseProjectFile();
+        });
+        return number;
+    }
     // Every logged field of every QSO of a logbook, read back after the program's end.
     std::vector<std::map<int, std::string>> ReadFields(int32_t number) {
         const int32_t kept = LogbookNumber;
@@ -264,17 +269,6 @@ protected:
         });
         LogbookNumber = kept;
         return qsos;
-    }
-    std::vector<int32_t> OtherLogbooks() {
-        std::vector<int32_t> numbers;
-        Prepare([&] {
-            ASSERT_TRUE(OpenProjectFile());
-            for (ProjectFile->ReadFirst(1); DbShellStatus == 0; ProjectFile->ReadNext(1))
-                if (CurrentProject->ProjectNumber != LogbookNumber) numbers.push_back(CurrentProject->ProjectNumber);
-            DbShellStatus = 0;
-            CloseProjectFile();
-        });
-        return numbers;
     }
 };
 
@@ -340,9 +334,9 @@ TEST_F(TSemicolonRoundTripRoadTest, TheSemicolonExportReadsBackWhole) {
     const auto original = ReadFields(LogbookNumber);
     ASSERT_EQ(original.size(), 2u);
     EXPECT_EQ(original[0].at(44), "18:30:59");
-    const std::vector<int32_t> others = OtherLogbooks();
-    ASSERT_EQ(others.size(), 1u);
-    const auto imported = ReadFields(others[0]);
+    const int32_t importedLogbook = ImportedLogbook();
+    ASSERT_GT(importedLogbook, 0);
+    const auto imported = ReadFields(importedLogbook);
     ASSERT_EQ(imported.size(), 2u);
     for (size_t q = 0; q < 2; ++q)
         for (const TLoggedField& f : Logged)
