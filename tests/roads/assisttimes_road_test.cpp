@@ -50,8 +50,8 @@ void ClickRow(TControl& list, int row) {
 using TStep3 = std::function<void(TImportAssi3a&)>;
 
 // Step 3 as the operator meets every file here: the names from the first line, the date column
-// (column 2) in its notation "01.02.1999".
-void NamesAndDate(TImportAssi3a& step) {
+// (row 1, the file's second column, unless said) in its notation "01.02.1999".
+void NamesAndDate(TImportAssi3a& step, int dateRow = 1) {
     QCheckBox* names = ChildWithText<QCheckBox>(step.Handle(),
                                                 "Namen aus erster Zeile \xFC"
                                                 "bernehmen");
@@ -59,7 +59,7 @@ void NamesAndDate(TImportAssi3a& step) {
     QTest::mouseClick(names, Qt::LeftButton, Qt::NoModifier, QPoint(6, names->height() / 2));
     QApplication::processEvents();
     ASSERT_TRUE(step.eErste.Checked());
-    ClickRow(step.eNummer, 1);
+    ClickRow(step.eNummer, dateRow);
     PickFromList(step.eFormat, 4);
 }
 
@@ -303,7 +303,7 @@ TEST_F(TSemicolonRoundTripRoadTest, TheSemicolonExportReadsBackWhole) {
     ImportThroughAssistant(
         "liste.txt",
         [](TImportAssi3a& step) {
-            NamesAndDate(step);
+            NamesAndDate(step, ExportColumn(1));
             for (int i = 0; i < AssistListCount; ++i) {
                 const int column = ExportColumn(AssistListFields[i].Field);
                 if (AssistListFields[i].Field != 17 && column >= 0)
