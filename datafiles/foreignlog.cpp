@@ -197,9 +197,10 @@ TTimeOfDay ReadTimeText(const std::string& text) {
         const size_t first = t.find(':');
         const size_t colon2 = t.find(':', first + 1);
         const std::string_view h = t.substr(0, first);
-        const std::string_view m =
-            t.substr(first + 1, colon2 == std::string_view::npos ? std::string_view::npos : colon2 - first - 1);
-        const std::string_view s = colon2 == std::string_view::npos ? std::string_view() : t.substr(colon2 + 1);
+        const std::string_view m = t.substr(
+            first + 1, colon2 == std::string_view::npos ? std::string_view::npos : colon2 - first - 1);
+        const std::string_view s =
+            colon2 == std::string_view::npos ? std::string_view() : t.substr(colon2 + 1);
         if (!digits(h) || h.size() > 2 || !digits(m) || m.size() != 2) return BadTimeOfDay;
         if (colon2 != std::string_view::npos && (!digits(s) || s.size() != 2)) return BadTimeOfDay;
         hour = number(h);

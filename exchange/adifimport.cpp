@@ -814,7 +814,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         const auto named = [&](const char* wanted) {
             for (int i = 0; i < firstNew; ++i)
                 if (EqualNoCase(columns.Names[static_cast<size_t>(i)], wanted)) return true;
-            return std::any_of(seen.begin(), seen.end(), [&](const TSeenName& n) { return EqualNoCase(n.Name, wanted); });
+            return std::any_of(seen.begin(), seen.end(),
+                               [&](const TSeenName& n) { return EqualNoCase(n.Name, wanted); });
         };
         entityNumber = named("DXCC");
         const auto placed = [&](const TSeenName& n) {

@@ -90,7 +90,8 @@ char GuessImportSeparator(const std::string& firstLine, const std::string& secon
     const std::string second = secondLine.substr(0, ImportedRowMax);
     for (char c : {';', ',', '\t', ' '}) {
         const int n = CountChar(first, c);
-        if (n == CountChar(second, c) && n > 1 && n <= AssistMaxColumns && n < static_cast<int>(second.size()))
+        if (n == CountChar(second, c) && n > 1 && n <= AssistMaxColumns &&
+            n < static_cast<int>(second.size()))
             return c;
     }
     return 0;

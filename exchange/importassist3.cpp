@@ -208,7 +208,8 @@ void TImportAssi3a::Fill(const TImportAssist3Data& data) {
     std::vector<std::string> texts;
     for (int c = 1; c <= count; ++c) {
         eNummer.AddItem(AssistColumnText(c, std::string()));
-        texts.push_back(AssistColumnText(c, c <= static_cast<int>(std::size(Columns)) ? ForeignFieldName(Columns[c - 1]) : std::string()));
+        texts.push_back(AssistColumnText(
+            c, c <= static_cast<int>(std::size(Columns)) ? ForeignFieldName(Columns[c - 1]) : std::string()));
     }
     for (int i = 0; i < AssistListCount; ++i) {
         TComboBox& list = *FieldLists[static_cast<size_t>(i)];

@@ -86,7 +86,8 @@ std::string SourceTimeWithSeconds(uint8_t field, uint8_t otherField, std::string
     std::string time = TimeOfDigits(SourceField(field), "hh:mm:ss");
     const std::string given = TrimWhite(time);
     const TTimeOfDay seconds = ReadTimeText(given);
-    if (!UnreadableTimeText.empty() || (given.find_first_not_of(" :.") != std::string::npos && seconds == BadTimeOfDay)) {
+    if (!UnreadableTimeText.empty() ||
+        (given.find_first_not_of(" :.") != std::string::npos && seconds == BadTimeOfDay)) {
         if (unreadable.empty()) unreadable = UnreadableTimeText.empty() ? given : UnreadableTimeText;
         UnreadableTimeText.clear();
         return std::string();
@@ -524,7 +525,8 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
             ++tally.QsosRead;
             if (!q.UnreadableTime.empty()) {
                 if (result.UnreadableTimes.size() < MaxUnreadableTimesNamed)
-                    result.UnreadableTimes.push_back(TrimWhite(q.Call) + " " + q.Date + " " + q.UnreadableTime);
+                    result.UnreadableTimes.push_back(TrimWhite(q.Call) + " " + q.Date + " " +
+                                                     q.UnreadableTime);
                 ++result.UnreadableTimeCount;
             }
             ClearQsoRecord(1, 1);
@@ -720,13 +722,19 @@ std::string UnreadableTimesText(const TTransferResult& result) {
         qsos += "\n" + q;
     const int32_t more = result.UnreadableTimeCount - static_cast<int32_t>(result.UnreadableTimes.size());
     const std::string n = std::to_string(result.UnreadableTimeCount);
-    if (more > 0) qsos += "\n" + LangStr("und " + std::to_string(more) + " weitere", "and " + std::to_string(more) + " more");
-    return LangStr(n + " QSOs wurden ohne Uhrzeit \xFC"
-                       "bernommen: ihre Uhrzeit ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, Datum, Uhrzeit):" +
-                       qsos,
-                   n + " QSOs were taken without a time: their time cannot be read in the chosen notation (call, "
-                       "date, time):" +
-                       qsos);
+    if (more > 0)
+        qsos += "\n" +
+                LangStr("und " + std::to_string(more) + " weitere", "and " + std::to_string(more) + " more");
+    return LangStr(
+        n +
+            " QSOs wurden ohne Uhrzeit \xFC"
+            "bernommen: ihre Uhrzeit ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, Datum, "
+            "Uhrzeit):" +
+            qsos,
+        n +
+            " QSOs were taken without a time: their time cannot be read in the chosen notation (call, "
+            "date, time):" +
+            qsos);
 }
 
 void TranslateQslMarks(char& sent, char& received, bool hamlog) {

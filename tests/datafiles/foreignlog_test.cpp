@@ -154,13 +154,15 @@ TEST(ForeignLogConvert, Times) {
         const char* Expected;
     };
     const TCase cases[] = {
-        {'T', "0123", "0945", "", "09:45"},  {'t', "01:23", "09:45", "", "09:45"},
-        {'T', "1:23", " 9:45", "", "09:45"}, {'T', "hhmmss", "094510", "hh:mm:ss", "09:45:10"},
-        {'T', "", "09:45", "", "09:45"},    // a time with a colon is read as one
-        {'T', "", "0945", "", "0945"},      // nothing to read it with
-        {0, "", "09:45", "", "09:45"},      // no type, no picture, no fieldSpec: the text as it is
-        {0, "", "09:45", "hhmm", "0945"},   // only the fieldSpec applies
-        {'T', "0123", "2561", "", ""}, // a bad time is no time, never another one
+        {'T', "0123", "0945", "", "09:45"},
+        {'t', "01:23", "09:45", "", "09:45"},
+        {'T', "1:23", " 9:45", "", "09:45"},
+        {'T', "hhmmss", "094510", "hh:mm:ss", "09:45:10"},
+        {'T', "", "09:45", "", "09:45"},  // a time with a colon is read as one
+        {'T', "", "0945", "", "0945"},    // nothing to read it with
+        {0, "", "09:45", "", "09:45"},    // no type, no picture, no fieldSpec: the text as it is
+        {0, "", "09:45", "hhmm", "0945"}, // only the fieldSpec applies
+        {'T', "0123", "2561", "", ""},    // a bad time is no time, never another one
         {'T', "0123", "945", "", "09:45"},
         {'T', "hhmmss", "0815", "", "08:15"}, // a 4-digit ADIF time in a 6-digit column
         {'t', "hhmm", "081530", "", "08:15"},

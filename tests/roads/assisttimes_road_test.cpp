@@ -52,9 +52,8 @@ using TStep3 = std::function<void(TImportAssi3a&)>;
 // Step 3 as the operator meets every file here: the names from the first line, the date column
 // (row 1, the file's second column, unless said) in its notation "01.02.1999".
 void NamesAndDate(TImportAssi3a& step, int dateRow = 1) {
-    QCheckBox* names = ChildWithText<QCheckBox>(step.Handle(),
-                                                "Namen aus erster Zeile \xFC"
-                                                "bernehmen");
+    QCheckBox* names = ChildWithText<QCheckBox>(step.Handle(), "Namen aus erster Zeile \xFC"
+                                                               "bernehmen");
     ASSERT_NE(names, nullptr);
     QTest::mouseClick(names, Qt::LeftButton, Qt::NoModifier, QPoint(6, names->height() / 2));
     QApplication::processEvents();
@@ -90,7 +89,7 @@ protected:
         Responder.AnswerButton(newLogbook ? "&Ja" : "&Nein");
         for (int i = 0; i < messages; ++i)
             Responder.AnswerButton("OK");
-        Responder.AnswerModal(mrOk); // the reconciliation's question
+        Responder.AnswerModal(mrOk);                 // the reconciliation's question
         if (newLogbook) Responder.AnswerModal(mrOk); // the choice of the logbook to work in
         Click(Main->MenueLogbuch);
         Click(Main->menueLogImport);
@@ -122,16 +121,24 @@ TEST_F(TAssistTimesRoadTest, EveryTimeArrivesAsGivenOrIsNamed) {
         const char* Heading;
         int Notation;
     } files[] = {
-        {"UTC", standard}, {"UTC", hh23},   {"ZEIT", digits}, {"ZEIT", standard}, {"AZEIT", digits},
-        {"UTCA", hh23},    {"VON", h23},    {"UHR", standard}, {"UHR", digits},  {"TIME_ON", hh23},
+        {"UTC", standard}, {"UTC", hh23}, {"ZEIT", digits},  {"ZEIT", standard}, {"AZEIT", digits},
+        {"UTCA", hh23},    {"VON", h23},  {"UHR", standard}, {"UHR", digits},    {"TIME_ON", hh23},
     };
     const struct {
         const char* Given;
         const char* Stored; // "" no time, and the QSO named
     } times[] = {
-        {"1745", "17:45:00"},    {"1200", "12:00:00"}, {"18:30:59", "18:30:59"}, {"18:30", "18:30:00"},
-        {"9:05", "09:05:00"},    {"0905", "09:05:00"}, {"000000", "00:00:00"},   {"235959", "23:59:59"},
-        {"2560", ""},            {"12.30", ""},        {"abc", ""},
+        {"1745", "17:45:00"},
+        {"1200", "12:00:00"},
+        {"18:30:59", "18:30:59"},
+        {"18:30", "18:30:00"},
+        {"9:05", "09:05:00"},
+        {"0905", "09:05:00"},
+        {"000000", "00:00:00"},
+        {"235959", "23:59:59"},
+        {"2560", ""},
+        {"12.30", ""},
+        {"abc", ""},
     };
     StartProgram();
     std::map<std::string, std::string> expected;
@@ -239,8 +246,9 @@ const TLoggedField Logged[] = {
     {34, "FT1000", "IC7300"},
     {42, "JO62QM", "JO62QN"},
     // Long enough to carry the line past 255 characters.
-    {66, "a log note that runs on and on: the band was open, the signals were strong, the operator was "
-         "patient and the QSO went on for a good while with many words about the weather and the rig",
+    {66,
+     "a log note that runs on and on: the band was open, the signals were strong, the operator was "
+     "patient and the QSO went on for a good while with many words about the weather and the rig",
      "short note"},
     {45, "DL0SWL", ""},
 };
@@ -340,5 +348,6 @@ TEST_F(TSemicolonRoundTripRoadTest, TheSemicolonExportReadsBackWhole) {
     ASSERT_EQ(imported.size(), 2u);
     for (size_t q = 0; q < 2; ++q)
         for (const TLoggedField& f : Logged)
-            EXPECT_EQ(imported[q].at(f.Field), original[q].at(f.Field)) << "QSO " << q + 1 << " field " << f.Field;
+            EXPECT_EQ(imported[q].at(f.Field), original[q].at(f.Field))
+                << "QSO " << q + 1 << " field " << f.Field;
 }
