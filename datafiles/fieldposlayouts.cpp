@@ -386,9 +386,11 @@ struct TRowSplit {
 bool SeparatedRowBytes(uint8_t layout, const uint8_t* record, int recordLength, const uint8_t*& bytes,
                        size_t& length, std::string& spill) {
     long size = 0;
-    if (layout == LayoutSeparatedText)
+    if (layout == LayoutSeparatedText) {
         size = ByteAt(record, recordLength, ImportedRowOffset);
-    else if (layout == LayoutSeparatedVariable)
+        // A line longer than its length byte tells: the used length counts it with that byte.
+        if (size == 255) size = std::clamp<long>(UsedLength(record, recordLength) - 1, 255, ImportedRowMax);
+    } else if (layout == LayoutSeparatedVariable)
         size = UsedLength(record, recordLength);
     else
         return false;

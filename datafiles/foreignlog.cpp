@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -178,6 +179,45 @@ std::string ReadDate(const std::string& picture, const std::string& text, std::s
 
 } // namespace
 
+std::string UnreadableTimeText;
+
+TTimeOfDay ReadTimeText(const std::string& text) {
+    const auto digits = [](std::string_view t) {
+        return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto number = [](std::string_view t) {
+        int n = 0;
+        for (char c : t)
+            n = n * 10 + (c - '0');
+        return n;
+    };
+    std::string_view t(text);
+    int hour = 0, minute = 0, second = 0;
+    if (t.find(':') != std::string_view::npos) {
+        const size_t first = t.find(':');
+        const size_t colon2 = t.find(':', first + 1);
+        const std::string_view h = t.substr(0, first);
+        const std::string_view m = t.substr(
+            first + 1, colon2 == std::string_view::npos ? std::string_view::npos : colon2 - first - 1);
+        const std::string_view s =
+            colon2 == std::string_view::npos ? std::string_view() : t.substr(colon2 + 1);
+        if (!digits(h) || h.size() > 2 || !digits(m) || m.size() != 2) return BadTimeOfDay;
+        if (colon2 != std::string_view::npos && (!digits(s) || s.size() != 2)) return BadTimeOfDay;
+        hour = number(h);
+        minute = number(m);
+        second = s.empty() ? 0 : number(s);
+    } else {
+        if (!digits(t) || t.size() < 3 || t.size() > 6) return BadTimeOfDay;
+        // The hour takes what the minutes (and seconds) leave: 945 is 9:45, 94500 is 9:45:00.
+        const size_t tail = t.size() >= 5 ? 4 : 2;
+        hour = number(t.substr(0, t.size() - tail));
+        minute = number(t.substr(t.size() - tail, 2));
+        second = tail == 4 ? number(t.substr(t.size() - 2)) : 0;
+    }
+    if (hour > 23 || minute > 59 || second > 59) return BadTimeOfDay;
+    return hour * 3600 + minute * 60 + second;
+}
+
 std::string DecodeYmdDate(int32_t yyyymmdd) {
     return DateText(yyyymmdd % 100, yyyymmdd % 10000 / 100, yyyymmdd / 10000);
 }
@@ -262,6 +302,20 @@ std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::str
         reading = picture;
     else
         reading = TimeReadingPicture(picture);
+    // Hours, minutes and seconds alone: any notation of them reads every unambiguous form, with the
+    // seconds it gives, and a text that is none is stored as no time rather than as another one.
+    if (!reading.empty() && reading.find_first_not_of("hHmMsS:") == std::string::npos) {
+        const std::string trimmed = TrimWhite(text);
+        if (!trimmed.empty()) {
+            const TTimeOfDay seconds = ReadTimeText(trimmed);
+            if (seconds == BadTimeOfDay) {
+                UnreadableTimeText = trimmed;
+                return {};
+            }
+            if (fieldSpec.empty()) fieldSpec = TimePictureHM;
+            return FormatTimePicture(fieldSpec, seconds);
+        }
+    }
     // ADIF gives a time as 4 or 6 digits in one file; the column took its picture from the first.
     const size_t digits = TrimWhite(text).size();
     if (reading == "hhmmss" && digits == 4) reading = "hhmm";

@@ -25,6 +25,14 @@ std::string ReadForeignLogField(const TLogbookDefinition& definition, const uint
 std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::string& fieldSpec,
                                       const std::string& text, bool& dateFlag, TDayNumber& dayNumber);
 
+// A time as a column writes it: H:MM or HH:MM, either with :SS, or 3 to 6 digits (hmm, hhmm, hmmss,
+// hhmmss). BadTimeOfDay for any other text and for an hour, minute or second out of range.
+TTimeOfDay ReadTimeText(const std::string& text);
+
+// The text of the last time column ForeignLogConvertDateTime could not read (none is stored for it);
+// the import's transfer clears it before each QSO and names the QSO when it is set.
+extern std::string UnreadableTimeText;
+
 // The decoders of the foreign layouts; dates through DatePictureLong, times through TimePictureHM.
 std::string DecodeYmdDate(int32_t yyyymmdd);
 std::string DecodeHhmmTime(uint16_t hhmm);

@@ -12,6 +12,7 @@
 #include "engine/dbwrites.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
+#include "exchange/importassist3.h"
 #include "platform/os/codepage.h"
 #include "stats/statupkeep.h"
 
@@ -478,6 +479,7 @@ const std::pair<const char*, uint8_t> FieldsByName[] = {
 };
 
 bool SynonymHasField(const std::string& upper);
+constexpr int QsoNumberField = 59;
 
 // Sets up a column the scan met for the first time.
 void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
@@ -682,6 +684,11 @@ private:
     std::map<std::string, TBandCode, std::less<>> Codes;
 };
 
+// A DXCC prefix column while the file names the entity number too: both feed the same field.
+bool BesideEntityNumber(const std::string& name, bool entityNumber) {
+    return entityNumber && (EqualNoCase(name, "DXCC_PFX") || EqualNoCase(name, "DXCC_PREF"));
+}
+
 // A tag's whole name, as the report names it (a column keeps the first 11 characters only).
 std::string FullTagName(std::string_view tagText) {
     std::string name(Trimmed(tagText.substr(0, tagText.find(':'))));
@@ -717,9 +724,11 @@ void ReportNotTaken(const TLogbookDefinition& definition, const TColumns& column
         if (column >= 1 && column <= columns.Count) taken[static_cast<size_t>(column - 1)] = true;
     }
     for (int i = 0; i < columns.Count; ++i) {
-        // Hours and minutes of a time in columns of their own are joined into the time.
+        // Hours and minutes of a time in columns of their own are joined into the time; the distance
+        // and the note marks the logbook makes itself.
         const std::string name = UpperAscii(ImportColumnName(definition.FieldTable[i]));
-        if (name == "TIME_ON_H" || name == "TIME_ON_M" || name == "TIME_OFF_H" || name == "TIME_OFF_M")
+        if (name == "TIME_ON_H" || name == "TIME_ON_M" || name == "TIME_OFF_H" || name == "TIME_OFF_M" ||
+            AdifNameIsDerived(name))
             taken[static_cast<size_t>(i)] = true;
     }
     std::vector<std::pair<std::string, int32_t>>& out = LastImportReport.NotTaken;
@@ -797,12 +806,24 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         utf8 = reader.Utf8() || file.Utf8;
     }
     if (scanned > 0) progress.SetMax(scanned);
+    bool entityNumber = false; // a DXCC column beside the prefix columns dropped
     if (firstNew + static_cast<int>(seen.size()) > ImportColumnCount) {
         std::vector<bool> taken(seen.size());
         int room = ImportColumnCount - firstNew;
-        for (const bool placed : {true, false})
+        // A DXCC prefix beside the entity number feeds the field the number feeds already.
+        const auto named = [&](const char* wanted) {
+            for (int i = 0; i < firstNew; ++i)
+                if (EqualNoCase(columns.Names[static_cast<size_t>(i)], wanted)) return true;
+            return std::any_of(seen.begin(), seen.end(),
+                               [&](const TSeenName& n) { return EqualNoCase(n.Name, wanted); });
+        };
+        entityNumber = named("DXCC");
+        const auto placed = [&](const TSeenName& n) {
+            return !BesideEntityNumber(n.Name, entityNumber) && AdifNameHasFieldPlace(n.Name, n.Text);
+        };
+        for (const bool place : {true, false})
             for (size_t i = 0; i < seen.size() && room > 0; ++i)
-                if (!taken[i] && AdifNameHasFieldPlace(seen[i].Name, seen[i].Text) == placed) {
+                if (!taken[i] && placed(seen[i]) == place) {
                     taken[i] = true;
                     --room;
                 }
@@ -813,7 +834,9 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 TAdifTag tag;
                 ParseTag(seen[i].Text, tag);
                 NewColumn(columns, tag, seen[i].Name);
-            } else {
+            } else if (!AdifNameIsDerived(seen[i].Name) && !BesideEntityNumber(seen[i].Name, entityNumber)) {
+                // What the logbook makes itself is no loss, nor a prefix beside its entity number (the
+                // QSOs without that number are named by the read pass).
                 ++LastImportReport.DroppedColumns;
                 LastImportReport.DroppedNames.push_back(seen[i].Name);
             }
@@ -889,13 +912,18 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
             bool any = false;
             std::string_view rest(record);
             TAdifTag tag;
+            std::string prefixWithoutColumn; // a prefix beside the entity number, without a column
             while (NextTag(rest, tag, true)) {
                 if (tag.Name.empty() || (tag.HasLength && !tag.LengthValid)) ReportMalformed(tag);
                 std::string_view value = TakeValue(rest, tag, utf8, true);
                 if (tag.Name.empty()) continue;
                 const int column = columns.Find(tag.Name);
                 if (column < 0) {
-                    if (!Trimmed(value).empty()) CountWithoutColumn(withoutColumn, FullTagName(tag.Text));
+                    if (Trimmed(value).empty() || AdifNameIsDerived(std::string(tag.Name))) continue;
+                    if (BesideEntityNumber(std::string(tag.Name), entityNumber && dxccColumn >= 0))
+                        prefixWithoutColumn = FullTagName(tag.Text);
+                    else
+                        CountWithoutColumn(withoutColumn, FullTagName(tag.Text));
                     continue;
                 }
                 value = Trimmed(value);
@@ -924,6 +952,9 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 if (bandColumn[static_cast<size_t>(column)]) checkBand(value);
                 if (!value.empty()) any = true;
             }
+            // The prefix is lost only where the entity number does not give it.
+            if (!prefixWithoutColumn.empty() && values[static_cast<size_t>(dxccColumn)].empty())
+                CountWithoutColumn(withoutColumn, prefixWithoutColumn);
             ++collected;
             for (int i = 0; i < columns.Count; ++i)
                 if (!values[static_cast<size_t>(i)].empty()) ++filled[static_cast<size_t>(i)];
@@ -1080,23 +1111,34 @@ int LabelIndex(const std::array<std::string, 6>& labels, const std::array<const 
     return -1;
 }
 
-bool SynonymHasField(const std::string& upper) {
+// The QSO field the first group naming it gives a column of that name, 0 for none.
+int SynonymField(const std::string& upper) {
     for (const TSynonymGroup& group : SynonymGroups) {
         if (group.Names == LabelsOfL || group.Names == LabelsOfM) {
             const bool l = group.Names == LabelsOfL;
-            if (LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper) >= 0)
-                return true;
+            const int i = LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper);
+            if (i >= 0) return group.Field + i;
         } else if (InNameList(group.Names, upper)) {
-            return group.Field != 0;
+            return group.Field;
         }
     }
-    return false;
+    return 0;
+}
+
+bool SynonymHasField(const std::string& upper) {
+    return SynonymField(upper) != 0;
 }
 
 } // namespace
 
+bool AdifNameIsDerived(const std::string& name) {
+    const std::string upper = UpperCaseDe(name);
+    return upper == "KM" || upper == "CN" || upper == "LN" || SynonymField(upper) == QsoNumberField;
+}
+
 bool AdifNameHasFieldPlace(const std::string& name, std::string_view tagText) {
     const std::string upper = UpperCaseDe(name);
+    if (AdifNameIsDerived(upper)) return false;
     if (upper == "QSO_DATE" || upper == "DATE" || SynonymHasField(upper)) return true;
     const std::string text = UpperAscii(tagText);
     if (text.find("TIME") != std::string::npos &&
@@ -1127,8 +1169,12 @@ void ApplyColumnNameSynonyms(TLogbookDefinition& definition) {
             // Only a date column of 8 or 10 characters is known to be a dotted date.
             if (row == DateGroupRow && c.FieldLength != 8 && c.FieldLength != 10) break;
             if (group.NewName != nullptr) SetImportColumnName(c, group.NewName);
-            if (group.Type != 0) c.FieldType = group.Type;
-            if (group.Picture != nullptr) SetImportColumnPicture(c, group.Picture);
+            // The time notation the operator chose for the column wins over the one its heading
+            // suggests.
+            const bool chosen = (group.Type == 't' || group.Type == 'T') &&
+                                AssistFormatIndexOf(ImportColumnPicture(c)) >= AssistFirstTimeFormat;
+            if (group.Type != 0 && !chosen) c.FieldType = group.Type;
+            if (group.Picture != nullptr && !chosen) SetImportColumnPicture(c, group.Picture);
             if (field != 0) SetImportPosition(definition, field, column);
             break;
         }

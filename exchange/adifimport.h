@@ -28,3 +28,7 @@ void ApplyColumnNameSynonyms(TLogbookDefinition& definition);
 // True when a column of this name, met first in the tag text (between "<" and ">"), is taken into a
 // QSO field: such columns come first when a file names more fields than there are columns.
 bool AdifNameHasFieldPlace(const std::string& name, std::string_view tagText);
+
+// True for the names of values the logbook makes itself rather than takes from a file: the QSO number
+// it gives every QSO, the distance (KM) and the marks of a log or call note (LN, CN).
+bool AdifNameIsDerived(const std::string& name);

@@ -238,7 +238,14 @@ void Tfeldzuordnung::btnOkClick(TObject*) {
     SetModalResult(1);
 }
 
+Tfeldzuordnung2* Tfeldzuordnung2::Active = nullptr;
+
+Tfeldzuordnung2::~Tfeldzuordnung2() {
+    if (Active == this) Active = nullptr;
+}
+
 Tfeldzuordnung2::Tfeldzuordnung2() {
+    Active = this;
     SetCaption("Importassistent");
     SetPosition(poScreenCenter);
     std::vector<std::string> captions;

@@ -91,6 +91,9 @@ public:
 class Tfeldzuordnung2 : public TFieldAssignmentBase {
 public:
     Tfeldzuordnung2();
+    ~Tfeldzuordnung2() override;
+    // The window shown now, while it lives.
+    static Tfeldzuordnung2* Active;
 };
 
 // The field assignment of the current logbook definition, modal; "OK" rewrites the project record.

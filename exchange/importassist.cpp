@@ -1,6 +1,7 @@
 #include "exchange/importassist.h"
 
 #include "core/responder.h"
+#include "datafiles/fieldpos.h"
 #include "datawin/logbuchwahl.h"
 #include "exchange/fieldassign.h"
 #include "exchange/importformats.h"
@@ -74,16 +75,24 @@ std::string FirstLineOf(const std::string& fileName) {
 
 const char QualifierChars[4] = {'"', '\'', '\xB4', '`'};
 
+// The line step 3 took the column names from is the file's first: the import begins after it.
+void TakeNamesLine(const TImportAssist3Data& data, TImportAssistResult& result) {
+    if (data.NamesFromFirstLine && result.FirstLine < 2) result.FirstLine = 2;
+}
+
 } // namespace
 
 // ---- the work behind the steps ----
 
 char GuessImportSeparator(const std::string& firstLine, const std::string& secondLine) {
-    const std::string first = firstLine.substr(0, 255);
-    const std::string second = secondLine.substr(0, 255);
+    // Separated lines are read whole (up to a row's length), so their separators are counted so.
+    const std::string first = firstLine.substr(0, ImportedRowMax);
+    const std::string second = secondLine.substr(0, ImportedRowMax);
     for (char c : {';', ',', '\t', ' '}) {
         const int n = CountChar(first, c);
-        if (n == CountChar(second, c) && n > 1 && n < 53 && n < static_cast<int>(second.size())) return c;
+        if (n == CountChar(second, c) && n > 1 && n <= AssistMaxColumns &&
+            n < static_cast<int>(second.size()))
+            return c;
     }
     return 0;
 }
@@ -91,7 +100,7 @@ char GuessImportSeparator(const std::string& firstLine, const std::string& secon
 int AssistFieldCount(const std::string& line, char separator, bool collapse, char qualifier) {
     std::string cleaned = collapse ? MergeSeparators(line, separator) : line;
     if (qualifier != 0) cleaned = RemoveQualifier(cleaned, qualifier);
-    return std::min(CountChar(cleaned, separator) + 1, 52);
+    return std::min(CountChar(cleaned, separator) + 1, AssistMaxColumns);
 }
 
 void NameAssistColumns(TImportColumn* columns, int count) {
@@ -362,6 +371,7 @@ void TImportAssi2a::btnWeiterClick(TObject*) {
         std::memcpy(Result.Columns, data.Columns, sizeof Result.Columns);
         Result.NoLogbook = data.NoLogbookFile;
         if (!data.NoLogbookFile) JoinAssistPositions(data.Positions, data.FurtherPositions, Result.Positions);
+        TakeNamesLine(data, Result);
     }
     if (result == mrOk || result == mrCancel) SetModalResult(result);
 }
@@ -446,6 +456,7 @@ void TImportAssi2b::btnWeiterClick(TObject*) {
                     : 0;
         Result.NoLogbook = data.NoLogbookFile;
         if (!data.NoLogbookFile) JoinAssistPositions(data.Positions, data.FurtherPositions, Result.Positions);
+        TakeNamesLine(data, Result);
     }
     if (result == mrOk || result == mrCancel) SetModalResult(result);
 }

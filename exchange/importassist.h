@@ -33,10 +33,10 @@ struct TImportAssistResult {
 
 // ---- the work behind the steps ----
 // The separator of a file from its first two lines: ";", ",", tab, blank, tried in this order; each
-// taken when it occurs as often in both lines, more than once, fewer than 53 times and fewer times
-// than the second line has characters. 0 when none fits (the assistant starts on fixed widths).
+// taken when it occurs as often in both lines, more than once, at most AssistMaxColumns times and
+// fewer times than the second line has characters. 0 when none fits (the assistant starts on fixed widths).
 char GuessImportSeparator(const std::string& firstLine, const std::string& secondLine);
-// The number of fields of a line (separators + 1 after cleaning), at most 52.
+// The number of fields of a line (separators + 1 after cleaning), at most AssistMaxColumns.
 int AssistFieldCount(const std::string& line, char separator, bool collapse, char qualifier);
 // Names the first count columns "Feld01", "Feld02", ...
 void NameAssistColumns(TImportColumn* columns, int count);

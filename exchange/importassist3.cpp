@@ -87,7 +87,7 @@ std::vector<std::pair<int, std::string>> FirstLineColumnNames(const std::string&
     for (;;) {
         const size_t p = line.find(separator, start);
         const std::string piece = line.substr(start, p == std::string::npos ? std::string::npos : p - start);
-        if (!piece.empty() && column <= 52) names.emplace_back(column, piece.substr(0, 11));
+        if (!piece.empty() && column <= AssistMaxColumns) names.emplace_back(column, piece.substr(0, 11));
         if (p == std::string::npos) break;
         start = p + 1;
         ++column;
@@ -95,7 +95,10 @@ std::vector<std::pair<int, std::string>> FirstLineColumnNames(const std::string&
     return names;
 }
 
+TImportAssi3a* TImportAssi3a::Active = nullptr;
+
 TImportAssi3a::TImportAssi3a() {
+    Active = this;
     SetCaption("Import-Assistent (Schritt 3 von 3)");
     SetClientSize(780, 640);
     lVorschau.SetBounds(8, 6, 200, 17);
@@ -170,6 +173,7 @@ TImportAssi3a::TImportAssi3a() {
 }
 
 TImportAssi3a::~TImportAssi3a() {
+    if (Active == this) Active = nullptr;
     for (size_t i = 0; i < AssistListCount; ++i) {
         delete FieldLists[i];
         delete FieldLabels[i];
@@ -199,12 +203,13 @@ void TImportAssi3a::Fill(const TImportAssist3Data& data) {
     eDatei.TextViewAlignColumns();
     std::copy(std::begin(data.Columns), std::end(data.Columns), std::begin(Columns));
     FurtherPositions = data.FurtherPositions;
-    const int count = std::clamp(data.ColumnCount, 0, 52);
+    const int count = std::clamp(data.ColumnCount, 0, AssistMaxColumns);
     eNummer.ClearItems();
     std::vector<std::string> texts;
     for (int c = 1; c <= count; ++c) {
         eNummer.AddItem(AssistColumnText(c, std::string()));
-        texts.push_back(AssistColumnText(c, ForeignFieldName(Columns[c - 1])));
+        texts.push_back(AssistColumnText(
+            c, c <= static_cast<int>(std::size(Columns)) ? ForeignFieldName(Columns[c - 1]) : std::string()));
     }
     for (int i = 0; i < AssistListCount; ++i) {
         TComboBox& list = *FieldLists[static_cast<size_t>(i)];
@@ -220,6 +225,7 @@ void TImportAssi3a::Fill(const TImportAssist3Data& data) {
 void TImportAssi3a::TakeResults(TImportAssist3Data& data) const {
     std::copy(std::begin(Columns), std::end(Columns), std::begin(data.Columns));
     data.NoLogbookFile = LogCheck.Checked();
+    data.NamesFromFirstLine = eErste.Checked();
     for (int i = 0; i < AssistListCount; ++i)
         data.Positions[static_cast<size_t>(i)] = FieldLists[static_cast<size_t>(i)]->ItemIndex() + 1;
     data.FurtherPositions = FurtherPositions;
@@ -301,7 +307,8 @@ void TImportAssi3a::eErsteClick(TObject*) {
     const std::string first = lines.empty() ? std::string() : lines.front();
     for (const auto& [column, name] :
          FirstLineColumnNames(first, eDatei.Separator, eDatei.Merge, eDatei.TextQualifier)) {
-        SetForeignFieldName(Columns[column - 1], name);
+        // Columns after the 52nd keep their name in the lists only.
+        if (column <= static_cast<int>(std::size(Columns))) SetForeignFieldName(Columns[column - 1], name);
         for (TComboBox* list : FieldLists) {
             if (column - 1 >= static_cast<int>(list->Items().size())) continue;
             std::vector<std::string> items = list->Items();

@@ -27,6 +27,9 @@ extern const TAssistListField AssistListFields[AssistListCount];
 extern const std::vector<std::string> AssistNameList;
 extern const std::vector<std::string> AssistFormatList;
 constexpr int AssistFirstTimeFormat = 17;
+// The columns of a separated file the assistant offers: as many as the program's export writes. The
+// first 52 keep a name and a notation in the logbook definition; those after them are read as text.
+constexpr int AssistMaxColumns = 72;
 
 // A column's picture for notation `index`: "" for "Standard", else the example's first 8 characters.
 std::string AssistFormatPicture(int index);
@@ -45,7 +48,7 @@ struct TImportAssist3Data {
     char Separator = ';';
     bool Merge = false;
     char TextQualifier = 0;
-    int ColumnCount = 0; // at most 52
+    int ColumnCount = 0; // at most AssistMaxColumns (52 for fixed widths)
     TForeignFieldSlot Columns[52] = {};
     // Index + 1 of the chosen column of each list, 0 = none.
     std::array<int32_t, AssistListCount> Positions{};
@@ -53,11 +56,15 @@ struct TImportAssist3Data {
     std::array<int32_t, 32> FurtherPositions{};
     // "keine Logbuch-Datei" ticked.
     bool NoLogbookFile = false;
+    // The names were taken from the first line: it holds names, no QSO.
+    bool NamesFromFirstLine = false;
 };
 
 class TImportAssi3a : public TForm {
 public:
     TImportAssi3a();
+    // The step shown now, while it lives.
+    static TImportAssi3a* Active;
 
     TLabel lVorschau{this};
     TKdTextFileViewer eDatei{this};

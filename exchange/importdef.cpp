@@ -474,8 +474,9 @@ std::string ImportReportText(const TImportReport& r) {
         lines.push_back(LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt.",
                                 n(r.CutValues) + " values that were too long were cut."));
     if (r.CutLines > 0)
-        lines.push_back(LangStr(n(r.CutLines) + " Zeilen mit mehr als 255 Zeichen wurden gek\xFCrzt.",
-                                n(r.CutLines) + " lines of more than 255 characters were cut."));
+        lines.push_back(LangStr(
+            n(r.CutLines) + " Zeilen mit mehr als " + n(r.CutLineLength) + " Zeichen wurden gek\xFCrzt.",
+            n(r.CutLines) + " lines of more than " + n(r.CutLineLength) + " characters were cut."));
     if (r.DeletedRecords > 0)
         lines.push_back(LangStr(n(r.DeletedRecords) + " gel\xF6schte Datens\xE4tze wurden \xFC"
                                                       "bergangen.",

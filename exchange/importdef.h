@@ -167,6 +167,7 @@ struct TImportReport {
     int32_t UnmappedCharacters = 0;
     int32_t CutValues = 0;
     int32_t CutLines = 0;
+    int32_t CutLineLength = 255; // the length lines were cut to
     int32_t DeletedRecords = 0;
     int32_t DroppedColumns = 0;
     std::vector<std::string> DroppedNames;    // all of them, in the order the file names them

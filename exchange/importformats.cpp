@@ -179,7 +179,8 @@ int FindPredefinedImportFormat(const std::string& formatName) {
 bool SetImportFieldPosition(TLogbookDefinition& definition, uint8_t field, int32_t position) {
     const TFieldMapSlot slot = FieldMapSlotOf(field);
     if (slot.Offset < 0) return false;
-    if (position < 0 || position > 52) position = 0;
+    // Columns after the 52nd have no entry in the column table, but a separated row still holds them.
+    if (position < 0 || position > 255) position = 0;
     auto* p = reinterpret_cast<uint8_t*>(&definition) + slot.Offset;
     if (slot.Wide)
         std::memcpy(p, &position, 4);

@@ -1,6 +1,7 @@
 #include "exchange/importreaders.h"
 
 #include "datafiles/callparts.h"
+#include "datafiles/fieldpos.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/logbuchapi.h"
 #include "engine/dberror.h"
@@ -47,13 +48,15 @@ std::string ExampleOf(int32_t number) {
 }
 
 // The length-prefixed row of a line (at most 255 characters).
+// A line as a row: its length byte (255 for a longer line, whose length the row's used length then
+// gives), then the text.
 void StoreLine(const std::string& line, int32_t number) {
-    char row[MaxLine + 1];
-    const size_t n = std::min<size_t>(line.size(), MaxLine);
-    row[0] = static_cast<char>(n);
-    std::memcpy(row + 1, line.data(), n);
+    std::string row;
+    row.reserve(line.size() + 1);
+    row += static_cast<char>(std::min<size_t>(line.size(), MaxLine));
+    row += line;
     std::string example = line.substr(0, std::min<size_t>(line.size(), 20));
-    StoreImportRow(row, n + 1, example.empty() ? ExampleOf(number) : example);
+    StoreImportRow(row.data(), row.size(), example.empty() ? ExampleOf(number) : example);
 }
 
 void AppendShort(std::string& row, const std::string& text) {
@@ -278,8 +281,14 @@ bool ReadTextLines(bool reread, TLogbookDefinition& definition, TImportTextFile&
                 if (collapse) line = MergeSeparators(line, separator);
                 if (qualifier != 0) line = RemoveQualifier(line, qualifier);
             }
-            if (line.size() > MaxLine) ++LastImportReport.CutLines;
-            const std::string stored = line.substr(0, MaxLine);
+            // A separated line is read by its separators, however long; fixed columns by their places
+            // in the first 255 characters.
+            const size_t maxLine = separated ? static_cast<size_t>(ImportedRowMax) - 1 : MaxLine;
+            if (line.size() > maxLine) {
+                ++LastImportReport.CutLines;
+                LastImportReport.CutLineLength = static_cast<int32_t>(maxLine);
+            }
+            const std::string stored = line.substr(0, maxLine);
             if (separated && !reread) {
                 size_t start = 0;
                 for (int k = 0; k < ImportColumnCount; ++k) {

@@ -11,6 +11,7 @@
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/fieldpos.h"
+#include "datafiles/foreignlog.h"
 #include "datafiles/keyparts.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
@@ -69,19 +70,31 @@ std::string SourceField(uint8_t field) {
     return value;
 }
 
-// A time a column without a time picture gives as the file holds it: HHMM or HHMMSS in digits (0000
-// is midnight, no missing time), written with the picture.
+// A time a column without a time picture gives as the file holds it: 3 to 6 digits (0000 is
+// midnight, no missing time), written with the picture.
 std::string TimeOfDigits(const std::string& text, const char* picture) {
     const std::string digits = TrimWhite(text);
-    if ((digits.size() != 4 && digits.size() != 6) || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.size() < 3 || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
         return text;
-    const TTimeOfDay seconds = ParseTimeSeconds(digits.size() == 4 ? "hhmm" : "hhmmss", digits);
+    const TTimeOfDay seconds = ReadTimeText(digits);
     return seconds == BadTimeOfDay ? text : FormatTimePicture(picture, seconds);
 }
 
-// A start or end time with its seconds where the source keeps them (the field reads as hh:mm).
-std::string SourceTimeWithSeconds(uint8_t field, uint8_t otherField) {
+// A start or end time with its seconds where the source keeps them (the field reads as hh:mm). A
+// column text that is no time gives no time, and unreadable gets that text.
+std::string SourceTimeWithSeconds(uint8_t field, uint8_t otherField, std::string& unreadable) {
+    UnreadableTimeText.clear();
     std::string time = TimeOfDigits(SourceField(field), "hh:mm:ss");
+    const std::string given = TrimWhite(time);
+    const TTimeOfDay seconds = ReadTimeText(given);
+    if (!UnreadableTimeText.empty() ||
+        (given.find_first_not_of(" :.") != std::string::npos && seconds == BadTimeOfDay)) {
+        if (unreadable.empty()) unreadable = UnreadableTimeText.empty() ? given : UnreadableTimeText;
+        UnreadableTimeText.clear();
+        return std::string();
+    }
+    // A time as a column without a picture writes it (9:05, 18:30) in the logbook's form.
+    if (seconds != BadTimeOfDay) time = FormatTimePicture("hh:mm:ss", seconds);
     const TLogbookDefinition& d = CurrentProject->Logbook;
     int32_t position = FieldMapValue(d, field);
     if (position == 0 && otherField != 0) position = FieldMapValue(d, otherField);
@@ -93,6 +106,7 @@ std::string SourceTimeWithSeconds(uint8_t field, uint8_t otherField) {
         exact = TrimWhite(exact);
         if (exact.size() == 8 && exact[2] == ':' && exact.compare(0, 5, time, 0, 5) == 0) time = exact;
     }
+    UnreadableTimeText.clear();
     return time;
 }
 
@@ -225,6 +239,7 @@ struct TSourceQso {
     std::string State;
     std::vector<std::pair<uint8_t, std::string>> CallListValues; // tag, value
     std::string CallNote;
+    std::string UnreadableTime; // the text of a time column that holds no time
 };
 
 // Reads the current QSO of the temporary project's selected-QSO file (the project file positioned on
@@ -279,9 +294,9 @@ TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
         if (!value.empty()) q.CallListValues.emplace_back(entry.Tag, value);
     }
     q.CallNote = SourceField(57);
-    q.Time = SourceTimeWithSeconds(44, 28);
+    q.Time = SourceTimeWithSeconds(44, 28, q.UnreadableTime);
     q.Writes.emplace_back(44, q.Time);
-    q.Writes.emplace_back(37, SourceTimeWithSeconds(37, 0));
+    q.Writes.emplace_back(37, SourceTimeWithSeconds(37, 0, q.UnreadableTime));
     for (uint8_t field : {29, 31, 30, 33, 34, 32, 35, 45, 48, 38, 42})
         copy(field);
     const std::string via = TrimWhite(copy(36));
@@ -509,6 +524,12 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
             }
             ++n;
             ++tally.QsosRead;
+            if (!q.UnreadableTime.empty()) {
+                if (result.UnreadableTimes.size() < MaxUnreadableTimesNamed)
+                    result.UnreadableTimes.push_back(TrimWhite(q.Call) + " " + q.Date + " " +
+                                                     q.UnreadableTime);
+                ++result.UnreadableTimeCount;
+            }
             ClearQsoRecord(1, 1);
             for (const auto& [field, value] : q.Writes)
                 SetQsoField(1, field, 1, value);
@@ -693,6 +714,28 @@ std::string TransferStoppedText(const TTransferResult& result) {
            LangStr(stored + " QSOs wurden gespeichert; der Rest der Datei wurde nicht \xFC"
                             "bernommen.",
                    stored + " QSOs were stored; the rest of the file was not taken over.");
+}
+
+std::string UnreadableTimesText(const TTransferResult& result) {
+    if (result.UnreadableTimeCount == 0) return std::string();
+    std::string qsos;
+    for (const std::string& q : result.UnreadableTimes)
+        qsos += "\n" + q;
+    const int32_t more = result.UnreadableTimeCount - static_cast<int32_t>(result.UnreadableTimes.size());
+    const std::string n = std::to_string(result.UnreadableTimeCount);
+    if (more > 0)
+        qsos += "\n" +
+                LangStr("und " + std::to_string(more) + " weitere", "and " + std::to_string(more) + " more");
+    return LangStr(
+        n +
+            " QSOs wurden ohne Uhrzeit \xFC"
+            "bernommen: ihre Uhrzeit ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, Datum, "
+            "Uhrzeit):" +
+            qsos,
+        n +
+            " QSOs were taken without a time: their time cannot be read in the chosen notation (call, "
+            "date, time):" +
+            qsos);
 }
 
 void TranslateQslMarks(char& sent, char& received, bool hamlog) {

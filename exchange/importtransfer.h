@@ -59,7 +59,12 @@ struct TTransferResult {
     int32_t Skipped = 0;
     TImportTally Tally;
     std::vector<std::string> FailedExamples; // call, date and time of the first three QSOs lost
+    // The QSOs taken without a time because their time column's text is no time ("call date text"),
+    // the first MaxUnreadableTimesNamed of them; UnreadableTimeCount counts them all.
+    std::vector<std::string> UnreadableTimes;
+    int32_t UnreadableTimeCount = 0;
 };
+constexpr size_t MaxUnreadableTimesNamed = 200;
 extern TTransferResult LastTransferResult;
 
 // Ends the transfer after the current QSO: what was stored stays, the rest of the source is left out.
@@ -68,6 +73,8 @@ void StopTransfer(TTransferResult& result, const std::string& why);
 // The message of a transfer that StopTransfer ended: why, and how many QSOs were stored; empty when
 // the transfer was not ended that way.
 std::string TransferStoppedText(const TTransferResult& result);
+// The message naming the QSOs taken without a time; empty when there are none.
+std::string UnreadableTimesText(const TTransferResult& result);
 
 // Whether a transfer into a logbook that is empty at its start may add without index work until its
 // end (the default); false keeps the ordinary adds.

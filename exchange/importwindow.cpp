@@ -475,6 +475,8 @@ void Timportform::btnImportstartenClick(TObject*) {
         phase1 = LastTransferResult.Tally;
         const std::string stopped = TransferStoppedText(LastTransferResult);
         if (!stopped.empty()) ShowInfo(stopped);
+        const std::string times = UnreadableTimesText(LastTransferResult);
+        if (!times.empty()) ShowInfo(times);
     }
     Tally.Add(phase1);
     lbeendet.SetCaption(std::string());

@@ -1,6 +1,7 @@
 #include "datafiles/foreignlog.h"
 
 #include "datafiles/real48.h"
+#include "engine/opstring.h"
 #include "tests/datafiles/record_bytes.h"
 
 #include <gtest/gtest.h>
@@ -153,23 +154,46 @@ TEST(ForeignLogConvert, Times) {
         const char* Expected;
     };
     const TCase cases[] = {
-        {'T', "0123", "0945", "", "09:45"},  {'t', "01:23", "09:45", "", "09:45"},
-        {'T', "1:23", " 9:45", "", "09:45"}, {'T', "hhmmss", "094510", "hh:mm:ss", "09:45:10"},
-        {'T', "", "09:45", "", "09:45"},    // a time with a colon is read as one
-        {'T', "", "0945", "", "0945"},      // nothing to read it with
-        {0, "", "09:45", "", "09:45"},      // no type, no picture, no fieldSpec: the text as it is
-        {0, "", "09:45", "hhmm", "0945"},   // only the fieldSpec applies
-        {'T', "0123", "2561", "", "  :  "}, // a bad time
+        {'T', "0123", "0945", "", "09:45"},
+        {'t', "01:23", "09:45", "", "09:45"},
+        {'T', "1:23", " 9:45", "", "09:45"},
+        {'T', "hhmmss", "094510", "hh:mm:ss", "09:45:10"},
+        {'T', "", "09:45", "", "09:45"},  // a time with a colon is read as one
+        {'T', "", "0945", "", "0945"},    // nothing to read it with
+        {0, "", "09:45", "", "09:45"},    // no type, no picture, no fieldSpec: the text as it is
+        {0, "", "09:45", "hhmm", "0945"}, // only the fieldSpec applies
+        {'T', "0123", "2561", "", ""},    // a bad time is no time, never another one
         {'T', "0123", "945", "", "09:45"},
         {'T', "hhmmss", "0815", "", "08:15"}, // a 4-digit ADIF time in a 6-digit column
         {'t', "hhmm", "081530", "", "08:15"},
+        // The notation a heading suggests, or the operator chose, reads every unambiguous form.
+        {'t', "hh:mm", "1745", "", "17:45"},
+        {'t', "hh:mm", "1200", "", "12:00"},
+        {'t', "hh:mm", "18:30:59", "hh:mm:ss", "18:30:59"},
+        {0, "01:23", "18:30:59", "hh:mm:ss", "18:30:59"},
+        {0, "0123", "1745", "hh:mm:ss", "17:45:00"},
+        {0, "0123", "18:30", "", "18:30"},
+        {0, "1:23", "9:05:07", "hh:mm:ss", "09:05:07"},
+        {'t', "hh:mm", "000000", "hh:mm:ss", "00:00:00"},
+        {'t', "hh:mm", "235959", "hh:mm:ss", "23:59:59"},
+        {'t', "hh:mm", "12.30", "", ""},
+        {'t', "hh:mm", "abc", "", ""},
+        {'t', "hh:mm", "24:00", "", ""},
+        {'t', "hh:mm", "12:5", "", ""},
+        {'t', "hh:mm", "12", "", ""},
+        {'t', "hh:mm", "1234567", "", ""},
+        {'t', "hh:mm", "12:30:61", "", ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Picture) + " / " + c.Text);
+        UnreadableTimeText.clear();
         const TRead read = Convert(Entry(c.Type, 5, c.Picture), c.Text, c.FieldSpec);
         EXPECT_EQ(read.Text, c.Expected);
         EXPECT_FALSE(read.DateFlag);
+        // What gives no time is told to the import, which names the QSO.
+        EXPECT_EQ(UnreadableTimeText, *c.Expected == 0 ? TrimWhite(c.Text) : "");
     }
+    UnreadableTimeText.clear();
     // A picture that is no time reads a date.
     const TRead read = Convert(Entry('x', 8, "yyyymmdd"), "19990201");
     EXPECT_EQ(read.Text, "01.02.1999");

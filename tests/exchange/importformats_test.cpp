@@ -101,9 +101,9 @@ TEST(FieldAssignment, AllFiftySixSlotsRoundTripAndZeroClearsThem) {
     for (int i = 0; i < FieldAssignmentCount; ++i)
         EXPECT_EQ(FieldMapValue(definition, FieldAssignmentFields[i].Field), 0)
             << FieldAssignmentFields[i].Caption;
-    // A position no foreign record can have is stored as none.
+    // A separated row's column after the 52nd keeps its position; one no slot can hold is none.
     EXPECT_TRUE(SetImportFieldPosition(definition, 2, 53));
-    EXPECT_EQ(FieldMapValue(definition, 2), 0);
+    EXPECT_EQ(FieldMapValue(definition, 2), 53);
     EXPECT_TRUE(SetImportFieldPosition(definition, 57, 300));
     EXPECT_EQ(FieldMapValue(definition, 57), 0);
 }

@@ -46,7 +46,11 @@ protected:
     std::vector<std::string> TextRows() {
         std::vector<std::string> rows;
         for (const std::string& row : Rows())
-            rows.push_back(row.empty() ? std::string() : row.substr(1, static_cast<uint8_t>(row[0])));
+            // A line longer than its length byte tells runs to the row's end.
+            rows.push_back(row.empty() ? std::string()
+                                       : row.substr(1, static_cast<uint8_t>(row[0]) == 255
+                                                           ? std::string::npos
+                                                           : static_cast<uint8_t>(row[0])));
         return rows;
     }
 
@@ -125,8 +129,9 @@ TEST_F(TReadersTest, CollapseQualifierAndLongLines) {
     const std::vector<std::string> rows = TextRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], "DL1AB;CW");
-    EXPECT_EQ(rows[1], std::string(255, 'x'));
-    EXPECT_EQ(LastImportReport.CutLines, 1);
+    // A separated line is kept whole, however long: its fields are found by their separators.
+    EXPECT_EQ(rows[1], std::string(300, 'x'));
+    EXPECT_EQ(LastImportReport.CutLines, 0);
 }
 
 TEST_F(TReadersTest, WidthsOfTheFirst52FieldsOnly) {
@@ -233,7 +238,9 @@ TEST_F(TReadersTest, SeparatorGuessAndAssistantArithmetic) {
     EXPECT_EQ(AssistFieldCount("a;b;c", ';', false, 0), 3);
     EXPECT_EQ(AssistFieldCount("abc", ';', false, 0), 1);
     EXPECT_EQ(AssistFieldCount("a;;b", ';', true, 0), 2);
-    EXPECT_EQ(AssistFieldCount(std::string(59, ';'), ';', false, 0), 52);
+    // As many columns as the program's export writes, no more.
+    EXPECT_EQ(AssistFieldCount(std::string(59, ';'), ';', false, 0), 60);
+    EXPECT_EQ(AssistFieldCount(std::string(99, ';'), ';', false, 0), AssistMaxColumns);
 
     TImportColumn columns[ImportColumnCount] = {};
     NameAssistColumns(columns, 3);
