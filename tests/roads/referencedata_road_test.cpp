@@ -202,4 +202,69 @@ TEST_F(TReferenceDataRoadTest, DokListImportRefusesWhatIsNoDokList) {
     EXPECT_EQ(after, expected);
 }
 
+// A DOK list as lists are published: a header line, the DOKs, a stray word at the end. "Einlesen" on
+// the DOK page adds the DOKs alone; the header and the word are counted as refused.
+TEST_F(TReferenceDataRoadTest, DokListImportTakesOnlyTheDoksOfAListWithHeaderAndStrayWords) {
+#if !defined(QV_GENERATES_prefixtable)
+    GTEST_SKIP() << "the prefix table with its DXCC list is not installed";
+#endif
+    WriteFile("doks.csv", "DOK,Ortsverband\r\nZ98,Testdistrikt\r\nZ99,Zweiter Testdistrikt\r\nGenerated\r\n");
+    const std::string listFile = Dir.File("doks.csv");
+    const auto dokNumbers = [&] {
+        std::vector<std::string> numbers;
+        Prepare([&] {
+            ASSERT_TRUE(OpenDokFile());
+            for (DokFile->ReadFirst(1); DbShellStatus == 0; DokFile->ReadNext(1))
+                numbers.push_back(GetShortStr(DokBuffer + AreaNumberOffset, 10));
+            CloseDokFile();
+        });
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    std::vector<std::string> expected = dokNumbers();
+    StartProgram();
+    bool ran = false;
+    Click(Main->MenueExtras);
+    Responder.AnswerModal(mrOk, [&] {
+        TDateneditor* editor = TDateneditor::Active;
+        ASSERT_NE(editor, nullptr);
+        editor->Show();
+        Click(*editor->MenuLabels[DePageDok]);
+        TButton* read = editor->Button(DePageDok, "Einlesen");
+        ASSERT_NE(read, nullptr);
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(TDOKDateiEinlesen::Active, nullptr);
+            TDOKDateiEinlesen& d = *TDOKDateiEinlesen::Active;
+            d.Show();
+            QApplication::processEvents();
+            Responder.AnswerFile(listFile);
+            Click(d.btnDatei);
+            QRadioButton* comma =
+                ChildWithText<QRadioButton>(d.Handle(), "mit Komma getrennt (Bsp: Nummer,Bezeichnung)");
+            ASSERT_NE(comma, nullptr);
+            QTest::mouseClick(comma, Qt::LeftButton, Qt::NoModifier, QPoint(6, comma->height() / 2));
+            const std::vector<std::string> dxccs = d.eDXCC.Items();
+            int dl = -1;
+            for (size_t i = 0; i < dxccs.size(); ++i)
+                if (TrimBlanks(dxccs[i].substr(0, 10)) == "DL") dl = static_cast<int>(i);
+            ASSERT_GE(dl, 0);
+            PickFromList(d.eDXCC, dl);
+            Click(d.btnEinlesen);
+            EXPECT_EQ(d.LastResult.Added, 2);
+            EXPECT_EQ(d.LastResult.Refused, 2);
+            EXPECT_NE(d.lErgebnis.Caption().find("abgelehnt: 2"), std::string::npos) << d.lErgebnis.Caption();
+            ran = true;
+            Click(d.btnBeenden);
+        });
+        Click(*read);
+    });
+    Click(Main->menueExtrasDateneditoren);
+    ASSERT_TRUE(ran) << "the DOK list import was not reached";
+    EndProgram();
+    expected.push_back("Z98");
+    expected.push_back("Z99");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dokNumbers(), expected);
+}
+
 } // namespace
