@@ -284,8 +284,14 @@ TEST_F(TAreaImportTest, OnlyCodesOfTheEntitysFormAreTaken) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (DokFile != nullptr) DokFile->Erase();
-        if (AreaFile(2) != nullptr) AreaFile(2)->Erase();
+        for (const int area : {1, 2}) {
+            TDbFile* table = AreaFile(area);
+            ASSERT_NE(table, nullptr);
+            for (int k = 0; k < 100 && (table->ReadFirst(1), DbShellStatus == 0); ++k)
+                table->DeleteRecord(DmStay);
+            DbShellStatus = 0;
+            ASSERT_EQ(table->RecordCount(), 0);
+        }
         for (const auto& [number, name] : c.Known)
             AddArea(c.Area, number, name, c.Dxcc);
         const int format = std::string(c.Lines[0]).find(';') != std::string::npos ? ImportFormatSemicolon
