@@ -8,10 +8,9 @@
 #include "platform/vcl/gdicanvas.h"
 #include "tests/labels/label_object_util.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/damaged_png.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <cstdio>
 #include <fstream>
@@ -73,27 +72,15 @@ int main(int argc, char** argv) {
     const std::string design = WithFirstScanRepeated(WithClaimedSize(plain, 5000, 5000), 200);
     const std::string big = ColourJpeg(1600, 1200, TJpegScans::OneComponent);
     const std::string huge = ColourJpeg(5000, 5000, TJpegScans::OneComponent);
-    // PNGs whose chunks claim 2^31 - 1 bytes: 41 bytes in all, and a plain picture with such a text chunk.
-    const auto bigEndian = [](uint32_t v) {
-        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                           static_cast<char>(v)};
-    };
-    QImage blue(64, 48, QImage::Format_RGB32);
-    blue.fill(Qt::blue);
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    blue.save(&buffer, "PNG");
-    const std::string png = encoded.toStdString();
-    const std::string textClaim = png.substr(0, 33) + bigEndian(0x7fffffff) + "tEXt";
-    const std::string textBeforePicture = png.substr(0, 33) + bigEndian(0x7fffffff) + "tEXtComment" + png.substr(33);
-    const std::string pixelClaim = png.substr(0, 16) + bigEndian(60000) + bigEndian(60000) + png.substr(24);
+    // PNGs whose claims would take gigabytes.
+    const std::string png = PlainPng(64, 48);
+    const std::string textBeforePicture = png.substr(0, 33) + PngNumber(0x7fffffff) + "tEXtComment" + png.substr(33);
     const std::vector<TCase> cases = {
         {"plain 64x48 PNG (reference)", [&] { return LoadAs(DataDirectory + "p.png", png); }},
-        {"41-byte PNG, text chunk of 2^31-1 bytes", [&] { return LoadAs(DataDirectory + "t.png", textClaim); }},
+        {"41-byte PNG, text chunk of 2^31-1 bytes", [&] { return LoadAs(DataDirectory + "t.png", PngTextClaim(png)); }},
         {"PNG, text chunk of 2^31-1 bytes before the picture",
          [&] { return LoadAs(DataDirectory + "u.png", textBeforePicture); }},
-        {"PNG claiming 60000x60000", [&] { return LoadAs(DataDirectory + "v.png", pixelClaim); }},
+        {"PNG claiming 60000x60000", [&] { return LoadAs(DataDirectory + "v.png", PngClaimingSize(png, 60000, 60000)); }},
         {"plain 48x32 JPEG, one component per scan (reference)", [&] { return LoadAs(DataDirectory + "a.jpg", plain); }},
         {"1600x1200 JPEG, one component per scan (reference)", [&] { return LoadAs(DataDirectory + "b.jpg", big); }},
         {"5000x5000 claimed, first scan 200 times", [&] { return LoadAs(DataDirectory + "c.jpg", design); }},

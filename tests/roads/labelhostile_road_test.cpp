@@ -11,9 +11,9 @@
 #include "labels/kddesigner.h"
 #include "labels/labellayout.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/damaged_png.h"
 #include "tests/support/largest_allocation.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <fstream>
@@ -133,33 +133,13 @@ TEST_F(TLabelHostileRoadTest, TheHostilePictureUnderAnotherNameIsRefusedWhenInse
     EXPECT_TRUE(Main->Visible());
 }
 
-namespace {
-
-// A PNG of 8 x 6 pixels as Qt writes it.
-std::string PlainPng() {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
-std::string BigEndian(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-} // namespace
 
 // "Bild einfügen" with PNGs whose claims would take gigabytes: a 41-byte file whose text chunk declares
 // 2^31 - 1 bytes and one whose header declares 60000 x 60000 pixels. Each is refused with the
 // program's word before its claim is allocated, nothing is left on the sheet, and a plain PNG is placed.
 TEST_F(TLabelHostileRoadTest, PngsClaimingGigabytesAreRefusedWithAWordWhenInserted) {
-    const std::string png = PlainPng();
+    const std::string png = PlainPng(8, 6);
     ASSERT_EQ(png.substr(12, 4), "IHDR");
-    std::string claimsPixels = png;
-    claimsPixels.replace(16, 8, BigEndian(60000) + BigEndian(60000));
     struct TCase {
         std::string File, Bytes;
         std::vector<std::string> Words;
@@ -167,9 +147,9 @@ TEST_F(TLabelHostileRoadTest, PngsClaimingGigabytesAreRefusedWithAWordWhenInsert
     };
     const std::string dir = Dir.Path();
     const std::vector<TCase> cases = {
-        {"text.png", png.substr(0, 33) + BigEndian(0x7fffffff) + "tEXt",
+        {"text.png", PngTextClaim(png),
          {"Das Bild " + dir + "text.png kann nicht gelesen werden."}, false},
-        {"gross.png", claimsPixels,
+        {"gross.png", PngClaimingSize(png, 60000, 60000),
          {"Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen.",
           "Das Bild " + dir + "gross.png kann nicht gelesen werden."},
          false},

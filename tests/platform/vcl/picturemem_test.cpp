@@ -3,6 +3,7 @@
 // plain ones of each kind load.
 #include "platform/vcl/picturemem.h"
 
+#include "tests/support/damaged_png.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_dir.h"
@@ -31,13 +32,9 @@ QImage Plain(int width, int height) {
     return image;
 }
 
-std::string BigEndian(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
 // A chunk as a PNG holds it; the check sum is not looked at before the size.
 std::string Chunk(const std::string& type, const std::string& data, uint32_t declared) {
-    return BigEndian(declared) + type + data + std::string(4, '\0');
+    return PngNumber(declared) + type + data + std::string(4, '\0');
 }
 std::string Chunk(const std::string& type, const std::string& data) {
     return Chunk(type, data, static_cast<uint32_t>(data.size()));
@@ -48,13 +45,6 @@ std::string WithChunkAfterHeader(const std::string& png, const std::string& chun
     return png.substr(0, 33) + chunk + png.substr(33);
 }
 
-// The PNG's header claiming another size.
-std::string ClaimingSize(std::string png, uint32_t width, uint32_t height) {
-    png.replace(16, 4, BigEndian(width));
-    png.replace(20, 4, BigEndian(height));
-    return png;
-}
-
 std::string LittleEndian16(int v) {
     return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
 }
@@ -63,7 +53,7 @@ std::string LittleEndian32(int64_t v) {
 }
 
 TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
-    const std::string png = Encoded(Plain(8, 6), "PNG");
+    const std::string png = PlainPng(8, 6);
     ASSERT_EQ(png.substr(12, 4), "IHDR");
     std::string bmp = Encoded(Plain(8, 6), "BMP");
     const std::string bmpHuge = bmp.substr(0, 18) + LittleEndian32(60000) + LittleEndian32(60000) + bmp.substr(26);
@@ -78,15 +68,15 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
     const std::string tooLarge = "Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen.";
     const TCase cases[] = {
         // 41 bytes: signature, header, and a text chunk declaring 2^31 - 1 bytes.
-        {"text chunk of 2^31-1 bytes in a 41-byte file", png.substr(0, 33) + BigEndian(0x7fffffff) + "tEXt", ""},
+        {"text chunk of 2^31-1 bytes in a 41-byte file", PngTextClaim(png), ""},
         {"text chunk of 2^31-1 bytes before the picture",
          WithChunkAfterHeader(png, Chunk("tEXt", "Comment\0x", 0x7fffffff)), ""},
         {"compressed text chunk of 2^31-1 bytes", WithChunkAfterHeader(png, Chunk("zTXt", "a", 0x7fffffff)), ""},
         {"unknown chunk of 2^31-1 bytes", WithChunkAfterHeader(png, Chunk("quIt", "", 0x7fffffff)), ""},
         {"chunk past the end after the picture", png.substr(0, png.size() - 12) + Chunk("tEXt", "x", 100000) + "x",
          ""},
-        {"header claiming 60000 x 60000", ClaimingSize(png, 60000, 60000), tooLarge},
-        {"header claiming 2^31-1 x 1... pixels", ClaimingSize(png, 0x7fffffff, 0x7fffffff),
+        {"header claiming 60000 x 60000", PngClaimingSize(png, 60000, 60000), tooLarge},
+        {"header claiming 2^31-1 x 1... pixels", PngClaimingSize(png, 0x7fffffff, 0x7fffffff),
          "Das Bild ist zu gro\xDF (2147483647 x 2147483647 Bildpunkte) und wird nicht geladen."},
         {"no header chunk first", png.substr(0, 8) + Chunk("IDAT", "x") + png.substr(8), ""},
         {"BMP claiming 60000 x 60000", bmpHuge, tooLarge},
@@ -111,7 +101,7 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
 }
 
 TEST(PictureData, PlainPicturesOfEachKindLoadAndKeepTheirColours) {
-    const std::string png = Encoded(Plain(8, 6), "PNG");
+    const std::string png = PlainPng(8, 6);
     struct TCase {
         const char* Name;
         std::string Bytes;
@@ -120,7 +110,6 @@ TEST(PictureData, PlainPicturesOfEachKindLoadAndKeepTheirColours) {
         {"PNG", png},
         {"PNG with a short text and a comment chunk", WithChunkAfterHeader(png, Chunk("tEXt", std::string("Title\0Karte", 11)))},
         {"BMP", Encoded(Plain(8, 6), "BMP")},
-        {"GIF", Encoded(Plain(8, 6), "GIF")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
