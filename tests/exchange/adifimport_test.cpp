@@ -480,7 +480,9 @@ TEST_F(TAdifTest, StopWithinALongRecordEndsTheReadingThere) {
         // Pressed in the scan nothing is read; in the reading the QSO before the long one stays.
         const std::vector<std::string> rows = Rows();
         ASSERT_EQ(rows.size(), pressedAt == 1 ? 0u : 1u) << pressedAt;
-        if (!rows.empty()) EXPECT_EQ(rows[0].substr(0, 15), "DL1AB;20240131;");
+        if (!rows.empty()) {
+            EXPECT_EQ(rows[0].substr(0, 15), "DL1AB;20240131;");
+        }
     }
 }
 

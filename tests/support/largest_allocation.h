@@ -7,7 +7,9 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own entry (its header is not installed everywhere).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
 #define QV_WATCHES_ALLOCATIONS 1
 #else
 #define QV_WATCHES_ALLOCATIONS 0
