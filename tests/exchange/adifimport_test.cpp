@@ -495,8 +495,8 @@ TEST_F(TAdifTest, QslStatesTakenAsNotReceivedAndCutValuesNameTheirQsos) {
                      "<CALL:4>K1AB<QSO_DATE:8>20240201<QSL_RCVD:1>i<COMMENT:300>" + longText + "<EOR>\n"
                      "<CALL:5>G4ABC<QSO_DATE:8>20240202<QSL_RCVD:1>Y<EOR>\n"
                      "<CALL:5>F5ABC<QSO_DATE:8>20240203<QSL_RCVD:1>Q<EOR>\n"
-                     "<CALL:6>SP9ABC<QSO_DATE:8>20240204<LOGNOTIZ:200>" + longNotes + "<NOTES:200>" + longNotes +
-                     "x<EOR>\n"));
+                     "<CALL:6>SP9ABC<QSO_DATE:8>20240204<LOGNOTIZ:200>" + longNotes + "<NOTES:200>" +
+                     std::string(200, 'm') + "<EOR>\n"));
     const TImportReport& r = LastImportReport;
     EXPECT_EQ(r.QslStatesNotReceived, 3);
     EXPECT_EQ(r.QslStatesNamed,

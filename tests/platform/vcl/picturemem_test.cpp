@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,11 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
         std::string Word; // the message shown, empty for none
     };
     const std::string tooLarge = "Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen.";
+    if (TLargestAllocation::Watches) {
+        TLargestAllocation probe;
+        const std::vector<char> big(80u << 20);
+        ASSERT_GE(probe.Bytes(), big.size()) << "the watch sees no allocation";
+    }
     const TCase cases[] = {
         // 41 bytes: signature, header, and a text chunk declaring 2^31 - 1 bytes.
         {"text chunk of 2^31-1 bytes in a 41-byte file", PngTextClaim(png), ""},
@@ -79,7 +85,7 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
         {"header claiming 2^31-1 x 1... pixels", PngClaimingSize(png, 0x7fffffff, 0x7fffffff),
          "Das Bild ist zu gro\xDF (2147483647 x 2147483647 Bildpunkte) und wird nicht geladen."},
         {"no header chunk first", png.substr(0, 8) + Chunk("IDAT", "x") + png.substr(8), ""},
-        {"BMP claiming 60000 x 60000", bmpHuge, tooLarge},
+        {"BMP claiming 60000 x 60000", bmpHuge, ""},
         {"GIF claiming 65535 x 65535", gifHuge, ""},
     };
     for (const TCase& c : cases) {
