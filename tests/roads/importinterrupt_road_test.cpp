@@ -412,7 +412,9 @@ void EscOnceTheReadingShows(int left = 1000000) {
     QMetaObject::invokeMethod(
         qApp,
         [left] {
-            QWidget* window = WindowTitled("Quorvante - Datenimport");
+            QWidget* window = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == "Quorvante - Datenimport") window = w;
             bool reading = false;
             if (window != nullptr)
                 for (QLabel* label : window->findChildren<QLabel*>())

@@ -86,7 +86,8 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
          "Das Bild ist zu gro\xDF (2147483647 x 2147483647 Bildpunkte) und wird nicht geladen."},
         {"no header chunk first", png.substr(0, 8) + Chunk("IDAT", "x") + png.substr(8), ""},
         {"BMP claiming 60000 x 60000", bmpHuge, ""},
-        {"GIF claiming 65535 x 65535", gifHuge, ""},
+        {"GIF claiming 65535 x 65535", gifHuge,
+         "Das Bild ist zu gro\xDF (65535 x 65535 Bildpunkte) und wird nicht geladen."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
