@@ -559,7 +559,8 @@ char MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool 
 
 // A QSO as the report names it: "call dd.mm.yyyy" (the date as the file writes it when it is no ADIF
 // date). A column of -1 gives nothing.
-std::string QsoNamed(const std::array<std::string_view, ImportColumnCount>& values, int callColumn, int dateColumn) {
+std::string QsoNamed(const std::array<std::string_view, ImportColumnCount>& values, int callColumn,
+                     int dateColumn) {
     const auto at = [&](int column) {
         return column < 0 ? std::string() : std::string(values[static_cast<size_t>(column)]);
     };
@@ -766,7 +767,8 @@ void NoteForReport(const std::string& qso, const std::vector<std::string>& cuts,
     }
     if (qslState != 0) {
         ++r.QslStatesNotReceived;
-        if (r.QslStatesNamed.size() < MaxBandsNamed) r.QslStatesNamed.push_back(qso + " " + std::string(1, qslState));
+        if (r.QslStatesNamed.size() < MaxBandsNamed)
+            r.QslStatesNamed.push_back(qso + " " + std::string(1, qslState));
     }
 }
 
@@ -829,7 +831,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     } else {
                         std::string name(tag.Name);
                         std::replace(name.begin(), name.end(), ';', ',');
-                        if (seenBeyond.insert(UpperAscii(name)).second) seen.push_back({name, std::string(tag.Text)});
+                        if (seenBeyond.insert(UpperAscii(name)).second)
+                            seen.push_back({name, std::string(tag.Text)});
                     }
                 }
                 TakeValue(rest, tag, true, false);
@@ -972,8 +975,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     std::replace(own.begin(), own.end(), ';', ',');
                     value = own;
                 }
-                if (const char state =
-                        MendValue(value, own, column == dxccColumn, column == qslReceivedColumn, entityPrefixes))
+                if (const char state = MendValue(value, own, column == dxccColumn,
+                                                 column == qslReceivedColumn, entityPrefixes))
                     qslState = state;
                 values[static_cast<size_t>(column)] = value;
                 if (bandColumn[static_cast<size_t>(column)]) checkBand(value);

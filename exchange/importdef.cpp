@@ -421,7 +421,8 @@ std::string ImportReportText(const TImportReport& r) {
     // A file may name a hundred thousand fields: the message names the first ones.
     const auto more = [&n](size_t all) {
         const auto rest = static_cast<int32_t>(all - std::min(all, MaxNamesListed));
-        return rest == 0 ? std::string() : LangStr(" und " + n(rest) + " weitere", " and " + n(rest) + " more");
+        return rest == 0 ? std::string()
+                         : LangStr(" und " + n(rest) + " weitere", " and " + n(rest) + " more");
     };
     if (!r.NotTaken.empty()) {
         std::string names;
@@ -434,9 +435,10 @@ std::string ImportReportText(const TImportReport& r) {
                                 "Fields not taken (number of QSOs): " + names + "."));
     } else if (!r.DroppedNames.empty()) {
         const std::string names =
-            JoinExamples(std::vector<std::string>(r.DroppedNames.begin(),
-                                                  r.DroppedNames.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                               r.DroppedNames.size(), MaxNamesListed)))) +
+            JoinExamples(std::vector<std::string>(
+                r.DroppedNames.begin(),
+                r.DroppedNames.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(r.DroppedNames.size(), MaxNamesListed)))) +
             more(r.DroppedNames.size());
         lines.push_back(LangStr("Nicht \xFC"
                                 "bernommen: " +
@@ -494,19 +496,22 @@ std::string ImportReportText(const TImportReport& r) {
         lines.push_back(LangStr(n(r.QslStatesNotReceived) +
                                     " QSOs mit QSL_RCVD \"R\" (angefordert), \"Q\" (in Warteschlange) oder "
                                     "\"I\" (ignorieren) wurden als nicht erhalten \xFC"
-                                    "bernommen (Call, Datum, Wert):" + qsos,
+                                    "bernommen (Call, Datum, Wert):" +
+                                    qsos,
                                 n(r.QslStatesNotReceived) +
                                     " QSOs with QSL_RCVD \"R\" (requested), \"Q\" (queued) or \"I\" (ignore) "
-                                    "were taken as not received (call, date, value):" + qsos));
+                                    "were taken as not received (call, date, value):" +
+                                    qsos));
     }
     if (r.CutValues > 0) {
         if (r.CutExamples.empty())
             lines.push_back(LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt.",
                                     n(r.CutValues) + " values that were too long were cut."));
         else
-            lines.push_back(LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt (Call, Datum, Feld):",
-                                    n(r.CutValues) + " values that were too long were cut (call, date, field):") +
-                            listed(r.CutExamples, r.CutValues));
+            lines.push_back(
+                LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt (Call, Datum, Feld):",
+                        n(r.CutValues) + " values that were too long were cut (call, date, field):") +
+                listed(r.CutExamples, r.CutValues));
     }
     if (r.CutLines > 0)
         lines.push_back(LangStr(n(r.CutLines) + " Zeilen mit mehr als 255 Zeichen wurden gek\xFCrzt.",

@@ -778,7 +778,8 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
     // The disk filled while the file was read: nothing goes into a logbook; the scratch goes below.
     if (LastImportReport.NoRoom) result.Tally.DiskFull = true;
     // Stop while the file was read: no question follows, nothing is stored.
-    if (read && ImportCancelFlag) StopTransfer(result, LangStr("Der Import wurde angehalten.", "The import was stopped."));
+    if (read && ImportCancelFlag)
+        StopTransfer(result, LangStr("Der Import wurde angehalten.", "The import was stopped."));
     if (read && !result.Tally.DiskFull && !result.Stopped) {
         PositionProject(source);
         const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);

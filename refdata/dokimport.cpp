@@ -210,9 +210,9 @@ std::string AreaLineFault(const TAreaLine& parts) {
 std::string AreaCodeShape(const std::string& code) {
     std::string shape;
     for (const char c : code) {
-        const char kind = (c >= '0' && c <= '9')                            ? '9'
+        const char kind = (c >= '0' && c <= '9')                               ? '9'
                           : ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? 'A'
-                                                                              : c;
+                                                                               : c;
         shape += kind;
     }
     return shape;
@@ -227,7 +227,8 @@ bool IsGermanDok(const std::string& code) {
 
 } // namespace
 
-std::set<std::string> AreaCodeForms(int area, const std::string& dxcc, const std::vector<std::string>& fileCodes) {
+std::set<std::string> AreaCodeForms(int area, const std::string& dxcc,
+                                    const std::vector<std::string>& fileCodes) {
     std::set<std::string> forms;
     TDbFile* file = AreaFile(area);
     const uint8_t* r = AreaBuffer(area);
@@ -281,7 +282,7 @@ TImportResult ImportAreaLines(int area, const std::vector<std::string>& lines, i
             std::string fault = AreaLineFault(parts);
             // A header line ("DOK,Ortsverband") or a stray word is no code of the entity.
             const bool ofForm = area == 1 && dxcc == "DL" ? IsGermanDok(parts.Number)
-                                                            : forms.count(AreaCodeShape(parts.Number)) > 0;
+                                                          : forms.count(AreaCodeShape(parts.Number)) > 0;
             if (fault.empty() && !ofForm)
                 fault = LangStr("keine Nummer der Form dieses DXCC: ", "no number of this DXCC's form: ") +
                         parts.Number;

@@ -84,7 +84,8 @@ std::string AreaCodeShape(const std::string& code);
 // The forms the codes of the entity take in the table (1 DOK, 2 LDK): those of the entries the table
 // holds for it, or, when it holds none, the forms at least two of the file's codes share (all of them
 // when none is shared). The import takes DL's DOKs by their own form, a district letter and digits.
-std::set<std::string> AreaCodeForms(int area, const std::string& dxcc, const std::vector<std::string>& fileCodes);
+std::set<std::string> AreaCodeForms(int area, const std::string& dxcc,
+                                    const std::vector<std::string>& fileCodes);
 
 // Stores the lines into the area table (1 DOK, 2 LDK) under the DXCC of the choice item (its
 // first six characters). Known numbers keep their number and take the new name and remark when

@@ -51,7 +51,8 @@ bool CheckedPng(const std::string& bytes, std::string& out) {
             }
             first = false;
         }
-        if (type != "tEXt" && type != "zTXt" && type != "iTXt" && type != "iCCP") out.append(bytes, at, whole);
+        if (type != "tEXt" && type != "zTXt" && type != "iTXt" && type != "iCCP")
+            out.append(bytes, at, whole);
         at += whole;
         if (type == "IEND") return true;
     }

@@ -492,11 +492,13 @@ TEST_F(TAdifTest, QslStatesTakenAsNotReceivedAndCutValuesNameTheirQsos) {
     const std::string longText(300, 'a');
     const std::string longNotes(200, 'n');
     ASSERT_TRUE(Read("<CALL:5>DL1AB<QSO_DATE:8>20240131<QSL_RCVD:1>R<EOR>\n"
-                     "<CALL:4>K1AB<QSO_DATE:8>20240201<QSL_RCVD:1>i<COMMENT:300>" + longText + "<EOR>\n"
+                     "<CALL:4>K1AB<QSO_DATE:8>20240201<QSL_RCVD:1>i<COMMENT:300>" +
+                     longText +
+                     "<EOR>\n"
                      "<CALL:5>G4ABC<QSO_DATE:8>20240202<QSL_RCVD:1>Y<EOR>\n"
                      "<CALL:5>F5ABC<QSO_DATE:8>20240203<QSL_RCVD:1>Q<EOR>\n"
-                     "<CALL:6>SP9ABC<QSO_DATE:8>20240204<LOGNOTIZ:200>" + longNotes + "<NOTES:200>" +
-                     std::string(200, 'm') + "<EOR>\n"));
+                     "<CALL:6>SP9ABC<QSO_DATE:8>20240204<LOGNOTIZ:200>" +
+                     longNotes + "<NOTES:200>" + std::string(200, 'm') + "<EOR>\n"));
     const TImportReport& r = LastImportReport;
     EXPECT_EQ(r.QslStatesNotReceived, 3);
     EXPECT_EQ(r.QslStatesNamed,
@@ -506,10 +508,13 @@ TEST_F(TAdifTest, QslStatesTakenAsNotReceivedAndCutValuesNameTheirQsos) {
               (std::vector<std::string>{"K1AB 01.02.2024 COMMENT", "SP9ABC 04.02.2024 LOGNOTIZ/NOTES"}));
     const std::string shown = ImportReportText(r);
     EXPECT_NE(shown.find("3 QSOs mit QSL_RCVD \"R\" (angefordert), \"Q\" (in Warteschlange) oder \"I\" "
-                         "(ignorieren) wurden als nicht erhalten \xFC" "bernommen (Call, Datum, Wert):\n"
+                         "(ignorieren) wurden als nicht erhalten \xFC"
+                         "bernommen (Call, Datum, Wert):\n"
                          "DL1AB 31.01.2024 R\nK1AB 01.02.2024 I\nF5ABC 03.02.2024 Q"),
-              std::string::npos) << shown;
+              std::string::npos)
+        << shown;
     EXPECT_NE(shown.find("2 zu lange Werte wurden gek\xFCrzt (Call, Datum, Feld):\nK1AB 01.02.2024 COMMENT\n"
                          "SP9ABC 04.02.2024 LOGNOTIZ/NOTES"),
-              std::string::npos) << shown;
+              std::string::npos)
+        << shown;
 }

@@ -271,15 +271,30 @@ TEST_F(TAreaImportTest, OnlyCodesOfTheEntitysFormAreTaken) {
         std::vector<std::string> Added;
     };
     const TCase cases[] = {
-        {"DL's DOKs, header and stray word", 1, "DL", {},
+        {"DL's DOKs, header and stray word",
+         1,
+         "DL",
+         {},
          {"DOK,Ortsverband", "A01,Aachen", "Generated", "B12,Berlin", "Z99", "NRW,Land", "A1B2,x"},
          {"A01", "B12", "Z99"}},
-        {"DL's DOKs, the table already holding a wrong word", 1, "DL", {{"DOK", "Ortsverband"}},
-         {"DOK,Ortsverband", "C05,Dortmund"}, {"C05"}},
-        {"the entity's forms from the table", 2, "DL", {{"BY", "Bayern"}, {"NW", "Nordrhein"}},
-         {"LDK,Name", "HE,Hessen", "N12,Nord", "Generated"}, {"HE"}},
-        {"an entity the table knows nothing of: the forms its entries share", 1, "OE", {},
-         {"Bezirk;Name", "W1;Wien 1", "W2;Wien 2", "B7;Burgenland", "Generated"}, {"W1", "W2", "B7"}},
+        {"DL's DOKs, the table already holding a wrong word",
+         1,
+         "DL",
+         {{"DOK", "Ortsverband"}},
+         {"DOK,Ortsverband", "C05,Dortmund"},
+         {"C05"}},
+        {"the entity's forms from the table",
+         2,
+         "DL",
+         {{"BY", "Bayern"}, {"NW", "Nordrhein"}},
+         {"LDK,Name", "HE,Hessen", "N12,Nord", "Generated"},
+         {"HE"}},
+        {"an entity the table knows nothing of: the forms its entries share",
+         1,
+         "OE",
+         {},
+         {"Bezirk;Name", "W1;Wien 1", "W2;Wien 2", "B7;Burgenland", "Generated"},
+         {"W1", "W2", "B7"}},
         {"an entity the table knows nothing of, one line", 1, "HB", {}, {"ZH;Zuerich"}, {"ZH"}},
     };
     for (const TCase& c : cases) {
@@ -295,7 +310,7 @@ TEST_F(TAreaImportTest, OnlyCodesOfTheEntitysFormAreTaken) {
         for (const auto& [number, name] : c.Known)
             AddArea(c.Area, number, name, c.Dxcc);
         const int format = std::string(c.Lines[0]).find(';') != std::string::npos ? ImportFormatSemicolon
-                                                                                   : ImportFormatComma;
+                                                                                  : ImportFormatComma;
         const TImportResult result = ImportAreaLines(c.Area, c.Lines, format, c.Dxcc, {});
         EXPECT_EQ(result.Added, static_cast<int>(c.Added.size()));
         EXPECT_EQ(result.Refused + result.Added, static_cast<int>(c.Lines.size()));

@@ -128,7 +128,8 @@ TEST_F(TDamagedFilesRoad, StartPageOwnPngClaimingGigabytesIsRefused) {
     };
     const TCase cases[] = {
         {PngTextClaim(png), {}},
-        {PngClaimingSize(png, 60000, 60000), {"Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen."}},
+        {PngClaimingSize(png, 60000, 60000),
+         {"Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen."}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Words.empty() ? "text chunk" : "pixels");
@@ -157,8 +158,9 @@ TEST_F(TDamagedFilesRoad, StartPageOwnPngClaimingGigabytesIsRefused) {
         EXPECT_EQ(Main->Photo(), nullptr);
         EXPECT_FALSE(Main->imagefotos2.Visible());
         const std::vector<std::string> texts = Responder.Texts();
-        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shownBefore), texts.end()),
-                  c.Words);
+        EXPECT_EQ(
+            std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shownBefore), texts.end()),
+            c.Words);
         EndProgram();
     }
     EXPECT_EQ(ReadBackLogbook(), Logged);

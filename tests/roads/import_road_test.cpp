@@ -141,7 +141,9 @@ TEST_F(TImportRoadTest, AFileNamingAHundredThousandFieldsIsImportedWithAShortRep
     EXPECT_TRUE(Responder.AllAnswered());
     std::string report;
     for (const std::string& shown : Responder.Texts())
-        if (shown.find("Nicht \xFC" "bernommene Felder") != std::string::npos) report = shown;
+        if (shown.find("Nicht \xFC"
+                       "bernommene Felder") != std::string::npos)
+            report = shown;
     ASSERT_FALSE(report.empty());
     EXPECT_LT(report.size(), 10000u);
     EXPECT_NE(report.find("X0 (1), X1 (1), X2 (1)"), std::string::npos) << report.substr(0, 400);

@@ -423,8 +423,10 @@ void EscOnceTheReadingShows(int left = 1000000) {
                 if (left > 0) EscOnceTheReadingShows(left - 1);
                 return;
             }
-            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(window,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(window,
+                                        new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
         },
         Qt::QueuedConnection);
 }
@@ -457,7 +459,9 @@ TEST_F(TImportInterruptRoadTest, EscWithinARecordOfAHundredThousandFieldsStopsTh
     std::vector<std::string> messages;
     for (const auto& shown : Responder.Shown())
         if (shown.Kind == "message") messages.push_back(shown.Text);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Der Import wurde angehalten.\r\n0 QSOs wurden gespeichert; der "
-                                                  "Rest der Datei wurde nicht \xFC" "bernommen."}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Der Import wurde angehalten.\r\n0 QSOs wurden gespeichert; der "
+                                        "Rest der Datei wurde nicht \xFC"
+                                        "bernommen."}));
     EXPECT_EQ(ReadBackLogbook(), seeded);
 }

@@ -133,7 +133,6 @@ TEST_F(TLabelHostileRoadTest, TheHostilePictureUnderAnotherNameIsRefusedWhenInse
     EXPECT_TRUE(Main->Visible());
 }
 
-
 // "Bild einfügen" with PNGs whose claims would take gigabytes: a 41-byte file whose text chunk declares
 // 2^31 - 1 bytes and one whose header declares 60000 x 60000 pixels. Each is refused with the
 // program's word before its claim is allocated, nothing is left on the sheet, and a plain PNG is placed.
@@ -147,9 +146,9 @@ TEST_F(TLabelHostileRoadTest, PngsClaimingGigabytesAreRefusedWithAWordWhenInsert
     };
     const std::string dir = Dir.Path();
     const std::vector<TCase> cases = {
-        {"text.png", PngTextClaim(png),
-         {"Das Bild " + dir + "text.png kann nicht gelesen werden."}, false},
-        {"gross.png", PngClaimingSize(png, 60000, 60000),
+        {"text.png", PngTextClaim(png), {"Das Bild " + dir + "text.png kann nicht gelesen werden."}, false},
+        {"gross.png",
+         PngClaimingSize(png, 60000, 60000),
          {"Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen.",
           "Das Bild " + dir + "gross.png kann nicht gelesen werden."},
          false},
@@ -177,7 +176,8 @@ TEST_F(TLabelHostileRoadTest, PngsClaimingGigabytesAreRefusedWithAWordWhenInsert
                 ClickOnSheet(designer, at);
                 EXPECT_LT(largest.Bytes(), 256u << 20) << "the claim was allocated";
                 const std::vector<std::string> texts = Responder.Texts();
-                EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shownBefore), texts.end()),
+                EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                                                   texts.end()),
                           c.Words);
                 EXPECT_EQ(designer.Blatt.Objects().size(), objectsBefore + (c.Placed ? 1 : 0));
             }

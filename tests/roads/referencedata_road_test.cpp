@@ -64,7 +64,8 @@ protected:
         Responder.AnswerFile(file);
         Click(d.btnDatei);
         if (!choose) return;
-        QRadioButton* comma = ChildWithText<QRadioButton>(d.Handle(), "mit Komma getrennt (Bsp: Nummer,Bezeichnung)");
+        QRadioButton* comma =
+            ChildWithText<QRadioButton>(d.Handle(), "mit Komma getrennt (Bsp: Nummer,Bezeichnung)");
         ASSERT_NE(comma, nullptr);
         QTest::mouseClick(comma, Qt::LeftButton, Qt::NoModifier, QPoint(6, comma->height() / 2));
         const std::vector<std::string> dxccs = d.eDXCC.Items();

@@ -11,7 +11,8 @@
 
 // A big-endian 32-bit number as PNG chunks hold it.
 inline std::string PngNumber(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
 }
 
 // A one-coloured PNG of width x height; its header chunk ends at byte 33.

@@ -28,11 +28,15 @@ public:
         (void)installed;
 #endif
     }
-    ~TLargestAllocation() { Watching().store(false); }
+    ~TLargestAllocation() {
+        Watching().store(false);
+    }
     TLargestAllocation(const TLargestAllocation&) = delete;
     TLargestAllocation& operator=(const TLargestAllocation&) = delete;
 
-    size_t Bytes() const { return Largest().load(); }
+    size_t Bytes() const {
+        return Largest().load();
+    }
     static constexpr bool Watches = QV_WATCHES_ALLOCATIONS != 0;
 
 private:

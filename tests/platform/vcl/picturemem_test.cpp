@@ -50,16 +50,19 @@ std::string LittleEndian16(int v) {
     return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
 }
 std::string LittleEndian32(int64_t v) {
-    return LittleEndian16(static_cast<int>(v & 0xffff)) + LittleEndian16(static_cast<int>((v >> 16) & 0xffff));
+    return LittleEndian16(static_cast<int>(v & 0xffff)) +
+           LittleEndian16(static_cast<int>((v >> 16) & 0xffff));
 }
 
 TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
     const std::string png = PlainPng(8, 6);
     ASSERT_EQ(png.substr(12, 4), "IHDR");
     std::string bmp = Encoded(Plain(8, 6), "BMP");
-    const std::string bmpHuge = bmp.substr(0, 18) + LittleEndian32(60000) + LittleEndian32(60000) + bmp.substr(26);
-    const std::string gifHuge = "GIF89a" + LittleEndian16(65535) + LittleEndian16(65535) + std::string("\x00\x00\x00", 3) +
-                                "\x2C" + std::string(4, '\0') + LittleEndian16(65535) + LittleEndian16(65535) +
+    const std::string bmpHuge =
+        bmp.substr(0, 18) + LittleEndian32(60000) + LittleEndian32(60000) + bmp.substr(26);
+    const std::string gifHuge = "GIF89a" + LittleEndian16(65535) + LittleEndian16(65535) +
+                                std::string("\x00\x00\x00", 3) + "\x2C" + std::string(4, '\0') +
+                                LittleEndian16(65535) + LittleEndian16(65535) +
                                 std::string("\x00\x08\x02\x4C\x01\x00\x3B", 7);
     struct TCase {
         const char* Name;
@@ -77,10 +80,11 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
         {"text chunk of 2^31-1 bytes in a 41-byte file", PngTextClaim(png), ""},
         {"text chunk of 2^31-1 bytes before the picture",
          WithChunkAfterHeader(png, Chunk("tEXt", "Comment\0x", 0x7fffffff)), ""},
-        {"compressed text chunk of 2^31-1 bytes", WithChunkAfterHeader(png, Chunk("zTXt", "a", 0x7fffffff)), ""},
-        {"unknown chunk of 2^31-1 bytes", WithChunkAfterHeader(png, Chunk("quIt", "", 0x7fffffff)), ""},
-        {"chunk past the end after the picture", png.substr(0, png.size() - 12) + Chunk("tEXt", "x", 100000) + "x",
+        {"compressed text chunk of 2^31-1 bytes", WithChunkAfterHeader(png, Chunk("zTXt", "a", 0x7fffffff)),
          ""},
+        {"unknown chunk of 2^31-1 bytes", WithChunkAfterHeader(png, Chunk("quIt", "", 0x7fffffff)), ""},
+        {"chunk past the end after the picture",
+         png.substr(0, png.size() - 12) + Chunk("tEXt", "x", 100000) + "x", ""},
         {"header claiming 60000 x 60000", PngClaimingSize(png, 60000, 60000), tooLarge},
         {"header claiming 2^31-1 x 1... pixels", PngClaimingSize(png, 0x7fffffff, 0x7fffffff),
          "Das Bild ist zu gro\xDF (2147483647 x 2147483647 Bildpunkte) und wird nicht geladen."},
@@ -115,7 +119,8 @@ TEST(PictureData, PlainPicturesOfEachKindLoadAndKeepTheirColours) {
     };
     const TCase cases[] = {
         {"PNG", png},
-        {"PNG with a short text and a comment chunk", WithChunkAfterHeader(png, Chunk("tEXt", std::string("Title\0Karte", 11)))},
+        {"PNG with a short text and a comment chunk",
+         WithChunkAfterHeader(png, Chunk("tEXt", std::string("Title\0Karte", 11)))},
         {"BMP", Encoded(Plain(8, 6), "BMP")},
     };
     for (const TCase& c : cases) {
