@@ -8,6 +8,7 @@
 #include "platform/vcl/gdicanvas.h"
 #include "tests/labels/label_object_util.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/damaged_png.h"
 
 #include <QGuiApplication>
 
@@ -71,7 +72,15 @@ int main(int argc, char** argv) {
     const std::string design = WithFirstScanRepeated(WithClaimedSize(plain, 5000, 5000), 200);
     const std::string big = ColourJpeg(1600, 1200, TJpegScans::OneComponent);
     const std::string huge = ColourJpeg(5000, 5000, TJpegScans::OneComponent);
+    // PNGs whose claims would take gigabytes.
+    const std::string png = PlainPng(64, 48);
+    const std::string textBeforePicture = png.substr(0, 33) + PngNumber(0x7fffffff) + "tEXtComment" + png.substr(33);
     const std::vector<TCase> cases = {
+        {"plain 64x48 PNG (reference)", [&] { return LoadAs(DataDirectory + "p.png", png); }},
+        {"41-byte PNG, text chunk of 2^31-1 bytes", [&] { return LoadAs(DataDirectory + "t.png", PngTextClaim(png)); }},
+        {"PNG, text chunk of 2^31-1 bytes before the picture",
+         [&] { return LoadAs(DataDirectory + "u.png", textBeforePicture); }},
+        {"PNG claiming 60000x60000", [&] { return LoadAs(DataDirectory + "v.png", PngClaimingSize(png, 60000, 60000)); }},
         {"plain 48x32 JPEG, one component per scan (reference)", [&] { return LoadAs(DataDirectory + "a.jpg", plain); }},
         {"1600x1200 JPEG, one component per scan (reference)", [&] { return LoadAs(DataDirectory + "b.jpg", big); }},
         {"5000x5000 claimed, first scan 200 times", [&] { return LoadAs(DataDirectory + "c.jpg", design); }},

@@ -1,5 +1,6 @@
 #include "exchange/adifimport.h"
 
+#include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/bands.h"
 #include "datafiles/callparts.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -541,15 +543,33 @@ private:
 
 // A value as it is stored: an ADIF DXCC entity number becomes its prefix, the QSL states
 // "requested", "queued" and "ignore" count as not received. A changed value is kept in own.
-void MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool qslReceivedColumn,
+// Returns the QSL state that was taken as not received, 0 when none.
+char MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool qslReceivedColumn,
                TEntityPrefixes& entities) {
     if (dxccColumn && !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
         own = entities.Of(value);
         value = own;
     } else if (qslReceivedColumn && value.size() == 1) {
         const char c = AsciiUpper(value[0]);
-        if (c == 'R' || c == 'Q' || c == 'I') value = {};
+        if (c == 'R' || c == 'Q' || c == 'I') {
+            value = {};
+            return c;
+        }
     }
+    return 0;
+}
+
+// A QSO as the report names it: "call dd.mm.yyyy" (the date as the file writes it when it is no ADIF
+// date). A column of -1 gives nothing.
+std::string QsoNamed(const std::array<std::string_view, ImportColumnCount>& values, int callColumn,
+                     int dateColumn) {
+    const auto at = [&](int column) {
+        return column < 0 ? std::string() : std::string(values[static_cast<size_t>(column)]);
+    };
+    std::string date = at(dateColumn);
+    if (date.size() == 8 && date.find_first_not_of("0123456789") == std::string::npos)
+        date = date.substr(6, 2) + "." + date.substr(4, 2) + "." + date.substr(0, 4);
+    return at(callColumn) + " " + date;
 }
 
 // Names that feed the same QSO field, the program's own first. ADIF names the own station's locator,
@@ -575,15 +595,19 @@ class TColumnMerges {
 public:
     explicit TColumnMerges(const std::array<std::string, ImportColumnCount>& names, int count) {
         for (const TMergeGroup& group : MergeGroups) {
-            TActive active{{}, group.Join, {}};
+            TActive active{{}, group.Join, {}, {}};
             for (const char* name : group.Names)
                 for (int i = 0; name != nullptr && i < count; ++i)
-                    if (UpperAscii(names[static_cast<size_t>(i)]) == name) active.Columns.push_back(i);
+                    if (UpperAscii(names[static_cast<size_t>(i)]) == name) {
+                        active.Columns.push_back(i);
+                        active.Name += (active.Name.empty() ? "" : "/") + names[static_cast<size_t>(i)];
+                    }
             if (active.Columns.size() >= 2) Active.push_back(std::move(active));
         }
     }
-    // Gives every column of a group the group's value.
-    void Apply(std::array<std::string_view, ImportColumnCount>& values) {
+    // Gives every column of a group the group's value; a joined value that had to be cut adds the
+    // group's names to cuts.
+    void Apply(std::array<std::string_view, ImportColumnCount>& values, std::vector<std::string>& cuts) {
         for (TActive& group : Active) {
             std::string_view chosen;
             if (group.Join) {
@@ -598,7 +622,7 @@ public:
                 }
                 if (group.Joined.size() > static_cast<size_t>(MaxValue)) {
                     group.Joined.resize(static_cast<size_t>(MaxValue));
-                    ++LastImportReport.CutValues;
+                    cuts.push_back(group.Name);
                 }
                 chosen = group.Joined;
             } else {
@@ -626,6 +650,7 @@ private:
         std::vector<int> Columns;
         bool Join;
         std::string Joined;
+        std::string Name; // the names of its columns, for the report
     };
     std::vector<TActive> Active;
 };
@@ -657,16 +682,9 @@ public:
             const double mhz = StrToReal(FrequencyTextWithLeadingZero(f));
             if (mhz <= 0 || LogFrequencyToBandCode(mhz) == code) continue;
             TImportReport& r = LastImportReport;
-            if (r.BandsNotKept.size() < MaxBandsNamed) {
-                const auto at = [&](int column) {
-                    return column < 0 ? std::string() : std::string(values[static_cast<size_t>(column)]);
-                };
-                std::string date = at(Date);
-                if (date.size() == 8 && date.find_first_not_of("0123456789") == std::string::npos)
-                    date = date.substr(6, 2) + "." + date.substr(4, 2) + "." + date.substr(0, 4);
-                r.BandsNotKept.push_back(at(Call) + " " + date + " " + std::string(band) + " " +
+            if (r.BandsNotKept.size() < MaxBandsNamed)
+                r.BandsNotKept.push_back(QsoNamed(values, Call, Date) + " " + std::string(band) + " " +
                                          std::string(frequency));
-            }
             ++r.BandsNotKeptCount;
         }
     }
@@ -696,15 +714,25 @@ std::string FullTagName(std::string_view tagText) {
     return name;
 }
 
-// Counts a value of a name that has no column (beyond the 52), each name once.
-void CountWithoutColumn(std::vector<std::pair<std::string, int32_t>>& counts, std::string_view name) {
-    for (auto& [known, count] : counts)
-        if (EqualNoCase(known, name)) {
-            ++count;
-            return;
-        }
-    counts.emplace_back(std::string(name), 1);
-}
+// Counts a value of a name that has no column (beyond the 52), each name once. A file may name
+// a hundred thousand fields: the names are found by their upper-case text, not by a walk.
+class TCountsWithoutColumn {
+public:
+    void Count(std::string_view name) {
+        const auto [it, made] = Index.try_emplace(UpperAscii(name), Counts.size());
+        if (made)
+            Counts.emplace_back(std::string(name), 1);
+        else
+            ++Counts[it->second].second;
+    }
+    std::vector<std::pair<std::string, int32_t>> Counts;
+
+private:
+    std::unordered_map<std::string, size_t> Index;
+};
+
+// Tags of one record between two looks at Stop and the window: a record may hold the whole file.
+constexpr uint32_t TagsBetweenLooks = 4096;
 
 // Names every column no QSO field is read from, with the number of QSOs that gave it a value, and
 // then the names beyond the 52 columns.
@@ -739,6 +767,20 @@ void ReportNotTaken(const TLogbookDefinition& definition, const TColumns& column
         out.push_back(entry);
 }
 
+// Names the QSO in the report for each value that was cut and for a QSL state taken as not received.
+void NoteForReport(const std::string& qso, const std::vector<std::string>& cuts, char qslState) {
+    TImportReport& r = LastImportReport;
+    for (const std::string& field : cuts) {
+        ++r.CutValues;
+        if (r.CutExamples.size() < MaxBandsNamed) r.CutExamples.push_back(qso + " " + field);
+    }
+    if (qslState != 0) {
+        ++r.QslStatesNotReceived;
+        if (r.QslStatesNamed.size() < MaxBandsNamed)
+            r.QslStatesNamed.push_back(qso + " " + std::string(1, qslState));
+    }
+}
+
 bool HasHighByte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
 }
@@ -767,7 +809,14 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     TColumns columns(definition);
     const int firstNew = columns.Count;
     std::vector<TSeenName> seen; // the names the scan added, in the order they first appear
+    std::unordered_set<std::string> seenBeyond; // upper case, the names met once the columns were full
     std::string_view record;
+    uint32_t tags = 0;
+    // Within a long record: false once Stop was pressed.
+    const auto goOn = [&tags, &progress] {
+        if (++tags % TagsBetweenLooks == 0) progress.Look();
+        return !ImportCancelFlag;
+    };
 
     // Scan pass: the columns in the order the names first appear.
     int32_t scanned = 0;
@@ -778,23 +827,21 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         while (!ImportCancelFlag && reader.Next(record)) {
             std::string_view rest(record);
             TAdifTag tag;
-            while (NextTag(rest, tag, false)) {
+            while (goOn() && NextTag(rest, tag, false)) {
                 if (tag.Name.empty()) {
                     TakeValue(rest, tag, true, false);
                     continue;
                 }
                 if (!reread && columns.Find(tag.Name) < 0) {
-                    std::string own;
-                    const std::string_view name = AsColumnName(tag.Name, own);
-                    const auto same = [&](const TSeenName& n) { return EqualNoCase(n.Name, name); };
                     if (columns.Count < ImportColumnCount) {
                         NewColumn(columns, tag, std::string(tag.Name));
                         seen.push_back(
                             {columns.Names[static_cast<size_t>(columns.Count - 1)], std::string(tag.Text)});
-                    } else if (std::none_of(seen.begin() + ImportColumnCount - firstNew, seen.end(), same)) {
+                    } else {
                         std::string name(tag.Name);
                         std::replace(name.begin(), name.end(), ';', ',');
-                        seen.push_back({name, std::string(tag.Text)});
+                        if (seenBeyond.insert(UpperAscii(name)).second)
+                            seen.push_back({name, std::string(tag.Text)});
                     }
                 }
                 TakeValue(rest, tag, true, false);
@@ -848,6 +895,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     columns.Next = 0; // however the columns came about
     int dxccColumn = -1;
     int qslReceivedColumn = -1;
+    int callColumn = -1;
+    int dateColumn = -1;
     int countyColumn = -1;
     int stateColumn = -1;
     std::vector<bool> bandColumn(static_cast<size_t>(columns.Count));
@@ -855,6 +904,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         const std::string upper = UpperAscii(columns.Names[static_cast<size_t>(i)]);
         if (upper == "DXCC") dxccColumn = i;
         if (upper == "QSL_RCVD") qslReceivedColumn = i;
+        if (upper == "CALL") callColumn = i;
+        if (upper == "QSO_DATE") dateColumn = i;
         if (upper == "CNTY") countyColumn = i;
         if (upper == "STATE") stateColumn = i;
         bandColumn[static_cast<size_t>(i)] = upper == "BAND" || upper == "BAND_TX" || upper == "BAND_RX";
@@ -899,21 +950,26 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     TBandChecks bandChecks(columns.Names, columns.Count);
     // For the report: the QSOs that gave each column a value, and the names without a column.
     std::vector<int32_t> filled(static_cast<size_t>(columns.Count));
-    std::vector<std::pair<std::string, int32_t>> withoutColumn;
+    TCountsWithoutColumn withoutColumn;
     std::array<std::string_view, ImportColumnCount> values;
     std::array<std::string, ImportColumnCount> owned;
     std::string row;
     row.reserve(1024);
+    // What the report names of the current record: the fields cut, the QSL state not taken.
+    std::vector<std::string> cuts;
+    char qslState = 0;
     int32_t collected = 0;
     if (file.Reset()) {
         TAdifRecordReader reader(file);
         while (ImportRowsGoOn() && reader.Next(record)) {
             std::fill_n(values.begin(), columns.Count, std::string_view());
+            cuts.clear();
+            qslState = 0;
             bool any = false;
             std::string_view rest(record);
             TAdifTag tag;
             std::string prefixWithoutColumn; // a prefix beside the entity number, without a column
-            while (NextTag(rest, tag, true)) {
+            while (goOn() && NextTag(rest, tag, true)) {
                 if (tag.Name.empty() || (tag.HasLength && !tag.LengthValid)) ReportMalformed(tag);
                 std::string_view value = TakeValue(rest, tag, utf8, true);
                 if (tag.Name.empty()) continue;
@@ -923,7 +979,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     if (BesideEntityNumber(std::string(tag.Name), entityNumber && dxccColumn >= 0))
                         prefixWithoutColumn = FullTagName(tag.Text);
                     else
-                        CountWithoutColumn(withoutColumn, FullTagName(tag.Text));
+                        withoutColumn.Count(FullTagName(tag.Text));
                     continue;
                 }
                 value = Trimmed(value);
@@ -937,7 +993,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 }
                 if (value.size() > MaxValue) {
                     value = value.substr(0, MaxValue);
-                    ++LastImportReport.CutValues;
+                    cuts.push_back(FullTagName(tag.Text));
                 }
                 if (FindByte<';'>(value, 0) != std::string_view::npos) {
                     if (value.data() == own.data())
@@ -947,18 +1003,22 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     std::replace(own.begin(), own.end(), ';', ',');
                     value = own;
                 }
-                MendValue(value, own, column == dxccColumn, column == qslReceivedColumn, entityPrefixes);
+                if (const char state = MendValue(value, own, column == dxccColumn,
+                                                 column == qslReceivedColumn, entityPrefixes))
+                    qslState = state;
                 values[static_cast<size_t>(column)] = value;
                 if (bandColumn[static_cast<size_t>(column)]) checkBand(value);
                 if (!value.empty()) any = true;
             }
+            // Stopped within the record: what was read of it is no QSO.
+            if (ImportCancelFlag) break;
             // The prefix is lost only where the entity number does not give it.
             if (!prefixWithoutColumn.empty() && values[static_cast<size_t>(dxccColumn)].empty())
-                CountWithoutColumn(withoutColumn, prefixWithoutColumn);
+                withoutColumn.Count(prefixWithoutColumn);
             ++collected;
             for (int i = 0; i < columns.Count; ++i)
                 if (!values[static_cast<size_t>(i)].empty()) ++filled[static_cast<size_t>(i)];
-            merges.Apply(values);
+            merges.Apply(values, cuts);
             bandChecks.Check(values);
             if (countiesOpen && !values[static_cast<size_t>(countyColumn)].empty())
                 checkCounty(values[static_cast<size_t>(countyColumn)],
@@ -976,8 +1036,10 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 }
                 if (row.size() > static_cast<size_t>(ImportedRowMax)) {
                     row.resize(static_cast<size_t>(ImportedRowMax));
-                    ++LastImportReport.CutValues;
+                    cuts.push_back(LangStr("Datensatz", "record"));
                 }
+                if (!cuts.empty() || qslState != 0)
+                    NoteForReport(QsoNamed(values, callColumn, dateColumn), cuts, qslState);
                 StoreImportRow(row.data(), row.size(), std::string_view(row).substr(0, row.find(';')));
             }
             progress.Step(scanned > 0 ? collected : collected % 1000);
@@ -997,9 +1059,11 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         }
         ApplyColumnNameSynonyms(definition);
         // A reading the disk stopped goes no further: nothing to assign.
-        if (ImportFieldAssignmentHook != nullptr && !LastImportReport.NoRoom) ImportFieldAssignmentHook();
+        // Nor after Stop: the import ends there.
+        if (ImportFieldAssignmentHook != nullptr && !LastImportReport.NoRoom && !ImportCancelFlag)
+            ImportFieldAssignmentHook();
     }
-    ReportNotTaken(definition, columns, fullNames, filled, merges, withoutColumn);
+    ReportNotTaken(definition, columns, fullNames, filled, merges, withoutColumn.Counts);
     return true;
 }
 

@@ -418,16 +418,28 @@ std::string ImportReportText(const TImportReport& r) {
                                                       "ber 52 Spalten hinaus wurden nicht \xFC"
                                                       "bernommen.",
                                 n(r.DroppedColumns) + " field names beyond 52 columns were not taken."));
+    // A file may name a hundred thousand fields: the message names the first ones.
+    const auto more = [&n](size_t all) {
+        const auto rest = static_cast<int32_t>(all - std::min(all, MaxNamesListed));
+        return rest == 0 ? std::string()
+                         : LangStr(" und " + n(rest) + " weitere", " and " + n(rest) + " more");
+    };
     if (!r.NotTaken.empty()) {
         std::string names;
-        for (const auto& [name, count] : r.NotTaken)
-            names += (names.empty() ? "" : ", ") + name + " (" + n(count) + ")";
+        for (size_t i = 0; i < r.NotTaken.size() && i < MaxNamesListed; ++i)
+            names += (names.empty() ? "" : ", ") + r.NotTaken[i].first + " (" + n(r.NotTaken[i].second) + ")";
+        names += more(r.NotTaken.size());
         lines.push_back(LangStr("Nicht \xFC"
                                 "bernommene Felder (Anzahl der QSOs): " +
                                     names + ".",
                                 "Fields not taken (number of QSOs): " + names + "."));
     } else if (!r.DroppedNames.empty()) {
-        const std::string names = JoinExamples(r.DroppedNames);
+        const std::string names =
+            JoinExamples(std::vector<std::string>(
+                r.DroppedNames.begin(),
+                r.DroppedNames.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(r.DroppedNames.size(), MaxNamesListed)))) +
+            more(r.DroppedNames.size());
         lines.push_back(LangStr("Nicht \xFC"
                                 "bernommen: " +
                                     names + ".",
@@ -470,9 +482,37 @@ std::string ImportReportText(const TImportReport& r) {
         lines.push_back(LangStr(
             n(r.UnmappedCharacters) + " Zeichen ohne Entsprechung im Zeichensatz wurden durch \"?\" ersetzt.",
             n(r.UnmappedCharacters) + " characters without a code were replaced by \"?\"."));
-    if (r.CutValues > 0)
-        lines.push_back(LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt.",
-                                n(r.CutValues) + " values that were too long were cut."));
+    // The QSOs named one on a line, the rest counted.
+    const auto listed = [&n](const std::vector<std::string>& named, int32_t all) {
+        std::string qsos;
+        for (const std::string& q : named)
+            qsos += "\n" + q;
+        const int32_t rest = all - static_cast<int32_t>(named.size());
+        if (rest > 0) qsos += "\n" + LangStr("und " + n(rest) + " weitere", "and " + n(rest) + " more");
+        return qsos;
+    };
+    if (r.QslStatesNotReceived > 0) {
+        const std::string qsos = listed(r.QslStatesNamed, r.QslStatesNotReceived);
+        lines.push_back(LangStr(n(r.QslStatesNotReceived) +
+                                    " QSOs mit QSL_RCVD \"R\" (angefordert), \"Q\" (in Warteschlange) oder "
+                                    "\"I\" (ignorieren) wurden als nicht erhalten \xFC"
+                                    "bernommen (Call, Datum, Wert):" +
+                                    qsos,
+                                n(r.QslStatesNotReceived) +
+                                    " QSOs with QSL_RCVD \"R\" (requested), \"Q\" (queued) or \"I\" (ignore) "
+                                    "were taken as not received (call, date, value):" +
+                                    qsos));
+    }
+    if (r.CutValues > 0) {
+        if (r.CutExamples.empty())
+            lines.push_back(LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt.",
+                                    n(r.CutValues) + " values that were too long were cut."));
+        else
+            lines.push_back(
+                LangStr(n(r.CutValues) + " zu lange Werte wurden gek\xFCrzt (Call, Datum, Feld):",
+                        n(r.CutValues) + " values that were too long were cut (call, date, field):") +
+                listed(r.CutExamples, r.CutValues));
+    }
     if (r.CutLines > 0)
         lines.push_back(LangStr(
             n(r.CutLines) + " Zeilen mit mehr als " + n(r.CutLineLength) + " Zeichen wurden gek\xFCrzt.",
@@ -548,6 +588,11 @@ void TImportProgress::Step(int32_t position) {
     if (!Pace.Due() && position + 0x40 < Max) return;
     if (Bar != nullptr) Bar->SetPosition(position);
     LetImportMessagesThrough();
+}
+
+void TImportProgress::Look() {
+    LetImportMessagesThrough();
+    if (Looked) Looked();
 }
 
 void LetImportMessagesThrough() {

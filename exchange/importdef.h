@@ -20,6 +20,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -180,8 +181,16 @@ struct TImportReport {
     // frequency"), the first MaxBandsNamed of them; BandsNotKeptCount counts them all.
     std::vector<std::string> BandsNotKept;
     int32_t BandsNotKeptCount = 0;
+    // The values cut ("call date field"), the first MaxBandsNamed of them; CutValues counts them all.
+    std::vector<std::string> CutExamples;
+    // The QSOs whose QSL_RCVD "R", "Q" or "I" was taken as not received ("call date value"), the
+    // first MaxBandsNamed of them; QslStatesNotReceived counts them all.
+    std::vector<std::string> QslStatesNamed;
+    int32_t QslStatesNotReceived = 0;
 };
 constexpr size_t MaxBandsNamed = 200;
+// The field names the report lists at most; the rest are counted.
+constexpr size_t MaxNamesListed = 200;
 // The report of the last reader run; every reader clears it at its start.
 extern TImportReport LastImportReport;
 void ResetImportReport();
@@ -217,6 +226,10 @@ struct TImportProgress {
     void Start(const std::string& text, int32_t max);
     void SetMax(int32_t max);
     void Step(int32_t position);
+    // Within a long record: lets messages through, so that Stop is seen.
+    void Look();
+    // Called at every look (tests press Stop there).
+    std::function<void()> Looked;
 };
 // Lets pending window messages through (nothing while no application runs).
 void LetImportMessagesThrough();

@@ -821,7 +821,10 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
     }
     // The disk filled while the file was read: nothing goes into a logbook; the scratch goes below.
     if (LastImportReport.NoRoom) result.Tally.DiskFull = true;
-    if (read && !result.Tally.DiskFull) {
+    // Stop while the file was read: no question follows, nothing is stored.
+    if (read && ImportCancelFlag)
+        StopTransfer(result, LangStr("Der Import wurde angehalten.", "The import was stopped."));
+    if (read && !result.Tally.DiskFull && !result.Stopped) {
         PositionProject(source);
         const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);
         const TLogFormat format = LogFormatOf(CurrentProject->Logbook);
@@ -831,7 +834,7 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         if (CurrentProject->Logbook.LayoutType == 9) CopyOwnFormatSource(sourceName);
         if (!olderFormat) MoveRowsToSelectedFile(result.Tally);
     }
-    if (read && !result.Tally.DiskFull) {
+    if (read && !result.Tally.DiskFull && !result.Stopped) {
         PositionProject(source);
         const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);
         const std::string shortName = sourceName.substr(sourceName.find_last_of("/\\") + 1);

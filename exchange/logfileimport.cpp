@@ -7,6 +7,7 @@
 #include "engine/dberror.h"
 #include "exchange/importdef.h"
 #include "exchange/importsource.h"
+#include "stats/statupkeep.h"
 
 #include <cstring>
 #include <exception>
@@ -81,7 +82,8 @@ bool ImportLogbookFile(uint8_t sourceKind, uint8_t option, bool& notCancelled) {
                     // A reading the disk stopped keeps nothing: its scratch goes, and the import says why.
                     if (!LastImportReport.NoRoom) {
                         WriteCurrentProject();
-                        ShowImportReport();
+                        // A reading stopped by the operator has nothing to report: the import ends.
+                        if (!ImportCancelFlag) ShowImportReport();
                     }
                 }
             }

@@ -8,11 +8,9 @@
 #include "labels/kdmetafile.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/jpegmem.h"
+#include "platform/vcl/picturemem.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,16 +98,13 @@ bool LoadPictureFile(const std::string& fileName, QImage& picture, long double& 
         return true;
     }
     QImage image;
-    // A JPEG under another name is still decoded only within the JPEG limits.
-    if (ext == ".jpg" || ext == ".jpeg" || LooksLikeJpeg(bytes.data(), bytes.size())) {
-        if (!LoadJpegData(std::string(bytes.begin(), bytes.end()), image)) return false;
-    } else {
-        QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        // Qt refuses images whose pixels would pass its allocation limit.
-        QImageReader reader(&buffer);
-        if (!reader.read(&image)) return false;
+    const std::string data(bytes.begin(), bytes.end());
+    // A JPEG under another name is still decoded only within the JPEG limits, and every other kind
+    // within the sizes it declares.
+    if (ext == ".jpg" || ext == ".jpeg") {
+        if (!LoadJpegData(data, image)) return false;
+    } else if (!LoadPictureData(data, image)) {
+        return false;
     }
     if (image.isNull()) return false;
     picture = image;

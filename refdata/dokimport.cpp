@@ -17,6 +17,8 @@
 #include "refdata/reftable.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -205,6 +207,54 @@ std::string AreaLineFault(const TAreaLine& parts) {
     return LangStr("keine g\xFCltige Nummer: ", "no valid number: ") + parts.Number.substr(0, 20);
 }
 
+std::string AreaCodeShape(const std::string& code) {
+    std::string shape;
+    for (const char c : code) {
+        const char kind = (c >= '0' && c <= '9')                               ? '9'
+                          : ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? 'A'
+                                                                               : c;
+        shape += kind;
+    }
+    return shape;
+}
+
+namespace {
+
+// A German DOK: a district letter and digits ("A01", "Z99").
+bool IsGermanDok(const std::string& code) {
+    return code.size() >= 2 && AreaCodeShape(code) == "A" + std::string(code.size() - 1, '9');
+}
+
+} // namespace
+
+std::set<std::string> AreaCodeForms(int area, const std::string& dxcc,
+                                    const std::vector<std::string>& fileCodes) {
+    std::set<std::string> forms;
+    TDbFile* file = AreaFile(area);
+    const uint8_t* r = AreaBuffer(area);
+    if (file != nullptr && r != nullptr) {
+        file->ReadSearch(3, PadStr(dxcc, 6));
+        while (DbShellStatus == 0 && TrimBlanks(RecText(r, AreaDxccOffset, 6)) == dxcc) {
+            const std::string number = TrimBlanks(RecText(r, AreaNumberOffset, 10));
+            if (!number.empty()) forms.insert(AreaCodeShape(number));
+            file->ReadNext(3);
+        }
+        DbShellStatus = 0;
+    }
+    if (!forms.empty()) return forms;
+    // An entity the table knows nothing of: the forms the list's own entries share, a header or a
+    // stray word standing alone.
+    std::map<std::string, int> counts;
+    for (const std::string& code : fileCodes)
+        ++counts[AreaCodeShape(code)];
+    for (const auto& [shape, count] : counts)
+        if (count >= 2) forms.insert(shape);
+    if (forms.empty())
+        for (const auto& entry : counts)
+            forms.insert(entry.first);
+    return forms;
+}
+
 TImportResult ImportAreaLines(int area, const std::vector<std::string>& lines, int format,
                               const std::string& dxccItem, const TImportStep& step) {
     TImportResult result;
@@ -217,12 +267,25 @@ TImportResult ImportAreaLines(int area, const std::vector<std::string>& lines, i
     const int split = format == ImportFormatFixed ? FindSplitColumn(lines) : 0;
     const std::string dxccKey = PadStr(dxccItem.substr(0, std::min<size_t>(dxccItem.size(), 6)), 6);
     const std::string dxcc = TrimBlanks(dxccKey);
+    std::vector<std::string> codes;
+    for (const std::string& line : lines)
+        if (!TrimBlanks(line).empty())
+            if (const TAreaLine parts = SplitAreaLine(line, format, split); AreaLineFault(parts).empty())
+                codes.push_back(parts.Number);
+    const std::set<std::string> forms =
+        area == 1 && dxcc == "DL" ? std::set<std::string>{} : AreaCodeForms(area, dxcc, codes);
     std::vector<uint8_t> before(AreaRecordSize);
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         if (!TrimBlanks(lines[i]).empty()) {
             const TAreaLine parts = SplitAreaLine(lines[i], format, split);
-            const std::string fault = AreaLineFault(parts);
+            std::string fault = AreaLineFault(parts);
+            // A header line ("DOK,Ortsverband") or a stray word is no code of the entity.
+            const bool ofForm = area == 1 && dxcc == "DL" ? IsGermanDok(parts.Number)
+                                                          : forms.count(AreaCodeShape(parts.Number)) > 0;
+            if (fault.empty() && !ofForm)
+                fault = LangStr("keine Nummer der Form dieses DXCC: ", "no number of this DXCC's form: ") +
+                        parts.Number;
             if (!fault.empty()) {
                 NoteRefused(result, lineNo, fault);
             } else {

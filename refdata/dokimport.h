@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,15 @@ TAreaLine SplitAreaLine(const std::string& line, int format, int splitColumn);
 // Why the parts are no area of a list: no number, or a number that is no area code (up to 10
 // letters, digits, '-' and '/', as "A01" or "NRW"). Empty when they are one.
 std::string AreaLineFault(const TAreaLine& parts);
+
+// The form of an area code: each letter "A", each digit "9", other characters as they stand
+// ("A01" -> "A99", "NRW" -> "AAA").
+std::string AreaCodeShape(const std::string& code);
+// The forms the codes of the entity take in the table (1 DOK, 2 LDK): those of the entries the table
+// holds for it, or, when it holds none, the forms at least two of the file's codes share (all of them
+// when none is shared). The import takes DL's DOKs by their own form, a district letter and digits.
+std::set<std::string> AreaCodeForms(int area, const std::string& dxcc,
+                                    const std::vector<std::string>& fileCodes);
 
 // Stores the lines into the area table (1 DOK, 2 LDK) under the DXCC of the choice item (its
 // first six characters). Known numbers keep their number and take the new name and remark when

@@ -8,7 +8,7 @@
 #include "datafiles/projectdefaults.h"
 #include "engine/opstring.h"
 #include "platform/os/osfile.h"
-#include "platform/vcl/jpeg.h"
+#include "platform/vcl/picturemem.h"
 #include "shell/hauptwin.h"
 
 #include <QImage>
@@ -41,14 +41,11 @@ std::string CreditText(const std::string& code) {
     return {};
 }
 
+// An own picture may be of any kind; it is read within the sizes it declares, as label pictures are.
+constexpr long long MaxPhotoFileBytes = 32 * 1024 * 1024;
+
 bool LoadPicture(const std::string& path, QImage& image) {
-    if (LoadJpegFile(path, image)) return true;
-    // A JPEG the decoder refused stays refused; an own picture may be of another kind.
-    if (IsJpegFile(path)) return false;
-    QImage other;
-    if (!other.load(QString::fromLocal8Bit(path.c_str())) || other.isNull()) return false;
-    image = other;
-    return true;
+    return LoadPictureFileData(path, image, MaxPhotoFileBytes);
 }
 
 } // namespace

@@ -224,6 +224,13 @@ bool JpegSizeAcceptable(long long width, long long height) {
 
 } // namespace
 
+void ShowPictureTooLarge(long long width, long long height) {
+    ShowInfo(LangStr("Das Bild ist zu gro\xDF (" + std::to_string(width) + " x " + std::to_string(height) +
+                         " Bildpunkte) und wird nicht geladen.",
+                     "The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels) and is not loaded."));
+}
+
 bool LoadJpegData(const std::string& bytes, QImage& image, long long shownPixels) {
     if (bytes.empty()) return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -238,10 +245,7 @@ bool LoadJpegData(const std::string& bytes, QImage& image, long long shownPixels
     if (JpegSizeAcceptable(fullWidth, fullHeight) && width > 0 && height > 0)
         result = QImage(width, height, QImage::Format_RGB32);
     if (result.isNull()) {
-        ShowInfo(LangStr("Das Bild ist zu gro\xDF (" + std::to_string(fullWidth) + " x " +
-                             std::to_string(fullHeight) + " Bildpunkte) und wird nicht geladen.",
-                         "The picture is too large (" + std::to_string(fullWidth) + " x " +
-                             std::to_string(fullHeight) + " pixels) and is not loaded."));
+        ShowPictureTooLarge(fullWidth, fullHeight);
         return false;
     }
     const TScanCount scans = CountScans(data, size);

@@ -30,5 +30,7 @@ bool LoadJpegData(const std::string& bytes, QImage& image, long long shownPixels
 // Whether the bytes begin as a JPEG file does (start of image and a marker), whatever the file's name:
 // such a file is decoded only through LoadJpegData, never by another reader without its limits.
 bool LooksLikeJpeg(const unsigned char* data, size_t size);
+// "Das Bild ist zu groß (w x h Bildpunkte) und wird nicht geladen."
+void ShowPictureTooLarge(long long width, long long height);
 // Encodes the image as a JPEG of that quality (1..100). False when it is empty.
 bool SaveJpegData(const QImage& image, std::string& bytes, int quality = 85);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 class TAdifTest : public TImportTest {
 protected:
     // Writes the text as "in.adi", builds an ADIF definition and reads it.
-    bool Read(const std::string& text, bool reread = false) {
+    // looked stands for the window at each look the reader takes within a long record.
+    bool Read(const std::string& text, bool reread = false, std::function<void()> looked = {}) {
         WriteFile("in.adi", text);
         if (!reread)
             BuildImportDefinition(Definition(), 7, Dir.File("in.adi"), "ADIF", TImportOpenResults{}, 0);
@@ -24,6 +26,7 @@ protected:
         file.Assign(Dir.File("in.adi"));
         EXPECT_TRUE(file.Reset());
         TImportProgress progress;
+        progress.Looked = std::move(looked);
         return ReadAdifFile(reread, Definition(), file, progress);
     }
     const TImportColumn& Column(int n) { return Definition().FieldTable[n - 1]; }
@@ -430,4 +433,88 @@ TEST_F(TAdifTest, BandsOutsideTheirFrequencyAreNamed) {
     EXPECT_EQ(LastImportReport.BandsNotKept, expected);
     EXPECT_EQ(LastImportReport.BandsNotKeptCount, static_cast<int32_t>(expected.size()));
     EXPECT_NE(ImportReportText(LastImportReport).find("DL1AB 31.01.2024 20m 14.5\n"), std::string::npos);
+}
+
+// A file that names a hundred thousand fields in one record: every name is met once, the QSOs beside
+// it arrive, and the report names the first names and counts the rest instead of listing them all.
+TEST_F(TAdifTest, AHundredThousandFieldNamesAreReadAndTheReportStaysShort) {
+    constexpr int Names = 100000;
+    std::string text = "<CALL:5>DL1AB<QSO_DATE:8>20240131";
+    for (int i = 0; i < Names; ++i)
+        text += "<F" + std::to_string(i) + ":1>x";
+    text += "<EOR>\n<CALL:4>K1AB<QSO_DATE:8>20240201<f7:1>y<F99999:1>z<EOR>\n";
+    ASSERT_TRUE(Read(text));
+    EXPECT_EQ(Rows().size(), 2u);
+    ASSERT_EQ(Rows()[1].substr(0, 14), "K1AB;20240201;");
+    const TImportReport& r = LastImportReport;
+    EXPECT_EQ(r.DroppedColumns + static_cast<int32_t>(ColumnNames().size()), Names + 2);
+    // Each name once, counted in any letter case.
+    ASSERT_EQ(r.NotTaken.size(), static_cast<size_t>(Names));
+    EXPECT_EQ(r.NotTaken[7], (std::pair<std::string, int32_t>{"F7", 2}));
+    EXPECT_EQ(r.NotTaken.back(), (std::pair<std::string, int32_t>{"F99999", 2}));
+    const std::string shown = ImportReportText(r);
+    EXPECT_LT(shown.size(), 10000u);
+    EXPECT_NE(shown.find("F0 (1), F1 (1)"), std::string::npos) << shown.substr(0, 300);
+    EXPECT_NE(shown.find(" und " + std::to_string(Names - static_cast<int>(MaxNamesListed)) + " weitere."),
+              std::string::npos);
+}
+
+// Stop pressed while the reader is within one long record: the reader ends there, in its scan or in
+// its reading, and keeps no part of the record as a QSO.
+TEST_F(TAdifTest, StopWithinALongRecordEndsTheReadingThere) {
+    std::string text = "<CALL:5>DL1AB<QSO_DATE:8>20240131<EOR>\n<CALL:4>K1AB";
+    for (int i = 0; i < 50000; ++i)
+        text += "<F" + std::to_string(i % 40) + ":1>x";
+    text += "<EOR>\n<CALL:4>G4XX<EOR>\n";
+    // Both passes walk the same tags, so the first half of the looks are the scan's.
+    int all = 0;
+    ASSERT_TRUE(Read(text, false, [&] { ++all; }));
+    ASSERT_GE(all, 4);
+    for (const int pressedAt : {1, all / 2 + 1}) {
+        int looks = 0;
+        ASSERT_TRUE(Read(text, false, [&] {
+            if (++looks == pressedAt) ImportCancelFlag = true;
+        })) << pressedAt;
+        ImportCancelFlag = false;
+        EXPECT_EQ(looks, pressedAt) << "the reader went on after Stop";
+        // Pressed in the scan nothing is read; in the reading the QSO before the long one stays.
+        const std::vector<std::string> rows = Rows();
+        ASSERT_EQ(rows.size(), pressedAt == 1 ? 0u : 1u) << pressedAt;
+        if (!rows.empty()) {
+            EXPECT_EQ(rows[0].substr(0, 15), "DL1AB;20240131;");
+        }
+    }
+}
+
+// QSL states the logbook stores as not received and values cut to the field's room are named with the
+// QSO and the field, not only counted.
+TEST_F(TAdifTest, QslStatesTakenAsNotReceivedAndCutValuesNameTheirQsos) {
+    const std::string longText(300, 'a');
+    const std::string longNotes(200, 'n');
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<QSO_DATE:8>20240131<QSL_RCVD:1>R<EOR>\n"
+                     "<CALL:4>K1AB<QSO_DATE:8>20240201<QSL_RCVD:1>i<COMMENT:300>" +
+                     longText +
+                     "<EOR>\n"
+                     "<CALL:5>G4ABC<QSO_DATE:8>20240202<QSL_RCVD:1>Y<EOR>\n"
+                     "<CALL:5>F5ABC<QSO_DATE:8>20240203<QSL_RCVD:1>Q<EOR>\n"
+                     "<CALL:6>SP9ABC<QSO_DATE:8>20240204<LOGNOTIZ:200>" +
+                     longNotes + "<NOTES:200>" + std::string(200, 'm') + "<EOR>\n"));
+    const TImportReport& r = LastImportReport;
+    EXPECT_EQ(r.QslStatesNotReceived, 3);
+    EXPECT_EQ(r.QslStatesNamed,
+              (std::vector<std::string>{"DL1AB 31.01.2024 R", "K1AB 01.02.2024 I", "F5ABC 03.02.2024 Q"}));
+    EXPECT_EQ(r.CutValues, 2);
+    EXPECT_EQ(r.CutExamples,
+              (std::vector<std::string>{"K1AB 01.02.2024 COMMENT", "SP9ABC 04.02.2024 LOGNOTIZ/NOTES"}));
+    const std::string shown = ImportReportText(r);
+    EXPECT_NE(shown.find("3 QSOs mit QSL_RCVD \"R\" (angefordert), \"Q\" (in Warteschlange) oder \"I\" "
+                         "(ignorieren) wurden als nicht erhalten \xFC"
+                         "bernommen (Call, Datum, Wert):\n"
+                         "DL1AB 31.01.2024 R\nK1AB 01.02.2024 I\nF5ABC 03.02.2024 Q"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("2 zu lange Werte wurden gek\xFCrzt (Call, Datum, Feld):\nK1AB 01.02.2024 COMMENT\n"
+                         "SP9ABC 04.02.2024 LOGNOTIZ/NOTES"),
+              std::string::npos)
+        << shown;
 }

@@ -259,4 +259,68 @@ TEST_F(TAreaImportTest, Dok2MergeAddsNewAndTakesMarkedChanges) {
     EXPECT_EQ(ReadFile(DataDirectory + "DOK2.TXT"), "N: DL    K01     \r\nG: DL    P01     \r\n");
 }
 
+// Only codes of the entity's form are areas: a header line ("DOK,Ortsverband"), a lone word or a
+// number of another form in a list is refused and counted, whatever the entity.
+TEST_F(TAreaImportTest, OnlyCodesOfTheEntitysFormAreTaken) {
+    struct TCase {
+        const char* Name;
+        int Area;
+        const char* Dxcc;
+        std::vector<std::pair<std::string, std::string>> Known; // the table's entries of the entity
+        std::vector<std::string> Lines;
+        std::vector<std::string> Added;
+    };
+    const TCase cases[] = {
+        {"DL's DOKs, header and stray word",
+         1,
+         "DL",
+         {},
+         {"DOK,Ortsverband", "A01,Aachen", "Generated", "B12,Berlin", "Z99", "NRW,Land", "A1B2,x"},
+         {"A01", "B12", "Z99"}},
+        {"DL's DOKs, the table already holding a wrong word",
+         1,
+         "DL",
+         {{"DOK", "Ortsverband"}},
+         {"DOK,Ortsverband", "C05,Dortmund"},
+         {"C05"}},
+        {"the entity's forms from the table",
+         2,
+         "DL",
+         {{"BY", "Bayern"}, {"NW", "Nordrhein"}},
+         {"LDK,Name", "HE,Hessen", "N12,Nord", "Generated"},
+         {"HE"}},
+        {"an entity the table knows nothing of: the forms its entries share",
+         1,
+         "OE",
+         {},
+         {"Bezirk;Name", "W1;Wien 1", "W2;Wien 2", "B7;Burgenland", "Generated"},
+         {"W1", "W2", "B7"}},
+        {"an entity the table knows nothing of, one line", 1, "HB", {}, {"ZH;Zuerich"}, {"ZH"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const int area : {1, 2}) {
+            TDbFile* table = AreaFile(area);
+            ASSERT_NE(table, nullptr);
+            for (int k = 0; k < 100 && (table->ReadFirst(1), DbShellStatus == 0); ++k)
+                table->DeleteRecord(DmStay);
+            DbShellStatus = 0;
+            ASSERT_EQ(table->RecordCount(), 0);
+        }
+        for (const auto& [number, name] : c.Known)
+            AddArea(c.Area, number, name, c.Dxcc);
+        const int format = std::string(c.Lines[0]).find(';') != std::string::npos ? ImportFormatSemicolon
+                                                                                  : ImportFormatComma;
+        const TImportResult result = ImportAreaLines(c.Area, c.Lines, format, c.Dxcc, {});
+        EXPECT_EQ(result.Added, static_cast<int>(c.Added.size()));
+        EXPECT_EQ(result.Refused + result.Added, static_cast<int>(c.Lines.size()));
+        for (const std::string& number : c.Added)
+            EXPECT_TRUE(FindArea(c.Area, c.Dxcc, number)) << number;
+        EXPECT_EQ(AreaFile(c.Area)->RecordCount(), static_cast<int32_t>(c.Known.size() + c.Added.size()));
+    }
+    EXPECT_EQ(AreaCodeShape("A01"), "A99");
+    EXPECT_EQ(AreaCodeShape("NRW"), "AAA");
+    EXPECT_EQ(AreaCodeShape("DA0-X/1"), "AA9-A/9");
+}
+
 } // namespace

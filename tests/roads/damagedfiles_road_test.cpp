@@ -2,11 +2,15 @@
 // message at most, never the program or a QSO.
 #include "tests/roads/entry_road_fixture.h"
 
+#include "datafiles/catalogsettings.h"
 #include "datafiles/keyparts.h"
+#include "datafiles/setuprec.h"
 #include "engine/opstring.h"
 #include "exchange/importassist.h"
 #include "platform/os/osfile.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/damaged_png.h"
+#include "tests/support/largest_allocation.h"
 #include "tests/support/prefix_records.h"
 
 
@@ -109,6 +113,56 @@ TEST_F(TDamagedFilesRoad, StartPagePhotoClaimingGigabytesIsRefusedWithAMessage) 
     ASSERT_EQ(Responder.Texts().size(), 1u);
     EXPECT_EQ(Responder.Texts()[0],
               "Das Bild ist zu gro\xDF (30000 x 30000 Bildpunkte) und wird nicht geladen.");
+    EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+// The operator's own picture on the start page, a PNG whose claim would take gigabytes: a 41-byte file
+// whose text chunk declares 2^31 - 1 bytes, and one whose header declares 60000 x 60000 pixels. The
+// program starts without the photo and without taking the claim; the pixel claim is told.
+TEST_F(TDamagedFilesRoad, StartPageOwnPngClaimingGigabytesIsRefused) {
+    Seed(Logged);
+    const std::string png = PlainPng(8, 6);
+    struct TCase {
+        std::string Bytes;
+        std::vector<std::string> Words;
+    };
+    const TCase cases[] = {
+        {PngTextClaim(png), {}},
+        {PngClaimingSize(png, 60000, 60000),
+         {"Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Words.empty() ? "text chunk" : "pixels");
+        {
+            std::ofstream out(Dir.File("eigen.png"), std::ios::binary | std::ios::trunc);
+            out << c.Bytes;
+        }
+        Prepare([&] {
+            ASSERT_TRUE(OpenSetupFile());
+            SetupFile->ReadFirst(1);
+            ASSERT_EQ(DbShellStatus, 0);
+            PutSetupStr(SetupBuffer->OwnPicturePath, Dir.File("eigen.png"));
+            SetupBuffer->OwnPicture = 1;
+            SetupFile->UpdateRecord();
+            CloseSetupFile();
+        });
+        const size_t shownBefore = Responder.Texts().size();
+        for (size_t k = 0; k < c.Words.size(); ++k)
+            Responder.AnswerButton("OK");
+        {
+            TLargestAllocation largest;
+            StartProgram();
+            EXPECT_LT(largest.Bytes(), 256u << 20) << "the claim was allocated";
+        }
+        ASSERT_NE(Main, nullptr);
+        EXPECT_EQ(Main->Photo(), nullptr);
+        EXPECT_FALSE(Main->imagefotos2.Visible());
+        const std::vector<std::string> texts = Responder.Texts();
+        EXPECT_EQ(
+            std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shownBefore), texts.end()),
+            c.Words);
+        EndProgram();
+    }
     EXPECT_EQ(ReadBackLogbook(), Logged);
 }
 

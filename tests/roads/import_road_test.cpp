@@ -4,6 +4,7 @@
 #include "datawin/logbuchwahl.h"
 #include "exchange/logbuchfrage.h"
 #include "tests/roads/road_fixture.h"
+#include "tests/support/watchdog.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,4 +113,43 @@ TEST_F(TImportRoadTest, AdifImportLandsInTheCurrentLogbookWhichStaysCurrent) {
     EXPECT_EQ(ReadBackLogbook(), expected);
     EXPECT_EQ(ReadBackLogbookNumber(Other), other);
     EXPECT_EQ(StoredCurrentLogbook(), worked);
+}
+
+// A file whose first QSO names a hundred thousand fields of its own (a damaged or hostile export): the
+// import reads it through the window, the QSOs arrive, and the report names the first fields and
+// counts the rest rather than filling the screen.
+TEST_F(TImportRoadTest, AFileNamingAHundredThousandFieldsIsImportedWithAShortReport) {
+    constexpr int Names = 100000;
+    std::string text = "Hostile\n<EOH>\n<CALL:5>F5XYZ<QSO_DATE:8>20240310<TIME_ON:6>081500<NAME:6>Pierre";
+    for (int i = 0; i < Names; ++i)
+        text += "<X" + std::to_string(i) + ":1>x";
+    text += "<EOR>\n<CALL:6>SP9ABC<QSO_DATE:8>20240311<TIME_ON:6>193000<NAME:5>Jerzy<EOR>\n";
+    WriteFile("felder.adi", text);
+    StartProgram();
+
+    AnswerAdifImportStart(Dir.File("felder.adi"));
+    Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
+    Responder.AnswerButton("OK");    // what was not taken
+    Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+    Responder.AnswerModal(mrOk);     // the reconciliation's question, with its stored choices
+    Responder.AnswerModal(mrOk);     // the logbook choice at the end
+    {
+        TWatchdog watch(std::chrono::seconds(300), "the import of a file naming 100000 fields");
+        Click(Main->MenueLogbuch);
+        Click(Main->menueLogImport);
+    }
+    EXPECT_TRUE(Responder.AllAnswered());
+    std::string report;
+    for (const std::string& shown : Responder.Texts())
+        if (shown.find("Nicht \xFC"
+                       "bernommene Felder") != std::string::npos)
+            report = shown;
+    ASSERT_FALSE(report.empty());
+    EXPECT_LT(report.size(), 10000u);
+    EXPECT_NE(report.find("X0 (1), X1 (1), X2 (1)"), std::string::npos) << report.substr(0, 400);
+    EXPECT_NE(report.find(" und " + std::to_string(Names - 200) + " weitere."), std::string::npos)
+        << report.substr(report.size() - std::min<size_t>(report.size(), 400));
+    const std::vector<TRoadQso> expected = {{"F5XYZ", "10.03.2024", "08:15:00", "Pierre"},
+                                            {"SP9ABC", "11.03.2024", "19:30:00", "Jerzy"}};
+    EXPECT_EQ(ReadBackLogbook(), expected);
 }

@@ -9,9 +9,11 @@
 #include "tests/roads/road_fixture.h"
 #include "tests/roads/installation.h"
 #include "tests/roads/killed_child.h"
+#include "tests/support/watchdog.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -399,4 +401,67 @@ TEST_F(TImportInterruptRoadTest, AReconciliationKilledAfterAnImportIsNamedAsTheR
     ASSERT_FALSE(project.empty());
     EXPECT_EQ(project[ProjectUnfinishedKindOffset], 0);
     ExpectLogbookHoldsTheFirst(seeded, Count);
+}
+
+namespace {
+
+// Presses Esc in the import window at the first moment its reading is under way: a call that puts
+// itself back into the queue until the progress label shows the reading, then posts the key. The key
+// is handled at the next moment the reader lets the window's messages through.
+void EscOnceTheReadingShows(int left = 1000000) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [left] {
+            QWidget* window = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == "Quorvante - Datenimport") window = w;
+            bool reading = false;
+            if (window != nullptr)
+                for (QLabel* label : window->findChildren<QLabel*>())
+                    reading = reading || label->text() == "Einlesen Logbuch";
+            if (!reading) {
+                if (left > 0) EscOnceTheReadingShows(left - 1);
+                return;
+            }
+            QCoreApplication::postEvent(window,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(window,
+                                        new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+// Esc while the reader is inside one record that names a hundred thousand fields: the import stops
+// there, with no field assignment, no report and no question after it, and says that nothing was
+// stored; the logbook keeps what it held.
+TEST_F(TImportInterruptRoadTest, EscWithinARecordOfAHundredThousandFieldsStopsTheReadingThere) {
+    const std::vector<TRoadQso> seeded = {FileQso(0)};
+    Seed(seeded);
+    std::string text = "Hostile\n<EOH>\n<CALL:5>F5XYZ<QSO_DATE:8>20240310<TIME_ON:6>081500";
+    for (int i = 0; i < 100000; ++i)
+        text += "<X" + std::to_string(i) + ":1>x";
+    text += "<EOR>\n";
+    WriteFile("felder.adi", text);
+    StartProgram();
+
+    AnswerAdifImportStart(Dir.File("felder.adi"));
+    Responder.AnswerButton("OK"); // the import was stopped
+    EscOnceTheReadingShows();
+    {
+        TWatchdog watch(std::chrono::seconds(300), "the import stopped within a long record");
+        OpenImportFromTheMenu();
+    }
+    EXPECT_TRUE(Responder.AllAnswered());
+    EndProgram();
+
+    std::vector<std::string> messages;
+    for (const auto& shown : Responder.Shown())
+        if (shown.Kind == "message") messages.push_back(shown.Text);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Der Import wurde angehalten.\r\n0 QSOs wurden gespeichert; der "
+                                        "Rest der Datei wurde nicht \xFC"
+                                        "bernommen."}));
+    EXPECT_EQ(ReadBackLogbook(), seeded);
 }

@@ -11,6 +11,8 @@
 #include "labels/kddesigner.h"
 #include "labels/labellayout.h"
 #include "tests/support/damaged_jpeg.h"
+#include "tests/support/damaged_png.h"
+#include "tests/support/largest_allocation.h"
 
 #include <QImage>
 
@@ -128,5 +130,60 @@ TEST_F(TLabelHostileRoadTest, TheHostilePictureUnderAnotherNameIsRefusedWhenInse
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "Das Bild " + path + " kann nicht gelesen werden.");
     EXPECT_EQ(objectsAfter, objectsBefore);
+    EXPECT_TRUE(Main->Visible());
+}
+
+// "Bild einfügen" with PNGs whose claims would take gigabytes: a 41-byte file whose text chunk declares
+// 2^31 - 1 bytes and one whose header declares 60000 x 60000 pixels. Each is refused with the
+// program's word before its claim is allocated, nothing is left on the sheet, and a plain PNG is placed.
+TEST_F(TLabelHostileRoadTest, PngsClaimingGigabytesAreRefusedWithAWordWhenInserted) {
+    const std::string png = PlainPng(8, 6);
+    ASSERT_EQ(png.substr(12, 4), "IHDR");
+    struct TCase {
+        std::string File, Bytes;
+        std::vector<std::string> Words;
+        bool Placed;
+    };
+    const std::string dir = Dir.Path();
+    const std::vector<TCase> cases = {
+        {"text.png", PngTextClaim(png), {"Das Bild " + dir + "text.png kann nicht gelesen werden."}, false},
+        {"gross.png",
+         PngClaimingSize(png, 60000, 60000),
+         {"Das Bild ist zu gro\xDF (60000 x 60000 Bildpunkte) und wird nicht geladen.",
+          "Das Bild " + dir + "gross.png kann nicht gelesen werden."},
+         false},
+        {"klein.png", png, {}, true},
+    };
+    for (const TCase& c : cases)
+        WriteFile(dir + c.File, c.Bytes);
+    Prepare([&] { WriteCallLabelDesign(LogbookNumber, {5, 30}, {60, 38}); });
+    StartProgram();
+    bool reached = false;
+    EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+        InDesigner(w, [&](TMaskenEditor& designer) {
+            reached = true;
+            const TKdEtik& outline = designer.Blatt.LabelOutline;
+            const QPoint at(outline.Left + 10, outline.Top + 6);
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(c.File);
+                const size_t objectsBefore = designer.Blatt.Objects().size();
+                const size_t shownBefore = Responder.Texts().size();
+                Responder.AnswerFile(dir + c.File);
+                ASSERT_TRUE(ChooseFromSheetMenu(designer, at, "Bild einf\xFCgen"));
+                for (size_t k = 0; k < c.Words.size(); ++k)
+                    Responder.AnswerButton("OK");
+                TLargestAllocation largest;
+                ClickOnSheet(designer, at);
+                EXPECT_LT(largest.Bytes(), 256u << 20) << "the claim was allocated";
+                const std::vector<std::string> texts = Responder.Texts();
+                EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                                                   texts.end()),
+                          c.Words);
+                EXPECT_EQ(designer.Blatt.Objects().size(), objectsBefore + (c.Placed ? 1 : 0));
+            }
+        });
+    }));
+    ASSERT_TRUE(reached) << "the designer was not opened";
+    EXPECT_TRUE(Responder.AllAnswered());
     EXPECT_TRUE(Main->Visible());
 }
