@@ -434,6 +434,13 @@ int OsOpenRegularForReading(const std::string& path, int extraFlags) {
     return fd;
 }
 
+bool OsIsOtherThanFile(const std::string& path, bool followLinks) {
+    struct stat st;
+    const std::string resolved = OsResolveFileName(path);
+    const int found = followLinks ? stat(resolved.c_str(), &st) : lstat(resolved.c_str(), &st);
+    return found == 0 && !S_ISREG(st.st_mode);
+}
+
 bool OsFileExists(const std::string& path) {
     if (Injected(TOsCall::Exists, -1, path))
         return false;
