@@ -1,4 +1,5 @@
 #include "datafiles/catalog.h"
+#include "datafiles/blockedtables.h"
 
 #include "core/messages.h"
 #include "core/progress.h"
@@ -6,6 +7,7 @@
 #include "engine/dberror.h"
 #include "engine/opstring.h"
 #include "platform/os/codepage.h"
+#include "platform/os/osentry.h"
 #include "platform/os/osfile.h"
 
 #include <cstdlib>

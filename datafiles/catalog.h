@@ -54,10 +54,6 @@ bool OpenCatalogueFile(const TCatalogueFile& entry, TDbFile*& file, void*& buffe
                        const std::string& logicalName = std::string(),
                        const std::string& fileName = std::string());
 
-// A table whose data file or index is a folder is not opened; its file is named once. The start
-// forgets what it named, so that each start names it again.
-void ForgetToldBlockedTables();
-
 template <typename T>
 bool OpenCataloguePair(const TCatalogueFile& entry, TDbFile*& file, T*& buffer,
                        const std::string& logicalName = std::string(),

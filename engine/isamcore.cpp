@@ -3,6 +3,7 @@
 #include "engine/isamint.h"
 
 #include "engine/dbwrites.h"
+#include "platform/os/osentry.h"
 #include "platform/os/osfile.h"
 
 #include <algorithm>

@@ -94,7 +94,8 @@ int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind) {
     const int32_t number = GetStoredLong(RoundBuffer + NetQsoNumberOffset);
     const int32_t ref = RoundFile->CurrentRef();
     // A QSO with its end time stored was signed off already; only its entry stayed (the disk refused to
-    // take it out). It keeps that time and its place in the logbook: only the entry goes now.
+    // take it out). It keeps that time and its place in the logbook, whatever keepQso says: only the
+    // entry goes now.
     if (FindQsoByRefKey(1, 1, LongToKey5(number)) && TrimWhite(QsoText(37, 1)).empty()) {
         {
             // The operator signs off one station at a time: a crash after it must not take it back.

@@ -40,7 +40,7 @@ bool UpdateNetEntryOfQso(uint16_t kind);
 // Signs off the entry in the net buffer: its QSO gets the current UTC time as end time and is
 // rewritten (keepQso), or leaves the statistics and the logbook (not keepQso). The entry is deleted,
 // also when its QSO is gone, but not when its QSO could not be written: 0 then, else the QSO number
-// of the entry signed off. A QSO that has its end time already is left as it is: only its entry goes.
+// of the entry signed off.
 int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind);
 // Signs off every entry, in call order, until the net is empty; the QSO numbers of the entries.
 std::vector<int32_t> SignOffAllNetEntries(bool keepQso, uint8_t statisticsKind);

@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
-#include "datafiles/catalog.h"
+#include "datafiles/blockedtables.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"

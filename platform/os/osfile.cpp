@@ -1,4 +1,5 @@
 #include "platform/os/osfile.h"
+#include "platform/os/osentry.h"
 
 #include <cerrno>
 #include <cstdio>

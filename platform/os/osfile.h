@@ -61,9 +61,6 @@ bool OsRenameFile(const std::string& from, const std::string& to);
 bool OsCopyFile(const std::string& from, const std::string& to);
 // True for an existing file or directory; on false OsLastError() tells why (2 or 3).
 bool OsFileExists(const std::string& path);
-// Whether something other than a regular file (a folder, a device) stands at the path. followLinks
-// false: a symbolic link counts as something other, rather than what it names.
-bool OsIsOtherThanFile(const std::string& path, bool followLinks = false);
 // Opens a regular file for reading raw bytes (never a directory, pipe or device), retrying an
 // interrupted open; extraFlags adds open flags such as O_NOFOLLOW or O_NONBLOCK. The descriptor, or
 // -1. Nothing is recorded as the last error: callers say themselves what a missing file means.

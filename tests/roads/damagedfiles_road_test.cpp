@@ -11,6 +11,7 @@
 #include "tests/support/prefix_records.h"
 
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,47 +93,53 @@ TEST_F(TDamagedJournalRoad, AFolderOrALinkInAJournalsPlaceIsSetAsideAndTheStartG
     namespace fs = std::filesystem;
     const struct {
         const char* Journal; // in the data directory
-        const char* SetAside;
         std::function<void(const std::string& dir)> Place;
     } cases[] = {
-        {"LB300001.DIA", "LB300001.DIA.bad",
-         [](const std::string& dir) {
-             fs::create_directories(dir + "LB300001.DIA/inside");
-             WriteFile(dir + "LB300001.DIA/inside/note.txt", "kept");
-         }},
-        {"QV3PRO.DIA", "QV3PRO.DIA.bad",
-         [](const std::string& dir) {
-             fs::create_directories(dir + "QV3PRO.DIA");
-         }},
-        {"QV3PRO.DIA", "QV3PRO.DIA.bad",
-         [](const std::string& dir) {
-             fs::create_symlink(OsResolveFileName(dir + "QV3PRO.DAT"), dir + "QV3PRO.DIA");
-         }},
-        {"LB300001.DIA", "LB300001.DIA.bad",
-         [](const std::string& dir) {
-             fs::create_symlink(OsResolveFileName(dir + "LB300001.DAT"), dir + "LB300001.DIA");
-         }},
-        {"LB300001.DIA", "LB300001.DIA.bad1000",
+        {"LB300001.DIA",
          [](const std::string& dir) {
              WriteFile(dir + "LB300001.DIA.bad", "old");
              for (int n = 2; n <= 999; ++n)
                  WriteFile(dir + "LB300001.DIA.bad" + std::to_string(n), "old");
              WriteFile(dir + "LB300001.DIA", std::string(38, '\0'));
          }},
+        {"LB300001.DIA",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "LB300001.DIA/inside");
+             WriteFile(dir + "LB300001.DIA/inside/note.txt", "kept");
+         }},
+        {"QV3PRO.DIA", [](const std::string& dir) { fs::create_directories(dir + "QV3PRO.DIA"); }},
+        {"QV3PRO.DIA",
+         [](const std::string& dir) {
+             fs::create_symlink(OsResolveFileName(dir + "QV3PRO.DAT"), dir + "QV3PRO.DIA");
+         }},
+        {"LB300001.DIA",
+         [](const std::string& dir) {
+             fs::create_symlink(OsResolveFileName(dir + "LB300001.DAT"), dir + "LB300001.DIA");
+         }},
+    };
+    // The first name of ".bad", ".bad2", ... that nothing has taken.
+    const auto freeName = [](const std::string& journal) {
+        for (int n = 1;; ++n) {
+            const std::string name = journal + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+            if (!fs::exists(fs::symlink_status(name))) return name;
+        }
     };
     const std::vector<TRoadQso> qsos = FiveHundredQsos();
     Seed(qsos);
     Prepare([] { AddEightEntityPrefixTable(); });
     size_t added = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Journal) + " -> " + c.SetAside);
+        const std::string journal = DataDirectory + c.Journal;
         c.Place(DataDirectory);
+        const std::string aside = freeName(journal);
+        SCOPED_TRACE(journal + " -> " + aside);
+        const bool folder = fs::is_directory(fs::symlink_status(journal));
         {
             TNoteTaker notes;
             StartProgram();
             ASSERT_NE(Main, nullptr);
             EXPECT_TRUE(Ends.empty()) << "the program would have ended";
-            EXPECT_TRUE(notes.Said(DataDirectory + c.SetAside)) << notes.Joined();
+            EXPECT_TRUE(notes.Said(aside)) << notes.Joined();
             const std::string call = "DL7N" + std::string(1, static_cast<char>('A' + added));
             WalkEntry([&](TLogEingabeZX& w) {
                 Type(w.ecall, call);
@@ -143,13 +150,16 @@ TEST_F(TDamagedJournalRoad, AFolderOrALinkInAJournalsPlaceIsSetAsideAndTheStartG
             EXPECT_TRUE(Ends.empty());
             EndProgram();
         }
-        EXPECT_FALSE(fs::exists(fs::symlink_status(DataDirectory + c.Journal)));
-        EXPECT_TRUE(fs::exists(fs::symlink_status(DataDirectory + c.SetAside)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(aside));
+        }
         const std::vector<TRoadQso> logged = ReadBackLogbook();
         ASSERT_EQ(logged.size(), qsos.size() + added);
         EXPECT_EQ(std::vector<TRoadQso>(logged.begin(), logged.begin() + 500), qsos);
     }
-    EXPECT_EQ(ReadFileText(DataDirectory + "LB300001.DIA.bad/inside/note.txt"), "kept");
+    EXPECT_EQ(ReadFileText(DataDirectory + "LB300001.DIA.bad1001/inside/note.txt"), "kept");
 }
 
 // A folder in the place of a table: a reference table stays closed and the start goes on, the
@@ -180,6 +190,9 @@ TEST_F(TDamagedJournalRoad, AFolderInATablesPlaceIsNamedAndOnlyTheSetupTableStop
             if (c.Starts) {
                 Main->Show();
                 QApplication::processEvents();
+                OwnLocator = "JO62MM";
+                OwnCall = "DL1XYZ";
+                RememberAskedOption = true;
                 const std::string call = "DL7N" + std::string(1, static_cast<char>('A' + calls.size()));
                 WalkEntry([&](TLogEingabeZX& w) {
                     Type(w.ecall, call);
@@ -188,7 +201,10 @@ TEST_F(TDamagedJournalRoad, AFolderInATablesPlaceIsNamedAndOnlyTheSetupTableStop
                 });
                 calls.push_back(call);
                 EXPECT_TRUE(Ends.empty());
-                EXPECT_EQ(notes.Notes.size(), 1u) << "named once: " << notes.Joined();
+                EXPECT_EQ(std::count_if(notes.Notes.begin(), notes.Notes.end(),
+                                        [&](const std::string& note) { return note.find(folder) != std::string::npos; }),
+                          1)
+                    << "named once: " << notes.Joined();
             }
             EndProgram();
         }

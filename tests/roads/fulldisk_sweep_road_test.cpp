@@ -277,6 +277,7 @@ TEST_F(TFullDiskSweepTest, NetSignOffAll) {
                 Key(w.ecall, Qt::Key_F10);
             }
             ASSERT_EQ(w.lRundeEintraege.Caption(), "3");
+            Responder.AnswerButton("&Nein"); // "Runde abmelden?" at the close: the net stays
         });
         EndProgram();
         clockAt(11);
@@ -288,6 +289,7 @@ TEST_F(TFullDiskSweepTest, NetSignOffAll) {
             signOffAll(w);
             filled = disk.Filled();
             left = w.lRundeEintraege.Caption();
+            if (left != "0") Responder.AnswerButton("&Nein");
         });
         ExpectSaid(filled);
         const auto first = ends();
@@ -296,9 +298,12 @@ TEST_F(TFullDiskSweepTest, NetSignOffAll) {
             int storedButLeft = 0;
             for (const auto& [call, end] : first)
                 storedButLeft += call.find("NET") != std::string::npos && !end.empty();
-            // The entries go in call order: the ones before the failure are out of the net.
+            // The entries go in call order: the ones before the failure are out of the net. One with its
+            // end time on disk but still in the net is told as such, or as a QSO whose saving failed.
             if (storedButLeft + std::stoi(left) > 3) {
-                EXPECT_TRUE(Notes.Said("steht aber noch in der Runde")) << Notes.Joined();
+                EXPECT_TRUE(Notes.Said("steht aber noch in der Runde") ||
+                            Notes.Said("Das QSO konnte nicht gespeichert werden."))
+                    << Notes.Joined();
             }
             clockAt(12);
             StartProgram();

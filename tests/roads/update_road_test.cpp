@@ -62,6 +62,9 @@ protected:
     // records named in `damaged` (by their place in key order, from 0) carry a mark no record has.
     std::string DokArchive(int count, const std::vector<int>& damaged) {
         std::string dat, ix;
+        // The table the previous update put in place goes, with its backups.
+        for (const char* name : {"QV3DOKUP.DAT", "QV3DOKUP.IX", "QV3DOKUP.DALT", "QV3DOKUP.IALT"})
+            std::filesystem::remove(OsResolveFileName(DataDirectory + name));
         Prepare([&] {
             ASSERT_TRUE(OpenDokUpdateFile());
             for (int i = 0; i < count; ++i) {
@@ -128,7 +131,7 @@ protected:
 
     // The operator opens "Updateverwaltung", loads the information, starts the download and closes the
     // window.
-    void UpdateTheDokTable() {
+    void UpdateTheDokTable(int messages) {
         Responder.AnswerModal(mrOk, [&] {
             QWidget* window = WindowTitled("Updateverwaltung     -Aktuelle Programmversion: V3.0");
             if (window == nullptr) return;
@@ -139,6 +142,8 @@ protected:
             QTest::mouseClick(ChildWithText<QPushButton>(window, "Download starten"), Qt::LeftButton);
             QApplication::processEvents();
         });
+        for (int i = 0; i < messages; ++i)
+            Responder.AnswerButton("OK");
         Click(Main->Label1);
     }
 
@@ -177,9 +182,7 @@ TEST_F(TUpdateRoadTest, DamagedRecordsOfTheDokUpdateAreSkippedAndNamed) {
         Publish(DokArchive(500, c.Damaged));
         StartProgram();
         const size_t before = Responder.Texts().size();
-        if (*c.Told != 0) Responder.AnswerButton("OK");
-        Responder.AnswerButton("OK");
-        UpdateTheDokTable();
+        UpdateTheDokTable(*c.Told != 0 ? 2 : 1);
         EXPECT_TRUE(Ends.empty()) << "the program would have ended";
         const std::vector<std::string> all = Responder.Texts();
         const std::vector<std::string> told(all.begin() + static_cast<long>(before), all.end());
