@@ -53,7 +53,10 @@ bool TableFileBlocked(const std::string& logical, const std::string& path) {
         const std::string file = OsResolveFileName(stem + extension);
         if (!OsIsOtherThanFile(file, true)) continue;
         if (ToldBlockedFiles.insert(file).second)
-            ShowInfo(LangStr("Die Tabelle " + logical + " kann nicht ge\xF6""ffnet werden: " + file +
+            ShowInfo(LangStr("Die Tabelle " + logical +
+                                 " kann nicht ge\xF6"
+                                 "ffnet werden: " +
+                                 file +
                                  " ist keine Datei, sondern ein Ordner.\r\nBitte benennen Sie ihn um oder "
                                  "entfernen Sie ihn.",
                              "The table " + logical + " cannot be opened: " + file +
@@ -177,7 +180,8 @@ bool OpenCatalogueFile(const TCatalogueFile& entry, TDbFile*& file, void*& buffe
         }
     }
     const uint8_t createIfMissing = inSiblingProduct || entry.OpenOnly ? 0 : 1;
-    if (TableFileBlocked(logical, siblingDirectory.empty() ? DataDirectory + name : siblingDirectory + name)) {
+    if (TableFileBlocked(logical,
+                         siblingDirectory.empty() ? DataDirectory + name : siblingDirectory + name)) {
         delete[] static_cast<uint8_t*>(buffer);
         buffer = nullptr;
         file = nullptr;

@@ -53,15 +53,17 @@ private:
 // itself found no room.
 void ReportSignOffNotWritten(const std::vector<int32_t>& numbers, bool kept, bool entryStayed) {
     if (std::find(numbers.begin(), numbers.end(), 0) != numbers.end()) {
-        ReportNotWritten(kept ? LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved.")
-                              : LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
+        ReportNotWritten(
+            kept ? LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved.")
+                 : LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
         return;
     }
     if (entryStayed) {
-        ReportNotWritten(LangStr("Das QSO ist abgemeldet, steht aber noch in der Runde; \"Abmelden\" nimmt es "
-                                 "heraus, seine Endzeit bleibt.",
-                                 "The QSO is signed off but still in the net; \"Abmelden\" takes it out and "
-                                 "keeps its end time."));
+        ReportNotWritten(
+            LangStr("Das QSO ist abgemeldet, steht aber noch in der Runde; \"Abmelden\" nimmt es "
+                    "heraus, seine Endzeit bleibt.",
+                    "The QSO is signed off but still in the net; \"Abmelden\" takes it out and "
+                    "keeps its end time."));
         return;
     }
     ReportNoRoomOnDisk();

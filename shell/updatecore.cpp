@@ -352,18 +352,20 @@ TInstallOutcome InstallUpdateArchive(const TUpdateComponent& component) {
 
 TMergeOutcome MergeDokUpdate(const std::function<void(int32_t)>& onProgress) {
     return MergeDokLikeUpdate(OpenDokUpdateFile, CloseDokUpdateFile, DokUpdateFile, DokUpdateBuffer,
-                              OpenDokFile, CloseDokFile, DokFile, DokBuffer, 3, 624, 574, "DOK (QV3DOK)", onProgress);
+                              OpenDokFile, CloseDokFile, DokFile, DokBuffer, 3, 624, 574, "DOK (QV3DOK)",
+                              onProgress);
 }
 
 TMergeOutcome MergeLdkUpdate(const std::function<void(int32_t)>& onProgress) {
     return MergeDokLikeUpdate(OpenLdkUpdateFile, CloseLdkUpdateFile, LdkUpdateFile, LdkUpdateBuffer,
-                              OpenLdkFile, CloseLdkFile, LdkFile, LdkBuffer, 3, 624, 574, "LDK (QV3LDK)", onProgress);
+                              OpenLdkFile, CloseLdkFile, LdkFile, LdkBuffer, 3, 624, 574, "LDK (QV3LDK)",
+                              onProgress);
 }
 
 TMergeOutcome MergeIotaUpdate(const std::function<void(int32_t)>& onProgress) {
     return MergeDokLikeUpdate(OpenIotaUpdateFile, CloseIotaUpdateFile, IotaUpdateFile, IotaUpdateBuffer,
-                              OpenIotaFile, CloseIotaFile, IotaFile, IotaBuffer, 1, 587, 537, "IOTA (QV3IOTA)",
-                              onProgress);
+                              OpenIotaFile, CloseIotaFile, IotaFile, IotaBuffer, 1, 587, 537,
+                              "IOTA (QV3IOTA)", onProgress);
 }
 
 TMergeOutcome MergeCallDataUpdate(const std::function<void(int32_t)>& onProgress) {
@@ -435,27 +437,36 @@ TMergeOutcome RunUpdateFollowUp(int componentIndex, const std::function<void(int
 std::string MergeOutcomeText(const TMergeOutcome& outcome) {
     if (outcome.Complete()) return std::string();
     const auto entries = [](int32_t n) {
-        return std::to_string(n) + (n == 1 ? LangStr(" Eintrag", " entry") : LangStr(" Eintr\xE4ge", " entries"));
+        return std::to_string(n) +
+               (n == 1 ? LangStr(" Eintrag", " entry") : LangStr(" Eintr\xE4ge", " entries"));
     };
     if (!outcome.Opened)
-        return LangStr("Die Tabelle " + outcome.Table + " konnte nicht ge\xF6""ffnet werden; das Update wurde "
-                       "nicht \xFC""bernommen.",
+        return LangStr("Die Tabelle " + outcome.Table +
+                           " konnte nicht ge\xF6"
+                           "ffnet werden; das Update wurde "
+                           "nicht \xFC"
+                           "bernommen.",
                        "The table " + outcome.Table + " could not be opened; the update was not taken over.");
-    std::string text = LangStr("Die Tabelle " + outcome.Table + " wurde nicht vollst\xE4ndig aktualisiert: " +
-                                   std::to_string(outcome.Merged) + " von " + std::to_string(outcome.Total) +
-                                   " Eintr\xE4gen \xFC""bernommen.",
-                               "The table " + outcome.Table + " was not fully updated: " +
-                                   std::to_string(outcome.Merged) + " of " + std::to_string(outcome.Total) +
-                                   " entries taken over.");
+    std::string text =
+        LangStr("Die Tabelle " + outcome.Table + " wurde nicht vollst\xE4ndig aktualisiert: " +
+                    std::to_string(outcome.Merged) + " von " + std::to_string(outcome.Total) +
+                    " Eintr\xE4gen \xFC"
+                    "bernommen.",
+                "The table " + outcome.Table + " was not fully updated: " + std::to_string(outcome.Merged) +
+                    " of " + std::to_string(outcome.Total) + " entries taken over.");
     if (outcome.Damaged > 0)
         text += LangStr("\r\n" + entries(outcome.Damaged) + " der Update-Datei " +
-                            (outcome.Damaged == 1 ? "ist" : "sind") + " besch\xE4""digt und wurde" +
-                            (outcome.Damaged == 1 ? "" : "n") + " \xFC""bersprungen.",
+                            (outcome.Damaged == 1 ? "ist" : "sind") +
+                            " besch\xE4"
+                            "digt und wurde" +
+                            (outcome.Damaged == 1 ? "" : "n") +
+                            " \xFC"
+                            "bersprungen.",
                         "\r\n" + entries(outcome.Damaged) + " of the update file could not be read and " +
                             (outcome.Damaged == 1 ? "was" : "were") + " skipped.");
     if (outcome.NotWritten > 0)
-        text += LangStr("\r\n" + entries(outcome.NotWritten) + " konnte" + (outcome.NotWritten == 1 ? "" : "n") +
-                            " nicht gespeichert werden.",
+        text += LangStr("\r\n" + entries(outcome.NotWritten) + " konnte" +
+                            (outcome.NotWritten == 1 ? "" : "n") + " nicht gespeichert werden.",
                         "\r\n" + entries(outcome.NotWritten) + " could not be saved.");
     if (outcome.Stopped)
         text += LangStr("\r\nDas Update dieser Tabelle wurde dort abgebrochen.",

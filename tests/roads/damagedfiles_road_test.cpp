@@ -10,7 +10,6 @@
 #include "tests/support/fulldisk_sweep.h"
 #include "tests/support/prefix_records.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -202,7 +201,9 @@ TEST_F(TDamagedJournalRoad, AFolderInATablesPlaceIsNamedAndOnlyTheSetupTableStop
                 calls.push_back(call);
                 EXPECT_TRUE(Ends.empty());
                 EXPECT_EQ(std::count_if(notes.Notes.begin(), notes.Notes.end(),
-                                        [&](const std::string& note) { return note.find(folder) != std::string::npos; }),
+                                        [&](const std::string& note) {
+                                            return note.find(folder) != std::string::npos;
+                                        }),
                           1)
                     << "named once: " << notes.Joined();
             }
@@ -210,9 +211,8 @@ TEST_F(TDamagedJournalRoad, AFolderInATablesPlaceIsNamedAndOnlyTheSetupTableStop
         }
         fs::remove(folder);
         if (fs::exists(aside)) fs::rename(aside, folder);
-        const std::vector<std::string> back = ReadBackEach<std::string>([](std::string& call) {
-            GetQsoField(1, 2, 1, call);
-        });
+        const std::vector<std::string> back =
+            ReadBackEach<std::string>([](std::string& call) { GetQsoField(1, 2, 1, call); });
         EXPECT_EQ(back, calls);
     }
 }

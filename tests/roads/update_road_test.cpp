@@ -88,7 +88,8 @@ protected:
         EXPECT_GE(slot, 624);
         // Added in key order: the i-th record is in slot i + 1.
         for (int i : damaged)
-            std::memcpy(dat.data() + static_cast<size_t>(i + 1) * static_cast<size_t>(slot), "\x5A\x5A\x01\x00", 4);
+            std::memcpy(dat.data() + static_cast<size_t>(i + 1) * static_cast<size_t>(slot),
+                        "\x5A\x5A\x01\x00", 4);
         const std::string work = DataDirectory + "work.zip";
         int error = 0;
         zip_t* zip = zip_open(work.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -159,16 +160,18 @@ TEST_F(TUpdateRoadTest, DamagedRecordsOfTheDokUpdateAreSkippedAndNamed) {
         std::vector<int> Damaged;
         const char* Told; // empty: no message beyond the end of the update
     } cases[] = {
-        {{0}, "Die Tabelle DOK (QV3DOK) wurde nicht vollst\xE4ndig aktualisiert: 499 von 500 Eintr\xE4gen "
-              "\xFC"
-              "bernommen.\r\n1 Eintrag der Update-Datei ist besch\xE4"
-              "digt und wurde \xFC"
-              "bersprungen."},
-        {{17, 18, 250}, "Die Tabelle DOK (QV3DOK) wurde nicht vollst\xE4ndig aktualisiert: 497 von 500 "
-                        "Eintr\xE4gen \xFC"
-                        "bernommen.\r\n3 Eintr\xE4ge der Update-Datei sind besch\xE4"
-                        "digt und wurden \xFC"
-                        "bersprungen."},
+        {{0},
+         "Die Tabelle DOK (QV3DOK) wurde nicht vollst\xE4ndig aktualisiert: 499 von 500 Eintr\xE4gen "
+         "\xFC"
+         "bernommen.\r\n1 Eintrag der Update-Datei ist besch\xE4"
+         "digt und wurde \xFC"
+         "bersprungen."},
+        {{17, 18, 250},
+         "Die Tabelle DOK (QV3DOK) wurde nicht vollst\xE4ndig aktualisiert: 497 von 500 "
+         "Eintr\xE4gen \xFC"
+         "bernommen.\r\n3 Eintr\xE4ge der Update-Datei sind besch\xE4"
+         "digt und wurden \xFC"
+         "bersprungen."},
         {{}, ""},
     };
     bool first = true;
@@ -194,7 +197,8 @@ TEST_F(TUpdateRoadTest, DamagedRecordsOfTheDokUpdateAreSkippedAndNamed) {
         }
         std::vector<std::string> expected;
         for (int i = 0; i < 500; ++i)
-            if (std::find(c.Damaged.begin(), c.Damaged.end(), i) == c.Damaged.end()) expected.push_back(DokNumber(i));
+            if (std::find(c.Damaged.begin(), c.Damaged.end(), i) == c.Damaged.end())
+                expected.push_back(DokNumber(i));
         EXPECT_EQ(OperatorsDoks(), expected);
         Prepare([&] { EXPECT_EQ(ReadLastUpdateDays()[4] > 0, c.Damaged.empty()); });
     }
