@@ -1,13 +1,18 @@
 #include "datafiles/catalog.h"
+#include "datafiles/blockedtables.h"
 
+#include "core/messages.h"
 #include "core/progress.h"
 #include "core/settings.h"
 #include "engine/dberror.h"
 #include "engine/opstring.h"
 #include "platform/os/codepage.h"
+#include "platform/os/osentry.h"
+#include "platform/os/osfile.h"
 
 #include <cstdlib>
 #include <new>
+#include <set>
 #include <sys/stat.h>
 
 void (*ImportStatusLabelHook)(int label, const std::string& text) = nullptr;
@@ -34,7 +39,38 @@ std::string CanonicalSiblingDirectory(const std::string& setting) {
     return canonical;
 }
 
+// The files named since the start as standing in a table's way.
+std::set<std::string> ToldBlockedFiles;
+
+// A folder (or anything else that is not a file) where a table's data file or index belongs cannot be
+// opened, and the engine would take it for a lost access to the data and end the program. The table
+// stays closed instead, and the operator is told once which file stands in the way.
+bool TableFileBlocked(const std::string& logical, const std::string& path) {
+    std::string stem = path;
+    const size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && stem.find('/', dot) == std::string::npos) stem.resize(dot);
+    for (const char* extension : {".DAT", ".IX"}) {
+        const std::string file = OsResolveFileName(stem + extension);
+        if (!OsIsOtherThanFile(file, true)) continue;
+        if (ToldBlockedFiles.insert(file).second)
+            ShowInfo(LangStr("Die Tabelle " + logical +
+                                 " kann nicht ge\xF6"
+                                 "ffnet werden: " +
+                                 file +
+                                 " ist keine Datei, sondern ein Ordner.\r\nBitte benennen Sie ihn um oder "
+                                 "entfernen Sie ihn.",
+                             "The table " + logical + " cannot be opened: " + file +
+                                 " is a folder, not a file.\r\nPlease rename or remove it."));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+void ForgetToldBlockedTables() {
+    ToldBlockedFiles.clear();
+}
 
 bool AttachOpenDataFile(TDbFile*& file, void*& buffer, const std::string& logicalName) {
     TDbFile* found = FindOpenDbFile(logicalName);
@@ -144,6 +180,13 @@ bool OpenCatalogueFile(const TCatalogueFile& entry, TDbFile*& file, void*& buffe
         }
     }
     const uint8_t createIfMissing = inSiblingProduct || entry.OpenOnly ? 0 : 1;
+    if (TableFileBlocked(logical,
+                         siblingDirectory.empty() ? DataDirectory + name : siblingDirectory + name)) {
+        delete[] static_cast<uint8_t*>(buffer);
+        buffer = nullptr;
+        file = nullptr;
+        return false;
+    }
     TDbFile* constructed = nullptr;
     if (siblingDirectory.empty()) {
         constructed = TDbFile::ConstructInDataDir(logical, name, 0, 0, entry.Variable ? 1 : 0,

@@ -3,6 +3,7 @@
 #include "engine/isamint.h"
 
 #include "engine/dbwrites.h"
+#include "platform/os/osentry.h"
 #include "platform/os/osfile.h"
 
 #include <algorithm>
@@ -473,6 +474,11 @@ bool LoadStamps(TFileBlock* fb, const TDataHeader& h, bool check) {
 
 } // namespace
 
+namespace {
+bool RenameJournalAside(const std::string& from, std::string& to);
+bool MarkRebuildAfterSetAside(TFileBlock* fb, const std::string& journalPath, const std::string& to);
+} // namespace
+
 bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly, bool checkStamp,
                         const std::string& dataExtension) {
     fb = nullptr;
@@ -482,7 +488,12 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly,
     TEngineFile journal;
     journal.Path = ForceExtension(dataName, "DIA");
     bool hasJournal = true;
-    if (!FileOpen(journal, false, readOnly)) {
+    // A folder or a link in the journal's place holds no journal of ours (a link could even name the
+    // data file itself): it is set aside like any journal that does not belong to the file.
+    const bool strayJournal = OsIsOtherThanFile(journal.Path);
+    if (strayJournal) {
+        hasJournal = false;
+    } else if (!FileOpen(journal, false, readOnly)) {
         if (DbError != EsFileNotFound)
             return false;
         ResetDbStatus();
@@ -503,6 +514,12 @@ bool OpenFileBlockInner(TFileBlock*& fb, const std::string& name, bool readOnly,
     // journal that does not belong to the file is set aside instead.
     if (hasJournal && !SettleDataJournal(fb, readOnly, hasJournal))
         return AbandonOpen(fb);
+    if (strayJournal && !readOnly) {
+        const std::string stray = OsResolveFileName(journal.Path);
+        std::string to;
+        if (!RenameJournalAside(stray, to) || !MarkRebuildAfterSetAside(fb, stray, to))
+            return AbandonOpen(fb);
+    }
     FileUseReadCache(fb->Data);
     TDataHeader h;
     if (!FileReadAt(fb->Data, 0, sizeof h, &h))
@@ -937,29 +954,32 @@ bool ReadBelongingJournal(TEngineFile& journal, int64_t size, TEngineFile& data,
 
 std::map<std::string, std::string> SetAsideJournals;
 
-// Renames the journal to a free name beside it, so that nobody loses what it held, and marks the data
-// file in use: the open fails with 10010 and the file is rebuilt from its records.
-bool SetJournalAside(TFileBlock* fb) {
-    ResetDbStatus();
-    const std::string from = fb->Journal.Path;
-    if (!FileClose(fb->Journal))
-        return false;
-    std::string to;
+// Renames what stands at the journal's place to a free name beside it (".bad", ".bad2", ...), so that
+// nobody loses what it held; to is the name it got.
+bool RenameJournalAside(const std::string& from, std::string& to) {
     for (int n = 1;; ++n) {
         to = from + ".bad" + (n == 1 ? std::string() : std::to_string(n));
         TEngineFile j;
         j.Path = from;
         if (FileRename(j, to))
-            break;
+            return true;
+        // Only a name already taken (by a file, a folder or a link) sends the search on.
         TDbSavedStatus failure;
         SaveDbStatus(failure);
-        const bool taken = FileExists(to);
+        const bool taken = FileExists(to) || OsIsOtherThanFile(to);
         RestoreDbStatus(failure);
-        if (n >= 999 || !taken)
+        if (!taken)
             return false;
         ResetDbStatus();
     }
-    if (!FileSyncName(fb->Journal))
+}
+
+// Marks the data file in use after its journal was set aside: the open fails with 10010 and the file
+// is rebuilt from its records.
+bool MarkRebuildAfterSetAside(TFileBlock* fb, const std::string& journalPath, const std::string& to) {
+    TEngineFile name;
+    name.Path = journalPath;
+    if (!FileSyncName(name))
         return false;
     SetAsideJournals[fb->Data.Path] = to;
     const uint8_t inUse = 1;
@@ -969,6 +989,17 @@ bool SetJournalAside(TFileBlock* fb) {
     // A file too short for its header is left as it is: the open refuses it by itself.
     return dataSize < static_cast<int64_t>(sizeof(TDataHeader)) ||
            (FileWriteAt(fb->Data, 20, 1, &inUse) && FileFlush(fb->Data));
+}
+
+// Renames the journal to a free name beside it, so that nobody loses what it held, and marks the data
+// file in use: the open fails with 10010 and the file is rebuilt from its records.
+bool SetJournalAside(TFileBlock* fb) {
+    ResetDbStatus();
+    const std::string from = fb->Journal.Path;
+    if (!FileClose(fb->Journal))
+        return false;
+    std::string to;
+    return RenameJournalAside(from, to) && MarkRebuildAfterSetAside(fb, from, to);
 }
 
 } // namespace

@@ -93,7 +93,10 @@ int32_t SignOffNetEntry(bool keepQso, uint8_t statisticsKind) {
     if (RoundFile == nullptr) return 0;
     const int32_t number = GetStoredLong(RoundBuffer + NetQsoNumberOffset);
     const int32_t ref = RoundFile->CurrentRef();
-    if (FindQsoByRefKey(1, 1, LongToKey5(number))) {
+    // A QSO with its end time stored was signed off already; only its entry stayed (the disk refused to
+    // take it out). It keeps that time and its place in the logbook, whatever keepQso says: only the
+    // entry goes now.
+    if (FindQsoByRefKey(1, 1, LongToKey5(number)) && TrimWhite(QsoText(37, 1)).empty()) {
         {
             // The operator signs off one station at a time: a crash after it must not take it back.
             TQsoChangesAtOnce atOnce(1, 1);

@@ -48,15 +48,25 @@ private:
     TLogEingabeZX& Window;
 };
 
-// Says so when a sign-off could not write its QSO (a 0 among the numbers signed off), or when the net
-// list itself found no room for taking an entry out.
-void ReportSignOffNotWritten(const std::vector<int32_t>& numbers, bool kept) {
-    if (std::find(numbers.begin(), numbers.end(), 0) == numbers.end()) {
-        ReportNoRoomOnDisk();
+// Says so when a sign-off could not write its QSO (a 0 among the numbers signed off), when a QSO was
+// signed off but its entry could not be taken out of the net list (entryStayed), or when the net list
+// itself found no room.
+void ReportSignOffNotWritten(const std::vector<int32_t>& numbers, bool kept, bool entryStayed) {
+    if (std::find(numbers.begin(), numbers.end(), 0) != numbers.end()) {
+        ReportNotWritten(
+            kept ? LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved.")
+                 : LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
         return;
     }
-    ReportNotWritten(kept ? LangStr("Das QSO konnte nicht gespeichert werden.", "The QSO could not be saved.")
-                          : LangStr("Das QSO konnte nicht gel\xF6scht werden.", "The QSO could not be deleted."));
+    if (entryStayed) {
+        ReportNotWritten(
+            LangStr("Das QSO ist abgemeldet, steht aber noch in der Runde; \"Abmelden\" nimmt es "
+                    "heraus, seine Endzeit bleibt.",
+                    "The QSO is signed off but still in the net; \"Abmelden\" takes it out and "
+                    "keeps its end time."));
+        return;
+    }
+    ReportNoRoomOnDisk();
 }
 
 } // namespace
@@ -204,7 +214,7 @@ void TLogEingabeZX::SignOffNetOnClose() {
         TEntryRecordAside aside(*this);
         numbers = SignOffAllNetEntries(true, State.SelectedListFlag);
     }
-    ReportSignOffNotWritten(numbers, true);
+    ReportSignOffNotWritten(numbers, true, NetEntryCount() > 0);
 }
 
 
@@ -248,11 +258,12 @@ void TLogEingabeZX::btnRundeAendernClick(TObject*) {
 void TLogEingabeZX::btnRundeAbmeldenClick(TObject*) {
     if (!NetListOpen || browRunde.FetchCurrent() != 0) return;
     int32_t number = 0;
+    const int32_t before = NetEntryCount();
     {
         TEntryRecordAside aside(*this);
         number = SignOffNetEntry(true, State.SelectedListFlag);
     }
-    ReportSignOffNotWritten({number}, true);
+    ReportSignOffNotWritten({number}, true, NetEntryCount() >= before);
     FollowSignOffOfLoadedQso({number}, true);
     ShowNetCount();
     browRunde.Refresh();
@@ -266,7 +277,7 @@ void TLogEingabeZX::btnRundeAlleAbmeldenClick(TObject*) {
         TEntryRecordAside aside(*this);
         numbers = SignOffAllNetEntries(keep, State.SelectedListFlag);
     }
-    ReportSignOffNotWritten(numbers, keep);
+    ReportSignOffNotWritten(numbers, keep, NetEntryCount() > 0);
     FollowSignOffOfLoadedQso(numbers, keep);
     ShowNetCount();
     if (NetListOpen) browRunde.Refresh();

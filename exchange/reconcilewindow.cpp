@@ -11,6 +11,7 @@
 #include "datafiles/setuprec.h"
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/numkeys.h"
 #include "exchange/importdef.h"
 #include "exchange/unfinishedwork.h"
@@ -19,7 +20,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,28 @@ void Place(TControl& control, const char* name, int left, int top, int width, in
 
 void Put32(uint8_t* project, int offset, int32_t value) {
     std::memcpy(project + offset, &value, 4);
+}
+
+// Puts the logbook's unfinished-work mark on disk (a reconciliation's, or the mark of an import that
+// did not finish as it stands): a run that dies is only found at the next start when its mark was
+// written before the run began. The project file is moved back onto the logbook's record first, the
+// record as held in memory kept. False when the record cannot be written.
+bool WriteMarkBeforeTheRun() {
+    if (ProjectFile == nullptr || CurrentProject == nullptr) return false;
+    std::vector<uint8_t> held(sizeof(TProjectRecord));
+    std::memcpy(held.data(), CurrentProject, held.size());
+    ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+    const bool found = DbShellStatus == 0;
+    int32_t heldNumber = 0;
+    std::memcpy(&heldNumber, held.data() + offsetof(TProjectRecord, ProjectNumber), sizeof heldNumber);
+    if (heldNumber == CurrentLogbookNumber) std::memcpy(CurrentProject, held.data(), held.size());
+    if (!found) {
+        DbShellStatus = 0;
+        return false;
+    }
+    const TUnfinishedKind kind = UnfinishedMark();
+    if (kind == ukNone || kind == ukReconciliation) return MarkUnfinished(ukReconciliation);
+    return WriteCurrentProject() && DbShellStatus == 0;
 }
 
 } // namespace
@@ -372,16 +397,23 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
         const std::string format = GetShortStr(CurrentProject->Logbook.FormatName, 10);
         if (format != "QUORVANTE3") WriteCurrentProject();
     }
+    // Until the run is over: one that dies meanwhile is found at the next start, so the mark is on
+    // disk before anything changes, or the run does not start. A mark of an import that did not finish
+    // stays as it is.
+    const bool ownMark = UnfinishedMark() == ukNone || UnfinishedMark() == ukReconciliation;
+    if (cbAbgleich.Checked() && ProjectFile != nullptr && !WriteMarkBeforeTheRun()) {
+        DbShellStatus = 0;
+        ReportNotWritten(LangStr("Der Datenabgleich wurde nicht gestartet: die Projektdatei konnte nicht "
+                                 "gespeichert werden.",
+                                 "The reconciliation was not started: the project file could not be saved."));
+        return;
+    }
+    const bool marked = cbAbgleich.Checked() && ProjectFile != nullptr && ownMark;
     ImportCancelFlag = false;
     btnStart.SetVisible(false);
     btnStop.SetVisible(true);
     btnSchliessen.SetEnabled(false);
     lNummerierungBeendet.SetCaption("");
-    // Until the run is over: one that dies meanwhile is found at the next start. A mark of an import
-    // that did not finish stays as it is.
-    const bool marked = cbAbgleich.Checked() && ProjectFile != nullptr &&
-                        (UnfinishedMark() == ukNone ? MarkUnfinished(ukReconciliation)
-                                                    : UnfinishedMark() == ukReconciliation);
     bool cut = false;
     if (cbAbgleich.Checked()) {
         lStatus.SetCaption("l\xE4uft...");

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/responder.h"
 #include "core/settings.h"
+#include "datafiles/blockedtables.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
@@ -1317,6 +1318,8 @@ void TqvHauptWin::FormCreate(TObject*) {
 
     if (!StartFileManager()) std::exit(1);
     FStarted = true;
+    // Each start names again a table that a folder keeps from opening.
+    ForgetToldBlockedTables();
     if (!CheckSetupRecord()) StartSucceeded = false;
 
     SetBounds(0, 0, Width(), Height());

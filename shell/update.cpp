@@ -359,11 +359,18 @@ void TUpdate::UnpackComponent(int index) {
     }
     lStatus[row]->SetCaption("update...");
     ProgressBar1.SetMax(1000);
-    RunUpdateFollowUp(index, [this](int32_t done) {
+    const TMergeOutcome merged = RunUpdateFollowUp(index, [this](int32_t done) {
         ProgressBar1.SetPosition(done % 1000);
         if (done % 100 == 0) Application.ProcessMessages();
     });
     ProgressBar1.SetPosition(1000);
+    if (!merged.Complete()) {
+        // The operator's table lacks part of the update: said by name and count, and the row is due
+        // again at the next "Info laden".
+        lStatus[row]->SetCaption("Fehler");
+        ShowInfo(MergeOutcomeText(merged));
+        return;
+    }
     lStatus[row]->SetCaption("fertig");
     // Only a component whose files are in place counts as updated.
     FDays[row] = TodayDayNumber();

@@ -1,6 +1,7 @@
 #include "shell/updatecore.h"
 
 #include "components/tagfields.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/catalogreference.h"
@@ -80,48 +81,86 @@ bool HasExtension(const std::string& name, std::initializer_list<const char*> ex
     return false;
 }
 
-// Fixed-length tables: DOK, LDK, IOTA.
-bool MergeFixedTable(TDbFile* update, uint8_t* updateBuffer, TDbFile* target, uint8_t* targetBuffer,
-                     uint16_t keyNr, size_t length, size_t markOffset,
-                     const std::function<void(int32_t)>& onProgress) {
-    std::vector<uint8_t> record(length);
+// Walks the update table in the order of key 1, one record at a time: a record whose mark or bytes
+// cannot be read is counted and passed over, so that one damaged record costs only itself. take()
+// merges the record in the update's buffer; false when the operator's table refused the write, which
+// ends the walk when the disk itself failed (class 2).
+TMergeOutcome WalkUpdateTable(TDbFile* update, const std::string& table, const std::function<bool()>& take,
+                              const std::function<void(int32_t)>& onProgress) {
+    constexpr uint16_t keyNr = 1;
+    TMergeOutcome outcome;
+    outcome.Opened = true;
+    outcome.Table = table;
+    outcome.Total = update->KeyCount(keyNr);
+    DbShellStatus = 0;
+    int32_t ref = 0;
+    std::string key;
     int32_t done = 0;
-    update->ReadFirst(1);
+    update->SearchKeyOnly(keyNr, ref, key);
     while (DbShellStatus == 0) {
-        std::memcpy(record.data(), updateBuffer, length);
-        std::string key;
-        update->BuildKey(keyNr, key);
-        target->ReadFind(keyNr, key);
-        if (DbShellStatus == 0) {
-            if (targetBuffer[markOffset] != 'Z') {
-                std::memcpy(targetBuffer, record.data(), length);
-                target->UpdateRecord();
-            }
+        update->ReadByRef(ref);
+        if (DbShellStatus != 0) {
+            ++outcome.Damaged;
+        } else if (take()) {
+            ++outcome.Merged;
         } else {
-            target->ClearRecord();
-            std::memcpy(targetBuffer, record.data(), length);
-            targetBuffer[markOffset] = 0;
-            target->AddRecord();
+            ++outcome.NotWritten;
+            if (DbShellStatus >= 2) {
+                outcome.Stopped = true;
+                break;
+            }
         }
         if (onProgress) onProgress(++done);
-        update->ReadNext(1);
+        update->NextKeyOnly(keyNr, ref, key);
     }
-    return true;
+    DbShellStatus = 0;
+    return outcome;
 }
 
-bool MergeDokLikeUpdate(bool (*openUpdate)(), void (*closeUpdate)(), TDbFile*& update, uint8_t*& updateBuffer,
-                        bool (*openTarget)(), void (*closeTarget)(), TDbFile*& target, uint8_t*& targetBuffer,
-                        uint16_t keyNr, size_t length, size_t markOffset,
-                        const std::function<void(int32_t)>& onProgress) {
-    if (!openUpdate()) return false;
+// Fixed-length tables: DOK, LDK, IOTA.
+TMergeOutcome MergeFixedTable(TDbFile* update, uint8_t* updateBuffer, TDbFile* target, uint8_t* targetBuffer,
+                              uint16_t keyNr, size_t length, size_t markOffset, const std::string& table,
+                              const std::function<void(int32_t)>& onProgress) {
+    std::vector<uint8_t> record(length);
+    return WalkUpdateTable(
+        update, table,
+        [&] {
+            std::memcpy(record.data(), updateBuffer, length);
+            std::string key;
+            update->BuildKey(keyNr, key);
+            target->ReadFind(keyNr, key);
+            if (DbShellStatus == 0) {
+                if (targetBuffer[markOffset] == 'Z') return true;
+                std::memcpy(targetBuffer, record.data(), length);
+                target->UpdateRecord();
+            } else {
+                target->ClearRecord();
+                std::memcpy(targetBuffer, record.data(), length);
+                targetBuffer[markOffset] = 0;
+                target->AddRecord();
+            }
+            return DbShellStatus == 0;
+        },
+        onProgress);
+}
+
+TMergeOutcome MergeDokLikeUpdate(bool (*openUpdate)(), void (*closeUpdate)(), TDbFile*& update,
+                                 uint8_t*& updateBuffer, bool (*openTarget)(), void (*closeTarget)(),
+                                 TDbFile*& target, uint8_t*& targetBuffer, uint16_t keyNr, size_t length,
+                                 size_t markOffset, const std::string& table,
+                                 const std::function<void(int32_t)>& onProgress) {
+    TMergeOutcome outcome;
+    outcome.Table = table;
+    if (!openUpdate()) return outcome;
     if (!openTarget()) {
         closeUpdate();
-        return false;
+        return outcome;
     }
-    MergeFixedTable(update, updateBuffer, target, targetBuffer, keyNr, length, markOffset, onProgress);
+    outcome = MergeFixedTable(update, updateBuffer, target, targetBuffer, keyNr, length, markOffset, table,
+                              onProgress);
     closeTarget();
     closeUpdate();
-    return true;
+    return outcome;
 }
 
 } // namespace
@@ -311,67 +350,67 @@ TInstallOutcome InstallUpdateArchive(const TUpdateComponent& component) {
     return ok ? TInstallOutcome::Done : TInstallOutcome::Restored;
 }
 
-bool MergeDokUpdate(const std::function<void(int32_t)>& onProgress) {
+TMergeOutcome MergeDokUpdate(const std::function<void(int32_t)>& onProgress) {
     return MergeDokLikeUpdate(OpenDokUpdateFile, CloseDokUpdateFile, DokUpdateFile, DokUpdateBuffer,
-                              OpenDokFile, CloseDokFile, DokFile, DokBuffer, 3, 624, 574, onProgress);
+                              OpenDokFile, CloseDokFile, DokFile, DokBuffer, 3, 624, 574, "DOK (QV3DOK)",
+                              onProgress);
 }
 
-bool MergeLdkUpdate(const std::function<void(int32_t)>& onProgress) {
+TMergeOutcome MergeLdkUpdate(const std::function<void(int32_t)>& onProgress) {
     return MergeDokLikeUpdate(OpenLdkUpdateFile, CloseLdkUpdateFile, LdkUpdateFile, LdkUpdateBuffer,
-                              OpenLdkFile, CloseLdkFile, LdkFile, LdkBuffer, 3, 624, 574, onProgress);
+                              OpenLdkFile, CloseLdkFile, LdkFile, LdkBuffer, 3, 624, 574, "LDK (QV3LDK)",
+                              onProgress);
 }
 
-bool MergeIotaUpdate(const std::function<void(int32_t)>& onProgress) {
+TMergeOutcome MergeIotaUpdate(const std::function<void(int32_t)>& onProgress) {
     return MergeDokLikeUpdate(OpenIotaUpdateFile, CloseIotaUpdateFile, IotaUpdateFile, IotaUpdateBuffer,
-                              OpenIotaFile, CloseIotaFile, IotaFile, IotaBuffer, 1, 587, 537, onProgress);
+                              OpenIotaFile, CloseIotaFile, IotaFile, IotaBuffer, 1, 587, 537,
+                              "IOTA (QV3IOTA)", onProgress);
 }
 
-bool MergeCallDataUpdate(const std::function<void(int32_t)>& onProgress) {
-    if (!OpenCallDataUpdateFile()) return false;
+TMergeOutcome MergeCallDataUpdate(const std::function<void(int32_t)>& onProgress) {
+    TMergeOutcome outcome;
+    outcome.Table = "Call-Hintergrunddaten (QV3CALL)";
+    if (!OpenCallDataUpdateFile()) return outcome;
     if (!OpenCallDataFile()) {
         CloseCallDataUpdateFile();
-        return false;
+        return outcome;
     }
     TCallDataRecord record{};
-    int32_t done = 0;
-    CallDataUpdateFile->ReadFirst(1);
-    while (DbShellStatus == 0) {
-        record = *CallDataUpdateBuffer;
-        std::string key;
-        CallDataUpdateFile->BuildKey(1, key);
-        CallDataFile->ReadFind(1, key);
-        if (DbShellStatus == 0) {
-            if (TaggedFieldGet(*CallDataBuffer, 4) != "Z") {
+    outcome = WalkUpdateTable(
+        CallDataUpdateFile, outcome.Table,
+        [&] {
+            record = *CallDataUpdateBuffer;
+            std::string key;
+            CallDataUpdateFile->BuildKey(1, key);
+            CallDataFile->ReadFind(1, key);
+            if (DbShellStatus == 0) {
+                if (TaggedFieldGet(*CallDataBuffer, 4) == "Z") return true;
                 *CallDataBuffer = record;
                 CallDataFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallDataBuffer)));
                 CallDataFile->UpdateRecord();
+            } else {
+                CallDataFile->ClearRecord();
+                *CallDataBuffer = record;
+                TaggedFieldPut(*CallDataBuffer, 4, std::string());
+                CallDataFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallDataBuffer)));
+                CallDataFile->AddRecord();
             }
-        } else {
-            CallDataFile->ClearRecord();
-            *CallDataBuffer = record;
-            TaggedFieldPut(*CallDataBuffer, 4, std::string());
-            CallDataFile->SetVarRecLength(static_cast<uint16_t>(TaggedRecordLength(*CallDataBuffer)));
-            CallDataFile->AddRecord();
-        }
-        if (onProgress) onProgress(++done);
-        CallDataUpdateFile->ReadNext(1);
-    }
+            return DbShellStatus == 0;
+        },
+        onProgress);
     CloseCallDataFile();
     CloseCallDataUpdateFile();
-    return true;
+    return outcome;
 }
 
-void RunUpdateFollowUp(int componentIndex, const std::function<void(int32_t)>& onProgress) {
+TMergeOutcome RunUpdateFollowUp(int componentIndex, const std::function<void(int32_t)>& onProgress) {
     const std::string key = UpdateComponents[static_cast<size_t>(componentIndex)].Key;
-    if (key == "QV3CALLUPD") {
-        MergeCallDataUpdate(onProgress);
-    } else if (key == "QV3IOTAUPD") {
-        MergeIotaUpdate(onProgress);
-    } else if (key == "QV3DOKUPD") {
-        MergeDokUpdate(onProgress);
-    } else if (key == "QV3LDKUPD") {
-        MergeLdkUpdate(onProgress);
-    } else if (key == "QV3PREFIX") {
+    if (key == "QV3CALLUPD") return MergeCallDataUpdate(onProgress);
+    if (key == "QV3IOTAUPD") return MergeIotaUpdate(onProgress);
+    if (key == "QV3DOKUPD") return MergeDokUpdate(onProgress);
+    if (key == "QV3LDKUPD") return MergeLdkUpdate(onProgress);
+    if (key == "QV3PREFIX") {
         // Opening builds the indexes of the new tables.
         if (OpenPrefixFile()) {
             PrefixFile->ReadFirst(1);
@@ -392,4 +431,45 @@ void RunUpdateFollowUp(int componentIndex, const std::function<void(int32_t)>& o
             CloseQslManager2File();
         }
     }
+    return {};
+}
+
+std::string MergeOutcomeText(const TMergeOutcome& outcome) {
+    if (outcome.Complete()) return std::string();
+    const auto entries = [](int32_t n) {
+        return std::to_string(n) +
+               (n == 1 ? LangStr(" Eintrag", " entry") : LangStr(" Eintr\xE4ge", " entries"));
+    };
+    if (!outcome.Opened)
+        return LangStr("Die Tabelle " + outcome.Table +
+                           " konnte nicht ge\xF6"
+                           "ffnet werden; das Update wurde "
+                           "nicht \xFC"
+                           "bernommen.",
+                       "The table " + outcome.Table + " could not be opened; the update was not taken over.");
+    std::string text =
+        LangStr("Die Tabelle " + outcome.Table + " wurde nicht vollst\xE4ndig aktualisiert: " +
+                    std::to_string(outcome.Merged) + " von " + std::to_string(outcome.Total) +
+                    " Eintr\xE4gen \xFC"
+                    "bernommen.",
+                "The table " + outcome.Table + " was not fully updated: " + std::to_string(outcome.Merged) +
+                    " of " + std::to_string(outcome.Total) + " entries taken over.");
+    if (outcome.Damaged > 0)
+        text += LangStr("\r\n" + entries(outcome.Damaged) + " der Update-Datei " +
+                            (outcome.Damaged == 1 ? "ist" : "sind") +
+                            " besch\xE4"
+                            "digt und wurde" +
+                            (outcome.Damaged == 1 ? "" : "n") +
+                            " \xFC"
+                            "bersprungen.",
+                        "\r\n" + entries(outcome.Damaged) + " of the update file could not be read and " +
+                            (outcome.Damaged == 1 ? "was" : "were") + " skipped.");
+    if (outcome.NotWritten > 0)
+        text += LangStr("\r\n" + entries(outcome.NotWritten) + " konnte" +
+                            (outcome.NotWritten == 1 ? "" : "n") + " nicht gespeichert werden.",
+                        "\r\n" + entries(outcome.NotWritten) + " could not be saved.");
+    if (outcome.Stopped)
+        text += LangStr("\r\nDas Update dieser Tabelle wurde dort abgebrochen.",
+                        "\r\nThe update of this table stopped there.");
+    return text;
 }

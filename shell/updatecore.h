@@ -77,12 +77,26 @@ enum class TInstallOutcome {
 // files in place; the previous data file stays as ".DALT" (its index as ".IALT" until it is done).
 TInstallOutcome InstallUpdateArchive(const TUpdateComponent& component);
 
+// What a merge of an update table into the operator's table did.
+struct TMergeOutcome {
+    std::string Table;      // the operator's table as the window names it; empty when nothing was merged
+    bool Opened = false;    // both tables opened
+    int32_t Total = 0;      // records of the update table
+    int32_t Merged = 0;     // taken over, or kept for the operator's mark
+    int32_t Damaged = 0;    // records of the update table that could not be read (skipped)
+    int32_t NotWritten = 0; // records the operator's table refused
+    bool Stopped = false;   // a failed write (the disk) ended the merge before its end
+    bool Complete() const { return Table.empty() || (Opened && Damaged == 0 && NotWritten == 0 && !Stopped); }
+};
 // Merges an update table into the operator's table: new records are added with the operator's mark
 // cleared, existing ones replaced unless the operator marked them 'Z'. onProgress gets the records
-// done. False when a file cannot be opened.
-bool MergeDokUpdate(const std::function<void(int32_t)>& onProgress = {});
-bool MergeLdkUpdate(const std::function<void(int32_t)>& onProgress = {});
-bool MergeIotaUpdate(const std::function<void(int32_t)>& onProgress = {});
-bool MergeCallDataUpdate(const std::function<void(int32_t)>& onProgress = {});
-// The follow-up of a component after its files are in place (index rebuilds and merges).
-void RunUpdateFollowUp(int componentIndex, const std::function<void(int32_t)>& onProgress = {});
+// done. A record of the update table that cannot be read is skipped and counted.
+TMergeOutcome MergeDokUpdate(const std::function<void(int32_t)>& onProgress = {});
+TMergeOutcome MergeLdkUpdate(const std::function<void(int32_t)>& onProgress = {});
+TMergeOutcome MergeIotaUpdate(const std::function<void(int32_t)>& onProgress = {});
+TMergeOutcome MergeCallDataUpdate(const std::function<void(int32_t)>& onProgress = {});
+// What the operator is told of a merge that did not take over everything; empty when it did.
+std::string MergeOutcomeText(const TMergeOutcome& outcome);
+// The follow-up of a component after its files are in place (index rebuilds and merges); a component
+// without a merge answers an empty outcome.
+TMergeOutcome RunUpdateFollowUp(int componentIndex, const std::function<void(int32_t)>& onProgress = {});

@@ -1,4 +1,5 @@
 #include "platform/os/osfile.h"
+#include "platform/os/osentry.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -432,6 +433,13 @@ int OsOpenRegularForReading(const std::string& path, int extraFlags) {
         return -1;
     }
     return fd;
+}
+
+bool OsIsOtherThanFile(const std::string& path, bool followLinks) {
+    struct stat st;
+    const std::string resolved = OsResolveFileName(path);
+    const int found = followLinks ? stat(resolved.c_str(), &st) : lstat(resolved.c_str(), &st);
+    return found == 0 && !S_ISREG(st.st_mode);
 }
 
 bool OsFileExists(const std::string& path) {

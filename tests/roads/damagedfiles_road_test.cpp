@@ -11,10 +11,12 @@
 #include "tests/support/damaged_jpeg.h"
 #include "tests/support/damaged_png.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/fulldisk_sweep.h"
 #include "tests/support/prefix_records.h"
 
-
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -30,6 +32,10 @@ protected:
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary);
         out << bytes;
+    }
+    static std::string ReadFileText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
 
@@ -81,6 +87,138 @@ TEST_F(TDamagedJournalRoad, StartWithForeignJournalsBesideLogbookAndProjectFileK
     ASSERT_EQ(logged.size(), qsos.size() + 1);
     EXPECT_EQ(std::vector<TRoadQso>(logged.begin(), logged.begin() + 500), qsos);
     EXPECT_EQ(logged[500].Call, "DL7NEW");
+}
+
+// What stands in a journal's place beside the logbook or the project file and is no journal of ours:
+// a folder, a link to the data file itself, or a foreign journal beside 999 journals set aside before.
+// Each start sets it aside under a free name, says so, rebuilds the file and goes on; F10 saves.
+TEST_F(TDamagedJournalRoad, AFolderOrALinkInAJournalsPlaceIsSetAsideAndTheStartGoesOn) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* Journal; // in the data directory
+        std::function<void(const std::string& dir)> Place;
+    } cases[] = {
+        {"LB300001.DIA",
+         [](const std::string& dir) {
+             WriteFile(dir + "LB300001.DIA.bad", "old");
+             for (int n = 2; n <= 999; ++n)
+                 WriteFile(dir + "LB300001.DIA.bad" + std::to_string(n), "old");
+             WriteFile(dir + "LB300001.DIA", std::string(38, '\0'));
+         }},
+        {"LB300001.DIA",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "LB300001.DIA/inside");
+             WriteFile(dir + "LB300001.DIA/inside/note.txt", "kept");
+         }},
+        {"QV3PRO.DIA", [](const std::string& dir) { fs::create_directories(dir + "QV3PRO.DIA"); }},
+        {"QV3PRO.DIA",
+         [](const std::string& dir) {
+             fs::create_symlink(OsResolveFileName(dir + "QV3PRO.DAT"), dir + "QV3PRO.DIA");
+         }},
+        {"LB300001.DIA",
+         [](const std::string& dir) {
+             fs::create_symlink(OsResolveFileName(dir + "LB300001.DAT"), dir + "LB300001.DIA");
+         }},
+    };
+    // The first name of ".bad", ".bad2", ... that nothing has taken.
+    const auto freeName = [](const std::string& journal) {
+        for (int n = 1;; ++n) {
+            const std::string name = journal + ".bad" + (n == 1 ? std::string() : std::to_string(n));
+            if (!fs::exists(fs::symlink_status(name))) return name;
+        }
+    };
+    const std::vector<TRoadQso> qsos = FiveHundredQsos();
+    Seed(qsos);
+    Prepare([] { AddEightEntityPrefixTable(); });
+    size_t added = 0;
+    for (const auto& c : cases) {
+        const std::string journal = DataDirectory + c.Journal;
+        c.Place(DataDirectory);
+        const std::string aside = freeName(journal);
+        SCOPED_TRACE(journal + " -> " + aside);
+        const bool folder = fs::is_directory(fs::symlink_status(journal));
+        {
+            TNoteTaker notes;
+            StartProgram();
+            ASSERT_NE(Main, nullptr);
+            EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+            EXPECT_TRUE(notes.Said(aside)) << notes.Joined();
+            const std::string call = "DL7N" + std::string(1, static_cast<char>('A' + added));
+            WalkEntry([&](TLogEingabeZX& w) {
+                Type(w.ecall, call);
+                Key(w.ecall, Qt::Key_F10);
+                EXPECT_EQ(w.ecall.Text(), "") << "a new entry after the save";
+            });
+            ++added;
+            EXPECT_TRUE(Ends.empty());
+            EndProgram();
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(aside));
+        }
+        const std::vector<TRoadQso> logged = ReadBackLogbook();
+        ASSERT_EQ(logged.size(), qsos.size() + added);
+        EXPECT_EQ(std::vector<TRoadQso>(logged.begin(), logged.begin() + 500), qsos);
+    }
+    EXPECT_EQ(ReadFileText(DataDirectory + "LB300001.DIA.bad1001/inside/note.txt"), "kept");
+}
+
+// A folder in the place of a table: a reference table stays closed and the start goes on, the
+// setup table ends the start; either way the folder is named and nothing ends the program
+// abruptly.
+TEST_F(TDamagedJournalRoad, AFolderInATablesPlaceIsNamedAndOnlyTheSetupTableStopsTheStart) {
+    namespace fs = std::filesystem;
+    Seed(Logged);
+    const struct {
+        const char* Folder;
+        bool Starts;
+    } cases[] = {{"QV3DOK.DAT", true}, {"QVPREFIX.IX", true}, {"QVSETUP.DAT", false}};
+    std::vector<std::string> calls;
+    for (const TRoadQso& q : Logged)
+        calls.push_back(q.Call);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        const std::string folder = OsResolveFileName(DataDirectory + c.Folder);
+        const std::string aside = folder + ".aside";
+        if (fs::exists(folder)) fs::rename(folder, aside);
+        fs::create_directories(folder);
+        {
+            TNoteTaker notes;
+            Main = std::make_unique<TqvHauptWin>();
+            EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+            EXPECT_EQ(Main->StartSucceeded, c.Starts);
+            EXPECT_TRUE(notes.Said(folder + " ist keine Datei, sondern ein Ordner.")) << notes.Joined();
+            if (c.Starts) {
+                Main->Show();
+                QApplication::processEvents();
+                OwnLocator = "JO62MM";
+                OwnCall = "DL1XYZ";
+                RememberAskedOption = true;
+                const std::string call = "DL7N" + std::string(1, static_cast<char>('A' + calls.size()));
+                WalkEntry([&](TLogEingabeZX& w) {
+                    Type(w.ecall, call);
+                    Key(w.ecall, Qt::Key_F10);
+                    EXPECT_EQ(w.ecall.Text(), "") << "a new entry after the save";
+                });
+                calls.push_back(call);
+                EXPECT_TRUE(Ends.empty());
+                EXPECT_EQ(std::count_if(notes.Notes.begin(), notes.Notes.end(),
+                                        [&](const std::string& note) {
+                                            return note.find(folder) != std::string::npos;
+                                        }),
+                          1)
+                    << "named once: " << notes.Joined();
+            }
+            EndProgram();
+        }
+        fs::remove(folder);
+        if (fs::exists(aside)) fs::rename(aside, folder);
+        const std::vector<std::string> back =
+            ReadBackEach<std::string>([](std::string& call) { GetQsoField(1, 2, 1, call); });
+        EXPECT_EQ(back, calls);
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "stats/statauswertung.h"
 #include "stats/statistiken.h"
 #include "tests/roads/entry_road_fixture.h"
+#include "platform/os/osclock.h"
 #include "tests/support/crash_disk.h"
 #include "tests/support/fulldisk_sweep.h"
 #include "tests/support/prefix_records.h"
@@ -230,6 +231,103 @@ TEST_F(TFullDiskSweepTest, NetSignOff) {
             });
             EXPECT_EQ(ends, (std::vector<std::string>{"DL1AAA", "OE1AA", "G4ABC", "DL1NET:end"}));
         });
+}
+
+// "alle abmelden" in the net list, the QSOs kept: the disk fills at some write of the first click; the
+// operator closes the program, starts it again and, with room, clicks "alle abmelden" once more. An
+// end time the first click stored stays as it was, and a participant left in the net with its end
+// time stored was said to be so.
+TEST_F(TFullDiskSweepTest, NetSignOffAll) {
+    Seed(Stored);
+    const auto clockAt = [](uint16_t hour) {
+        OsSetClockOverride([hour] {
+            TOsLocalTime t;
+            t.Year = 2026;
+            t.Month = 12;
+            t.Day = 17;
+            t.Hour = hour;
+            t.Minute = 30;
+            t.DayOfWeek = 4;
+            return t;
+        });
+    };
+    // Each QSO as its call and its end time.
+    const auto ends = [&] {
+        return ReadBackEach<std::pair<std::string, std::string>>([](std::pair<std::string, std::string>& q) {
+            GetQsoField(1, 2, 1, q.first);
+            GetQsoField(1, 37, 1, q.second);
+            q.second = TrimWhite(q.second);
+        });
+    };
+    const auto signOffAll = [&](TLogEingabeZX& w) {
+        PickFromList(w.comboUnten, 6); // "Log & Runde"
+        Responder.AnswerButton("&Ja"); // "Einträge im Log speichern?"
+        Click(w.btnRundeAlleAbmelden);
+    };
+    KeepStart();
+    const int runs = SweepFullDisk([&](int k) {
+        Restart();
+        clockAt(10);
+        StartProgram();
+        WalkEntry([&](TLogEingabeZX& w) {
+            PickFromList(w.comboUnten, 6);
+            ASSERT_TRUE(w.paneluntenrechtsRunde.Visible());
+            for (const char* call : {"DL1NET", "DL2NET", "DL3NET"}) {
+                Type(w.ecall, call);
+                Key(w.ecall, Qt::Key_F10);
+            }
+            ASSERT_EQ(w.lRundeEintraege.Caption(), "3");
+            Responder.AnswerButton("&Nein"); // "Runde abmelden?" at the close: the net stays
+        });
+        EndProgram();
+        clockAt(11);
+        bool filled = false;
+        std::string left;
+        StartProgram();
+        WalkEntry([&](TLogEingabeZX& w) {
+            TDiskFullFrom disk(k);
+            signOffAll(w);
+            filled = disk.Filled();
+            left = w.lRundeEintraege.Caption();
+            if (left != "0") Responder.AnswerButton("&Nein");
+        });
+        ExpectSaid(filled);
+        const auto first = ends();
+        if (left != "0") {
+            EXPECT_TRUE(filled);
+            int storedButLeft = 0;
+            for (const auto& [call, end] : first)
+                storedButLeft += call.find("NET") != std::string::npos && !end.empty();
+            // The entries go in call order: the ones before the failure are out of the net. One with its
+            // end time on disk but still in the net is told as such, or as a QSO whose saving failed.
+            if (storedButLeft + std::stoi(left) > 3) {
+                EXPECT_TRUE(Notes.Said("steht aber noch in der Runde") ||
+                            Notes.Said("Das QSO konnte nicht gespeichert werden."))
+                    << Notes.Joined();
+            }
+            clockAt(12);
+            StartProgram();
+            WalkEntry([&](TLogEingabeZX& w) {
+                signOffAll(w);
+                EXPECT_EQ(w.lRundeEintraege.Caption(), "0");
+            });
+        }
+        const auto second = ends();
+        EXPECT_EQ(second.size(), first.size());
+        for (size_t i = 0; i < std::min(first.size(), second.size()); ++i) {
+            EXPECT_EQ(second[i].first, first[i].first);
+            if (i < Stored.size()) {
+                EXPECT_EQ(second[i].second, "") << second[i].first;
+            } else if (!first[i].second.empty()) {
+                EXPECT_EQ(second[i].second, first[i].second) << "signed off twice: " << second[i].first;
+            } else {
+                EXPECT_FALSE(second[i].second.empty()) << second[i].first;
+            }
+        }
+        return filled;
+    });
+    OsSetClockOverride({});
+    EXPECT_GT(runs, 0);
 }
 
 // The logbook list of the main window: "QSL erhalten" on one QSO. The list shows the mark as the

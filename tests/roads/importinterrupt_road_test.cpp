@@ -10,6 +10,7 @@
 #include "tests/roads/installation.h"
 #include "tests/roads/killed_child.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/fulldisk_sweep.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -179,6 +180,34 @@ TEST_F(TRoadChildTest, DISABLED_ImportsAndReconcilesUntilKilled) {
     Responder.AnswerModal(mrOk); // the reconciliation's question, with its stored choices
     StartProgram();
     OpenImportFromTheMenu();
+}
+
+// Logbuch -> Datenabgleich, "Start" once on a full disk and, with room again, once more; the protocol
+// of the first try goes, so that the road sees when the second run writes its own.
+TEST_F(TRoadChildTest, DISABLED_ReconcilesOnAFullDiskThenAgainUntilKilled) {
+    TNoteTaker notes;
+    const auto start = [] {
+        QWidget* window = WindowTitled("Quorvante - Datenabgleich");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        QPushButton* button = ChildWithText<QPushButton>(window, "Start");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    StartProgram();
+    {
+        TDiskFullFrom disk(0);
+        Responder.AnswerModal(mrOk, start);
+        Click(Main->MenueLogbuch);
+        Click(Main->menueLogDatenabgleich);
+        ASSERT_TRUE(disk.Filled());
+    }
+    std::filesystem::remove(DataDirectory + "Abgleichprotokoll.txt");
+    Responder.AnswerModal(mrOk, start);
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogDatenabgleich);
 }
 
 TEST_F(TRoadChildTest, DISABLED_ReconcilesThroughTheWindowUntilKilled) {
@@ -464,4 +493,31 @@ TEST_F(TImportInterruptRoadTest, EscWithinARecordOfAHundredThousandFieldsStopsTh
                                         "Rest der Datei wurde nicht \xFC"
                                         "bernommen."}));
     EXPECT_EQ(ReadBackLogbook(), seeded);
+}
+
+// The first "Start" of the Datenabgleich meets a full disk, the second one, with room again, dies in
+// its passes: the next start names the unfinished reconciliation all the same.
+TEST_F(TImportInterruptRoadTest, AReconciliationKilledAfterOneOnAFullDiskIsNamedAtTheNextStart) {
+    constexpr int Count = 6000;
+    std::vector<TRoadQso> logged;
+    for (int i = 0; i < Count; ++i)
+        logged.push_back(FileQso(i));
+    Seed(logged);
+    ASSERT_TRUE(RunChildUntilTheReconciliationRuns("DISABLED_ReconcilesOnAFullDiskThenAgainUntilKilled"))
+        << "the reconciliation ended before it could be killed";
+
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerModal(mrOk, AnswerReconciliationQuestionWithCountries);
+    Responder.AnswerButton("OK"); // the reconciliation's closing message
+    StartAndWaitForTheStartWindow();
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_FALSE(texts.empty()) << "the killed reconciliation was not named";
+    EXPECT_EQ(texts[0].rfind("Der Datenabgleich des Logbuchs \"Funklog\" (LB300001.DAT, Nr. 1) wurde nicht "
+                             "beendet.",
+                             0),
+              0u)
+        << texts[0];
+    EndProgram();
+    EXPECT_EQ(ProjectBytesOf(LogbookNumber)[ProjectUnfinishedKindOffset], 0);
+    EXPECT_EQ(ReadBackLogbook(), logged);
 }

@@ -384,7 +384,7 @@ TEST_F(TUpdateTest, TheIotaAndCallDataMergesKeepMarkedRecords) {
     iota(IotaUpdateFile, IotaUpdateBuffer, "EU-003", "neu", 'Z');
     CloseIotaUpdateFile();
     int32_t done = 0;
-    ASSERT_TRUE(MergeIotaUpdate([&done](int32_t n) { done = n; }));
+    ASSERT_TRUE(MergeIotaUpdate([&done](int32_t n) { done = n; }).Complete());
     EXPECT_EQ(done, 3);
     ASSERT_TRUE(OpenIotaFile());
     const struct {
@@ -420,7 +420,7 @@ TEST_F(TUpdateTest, TheIotaAndCallDataMergesKeepMarkedRecords) {
     call(CallDataUpdateFile, CallDataUpdateBuffer, "DL2ABC", "vorgabe 2", "");
     call(CallDataUpdateFile, CallDataUpdateBuffer, "DL3ABC", "neu", "Z");
     CloseCallDataUpdateFile();
-    ASSERT_TRUE(MergeCallDataUpdate());
+    ASSERT_TRUE(MergeCallDataUpdate().Complete());
     ASSERT_TRUE(OpenCallDataFile());
     const struct {
         const char* Call;
