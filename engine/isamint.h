@@ -36,12 +36,12 @@ struct THeaderDesc {
 
 struct TPageBuffer;
 
-// Main sections held back by rewrites, found by record number without a search: every read of the
-// data file looks here, and a reconciliation holds one for each QSO.
+// Main sections held back by rewrites and by adds into free slots, found by record number without a
+// search: every read of the data file looks here, and a reconciliation holds one for each QSO.
 struct THeldMains {
     struct TEntry {
         int32_t Ref;
-        int32_t OldLink; // the chain the main section on disk names
+        int32_t OldLink; // the live chain the main section on disk names (0 for an add)
     };
     std::vector<TEntry> Entries;
     std::vector<uint8_t> Bytes; // entry i's main section at i * SlotLength
@@ -87,7 +87,8 @@ struct TFileBlock {
     std::vector<int32_t> DeferredChains;
     // Without durable writes a rewritten record's main section waits here, served to every read, until
     // its new chain is durable (CommitHeldMains, at the next flush or close): written at once, it could
-    // reach the disk before the chain it names.
+    // reach the disk before the chain it names. So does that of a record added into free slots, whose
+    // main section on disk keeps a mark no reader takes for a record until then.
     THeldMains HeldMains;
     // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
     // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).
