@@ -515,6 +515,17 @@ bool HoldMain(TFileBlock* fb, int32_t ref, int32_t oldLink) {
     return true;
 }
 
+// Without durable writes an add into free slots goes in with the mark -1, which no reader takes for a
+// record, and its main section (in the section buffer) is held until its sections are durable: live at
+// once, it could reach the disk before them, and the rebuild would join it to the old sections a flush
+// had just freed in those slots. The main section on disk names no chain of a live record (OldLink 0).
+bool AddHeld(TFileBlock* fb, int32_t& ref) {
+    static std::vector<uint8_t> pending;
+    pending.assign(SecBuf, SecBuf + SlotLength(fb));
+    std::memcpy(pending.data(), &UncommittedMark, 4);
+    return AddRecordInner(fb, ref, pending.data()) && HoldMain(fb, ref, 0);
+}
+
 // The record's held main section goes; the last entry takes its place.
 void ForgetHeld(THeldMains& held, int32_t index) {
     const auto last = static_cast<int32_t>(held.Entries.size()) - 1;
@@ -656,7 +667,7 @@ bool EngineAddVarRecord(TFileBlock* fb, int32_t& ref, const void* record, uint16
     if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
     BuildMain(fb, rec, length, link);
-    if (AddRecordCommitted(fb, ref, SecBuf))
+    if (fb->Durable ? AddRecordCommitted(fb, ref, SecBuf) : AddHeld(fb, ref))
         return true;
     if (link != 0) {
         // The main section was not added: nothing names the chain.
@@ -719,10 +730,15 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
     if (!FileReadAt(fb->Data, static_cast<int64_t>(ref) * s + s - 4, 4, &link) || !MarkInUse(fb) ||
         !FreeSlot(fb, 0, ref))
         return false;
+    // A held main section's record is live on disk with the chain it held back (none for an add, whose
+    // main section on disk names the chain the held one names or one already let go of); the held chain
+    // is named by no main section on disk.
+    const int32_t index = fb->HeldMains.Find(ref);
+    if (index >= 0)
+        link = fb->HeldMains.Entries[static_cast<size_t>(index)].OldLink;
     if (link != 0)
         fb->DeferredChains.push_back(link);
-    // A held rewrite's chain is named by no main section on disk.
-    if (const int32_t index = fb->HeldMains.Find(ref); index >= 0) {
+    if (index >= 0) {
         if (const int32_t newer = HeldLink(fb->HeldMains, index); newer != 0)
             fb->DeferredChains.push_back(newer);
         ForgetHeld(fb->HeldMains, index);
