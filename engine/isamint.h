@@ -36,12 +36,12 @@ struct THeaderDesc {
 
 struct TPageBuffer;
 
-// Main sections held back by rewrites and by adds into free slots, found by record number without a
-// search: every read of the data file looks here, and a reconciliation holds one for each QSO.
+// Main sections held back by rewrites, found by record number without a search: every read of the
+// data file looks here, and a reconciliation holds one for each QSO.
 struct THeldMains {
     struct TEntry {
         int32_t Ref;
-        int32_t OldLink; // the live chain the main section on disk names (0 for an add)
+        int32_t OldLink; // the chain the main section on disk names
     };
     std::vector<TEntry> Entries;
     std::vector<uint8_t> Bytes; // entry i's main section at i * SlotLength
@@ -85,10 +85,12 @@ struct TFileBlock {
     // Continuation chains of rewritten or deleted records, freed once the change that let go of them
     // is durable: freed earlier, a cut could leave neither the old nor the new version.
     std::vector<int32_t> DeferredChains;
+    // Slots freed since the data file was last synced, at the top of the chain of free slots: until
+    // their freeing is durable a cut may leave the sections that let go of them there, whole.
+    int32_t FreshFrees = 0;
     // Without durable writes a rewritten record's main section waits here, served to every read, until
     // its new chain is durable (CommitHeldMains, at the next flush or close): written at once, it could
-    // reach the disk before the chain it names. So does that of a record added into free slots, whose
-    // main section on disk keeps a mark no reader takes for a record until then.
+    // reach the disk before the chain it names.
     THeldMains HeldMains;
     // Page pool bookkeeping (isambtree.cpp): the changed buffers of this fileblock, and the changed
     // pages it has in the compact pool (key number << 32 | page number; may hold stale entries).

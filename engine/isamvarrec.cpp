@@ -153,6 +153,7 @@ bool WriteChain(TFileBlock* fb, const uint8_t* record, int32_t length, int32_t& 
             FileWriteAt(fb->Data, static_cast<int64_t>(slots[i]) * s, 4, &next);
             d.FirstFree = slots[i];
             d.FreeCount = Wrapped(int64_t(d.FreeCount) + 1);
+            fb->FreshFrees++;
         }
         RestoreDbStatus(failure);
         return false;
@@ -322,9 +323,13 @@ bool FreeChains(TFileBlock* fb, const int32_t* starts, size_t count) {
     }
     if (!MarkInUse(fb))
         return false;
+    // The length word and link go too: a freed slot that a later chain takes and a cut keeps as it is
+    // here can never pass for a section of that chain.
     int32_t link = d.FirstFree;
     for (size_t i = 0; i < slots.size(); ++i) {
-        std::memcpy(bytes.data() + i * static_cast<size_t>(s), &link, 4);
+        uint8_t* sec = bytes.data() + i * static_cast<size_t>(s);
+        std::memcpy(sec, &link, 4);
+        std::memset(sec + s - 6, 0, 6);
         link = slots[i];
     }
     const bool ok = WriteSlots(fb, slots, bytes.data(), written);
@@ -336,6 +341,7 @@ bool FreeChains(TFileBlock* fb, const int32_t* starts, size_t count) {
         d.FirstFree = slots[freed - 1];
         d.FreeCount = Wrapped(int64_t(d.FreeCount) + static_cast<int64_t>(freed));
         d.Dirty = true;
+        fb->FreshFrees = Wrapped(int64_t(fb->FreshFrees) + static_cast<int64_t>(freed));
     }
     if (!ok)
         return false;
@@ -515,17 +521,6 @@ bool HoldMain(TFileBlock* fb, int32_t ref, int32_t oldLink) {
     return true;
 }
 
-// Without durable writes an add into free slots goes in with the mark -1, which no reader takes for a
-// record, and its main section (in the section buffer) is held until its sections are durable: live at
-// once, it could reach the disk before them, and the rebuild would join it to the old sections a flush
-// had just freed in those slots. The main section on disk names no chain of a live record (OldLink 0).
-bool AddHeld(TFileBlock* fb, int32_t& ref) {
-    static std::vector<uint8_t> pending;
-    pending.assign(SecBuf, SecBuf + SlotLength(fb));
-    std::memcpy(pending.data(), &UncommittedMark, 4);
-    return AddRecordInner(fb, ref, pending.data()) && HoldMain(fb, ref, 0);
-}
-
 // The record's held main section goes; the last entry takes its place.
 void ForgetHeld(THeldMains& held, int32_t index) {
     const auto last = static_cast<int32_t>(held.Entries.size()) - 1;
@@ -663,11 +658,19 @@ bool EngineAddVarRecord(TFileBlock* fb, int32_t& ref, const void* record, uint16
     const int32_t s = SlotLength(fb);
     if (fb->Desc[0].FirstFree == -1)
         return AppendVar(fb, ref, rec, length);
+    // Without durable writes nothing keeps the main section from reaching the disk before its sections:
+    // the slots they take must not hold, after a cut, the whole sections of the record that let go of
+    // them, so the freeing of slots freed since the last sync is made durable first.
+    if (!fb->Durable && fb->FreshFrees > 0) {
+        if (!FileFlush(fb->Data))
+            return false;
+        fb->FreshFrees = 0;
+    }
     int32_t link = 0;
     if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
     BuildMain(fb, rec, length, link);
-    if (fb->Durable ? AddRecordCommitted(fb, ref, SecBuf) : AddHeld(fb, ref))
+    if (AddRecordCommitted(fb, ref, SecBuf))
         return true;
     if (link != 0) {
         // The main section was not added: nothing names the chain.
@@ -730,15 +733,18 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
     if (!FileReadAt(fb->Data, static_cast<int64_t>(ref) * s + s - 4, 4, &link) || !MarkInUse(fb) ||
         !FreeSlot(fb, 0, ref))
         return false;
-    // A held main section's record is live on disk with the chain it held back (none for an add, whose
-    // main section on disk names the chain the held one names or one already let go of); the held chain
-    // is named by no main section on disk.
-    const int32_t index = fb->HeldMains.Find(ref);
-    if (index >= 0)
-        link = fb->HeldMains.Entries[static_cast<size_t>(index)].OldLink;
+    // Its length word and link go after the mark, so that a chain taking the slot later can never join
+    // this record's bytes (a cut between leaves an empty record, which no rebuild keeps). The record is
+    // gone once the mark is written: a failure here costs only that.
+    static const uint8_t none[6] = {};
+    TDbSavedStatus deleted;
+    SaveDbStatus(deleted);
+    if (!FileWriteAt(fb->Data, static_cast<int64_t>(ref) * s + s - 6, 6, none))
+        RestoreDbStatus(deleted);
     if (link != 0)
         fb->DeferredChains.push_back(link);
-    if (index >= 0) {
+    // A held rewrite's chain is named by no main section on disk.
+    if (const int32_t index = fb->HeldMains.Find(ref); index >= 0) {
         if (const int32_t newer = HeldLink(fb->HeldMains, index); newer != 0)
             fb->DeferredChains.push_back(newer);
         ForgetHeld(fb->HeldMains, index);

@@ -202,23 +202,21 @@ TEST_F(VarRecords, RewriteWaitsForTheFlushWhileReadsSeeIt) {
     EXPECT_EQ(EngineUsedRecords(Fb), 5);
 }
 
-// Without durable writes a record added into free slots reads at once but is live on disk only from
-// the next flush: its main section there keeps a mark no reader takes for a record until its sections
-// are durable, so that a cut never finds it naming the old sections still in those slots. A rewrite or
-// a delete before the flush frees each chain let go of once.
-TEST_F(VarRecords, AddIntoFreeSlotsIsLiveOnDiskOnlyFromTheFlush) {
+// A slot let go of keeps no length word or link, so that a chain that takes it can never be joined to
+// what it held before; and an add without durable writes syncs the data file before it takes a slot
+// freed since the last sync, since nothing else orders its sections before its main section. A
+// durable add, whose main section becomes live only after a sync anyway, takes no sync more.
+TEST_F(VarRecords, FreedSlotsKeepNoSectionAndAnAddTakesThemOnlyOnceTheirFreeingIsDurable) {
     struct TCase {
         const char* What;
-        int Rewrites;
-        bool Delete;
-        int32_t Used; // sections in use once flushed, beside the record kept
+        bool Durable;
+        bool FlushBefore; // the freed slots were synced by a flush before the add
+        int Syncs;        // of the data file before the add's first write
     };
     const TCase cases[] = {
-        {"added", 0, false, 4},
-        {"added and rewritten", 1, false, 3},
-        {"added and rewritten twice", 2, false, 5},
-        {"added and deleted", 0, true, 0},
-        {"added, rewritten and deleted", 1, true, 0},
+        {"without durable writes, freed since the last sync", false, false, 1},
+        {"without durable writes, the freeing synced", false, true, 0},
+        {"durable", true, false, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -226,49 +224,43 @@ TEST_F(VarRecords, AddIntoFreeSlotsIsLiveOnDiskOnlyFromTheFlush) {
         ASSERT_TRUE(EngineCreateFileBlock(Base, S, 0, nullptr));
         ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
         const int32_t kept = Add(Record(120));
-        ASSERT_TRUE(EngineDeleteVarRecord(Fb, Add(Record(480)))); // six sections
-        ASSERT_TRUE(EngineFlushFileBlock(Fb));                     // ... all free now
-        const int32_t length = EngineFileLength(Fb);
-        std::vector<uint8_t> record = Record(300); // four sections, all in free slots
-        const int32_t ref = Add(record);
-        EXPECT_EQ(EngineFileLength(Fb), length);
-        const std::vector<int> lengths = {200, 400};
-        for (int i = 0; i < c.Rewrites; ++i) {
-            record = Record(lengths[static_cast<size_t>(i)]);
-            record[7] = static_cast<uint8_t>(i + 1);
-            ASSERT_TRUE(EnginePutVarRecord(Fb, ref, record.data(), static_cast<uint16_t>(record.size())));
-        }
-        const std::vector<uint8_t> raw = ReadBytes(Base + ".DAT");
-        EXPECT_NE(LongAt(raw, ref * S), 0);
-        int32_t mark = -1;
-        if (c.Delete) {
-            ASSERT_TRUE(EngineDeleteVarRecord(Fb, ref));
-            ASSERT_TRUE(EngineGetRecordMark(Fb, ref, mark));
-            EXPECT_NE(mark, 0);
-        } else {
-            EXPECT_EQ(Get(ref), record);
-            ASSERT_TRUE(EngineGetRecordMark(Fb, ref, mark));
-            EXPECT_EQ(mark, 0);
-        }
+        const int32_t gone = Add(Record(480)); // six sections
         ASSERT_TRUE(EngineFlushFileBlock(Fb));
-        EXPECT_EQ(LongAt(ReadBytes(Base + ".DAT"), ref * S) == 0, !c.Delete);
-        EXPECT_EQ(EngineUsedRecords(Fb), 2 + c.Used);
-        ASSERT_TRUE(EngineCloseFileBlock(Fb));
-        ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
-        EXPECT_EQ(Get(kept), Record(120));
-        if (!c.Delete) {
-            EXPECT_EQ(Get(ref), record);
+        ASSERT_TRUE(EngineDeleteVarRecord(Fb, gone));
+        ASSERT_TRUE(EngineFlushFileBlock(Fb)); // the chain freed after the sync
+        const std::vector<uint8_t> raw = ReadBytes(Base + ".DAT");
+        for (int32_t slot = 1; slot * S < static_cast<int32_t>(raw.size()); ++slot) {
+            if (slot == kept || slot == LongAt(raw, kept * S + S - 4))
+                continue;
+            EXPECT_NE(LongAt(raw, slot * S), 0) << slot;
+            EXPECT_EQ(LongAt(raw, slot * S + S - 4), 0) << slot;
+            EXPECT_EQ(raw[slot * S + S - 6] | raw[slot * S + S - 5], 0) << slot;
         }
-        // Each slot let go of is free once: records added now fill the file without growing it.
-        const int32_t slots = EngineFileLength(Fb);
-        const int32_t free = slots - 1 - EngineUsedRecords(Fb);
-        for (int32_t taken = 0; taken < free; ++taken)
-            Add(Record(50));
-        EXPECT_EQ(EngineFileLength(Fb), slots);
-        EXPECT_EQ(Get(kept), Record(120));
-        if (!c.Delete) {
-            EXPECT_EQ(Get(ref), record);
+        if (c.FlushBefore) {
+            ASSERT_TRUE(EngineFlushFileBlock(Fb));
         }
+        ASSERT_TRUE(EngineSetDurableWrites(Fb, c.Durable));
+        static int syncs, firstWrite;
+        syncs = 0;
+        firstWrite = -1;
+        OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+            if (path.find(".DAT") == std::string::npos)
+                return 0;
+            if (call == TOsCall::Flush)
+                ++syncs;
+            if (call == TOsCall::Write && firstWrite < 0)
+                firstWrite = syncs;
+            return 0;
+        });
+        const std::vector<uint8_t> record = Record(300); // four sections, in the freed slots
+        const int32_t length = EngineFileLength(Fb);
+        const int32_t ref = Add(record);
+        OsSetFaultHook(nullptr);
+        EXPECT_EQ(firstWrite, c.Syncs);
+        EXPECT_EQ(EngineFileLength(Fb), length);
+        EXPECT_EQ(Get(ref), record);
+        EXPECT_EQ(Get(kept), Record(120));
+        ASSERT_TRUE(EngineSetDurableWrites(Fb, false));
     }
 }
 
