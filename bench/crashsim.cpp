@@ -3,12 +3,14 @@
 // image in one line, the first ones in full, and per model how many images show which fault.
 // Exit status 1 when any image fails.
 //
-//   crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles] [--seeds 8] [--cuts 60]
-//            [--variants 4] [--qsos 300] [--ops 24] [--reports 3] [--flush on|off] [--keep dir]
+//   crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles,held] [--seeds 8]
+//            [--cuts 60] [--every 1] [--variants 4] [--qsos 300] [--ops 24] [--reports 3]
+//            [--flush on|off] [--keep dir]
 //
-// --cuts 0 checks every cut of each run. --flush off runs the writer with auto-flush off, as the lists
-// change a logbook (default workloads then updates,mixed,toggles). --keep (or QV_CRASHSIM_KEEP) keeps
-// the failing images.
+// --cuts 0 checks every cut of each run (--every n: every n-th). --flush off runs the writer with
+// auto-flush off, as the lists change a logbook (default workloads then updates,mixed,toggles,held;
+// held: rewrites held back, deletes and adds into the freed slots, now and then a durable update).
+// --keep (or QV_CRASHSIM_KEEP) keeps the failing images.
 #include "tests/datafiles/crashsim.h"
 
 #include <chrono>
@@ -47,9 +49,9 @@ private:
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles] [--seeds n]\n"
-                 "         [--cuts n] [--variants n] [--qsos n] [--ops n] [--reports n] [--flush on|off]\n"
-                 "         [--keep dir]\n");
+                 "crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles,held] [--seeds n]\n"
+                 "         [--cuts n] [--every n] [--variants n] [--qsos n] [--ops n] [--reports n]\n"
+                 "         [--flush on|off] [--keep dir]\n");
     std::exit(2);
 }
 
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
     std::string models = "abcd";
     std::string workloads;
     bool autoFlush = true;
-    int seeds = 8, cuts = 60, variants = 4, qsos = 300, ops = 24, reports = 3;
+    int seeds = 8, cuts = 60, every = 1, variants = 4, qsos = 300, ops = 24, reports = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) Usage();
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
             seeds = std::atoi(value.c_str());
         else if (arg == "--cuts")
             cuts = std::atoi(value.c_str());
+        else if (arg == "--every")
+            every = std::atoi(value.c_str());
         else if (arg == "--variants")
             variants = std::atoi(value.c_str());
         else if (arg == "--qsos")
@@ -87,7 +91,7 @@ int main(int argc, char** argv) {
         else
             Usage();
     }
-    if (workloads.empty()) workloads = autoFlush ? "adds,updates,deletes,mixed" : "updates,mixed,toggles";
+    if (workloads.empty()) workloads = autoFlush ? "adds,updates,deletes,mixed" : "updates,mixed,toggles,held";
     const std::map<char, TDiskModel> modelOf = {{'a', TDiskModel::Ordered},
                                                 {'b', TDiskModel::StrictPosix},
                                                 {'c', TDiskModel::OneCache},
@@ -96,7 +100,8 @@ int main(int argc, char** argv) {
                                                               {"updates", TCrashWorkload::Updates},
                                                               {"deletes", TCrashWorkload::Deletes},
                                                               {"mixed", TCrashWorkload::Mixed},
-                                                              {"toggles", TCrashWorkload::QslToggles}};
+                                                              {"toggles", TCrashWorkload::QslToggles},
+                                                              {"held", TCrashWorkload::HeldRewrites}};
     std::vector<TCrashWorkload> chosen;
     for (size_t pos = 0; pos <= workloads.size();) {
         const size_t comma = std::min(workloads.find(',', pos), workloads.size());
@@ -122,6 +127,7 @@ int main(int argc, char** argv) {
                 plan.Qsos = qsos;
                 plan.Ops = ops;
                 plan.Cuts = cuts;
+                plan.Stride = every;
                 plan.Variants = variants;
                 TCrashTally tally;
                 RunCrashPlan(work.Path(), images.Path(), plan, tally, static_cast<size_t>(reports));

@@ -340,6 +340,8 @@ bool AllocateSlot(TFileBlock* fb, int keyNr, int32_t& number, bool zeroFill) {
     d.FirstFree = link;
     d.FreeCount = Wrapped(int64_t(d.FreeCount) - 1);
     d.TookFromFree = true;
+    if (keyNr == 0 && fb->FreshFrees > 0)
+        fb->FreshFrees--;
     number = f;
     return true;
 }
@@ -354,6 +356,8 @@ bool FreeSlot(TFileBlock* fb, int keyNr, int32_t number) {
     d.FirstFree = number;
     d.FreeCount = Wrapped(int64_t(d.FreeCount) + 1);
     d.Dirty = true;
+    if (keyNr == 0)
+        fb->FreshFrees++;
     return true;
 }
 
@@ -705,6 +709,7 @@ bool EngineFlushFileBlock(TFileBlock* fb) {
         return false;
     if (!WriteDataHeader(fb, fb->InUseWritten ? 1 : 0) || !FileFlush(fb->Data))
         return false;
+    fb->FreshFrees = 0;
     // The chains freed now only give back room: a cut before the next flush loses that room to the
     // rebuild, no record.
     ApplyDeferredFrees(fb);
@@ -798,6 +803,7 @@ bool AddRecordInner(TFileBlock* fb, int32_t& ref, const void* record) {
             int32_t link = d.FirstFree;
             d.FirstFree = n;
             d.FreeCount = Wrapped(int64_t(d.FreeCount) + 1);
+            fb->FreshFrees++;
             FileWriteAt(fb->Data, static_cast<int64_t>(n) * d.SlotSize, 4, &link);
         } else {
             d.InUse--;

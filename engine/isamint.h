@@ -85,6 +85,9 @@ struct TFileBlock {
     // Continuation chains of rewritten or deleted records, freed once the change that let go of them
     // is durable: freed earlier, a cut could leave neither the old nor the new version.
     std::vector<int32_t> DeferredChains;
+    // Slots freed since the data file was last synced, at the top of the chain of free slots: until
+    // their freeing is durable a cut may leave the sections that let go of them there, whole.
+    int32_t FreshFrees = 0;
     // Without durable writes a rewritten record's main section waits here, served to every read, until
     // its new chain is durable (CommitHeldMains, at the next flush or close): written at once, it could
     // reach the disk before the chain it names. Only memory holds the rewrite meanwhile: whoever tells

@@ -153,6 +153,7 @@ bool WriteChain(TFileBlock* fb, const uint8_t* record, int32_t length, int32_t& 
             FileWriteAt(fb->Data, static_cast<int64_t>(slots[i]) * s, 4, &next);
             d.FirstFree = slots[i];
             d.FreeCount = Wrapped(int64_t(d.FreeCount) + 1);
+            fb->FreshFrees++;
         }
         RestoreDbStatus(failure);
         return false;
@@ -322,9 +323,13 @@ bool FreeChains(TFileBlock* fb, const int32_t* starts, size_t count) {
     }
     if (!MarkInUse(fb))
         return false;
+    // The length word and link go too: a freed slot that a later chain takes and a cut keeps as it is
+    // here can never pass for a section of that chain.
     int32_t link = d.FirstFree;
     for (size_t i = 0; i < slots.size(); ++i) {
-        std::memcpy(bytes.data() + i * static_cast<size_t>(s), &link, 4);
+        uint8_t* sec = bytes.data() + i * static_cast<size_t>(s);
+        std::memcpy(sec, &link, 4);
+        std::memset(sec + s - 6, 0, 6);
         link = slots[i];
     }
     const bool ok = WriteSlots(fb, slots, bytes.data(), written);
@@ -336,6 +341,7 @@ bool FreeChains(TFileBlock* fb, const int32_t* starts, size_t count) {
         d.FirstFree = slots[freed - 1];
         d.FreeCount = Wrapped(int64_t(d.FreeCount) + static_cast<int64_t>(freed));
         d.Dirty = true;
+        fb->FreshFrees = Wrapped(int64_t(fb->FreshFrees) + static_cast<int64_t>(freed));
     }
     if (!ok)
         return false;
@@ -652,6 +658,14 @@ bool EngineAddVarRecord(TFileBlock* fb, int32_t& ref, const void* record, uint16
     const int32_t s = SlotLength(fb);
     if (fb->Desc[0].FirstFree == -1)
         return AppendVar(fb, ref, rec, length);
+    // Without durable writes nothing keeps the main section from reaching the disk before its sections:
+    // the slots they take must not hold, after a cut, the whole sections of the record that let go of
+    // them, so the freeing of slots freed since the last sync is made durable first.
+    if (!fb->Durable && fb->FreshFrees > 0) {
+        if (!FileFlush(fb->Data))
+            return false;
+        fb->FreshFrees = 0;
+    }
     int32_t link = 0;
     if (length > s - 6 && !WriteChain(fb, rec, length, link))
         return false;
@@ -719,6 +733,14 @@ bool EngineDeleteVarRecord(TFileBlock* fb, int32_t ref) {
     if (!FileReadAt(fb->Data, static_cast<int64_t>(ref) * s + s - 4, 4, &link) || !MarkInUse(fb) ||
         !FreeSlot(fb, 0, ref))
         return false;
+    // Its length word and link go after the mark, so that a chain taking the slot later can never join
+    // this record's bytes (a cut between leaves an empty record, which no rebuild keeps). The record is
+    // gone once the mark is written: a failure here costs only that.
+    static const uint8_t none[6] = {};
+    TDbSavedStatus deleted;
+    SaveDbStatus(deleted);
+    if (!FileWriteAt(fb->Data, static_cast<int64_t>(ref) * s + s - 6, 6, none))
+        RestoreDbStatus(deleted);
     if (link != 0)
         fb->DeferredChains.push_back(link);
     // A held rewrite's chain is named by no main section on disk.

@@ -35,12 +35,13 @@ std::string MakeCall(TRandom& r) {
 }
 
 // A note of 1..250 characters: records of one to a dozen sections.
+const char* const NoteWords[] = {"rig",        "dipole", "QSB",  "nice",       "op",
+                                 "M\xFCnchen", "tnx",    "73",   "gr\xFC\xDF", "pileup",
+                                 "bureau",     "yagi",   "sked", "QRM",        "FB"};
+
 std::string MakeNote(TRandom& r) {
-    static const char* const words[] = {"rig",        "dipole", "QSB",  "nice",       "op",
-                                        "M\xFCnchen", "tnx",    "73",   "gr\xFC\xDF", "pileup",
-                                        "bureau",     "yagi",   "sked", "QRM",        "FB"};
     const int length = r.Chance(50) ? r.Between(1, 40) : r.Between(40, 250);
-    return NoteOfLength(r, words, length);
+    return NoteOfLength(r, NoteWords, length);
 }
 
 const uint8_t NoteFields[] = {29, 66, 60, 61, 62};
@@ -141,14 +142,24 @@ TExpected ExpectedAt(const TCrashRun& run, size_t cut) {
     for (const auto& [number, fields] : run.Before)
         e.Qsos[number] = {fields};
     if (!run.AutoFlush && cut < run.Journal.Size()) {
-        // Nothing is flushed before the close has ended: every state a QSO had since the open may stand.
+        // Nothing is flushed before the close has ended, but for a durable change: every state a QSO
+        // had since the open, or since the last durable change that had returned, may stand.
+        std::map<int32_t, TState> latest;
+        for (const auto& [number, fields] : run.Before)
+            latest[number] = fields;
         for (const TCrashOp& op : run.Ops) {
             if (op.Begin > cut) break;
             std::vector<TState>& states = e.Qsos[op.Number];
             if (op.Kind == 'a') states.push_back(TState());
             const TState now = op.Kind == 'd' ? TState() : TState(op.Fields);
             if (std::find(states.begin(), states.end(), now) == states.end()) states.push_back(now);
-            if (op.End > cut) e.InFlight = &op;
+            latest[op.Number] = now;
+            if (op.End > cut) {
+                e.InFlight = &op;
+            } else if (op.Durable) {
+                for (auto& [number, state] : latest)
+                    e.Qsos[number] = {state};
+            }
         }
         return e;
     }
@@ -254,6 +265,8 @@ const char* CrashWorkloadName(TCrashWorkload workload) {
         return "mixed";
     case TCrashWorkload::QslToggles:
         return "QSL toggles";
+    case TCrashWorkload::HeldRewrites:
+        return "held rewrites";
     }
     return "?";
 }
@@ -303,7 +316,59 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
     std::map<int32_t, TQsoFields> current = run.Before;
     for (const auto& qso : run.Before)
         numbers.push_back(qso.first);
+    // HeldRewrites: the round's QSO and the round's step.
+    int32_t heldNumber = 0;
+    int round = 0, step = 0;
     for (int i = 0; i < ops && run.Problem.empty(); ++i) {
+        if (workload == TCrashWorkload::HeldRewrites) {
+            TCrashOp op;
+            op.Begin = run.Journal.Size();
+            if (step == 0) {
+                heldNumber = numbers[static_cast<size_t>(r.Below(static_cast<int>(numbers.size())))];
+            }
+            if (step <= 1) {
+                op.Kind = 'u';
+                op.Number = heldNumber;
+                op.Fields = ChangeQso(r, current[heldNumber]);
+                // Long enough to take a chain of sections, so that the next rewrite lets go of one.
+                SetEntry(op.Fields, NoteFields[r.Below(5)], NoteOfLength(r, NoteWords, r.Between(120, 250)));
+                if (!SaveUpdate(op.Number, op.Fields))
+                    run.Problem = "the update of " + Qso(op.Number) + " failed" + Status();
+                current[op.Number] = op.Fields;
+            } else if (step == 2) {
+                op.Kind = 'd';
+                op.Number = heldNumber;
+                if (!SaveDelete(op.Number))
+                    run.Problem = "the delete of " + Qso(op.Number) + " failed" + Status();
+                numbers.erase(std::find(numbers.begin(), numbers.end(), op.Number));
+                current.erase(op.Number);
+            } else if (step == 3) {
+                // Into the slots just let go of: the freed main section and whatever a flush freed.
+                op.Kind = 'a';
+                op.Fields = MakeQso(r);
+                SetEntry(op.Fields, NoteFields[r.Below(5)], NoteOfLength(r, NoteWords, r.Between(150, 250)));
+                if (!SaveAdd(op.Fields, op.Number)) run.Problem = "an add failed" + Status();
+                numbers.push_back(op.Number);
+                current[op.Number] = op.Fields;
+            } else {
+                op.Kind = 'u';
+                op.Durable = true;
+                op.Number = numbers[static_cast<size_t>(r.Below(static_cast<int>(numbers.size())))];
+                op.Fields = ChangeQso(r, current[op.Number]);
+                LogbookFile->SetAutoFlush(true);
+                if (!SaveUpdate(op.Number, op.Fields))
+                    run.Problem = "the durable update of " + Qso(op.Number) + " failed" + Status();
+                LogbookFile->SetAutoFlush(false);
+                current[op.Number] = op.Fields;
+            }
+            if (++step == (round % 5 == 4 ? 5 : 4)) {
+                step = 0;
+                ++round;
+            }
+            op.End = run.Journal.Size();
+            run.Ops.push_back(std::move(op));
+            continue;
+        }
         int kind = 0;
         switch (workload) {
         case TCrashWorkload::Adds:
@@ -318,6 +383,7 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
         case TCrashWorkload::Deletes:
             kind = 2;
             break;
+        case TCrashWorkload::HeldRewrites:
         case TCrashWorkload::Mixed: {
             const int roll = r.Below(100);
             kind = roll < 35 ? 0 : roll < 80 ? 1 : 2;
@@ -580,8 +646,10 @@ void RunCrashPlan(const std::string& workDir, const std::string& imageDir, const
     if (!plan.Forced.empty()) {
         cuts = plan.Forced;
     } else if (plan.Cuts <= 0) {
-        for (size_t c = 0; c <= steps; ++c)
+        const size_t stride = static_cast<size_t>(std::max(plan.Stride, 1));
+        for (size_t c = 0; c <= steps; c += stride)
             cuts.push_back(c);
+        if (cuts.back() != steps) cuts.push_back(steps);
     } else {
         std::mt19937 rng(plan.Seed * 31u + static_cast<uint32_t>(plan.Model));
         // Cuts from the open to the end; the last one is the logbook closed normally.

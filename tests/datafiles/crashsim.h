@@ -12,7 +12,8 @@
 //
 // With auto-flush off the writer changes the logbook as the lists do (the log list's QSL toggle, a
 // reconciliation): nothing is flushed before the close, so a QSO may then be in any state it had
-// since the open, but never torn and never lost when it was there before.
+// since the open (or since the last change made durable), but never torn, never built from another
+// QSO's sections and never lost when it was there before.
 //
 // The run is deterministic: the logbook, the writer and the images follow fixed seeds.
 #pragma once
@@ -126,7 +127,10 @@ private:
 bool SaveAdd(const TQsoFields& fields, int32_t& number);
 
 // QslToggles: the log list's "QSL erhalten" toggle, one field of a QSO flipped and the QSO rewritten.
-enum class TCrashWorkload { Adds, Updates, Deletes, Mixed, QslToggles };
+// HeldRewrites (auto-flush off, as an import or a contest copy writes): rounds of a QSO rewritten
+// twice, then deleted, then a new long QSO added into the slots that let go of, and every fifth round
+// one update made durable (auto-flush on for it), whose flush frees the slots the rounds let go of.
+enum class TCrashWorkload { Adds, Updates, Deletes, Mixed, QslToggles, HeldRewrites };
 const char* CrashWorkloadName(TCrashWorkload workload);
 
 struct TCrashOp {
@@ -135,6 +139,7 @@ struct TCrashOp {
     TQsoFields Fields; // as saved (add, update)
     size_t Begin = 0;  // journal steps before the save began
     size_t End = 0;    // journal steps when the save had returned
+    bool Durable = false; // made with auto-flush on: once it returned, every earlier change is on the disk
 };
 
 struct TCrashRun {
@@ -173,7 +178,8 @@ struct TCrashPlan {
     uint32_t Seed = 1;
     int Qsos = 300;
     int Ops = 24;
-    int Cuts = 40;    // random cuts; 0: every cut
+    int Cuts = 40;    // random cuts; 0: every cut (every Stride-th with Stride above 1)
+    int Stride = 1;
     int Variants = 3; // images per cut under (b) and (c)
     std::vector<size_t> Forced; // when given: these cuts only, instead of Cuts
 };

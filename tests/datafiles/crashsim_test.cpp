@@ -2,6 +2,7 @@
 // runs the writer's four workloads (adds, updates, deletes, mixed) and checks the images of random
 // cuts under one disk model per test; CrashSimFlushOff.* does the same for the changes the lists make
 // with auto-flush off (updates, mixed, the QSL toggle) on a logbook saved and closed before;
+// CrashSimHeldRewrites.* adds into slots held rewrites and deletes let go of, with auto-flush off;
 // CrashSimForced.* checks, every run, cuts that once failed; CrashSimDisk.* checks the disk models
 // themselves on small journals written through the file primitives.
 //
@@ -239,6 +240,36 @@ TEST(CrashSimFlushOff, OneCacheDisk) {
 
 TEST(CrashSimFlushOff, AppendsLastDisk) {
     RunModel(TDiskModel::AppendsLast, 20, 1, FlushOffWorkloads, false);
+}
+
+// Auto-flush off as an import writes: a QSO rewritten twice and deleted, a new one added into the
+// slots that let go of, and now and then a durable update whose flush frees the rounds' old sections.
+// Every fourth cut: the faults lie in a few cuts between an add's sections and its main section.
+TEST(CrashSimHeldRewrites, NoQsoIsBuiltFromAnotherQsosSections) {
+    for (TDiskModel model : {TDiskModel::StrictPosix, TDiskModel::OneCache}) {
+        TSimDir work, images;
+        TCrashPlan plan;
+        plan.Workload = TCrashWorkload::HeldRewrites;
+        plan.AutoFlush = false;
+        plan.Model = model;
+        plan.Seed = 9301;
+        // A logbook of many pages, so that an add's sections and its main section lie on different ones.
+        plan.Qsos = 300;
+        plan.Ops = 28;
+        plan.Cuts = 0;
+        plan.Stride = 4;
+        plan.Variants = 3;
+        TCrashTally tally;
+        RunCrashPlan(work.Path(), images.Path(), plan, tally, 4);
+        ASSERT_TRUE(tally.WriterProblem.empty()) << tally.WriterProblem;
+        for (const std::string& report : tally.Reports)
+            ADD_FAILURE() << report;
+        for (const std::string& line : tally.Lines)
+            std::printf("  %s\n", line.c_str());
+        std::printf("%s, held rewrites: %zu journal steps, %s\n", DiskModelName(model), tally.Steps,
+                    CrashTallyText(tally).c_str());
+        EXPECT_EQ(tally.Failed, 0) << DiskModelName(model) << ": " << CrashTallyText(tally);
+    }
 }
 
 // Cuts that once failed and that the random choice above does not pick; each is checked every run.

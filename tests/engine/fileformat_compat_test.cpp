@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <random>
 #include <set>
@@ -144,6 +146,18 @@ TEST(FileFormatCompat, TheSameChangesWriteTheSameFiles) {
         uint16_t generation;
         std::memcpy(&generation, dat.data() + DataStampOffset, 2);
         std::copy(oldDat.begin() + DataStampOffset, oldDat.begin() + DataStampOffset + 2, dat.begin() + DataStampOffset);
+        // A free slot's bytes past its link are not significant: the engine clears its length word and
+        // link, so that no later chain can take it for a section of its own.
+        const int32_t s = compat::SectionLength;
+        std::vector<bool> seen(oldDat.size() / s);
+        for (int32_t slot = LongAt(oldDat, 0); slot > 0 && static_cast<size_t>(slot) < seen.size() && !seen[slot];
+             slot = LongAt(oldDat, static_cast<size_t>(slot) * s)) {
+            seen[slot] = true;
+            const size_t trailer = static_cast<size_t>(slot + 1) * s - 6;
+            EXPECT_TRUE(std::all_of(dat.begin() + trailer, dat.begin() + trailer + 6, [](uint8_t b) { return b == 0; }))
+                << "free slot " << slot;
+            std::copy(oldDat.begin() + trailer, oldDat.begin() + trailer + 6, dat.begin() + trailer);
+        }
         EXPECT_EQ(dat, oldDat);
         EXPECT_EQ(DecodedPages(base + ".IX"), DecodedPages(FixtureBase() + ".IX"));
         // The stamp too: the untuned engine takes this index as written with its data file.

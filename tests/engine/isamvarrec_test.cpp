@@ -202,6 +202,68 @@ TEST_F(VarRecords, RewriteWaitsForTheFlushWhileReadsSeeIt) {
     EXPECT_EQ(EngineUsedRecords(Fb), 5);
 }
 
+// A slot let go of keeps no length word or link, so that a chain that takes it can never be joined to
+// what it held before; and an add without durable writes syncs the data file before it takes a slot
+// freed since the last sync, since nothing else orders its sections before its main section. A
+// durable add, whose main section becomes live only after a sync anyway, takes no sync more.
+TEST_F(VarRecords, FreedSlotsKeepNoSectionAndAnAddTakesThemOnlyOnceTheirFreeingIsDurable) {
+    struct TCase {
+        const char* What;
+        bool Durable;
+        bool FlushBefore; // the freed slots were synced by a flush before the add
+        int Syncs;        // of the data file before the add's first write
+    };
+    const TCase cases[] = {
+        {"without durable writes, freed since the last sync", false, false, 1},
+        {"without durable writes, the freeing synced", false, true, 0},
+        {"durable", true, false, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(EngineCloseFileBlock(Fb));
+        ASSERT_TRUE(EngineCreateFileBlock(Base, S, 0, nullptr));
+        ASSERT_TRUE(EngineOpenFileBlock(Fb, Base, false, false, false, false));
+        const int32_t kept = Add(Record(120));
+        const int32_t gone = Add(Record(480)); // six sections
+        ASSERT_TRUE(EngineFlushFileBlock(Fb));
+        ASSERT_TRUE(EngineDeleteVarRecord(Fb, gone));
+        ASSERT_TRUE(EngineFlushFileBlock(Fb)); // the chain freed after the sync
+        const std::vector<uint8_t> raw = ReadBytes(Base + ".DAT");
+        for (int32_t slot = 1; slot * S < static_cast<int32_t>(raw.size()); ++slot) {
+            if (slot == kept || slot == LongAt(raw, kept * S + S - 4))
+                continue;
+            EXPECT_NE(LongAt(raw, slot * S), 0) << slot;
+            EXPECT_EQ(LongAt(raw, slot * S + S - 4), 0) << slot;
+            EXPECT_EQ(raw[slot * S + S - 6] | raw[slot * S + S - 5], 0) << slot;
+        }
+        if (c.FlushBefore) {
+            ASSERT_TRUE(EngineFlushFileBlock(Fb));
+        }
+        ASSERT_TRUE(EngineSetDurableWrites(Fb, c.Durable));
+        static int syncs, firstWrite;
+        syncs = 0;
+        firstWrite = -1;
+        OsSetFaultHook([](TOsCall call, int32_t, const std::string& path) -> uint32_t {
+            if (path.find(".DAT") == std::string::npos)
+                return 0;
+            if (call == TOsCall::Flush)
+                ++syncs;
+            if (call == TOsCall::Write && firstWrite < 0)
+                firstWrite = syncs;
+            return 0;
+        });
+        const std::vector<uint8_t> record = Record(300); // four sections, in the freed slots
+        const int32_t length = EngineFileLength(Fb);
+        const int32_t ref = Add(record);
+        OsSetFaultHook(nullptr);
+        EXPECT_EQ(firstWrite, c.Syncs);
+        EXPECT_EQ(EngineFileLength(Fb), length);
+        EXPECT_EQ(Get(ref), record);
+        EXPECT_EQ(Get(kept), Record(120));
+        ASSERT_TRUE(EngineSetDurableWrites(Fb, false));
+    }
+}
+
 // The sections of a rewrite or a delete go out in as few writes as their slots allow; when such a
 // write fails, the record stays as it was and the slots it did not get are given back, so the counts
 // and the chain of free slots are as before the call.
