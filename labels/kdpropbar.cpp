@@ -601,10 +601,12 @@ void TakeSheetDefaults(TKdBlatt& sheet) {
 
 namespace {
 
-bool GuideLineOnBar(TKdShape* shape, TKdHilfsLinie*& guide, TEigenschaftsleiste*& bar, TEigenschaften*& dialog) {
+bool GuideLineOnBar(TKdShape* shape, TKdHilfsLinie*& guide, TEigenschaftsleiste*& bar,
+                    TEigenschaften*& dialog) {
     guide = dynamic_cast<TKdHilfsLinie*>(shape);
     TKdBlatt* sheet = SheetOf(shape);
-    if (guide == nullptr || sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr)
+    if (guide == nullptr || sheet == nullptr || sheet->PropertyBar == nullptr ||
+        sheet->PropertyDialog == nullptr)
         return false;
     bar = sheet->PropertyBar;
     dialog = sheet->PropertyDialog;
@@ -623,8 +625,8 @@ void GuideLineSyncPropertyBar(TKdHilfsLinie& guide, TEigenschaftsleiste& bar, TE
     SetEditValue(dialog.eOben, top);
     for (TEdit* e : {&bar.ebreite, &bar.eHoehe, &bar.eBreiteProz, &bar.eHoeheProz, &bar.ewinkel, &bar.eLinie})
         SetEditValue(*e, 0, 3);
-    for (TEdit* e : {&dialog.ebreite, &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz, &dialog.eWinkel,
-                     &dialog.eLinie, &dialog.eMPx, &dialog.eMPy})
+    for (TEdit* e : {&dialog.ebreite, &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz,
+                     &dialog.eWinkel, &dialog.eLinie, &dialog.eMPx, &dialog.eMPy})
         SetEditValue(*e, 0);
     dialog.ReferenceWidth = 0;
     dialog.ReferenceHeight = 0;
@@ -649,12 +651,14 @@ void GuideLineEnablePropertyControls(TKdHilfsLinie& guide, TEigenschaftsleiste& 
     bar.btnZuweisen.SetEnabled(false);
     Enable({&bar.eLinks, &dialog.eLinks}, vertical);
     Enable({&bar.eOben, &dialog.eOben}, !vertical);
-    Enable({&bar.ebreite,         &bar.eHoehe,          &bar.eBreiteProz,     &bar.eHoeheProz,   &bar.eLinie,
-            &dialog.ebreite,      &dialog.eHoehe,       &dialog.eBreiteProz,  &dialog.eHoeheProz, &dialog.eLinie,
-            &dialog.eMPx,         &dialog.eMPy,         &bar.ewinkel,         &bar.btnWinkel,    &dialog.eWinkel,
-            &bar.btnFarbeVoll,    &bar.checkTransparent, &dialog.btnFarbeVoll, &dialog.checkTransparent,
-            &bar.eSchriftbox,     &bar.eSchrifttyp,     &bar.eSGroesse,       &bar.lSGroesse,    &dialog.eSchriftBox,
-            &dialog.eSchrifttyp,  &dialog.eSGroesse},
+    // Size, line width, angle, fill and font do not apply to a guide line.
+    Enable({&bar.ebreite, &bar.eHoehe, &bar.eBreiteProz, &bar.eHoeheProz, &bar.eLinie, &bar.ewinkel,
+            &bar.btnWinkel, &bar.btnFarbeVoll, &bar.checkTransparent, &bar.eSchriftbox, &bar.eSchrifttyp,
+            &bar.eSGroesse, &bar.lSGroesse},
+           false);
+    Enable({&dialog.ebreite, &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz, &dialog.eLinie,
+            &dialog.eMPx, &dialog.eMPy, &dialog.eWinkel, &dialog.btnFarbeVoll, &dialog.checkTransparent,
+            &dialog.eSchriftBox, &dialog.eSchrifttyp, &dialog.eSGroesse},
            false);
     Enable({&bar.btnFarbeUmriss, &bar.eStyle, &dialog.btnFarbeUmriss, &dialog.eStyle}, true);
     bar.checkSpezial.SetEnabled(false);
@@ -703,7 +707,8 @@ void ShapeSyncPropertyBar(TKdShape* shape) {
     TKdHilfsLinie* guide = nullptr;
     TEigenschaftsleiste* guideBar = nullptr;
     TEigenschaften* guideDialog = nullptr;
-    if (GuideLineOnBar(shape, guide, guideBar, guideDialog)) return GuideLineSyncPropertyBar(*guide, *guideBar, *guideDialog);
+    if (GuideLineOnBar(shape, guide, guideBar, guideDialog))
+        return GuideLineSyncPropertyBar(*guide, *guideBar, *guideDialog);
     if (guide != nullptr) return;
     TKdBlatt* sheet = SheetOf(shape);
     if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;

@@ -342,10 +342,12 @@ TEST_F(TLabelDesignerRoadTest, GuideLinesAreSelectedMovedPositionedAndDeletedBut
             designer.Blatt.SetFocus();
             Key(designer.Blatt, Qt::Key_Delete);
             for (const auto& object : designer.Blatt.Objects())
-                EXPECT_NE(object.get(), static_cast<TLabelObject*>(horizontal)) << "Entf deleted the guide line";
+                EXPECT_NE(object.get(), static_cast<TLabelObject*>(horizontal))
+                    << "Entf deleted the guide line";
 
             // Everything in one band: the two frames are grouped, the guide line is not.
-            DragOnSheet(designer, QPoint(1, 1), QPoint(designer.Blatt.Width() - 2, designer.Blatt.Height() - 2));
+            DragOnSheet(designer, QPoint(1, 1),
+                        QPoint(designer.Blatt.Width() - 2, designer.Blatt.Height() - 2));
             ASSERT_NE(designer.Blatt.Mark(), nullptr);
             const std::vector<TKdShape*>& members = designer.Blatt.Mark()->Members;
             EXPECT_EQ(members.size(), 2u);

@@ -82,8 +82,10 @@ TEST_F(TLabelSelectionRoadTest, ColumnsChangedInSpaltenKeepEveryFieldUnderItsTit
             Click(selection.btnSetup);
 
             titlesAfter = Titles(selection.BrowRechts.Grid);
-            work = {ShownUnder(selection.BrowRechts.Grid, "Call"), ShownUnder(selection.BrowRechts.Grid, "Utc")};
-            logbook = {ShownUnder(selection.BrowLinks.Grid, "Call"), ShownUnder(selection.BrowLinks.Grid, "Utc")};
+            work = {ShownUnder(selection.BrowRechts.Grid, "Call"),
+                    ShownUnder(selection.BrowRechts.Grid, "Utc")};
+            logbook = {ShownUnder(selection.BrowLinks.Grid, "Call"),
+                       ShownUnder(selection.BrowLinks.Grid, "Utc")};
             Click(selection.btnOK);
         });
         Click(w.lDatenauswahl);
