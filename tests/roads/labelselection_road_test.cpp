@@ -1,5 +1,6 @@
 // The QSO selection of the label printing ("Datenauswahl") under the operator's hands: after the
-// columns of a list were changed in "Spalten", every title stands over its own field.
+// columns of a list were changed in "Spalten", every title stands over its own field; and a design of
+// another logbook never lists or prints the current logbook's QSOs as its own.
 #include "tests/roads/label_road_fixture.h"
 
 #include "labels/labelcolumns.h"
@@ -29,6 +30,23 @@ std::vector<std::string> Titles(const TStringGrid& grid) {
 
 class TLabelSelectionRoadTest : public TLabelRoadTest {
 protected:
+    // The logbook the next start opens, as "Logbuch wechseln" leaves it.
+    static void SwitchTo(int32_t number) {
+        ASSERT_TRUE(OpenSetupFile());
+        SetupFile->ReadFirst(1);
+        ASSERT_EQ(DbShellStatus, 0);
+        SetupBuffer->CurrentLogbookNumber = number;
+        SetupFile->UpdateRecord();
+        CloseSetupFile();
+    }
+
+    // The rows the label printing window lists as chosen for printing.
+    std::vector<std::string> ChosenRows() {
+        std::vector<std::string> rows;
+        EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) { rows = w.QSOListe.Items(); }));
+        return rows;
+    }
+
     // The operator clicks the entry of a list box.
     static void ClickEntry(TDragListBox& list, int index) {
         auto* view = qobject_cast<QAbstractItemView*>(list.Handle());
@@ -96,5 +114,59 @@ TEST_F(TLabelSelectionRoadTest, ColumnsChangedInSpaltenKeepEveryFieldUnderItsTit
     EXPECT_EQ(work.Utc, "10:00") << "to-print list; deleted: " << removed;
     EXPECT_EQ(logbook.Call, "DL1AAA") << "logbook list";
     EXPECT_EQ(logbook.Utc, "10:00") << "logbook list";
+    EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+// In the design's logbook "Funklog" the operator chooses DL1AAA for printing; then the program runs on
+// the logbook "Urlaub". The label printing window names the design's logbook, lists none of Urlaub's
+// QSOs as chosen, and "Datenauswahl" says where the design's QSOs are chosen instead of listing
+// Urlaub's. Back in Funklog, DL1AAA is still chosen.
+TEST_F(TLabelSelectionRoadTest, DesignOfAnotherLogbookNeverShowsTheCurrentLogbooksQsos) {
+    Seed(Logged);
+    const int32_t funklog = LogbookNumber;
+    int32_t urlaub = 0;
+    Prepare([&] {
+        WriteTestLabelDesign(funklog);
+        ASSERT_TRUE(OpenProjectFile());
+        urlaub = AddProject("Urlaub", "LB300002.DAT");
+        CloseProjectFile();
+    });
+    LogbookNumber = urlaub;
+    Seed({{"JA1ABC", "05.03.2024", "09:00:00", "Taro"}});
+    LogbookNumber = funklog;
+
+    StartProgram();
+    EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) { ChooseCurrentQsoForPrinting(w); }));
+    EndProgram();
+    Prepare([&] { SwitchTo(urlaub); });
+
+    StartProgram();
+    ASSERT_EQ(CurrentLogbookNumber, urlaub);
+    std::string named;
+    std::vector<std::string> listed;
+    const size_t shownBefore = Responder.Texts().size();
+    EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+        named = TrimWhite(w.lLogbuch.Caption());
+        listed = w.QSOListe.Items();
+        // No selection window may open: an unexpected one fails the road.
+        Responder.AnswerButton("OK");
+        Click(w.lDatenauswahl);
+    }));
+    EXPECT_EQ(named, "LB300001.DAT");
+    for (const std::string& row : listed)
+        EXPECT_EQ(row.find("JA1ABC"), std::string::npos) << row;
+    const std::vector<std::string> texts = Responder.Texts();
+    bool told = false;
+    for (size_t i = shownBefore; i < texts.size(); ++i)
+        told = told || texts[i].find("LB300001.DAT") != std::string::npos;
+    EXPECT_TRUE(told) << "Datenauswahl did not name the design's logbook";
+    EXPECT_TRUE(Responder.AllAnswered());
+    EndProgram();
+
+    Prepare([&] { SwitchTo(funklog); });
+    StartProgram();
+    const std::vector<std::string> chosen = ChosenRows();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_NE(chosen[0].find("DL1AAA"), std::string::npos) << chosen[0];
     EXPECT_EQ(ReadBackLogbook(), Logged);
 }

@@ -8,6 +8,7 @@
 #include "maps/kartegross.h"
 #include "maps/satlist.h"
 #include "platform/os/osclock.h"
+#include "sat/kepler.h"
 #include "stats/statauswertung.h"
 #include "stats/statistiken.h"
 #include "tests/roads/road_fixture.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -242,6 +244,9 @@ TEST_F(TListsRoadTest, ScrolledSatelliteListShowsOnlyNamesForSatellitesWithoutEl
         now.Year = 2024, now.Month = 3, now.Day = 1, now.Hour = 12;
         return now;
     });
+    struct TClockBack {
+        ~TClockBack() { OsSetClockOverride({}); }
+    } clockBack;
     std::vector<std::string> bare;
     for (int i = 1; i <= 60; ++i)
         bare.push_back((i < 10 ? "XX-0" : "XX-") + std::to_string(i));
@@ -297,7 +302,6 @@ TEST_F(TListsRoadTest, ScrolledSatelliteListShowsOnlyNamesForSatellitesWithoutEl
         Click(module.btnende);
     });
     Click(Main->menueSAT);
-    OsSetClockOverride({});
 
     ASSERT_FALSE(before.empty());
     ASSERT_EQ(before[0].Name, "AO-7");
