@@ -260,6 +260,7 @@ TEST_F(TListsRoadTest, ScrolledSatelliteListShowsOnlyNamesForSatellitesWithoutEl
         };
         TSatelliteRec ao7 = MakeSatellite("AO-7", 24061.5L, 101.9L, 30, 0.001L, 0, 0, 12.5L, 1000);
         ao7.EpochDate = KeplerEpochToDayNumber(24061.5L);
+        ao7.MarkFlag = 1; // the module opens on it
         store(ao7);
         for (const std::string& name : bare) {
             TSatelliteRec rec{};

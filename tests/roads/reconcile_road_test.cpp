@@ -90,9 +90,18 @@ TEST_F(TReconcileRoadTest, EscAnsweredNoLeavesTheQuestionWithoutReconciling) {
     Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
     bool closedByNo = false;
     Responder.RunModal();
-    QTimer::singleShot(0, [&] {
-        QWidget* window = WindowTitled("Datenabgleich");
-        ASSERT_NE(window, nullptr);
+    // The question runs its own loop; the operator's keys come once it is shown.
+    QTimer watch;
+    int looks = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Datenabgleich") window = w;
+        if (window == nullptr) {
+            if (++looks > 2000) watch.stop();
+            return;
+        }
+        watch.stop();
         Responder.AnswerButton("&Nein");
         QTest::keyClick(window, Qt::Key_Escape);
         QApplication::processEvents();
@@ -100,6 +109,7 @@ TEST_F(TReconcileRoadTest, EscAnsweredNoLeavesTheQuestionWithoutReconciling) {
         // Whatever the answer did, the window's loop ends here.
         if (!closedByNo) window->close();
     });
+    watch.start(5);
     Click(Main->MenueLogbuch);
     Click(Main->menueLogImport);
     EXPECT_TRUE(closedByNo) << "\"Nein\" kept the window open";
