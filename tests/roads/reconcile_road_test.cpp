@@ -90,24 +90,29 @@ TEST_F(TReconcileRoadTest, EscAnsweredNoLeavesTheQuestionWithoutReconciling) {
     Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
     bool closedByNo = false;
     Responder.RunModal();
-    // The question runs its own loop; the operator's keys come once it is shown.
+    // The question runs its own loop; the operator's keys come once it is shown. The next look after
+    // the answer finds it closed, or closes it (so that a window left open ends the road too).
     QTimer watch;
     int looks = 0;
+    bool escPressed = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == "Datenabgleich") window = w;
+        if (escPressed) {
+            watch.stop();
+            closedByNo = window == nullptr;
+            if (window != nullptr) window->close();
+            return;
+        }
         if (window == nullptr) {
             if (++looks > 2000) watch.stop();
             return;
         }
-        watch.stop();
-        Responder.AnswerButton("&Nein");
+        Responder.AnswerButton("&Nein"); // "Datenabgleich starten?"
+        Responder.AnswerButton("OK");    // the reconciliation was skipped
         QTest::keyClick(window, Qt::Key_Escape);
-        QApplication::processEvents();
-        closedByNo = !window->isVisible();
-        // Whatever the answer did, the window's loop ends here.
-        if (!closedByNo) window->close();
+        escPressed = true;
     });
     watch.start(5);
     Click(Main->MenueLogbuch);
