@@ -525,12 +525,12 @@ void TkdBrow::FillGridRow(const std::string& rowText, int i) {
             if (!Grid.Cells(c, r).empty()) Grid.SetCells(c, r, "");
         return;
     }
-    Grid.SetCells(Grid.ColCount() - 1, r, "");
+    // A row with fewer pieces than the one drawn there before clears the cells it does not fill.
     const std::vector<std::string> pieces = SplitColumns(rowText);
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        const int c = fixed + static_cast<int>(k);
-        if (c >= Grid.ColCount()) break;
-        if (Grid.Cells(c, r) != pieces[k]) Grid.SetCells(c, r, pieces[k]);
+    for (int c = fixed; c < Grid.ColCount(); ++c) {
+        const size_t k = static_cast<size_t>(c - fixed);
+        const std::string& text = k < pieces.size() ? pieces[k] : std::string();
+        if (Grid.Cells(c, r) != text) Grid.SetCells(c, r, text);
     }
     if (fixed > 0 && Engine && i >= 1 && i <= Engine->MaxRows) {
         const bool selected = OnFindeSelectRow && OnFindeSelectRow(Engine->Row(i).Ref) == 0;

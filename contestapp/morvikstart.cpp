@@ -47,7 +47,23 @@ bool ProjectListFilesOpen(TDbFile& file, std::string& failedPath, uint32_t& osEr
     return true;
 }
 
+// The prefix table's two pairs of files, copied from the build into a directory that lacks them: a
+// pair whose data file is missing, and the prefix file when it holds nothing (an earlier start
+// without the table made it empty). Files the operator has are never replaced otherwise.
+void CopySuppliedFilePair(const std::string& name, bool replace) {
+    if (MorvikSuppliedData.empty()) return;
+    const std::string from = MorvikSuppliedData + name, to = DataDirectory + name;
+    if (!OsFileExists(from + ".DAT") || !OsFileExists(from + ".IX")) return;
+    if (!replace && OsFileExists(to + ".DAT")) return;
+    for (const char* extension : {".DAT", ".IX"}) {
+        OsDeleteFile(to + extension);
+        OsCopyFile(from + extension, to + extension);
+    }
+}
+
 } // namespace
+
+std::string MorvikSuppliedData;
 
 std::string MorvikProjectListText(const std::string& path, uint32_t osError) {
     std::string reason;
@@ -108,7 +124,14 @@ TMorvikStart MorvikStartUp() {
         }
     }
 
-    const bool prefixOpen = OpenPrefixFile();
+    CopySuppliedFilePair("QVPREFIX", false);
+    CopySuppliedFilePair("QVPREFES", false);
+    bool prefixOpen = OpenPrefixFile();
+    if (!prefixOpen || !FileHasRecord(PrefixFile)) {
+        if (prefixOpen) ClosePrefixFile();
+        CopySuppliedFilePair("QVPREFIX", true);
+        prefixOpen = OpenPrefixFile();
+    }
     if (!prefixOpen || !FileHasRecord(PrefixFile)) {
         start.PrefixFileEmpty = true;
         ShowInfo(MorvikPrefixMissingText);

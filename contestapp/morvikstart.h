@@ -11,6 +11,10 @@ inline const char* const MorvikApplicationTitle = "Selvane";
 inline const char* const MorvikHelpFile = "morvcont.hlp";
 inline const char* const MorvikWindowCaption = "Belvon Morvik Version 2005-1.0";
 
+// The build's data directory (with its trailing "/"), from which the start copies the prefix table
+// "QVPREFIX" with "QVPREFES" into a data directory that lacks it; empty: nothing is copied.
+extern std::string MorvikSuppliedData;
+
 // Shown when the prefix table "QVPREFIX" is missing or empty.
 extern const char* const MorvikPrefixMissingText;
 

@@ -115,7 +115,8 @@ void TAbgleichfrage::btnAktualisierenStartClick(TObject*) {
 void TAbgleichfrage::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     if (Key != EscapeKey) return;
     Key = 0;
-    if (AskYesNo("Datenabgleich starten?")) SetModalResult(mrOk);
+    // "Nein" leaves without the reconciliation: the window has no other way out.
+    SetModalResult(AskYesNo("Datenabgleich starten?") ? mrOk : mrCancel);
 }
 
 TReconcileChoices TAbgleichfrage::Choices() {

@@ -712,7 +712,7 @@ void TKdBlatt::MouseDown(TMouseButton Button, int X, int Y) {
         FDragKind = TDragKind::Object;
         return;
     }
-    if (TKdShape* shape = ObjectAt(X, Y); shape && shape->CanSelect()) {
+    if (TKdShape* shape = ObjectAt(X, Y); shape && shape->CanClickSelect()) {
         FreeMark();
         shape->SetSelected(true);
         shape->GrabX = X - shape->Left;

@@ -31,6 +31,10 @@ void TKdHilfsLinie::SetSelected(bool value) {
     if (Owner()) Owner()->ObjectsChanged();
 }
 
+void TKdHilfsLinie::MoveByPixels(int dx, int dy) {
+    TKdShape::MoveByPixels(Horizontal == 1 ? 0 : dx, Horizontal == 0 ? 0 : dy);
+}
+
 void TKdHilfsLinie::DragCreateTo(int x, int y) {
     if (!OnSheet()) return;
     if (GuideLineSheetHooks.Background) {

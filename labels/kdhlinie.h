@@ -30,12 +30,17 @@ public:
 
     void SetSelected(bool value) override;
     void DragCreateTo(int x, int y) override;
+    // Dragged, the line moves only across itself.
+    void MoveByPixels(int dx, int dy) override;
     void RecalcPixelsH() override;
     void RecalcPixelsV() override;
     void PaintTo(TGdiCanvas& canvas, int mode, int dx, int dy) override;
     bool WriteToStream(uint8_t* buffer, int32_t& pos, bool measureOnly) override;
     bool ReadFromStream(const uint8_t* buffer, int32_t& pos, int32_t length) override;
+    // Never part of the selection frame, but a click selects it, so that it can be moved, positioned
+    // and deleted.
     bool CanSelect() const override { return false; }
+    bool CanClickSelect() const override { return !SymbolMember && Enabled && Visible; }
     bool SheetOnly() const override { return true; }
 
 private:

@@ -313,7 +313,10 @@ int TkdMark::SelectInFrame() {
             Members.empty() ? static_cast<TLabelObject*>(Pictures.front()) : Members.front();
         Members.clear();
         Pictures.clear();
+        // Selected as by a click: the property bar shows and edits this object, not the empty frame.
         single->SetSelected(true);
+        FSheet->Invalidate();
+        return 0;
     }
     ShowGroupPropertyState();
     ShowGroupValues();

@@ -5,6 +5,7 @@
 #include "labels/kdboxshapes.h"
 #include "labels/kddrehg.h"
 #include "labels/kdgrips.h"
+#include "labels/kdhlinie.h"
 #include "labels/kdmark.h"
 #include "labels/kdlabel.h"
 #include "labels/kdplatzhalter.h"
@@ -596,9 +597,119 @@ void TakeSheetDefaults(TKdBlatt& sheet) {
     sheet.DefaultFontSize = EditValue(dialog->eSGroesse);
 }
 
+// ---- the guide line: colour, style and the one coordinate across the line ----
+
+namespace {
+
+bool GuideLineOnBar(TKdShape* shape, TKdHilfsLinie*& guide, TEigenschaftsleiste*& bar,
+                    TEigenschaften*& dialog) {
+    guide = dynamic_cast<TKdHilfsLinie*>(shape);
+    TKdBlatt* sheet = SheetOf(shape);
+    if (guide == nullptr || sheet == nullptr || sheet->PropertyBar == nullptr ||
+        sheet->PropertyDialog == nullptr)
+        return false;
+    bar = sheet->PropertyBar;
+    dialog = sheet->PropertyDialog;
+    return guide->Horizontal <= 1;
+}
+
+void GuideLineSyncPropertyBar(TKdHilfsLinie& guide, TEigenschaftsleiste& bar, TEigenschaften& dialog) {
+    if (dialog.SubjectShape != &guide) return;
+    bar.Updating = true;
+    dialog.Updating = true;
+    const long double left = guide.Horizontal == 1 ? 0 : guide.GetLeftMm();
+    const long double top = guide.Horizontal == 0 ? 0 : guide.GetTopMm();
+    SetEditValue(bar.eLinks, left, 3);
+    SetEditValue(dialog.eLinks, left);
+    SetEditValue(bar.eOben, top, 3);
+    SetEditValue(dialog.eOben, top);
+    for (TEdit* e : {&bar.ebreite, &bar.eHoehe, &bar.eBreiteProz, &bar.eHoeheProz, &bar.ewinkel, &bar.eLinie})
+        SetEditValue(*e, 0, 3);
+    for (TEdit* e : {&dialog.ebreite, &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz,
+                     &dialog.eWinkel, &dialog.eLinie, &dialog.eMPx, &dialog.eMPy})
+        SetEditValue(*e, 0);
+    dialog.ReferenceWidth = 0;
+    dialog.ReferenceHeight = 0;
+    bar.PanelFarbeVoll.SetColor(clBtnFace);
+    dialog.PanelFarbeVoll.SetColor(clBtnFace);
+    bar.panelFarbeUmriss.SetColor(guide.PenColor);
+    dialog.panelFarbeUmriss.SetColor(guide.PenColor);
+    bar.checkTransparent.SetChecked(true);
+    dialog.checkTransparent.SetChecked(true);
+    if (const int style = StyleIndexOfPenStyle(guide.PenStyle); style >= 0) {
+        bar.eStyle.SetItemIndex(style);
+        dialog.eStyle.SetItemIndex(style);
+    }
+    bar.checkSpezial.SetChecked(false);
+    dialog.Updating = false;
+    bar.Updating = false;
+}
+
+void GuideLineEnablePropertyControls(TKdHilfsLinie& guide, TEigenschaftsleiste& bar, TEigenschaften& dialog) {
+    dialog.SetSubject(&guide);
+    const bool vertical = guide.Horizontal == 0;
+    bar.btnZuweisen.SetEnabled(false);
+    Enable({&bar.eLinks, &dialog.eLinks}, vertical);
+    Enable({&bar.eOben, &dialog.eOben}, !vertical);
+    // Size, line width, angle, fill and font do not apply to a guide line.
+    Enable({&bar.ebreite, &bar.eHoehe, &bar.eBreiteProz, &bar.eHoeheProz, &bar.eLinie, &bar.ewinkel,
+            &bar.btnWinkel, &bar.btnFarbeVoll, &bar.checkTransparent, &bar.eSchriftbox, &bar.eSchrifttyp,
+            &bar.eSGroesse, &bar.lSGroesse},
+           false);
+    Enable({&dialog.ebreite, &dialog.eHoehe, &dialog.eBreiteProz, &dialog.eHoeheProz, &dialog.eLinie,
+            &dialog.eMPx, &dialog.eMPy, &dialog.eWinkel, &dialog.btnFarbeVoll, &dialog.checkTransparent,
+            &dialog.eSchriftBox, &dialog.eSchrifttyp, &dialog.eSGroesse},
+           false);
+    Enable({&bar.btnFarbeUmriss, &bar.eStyle, &dialog.btnFarbeUmriss, &dialog.eStyle}, true);
+    bar.checkSpezial.SetEnabled(false);
+    bar.checkSpezial.SetCaption("");
+    ShowTextLine(bar, false);
+    dialog.btnZuweisen.SetEnabled(false);
+    dialog.ClearChanges();
+    ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "", false);
+    ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "", false);
+    ShowSpecial(dialog.eSpezial3, dialog.lSpezial3, "", false);
+    ShowCheck(dialog.checkSpezial, "", false);
+    ShowCheck(dialog.CheckSpezial2, "", false);
+    dialog.Spulenuntergrund.SetVisible(false);
+    for (TControl* c : std::initializer_list<TControl*>{&dialog.eFormat, &dialog.lFormat, &dialog.eHoriz,
+                                                        &dialog.eVertikal, &dialog.eDSNummer}) {
+        c->SetEnabled(false);
+        c->SetVisible(false);
+    }
+    for (TControl* c :
+         std::initializer_list<TControl*>{&dialog.lDSNummer, &dialog.lText, &dialog.eText, &dialog.lFeldindex,
+                                          &dialog.lHoriz, &dialog.lVertikal})
+        c->SetVisible(false);
+}
+
+void GuideLineApplyPropertyControls(TKdHilfsLinie& guide, TEigenschaftsleiste& bar) {
+    guide.SetPenColor(bar.panelFarbeUmriss.Color());
+    if (const int style = PenStyleOfStyleIndex(bar.eStyle.ItemIndex()); style >= 0)
+        guide.SetPenStyle(static_cast<uint8_t>(style));
+    // Only the coordinate across the line counts; the line keeps its thickness of the box.
+    if (guide.Horizontal == 0) {
+        const long double width = guide.GetRightMm() - guide.GetLeftMm(), left = EditValue(bar.eLinks);
+        guide.SetLeftMm(left);
+        guide.SetRightMm(left + width);
+    } else {
+        const long double height = guide.GetBottomMm() - guide.GetTopMm(), top = EditValue(bar.eOben);
+        guide.SetTopMm(top);
+        guide.SetBottomMm(top + height);
+    }
+}
+
+} // namespace
+
 // ---- the base operations of a drawing object ----
 
 void ShapeSyncPropertyBar(TKdShape* shape) {
+    TKdHilfsLinie* guide = nullptr;
+    TEigenschaftsleiste* guideBar = nullptr;
+    TEigenschaften* guideDialog = nullptr;
+    if (GuideLineOnBar(shape, guide, guideBar, guideDialog))
+        return GuideLineSyncPropertyBar(*guide, *guideBar, *guideDialog);
+    if (guide != nullptr) return;
     TKdBlatt* sheet = SheetOf(shape);
     if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;
     TEigenschaftsleiste& bar = *sheet->PropertyBar;
@@ -693,6 +804,12 @@ void ShapeSyncPropertyBar(TKdShape* shape) {
 }
 
 void ShapeEnablePropertyControls(TKdShape* shape) {
+    TKdHilfsLinie* guide = nullptr;
+    TEigenschaftsleiste* guideBar = nullptr;
+    TEigenschaften* guideDialog = nullptr;
+    if (GuideLineOnBar(shape, guide, guideBar, guideDialog))
+        return GuideLineEnablePropertyControls(*guide, *guideBar, *guideDialog);
+    if (guide != nullptr) return;
     TKdBlatt* sheet = SheetOf(shape);
     if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;
     TEigenschaftsleiste& bar = *sheet->PropertyBar;
@@ -868,6 +985,14 @@ void ShapeApplyPropertyControls(TKdShape* shape) {
     if (sheet == nullptr || sheet->PropertyBar == nullptr || sheet->PropertyDialog == nullptr) return;
     TEigenschaftsleiste& bar = *sheet->PropertyBar;
     TEigenschaften& dialog = *sheet->PropertyDialog;
+    if (auto* guide = dynamic_cast<TKdHilfsLinie*>(shape)) {
+        if (guide->Horizontal > 1) return;
+        GuideLineApplyPropertyControls(*guide, bar);
+        ShapeSyncPropertyBar(shape);
+        UpdateOwnerHandles(sheet, shape);
+        sheet->Invalidate();
+        return;
+    }
     if (auto* symbol = dynamic_cast<TKdSymbol*>(shape)) {
         ApplySymbolProperties(*symbol, *sheet, bar, dialog);
         ShapeSyncPropertyBar(shape);

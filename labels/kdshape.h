@@ -278,7 +278,10 @@ public:
     virtual void SetFontColor(TColor color) { (void)color; }
     virtual void SetObjectName(const std::string& name) { ObjectName = name.substr(0, 255); }
     virtual void ScalePenWidth(long double factor) { PenWidth *= factor; }
+    // May join the selection frame.
     virtual bool CanSelect() const { return !SymbolMember && Enabled; }
+    // A click on it selects it alone.
+    virtual bool CanClickSelect() const { return CanSelect(); }
     // After a handle or the selection frame changed the box: a text fits its font to it.
     virtual void FitTextToBox() {}
 

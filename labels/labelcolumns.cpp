@@ -111,7 +111,10 @@ void SetListItems(TListBox& list, const std::vector<std::string>& items) {
 
 // ---- the dialog ----
 
+TListensetup* TListensetup::Active = nullptr;
+
 TListensetup::TListensetup(TSetup2Record& record) : FRecord(record) {
+    Active = this;
     SetName("Listensetup");
     SetCaption("Listensetup");
     SetPosition(poScreenCenter);
@@ -182,6 +185,10 @@ TDragListBox* TListensetup::ShownRight() {
     default:
         return nullptr;
     }
+}
+
+TListensetup::~TListensetup() {
+    if (Active == this) Active = nullptr;
 }
 
 void TListensetup::ComboWerChange(TObject*) {

@@ -45,6 +45,10 @@ class TListensetup : public TForm {
 public:
     // Edits the record in place; it reaches the disk with the next rewrite of QVSETUP2.
     explicit TListensetup(TSetup2Record& record);
+    ~TListensetup() override;
+
+    // The dialog while it exists.
+    static TListensetup* Active;
 
     TPageControl PageControl1{this};
     TTabSheet TabSetup{&PageControl1};

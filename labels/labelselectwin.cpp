@@ -14,6 +14,7 @@
 #include "engine/opstring.h"
 #include "labels/labelcolumns.h"
 #include "labels/labelcriteria.h"
+#include "labels/labelprintwin.h"
 #include "labels/labelsearch.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/keys.h"
@@ -47,6 +48,12 @@ void SetLabelWord(int offset, int value) {
 
 std::string LabelText(int offset, int max) {
     return CurrentLabelRecord != nullptr ? GetShortStr(CurrentLabelRecord + offset, max) : std::string();
+}
+
+// What the row builder is given for the LogCheck field (46): in the own format the field is a
+// column like any other, in the older formats it is left out.
+std::string SelectionLogCheckColumn() {
+    return LogbookFormatName(LogbookDefinition(2)) == OwnFormatName ? std::string("LogCheck") : std::string();
 }
 
 std::string HeadingOf(int32_t field) {
@@ -98,7 +105,10 @@ int SortKeyOfItem(int index, const std::vector<std::string>& items) {
 
 void (*LabelSelectHelpHook)(int32_t topic) = nullptr;
 
+Tauswahlqso* Tauswahlqso::Active = nullptr;
+
 Tauswahlqso::Tauswahlqso() {
+    Active = this;
     SetName("auswahlqso");
     SetPosition(poScreenCenter);
     SetClientSize(1000, 640);
@@ -166,6 +176,7 @@ Tauswahlqso::Tauswahlqso() {
 }
 
 Tauswahlqso::~Tauswahlqso() {
+    if (Active == this) Active = nullptr;
     FormDestroy(nullptr);
 }
 
@@ -232,10 +243,11 @@ void Tauswahlqso::FormCreate(TObject*) {
 void Tauswahlqso::BindLists() {
     auto bind = [this](TkdBrow& brow, bool work) {
         const uint16_t kind = work ? ColumnOrderProgram2 : ColumnOrderProgram1;
-        brow.OnBuildRow = [kind, work](RowRec& RR) {
+        // The row takes its columns from the same list kind as the header, so that a column order
+        // set in "Spalten" changes both alike; the kind also chooses the file the row is read from.
+        brow.OnBuildRow = [kind](RowRec& RR) {
             if (RR.Strings.empty()) RR.Strings.resize(1);
-            RR.Strings[0] = QsoListRowText(2, work ? 2 : 1, true, "").substr(0, 255);
-            (void)kind;
+            RR.Strings[0] = QsoListRowText(2, kind, true, SelectionLogCheckColumn()).substr(0, 255);
         };
         brow.OnSetHeaderFooter = [this, &brow, kind] { BuildHeader(brow, kind); };
         brow.OnInitSortList = [&brow] {
@@ -293,12 +305,17 @@ void Tauswahlqso::BuildHeader(TkdBrow& brow, uint16_t listKind) {
     const bool own = LogbookFormatName(LogbookDefinition(2)) == OwnFormatName;
     const bool work = &brow == &BrowRechts;
     int shown = 0;
+    // The columns the row builder writes: up to the first empty entry, without the unused logbook
+    // and member fields, the LogCheck field only in the own format.
     for (int32_t c = 1; c <= 52; ++c) {
         const int32_t field = QsoListColumnField(2, c, listKind);
-        if (field <= 0) continue;
+        if (field <= 0) break;
+        if (field >= 60 && field <= 65 && !LogFieldUsed[static_cast<size_t>(field - 60)]) continue;
+        if (field >= 51 && field <= 56 && !MemberFieldUsed[static_cast<size_t>(field - 51)]) continue;
         if (field == 46 && !own) continue;
+        // A field without a heading keeps its column under a blank title.
         std::string heading = HeadingOf(field);
-        if (heading.empty()) continue;
+        if (heading.empty()) heading = " ";
         ++shown;
         const int chars = DefaultColumnChars(field);
         if ((Setup2Buffer == nullptr || StoredColumnWidth(*Setup2Buffer, work, shown) == 0) &&
@@ -559,6 +576,11 @@ void Tauswahlqso::FormDestroy(TObject*) {
 }
 
 bool RunQsoSelection() {
+    // The lists would show the current logbook's QSOs under the design's logbook.
+    if (LabelOfAnotherLogbook()) {
+        ShowInfo(LabelOfAnotherLogbookText());
+        return false;
+    }
     auto window = std::make_unique<Tauswahlqso>();
     if (!window->Ready()) {
         // A list that could not be built on its file tells why.

@@ -21,6 +21,9 @@ public:
     ~Tauswahlqso() override;
 
     // Set as the last step of opening; a window that is not ready is freed without being shown.
+    // The window while it exists.
+    static Tauswahlqso* Active;
+
     bool Ready() const { return FReady; }
     // Why a list could not be built, empty otherwise.
     const std::string& Error() const { return FError; }

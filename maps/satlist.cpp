@@ -167,7 +167,8 @@ std::string SatModuleRow(const TSatelliteRec& rec, bool bahninfo, int slot) {
         bool found = false;
         if (SatViewCount(SatViews, slot) > 0) {
             SatViewSelectByName(SatViews, slot, 1, SatNameKey(name));
-            found = DbShellStatus == 0;
+            // Without elements there is no orbit to compute: such a row shows only the name.
+            found = DbShellStatus == 0 && Ext(SatViewCurrent(SatViews, slot).MeanMotion) >= MinMeanMotion;
         }
         row = MarkColumn(rec) + ";" + (found ? SatInfoRow(slot, ";") : "   ;" + name);
     }
@@ -225,7 +226,10 @@ bool EnsureMoonRecord() {
 
 // ---- window ----
 
+TBrowSat* SatelliteModuleWindow = nullptr;
+
 TBrowSat::TBrowSat(TForm* caller) : FCaller(caller) {
+    SatelliteModuleWindow = this;
     SetName("BrowSat");
     SetCaption("Quorvante - Satellitenmodul");
     SetClientSize(1000, 640);
@@ -365,6 +369,7 @@ TBrowSat::TBrowSat(TForm* caller) : FCaller(caller) {
 }
 
 TBrowSat::~TBrowSat() {
+    if (SatelliteModuleWindow == this) SatelliteModuleWindow = nullptr;
     FormDestroy(this);
 }
 

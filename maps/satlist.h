@@ -143,6 +143,8 @@ private:
 
 // Opens the module modally in the place of the calling form (the main window or the entry window).
 void ShowSatelliteModule(TForm* caller);
+// The module while it is open, nullptr otherwise.
+extern TBrowSat* SatelliteModuleWindow;
 
 // The satellite map window; installed by the program (nullptr until then). The map opens for
 // ActiveSatelliteName unless it is open already.

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     std::vector<char> buffer(4096);
     std::string directory = getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.data() : ".";
     if (directory.empty() || directory.back() != '/') directory += '/';
+    // The build lays its data files beside the program's folder: build/release/data.
+    MorvikSuppliedData = QCoreApplication::applicationDirPath().toStdString() + "/../data/";
     const int rc = RunMorvik(directory);
     InstallResponder(nullptr);
     return rc;

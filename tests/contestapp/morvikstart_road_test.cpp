@@ -1,11 +1,15 @@
 // The stand-alone contest program's whole run on a data directory whose logbook list "QVPRO" is there
 // but cannot be opened: the operator is told which file and why, and the program ends at once instead
-// of opening its window, with its files closed and its directory free for the next start.
+// of opening its window, with its files closed and its directory free for the next start. And its
+// start in a folder without the prefix table, which it takes from the build.
 #include "contestapp/morvikapp.h"
 #include "platform/os/osdirlock.h"
 #include "platform/os/osfile.h"
 #include "platform/vcl/forms.h"
 #include "tests/contestapp/morvik_fixture.h"
+
+#include "datafiles/projectdefaults.h"
+#include "engine/opstring.h"
 
 #include <QTimer>
 
@@ -103,4 +107,62 @@ TEST_F(TMorvikStartRoadTest, ALogbookListThatCannotBeOpenedIsNamedWithItsCauseAn
         std::filesystem::remove(Dir.File("QVPRO.IX"));
         Ends.clear();
     }
+}
+
+// The program started in a folder of the operator's choice: the prefix table comes from the build
+// when the folder has none or only the empty one an earlier start left; a table of the operator's own
+// stays as it is.
+TEST_F(TMorvikStartRoadTest, FirstStartInAnotherFolderTakesThePrefixTableFromTheBuild) {
+    const std::string supplied = Dir.Path() + "build/data/";
+    std::filesystem::create_directories(supplied);
+    MakePrefixFile(); // "DL"
+    for (const char* file : {"QVPREFIX.DAT", "QVPREFIX.IX"})
+        std::filesystem::rename(Dir.File(file), supplied + file);
+    MorvikSuppliedData = supplied;
+    struct TRestore {
+        ~TRestore() { MorvikSuppliedData.clear(); }
+    } restore;
+
+    auto firstPrefix = [] {
+        PrefixFile->ReadFirst(1);
+        return DbShellStatus == 0 ? TrimWhite(GetShortStr(PrefixBuffer->Prefix, 6)) : std::string("<empty>");
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Lay;
+        std::string Prefix;
+    } cases[] = {
+        {"no table", [] {}, "DL"},
+        {"the empty table of a start without it",
+         [] {
+             ASSERT_TRUE(StartFileManager());
+             ASSERT_TRUE(OpenPrefixFile());
+             ClosePrefixFile();
+             StopFileManager();
+         },
+         "DL"},
+        {"a table of the operator's own",
+         [] {
+             ASSERT_TRUE(StartFileManager());
+             ASSERT_TRUE(OpenPrefixFile());
+             AddPrefixRecord("OE", "OE", "Austria", "15", "28", "EU", "JN78");
+             ClosePrefixFile();
+             StopFileManager();
+         },
+         "OE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const char* file : {"QVPREFIX.DAT", "QVPREFIX.IX"})
+            std::filesystem::remove(Dir.File(file));
+        c.Lay();
+        const size_t shownBefore = Responder.Texts().size();
+        StartUp();
+        EXPECT_FALSE(Start.PrefixFileEmpty);
+        EXPECT_EQ(Responder.Texts().size(), shownBefore) << "the start said the prefix table is missing";
+        EXPECT_EQ(firstPrefix(), c.Prefix);
+        ShutDown();
+    }
+    // The build's table itself stays.
+    EXPECT_TRUE(std::filesystem::exists(supplied + "QVPREFIX.DAT"));
 }

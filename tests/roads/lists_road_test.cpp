@@ -1,16 +1,22 @@
 // The lists on the operator's roads: the logbook list closed by its button stays behind, hidden and
-// bound to nothing, while the operator goes on through the other windows; and the time a QSO was
-// logged at midnight, as the lists show it and the export writes it.
+// bound to nothing, while the operator goes on through the other windows; the time a QSO was logged
+// at midnight, as the lists show it and the export writes it; and a scrolled list whose rows have
+// fewer columns than the rows drawn there before.
 #include "datafiles/projectdefaults.h"
 #include "engine/opstring.h"
 #include "entry/logeingabe.h"
 #include "maps/kartegross.h"
+#include "maps/satlist.h"
+#include "platform/os/osclock.h"
+#include "sat/kepler.h"
 #include "stats/statauswertung.h"
 #include "stats/statistiken.h"
 #include "tests/roads/road_fixture.h"
+#include "tests/sat/sat_fixture.h"
 
 #include <QAbstractButton>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -226,4 +232,91 @@ TEST_F(TListsRoadTest, QsoAtMidnightShowsItsTimeInTheListsAndTheExportWritesTheS
 
     EXPECT_TRUE(Ends.empty()) << "the program would have ended";
     EXPECT_EQ(ReadBackLogbook(), logged);
+}
+
+// The satellite module in its orbit mode: AO-7 with elements on the first row, then the Moon and
+// satellites whose elements were never imported. Scrolled down, the rows of AO-7's place show
+// satellites without elements: nothing of AO-7's orbit stays in their cells, and they show no perigee,
+// apogee or pass of their own.
+TEST_F(TListsRoadTest, ScrolledSatelliteListShowsOnlyNamesForSatellitesWithoutElements) {
+    OsSetClockOverride([] {
+        TOsLocalTime now;
+        now.Year = 2024, now.Month = 3, now.Day = 1, now.Hour = 12;
+        return now;
+    });
+    struct TClockBack {
+        ~TClockBack() { OsSetClockOverride({}); }
+    } clockBack;
+    std::vector<std::string> bare;
+    for (int i = 1; i <= 60; ++i)
+        bare.push_back((i < 10 ? "XX-0" : "XX-") + std::to_string(i));
+    Prepare([&] {
+        ASSERT_TRUE(OpenSatelliteFile());
+        auto store = [](const TSatelliteRec& rec) {
+            SatelliteFile->ClearRecord();
+            std::memcpy(SatelliteBuffer, &rec, sizeof rec);
+            SatelliteFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+        };
+        TSatelliteRec ao7 = MakeSatellite("AO-7", 24061.5L, 101.9L, 30, 0.001L, 0, 0, 12.5L, 1000);
+        ao7.EpochDate = KeplerEpochToDayNumber(24061.5L);
+        ao7.MarkFlag = 1; // the module opens on it
+        store(ao7);
+        for (const std::string& name : bare) {
+            TSatelliteRec rec{};
+            SetSatName(rec, name);
+            store(rec);
+        }
+        CloseSatelliteFile();
+    });
+    StartProgram();
+
+    // Cells of every row with text: the row's name (column 3) and the cells after it.
+    struct TShownRow {
+        std::string Name;
+        std::vector<std::string> After;
+    };
+    std::vector<TShownRow> before, after;
+    auto shown = [](TStringGrid& grid) {
+        std::vector<TShownRow> rows;
+        for (int r = grid.FixedRows(); r < grid.RowCount(); ++r) {
+            TShownRow row{TrimWhite(grid.Cells(2, r)), {}};
+            for (int c = 3; c < grid.ColCount(); ++c)
+                if (!TrimWhite(grid.Cells(c, r)).empty()) row.After.push_back(TrimWhite(grid.Cells(c, r)));
+            if (!row.Name.empty()) rows.push_back(row);
+        }
+        return rows;
+    };
+    Responder.AnswerModal(mrCancel, [&] {
+        ASSERT_NE(SatelliteModuleWindow, nullptr);
+        TBrowSat& module = *SatelliteModuleWindow;
+        module.Show();
+        QApplication::processEvents();
+        QAbstractButton* bahninfo = ButtonCaptioned(module.Handle(), "Bahninfo");
+        ASSERT_NE(bahninfo, nullptr);
+        QTest::mouseClick(bahninfo, Qt::LeftButton);
+        QApplication::processEvents();
+        before = shown(module.brow.Grid);
+        ClickCell(module.brow.Grid, 2, module.brow.Grid.FixedRows());
+        Key(module.brow.Grid, Qt::Key_PageDown);
+        after = shown(module.brow.Grid);
+        Click(module.btnende);
+    });
+    Click(Main->menueSAT);
+
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before[0].Name, "AO-7");
+    // AO-7's row: period, shift, perigee and apogee with heights, rise and set with azimuths.
+    ASSERT_EQ(before[0].After.size(), 10u) << "AO-7 should show a whole pass";
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(after[0].Name, "AO-7") << "the list did not scroll";
+    for (const auto& page : {before, after})
+        for (const TShownRow& row : page) {
+            if (row.Name.rfind("XX-", 0) != 0) continue;
+            std::string cells;
+            for (const std::string& cell : row.After)
+                cells += "[" + cell + "]";
+            EXPECT_TRUE(row.After.empty()) << row.Name << " shows " << cells;
+        }
+    EXPECT_TRUE(Ends.empty()) << "the program would have ended";
 }

@@ -1,6 +1,6 @@
 // The reconciliation after an ADIF import through the main window's "Logbuchimport" changes only what
 // its boxes ask: frequencies keep their value, a UTF-8 name keeps its letters, and a comment gives a
-// QSL manager only through a marker at a word start.
+// QSL manager only through a marker at a word start. Esc on its question, answered "Nein", leaves it.
 #include "datafiles/projectdefaults.h"
 #include "exchange/logbuchfrage.h"
 #include "tests/roads/road_fixture.h"
@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -75,5 +76,51 @@ TEST_F(TReconcileRoadTest, ImportedFrequencyNameAndCommentStayAsTheFileGivesThem
 
     const std::vector<TStoredQso> expected = {{"OK1AB", "Tom\xE1\x9A", "10.00000", ""},
                                               {"SP9ABC", "Jerzy", "2.00000", "DL1ZZ"}};
+    EXPECT_EQ(ReadBackStored(), expected);
+}
+
+// Esc on the question asks "Datenabgleich starten?"; "Nein" closes the window without the
+// reconciliation, and the imported QSOs stay as the file gives them.
+TEST_F(TReconcileRoadTest, EscAnsweredNoLeavesTheQuestionWithoutReconciling) {
+    WriteFile("kurz.adi", "ADIF export\n<EOH>\n"
+                          "<CALL:5>OK1AB<QSO_DATE:8>20240310<TIME_ON:6>081500<MODE:2>CW<FREQ:2>10<EOR>\n");
+    StartProgram();
+    AnswerAdifImportStart(Dir.File("kurz.adi"));
+    Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
+    Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
+    bool closedByNo = false;
+    Responder.RunModal();
+    // The question runs its own loop; the operator's keys come once it is shown. The next look after
+    // the answer finds it closed, or closes it (so that a window left open ends the road too).
+    QTimer watch;
+    int looks = 0;
+    bool escPressed = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Datenabgleich") window = w;
+        if (escPressed) {
+            watch.stop();
+            closedByNo = window == nullptr;
+            if (window != nullptr) window->close();
+            return;
+        }
+        if (window == nullptr) {
+            if (++looks > 2000) watch.stop();
+            return;
+        }
+        Responder.AnswerButton("&Nein"); // "Datenabgleich starten?"
+        Responder.AnswerButton("OK");    // the reconciliation was skipped
+        QTest::keyClick(window, Qt::Key_Escape);
+        escPressed = true;
+    });
+    watch.start(5);
+    Click(Main->MenueLogbuch);
+    Click(Main->menueLogImport);
+    EXPECT_TRUE(closedByNo) << "\"Nein\" kept the window open";
+    const std::vector<std::string> texts = Responder.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Datenabgleich starten?"), texts.end());
+    EXPECT_TRUE(Responder.AllAnswered());
+    const std::vector<TStoredQso> expected = {{"OK1AB", "", "10.00000", ""}};
     EXPECT_EQ(ReadBackStored(), expected);
 }
