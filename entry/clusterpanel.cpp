@@ -276,7 +276,10 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
     });
     menueclusterverbinden = &clustermenue.Add("Verbinden", [this](TObject*) { btnTrennenClick(); });
     menueclustertrennen = &clustermenue.Add("Trennen", [this](TObject*) { btnTrennenClick(); });
+    // The ticker lines cover the area: they open the menu as well.
     TCheckPopupMenu::Attach(window.panelKleinCluster, &clustermenue);
+    for (auto& label : lcluster)
+        TCheckPopupMenu::Attach(*label, &clustermenue);
 
     auto previous = window.paneluntenrechtscluster.OnResize;
     window.paneluntenrechtscluster.OnResize = [this, previous](TObject* sender) {
@@ -290,6 +293,8 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
 
 TEntryClusterPanel::~TEntryClusterPanel() {
     TCheckPopupMenu::Attach(Window.panelKleinCluster, nullptr);
+    for (auto& label : lcluster)
+        TCheckPopupMenu::Attach(*label, nullptr);
     Window.paneluntenrechtscluster.OnResize = nullptr;
     Window.btnKleinCluster.OnClick = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "maps/mapviews.h"
 #include "tests/maps/prefix_fixture.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -113,8 +114,10 @@ int RowShowing(TStringGrid& grid, const std::string& call) {
 // The operator's right click on the control; the entries of the menu it opens, each with whether it
 // can be chosen. The menu stays open.
 std::map<std::string, bool> RightClickMenu(TControl& control) {
-    QTest::mouseClick(control.Handle(), Qt::RightButton, Qt::NoModifier,
-                      QPoint(control.Width() / 2, control.Height() / 2));
+    // What the platform makes of the right mouse button over the control.
+    const QPoint at(control.Width() / 2, control.Height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control.Handle()->mapToGlobal(at));
+    QApplication::sendEvent(control.Handle(), &event);
     QApplication::processEvents();
     std::map<std::string, bool> entries;
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -6,7 +6,9 @@
 #include "datafiles/records.h"
 #include "engine/opstring.h"
 #include "entry/logeingabe.h"
+#include "tests/support/prefix_records.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include <string>
@@ -18,6 +20,12 @@ constexpr size_t LayoutVariantByte = 4226;
 
 class TEntryLayoutRoadTest : public TEntryRoadFixture {
 protected:
+    void SetUp() override {
+        TEntryRoadFixture::SetUp();
+        if (HasFatalFailure()) return;
+        Prepare([] { AddEightEntityPrefixTable(); });
+    }
+
     // The layout the log presets chose for the logbook: 0 standard, 1 compact ("Tirn"), 2 reduced.
     void ChooseLayout(uint8_t variant) {
         WithLogbook([variant] {
@@ -40,8 +48,10 @@ protected:
 
     // The operator's right click on the field opens its menu; the entry is chosen in it.
     static void ChooseFromFieldMenu(TkdEdit& field, const QString& entry) {
-        QTest::mouseClick(field.Handle(), Qt::RightButton, Qt::NoModifier,
-                          QPoint(field.Width() / 2, field.Height() / 2));
+        // What the platform makes of the right mouse button over the field.
+        const QPoint at(field.Width() / 2, field.Height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, field.Handle()->mapToGlobal(at));
+        QApplication::sendEvent(field.Handle(), &event);
         QApplication::processEvents();
         ChooseMenuEntry(entry);
     }
@@ -84,7 +94,7 @@ TEST_F(TEntryLayoutRoadTest, IotaListButtonOnlyBesideAVisibleIotaField) {
 // A call of twelve characters worked twice: after the call and Tab the lower list shows both QSOs in
 // the standard and in the compact layout, and a shorter call after F12 shows its own.
 TEST_F(TEntryLayoutRoadTest, LowerListShowsTheEarlierQsosOfALongCallInEveryLayout) {
-    const std::string longCall = "PA/DL1ABC/MM";
+    const std::string longCall = "OE/DL1ABC/MM";
     ASSERT_EQ(longCall.size(), 12u);
     Seed({{longCall, "01.03.2024", "10:00:00", "Hans"},
           {"F5XYZ", "02.03.2024", "11:00:00", "Pierre"},
