@@ -28,8 +28,18 @@ inline TEntryClusterPanel* Panel() {
 inline bool Lamp(TClusterLamp lamp) {
     bool any = PreviousLamp != nullptr && PreviousLamp(lamp);
     if (TEntryClusterPanel* panel = Panel()) {
-        if (lamp == TClusterLamp::Connected || lamp == TClusterLamp::Disconnected)
+        switch (lamp) {
+        case TClusterLamp::Received:
+            panel->LampReceived();
+            break;
+        case TClusterLamp::BackToGreen:
+            panel->LampBackToGreen();
+            break;
+        case TClusterLamp::Connected:
+        case TClusterLamp::Disconnected:
             panel->SetConnected(lamp == TClusterLamp::Connected);
+            break;
+        }
         any = true;
     }
     return any;

@@ -3,6 +3,7 @@
 #include "cluster/clusteralarm.h"
 #include "cluster/clusterparse.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "datafiles/catalogsettings.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dberror.h"
@@ -11,6 +12,7 @@
 #include "engine/opstring.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 std::unique_ptr<TSimpleComPort> ClusterSerial;
@@ -34,6 +36,9 @@ bool (*ClusterWindowExistsHook)() = nullptr;
 namespace {
 
 constexpr size_t MaxLine = 255;
+
+// When the last bytes of each channel arrived: an unfinished line that nothing follows is a prompt.
+std::array<std::chrono::steady_clock::time_point, ClusterChannelCount> LastArrival{};
 
 // A copy of the setup record; false when the file holds none.
 bool ReadClusterSetup(TClusterSetupRec& rec) {
@@ -123,6 +128,19 @@ void ParseOneLine(std::string line, TClusterChannel channel) {
     ClusterShowAlarmLine();
 }
 
+// An unfinished line that nothing completed in time ("login: ") is a line of its own, so that the
+// next block's first line does not get glued to it and lost.
+void FlushPrompt(TClusterChannel channel) {
+    std::string& pending = ClusterPending[channel];
+    if (ClusterPollLock || pending.empty()) return;
+    if (std::chrono::steady_clock::now() - LastArrival[channel] < ClusterPromptWait) return;
+    ClusterResetNewFlags();
+    const std::string line = pending.substr(0, MaxLine);
+    pending.clear();
+    ParseOneLine(line, channel);
+    if (ClusterNewData) ClusterRefreshViews(ClusterAlarmSeen);
+}
+
 } // namespace
 
 std::string TncPortErrorText(int port) {
@@ -170,8 +188,10 @@ void ClusterResetNewFlags() {
 
 bool ClusterOpen() {
     TClusterSetupRec rec{};
-    const bool hasRecord = ReadClusterSetup(rec);
-    const TTncLine line = TncLineOf(hasRecord ? &rec : nullptr);
+    // Without a stored set-up the link works with the set-up page's defaults, so that the port it
+    // opens is the one the page will show.
+    if (!ReadClusterSetup(rec)) InitClusterSetupDefaults(rec, OwnCall);
+    const TTncLine line = TncLineOf(&rec);
     if (ClusterSerial && ClusterSerial->Opened()) ClusterSerial->Close();
     EndOfSession(0);
     ClusterPortOpen[0] = false;
@@ -326,6 +346,7 @@ void ClusterReceiveText(TClusterChannel channel) {
     std::string& pending = ClusterPending[channel];
     pending += received;
     received.clear();
+    LastArrival[channel] = std::chrono::steady_clock::now();
     if (pending.rfind("\r\n", 0) == 0) pending.erase(0, 2);
     size_t start = 0;
     for (size_t lf = pending.find('\n'); lf != std::string::npos; lf = pending.find('\n', start)) {
@@ -430,5 +451,7 @@ bool ClusterSupervise() {
         if (ClusterPollTimerHook != nullptr) ClusterPollTimerHook(false);
     }
     ClusterDrainQueued();
+    for (TClusterChannel channel = 0; channel < ClusterChannelCount; ++channel)
+        FlushPrompt(channel);
     return anyOpen;
 }

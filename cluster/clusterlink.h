@@ -4,7 +4,9 @@
 // cuts what arrives into lines for the parser.
 //
 // GUI thread only. Received bytes are buffered per channel and cut at LF (a CR before it is
-// dropped), so a line split across several deliveries stays one line; the unfinished line of a
+// dropped), so a line split across several deliveries stays one line; an unfinished line that no
+// delivery completes within ClusterPromptWait (a prompt such as "login: ") is taken as a line of its
+// own. The unfinished line of a
 // connection that ends is dropped with it. Bytes that arrive while ClusterPollLock is set wait in
 // ClusterReceived until the lock is gone. Login lines are sent but never stored, shown or logged
 // (they may hold a password).
@@ -17,6 +19,7 @@
 #include "platform/serial/simplecom.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,12 +45,14 @@ constexpr char HostNotFoundText[] = "Host-Adresse nicht gefunden.";
 constexpr char PortInitErrorText[] = "Fehler bei Portinitialisierung. Port wird auf COM 1 gesetzt.";
 // The TNC's serial port did not open: the port and where the operator sets it (or switches the TNC off).
 std::string TncPortErrorText(int port);
+// The silence after which an unfinished line (a prompt) is taken as a whole line.
+constexpr std::chrono::milliseconds ClusterPromptWait{500};
 // Received bytes without an LF beyond this many are taken as a line of their own.
 constexpr size_t ClusterPendingLimit = 8192;
 
 // The TNC line of the setup record, with the link's defaults for missing or unknown values.
 struct TTncLine {
-    uint8_t Port = 1;
+    uint8_t Port = DefaultTncPort;
     uint8_t StopBits = 1;
     uint8_t DataBits = 8;
     char Parity = 'k'; // 'k' none, 'u' odd, 'g' even

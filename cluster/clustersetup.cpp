@@ -49,7 +49,7 @@ void SetClusterSetupText(uint8_t* field, int max, const std::string& text) {
 
 void InitClusterSetupDefaults(TClusterSetupRec& rec, const std::string& ownCall) {
     std::memset(&rec, 0, sizeof rec);
-    rec.TncPort = 2;
+    rec.TncPort = DefaultTncPort;
     rec.TncStopBits = 1;
     rec.TncDataBits = 2;
     rec.TncParity = 1;

@@ -166,6 +166,8 @@ extern TClusterDisplayColours ClusterDisplayColours;
 
 // The record the setup dialog creates when the file holds none (RecordNo and header left 0); the
 // first TNC init line is "ESC I " + the own callsign, at most 23 characters.
+// The TNC's port until the operator sets one: the set-up page shows it and the link opens it.
+constexpr uint8_t DefaultTncPort = 2;
 void InitClusterSetupDefaults(TClusterSetupRec& rec, const std::string& ownCall);
 // Fonts and colours into the record (what every save does) and back into the display settings.
 void StoreClusterDisplay(TClusterSetupRec& rec);

@@ -323,6 +323,26 @@ TClusterBrow::TClusterBrow(TForm* caller) : Caller(caller) {
     Brow.OnBrowColWidths = [this](int column) { return BrowBrowColWidths(column); };
     Brow.OnBrowEnter = BindEvent(this, &TClusterBrow::BrowBrowEnter);
     Brow.OnBrowDoppelKlick = BindEvent(this, &TClusterBrow::BrowBrowEnter);
+    // The browser moves its cursor in its own grid handlers; the statistics follow after them.
+    const auto keyDown = Brow.Grid.OnKeyDown;
+    Brow.Grid.OnKeyDown = [this, keyDown](TObject* sender, uint16_t& key, TShiftState shift) {
+        const uint16_t pressed = key;
+        if (keyDown) keyDown(sender, key, shift);
+        if (pressed == VK_UP || pressed == VK_DOWN || pressed == VK_PRIOR || pressed == VK_NEXT ||
+            pressed == VK_HOME || pressed == VK_END)
+            BrowCursorMoved();
+    };
+    const auto mouseDown = Brow.Grid.OnMouseDown;
+    Brow.Grid.OnMouseDown = [this, mouseDown](TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                              int y) {
+        if (mouseDown) mouseDown(sender, button, shift, x, y);
+        BrowCursorMoved();
+    };
+    const auto wheel = Brow.Grid.OnMouseWheel;
+    Brow.Grid.OnMouseWheel = [this, wheel](TObject* sender, TShiftState shift, int delta, bool& handled) {
+        if (wheel) wheel(sender, shift, delta, handled);
+        BrowCursorMoved();
+    };
 
     ClusterBrow = this;
     FormCreate(this);
@@ -648,6 +668,12 @@ void TClusterBrow::BrowBrowEnter() {
     }
     DbShellStatus = 0;
     ClusterPollLock = locked;
+}
+
+void TClusterBrow::BrowCursorMoved() {
+    if (Destroyed || !Brow.IsActive()) return;
+    if (Brow.FetchCurrent() == 0) RefreshStatTable();
+    DbShellStatus = 0;
 }
 
 void TClusterBrow::ShowNewestLine() {

@@ -175,6 +175,8 @@ public:
     int BrowSortList2Key(int Page, std::string& LowKey, std::string& HighKey);
     int BrowBrowColWidths(int Column);
     void BrowBrowEnter();
+    // The cursor of the list moved (click, key, wheel): the statistics follow the line under it.
+    void BrowCursorMoved();
     void DrawCell(int Column, int Row, const TRect& Rect);
     void btnMonitorClick(TObject* Sender);
     void btnTXClick(TObject* Sender);

@@ -183,13 +183,14 @@ std::string VhfColumnHeader() {
            " " + LangStr("DOK   ", "ZIP   ") + " " + LangStr(" Punkte ", "  Score ");
 }
 
+// The reports as the VHF/UHF logger stores them: RST and number in the exchange tails.
 std::string VhfQsoRow(const TContestQsoRec& qso, uint8_t pointsPerKm) {
     const std::string date = qso.QsoDate < 1 ? std::string(10, ' ') : DateText(qso.QsoDate);
     const std::string time = qso.QsoTime < 1 ? std::string(5, ' ') : TimeText(qso.QsoTime);
     const int64_t points = static_cast<int64_t>(pointsPerKm) * qso.Distance;
     return FormatLongPicture("####", qso.QsoNumber) + " " + date + " " + time + " " +
-           PadStr(FieldStr(qso.Call), 14) + " " + PadStr(FieldStr(qso.SentRstNr), 7) + " " +
-           PadStr(FieldStr(qso.RcvdRstNr), 7) + " " + PadStr(FieldStr(qso.Locator), 6) + " " +
+           PadStr(FieldStr(qso.Call), 14) + " " + PadStr(FieldStr(qso.SentExchTail), 7) + " " +
+           PadStr(FieldStr(qso.RcvdExchTail), 7) + " " + PadStr(FieldStr(qso.Locator), 6) + " " +
            PadStr(FieldStr(qso.Dok) + FieldStr(qso.DokTail), 8) + " " +
            FormatLongPicture("#######",
                              static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX)));

@@ -528,6 +528,18 @@ TContestLogVHF::TContestLogVHF(TForm* owner, int32_t logNumber) : Logger(logNumb
             edit->SetSelStart(caret);
         };
     }
+    // A report field is kept padded to its three places; the padding must not fill the field the
+    // operator types into, so it goes when the field is entered (reading pads it again).
+    for (TkdEdit* edit : {&eRSTs, &eNrs, &eRSTr, &eNrr}) {
+        edit->OnEnter = [edit](TObject*) {
+            const std::string text = edit->Text();
+            const size_t end = text.find_last_not_of(' ');
+            const std::string typed = end == std::string::npos ? std::string() : text.substr(0, end + 1);
+            if (typed == text) return;
+            edit->SetText(typed);
+            edit->SetSelStart(static_cast<int>(typed.size()));
+        };
+    }
     const std::pair<TkdEdit*, TVhfField> exits[] = {
         {&eCall, TVhfField::Call}, {&eRSTs, TVhfField::RstSent}, {&eNrs, TVhfField::NrSent},
         {&eRSTr, TVhfField::RstRcvd}, {&eNrr, TVhfField::NrRcvd}, {&eLoc, TVhfField::Locator},

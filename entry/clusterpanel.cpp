@@ -199,6 +199,12 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
     btnTrennen.SetName("btnTrennen");
     btnTrennen.SetCaption("Trennen");
     btnTrennen.OnClick = [this](TObject*) { btnTrennenClick(); };
+    shapeTrennen.SetName("shapeTrennen");
+    shapeTrennen.SetShape(stCircle);
+    shapeTrennen.SetBrush(TBrush{clRed, bsSolid});
+    labeltrennen.SetName("labeltrennen");
+    labeltrennen.SetCaption("getrennt");
+    labeltrennen.SetTransparent(true);
     struct TRadio {
         TRadioButton* Radio;
         const char* Name;
@@ -263,6 +269,17 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
         label->SetBounds(2, 2 + static_cast<int>(i) * 13, 300, 13);
     }
     window.btnKleinCluster.OnClick = [this](TObject*) { btnLEClusterkleinClick(); };
+    clustermenue.SetName("clustermenue");
+    menueclustersetup = &clustermenue.Add("Clustersetup", [this](TObject*) {
+        if (EntryClusterServices.OpenSetup != nullptr) EntryClusterServices.OpenSetup(SetupPage);
+        if (EntryClusterServices.ClearTicker != nullptr) EntryClusterServices.ClearTicker();
+    });
+    menueclusterverbinden = &clustermenue.Add("Verbinden", [this](TObject*) { btnTrennenClick(); });
+    menueclustertrennen = &clustermenue.Add("Trennen", [this](TObject*) { btnTrennenClick(); });
+    // The ticker lines cover the area: they open the menu as well.
+    TCheckPopupMenu::Attach(window.panelKleinCluster, &clustermenue);
+    for (auto& label : lcluster)
+        TCheckPopupMenu::Attach(*label, &clustermenue);
 
     auto previous = window.paneluntenrechtscluster.OnResize;
     window.paneluntenrechtscluster.OnResize = [this, previous](TObject* sender) {
@@ -275,6 +292,9 @@ TEntryClusterPanel::TEntryClusterPanel(TLogEingabeZX& window)
 }
 
 TEntryClusterPanel::~TEntryClusterPanel() {
+    TCheckPopupMenu::Attach(Window.panelKleinCluster, nullptr);
+    for (auto& label : lcluster)
+        TCheckPopupMenu::Attach(*label, nullptr);
     Window.paneluntenrechtscluster.OnResize = nullptr;
     Window.btnKleinCluster.OnClick = nullptr;
 }
@@ -296,6 +316,8 @@ void TEntryClusterPanel::LayoutButtonBar() {
     const QFontMetrics metrics(btnTrennen.Handle()->font());
     const int connectWidth = std::max(62, metrics.horizontalAdvance(QStringLiteral("Verbinden")) + 14);
     left.push_back({&btnTrennen, connectWidth});
+    left.push_back({&shapeTrennen, 16});
+    left.push_back({&labeltrennen, metrics.horizontalAdvance(QStringLiteral("verbunden")) + 6});
     for (TRadioButton* r : {&rTNC, &rTel1, &rTel2})
         if (r->Visible()) left.push_back({r, r == &rTNC ? 50 : 54});
     std::vector<TItem> right;
@@ -335,9 +357,11 @@ void TEntryClusterPanel::LayoutButtonBar() {
     panelClusterSchalter.SetBounds(0, 0, w, barHeight);
     beveluntenCluster.SetBounds(0, 0, w, 2);
     for (const auto& [item, at] : placed) {
+        // Radios, the lamp and its label stand centred in the row of buttons.
         const bool radio = dynamic_cast<TRadioButton*>(item.Control) != nullptr;
-        item.Control->SetBounds(at.first, 3 + at.second * RowHeight + (radio ? 3 : 0), item.Width,
-                                radio ? 18 : 24);
+        const bool lamp = item.Control == &shapeTrennen || item.Control == &labeltrennen;
+        const int height = radio ? 18 : lamp ? 16 : 24;
+        item.Control->SetBounds(at.first, 3 + at.second * RowHeight + (24 - height) / 2, item.Width, height);
     }
     // The hidden twins share their places.
     const TControl& pause = btnStop.Visible() ? static_cast<TControl&>(btnStop) : btnStart;
@@ -453,11 +477,28 @@ void TEntryClusterPanel::btnTrennenClick() {
 }
 
 void TEntryClusterPanel::SetConnected(bool connected) {
+    // Green unless the lamp shows data just received; red without a channel.
+    if (!connected)
+        shapeTrennen.SetBrush(TBrush{clRed, bsSolid});
+    else if (shapeTrennen.Brush().Color != clLime)
+        shapeTrennen.SetBrush(TBrush{clGreen, bsSolid});
+    labeltrennen.SetCaption(connected ? "verbunden" : "getrennt");
+    menueclusterverbinden->Enabled = !connected;
+    menueclustertrennen->Enabled = connected;
     const char* caption = connected ? "Trennen" : "Verbinden";
     if (btnTrennen.Caption() == caption) return;
     btnTrennen.SetCaption(caption);
     // A link that went down (or came up) elsewhere changes the channels to choose from.
     if (Opened) UpdateMonitorChoice();
+}
+
+void TEntryClusterPanel::LampReceived() {
+    shapeTrennen.SetBrush(TBrush{clLime, bsSolid});
+}
+
+void TEntryClusterPanel::LampBackToGreen() {
+    // Only the receive colour goes back: a link that went down meanwhile stays red.
+    if (shapeTrennen.Brush().Color == clLime) shapeTrennen.SetBrush(TBrush{clGreen, bsSolid});
 }
 
 void TEntryClusterPanel::ChannelSeen(uint8_t channel) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/kdbrow.h"
+#include "platform/vcl/checkmenu.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls3.h"
@@ -85,6 +86,9 @@ public:
     TSpeedButton btnStop{&panelClusterSchalter};
     TSpeedButton btnStart{&panelClusterSchalter};
     TButton btnTrennen{&panelClusterSchalter};
+    // The connection lamp beside it: lime data just received, green connected, red no channel open.
+    TShape shapeTrennen{&panelClusterSchalter};
+    TLabel labeltrennen{&panelClusterSchalter};
     TRadioButton rTNC{&panelClusterSchalter};
     TRadioButton rTel1{&panelClusterSchalter};
     TRadioButton rTel2{&panelClusterSchalter};
@@ -94,8 +98,12 @@ public:
     TButton btnSetup{&panelClusterSchalter};
     TSpeedButton btnClusterZoom{&panelClusterSchalter};
     TSpeedButton btnClusterzoom2{&panelClusterunten};
-    // Ticker area right of the entry fields.
+    // Ticker area right of the entry fields, with its menu "Clustersetup", "Verbinden", "Trennen".
     std::array<std::unique_ptr<TLabel>, 6> lcluster;
+    TCheckPopupMenu clustermenue;
+    TCheckMenuItem* menueclustersetup = nullptr;
+    TCheckMenuItem* menueclusterverbinden = nullptr;
+    TCheckMenuItem* menueclustertrennen = nullptr;
 
     std::string LastText;
     bool UpdatingMonitor = false;
@@ -123,6 +131,9 @@ public:
     // state shows on the button, a channel's first lines switch its monitor choice on, the TNC's
     // disconnection puts the list back on its first page.
     void SetConnected(bool connected);
+    // The link received data (the lamp turns lime), and a moment later the lamp goes back to green.
+    void LampReceived();
+    void LampBackToGreen();
     void ChannelSeen(uint8_t channel);
     void FirstPage();
     bool AnyChannelOpen() const;

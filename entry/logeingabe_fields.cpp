@@ -887,7 +887,8 @@ void TLogEingabeZX::ApplyLogPresets() {
     btnHoleLDK.SetVisible(eLDK.Enabled());
 
     // 5
-    btnHoleIOTA.SetVisible(!Switch(3586));
+    // The reduced layout has no IOTA field: its list button would fill a field nobody sees.
+    btnHoleIOTA.SetVisible(!Switch(3586) && State.LayoutVariant != 2);
     btnHoleStn.SetVisible(!Switch(3608) && State.LayoutVariant == 0);
 
     // 6: states and counties belong to US entities, or to a QSO that has one already

@@ -15,8 +15,12 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -301,6 +305,29 @@ void TLogEingabeZX::BuildFieldMenus() {
     };
     for (const auto& [field, menu] : fields)
         TCheckPopupMenu::Attach(*field, menu);
+
+    // A switched-off field is disabled and takes no right click; the click goes on to the panel the
+    // field lies on, which opens the field's menu, so that the field can be switched on again there.
+    const auto menus = std::make_shared<std::vector<std::pair<TControl*, TCheckPopupMenu*>>>(
+        std::begin(fields), std::end(fields));
+    std::vector<QWidget*> panels;
+    for (const auto& [field, menu] : fields) {
+        QWidget* panel = field->Handle() != nullptr ? field->Handle()->parentWidget() : nullptr;
+        if (panel == nullptr || std::find(panels.begin(), panels.end(), panel) != panels.end()) continue;
+        panels.push_back(panel);
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(panel, &QWidget::customContextMenuRequested, panel, [panel, menus](const QPoint& at) {
+            for (const auto& [field, menu] : *menus) {
+                QWidget* widget = field->Handle();
+                if (widget->parentWidget() != panel || !field->Visible() || field->Enabled() ||
+                    !widget->geometry().contains(at))
+                    continue;
+                const QPoint screen = panel->mapToGlobal(at);
+                menu->PopupFor(*field, screen.x(), screen.y());
+                return;
+            }
+        });
+    }
 }
 
 TkdEdit* TLogEingabeZX::FindEntryEditByTag(int tag) {

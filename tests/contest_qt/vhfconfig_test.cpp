@@ -86,8 +86,8 @@ protected:
             TContestQsoRec& q = ContestQsoRec();
             SetFieldStr(q.Call, "OK1KHL");
             SetFieldStr(q.Locator, "JN79US");
-            SetFieldStr(q.SentRstNr, "59001");
-            SetFieldStr(q.RcvdRstNr, "59123");
+            SetFieldStr(q.SentExchTail, "59 -001"); // where the logger keeps the reports
+            SetFieldStr(q.RcvdExchTail, "59 -123");
             SetFieldStr(q.Dok, "A01");
             q.QsoDate = EncodeDayNumber(7, 3, 2026);
             q.QsoTime = 14 * 3600 + 60 * minute++;
@@ -188,7 +188,7 @@ TEST_F(TVhfConfigTest, ThePrintedLogHasCoverSheetHeaderRowsByNumberAndTheScore) 
     for (const TPrintedLine& l : printer.Lines)
         if (l.Text.find("OK1KHL") != std::string::npos) rows.push_back(l.Text);
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], "   1 07.03.2026 14:00 OK1KHL         59001   59123   JN79US A01          300");
+    EXPECT_EQ(rows[0], "   1 07.03.2026 14:00 OK1KHL         59 -001 59 -123 JN79US A01          300");
     EXPECT_EQ(rows[4].substr(0, 4), "   5");
     EXPECT_EQ(rows[4].substr(rows[4].size() - 7), "   1200");
 

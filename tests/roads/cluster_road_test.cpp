@@ -9,6 +9,7 @@
 #include "cluster/clusteralarm.h"
 #include "cluster/clusterlink.h"
 #include "cluster/clustersetup.h"
+#include "cluster/clustersetupdlg.h"
 #include "cluster/clusterwin.h"
 #include "datafiles/catalogsettings.h"
 #include "entry/clusterpanel.h"
@@ -17,12 +18,15 @@
 #include "maps/mapviews.h"
 #include "tests/maps/prefix_fixture.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -97,6 +101,30 @@ bool CurrentRowShows(TkdBrow& browser, const std::string& call) {
     for (int col = 0; col < grid.ColCount(); ++col)
         if (grid.Cells(col, grid.Row()).find(call) != std::string::npos) return true;
     return false;
+}
+
+// The grid row that shows the call in one of its cells (0 when none does).
+int RowShowing(TStringGrid& grid, const std::string& call) {
+    for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
+        for (int col = 0; col < grid.ColCount(); ++col)
+            if (grid.Cells(col, row).find(call) != std::string::npos) return row;
+    return 0;
+}
+
+// The operator's right click on the control; the entries of the menu it opens, each with whether it
+// can be chosen. The menu stays open.
+std::map<std::string, bool> RightClickMenu(TControl& control) {
+    // What the platform makes of the right mouse button over the control.
+    const QPoint at(control.Width() / 2, control.Height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control.Handle()->mapToGlobal(at));
+    QApplication::sendEvent(control.Handle(), &event);
+    QApplication::processEvents();
+    std::map<std::string, bool> entries;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return entries;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) entries[action->text().toStdString()] = action->isEnabled();
+    return entries;
 }
 
 // The roads that open the cluster window from the main menu.
@@ -186,6 +214,73 @@ TEST_F(TClusterRoadTest, EntryClusterPanelFollowsTheNodeAndShowsTheConnection) {
         EXPECT_FALSE(panel->rTel1.Enabled());
     });
     EXPECT_EQ(ReadBackLogbook(), (std::vector<TRoadQso>{{"DL1AAA", "01.03.2024", "10:00:00", "Hans"}}));
+}
+
+// The entry window shows the connection as the cluster window does: its lamp and label beside
+// "Verbinden"/"Trennen" (red "getrennt", green "verbunden", lime while data comes in and green again
+// after it), and the ticker area's menu offers "Verbinden" exactly while nothing is connected and
+// "Trennen" exactly while something is; both do what they say.
+TEST_F(TClusterRoadTest, EntryWindowLampLabelAndMenuFollowTheLink) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Settle();
+        EXPECT_TRUE(panel->shapeTrennen.Visible());
+        EXPECT_TRUE(panel->labeltrennen.Visible());
+        EXPECT_EQ(panel->shapeTrennen.Brush().Color, clRed);
+        EXPECT_EQ(panel->labeltrennen.Caption(), "getrennt");
+
+        Click(window.btnKleinCluster);
+        ASSERT_TRUE(window.panelKleinCluster.Visible());
+        EXPECT_EQ(RightClickMenu(window.panelKleinCluster),
+                  (std::map<std::string, bool>{{"Clustersetup", true}, {"Verbinden", true}, {"Trennen", false}}));
+        ChooseMenuEntry("Verbinden");
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Settle();
+        EXPECT_EQ(panel->shapeTrennen.Brush().Color, clGreen);
+        EXPECT_EQ(panel->labeltrennen.Caption(), "verbunden");
+        EXPECT_EQ(panel->btnTrennen.Caption(), "Trennen");
+
+        Node.Sends(TFakeNode::Spot(1));
+        EXPECT_TRUE(WaitFor([&] { return panel->shapeTrennen.Brush().Color == clLime; }))
+            << "no sign of the data received";
+        EXPECT_TRUE(WaitFor([&] { return panel->shapeTrennen.Brush().Color == clGreen; }))
+            << "the lamp stayed lime";
+
+        EXPECT_EQ(RightClickMenu(window.panelKleinCluster),
+                  (std::map<std::string, bool>{{"Clustersetup", true}, {"Verbinden", false}, {"Trennen", true}}));
+        ChooseMenuEntry("Trennen");
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+        Settle();
+        EXPECT_EQ(panel->shapeTrennen.Brush().Color, clRed);
+        EXPECT_EQ(panel->labeltrennen.Caption(), "getrennt");
+        EXPECT_EQ(panel->btnTrennen.Caption(), "Verbinden");
+    });
+    EXPECT_EQ(ReadBackLogbook(), (std::vector<TRoadQso>{{"DL1AAA", "01.03.2024", "10:00:00", "Hans"}}));
+}
+
+// A node's prompt without a line end ("login: ") stands as a line of its own once nothing follows it,
+// and the spot the node sends after it is a spot: it comes onto the DX page.
+TEST_F(TClusterRoadTest, PromptWithoutLineEndLeavesTheNextSpotWhole) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Node.Sends("Please enter your call: ");
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "Please enter your call:"); }))
+            << "the prompt was not shown";
+        Node.Sends(TFakeNode::Spot(7));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "OH7XX"); }));
+        Click(panel->btnDXSpot);
+        EXPECT_TRUE(CurrentRowShows(panel->BrowCluster, "OH7XX")) << "the spot is not on the DX page";
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
 }
 
 // The WAG logger's cluster page: chosen below the log it connects, and its list follows the spots.
@@ -282,9 +377,50 @@ TEST_F(TClusterRoadTest, SpotMarkersStandOnTheEntitiesOfTheMap) {
     });
 }
 
+// The statistics table of the cluster window shows the entity of the spot under the cursor, wherever
+// the operator puts it: a click on a row, the arrow keys.
+TEST_F(TClusterRoadTest, StatisticsFollowTheCursorThroughTheSpots) {
+    const std::pair<const char*, const char*> spotted[] = {{"ZS6ABC", "ZS"}, {"LU1XX", "LU"}, {"OH2XX", "OH"}};
+    Prepare([&] {
+        AddPrefixEntry("ZS", "ZS", 462, "KG33");
+        AddPrefixEntry("LU", "LU", 100, "GF05");
+        AddPrefixEntry("OH", "OH", 224, "KP20");
+    });
+    StartProgram();
+    Main->SetBounds(0, 0, 1200, 800);
+    QApplication::processEvents();
+    WalkClusterWindow([&](TClusterBrow& window) {
+        ASSERT_TRUE(window.panelStat.Visible());
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        std::string lines;
+        for (const auto& [call, prefix] : spotted)
+            lines += std::string("DX de DL1ABC:     14025.0  ") + call + "        cq test                 1234Z\r\n";
+        Node.Sends(lines);
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(window.Brow, "OH2XX"); }));
+        Click(window.btnDXSpot);
+        TStringGrid& grid = window.Brow.Grid;
+        auto entityShown = [&] { return window.lStatDXCC.Caption().substr(0, 2); };
+
+        const int zs = RowShowing(grid, "ZS6ABC");
+        ASSERT_GT(zs, 0);
+        ClickCell(grid, grid.ColCount() - 1, zs);
+        EXPECT_EQ(entityShown(), "ZS") << "after the click";
+        Key(grid, Qt::Key_Down);
+        EXPECT_EQ(entityShown(), "LU") << "after the arrow down";
+        Key(grid, Qt::Key_Down);
+        EXPECT_EQ(entityShown(), "OH") << "after the second arrow down";
+        Key(grid, Qt::Key_Up);
+        EXPECT_EQ(entityShown(), "LU") << "after the arrow up";
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+}
+
 // A fresh installation: no cluster setup stored, so the TNC channel is on, as the setup's defaults
 // have it. The first "Verbinden" in the cluster window, with no TNC at the port, says in German which
-// port did not open and where it is set, and the window shows no connection.
+// port did not open and where it is set, and the window shows no connection. The port it names is
+// the one the set-up page then shows.
 class TFreshClusterRoadTest : public TClusterWindowRoad {
 protected:
     void TearDown() override {
@@ -299,21 +435,31 @@ TEST_F(TFreshClusterRoadTest, FirstConnectNamesTheTncPortAndWhereItIsSet) {
     for (int port = 1; port <= 2; ++port)
         SetComPortDevice(port, Dir.File("kein-tnc"));
     StartProgram();
-    std::string caption;
+    std::string caption, label, setupPort;
     WalkClusterWindow([&](TClusterBrow& window) {
         Responder.AnswerButton("OK");
         Click(window.btnTrennen);
         Settle();
         caption = window.btnTrennen.Caption();
+        label = window.labeltrennen.Caption();
+        EXPECT_EQ(window.shapeTrennen.Brush().Color, clRed);
         EXPECT_FALSE(ClusterPortOpen[0]);
         EXPECT_FALSE(ClusterChannelStarted[0]);
+        // The operator looks up the port on the set-up page.
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(TClustersetup::Active, nullptr);
+            setupPort = TClustersetup::Active->comboPort.Text();
+        });
+        Click(window.btnSetup);
     });
     EXPECT_EQ(caption, "Verbinden");
+    EXPECT_EQ(label, "getrennt");
+    EXPECT_EQ(setupPort, "COM 2");
     ASSERT_EQ(Responder.Texts().size(), 1u);
     const std::string said = Responder.Texts()[0];
-    EXPECT_EQ(said, TncPortErrorText(1));
+    EXPECT_EQ(said, TncPortErrorText(2));
     for (const char* part :
-         {"COM1", "Setup", "DX-Cluster-Setup", "serieller Port", "TNC - Schnittstelle aktivieren"})
+         {"COM2", "Setup", "DX-Cluster-Setup", "serieller Port", "TNC - Schnittstelle aktivieren"})
         EXPECT_NE(said.find(part), std::string::npos) << part;
     EXPECT_EQ(said.find("Error"), std::string::npos);
 }

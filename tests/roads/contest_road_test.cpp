@@ -4,9 +4,11 @@
 #include "contest/contestlogwin.h"
 #include "contest/vhflog.h"
 #include "engine/dbwrites.h"
+#include "platform/vcl/printers.h"
 #include "tests/roads/contest_road_fixture.h"
 #include "tests/support/crash_disk.h"
 #include "tests/support/fulldisk_sweep.h"
+#include "tests/support/pdf_text.h"
 
 #include <QFontInfo>
 
@@ -126,6 +128,86 @@ TEST_F(TVhfRoadTest, EmptyEntriesAreNotStoredAndAFailedSaveKeepsTheEntry) {
     EXPECT_EQ(RoadQsos(log), expected);
     EXPECT_EQ(+log[0].QsoNumber, 1);
     EXPECT_EQ(+log[1].QsoNumber, 2);
+}
+
+// The operator moves through the entry line with Enter and types the reports straight in: the sent
+// report into its empty field, the received report behind the proposed "59". The QSOs hold what was
+// typed.
+TEST_F(TVhfRoadTest, ReportsTypedStraightIntoTheirFieldsAreStored) {
+    struct TCase {
+        std::string Call, SentTyped, RcvdTyped, NrRcvd, Locator, Sent, Rcvd;
+    };
+    const TCase cases[] = {{"DK2AB", "57", "", "012", "JO31NK", "57 -001", "59 -012"},
+                           {"OK1KHL", "599", "9", "044", "JN79US", "599-002", "599-044"},
+                           {"DJ5XY", "5", "7", "3", "JO40AA", "5  -003", "597-3"}};
+    StartProgram();
+    OpenContestLog("UKW- ContestLog", [&] {
+        ASSERT_NE(ContestLogVHFWindow, nullptr);
+        TContestLogVHF& w = *ContestLogVHFWindow;
+        PutOnScreen(w, w.eCall);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Call);
+            ASSERT_TRUE(w.eCall.Focused());
+            const std::pair<TkdEdit*, const std::string*> typed[] = {
+                {&w.eCall, &c.Call}, {&w.eRSTs, &c.SentTyped}, {&w.eNrs, nullptr},
+                {&w.eRSTr, &c.RcvdTyped}, {&w.eNrr, &c.NrRcvd}, {&w.eLoc, &c.Locator}};
+            for (const auto& [field, text] : typed) {
+                EXPECT_TRUE(field->Focused()) << field->Name();
+                if (text != nullptr) Type(*field, *text);
+                Key(*field, Qt::Key_Return);
+            }
+            Key(w.eDOK, Qt::Key_F10);
+        }
+        Click(w.btnSchliessen);
+    });
+    const std::vector<TContestQsoRec> log = ReadBackContestLog(LogNumber);
+    ASSERT_EQ(log.size(), std::size(cases));
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(FieldStr(log[i].Call), cases[i].Call);
+        EXPECT_EQ(FieldStr(log[i].SentExchTail), cases[i].Sent) << cases[i].Call;
+        EXPECT_EQ(FieldStr(log[i].RcvdExchTail), cases[i].Rcvd) << cases[i].Call;
+    }
+}
+
+// The log is printed from the configuration after logging: each QSO's row shows the reports the
+// logger stored, beside its call, as the list on screen does.
+TEST_F(TVhfRoadTest, PrintedLogShowsTheStoredReports) {
+    const TVhfTyped qsos[] = {{"DK2AB", "59", "57", "012", "JO31NK", "N05", "SSB", "03.10.2026", "14:05"},
+                              {"OK1KHL", "599", "579", "044", "JN79US", "", "CW", "03.10.2026", "14:07"}};
+    const std::string pdf = Dir.Path() + "ukw.pdf";
+    StartProgram();
+    InModuleWindow("UKW- ContestLog", [&] {
+        Responder.AnswerModal(mrOk, [] { PressInConfiguration("Contest starten"); });
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(ContestLogVHFWindow, nullptr);
+            TContestLogVHF& w = *ContestLogVHFWindow;
+            PutOnScreen(w, w.eCall);
+            for (const TVhfTyped& q : qsos) {
+                TypeVhfEntry(w, q);
+                Key(w.eUTC, Qt::Key_F10);
+            }
+            // The configuration shown again prints the log.
+            Responder.AnswerModal(mrCancel, [&] {
+                Printer().SetOutputFileName(pdf);
+                Responder.AnswerModal(mrOk); // the printer chosen
+                PressInConfiguration("Drucken");
+            });
+            Click(w.btnSchliessen);
+        });
+        Click(ContestBrowWindow->btnStarten);
+    });
+    Printer().SetOutputFileName("");
+    const std::string printed = PdfText(pdf);
+    const std::pair<const char*, const char*> reports[] = {{"59 -001", "57 -012"}, {"599-002", "579-044"}};
+    for (size_t i = 0; i < std::size(qsos); ++i) {
+        const std::vector<std::string> rows = LinesWith(printed, qsos[i].Call);
+        ASSERT_EQ(rows.size(), 1u) << qsos[i].Call << "\n" << printed;
+        EXPECT_NE(rows[0].find(std::string(reports[i].first) + " " + reports[i].second), std::string::npos)
+            << rows[0];
+    }
+    const std::vector<TContestQsoRec> log = ReadBackContestLog(LogNumber);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(FieldStr(log[1].SentExchTail), "599-002");
 }
 
 // The disk fills at every write of a QSO's save in turn: the save says so and names the data folder,
