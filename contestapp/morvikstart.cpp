@@ -12,6 +12,7 @@
 #include "engine/isamfile.h"
 #include "engine/numkeys.h"
 #include "platform/os/codepage.h"
+#include "platform/os/osentry.h"
 #include "platform/os/osfile.h"
 
 const char* const MorvikPrefixMissingText =
@@ -96,9 +97,20 @@ TMorvikStart MorvikStartUp() {
         CloseSetupFile();
     }
 
-    start.ProjectListOpen = OpenPreviousLogbookListFile();
+    // A folder in the list's place: the catalogue would only pass the list over, but without it there
+    // is no logbook to log into, so it ends the start as a list that cannot be read.
     std::string failedPath;
     uint32_t osError = 0;
+    for (const char* extension : {".DAT", ".IX"}) {
+        const std::string path = OsResolveFileName(DataDirectory + "QVPRO" + extension);
+        if (failedPath.empty() && OsIsOtherThanFile(path, true)) failedPath = path;
+    }
+    if (!failedPath.empty()) {
+        ShowInfo(MorvikProjectListText(failedPath, OsErrAccessDenied));
+        start.ProjectListFailed = true;
+    } else {
+        start.ProjectListOpen = OpenPreviousLogbookListFile();
+    }
     if (start.ProjectListOpen && !ProjectListFilesOpen(*PreviousLogbookListFile, failedPath, osError)) {
         ShowInfo(MorvikProjectListText(failedPath, osError));
         ClosePreviousLogbookListFile();

@@ -613,6 +613,25 @@ bool GuideLineOnBar(TKdShape* shape, TKdHilfsLinie*& guide, TEigenschaftsleiste*
     return guide->Horizontal <= 1;
 }
 
+// The dialog's controls that only some kinds of object use, hidden before a kind shows its own.
+void HideKindControls(TEigenschaften& dialog) {
+    ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "", false);
+    ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "", false);
+    ShowSpecial(dialog.eSpezial3, dialog.lSpezial3, "", false);
+    ShowCheck(dialog.checkSpezial, "", false);
+    ShowCheck(dialog.CheckSpezial2, "", false);
+    dialog.Spulenuntergrund.SetVisible(false);
+    for (TControl* c : std::initializer_list<TControl*>{&dialog.eFormat, &dialog.lFormat, &dialog.eHoriz,
+                                                        &dialog.eVertikal, &dialog.eDSNummer}) {
+        c->SetEnabled(false);
+        c->SetVisible(false);
+    }
+    for (TControl* c :
+         std::initializer_list<TControl*>{&dialog.lDSNummer, &dialog.lText, &dialog.eText, &dialog.lFeldindex,
+                                          &dialog.lHoriz, &dialog.lVertikal})
+        c->SetVisible(false);
+}
+
 void GuideLineSyncPropertyBar(TKdHilfsLinie& guide, TEigenschaftsleiste& bar, TEigenschaften& dialog) {
     if (dialog.SubjectShape != &guide) return;
     bar.Updating = true;
@@ -666,21 +685,7 @@ void GuideLineEnablePropertyControls(TKdHilfsLinie& guide, TEigenschaftsleiste& 
     ShowTextLine(bar, false);
     dialog.btnZuweisen.SetEnabled(false);
     dialog.ClearChanges();
-    ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "", false);
-    ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "", false);
-    ShowSpecial(dialog.eSpezial3, dialog.lSpezial3, "", false);
-    ShowCheck(dialog.checkSpezial, "", false);
-    ShowCheck(dialog.CheckSpezial2, "", false);
-    dialog.Spulenuntergrund.SetVisible(false);
-    for (TControl* c : std::initializer_list<TControl*>{&dialog.eFormat, &dialog.lFormat, &dialog.eHoriz,
-                                                        &dialog.eVertikal, &dialog.eDSNummer}) {
-        c->SetEnabled(false);
-        c->SetVisible(false);
-    }
-    for (TControl* c :
-         std::initializer_list<TControl*>{&dialog.lDSNummer, &dialog.lText, &dialog.eText, &dialog.lFeldindex,
-                                          &dialog.lHoriz, &dialog.lVertikal})
-        c->SetVisible(false);
+    HideKindControls(dialog);
 }
 
 void GuideLineApplyPropertyControls(TKdHilfsLinie& guide, TEigenschaftsleiste& bar) {
@@ -832,21 +837,7 @@ void ShapeEnablePropertyControls(TKdShape* shape) {
     const bool lineStyle = dialog.Changes.LineStyle;
     dialog.ClearChanges();
     dialog.Changes.LineStyle = lineStyle;
-    ShowSpecial(dialog.eSpezial1, dialog.lSpezial1, "", false);
-    ShowSpecial(dialog.eSpezial2, dialog.lSpezial2, "", false);
-    ShowSpecial(dialog.eSpezial3, dialog.lSpezial3, "", false);
-    ShowCheck(dialog.checkSpezial, "", false);
-    ShowCheck(dialog.CheckSpezial2, "", false);
-    dialog.Spulenuntergrund.SetVisible(false);
-    for (TControl* c : std::initializer_list<TControl*>{&dialog.eFormat, &dialog.lFormat, &dialog.eHoriz,
-                                                        &dialog.eVertikal, &dialog.eDSNummer}) {
-        c->SetEnabled(false);
-        c->SetVisible(false);
-    }
-    for (TControl* c :
-         std::initializer_list<TControl*>{&dialog.lDSNummer, &dialog.lText, &dialog.eText, &dialog.lFeldindex,
-                                          &dialog.lHoriz, &dialog.lVertikal})
-        c->SetVisible(false);
+    HideKindControls(dialog);
     dialog.SetSubject(shape);
     std::string text;
     const bool isText = TextOfShape(shape, text);

@@ -126,6 +126,7 @@ protected:
         WriteFile("log.adi", text);
         Responder.AnswerModal(iwFileKnown);
         Responder.AnswerFile(Dir.File("log.adi"));
+        Responder.AnswerButton("OK"); // the report names the QSOs whose card was only requested
         Responder.AnswerButton(intoNew ? "&Ja" : "&Nein");
         // At every message pass of the import: the logbook file of slot 1 while it takes bulk adds.
         std::set<std::string> keyless;

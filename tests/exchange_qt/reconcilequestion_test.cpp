@@ -95,14 +95,19 @@ TEST_F(TReconcileQuestionTest, StartStoresTheChoicesAndEscapeAsksWithoutStoring)
     EXPECT_EQ(SetupByte(2046), 0);
     EXPECT_EQ(SetupByte(2053), 255);
 
+    {
+        // Esc, then "Nein": the operator leaves without a reconciliation.
+        TAbgleichfrage question;
+        EXPECT_FALSE(question.eLDK.Checked()) << "LDK is off at every opening";
+        question.eQTH.SetChecked(true);
+        uint16_t key = 27;
+        Responder.AnswerButton("&Nein");
+        question.FormKeyDown(nullptr, key, 0);
+        EXPECT_EQ(question.ModalResult(), mrCancel);
+    }
     TAbgleichfrage question;
-    EXPECT_FALSE(question.eLDK.Checked()) << "LDK is off at every opening";
     question.eQTH.SetChecked(true);
     uint16_t key = 27;
-    Responder.AnswerButton("&Nein");
-    question.FormKeyDown(nullptr, key, 0);
-    EXPECT_EQ(question.ModalResult(), mrNone);
-    key = 27;
     Responder.AnswerButton("&Ja");
     question.FormKeyDown(nullptr, key, 0);
     EXPECT_EQ(question.ModalResult(), mrOk);
