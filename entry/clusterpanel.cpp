@@ -410,11 +410,23 @@ void TEntryClusterPanel::UpdateMonitorChoice() {
     }
     UpdatingMonitor = true;
     TRadioButton* radios[3] = {&rTNC, &rTel1, &rTel2};
+    bool chosen = false;
     for (int i = 0; i < 3; ++i) {
         const bool was = radios[i]->Checked();
         radios[i]->SetChecked(false);
         radios[i]->SetEnabled(open(i));
         if (open(i) && was) radios[i]->SetChecked(true);
+        chosen = chosen || radios[i]->Checked();
+    }
+    // A window opened on a link that is already up shows that link's monitor, not an empty TNC one.
+    if (!chosen) {
+        for (int i = 0; i < 3 && !chosen; ++i)
+            if (open(i)) {
+                radios[i]->SetChecked(true);
+                chosen = true;
+            }
+        if (Opened && btnMonitor.Down() && EntryClusterServices.SelectPage != nullptr)
+            EntryClusterServices.SelectPage(BrowCluster, 7);
     }
     if (rTel1.Checked() || rTel2.Checked()) {
         btnCmd.SetVisible(true);

@@ -261,6 +261,37 @@ TEST_F(TClusterRoadTest, EntryWindowLampLabelAndMenuFollowTheLink) {
     EXPECT_EQ(ReadBackLogbook(), (std::vector<TRoadQso>{{"DL1AAA", "01.03.2024", "10:00:00", "Hans"}}));
 }
 
+// The entry window closed and opened again while the link stays up: the monitor shows the channel
+// that is connected (its radio chosen, its header, its lines), not an empty TNC monitor.
+TEST_F(TClusterRoadTest, EntryWindowReopenedOnALiveLinkShowsThatLinksMonitor) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Node.Sends(TFakeNode::Spot(3));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "OH3XX"); }));
+    });
+    ASSERT_TRUE(ClusterPortOpen[2]) << "closing the entry window ended the link";
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->Opened);
+        Settle();
+        EXPECT_EQ(panel->labeltrennen.Caption(), "verbunden");
+        EXPECT_TRUE(panel->rTel1.Checked());
+        EXPECT_FALSE(panel->rTNC.Checked());
+        EXPECT_NE(panel->BrowCluster.Header.find("Telnet 1 - Monitor"), std::string::npos)
+            << panel->BrowCluster.Header;
+        EXPECT_NE(RowShowing(panel->BrowCluster.Grid, "OH3XX"), 0) << "the channel's lines are not shown";
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+}
+
 // A node's prompt without a line end ("login: ") stands as a line of its own once nothing follows it,
 // and the spot the node sends after it is a spot: it comes onto the DX page.
 TEST_F(TClusterRoadTest, PromptWithoutLineEndLeavesTheNextSpotWhole) {
