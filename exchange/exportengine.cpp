@@ -757,6 +757,7 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
         ShowInfo(file.NoRoom() ? NoRoomOnDiskText(FolderOfPath(file.FinalPath)) + "\r\n" + failed : failed);
         return TExportOutcome::WriteFailed;
     }
+    if (!toMark.empty() && notMarked < static_cast<int32_t>(toMark.size()) && run.OnMarked) run.OnMarked();
     std::string end = ExportEndMessage(outsideRange);
     if (notMarked > 0)
         end += "\n" + (markNoRoom ? NoRoomOnDiskText(DataDirectory) + "\n" : std::string()) +
@@ -766,7 +767,8 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
     return TExportOutcome::Done;
 }
 
-void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t keyNr) {
+void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t keyNr,
+                   std::function<void()> onMarked) {
     if (CurrentProject == nullptr) return;
     uint8_t* project = reinterpret_cast<uint8_t*>(CurrentProject);
     TExportRun run;
@@ -793,5 +795,6 @@ void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t key
     if (run.FileName.empty()) return;
     run.Source = source;
     run.KeyNr = keyNr;
+    run.OnMarked = std::move(onMarked);
     RunExport(run, bar, label);
 }

@@ -7,6 +7,7 @@
 #include "engine/opdate.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TProgressBar;
@@ -32,6 +33,8 @@ struct TExportRun {
     TDayNumber To = BadDayNumber;
     bool MarkQslSent = false;
     int32_t KeyNr = 0; // >= 1 the key order of the QSO file, else the order of the QSO numbers
+    // Called once the QSL marks are on the disk, before the end message: an open list shows them.
+    std::function<void()> OnMarked;
 };
 
 enum class TExportOutcome {
@@ -49,7 +52,8 @@ TExportOutcome RunExport(const TExportRun& run, TProgressBar* bar, TLabel* label
 
 // Asks the export dialog, stores its answers in the project record and runs the export. source 0
 // the logbook, 1 the work logbook; bar and label may be null.
-void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t keyNr);
+void ExportLogbook(uint8_t source, TProgressBar* bar, TLabel* label, int32_t keyNr,
+                   std::function<void()> onMarked = nullptr);
 
 // ---- pieces of a line, for the run and its tests ----
 

@@ -176,9 +176,12 @@ void InstallProgramHooks() {
 
     // The logbook's export button and menu entry, with the status bar's progress.
     TqvHauptWin::LogbookExportHook = [](TqvHauptWin& owner, uint16_t keyNr) {
-        ExportLogbook(0, &owner.eFortschritt, &owner.eFortschrittlabel, keyNr);
-        // The export may have marked QSOs as QSL sent: the open log list shows what the logbook holds.
-        if (owner.BrowLogbuch != nullptr) owner.BrowLogbuch->Refresh();
+        // QSOs marked as QSL sent show in the open log list before the end message says so.
+        const auto refresh = [&owner] {
+            if (owner.BrowLogbuch != nullptr) owner.BrowLogbuch->Refresh();
+        };
+        ExportLogbook(0, &owner.eFortschritt, &owner.eFortschrittlabel, keyNr, refresh);
+        refresh();
     };
     // The backup windows; the directory copy and the import's copy phase close and reopen the main
     // window's data files.
