@@ -722,6 +722,8 @@ void TClusterBrow::ShowSpotPage(TSpeedButton& button, int page, bool announcemen
     panelclustertext.Hide();
     for (TRadioButton* r : {&rMonitorTNC, &rMOnitorTelnet1, &rMonitorTelnet2})
         r->Hide();
+    // The page puts its cursor on a spot: the statistics show that spot, not the last line read.
+    BrowCursorMoved();
 }
 
 void TClusterBrow::btnDXSpotClick(TObject*) {

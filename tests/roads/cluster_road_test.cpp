@@ -443,8 +443,21 @@ TEST_F(TClusterRoadTest, StatisticsFollowTheCursorThroughTheSpots) {
         EXPECT_EQ(entityShown(), "OH") << "after the second arrow down";
         Key(grid, Qt::Key_Up);
         EXPECT_EQ(entityShown(), "LU") << "after the arrow up";
+        Node.Sends("DL1ABC de DB0XYZ  1234Z dxcluster >\r\n");
+        ASSERT_TRUE(WaitFor([&] { return window.Brow.Grid.RowCount() > 0; }));
+        Settle();
         Click(window.btnTrennen);
         ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+    // Back on the DX page after the monitor: the table shows the entity of the spot the page puts its
+    // cursor on, not the one looked at before.
+    WalkClusterWindow([&](TClusterBrow& window) {
+        Click(window.btnDXSpot);
+        std::string expected;
+        for (const auto& [call, prefix] : spotted)
+            if (CurrentRowShows(window.Brow, call)) expected = prefix;
+        ASSERT_FALSE(expected.empty()) << "the cursor is on no spot";
+        EXPECT_EQ(window.lStatDXCC.Caption().substr(0, 2), expected) << "on the page's first cursor row";
     });
 }
 
