@@ -364,34 +364,6 @@ TEST_F(THeldChangesKillRoadTest, ImportedQsosAreThereAfterAKillAtTheImportsEndMe
     EXPECT_EQ(back, expected);
 }
 
-// Runs a look at the windows when a message box with the given words comes up, then lets the box be
-// answered as scripted.
-class TLookAtMessage final : public TResponder {
-public:
-    TLookAtMessage(std::string words, std::function<void()> look)
-        : Words(std::move(words)), Look(std::move(look)), Previous(InstallResponder(this)) {}
-    ~TLookAtMessage() override { InstallResponder(Previous); }
-    TLookAtMessage(const TLookAtMessage&) = delete;
-    TLookAtMessage& operator=(const TLookAtMessage&) = delete;
-
-    int Message(const TMessageRequest& request) override {
-        if (request.Text.find(Words) != std::string::npos) Look();
-        return Previous->Message(request);
-    }
-    int Modal(const TModalRequest& request) override { return Previous->Modal(request); }
-    bool FileDialog(const TFileDialogRequest& request, std::string& fileName) override {
-        return Previous->FileDialog(request, fileName);
-    }
-    bool FileDialogFiles(const TFileDialogRequest& request, std::vector<std::string>& fileNames) override {
-        return Previous->FileDialogFiles(request, fileNames);
-    }
-
-private:
-    std::string Words;
-    std::function<void()> Look;
-    TResponder* Previous;
-};
-
 // The list open while an export marks every QSO as QSL sent shows the marks when the export ends:
 // already while "Export beendet." is on the screen.
 TEST_F(TRoadTest, TheOpenLogListShowsTheMarksAnExportSet) {
@@ -417,7 +389,7 @@ TEST_F(TRoadTest, TheOpenLogListShowsTheMarksAnExportSet) {
     std::vector<int> after;
     AnswerExportWindow();
     {
-        TLookAtMessage look(ExportEnd, [&] { after = columnsWithS(); });
+        TAtMessage look(ExportEnd, [&](const std::string&) { after = columnsWithS(); });
         Click(Main->MenueLogbuch);
         Click(Main->menueLogExport);
     }

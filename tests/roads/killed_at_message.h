@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -26,15 +27,18 @@ inline void TellRoadAndWait(const std::string& reached) {
     std::this_thread::sleep_for(std::chrono::minutes(3));
 }
 
-class TKillAtMessage final : public TResponder {
+// On the first message box whose text holds the given words (and on every later one), runs `at` with
+// that text before the box is answered as the responder beneath would answer it.
+class TAtMessage : public TResponder {
 public:
-    explicit TKillAtMessage(std::string words) : Start(std::move(words)), Previous(InstallResponder(this)) {}
-    ~TKillAtMessage() override { InstallResponder(Previous); }
-    TKillAtMessage(const TKillAtMessage&) = delete;
-    TKillAtMessage& operator=(const TKillAtMessage&) = delete;
+    TAtMessage(std::string words, std::function<void(const std::string&)> at)
+        : Words(std::move(words)), At(std::move(at)), Previous(InstallResponder(this)) {}
+    ~TAtMessage() override { InstallResponder(Previous); }
+    TAtMessage(const TAtMessage&) = delete;
+    TAtMessage& operator=(const TAtMessage&) = delete;
 
     int Message(const TMessageRequest& request) override {
-        if (request.Text.find(Start) != std::string::npos) TellRoadAndWait(request.Text);
+        if (request.Text.find(Words) != std::string::npos) At(request.Text);
         return Previous->Message(request);
     }
     int Modal(const TModalRequest& request) override { return Previous->Modal(request); }
@@ -46,8 +50,14 @@ public:
     }
 
 private:
-    std::string Start;
+    std::string Words;
+    std::function<void(const std::string&)> At;
     TResponder* Previous;
+};
+
+class TKillAtMessage final : public TAtMessage {
+public:
+    explicit TKillAtMessage(std::string words) : TAtMessage(std::move(words), TellRoadAndWait) {}
 };
 
 // Runs the child road (a "Fixture.DISABLED_Name") on the data directory until it shows its closing
