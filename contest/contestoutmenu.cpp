@@ -103,8 +103,9 @@ void RunContestFileOutput(uint8_t code,
         ShowInfo(ContestCannotCreateText(path));
         return;
     case TContestFileResult::WriteFailed:
+        // The name holds the earlier file or none: nothing of this output to show.
         ShowInfo(ContestCannotWriteText(path));
-        break;
+        return;
     case TContestFileResult::Complete:
         if (output->SuccessMessage) ShowInfo(ContestOutputCreatedText(code));
         break;

@@ -8,9 +8,10 @@
 #include "core/settings.h"
 #include "datafiles/catalogsettings.h"
 #include "engine/opstring.h"
+#include "platform/os/oswholefile.h"
 
 #include <climits>
-#include <fstream>
+#include <filesystem>
 
 namespace {
 
@@ -116,15 +117,24 @@ std::string ContestCannotWriteText(const std::string& fileName) {
     return "Die Datei " + fileName + " konnte nicht vollst\xE4ndig geschrieben werden.";
 }
 
+TContestFileResult WriteWholeContestFile(const std::string& path,
+                                         const std::function<bool(std::string& text)>& produce) {
+    // A folder of that name would take the scratch file but never the rename.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return TContestFileResult::NotCreated;
+    TWholeFile file;
+    if (!file.Create(path)) return TContestFileResult::NotCreated;
+    std::string text;
+    const bool complete = produce(text);
+    if (!file.Append(text) || !file.Commit()) return TContestFileResult::WriteFailed;
+    return complete ? TContestFileResult::Complete : TContestFileResult::Incomplete;
+}
+
 TContestFileResult WriteContestOutputFile(uint8_t code, const std::string& path,
                                           const TContestDefinition& definition) {
-    {
-        std::ofstream created(path, std::ios::binary | std::ios::trunc);
-        if (!created) return TContestFileResult::NotCreated;
-    }
-    std::string text;
-    bool incomplete = true;
-    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
+    return WriteWholeContestFile(path, [&](std::string& text) {
+        if (!OpenContestQsoFile(ContestHeaderRec().LogNumber)) return false;
+        bool incomplete = true;
         switch (code) {
         case 7:
             incomplete = WriteStdSummary(&text, nullptr, 1, 1, 1.0L, definition);
@@ -152,7 +162,6 @@ TContestFileResult WriteContestOutputFile(uint8_t code, const std::string& path,
             break;
         }
         CloseContestQsoFile();
-    }
-    if (!WriteTextFile(path, text)) return TContestFileResult::WriteFailed;
-    return incomplete ? TContestFileResult::Incomplete : TContestFileResult::Complete;
+        return !incomplete;
+    });
 }

@@ -10,6 +10,7 @@
 #include "contest/contestdef.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,15 @@ enum class TContestFileResult {
     WriteFailed // the text could not be written completely
 };
 
-// Creates (or truncates) the file at path, opens the log's QSO file (header in ContestHeaderFile's
+// Writes the text that produce makes (true when its writers finished) under the path, the name taking
+// the file only once it is whole: a cut or failed write leaves nothing new there and a file of that
+// name from before as it was. The scratch file is made before produce runs, so that a folder that
+// takes no file is told before any work.
+TContestFileResult WriteWholeContestFile(const std::string& path,
+                                         const std::function<bool(std::string& text)>& produce);
+
+// Opens the log's QSO file (header in ContestHeaderFile's
 // buffer, configuration in ContestConfigFile's), runs the writer(s) of the file output code and writes
-// the text; closes the QSO file again.
+// the text whole under the path; closes the QSO file again.
 TContestFileResult WriteContestOutputFile(uint8_t code, const std::string& path,
                                           const TContestDefinition& definition);

@@ -1,6 +1,7 @@
 #include "contest/contesttext.h"
 
 #include "engine/globrout.h"
+#include "platform/os/oswholefile.h"
 
 #include <cctype>
 #include <cstring>
@@ -25,11 +26,8 @@ bool ReadTextFile(const std::string& path, std::string& text) {
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    TWholeFile file;
+    return file.Create(path) && file.Append(text) && file.Commit();
 }
 
 std::vector<std::string> SplitTextLines(const std::string& text) {

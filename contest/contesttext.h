@@ -15,7 +15,8 @@ int ContestNoteCaretPosition();
 
 // Reads the whole file; false (text empty) when it cannot be read.
 bool ReadTextFile(const std::string& path, std::string& text);
-// Writes the text as it is; false when the file cannot be written completely.
+// Writes the text as it is, under the name only once it is whole on the disk; false when it cannot be
+// written completely (a file of that name from before then stays as it was).
 bool WriteTextFile(const std::string& path, const std::string& text);
 // Lines of a text, split at CR LF, LF or CR; a final line end makes no empty line.
 std::vector<std::string> SplitTextLines(const std::string& text);

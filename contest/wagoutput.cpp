@@ -18,7 +18,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -777,20 +776,13 @@ std::string WagOutputCreatedText(const std::string& path) {
 
 TContestFileResult WriteWagOutputFile(uint8_t number, const std::string& path) {
     if (!IsWagFileOutput(number)) return TContestFileResult::NotCreated;
-    {
-        std::ofstream created(path, std::ios::binary | std::ios::trunc);
-        if (!created) return TContestFileResult::NotCreated;
-    }
-    std::string text;
-    bool complete = false;
-    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
+    return WriteWholeContestFile(path, [number](std::string& text) {
+        if (!OpenContestQsoFile(ContestHeaderRec().LogNumber)) return false;
         if (number == 7)
             WriteWagSummary(&text, nullptr, 1, 1.0L, 1);
         else
             ExportWagLog(static_cast<uint8_t>(number - 7), &text, nullptr, 1, 1.0L, 1);
-        complete = true;
         CloseContestQsoFile();
-    }
-    if (!WriteTextFile(path, text)) return TContestFileResult::WriteFailed;
-    return complete ? TContestFileResult::Complete : TContestFileResult::Incomplete;
+        return true;
+    });
 }

@@ -11,7 +11,6 @@
 #include "engine/opdate.h"
 #include "engine/opstring.h"
 
-#include <fstream>
 
 namespace {
 
@@ -433,19 +432,11 @@ bool ExportXmasLog(uint8_t kind, std::string* file, TContestPrintTarget* printer
 
 TContestFileResult WriteXmasOutputFile(uint8_t code, const std::string& path) {
     if (code < 7 || code > 10) return TContestFileResult::NotCreated;
-    {
-        std::ofstream created(path, std::ios::binary | std::ios::trunc);
-        if (!created) return TContestFileResult::NotCreated;
-    }
-    std::string text;
-    bool incomplete = true;
-    if (OpenContestQsoFile(ContestHeaderRec().LogNumber)) {
-        if (code == 7)
-            incomplete = WriteXmasSummary(&text, nullptr, 1, 1.0L, 1);
-        else
-            incomplete = ExportXmasLog(static_cast<uint8_t>(code - 7), &text, nullptr, 1, 1.0L, 1);
+    return WriteWholeContestFile(path, [code](std::string& text) {
+        if (!OpenContestQsoFile(ContestHeaderRec().LogNumber)) return false;
+        const bool incomplete = code == 7 ? WriteXmasSummary(&text, nullptr, 1, 1.0L, 1)
+                                          : ExportXmasLog(static_cast<uint8_t>(code - 7), &text, nullptr, 1, 1.0L, 1);
         CloseContestQsoFile();
-    }
-    if (!WriteTextFile(path, text)) return TContestFileResult::WriteFailed;
-    return incomplete ? TContestFileResult::Incomplete : TContestFileResult::Complete;
+        return !incomplete;
+    });
 }

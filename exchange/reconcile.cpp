@@ -943,6 +943,10 @@ void TReconcileAhead::Prepare() {
     WriteDistance();
 }
 
+void ShowReconciliationResult(int32_t changes) {
+    ShowResult(changes);
+}
+
 bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,
                                uint8_t option, uint8_t& stop, const TReconcileChoices& choices) {
     static int32_t changes = 0;

@@ -60,6 +60,9 @@ void CloseReconciliationFiles();
 int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label, int32_t blockSize,
                      TReconcileDisplay* display, bool report, int32_t& changes, const TReconcileChoices& options);
 
+// The closing message of a run: "Programm-Datenbestand aktualisiert." and what the changes were.
+void ShowReconciliationResult(int32_t changes);
+
 // The import's entry (ReconcileLogbookHook): option set shows the closing message; stop set ends the
 // run as the Stop button does.
 bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,

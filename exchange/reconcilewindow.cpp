@@ -426,7 +426,7 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
         // A pass cut by a failed write (said by the pass) ends the run: what follows would write too.
         cut = ReconcileLogbook(1, &Bar, &Label, BlockSize, this, true, Changes, options) != 1;
         options.FourCharLocators = false;
-        if (!cut) cut = ReconcileLogbook(2, &Bar, &Label, BlockSize, this, true, Changes, options) != 1;
+        if (!cut) cut = ReconcileLogbook(2, &Bar, &Label, BlockSize, this, false, Changes, options) != 1;
         lStatus.SetCaption(cut ? "abgebrochen" : "beendet");
         panelGrafik.SetVisible(false);
         lGrafikVerbergen.SetVisible(false);
@@ -444,11 +444,15 @@ void TAktualisierenForm::btnStartClick(TObject* Sender) {
     }
     // A cut run keeps its mark: the next start offers to finish the logbook. So does one whose changes
     // are not all on the disk.
-    if (marked && !cut && SettleAllDbFiles()) {
+    const bool settled = !cut && SettleAllDbFiles();
+    if (marked && settled) {
         ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
         if (DbShellStatus == 0) ClearUnfinishedMark();
         DbShellStatus = 0;
     }
+    // Said once the changes, the statistics and the cleared mark are on the disk: a program ended at
+    // the message has nothing left to finish.
+    if (cbAbgleich.Checked() && settled) ShowReconciliationResult(Changes);
     btnStart.SetVisible(true);
     btnStop.SetVisible(false);
     btnSchliessen.SetEnabled(true);

@@ -249,7 +249,7 @@ TEST_F(THeldChangesKillRoadTest, ExportMarksAreThereAfterAKillAtItsEndMessage) {
         EXPECT_EQ(back[i], std::make_pair(logged[i].Call, std::string("S")));
 }
 
-// The reconciliation gives every QSO its continent.
+// The reconciliation gives every QSO its continent, and its closing message comes once it is over.
 TEST_F(THeldChangesKillRoadTest, ReconciliationChangesAreThereAfterAKillAtItsEndMessage) {
     const std::vector<TRoadQso> logged = EntityQsos(400);
     SeedEntities(logged);
@@ -258,6 +258,12 @@ TEST_F(THeldChangesKillRoadTest, ReconciliationChangesAreThereAfterAKillAtItsEnd
     ASSERT_EQ(back.size(), logged.size());
     for (size_t i = 0; i < back.size(); ++i)
         EXPECT_EQ(back[i], std::make_pair(logged[i].Call, ContinentOf(logged[i].Call)));
+    // What the message said is done is done: the next start has no reconciliation left to make.
+    StartProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main->UnfinishedWorkChecked; }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{});
+    EndProgram();
 }
 
 // The undo takes the continents back, and only then lets the protocol go that it runs from.
