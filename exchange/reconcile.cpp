@@ -947,9 +947,17 @@ void ShowReconciliationResult(int32_t changes) {
     ShowResult(changes);
 }
 
+namespace {
+int32_t ImportRunChanges = 0;
+}
+
+int32_t LastImportReconciliationChanges() {
+    return ImportRunChanges;
+}
+
 bool ReconcileLogbookForImport(uint8_t pass, TProgressBarControl* bar, TProgressLabelControl* label,
                                uint8_t option, uint8_t& stop, const TReconcileChoices& choices) {
-    static int32_t changes = 0;
+    int32_t& changes = ImportRunChanges;
     if (pass == 1) changes = 0;
     if (stop != 0) ImportCancelFlag = true;
     ImportRunning = true;

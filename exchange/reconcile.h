@@ -62,6 +62,8 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
 
 // The closing message of a run: "Programm-Datenbestand aktualisiert." and what the changes were.
 void ShowReconciliationResult(int32_t changes);
+// The changes of the last run through ReconcileLogbookForImport.
+int32_t LastImportReconciliationChanges();
 
 // The import's entry (ReconcileLogbookHook): option set shows the closing message; stop set ends the
 // run as the Stop button does.

@@ -11,6 +11,7 @@
 #include "engine/dbfile.h"
 #include "engine/numkeys.h"
 #include "exchange/importdef.h"
+#include "exchange/reconcile.h"
 #include "exchange/reconcilequestion.h"
 #include "platform/os/osfile.h"
 #include "stats/statupkeep.h"
@@ -264,17 +265,21 @@ TReconcileOutcome FinishLogbookUpdate(int32_t number) {
         CurrentLogbookNumber = number;
         TProgressBarControl* bar = GetProgressBar != nullptr ? GetProgressBar() : nullptr;
         TProgressLabelControl* label = GetProgressLabel != nullptr ? GetProgressLabel() : nullptr;
-        // The question of the import's reconciliation: which fields to fill.
-        outcome = RunReconciliation(nullptr, bar, label, true, 1);
+        // The question of the import's reconciliation: which fields to fill. Its closing message
+        // waits until the statistics and the cleared marks are on the disk too.
+        outcome = RunReconciliation(nullptr, bar, label, true, 0);
         DbShellStatus = 0;
         if (outcome != TReconcileOutcome::Skipped) RebuildStatistics();
-        // The marks go only once both are done: a run that dies meanwhile is found again.
-        if (outcome == TReconcileOutcome::Done && PositionProject(number)) {
+        // The marks go only once both are done and on the disk: a run that dies meanwhile is found again.
+        const bool settled = outcome == TReconcileOutcome::Done && SettleAllDbFiles();
+        DbShellStatus = 0;
+        if (settled && PositionProject(number)) {
             ProjectBytes()[ProjectFileUpdateOffset] = 0;
             PutUnfinishedMark(ukNone);
             WriteCurrentProject();
         }
         DbShellStatus = 0;
+        if (settled) ShowReconciliationResult(LastImportReconciliationChanges());
     }
     CurrentLogbookNumber = remembered;
     ReadBackCurrent(remembered);

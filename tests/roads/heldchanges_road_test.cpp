@@ -5,6 +5,7 @@
 #include "components/heldchanges.h"
 #include "engine/opstring.h"
 #include "exchange/reconcilewindow.h"
+#include "exchange/unfinishedwork.h"
 #include "tests/roads/contest_road_fixture.h"
 #include "tests/roads/killed_at_message.h"
 #include "tests/roads/logcheck_road.h"
@@ -107,6 +108,16 @@ TEST_F(THeldChangesChildTest, DISABLED_UndoesTheReconciliation) {
     AnswerReconciliationWindow(Responder, true);
     Click(Main->MenueLogbuch);
     Click(Main->menueLogDatenabgleich);
+}
+
+// The start finds the logbook's reconciliation unfinished and the operator has it made now ("Ja", the
+// reconciliation's question started as it stands); the child is killed at its closing message.
+TEST_F(THeldChangesChildTest, DISABLED_FinishesAReconciliationAtTheStart) {
+    TKillAtMessage kill(ReconciliationEnd);
+    Responder.AnswerButton("&Ja");
+    Responder.AnswerModal(mrOk);
+    StartProgram();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Main->UnfinishedWorkChecked; }, 20000));
 }
 
 // An ADIF file into the logbook of the list; the reconciliation's question closed, so that the import
@@ -259,6 +270,24 @@ TEST_F(THeldChangesKillRoadTest, ReconciliationChangesAreThereAfterAKillAtItsEnd
     for (size_t i = 0; i < back.size(); ++i)
         EXPECT_EQ(back[i], std::make_pair(logged[i].Call, ContinentOf(logged[i].Call)));
     // What the message said is done is done: the next start has no reconciliation left to make.
+    StartProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main->UnfinishedWorkChecked; }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(Responder.Texts(), std::vector<std::string>{});
+    EndProgram();
+}
+
+// The same from the start's offer to finish an unfinished reconciliation: once its message says it is
+// done, the changes, the statistics and the cleared mark are on the disk.
+TEST_F(THeldChangesKillRoadTest, AReconciliationFinishedAtTheStartIsDoneWhenItsMessageSaysSo) {
+    const std::vector<TRoadQso> logged = EntityQsos(400);
+    SeedEntities(logged);
+    WithLogbook([] { ASSERT_TRUE(MarkUnfinished(ukReconciliation)); });
+    ASSERT_EQ(RunChild("DISABLED_FinishesAReconciliationAtTheStart").substr(0, 35), ReconciliationEnd);
+    const auto back = CallsWith(5);
+    ASSERT_EQ(back.size(), logged.size());
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back[i], std::make_pair(logged[i].Call, ContinentOf(logged[i].Call)));
     StartProgram();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Main->UnfinishedWorkChecked; }, 20000));
     QApplication::processEvents();
