@@ -4,6 +4,7 @@
 #include "tests/roads/label_road_fixture.h"
 
 #include "labels/labelcolumns.h"
+#include "labels/labeleinzel.h"
 #include "datawin/logbuchwahl.h"
 #include "labels/labelselect.h"
 #include "labels/labelselectwin.h"
@@ -239,4 +240,46 @@ TEST_F(TOtherLogbookLabelRoadTest, DesignOfAnotherLogbookListsPrintsAndMarksItsO
     EXPECT_EQ(SentMarks(urlaub), (std::map<std::string, std::string>{{"JA1ABC", ""}}));
     LogbookNumber = urlaub;
     EXPECT_EQ(ReadBackLogbook(), holiday);
+}
+
+// The single-QSO label print (F9 in the entry window, LogCheck) lists what its caller put into the
+// current logbook's work logbook, also while the design belongs to another logbook.
+TEST_F(TOtherLogbookLabelRoadTest, SingleLabelPrintListsTheCurrentLogbooksQsos) {
+    Seed(Logged);
+    const int32_t funklog = LogbookNumber;
+    int32_t urlaub = 0;
+    Prepare([&] {
+        WriteCallLabelDesign(funklog, {10, 10}, {60, 20});
+        ASSERT_TRUE(OpenProjectFile());
+        urlaub = AddProject("Urlaub", "LB300002.DAT");
+        CloseProjectFile();
+        // The program starts on Urlaub.
+        ASSERT_TRUE(OpenSetupFile());
+        SetupFile->ReadFirst(1);
+        ASSERT_EQ(DbShellStatus, 0);
+        SetupBuffer->CurrentLogbookNumber = urlaub;
+        SetupFile->UpdateRecord();
+        CloseSetupFile();
+    });
+    LogbookNumber = urlaub;
+    Seed({{"JA1ABC", "05.03.2024", "09:00:00", "Taro"}});
+
+    StartProgram();
+    ASSERT_EQ(CurrentLogbookNumber, urlaub);
+    // As the entry window fills it for its current QSO.
+    ASSERT_TRUE(OpenQsoFile(1, 1));
+    ASSERT_TRUE(OpenQsoFile(1, 2));
+    ASSERT_TRUE(FirstQsoByKey(1, 1, 1));
+    ASSERT_TRUE(CopyQsoToWorkLogbook(1, true));
+    std::vector<std::string> listed;
+    {
+        Responder.AnswerButton("OK"); // own name not yet set
+        Tdrucklabel dialog;
+        listed = dialog.QSOListe.Items();
+    }
+    EraseQsoFile(1, 2);
+    CloseQsoFile(1, 2);
+    CloseQsoFile(1, 1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_NE(listed[0].find("JA1ABC"), std::string::npos) << listed[0];
 }
