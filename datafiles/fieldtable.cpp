@@ -328,6 +328,7 @@ bool OlderPosition(TOlderFormat format, int32_t p, TOlderPosition& entry, std::s
 
 void QsoFieldHeading(uint8_t slot, int32_t field, bool dotted, bool capitalise, bool adifNames, bool logCheck,
                      bool noteMarks, std::string& out) {
+    TLabelLogbookScope scope(slot);
     out.clear();
     const TLogbookDefinition& d = LogbookDefinition(slot);
     if (d.LayoutType == 9) {
@@ -408,6 +409,7 @@ void QsoFieldPicture(uint8_t slot, int32_t field, std::string& out) {
 }
 
 int32_t QsoListColumnField(uint8_t slot, int32_t column, uint16_t kinds) {
+    TLabelLogbookScope scope(slot);
     const TLogbookDefinition& d = LogbookDefinition(slot);
     const auto row = FormatDefault(d, kinds);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&d);

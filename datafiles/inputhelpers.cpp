@@ -290,6 +290,7 @@ std::string QsoListStartTime(uint8_t slot, uint16_t bits) {
 }
 
 std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const std::string& logCheckText) {
+    TLabelLogbookScope scope(slot);
     const char separator = semicolon ? ';' : ' ';
     const TLogbookDefinition& definition = LogbookDefinition(slot);
     const std::string formatName = GetShortStr(definition.FormatName, 10);
@@ -330,6 +331,7 @@ std::string QsoListRowText(uint8_t slot, uint16_t bits, bool semicolon, const st
 
 bool QsoMatchesFilter(uint8_t slot, const std::vector<TQsoFilterCondition>& conditions, uint16_t bits,
                       bool byHeading) {
+    TLabelLogbookScope scope(slot);
     TLogbookFilterSource source(slot, bits);
     return QsoConditionsMatch(conditions, byHeading, source);
 }

@@ -84,6 +84,41 @@ extern TOlderFormatQsoFiles Zalix98QsoFiles;
 extern TOlderFormatQsoFiles Zalix99QsoFiles;
 extern TOlderFormatQsoFiles Zalix2000QsoFiles;
 
+// ---- the label logbook when it is another logbook than the current one ----
+// A label design names its logbook; when that is not the current logbook, slot 2 works on that
+// logbook's own files (opened beside the current logbook's) and keys them by its own project record.
+extern TDbFile* LabelLogbookFile;
+extern TQsoRecord* LabelLogbookQso;
+extern TDbFile* LabelSelectedQsoFile;
+extern TQsoRecord* LabelSelectedQso;
+// While set, slot 2 stays on the current logbook's files whatever logbook the design names: the
+// single-QSO label print prints what its callers put into the current logbook's work logbook.
+extern bool LabelSlotOnCurrentLogbook;
+// The current label design names an own-format logbook file other than the current logbook's.
+bool LabelLogbookIsAnother();
+// While one lives for slot 2 of another logbook, the current logbook's names (CurrentProject,
+// CurrentLogbookNumber, LogbookFile/LogbookQso, SelectedQsoFile/SelectedQso) stand for the label
+// logbook, so that every operation of this layer reaches that logbook's files; nested ones and those
+// of slot 1 change nothing. Its project record is missing (CurrentProject null) when no project has
+// that file.
+class TLabelLogbookScope {
+public:
+    explicit TLabelLogbookScope(uint8_t slot);
+    ~TLabelLogbookScope();
+    TLabelLogbookScope(const TLabelLogbookScope&) = delete;
+    TLabelLogbookScope& operator=(const TLabelLogbookScope&) = delete;
+
+private:
+    bool FSwapped = false;
+    bool FNested = false;
+    TProjectRecord* FProject = nullptr;
+    int32_t FNumber = 0;
+    TDbFile* FLogFile = nullptr;
+    TQsoRecord* FLogQso = nullptr;
+    TDbFile* FWorkFile = nullptr;
+    TQsoRecord* FWorkQso = nullptr;
+};
+
 // ---- opening, handing out, counting ----
 bool OpenQsoFile(uint8_t slot, uint16_t kind);
 bool OpenQsoFileChecked(uint8_t slot, uint16_t kind);

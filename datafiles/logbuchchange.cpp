@@ -89,6 +89,7 @@ void CopyIn(const TBackupSource& source, const TQsoRecord& copy) {
 }
 
 bool CopyBetween(uint8_t slot, bool add, bool toWork) {
+    TLabelLogbookScope scope(slot);
     DbShellStatus = 0;
     TDbFile* target = QsoFileHandle(slot, toWork ? 2 : 1);
     TQsoRecord* from = toWork ? LogbookQso : SelectedQso;
@@ -174,6 +175,7 @@ void WriteQsoCount(uint16_t kind, int32_t count) {
 }
 
 void AddQso(uint8_t slot, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     DbShellStatus = 0;
     TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
     if (file == nullptr) {
@@ -195,6 +197,7 @@ void AddQso(uint8_t slot, uint16_t kind) {
 }
 
 void UpdateQso(uint8_t slot, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     DbShellStatus = 0;
     TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
     if (file == nullptr) {
@@ -218,6 +221,7 @@ TQsoChangesAtOnce::~TQsoChangesAtOnce() {
 }
 
 void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext) {
+    TLabelLogbookScope scope(slot);
     TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
     if (file == nullptr) {
         DbShellStatus = 1;
@@ -238,6 +242,7 @@ void DeleteQso(uint8_t slot, uint16_t kind, bool moveNext) {
 }
 
 void EraseQsoFile(uint8_t slot, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2);
     if (file == nullptr) {
         DbShellStatus = 1;
@@ -249,6 +254,7 @@ void EraseQsoFile(uint8_t slot, uint16_t kind) {
 }
 
 void ClearQsoRecord(uint8_t slot, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     if (TDbFile* file = QsoFileHandle(slot, kind == 1 ? 1 : 2)) file->ClearRecord();
 }
 
@@ -321,6 +327,7 @@ void RestoreQsoBackup(uint16_t kind) {
 }
 
 void LabelQsoQslSentState(std::string& state) {
+    TLabelLogbookScope scope(2);
     state = "NOVAL";
     const TLogbookDefinition& d = LogbookDefinition(2);
     const std::string name = LogbookFormatName(d);
@@ -337,6 +344,7 @@ void LabelQsoQslSentState(std::string& state) {
 namespace {
 
 bool MarkLabelSent(uint16_t kind) {
+    TLabelLogbookScope scope(2);
     DbShellStatus = 0;
     const TLogbookDefinition& d = LogbookDefinition(2);
     TDbFile* file = QsoFileHandle(2, kind);

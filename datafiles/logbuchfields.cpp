@@ -399,6 +399,7 @@ void StoredFieldText(std::string_view entry, std::string& out) {
 
 void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture, uint16_t selector,
                       uint8_t& dateFlag, int32_t& dayNumber, const TQsoRecord* record, std::string& out) {
+    TLabelLogbookScope scope(slot);
     out.clear();
     dateFlag = 0;
     if (!picture.empty() && (picture == "__QSLManager__" || ResolveOwnStationPlaceholder(picture, out, 255)))
@@ -408,6 +409,7 @@ void ReadQsoFieldText(uint8_t slot, int32_t position, const std::string& picture
 }
 
 void WriteQsoFieldText(uint8_t slot, int32_t position, uint16_t kind, const std::string& text) {
+    TLabelLogbookScope scope(slot);
     if (position == 0) return;
     std::string t = text;
     for (char& c : t)
@@ -440,6 +442,7 @@ void WriteQsoFieldText(uint8_t slot, int32_t position, uint16_t kind, const std:
 
 void QsoFieldByNumber(uint8_t slot, TQsoFieldNo f, uint16_t selector, std::string& out,
                       const TQsoRecord* record) {
+    TLabelLogbookScope scope(slot);
     out.clear();
     const TLogbookDefinition& d = LogbookDefinition(slot);
     if (f >= 1 && !OwnFieldIsDerived(f) && IsOwnLayout(d)) {
@@ -594,6 +597,7 @@ TQsoFieldReader::TQsoFieldReader(uint8_t slot, uint16_t kind) : FSlot(slot), FKi
 }
 
 void TQsoFieldReader::Next() {
+    TLabelLogbookScope scope(FSlot);
     if (!IsOwnLayout(LogbookDefinition(FSlot))) {
         FRead.fill(ReadByField);
         return;
@@ -610,6 +614,7 @@ void TQsoFieldReader::Next() {
 }
 
 void TQsoFieldReader::Get(TQsoFieldNo field, std::string& out) const {
+    TLabelLogbookScope scope(FSlot);
     switch (FRead[field]) {
     case ReadStored:
         StoredFieldText(FEntries[field], out);
@@ -624,6 +629,7 @@ void TQsoFieldReader::Get(TQsoFieldNo field, std::string& out) const {
 }
 
 void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::string& text) {
+    TLabelLogbookScope scope(slot);
     const TLogbookDefinition& d = LogbookDefinition(slot);
     const std::string_view formatName = LogbookFormatNameView(d);
     const bool own = LogbookFormatNameIs(d, OwnFormatName);

@@ -18,6 +18,7 @@
 #include <bitset>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,11 @@ TQsoRecord* SelectedQso = nullptr;
 TDbFile* SecondLogbookFile = nullptr;
 TQsoRecord* SecondLogbookQso = nullptr;
 TQsoRecord QsoBackupBuffer{};
+TDbFile* LabelLogbookFile = nullptr;
+TQsoRecord* LabelLogbookQso = nullptr;
+TDbFile* LabelSelectedQsoFile = nullptr;
+TQsoRecord* LabelSelectedQso = nullptr;
+bool LabelSlotOnCurrentLogbook = false;
 
 TOlderFormatQsoFiles Zalix98QsoFiles;
 TOlderFormatQsoFiles Zalix99QsoFiles;
@@ -610,6 +616,12 @@ void Release(TDbFile*& file, TQsoRecord*& buffer) {
     buffer = static_cast<TQsoRecord*>(untyped);
 }
 
+// Depth of the label logbook scopes; above 0 the current logbook's names stand for the label logbook.
+int LabelScopeDepth = 0;
+void LabelLogbookKeyBuilder(const void* record, uint16_t keyNr, std::string& key);
+void LabelSelectedKeyBuilder(const void* record, uint16_t keyNr, std::string& key);
+void LabelKeyChanges(const void* oldRecord, const void* newRecord, std::vector<char>& mayChange);
+
 enum class TQsoFileRole { Logbook, CopyView, Selected };
 
 bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
@@ -630,8 +642,10 @@ bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
     if (!AllocRecordBuffer(untyped, QsoBufferSize, static_cast<uint16_t>(keyCount), QsoFixedLength))
         return false;
     buffer = static_cast<TQsoRecord*>(untyped);
-    TDbKeyBuilder builder =
-        selected ? TDbKeyBuilder(SelectedQsoKeyBuilder) : TDbKeyBuilder(LogbookQsoKeyBuilder);
+    // The label logbook's files key their records by its own project record, whoever writes them.
+    const bool label = LabelScopeDepth > 0;
+    TDbKeyBuilder builder = selected ? TDbKeyBuilder(label ? LabelSelectedKeyBuilder : SelectedQsoKeyBuilder)
+                                     : TDbKeyBuilder(label ? LabelLogbookKeyBuilder : LogbookQsoKeyBuilder);
     file = TDbFile::ConstructInDataDir(name, name, 0, 0, 1, 1, QsoFixedLength,
                                        static_cast<uint16_t>(std::clamp<int32_t>(keyCount, 1, 110)), buffer,
                                        QsoBufferSize, builder, 32);
@@ -665,7 +679,7 @@ bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
                             ImportedKeyLength(d, keyFields, static_cast<uint16_t>(k)), true);
     }
     if (DbShellStatus == 0) file->SetProgressHandler(ShowIndexRebuildProgress);
-    if (DbShellStatus == 0) file->SetKeyChangeFilter(OwnLayoutKeyChanges);
+    if (DbShellStatus == 0) file->SetKeyChangeFilter(label ? LabelKeyChanges : OwnLayoutKeyChanges);
     file->ReadFirst(1);
     if (DbShellStatus != 0) buffer->QsoNumber = 0;
     // A rebuilt index (the program ended during bulk adds, which count only at their end) holds one
@@ -695,7 +709,118 @@ bool StoredAlternativeName(std::string& base) {
     return true;
 }
 
+// ---- the label logbook of another logbook ----
+
+// That logbook's project record, read when its files are first opened and kept while one is open.
+std::unique_ptr<TProjectRecord> LabelProject;
+std::string LabelProjectFile; // the file name it was found for; empty: none read yet
+bool LabelProjectFound = false;
+
+std::string DefinitionFileName(const TLogbookDefinition& d) {
+    return UpperCaseDe(TrimWhite(GetShortStr(d.FileName, 12)));
+}
+
+// Finds the project whose logbook is that file; the project file's buffer and position are those of
+// the current project again afterwards, unsaved bytes included.
+void ReadLabelProject(const std::string& fileName) {
+    LabelProjectFile = fileName;
+    LabelProjectFound = false;
+    if (ProjectFile == nullptr || CurrentProject == nullptr) return;
+    if (!LabelProject) LabelProject = std::make_unique<TProjectRecord>();
+    auto kept = std::make_unique<TProjectRecord>();
+    std::memcpy(kept.get(), CurrentProject, sizeof(TProjectRecord));
+    const int32_t status = DbShellStatus;
+    for (ProjectFile->ReadFirst(1); DbShellStatus == 0; ProjectFile->ReadNext(1)) {
+        if (DefinitionFileName(CurrentProject->Logbook) != fileName) continue;
+        std::memcpy(LabelProject.get(), CurrentProject, sizeof(TProjectRecord));
+        LabelProjectFound = true;
+        break;
+    }
+    ProjectFile->ReadFind(1, LongToKey5(CurrentLogbookNumber));
+    std::memcpy(CurrentProject, kept.get(), sizeof(TProjectRecord));
+    DbShellStatus = status;
+}
+
+// The key caches hold fields read under one project's catalogue.
+void ForgetKeyFields() {
+    for (TKeyFields& set : KeyFieldSets)
+        set.Record = nullptr;
+}
+
+void LabelLogbookKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
+    TLabelLogbookScope scope(2);
+    LogbookQsoKeyBuilder(record, keyNr, key);
+}
+
+void LabelSelectedKeyBuilder(const void* record, uint16_t keyNr, std::string& key) {
+    TLabelLogbookScope scope(2);
+    SelectedQsoKeyBuilder(record, keyNr, key);
+}
+
+void LabelKeyChanges(const void* oldRecord, const void* newRecord, std::vector<char>& mayChange) {
+    TLabelLogbookScope scope(2);
+    OwnLayoutKeyChanges(oldRecord, newRecord, mayChange);
+}
+
 } // namespace
+
+bool LabelLogbookIsAnother() {
+    if (LabelSlotOnCurrentLogbook || CurrentLabelRecord == nullptr) return false;
+    if (LabelScopeDepth > 0) return true;
+    const TLogbookDefinition& label = LogbookDefinition(2);
+    if (LogFormatOf(label) != TLogFormat::OwnFiles) return false;
+    const std::string name = DefinitionFileName(label);
+    if (name.empty()) return false;
+    return CurrentProject == nullptr || name != DefinitionFileName(CurrentProject->Logbook);
+}
+
+TLabelLogbookScope::TLabelLogbookScope(uint8_t slot) {
+    if (LabelScopeDepth > 0) {
+        FNested = true;
+        ++LabelScopeDepth;
+        return;
+    }
+    if ((slot & 1) != 0 || !LabelLogbookIsAnother()) return;
+    const std::string name = DefinitionFileName(LogbookDefinition(2));
+    // Read anew for each use of the files, kept while they are open.
+    if (name != LabelProjectFile || (LabelLogbookFile == nullptr && LabelSelectedQsoFile == nullptr))
+        ReadLabelProject(name);
+    FSwapped = true;
+    ++LabelScopeDepth;
+    FProject = CurrentProject;
+    FNumber = CurrentLogbookNumber;
+    FLogFile = LogbookFile;
+    FLogQso = LogbookQso;
+    FWorkFile = SelectedQsoFile;
+    FWorkQso = SelectedQso;
+    CurrentProject = LabelProjectFound ? LabelProject.get() : nullptr;
+    CurrentLogbookNumber = LabelProjectFound ? LabelProject->ProjectNumber : -1;
+    LogbookFile = LabelLogbookFile;
+    LogbookQso = LabelLogbookQso;
+    SelectedQsoFile = LabelSelectedQsoFile;
+    SelectedQso = LabelSelectedQso;
+    ForgetKeyFields();
+}
+
+TLabelLogbookScope::~TLabelLogbookScope() {
+    if (FNested) {
+        --LabelScopeDepth;
+        return;
+    }
+    if (!FSwapped) return;
+    LabelLogbookFile = LogbookFile;
+    LabelLogbookQso = LogbookQso;
+    LabelSelectedQsoFile = SelectedQsoFile;
+    LabelSelectedQso = SelectedQso;
+    CurrentProject = FProject;
+    CurrentLogbookNumber = FNumber;
+    LogbookFile = FLogFile;
+    LogbookQso = FLogQso;
+    SelectedQsoFile = FWorkFile;
+    SelectedQso = FWorkQso;
+    --LabelScopeDepth;
+    ForgetKeyFields();
+}
 
 std::string LogbookQsoFileName(const char* prefix) {
     const std::string name(prefix);
@@ -755,6 +880,7 @@ const TOlderFormatQsoFiles* OlderFiles(TLogFormat format) {
 } // namespace
 
 bool OpenQsoFile(uint8_t slot, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     const TOlderFormatQsoFiles* older = OlderFiles(LogFormatOf(LogbookDefinition(slot)));
     if (older == nullptr) return kind == 1 ? OpenLogbookQsoFile() : OpenSelectedQsoFile();
     bool (*open)() = kind == 1 ? older->OpenLog : older->OpenSelected;
@@ -766,6 +892,7 @@ bool OpenQsoFileChecked(uint8_t slot, uint16_t kind) {
 }
 
 void CloseQsoFile(uint8_t slot, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     const TOlderFormatQsoFiles* older = OlderFiles(LogFormatOf(LogbookDefinition(slot)));
     if (older == nullptr) {
         if (kind == 1)
@@ -783,6 +910,7 @@ void CloseQsoFileChecked(uint8_t slot, uint16_t kind) {
 }
 
 TDbFile* QsoFileHandle(uint8_t slot, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     const TOlderFormatQsoFiles* older = OlderFiles(LogFormatOf(LogbookDefinition(slot)));
     if (older == nullptr) return kind == 1 ? LogbookFile : SelectedQsoFile;
     TDbFile* (*handle)() = kind == 1 ? older->LogFile : older->SelectedFile;

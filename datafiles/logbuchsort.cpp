@@ -38,6 +38,7 @@ const char* const ImportedSortColumns[12] = {nullptr, "QSO_DATE",   "CALL", "DOK
                                              "STATE", "GRIDSQUARE", "CNTY", "CQZ", "CONT", "IOTA"};
 
 uint16_t ImportedKeyForSort(uint8_t slot, uint32_t choice, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     if ((choice & 1) != 0) return 1;
     const char* column = nullptr;
     for (int bit = 1; bit <= 11 && column == nullptr; ++bit)
@@ -70,6 +71,7 @@ uint16_t ImportedKeyForSort(uint8_t slot, uint32_t choice, uint16_t kind) {
 }
 
 void SortRead(uint8_t slot, uint32_t choice, uint16_t kind, int which, const std::string& key) {
+    TLabelLogbookScope scope(slot);
     DbShellStatus = 0;
     uint16_t k = KeyNumberForSort(slot, choice, kind);
     TDbFile* file = QsoFileHandle(slot, kind);
@@ -94,6 +96,7 @@ void SortRead(uint8_t slot, uint32_t choice, uint16_t kind, int which, const std
 }
 
 bool KeyRead(uint8_t slot, uint8_t keyNr, uint16_t kind, int which) {
+    TLabelLogbookScope scope(slot);
     TDbFile* file = QsoFileHandle(slot, kind);
     if (file == nullptr) {
         DbShellStatus = 1;
@@ -121,6 +124,7 @@ uint8_t KeyNumberOfColumnField(TQsoFieldNo field) {
 }
 
 uint16_t KeyNumberForSort(uint8_t slot, uint32_t choice, uint16_t kind) {
+    TLabelLogbookScope scope(slot);
     const TLogbookDefinition& d = LogbookDefinition(slot);
     switch (LogFormatOf(d)) {
     case TLogFormat::Zalix98:
@@ -165,6 +169,7 @@ bool PrevQsoByKey(uint8_t slot, uint8_t keyNr, uint16_t kind) {
 }
 
 void QsoRefKey(uint8_t slot, uint16_t kind, std::string& key) {
+    TLabelLogbookScope scope(slot);
     key.clear();
     const TLogFormat format = LogFormatOf(LogbookDefinition(slot));
     if (format != TLogFormat::OwnFiles) {
@@ -184,6 +189,7 @@ void QsoRefKey(uint8_t slot, uint16_t kind, std::string& key) {
 }
 
 bool FindQsoByRefKey(uint8_t slot, uint16_t kind, const std::string& key) {
+    TLabelLogbookScope scope(slot);
     const bool own = LogFormatOf(LogbookDefinition(slot)) == TLogFormat::OwnFiles;
     TDbFile* file =
         own ? ((kind & 1) != 0 ? LogbookFile : SelectedQsoFile) : QsoFileHandle(slot, (kind & 1) ? 1 : 2);

@@ -4,6 +4,7 @@
 #include "datafiles/bands.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
+#include "engine/dbfile.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 #include "labels/labellayout.h"
@@ -146,7 +147,10 @@ void TKdPlatzhalter::ReadFieldText() {
         break;
     case 59: {
         // The work logbook's copy keeps its logbook QSO's number.
-        const int32_t number = SelectedQso != nullptr ? SelectedQso->QsoNumber : 0;
+        // The buffer of the label logbook's work logbook, which need not be the current logbook's.
+        TDbFile* work = QsoFileHandle(LabelSlot, 2);
+        const auto* qso = work != nullptr ? static_cast<const TQsoRecord*>(work->RecordBuffer()) : nullptr;
+        const int32_t number = qso != nullptr ? qso->QsoNumber : 0;
         Text = FormatLongPicture("######", number);
         break;
     }

@@ -36,6 +36,9 @@ std::string DesignName() {
 } // namespace
 
 Tdrucklabel::Tdrucklabel() {
+    // Its callers fill the current logbook's work logbook, whatever logbook the design names.
+    FSlotWasOnCurrent = LabelSlotOnCurrentLogbook;
+    LabelSlotOnCurrentLogbook = true;
     SetName("drucklabel");
     SetCaption("Quorvante - Labeldruck");
     SetClientSize(820, 640);
@@ -111,6 +114,7 @@ Tdrucklabel::~Tdrucklabel() {
     LabelBlatt.FreeObjects();
     CloseLabelFormatFiles();
     CloseLabelFile();
+    LabelSlotOnCurrentLogbook = FSlotWasOnCurrent;
 }
 
 void Tdrucklabel::ReloadQsoList() {

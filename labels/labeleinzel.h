@@ -64,6 +64,7 @@ public:
 
 private:
     bool FFilesOpen = false;
+    bool FSlotWasOnCurrent = false;
     std::string FPrinterAtOpen;
 };
 

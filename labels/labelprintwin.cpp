@@ -86,29 +86,9 @@ std::string CurrentLabelKey() {
     return FormatKey(LayoutRec(CurrentLabelRecord).Category.Get(), DesignName());
 }
 
-namespace {
-
-std::string LogbookFileNameOf(const TLogbookDefinition& definition) {
-    return UpperCaseDe(TrimWhite(GetShortStr(definition.FileName, 12)));
-}
-
-} // namespace
-
-bool LabelOfAnotherLogbook() {
-    if (CurrentLabelRecord == nullptr || CurrentProject == nullptr || DesignName().empty()) return false;
-    const std::string label = LogbookFileNameOf(LogbookDefinition(2));
-    return !label.empty() && label != LogbookFileNameOf(LogbookDefinition(1));
-}
-
-std::string LabelOfAnotherLogbookText() {
-    return "Dieses Label geh\xF6rt zum Logbuch " + LogbookFileNameOf(LogbookDefinition(2)) +
-           ".\r\nSeine QSOs k\xF6nnen nur in diesem Logbuch ausgew\xE4hlt und gedruckt werden:\r\n"
-           "wechseln Sie dazu unter <Logbuch - Logbuch wechseln> in dieses Logbuch.";
-}
-
 std::vector<std::string> LabelWorkListRows() {
     std::vector<std::string> rows;
-    if (CurrentLabelRecord == nullptr || LabelOfAnotherLogbook() || !OpenQsoFile(2, 2)) return rows;
+    if (CurrentLabelRecord == nullptr || !OpenQsoFile(2, 2)) return rows;
     uint8_t key = LabelRecordByte(LabelWorkListKeyOffset);
     if (key == 0) key = 1;
     int32_t n = 0;
@@ -381,11 +361,6 @@ void Tlabelalleform::PrintOrPreview(bool print) {
         return;
     }
     if (DesignName().empty()) return;
-    // The print run would take the current logbook's QSOs for the design's.
-    if (LabelOfAnotherLogbook()) {
-        ShowInfo(LabelOfAnotherLogbookText());
-        return;
-    }
     if (print && !ConfirmPrintingLabelDesign()) return;
     const TLabelLayoutRec& rec = LayoutRec(CurrentLabelRecord);
     if (print)
@@ -454,10 +429,6 @@ void Tlabelalleform::lLabelListeClick(TObject*) {
 
 void Tlabelalleform::lDatenauswahlClick(TObject*) {
     if (!QSOListe.Enabled() || DesignName().empty()) return;
-    if (LabelOfAnotherLogbook()) {
-        ShowInfo(LabelOfAnotherLogbookText());
-        return;
-    }
     RunQsoSelection();
     RefreshLabelWindow();
 }

@@ -53,14 +53,7 @@ bool ConfirmPrintingLabelDesign();
 // the last design, the label printer (the program's printer kept in printerAtOpen for the closing),
 // and a word when the own data for templates is missing. True when the files are open.
 bool OpenLabelWindowFiles(std::string& printerAtOpen);
-// The current design belongs to another logbook than the current one (its definition names another
-// logbook file). The label windows open the current logbook's QSO files, so such a design's QSOs can
-// be chosen and printed only from its own logbook: the windows list none and say so.
-bool LabelOfAnotherLogbook();
-// What the operator is told then: the design's logbook and how to reach it.
-std::string LabelOfAnotherLogbookText();
 // The rows of the to-print list in its stored key order: "0)" + the list columns, "1)" ...
-// None for a design of another logbook.
 std::vector<std::string> LabelWorkListRows();
 // Table labels need the sort "Call" (1) or "DXCC (inkl.QSLvia)" (3).
 bool NeedsTableSortQuestion(int sortIndex, int32_t highestRow);

@@ -11,6 +11,7 @@
 #include "datafiles/prefixdate.h"
 #include "datafiles/projectdefaults.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/numkeys.h"
 #include "engine/opdate.h"
 #include "engine/opstring.h"
@@ -269,6 +270,8 @@ int32_t AskMarkQslSent(const std::vector<std::string>& printedRefKeys) {
     if (LabelLogbookHasQslSent() && !printedRefKeys.empty() && AskYesNo(QslSentQuestionText())) {
         if (OpenQsoFile(2, 2)) {
             marked = MarkQsosQslSent(printedRefKeys);
+            // The marks are on the disk before the run says it is done.
+            SettleChangesOrReport();
             CloseQsoFile(2, 2);
         }
     }

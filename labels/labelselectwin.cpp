@@ -14,7 +14,6 @@
 #include "engine/opstring.h"
 #include "labels/labelcolumns.h"
 #include "labels/labelcriteria.h"
-#include "labels/labelprintwin.h"
 #include "labels/labelsearch.h"
 #include "platform/vcl/grids.h"
 #include "platform/vcl/keys.h"
@@ -576,11 +575,6 @@ void Tauswahlqso::FormDestroy(TObject*) {
 }
 
 bool RunQsoSelection() {
-    // The lists would show the current logbook's QSOs under the design's logbook.
-    if (LabelOfAnotherLogbook()) {
-        ShowInfo(LabelOfAnotherLogbookText());
-        return false;
-    }
     auto window = std::make_unique<Tauswahlqso>();
     if (!window->Ready()) {
         // A list that could not be built on its file tells why.
