@@ -342,8 +342,13 @@ void Tauswahlqso::StoreColumnWidths() {
 void Tauswahlqso::ShowCounts() {
     lAnzahlRechts.SetCaption("ausgew\xE4hlte Eintr\xE4ge: " +
                              TrimWhite(FormatLongPicture("########", QsoCount(2, 2))));
-    lAnzahlLinks.SetCaption("Logbucheintr\xE4ge: " +
-                            TrimWhite(FormatLongPicture("########", QsoCount(1, 1))));
+    int32_t logbookCount = 0;
+    {
+        // The count of the logbook the left list shows, which is the design's, not the current one.
+        TLabelLogbookScope scope(2);
+        logbookCount = QsoCount(1, 1);
+    }
+    lAnzahlLinks.SetCaption("Logbucheintr\xE4ge: " + TrimWhite(FormatLongPicture("########", logbookCount)));
 }
 
 void Tauswahlqso::RepositionWork() {

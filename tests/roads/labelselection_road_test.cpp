@@ -189,7 +189,7 @@ TEST_F(TOtherLogbookLabelRoadTest, DesignOfAnotherLogbookListsPrintsAndMarksItsO
     ASSERT_EQ(CurrentLogbookNumber, urlaub);
 
     const std::string pdf = Dir.Path() + "etiketten.pdf";
-    std::string named;
+    std::string named, logbookCount;
     std::vector<std::string> listedAfterSwitch, listedAfterChoice, logbookCalls, keptCalls, chosenCalls;
     bool selectionShown = false;
     EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
@@ -201,6 +201,7 @@ TEST_F(TOtherLogbookLabelRoadTest, DesignOfAnotherLogbookListsPrintsAndMarksItsO
             selection.Show();
             QApplication::processEvents();
             selectionShown = true;
+            logbookCount = selection.lAnzahlLinks.Caption();
             logbookCalls = CallsOf(selection.BrowLinks.Grid);
             keptCalls = CallsOf(selection.BrowRechts.Grid);
             const int row = RowOf(selection.BrowLinks.Grid, "OE1AA");
@@ -222,6 +223,7 @@ TEST_F(TOtherLogbookLabelRoadTest, DesignOfAnotherLogbookListsPrintsAndMarksItsO
     ASSERT_EQ(listedAfterSwitch.size(), 1u);
     EXPECT_NE(listedAfterSwitch[0].find("DL1AAA"), std::string::npos) << listedAfterSwitch[0];
     ASSERT_TRUE(selectionShown) << "Datenauswahl did not open";
+    EXPECT_EQ(logbookCount, "Logbucheintr\xE4ge: 2");
     EXPECT_EQ(logbookCalls, (std::vector<std::string>{"DL1AAA", "OE1AA"}));
     EXPECT_EQ(keptCalls, std::vector<std::string>{"DL1AAA"});
     EXPECT_EQ(chosenCalls, (std::vector<std::string>{"DL1AAA", "OE1AA"}));
