@@ -30,6 +30,10 @@ namespace {
 
 constexpr int MaxValue = 255;
 constexpr int MaxWidth = 30;
+// The row holds a column past the 52 of the stored column table for each QSO field no column of the
+// table feeds: its field's slot names it, which needs no entry of the table. The QSO fields number
+// fewer than 70.
+constexpr int RowColumnMax = ImportColumnCount + 70;
 
 char AsciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -444,8 +448,9 @@ struct TColumns {
     TLogbookDefinition& D;
     int Count = 0;
     int Next = 0; // where the search for the next tag starts: files repeat their order
-    std::array<std::string, ImportColumnCount> Names;
-    std::array<int, ImportColumnCount> Widths{};
+    std::array<std::string, RowColumnMax> Names;
+    std::array<int, RowColumnMax> Widths{};
+    std::vector<std::pair<uint8_t, int32_t>> PastTable; // field and column of the columns past the table
 
     explicit TColumns(TLogbookDefinition& definition) : D(definition) { Load(); }
 
@@ -481,7 +486,50 @@ const std::pair<const char*, uint8_t> FieldsByName[] = {
 };
 
 bool SynonymHasField(const std::string& upper);
+int SynonymField(const std::string& upper);
 constexpr int QsoNumberField = 59;
+
+// The QSO field a column of that name feeds, 0 when none (or when only its tag's time notation
+// would make it a time).
+int FieldOfName(const std::string& upper) {
+    if (upper == "QSO_DATE" || upper == "DATE") return 1;
+    if (const int field = SynonymField(upper); field != 0) return field;
+    for (const auto& [n, field] : FieldsByName)
+        if (upper == n) return field;
+    return 0;
+}
+
+// The QSO field of a column in the table, where its tag's time notation makes it a time: the
+// start time (as 44) unless it is an end time.
+int TableField(const std::string& name, std::string_view tagText) {
+    const std::string upper = UpperCaseDe(name);
+    int field = FieldOfName(upper);
+    const std::string text = UpperAscii(tagText);
+    if (field == 0 && text.find("TIME") != std::string::npos &&
+        (text.find('4') != std::string::npos || text.find('6') != std::string::npos))
+        field = upper.find("OFF") == std::string::npos ? 44 : 37;
+    return field == 28 ? 44 : field;
+}
+
+// The QSO field a column past the table feeds: one whose value needs no picture, so not the date
+// and the times, which need their column's entry in the table. 0 for a name without such a field.
+int RowColumnField(const std::string& name, std::string_view tagText) {
+    if (!AdifNameHasFieldPlace(name, tagText)) return 0;
+    const int field = TableField(name, tagText);
+    return field == 1 || field == 37 || field == 44 ? 0 : field;
+}
+
+// Sets up a column past the table for its field; a field the operator gave a column of the table
+// keeps it.
+void NewRowColumn(TColumns& columns, const std::string& name, int field, bool reread) {
+    const int index = columns.Count++;
+    columns.Names[static_cast<size_t>(index)] = name;
+    columns.Widths[static_cast<size_t>(index)] = 0;
+    const auto f = static_cast<uint8_t>(field);
+    const int32_t now = ImportPosition(columns.D, f);
+    if (!reread || now == 0 || now > ImportColumnCount) SetImportPosition(columns.D, f, index + 1);
+    columns.PastTable.emplace_back(f, index + 1);
+}
 
 // Sets up a column the scan met for the first time.
 void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
@@ -561,7 +609,7 @@ char MendValue(std::string_view& value, std::string& own, bool dxccColumn, bool 
 
 // A QSO as the report names it: "call dd.mm.yyyy" (the date as the file writes it when it is no ADIF
 // date). A column of -1 gives nothing.
-std::string QsoNamed(const std::array<std::string_view, ImportColumnCount>& values, int callColumn,
+std::string QsoNamed(const std::array<std::string_view, RowColumnMax>& values, int callColumn,
                      int dateColumn) {
     const auto at = [&](int column) {
         return column < 0 ? std::string() : std::string(values[static_cast<size_t>(column)]);
@@ -593,7 +641,7 @@ const TMergeGroup MergeGroups[] = {
 // The merge groups a run's columns form: the columns of each group (two or more), in its order.
 class TColumnMerges {
 public:
-    explicit TColumnMerges(const std::array<std::string, ImportColumnCount>& names, int count) {
+    explicit TColumnMerges(const std::array<std::string, RowColumnMax>& names, int count) {
         for (const TMergeGroup& group : MergeGroups) {
             TActive active{{}, group.Join, {}, {}};
             for (const char* name : group.Names)
@@ -607,7 +655,7 @@ public:
     }
     // Gives every column of a group the group's value; a joined value that had to be cut adds the
     // group's names to cuts.
-    void Apply(std::array<std::string_view, ImportColumnCount>& values, std::vector<std::string>& cuts) {
+    void Apply(std::array<std::string_view, RowColumnMax>& values, std::vector<std::string>& cuts) {
         for (TActive& group : Active) {
             std::string_view chosen;
             if (group.Join) {
@@ -659,7 +707,7 @@ private:
 // the band from it, so such a band cannot be kept. Each QSO is named in the report.
 class TBandChecks {
 public:
-    TBandChecks(const std::array<std::string, ImportColumnCount>& names, int count) {
+    TBandChecks(const std::array<std::string, RowColumnMax>& names, int count) {
         const auto find = [&](const char* name) {
             for (int i = 0; i < count; ++i)
                 if (UpperAscii(names[static_cast<size_t>(i)]) == name) return i;
@@ -670,7 +718,7 @@ public:
         for (const auto& [band, frequency] : {std::pair{"BAND", "FREQ"}, std::pair{"BAND_RX", "FREQ_RX"}})
             if (find(band) >= 0 && find(frequency) >= 0) Pairs.emplace_back(find(band), find(frequency));
     }
-    void Check(const std::array<std::string_view, ImportColumnCount>& values) {
+    void Check(const std::array<std::string_view, RowColumnMax>& values) {
         for (const auto& [bandColumn, frequencyColumn] : Pairs) {
             const std::string_view band = values[static_cast<size_t>(bandColumn)];
             const std::string_view frequency = values[static_cast<size_t>(frequencyColumn)];
@@ -754,7 +802,8 @@ void ReportNotTaken(const TLogbookDefinition& definition, const TColumns& column
     for (int i = 0; i < columns.Count; ++i) {
         // Hours and minutes of a time in columns of their own are joined into the time; the distance
         // and the note marks the logbook makes itself.
-        const std::string name = UpperAscii(ImportColumnName(definition.FieldTable[i]));
+        const std::string name = UpperAscii(i < ImportColumnCount ? ImportColumnName(definition.FieldTable[i])
+                                                                  : columns.Names[static_cast<size_t>(i)]);
         if (name == "TIME_ON_H" || name == "TIME_ON_M" || name == "TIME_OFF_H" || name == "TIME_OFF_M" ||
             AdifNameIsDerived(name))
             taken[static_cast<size_t>(i)] = true;
@@ -832,8 +881,9 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     TakeValue(rest, tag, true, false);
                     continue;
                 }
-                if (!reread && columns.Find(tag.Name) < 0) {
-                    if (columns.Count < ImportColumnCount) {
+                // A reread keeps the table; names past a full one may still have a field to feed.
+                if ((!reread || columns.Count == ImportColumnCount) && columns.Find(tag.Name) < 0) {
+                    if (!reread && columns.Count < ImportColumnCount) {
                         NewColumn(columns, tag, std::string(tag.Name));
                         seen.push_back(
                             {columns.Names[static_cast<size_t>(columns.Count - 1)], std::string(tag.Text)});
@@ -854,9 +904,9 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     }
     if (scanned > 0) progress.SetMax(scanned);
     bool entityNumber = false; // a DXCC column beside the prefix columns dropped
-    if (firstNew + static_cast<int>(seen.size()) > ImportColumnCount) {
+    // Names met past a full table: in a reread only those the table lacks.
+    if (reread ? !seen.empty() : firstNew + static_cast<int>(seen.size()) > ImportColumnCount) {
         std::vector<bool> taken(seen.size());
-        int room = ImportColumnCount - firstNew;
         // A DXCC prefix beside the entity number feeds the field the number feeds already.
         const auto named = [&](const char* wanted) {
             for (int i = 0; i < firstNew; ++i)
@@ -868,20 +918,49 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         const auto placed = [&](const TSeenName& n) {
             return !BesideEntityNumber(n.Name, entityNumber) && AdifNameHasFieldPlace(n.Name, n.Text);
         };
-        for (const bool place : {true, false})
-            for (size_t i = 0; i < seen.size() && room > 0; ++i)
-                if (!taken[i] && placed(seen[i]) == place) {
-                    taken[i] = true;
-                    --room;
+        if (!reread) {
+            // The table's room goes first to the date and the times, which need their entry in it
+            // (the first name of each), then to the other names with a place, then to the rest.
+            std::vector<int> rank(seen.size(), 2);
+            std::array<bool, 256> timed{};
+            for (int i = 0; i < firstNew; ++i)
+                timed[static_cast<size_t>(TableField(columns.Names[static_cast<size_t>(i)], {}))] = true;
+            for (size_t i = 0; i < seen.size(); ++i) {
+                if (!placed(seen[i])) continue;
+                const int field = TableField(seen[i].Name, seen[i].Text);
+                const bool entry = field == 1 || field == 37 || field == 44;
+                rank[i] = entry && !timed[static_cast<size_t>(field)] ? 0 : 1;
+                if (entry) timed[static_cast<size_t>(field)] = true;
+            }
+            int room = ImportColumnCount - firstNew;
+            for (const int wanted : {0, 1, 2})
+                for (size_t i = 0; i < seen.size() && room > 0; ++i)
+                    if (!taken[i] && rank[i] == wanted) {
+                        taken[i] = true;
+                        --room;
+                    }
+            definition = before;
+            columns.Load();
+            for (size_t i = 0; i < seen.size(); ++i)
+                if (taken[i]) {
+                    TAdifTag tag;
+                    ParseTag(seen[i].Text, tag);
+                    NewColumn(columns, tag, seen[i].Name);
                 }
-        definition = before;
-        columns.Load();
+        }
+        // A name with a place the table had no room for gets a column past it, unless a column feeds
+        // its field already.
+        std::array<bool, 256> fed{};
+        for (int i = 0; i < columns.Count; ++i)
+            fed[static_cast<size_t>(FieldOfName(UpperCaseDe(columns.Names[static_cast<size_t>(i)])))] = true;
         for (size_t i = 0; i < seen.size(); ++i) {
-            if (taken[i]) {
-                TAdifTag tag;
-                ParseTag(seen[i].Text, tag);
-                NewColumn(columns, tag, seen[i].Name);
-            } else if (!AdifNameIsDerived(seen[i].Name) && !BesideEntityNumber(seen[i].Name, entityNumber)) {
+            if (taken[i]) continue;
+            const int field = placed(seen[i]) ? RowColumnField(seen[i].Name, seen[i].Text) : 0;
+            if (field != 0 && !fed[static_cast<size_t>(field)] && columns.Count < RowColumnMax) {
+                fed[static_cast<size_t>(field)] = true;
+                NewRowColumn(columns, seen[i].Name, field, reread);
+            } else if (!reread && !AdifNameIsDerived(seen[i].Name) &&
+                       !BesideEntityNumber(seen[i].Name, entityNumber)) {
                 // What the logbook makes itself is no loss, nor a prefix beside its entity number (the
                 // QSOs without that number are named by the read pass).
                 ++LastImportReport.DroppedColumns;
@@ -951,8 +1030,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     // For the report: the QSOs that gave each column a value, and the names without a column.
     std::vector<int32_t> filled(static_cast<size_t>(columns.Count));
     TCountsWithoutColumn withoutColumn;
-    std::array<std::string_view, ImportColumnCount> values;
-    std::array<std::string, ImportColumnCount> owned;
+    std::array<std::string_view, RowColumnMax> values;
+    std::array<std::string, RowColumnMax> owned;
     std::string row;
     row.reserve(1024);
     // What the report names of the current record: the fields cut, the QSL state not taken.
@@ -1052,7 +1131,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     definition.QsoCount = LastImportReport.Stored;
     definition.Separator = ';';
     if (!reread) {
-        for (int i = 0; i < columns.Count; ++i) {
+        for (int i = 0; i < std::min(columns.Count, ImportColumnCount); ++i) {
             TImportColumn& c = definition.FieldTable[i];
             c.FieldLength =
                 static_cast<uint8_t>(std::max<int>(c.FieldLength, columns.Widths[static_cast<size_t>(i)]));
@@ -1060,8 +1139,13 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
         ApplyColumnNameSynonyms(definition);
         // A reading the disk stopped goes no further: nothing to assign.
         // Nor after Stop: the import ends there.
-        if (ImportFieldAssignmentHook != nullptr && !LastImportReport.NoRoom && !ImportCancelFlag)
+        if (ImportFieldAssignmentHook != nullptr && !LastImportReport.NoRoom && !ImportCancelFlag) {
             ImportFieldAssignmentHook();
+            // The assignment lists the table's columns only: a field it left without a column keeps
+            // its column past the table.
+            for (const auto& [field, column] : columns.PastTable)
+                if (ImportPosition(definition, field) == 0) SetImportPosition(definition, field, column);
+        }
     }
     ReportNotTaken(definition, columns, fullNames, filled, merges, withoutColumn.Counts);
     return true;

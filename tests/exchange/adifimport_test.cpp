@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "datafiles/projectdefaults.h"
+#include "exchange/fieldassign.h"
 #include "tests/exchange/import_fixture.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +434,61 @@ TEST_F(TAdifTest, BandsOutsideTheirFrequencyAreNamed) {
     EXPECT_EQ(LastImportReport.BandsNotKept, expected);
     EXPECT_EQ(LastImportReport.BandsNotKeptCount, static_cast<int32_t>(expected.size()));
     EXPECT_NE(ImportReportText(LastImportReport).find("DL1AB 31.01.2024 20m 14.5\n"), std::string::npos);
+}
+
+// More names with a place than the column table holds: the date and the times keep their places in
+// the table wherever the file names them, the other fields the table has no room for get columns past
+// it (their slots name them, the row holds them), and they stay there through the field assignment
+// and a reread. A second name for a field fed already and a name without a place are dropped and named.
+TEST_F(TAdifTest, FieldsBeyondTheTableGetColumnsPastItThroughTheAssignmentAndAReread) {
+    static const char* const Placed[] = {
+        "CALL",   "QSO_DATE",   "TIME_ON",  "MODE",     "FREQ",        "FREQ_RX", "BAND",    "BAND_RX",
+        "DXCC",   "GRIDSQUARE", "QSL_RCVD", "QSL_SENT", "CQZ",         "CONT",    "ITUZ",    "NAME",
+        "QTH",    "RST_SENT",   "RST_RCVD", "SAT_NAME", "QSL_VIA",     "COMMENT", "TX_PWR",  "MY_GRIDSQUARE",
+        "MY_RIG", "MY_ANTENNA", "NOTES",    "SPECIAL",  "CALLCOMMENT", "AGCW",    "DIG",     "MF",
+        "EXCALL", "LDK",        "L1",       "L2",       "L3",          "L4",      "L5",      "L6",
+        "M1",     "M2",         "M3",       "M4",       "M5",          "M6",      "RST_WKD", "DOK",
+        "WAE",    "CALLNOTIZ",  "WKD",      "STATE",    "CNTY",        "IOTA"};
+    std::string record;
+    int n = 0;
+    for (const char* name : Placed) {
+        const std::string value = "v" + std::to_string(n++);
+        record += "<" + std::string(name) + ":" + std::to_string(value.size()) + ">" + value;
+    }
+    record += "<OWN_TRX:3>trx<APP_X:1>x<KM:4>6123<TIME_OFF:4>1840<EOR>\n";
+    // The window's "OK" as the operator leaves it: a box shows a column of the table only.
+    ImportFieldAssignmentHook = [] {
+        TLogbookDefinition& d = CurrentProject->Logbook;
+        auto positions = StoredFieldAssignment(d);
+        for (int32_t& position : positions)
+            position = ShownAssignmentPosition(position, static_cast<int>(ForeignFieldNameList(d).size()));
+        WriteFieldAssignment(d, positions);
+    };
+    const auto check = [&](const char* road) {
+        SCOPED_TRACE(road);
+        const std::vector<std::string> names = ColumnNames();
+        ASSERT_EQ(names.size(), 52u);
+        EXPECT_EQ(names.back(), "TIME_OFF");
+        EXPECT_EQ(ImportPosition(Definition(), 37), 52);
+        for (const auto& [field, column] : {std::pair{8, 53}, {9, 54}, {10, 55}, {2, 1}, {51, 41}})
+            EXPECT_EQ(ImportPosition(Definition(), static_cast<uint8_t>(field)), column) << field;
+        ASSERT_EQ(Rows().size(), 1u);
+        std::vector<std::string> values;
+        std::string row = Rows()[0];
+        for (size_t at; (at = row.find(';')) != std::string::npos; row.erase(0, at + 1))
+            values.push_back(row.substr(0, at));
+        values.push_back(row);
+        ASSERT_EQ(values.size(), 55u);
+        EXPECT_EQ(values[51], "1840");
+        // STATE, CNTY and IOTA, the last three with a place besides the end time.
+        EXPECT_EQ(std::vector<std::string>(values.begin() + 52, values.end()),
+                  (std::vector<std::string>{"v51", "v52", "v53"}));
+    };
+    ASSERT_TRUE(Read(record));
+    check("read");
+    EXPECT_EQ(LastImportReport.DroppedNames, (std::vector<std::string>{"OWN_TRX", "APP_X"}));
+    ASSERT_TRUE(Read(record, true));
+    check("reread");
 }
 
 // A file that names a hundred thousand fields in one record: every name is met once, the QSOs beside
