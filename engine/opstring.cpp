@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,16 @@ int ClampByte(int n) {
 std::string FixedText(long double value, int places) {
     // A mask has at most 255 characters, so anything this large overflows anyway.
     if (!std::isfinite(value) || value >= 1e256L) return {};
+    // A whole number needs no rounding: its digits and zero decimals, without the long printf that
+    // costs more than the rest of a distance or counter written per QSO.
+    if (value < 1e18L && value == std::floor(value)) {
+        std::string digits = std::to_string(static_cast<uint64_t>(value));
+        if (places > 0) {
+            digits += '.';
+            digits.append(static_cast<size_t>(places), '0');
+        }
+        return digits;
+    }
     // Forty extra digits decide the rounding; what lies beyond cannot change a tie.
     char buf[700];
     std::snprintf(buf, sizeof buf, "%.*Lf", places + 40, value);

@@ -42,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Halves round away from zero.
         TPictureCase{"#.##", 0.125L, "0.13"}, TPictureCase{"###", 2.5L, "  3"},
         TPictureCase{"###", 9.99L, " 10"}, TPictureCase{"##.#", 99.96L, "**.*"}, TPictureCase{"", 5, ""},
-        TPictureCase{"abc", 5, "abc"}));
+        // Whole numbers, below and beyond the size written without the long conversion.
+        TPictureCase{"###.##", 0, "  0.00"}, TPictureCase{"##.#", 100, "**.*"},
+        TPictureCase{"####################", 123456789012345678.0L, "  123456789012345678"},
+        TPictureCase{"####################", 1e18L, " 1000000000000000000"}, TPictureCase{"abc", 5, "abc"}));
 
 TEST(LongPicture, EverySeparatorGroupsThousands) {
     EXPECT_EQ(FormatLongPicture("###,###", 1234), "  1,234");
