@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -39,11 +42,49 @@ int ClampByte(int n) {
     return std::clamp(n, 0, 255);
 }
 
+// FixedText of a value with fractional bits, worked out exactly from its 64-bit mantissa: the digits
+// of value * 10^places and the rest beyond them. The printf below keeps forty extra digits; as long
+// as the value has at most 127 fractional bits, a rest below one half stays below it there too, so
+// both round alike. False where the value or the places do not fit.
+bool ExactFixedText(long double value, int places, std::string& text) {
+    if constexpr (std::numeric_limits<long double>::digits != 64) return false;
+    __extension__ using TWide = unsigned __int128;
+    if (places < 0 || places > 19) return false;
+    int exponent = 0;
+    const long double fraction = std::frexp(value, &exponent);
+    const int shift = 64 - exponent; // the mantissa's fractional bits
+    if (shift < 1 || shift > 127) return false;
+    const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
+    uint64_t power = 1;
+    for (int i = 0; i < places; ++i)
+        power *= 10;
+    const TWide scaled = static_cast<TWide>(mantissa) * power;
+    const TWide whole = scaled >> shift;
+    if (whole >= std::numeric_limits<uint64_t>::max()) return false;
+    auto digits = static_cast<uint64_t>(whole);
+    if (scaled - (whole << shift) >= (static_cast<TWide>(1) << (shift - 1))) ++digits;
+    text = std::to_string(digits);
+    if (text.size() < static_cast<size_t>(places) + 1) text.insert(0, places + 1 - text.size(), '0');
+    if (places > 0) text.insert(text.end() - places, '.');
+    return true;
+}
+
 // The non-negative value as fixed-point text with `places` decimals, halves rounded away from zero
 // (the way the numbers have always been shown). Empty when the value cannot fit any mask.
 std::string FixedText(long double value, int places) {
     // A mask has at most 255 characters, so anything this large overflows anyway.
     if (!std::isfinite(value) || value >= 1e256L) return {};
+    // A whole number needs no rounding: its digits and zero decimals, without the long printf that
+    // costs more than the rest of a distance or counter written per QSO.
+    if (value < 1e18L && value == std::floor(value)) {
+        std::string digits = std::to_string(static_cast<uint64_t>(value));
+        if (places > 0) {
+            digits += '.';
+            digits.append(static_cast<size_t>(places), '0');
+        }
+        return digits;
+    }
+    if (std::string text; ExactFixedText(value, places, text)) return text;
     // Forty extra digits decide the rounding; what lies beyond cannot change a tie.
     char buf[700];
     std::snprintf(buf, sizeof buf, "%.*Lf", places + 40, value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -42,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Halves round away from zero.
         TPictureCase{"#.##", 0.125L, "0.13"}, TPictureCase{"###", 2.5L, "  3"},
         TPictureCase{"###", 9.99L, " 10"}, TPictureCase{"##.#", 99.96L, "**.*"}, TPictureCase{"", 5, ""},
-        TPictureCase{"abc", 5, "abc"}));
+        // Whole numbers, below and beyond the size written without the long conversion.
+        TPictureCase{"###.##", 0, "  0.00"}, TPictureCase{"##.#", 100, "**.*"},
+        TPictureCase{"####################", 123456789012345678.0L, "  123456789012345678"},
+        TPictureCase{"####################", 1e18L, " 1000000000000000000"}, TPictureCase{"abc", 5, "abc"}));
 
 TEST(LongPicture, EverySeparatorGroupsThousands) {
     EXPECT_EQ(FormatLongPicture("###,###", 1234), "  1,234");
@@ -127,6 +132,57 @@ TEST(RealPicture, AnyMaskKeepsItsLength) {
     }
     EXPECT_EQ(FormatRealPicture("###.##", 1e300L), "***.**");
     EXPECT_EQ(FormatRealPicture("###.##", std::numeric_limits<long double>::infinity()), "***.**");
+}
+
+// The value's exact decimal expansion, cut after the places and rounded up where the next digit is
+// 5 or more: printf with forty digits beyond them, carried by hand.
+std::string PrintedFixed(long double value, int places) {
+    char buffer[800];
+    std::snprintf(buffer, sizeof buffer, "%.*Lf", places + 40, value);
+    const std::string text(buffer);
+    const size_t dot = text.find('.');
+    std::string digits = text.substr(0, dot) + text.substr(dot + 1, static_cast<size_t>(places));
+    if (text[dot + 1 + static_cast<size_t>(places)] >= '5') {
+        int i = static_cast<int>(digits.size()) - 1;
+        for (; i >= 0 && digits[static_cast<size_t>(i)] == '9'; --i)
+            digits[static_cast<size_t>(i)] = '0';
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[static_cast<size_t>(i)];
+    }
+    if (places > 0) digits.insert(digits.end() - places, '.');
+    return digits;
+}
+
+// Frequencies read as doubles, ties in binary, and values of any size down to tiny fractions: each
+// written as the exact expansion rounds it, whatever way the text is worked out.
+TEST(RealPicture, DecimalsRoundAsTheExactValue) {
+    std::mt19937_64 random(1234u);
+    for (int i = 0; i < 40000; ++i) {
+        const int places = static_cast<int>(random() % 13);
+        long double value = 0;
+        switch (i % 4) {
+        case 0:
+            value = static_cast<double>(random() % 30000000) / 10000.0;
+            break;
+        case 1:
+            value = static_cast<long double>(random() % 100000) +
+                    std::ldexp(1.0L, -static_cast<int>(random() % 20));
+            break;
+        case 2:
+            value = std::ldexp(static_cast<long double>(random()), -static_cast<int>(random() % 140));
+            break;
+        default:
+            value =
+                static_cast<long double>(random() % 1000000) / static_cast<long double>(1 + random() % 999);
+            break;
+        }
+        const std::string mask = std::string(24, '#') + (places > 0 ? "." + std::string(places, '#') : "");
+        const std::string expected = PrintedFixed(value, places);
+        ASSERT_EQ(FormatRealPicture(mask, value), std::string(mask.size() - expected.size(), ' ') + expected)
+            << static_cast<double>(value) << " with " << places << " places";
+    }
 }
 
 } // namespace
