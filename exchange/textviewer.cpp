@@ -227,6 +227,9 @@ void TKdTextFileViewer::TextViewAlignColumns() {
 }
 
 void TKdTextFileViewer::TextViewSplitCharacters() {
+    // The first hundred lines show what the columns hold; a grid column per character of a thousand
+    // long lines made every click of the assistant slow.
+    if (RowCount() > 100) SetRowCount(100);
     const std::vector<std::string> rows = Rows();
     size_t longest = 0;
     for (const std::string& row : rows)
