@@ -53,6 +53,13 @@ constexpr int ImportedRowMax = 8000;
 int32_t Zlx2000DefaultFieldPosition(int32_t field);
 // The positions a "WIN-ZALIX32" logbook keeps fields 23 to 27 and 39 at; 0 for every other field.
 int32_t WinZalix32FieldPosition(int32_t field);
+// The width of column `position` (1 to 52) of an imported layout: its width byte. A line of fixed
+// columns (layout 3) may be wider than a byte counts: there byte 18 of the column is the width's high
+// byte (definitions written before hold 0 there); in a dBase layout that byte is the decimal count.
+int ImportedColumnWidth(const TLogbookDefinition& definition, int32_t position);
+// Sets the width of a column of fixed columns in a line (layout 3), low byte and high byte.
+void SetFixedLineColumnWidth(TLogFieldTableEntry& column, int width);
+
 // The column name an imported layout keeps the field under, empty for none.
 std::string ImportedColumnName(int32_t field);
 // The column (1 to 52) whose name in capitals is the given one: the first or the last such column;

@@ -36,9 +36,11 @@ int32_t UsedLength(const uint8_t* record, int recordLength) {
     return std::clamp<int32_t>(used, 0, ImportedRowMax);
 }
 
-// The length-prefixed row text at byte 23.
+// The length-prefixed row text at byte 23. A line longer than its length byte tells (255) is as long
+// as the used length counts it with that byte.
 std::string RowText(const uint8_t* record, int recordLength) {
-    const int length = ByteAt(record, recordLength, ImportedRowOffset);
+    int length = ByteAt(record, recordLength, ImportedRowOffset);
+    if (length == 255) length = std::clamp<int>(UsedLength(record, recordLength) - 1, 255, ImportedRowMax);
     std::string text;
     for (int i = 1; i <= length; ++i)
         text += static_cast<char>(ByteAt(record, recordLength, ImportedRowOffset + i));
@@ -49,7 +51,7 @@ std::string RowText(const uint8_t* record, int recordLength) {
 long ColumnStart(const TLogbookDefinition& definition, int32_t position) {
     long start = 1;
     for (int32_t i = 1; i < position; ++i)
-        start += definition.FieldTable[i - 1].FieldLength;
+        start += ImportedColumnWidth(definition, i);
     return start;
 }
 
@@ -435,6 +437,19 @@ const TRowSplit* SplitRow(const TLogbookDefinition& definition, const uint8_t* r
 
 } // namespace
 
+int ImportedColumnWidth(const TLogbookDefinition& definition, int32_t position) {
+    if (position < 1 || position > ColumnCount) return 0;
+    const TLogFieldTableEntry& column = definition.FieldTable[position - 1];
+    if (definition.LayoutType != LayoutFixedColumnsInText) return column.FieldLength;
+    return column.FieldLength | column.ImportData18 << 8;
+}
+
+void SetFixedLineColumnWidth(TLogFieldTableEntry& column, int width) {
+    width = std::clamp(width, 0, 0xFFFF);
+    column.FieldLength = static_cast<uint8_t>(width & 0xFF);
+    column.ImportData18 = static_cast<uint8_t>(width >> 8);
+}
+
 std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t* record, int recordLength,
                             int32_t position) {
     if (position < 1 || record == nullptr) return {};
@@ -447,7 +462,7 @@ std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t*
     case LayoutFixedColumns: {
         if (position > ColumnCount) return {};
         const long start = ImportedRowOffset + ColumnStart(definition, position);
-        const int length = definition.FieldTable[position - 1].FieldLength;
+        const int length = ImportedColumnWidth(definition, position);
         std::string bytes;
         for (int i = 0; i < length; ++i)
             bytes += static_cast<char>(ByteAt(record, recordLength, start + i));
@@ -458,7 +473,7 @@ std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t*
         const std::string row = RowText(record, recordLength);
         const long start = ColumnStart(definition, position);
         if (start > static_cast<long>(row.size())) return {};
-        return row.substr(start - 1, definition.FieldTable[position - 1].FieldLength);
+        return row.substr(start - 1, ImportedColumnWidth(definition, position));
     }
     case LayoutTexts:
     case LayoutTexts8: {
@@ -552,7 +567,7 @@ bool WriteImportedLayoutField(const TLogbookDefinition& definition, uint8_t* rec
     const uint8_t layout = definition.LayoutType;
     if (layout == LayoutFixedColumns) {
         if (position > ColumnCount) return false;
-        const int length = definition.FieldTable[position - 1].FieldLength;
+        const int length = ImportedColumnWidth(definition, position);
         const long start = ImportedRowOffset + ColumnStart(definition, position);
         if (start + length > capacity) return false;
         StrToCharArray(reinterpret_cast<char*>(record + start), length,

@@ -104,61 +104,66 @@ std::string StatusLetter(uint8_t code) {
     }
 }
 
-// Insert a blank before 1-based position p (at the end when p is one past it).
-void InsertBlank(std::string& text, size_t p) {
-    if (p >= 1 && p <= text.size() + 1) text.insert(p - 1, 1, ' ');
+// The date notations of the import assistant by the example each shows for 1 February 1999 (its
+// first 8 characters): the separator between the parts (0 for digits alone) and whether the year
+// comes first; otherwise the day comes before the month, as every example shows it.
+struct TDateNotation {
+    const char* Example;
+    char Separator;
+    bool YearFirst;
+};
+const TDateNotation DateNotations[] = {
+    {"1.2.99", '.', false}, {"1.2.1999", '.', false}, {"01.02.99", '.', false}, {"01.02.19", '.', false},
+    {"1/2/99", '/', false}, {"1/2/1999", '/', false}, {"01/02/99", '/', false}, {"01/02/19", '/', false},
+    {"99/2/1", '/', true},  {"1999/2/1", '/', true},  {"99/02/01", '/', true},  {"1999/02/", '/', true},
+    {"010299", 0, false},   {"01021999", 0, false},   {"990201", 0, true},      {"19990201", 0, true},
+};
+
+bool AllDigits(std::string_view t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool CharIs(const std::string& text, size_t p, char c) {
-    return p >= 1 && p <= text.size() && text[p - 1] == c;
+int NumberOf(std::string_view t) {
+    int n = 0;
+    for (char c : t)
+        n = n * 10 + (c - '0');
+    return n;
 }
 
-// Reading picture of a 'd' column by the example its picture holds; blanks go in where the example
-// allows one-digit parts.
-std::string DateReadingPicture(const std::string& example, std::string& text) {
-    const auto dayMonthBlanks = [&text](char separator, size_t minLength) {
-        if (text.size() < minLength) return;
-        if (CharIs(text, 2, separator)) InsertBlank(text, 1);
-        if (CharIs(text, 5, separator)) InsertBlank(text, 4);
-    };
-    if (example == "1.2.99") {
-        dayMonthBlanks('.', 6);
-        return "dd.mm.yy";
+// A date written in a notation: day and month of one or two digits where the notation has
+// separators, the year of two or four digits (so "1.2.1999" and "01.02.99" both read under
+// "01.02.1999"); the digits alone six or eight long. Anything else is no date.
+TDayNumber ReadNotationDate(const TDateNotation& notation, std::string_view text) {
+    std::string_view year, month, day;
+    if (notation.Separator == 0) {
+        if (!AllDigits(text) || (text.size() != 6 && text.size() != 8)) return BadDayNumber;
+        const size_t y = text.size() - 4;
+        year = notation.YearFirst ? text.substr(0, y) : text.substr(4);
+        const std::string_view rest = notation.YearFirst ? text.substr(y) : text.substr(0, 4);
+        (notation.YearFirst ? month : day) = rest.substr(0, 2);
+        (notation.YearFirst ? day : month) = rest.substr(2);
+    } else {
+        if (std::count(text.begin(), text.end(), notation.Separator) != 2) return BadDayNumber;
+        const size_t first = text.find(notation.Separator);
+        const size_t second = text.find(notation.Separator, first + 1);
+        const std::string_view parts[3] = {text.substr(0, first), text.substr(first + 1, second - first - 1),
+                                           text.substr(second + 1)};
+        year = notation.YearFirst ? parts[0] : parts[2];
+        month = parts[1];
+        day = notation.YearFirst ? parts[2] : parts[0];
+        if (day.size() > 2 || month.size() > 2) return BadDayNumber;
     }
-    if (example == "01.02.99") return "DD.MM.yy";
-    if (example == "01.02.19") return "DD.MM.yyyy";
-    if (example == "1/2/99") {
-        // Read like "1.2.99": after the blanks go in, the parts have two places.
-        dayMonthBlanks('/', 6);
-        return "dd/mm/yy";
-    }
-    if (example == "1/2/1999") {
-        dayMonthBlanks('/', 8);
-        return "dd/mm/yyyy";
-    }
-    if (example == "01/02/99") return "DD/MM/yy";
-    if (example == "01/02/19") return "DD/MM/yyyy";
-    if (example == "99/2/1") {
-        if (text.size() >= 6) {
-            if (CharIs(text, 5, '/')) InsertBlank(text, 4);
-            if (text.size() == 7) InsertBlank(text, 7);
-        }
-        return "yy/mm/dd";
-    }
-    if (example == "1999/2/1") {
-        if (text.size() >= 8) {
-            if (CharIs(text, 7, '/')) InsertBlank(text, 6);
-            if (text.size() == 9) InsertBlank(text, 9);
-        }
-        return "yyyy/mm/dd";
-    }
-    if (example == "99/02/01") return "yy/MM/DD";
-    if (example == "1999/02/") return "yyyy/MM/DD";
-    if (example == "010299") return "MMDDyy";
-    if (example == "01021999") return "MMDDyyyy";
-    if (example == "19990201") return "yyyyMMDD";
-    if (example == "990201") return "yyMMDD";
-    return example;
+    if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return BadDayNumber;
+    if (year.size() != 2 && year.size() != 4) return BadDayNumber;
+    return EncodeDayNumber(NumberOf(day), NumberOf(month), NumberOf(year));
+}
+
+// The date a 'd' column holds: by its notation where its picture is one of the assistant's, else
+// through the picture itself.
+TDayNumber ReadColumnDate(const std::string& picture, const std::string& text) {
+    for (const TDateNotation& notation : DateNotations)
+        if (picture == notation.Example) return ReadNotationDate(notation, text);
+    return ParseDayNumber(picture, text);
 }
 
 std::string TimeReadingPicture(const std::string& example) {
@@ -180,6 +185,7 @@ std::string ReadDate(const std::string& picture, const std::string& text, std::s
 } // namespace
 
 std::string UnreadableTimeText;
+std::string UnreadableDateText;
 
 TTimeOfDay ReadTimeText(const std::string& text) {
     const auto digits = [](std::string_view t) {
@@ -286,10 +292,14 @@ std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::str
         return result;
     }
     if (entry.FieldType == 'd') {
-        // Trimmed before the blanks go in, or the leading one would be lost again.
-        std::string value = TrimWhite(text);
-        const std::string reading = DateReadingPicture(picture, value);
-        return ReadDate(reading, value, fieldSpec, dateFlag, dayNumber);
+        // A date the notation cannot read is no date, never another one; the import names it.
+        const std::string value = TrimWhite(text);
+        const TDayNumber day = ReadColumnDate(picture, value);
+        if (day == BadDayNumber && !value.empty()) UnreadableDateText = value;
+        if (fieldSpec.empty()) fieldSpec = DatePictureLong;
+        dateFlag = true;
+        dayNumber = day;
+        return FormatDatePicture(fieldSpec, day);
     }
 
     if ((entry.FieldType == 'T' || entry.FieldType == 't') && fieldSpec.empty()) fieldSpec = TimePictureHM;

@@ -32,6 +32,8 @@ TTimeOfDay ReadTimeText(const std::string& text);
 // The text of the last time column ForeignLogConvertDateTime could not read (none is stored for it);
 // the import's transfer clears it before each QSO and names the QSO when it is set.
 extern std::string UnreadableTimeText;
+// The same for the last date column whose text its notation cannot read.
+extern std::string UnreadableDateText;
 
 // The decoders of the foreign layouts; dates through DatePictureLong, times through TimePictureHM.
 std::string DecodeYmdDate(int32_t yyyymmdd);

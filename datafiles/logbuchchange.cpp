@@ -129,8 +129,8 @@ bool CopyBetween(uint8_t slot, bool add, bool toWork) {
     case 2:
     case 3:
         length = from->Tagged[0] + 1;
-        // A separated line longer than its length byte tells: the used length counts it.
-        if (d.LayoutType == 2 && from->Tagged[0] == 255 && from->UsedLength > length) {
+        // A line longer than its length byte tells: the used length counts it.
+        if (from->Tagged[0] == 255 && from->UsedLength > length) {
             to->UsedLength = from->UsedLength;
             length = from->UsedLength;
         }

@@ -3,6 +3,7 @@
 #include "datafiles/bands.h"
 #include "datafiles/callparts.h"
 #include "datafiles/catalog.h"
+#include "datafiles/fieldpos.h"
 #include "datafiles/foreignlog.h"
 #include "datafiles/logbuch.h"
 #include "datafiles/projectdefaults.h"
@@ -275,7 +276,7 @@ int ClampedWidth(const TLogFieldTableEntry& e) {
 int FixedColumnStart(const TLogbookDefinition& d, int b) {
     int s = 2;
     for (int i = 1; i < b; ++i)
-        s += d.FieldTable[i - 1].FieldLength;
+        s += ImportedColumnWidth(d, i);
     return 22 + s;
 }
 

@@ -144,6 +144,8 @@ std::vector<TExportColumn> PrepareColumns(const TExportRun& run) {
         if (run.Kind == ExportFixedWidth) {
             std::string picture;
             QsoFieldPicture(1, field, picture);
+            // The own format's start time is read with its seconds: its column is as wide as they need.
+            if (own && (field == 28 || field == 44)) picture = TimePictureHMS;
             if (!picture.empty()) c.Name = PadStr(c.Name, static_cast<int>(picture.size()));
         } else {
             c.Name = TrimWhite(c.Name);

@@ -134,16 +134,19 @@ void ClearBreak(std::array<int32_t, 52>& breaks, int32_t position) {
         if (b == position) b = 0;
 }
 
-void BreaksToWidths(TImportColumn* columns) {
-    int previous = 0;
-    int32_t breaks[ImportColumnCount];
-    for (int n = 0; n < ImportColumnCount; ++n)
-        breaks[n] = columns[n].FieldLength;
+void BreaksToWidths(const std::array<int32_t, ImportColumnCount>& breaks, TImportColumn* columns) {
+    int32_t previous = 0;
+    int after = 0; // the column after the last break
     for (int n = 0; n < ImportColumnCount; ++n) {
-        if (breaks[n] == 0) continue;
-        columns[n].FieldLength = static_cast<uint8_t>(n == 0 ? breaks[n] - 1 : breaks[n] - previous);
-        previous = breaks[n];
+        const int32_t b = breaks[static_cast<size_t>(n)];
+        if (b <= 0) continue;
+        SetFixedLineColumnWidth(columns[n], n == 0 ? b - 1 : b - previous);
+        previous = b;
+        after = n + 1;
     }
+    // The last column runs to the line's end, however long a line is kept.
+    if (after < ImportColumnCount)
+        SetFixedLineColumnWidth(columns[after], ImportedRowMax - std::max<int32_t>(previous, 1));
 }
 
 void SplitAssistPositions(const std::array<int32_t, ImportPositionCount>& positions,
@@ -247,7 +250,7 @@ void TImportAssi1::btnWeiterClick(TObject*) {
         result = step.ShowModal();
         if (result != mrCancel && result != mrNo) {
             Result = step.Result;
-            BreaksToWidths(Result.Columns);
+            BreaksToWidths(Result.Breaks, Result.Columns);
         }
     }
     Result.Separated = rbGetrennt.Checked();
@@ -378,8 +381,15 @@ void TImportAssi2a::btnWeiterClick(TObject*) {
 
 // ---- step 2b ----
 
+TImportAssi2b* TImportAssi2b::Active = nullptr;
+
+TImportAssi2b::~TImportAssi2b() {
+    if (Active == this) Active = nullptr;
+}
+
 TImportAssi2b::TImportAssi2b(const TImportAssistResult& start, int characterWidth)
     : Result(start), CharacterWidth(characterWidth) {
+    Active = this;
     SetCaption("Import-Assistent  (Schritt 2 von 3)");
     SetClientSize(640, 440);
     lText1.SetBounds(8, 8, 620, 17);
@@ -415,11 +425,8 @@ void TImportAssi2b::ClickCharacter(int32_t position, bool right) {
         SetBreak(Breaks, position);
     RedrawBreaks();
     const std::vector<int32_t> sorted = SortedBreaks(Breaks);
-    for (int n = 0; n < ImportColumnCount; ++n)
-        Result.Columns[n].FieldLength =
-            n < static_cast<int>(sorted.size())
-                ? static_cast<uint8_t>(std::min(sorted[static_cast<size_t>(n)], 255))
-                : 0;
+    Result.Breaks.fill(0);
+    std::copy(sorted.begin(), sorted.end(), Result.Breaks.begin());
 }
 
 void TImportAssi2b::RedrawBreaks() {
@@ -448,12 +455,9 @@ void TImportAssi2b::btnWeiterClick(TObject*) {
     if (result != mrCancel && result != mrNo) {
         step.TakeResults(data);
         std::memcpy(Result.Columns, data.Columns, sizeof Result.Columns);
-        // The width bytes keep the breaks until step 1 turns them into widths.
-        for (int n = 0; n < ImportColumnCount; ++n)
-            Result.Columns[n].FieldLength =
-                n < static_cast<int>(sorted.size())
-                    ? static_cast<uint8_t>(std::min(sorted[static_cast<size_t>(n)], 255))
-                    : 0;
+        // The breaks stay apart until step 1 turns them into widths.
+        Result.Breaks.fill(0);
+        std::copy(sorted.begin(), sorted.end(), Result.Breaks.begin());
         Result.NoLogbook = data.NoLogbookFile;
         if (!data.NoLogbookFile) JoinAssistPositions(data.Positions, data.FurtherPositions, Result.Positions);
         TakeNamesLine(data, Result);

@@ -27,6 +27,9 @@ struct TImportAssistResult {
     char TextQualifier = 0;
     int32_t FirstLine = 1;
     TImportColumn Columns[ImportColumnCount] = {};
+    // The column breaks of a fixed-width file, ascending, 0 after the last: character positions, which
+    // a line wider than a byte counts takes beyond 255. Step 1 turns them into the columns' widths.
+    std::array<int32_t, ImportColumnCount> Breaks{};
     std::array<int32_t, ImportPositionCount> Positions{};
     bool NoLogbook = false;
 };
@@ -45,9 +48,10 @@ std::vector<int32_t> SortedBreaks(const std::array<int32_t, 52>& breaks);
 // A left click puts the position into the first free slot, a right click clears the slot holding it.
 void SetBreak(std::array<int32_t, 52>& breaks, int32_t position);
 void ClearBreak(std::array<int32_t, 52>& breaks, int32_t position);
-// Step 1 turns the breaks kept in the width byte of columns 1, 2, ... into widths: column 1 the
-// break - 1, column n the break - the break before; a column without a break keeps its value.
-void BreaksToWidths(TImportColumn* columns);
+// Step 1 turns the breaks (ascending, 0 after the last) into the widths of columns 1, 2, ...: column 1
+// the break - 1, column n the break - the break before, the column after the last break the rest of
+// the longest line a row keeps; the columns after it keep their widths.
+void BreaksToWidths(const std::array<int32_t, ImportColumnCount>& breaks, TImportColumn* columns);
 // Step 3's 24 list positions and 32 further ones from the 56 of the result, and back.
 void SplitAssistPositions(const std::array<int32_t, ImportPositionCount>& positions,
                           std::array<int32_t, AssistListCount>& lists, std::array<int32_t, 32>& further);
@@ -118,6 +122,9 @@ public:
 class TImportAssi2b : public TForm {
 public:
     TImportAssi2b(const TImportAssistResult& start, int characterWidth);
+    ~TImportAssi2b() override;
+    // The step shown now, while it lives.
+    static TImportAssi2b* Active;
 
     TLabel lText1{this};
     TLabel lText2{this};
@@ -129,7 +136,7 @@ public:
     TButton btnEnde{this};
 
     TImportAssistResult Result;
-    // In the order they were set; the columns' width bytes hold them sorted.
+    // In the order they were set; the result holds them sorted.
     std::array<int32_t, 52> Breaks{};
     int CharacterWidth = 8;
 

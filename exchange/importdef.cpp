@@ -777,7 +777,21 @@ void BuildImportDefinition(TLogbookDefinition& definition, uint8_t layoutType,
     SetImportDataFlag(definition, results.NoLogbook);
     SetImportApiLogbookNumber(definition, results.ApiLogbookNumber);
     if (!formatName.empty()) ApplyCatalogueFormat(definition, formatName);
+    // The date notation the operator chose for a column wins over the one its heading suggests.
+    TImportColumn chosen[ImportColumnCount];
+    std::memcpy(chosen, definition.FieldTable, sizeof chosen);
     ApplyColumnNameSynonyms(definition);
+    int32_t dateColumn = 0;
+    for (int i = 0; i < ImportColumnCount; ++i)
+        if (chosen[i].FieldType == 'd' && !ImportColumnPicture(chosen[i]).empty()) {
+            definition.FieldTable[i].FieldType = 'd';
+            std::memcpy(definition.FieldTable[i].Picture, chosen[i].Picture, sizeof chosen[i].Picture);
+            if (dateColumn == 0) dateColumn = i + 1;
+        }
+    // A column the operator gave a date notation holds the QSO date when no column was named for it:
+    // a heading such as "Datum" names it only in a column of 8 or 10 characters, and a separated
+    // column has no width yet.
+    if (ImportPosition(definition, 1) == 0 && dateColumn != 0) SetImportPosition(definition, 1, dateColumn);
 }
 
 bool ReadImportFile(bool reread, TLogbookDefinition& definition, TImportByteFile& byteFile,

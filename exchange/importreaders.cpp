@@ -281,9 +281,9 @@ bool ReadTextLines(bool reread, TLogbookDefinition& definition, TImportTextFile&
                 if (collapse) line = MergeSeparators(line, separator);
                 if (qualifier != 0) line = RemoveQualifier(line, qualifier);
             }
-            // A separated line is read by its separators, however long; fixed columns by their places
-            // in the first 255 characters.
-            const size_t maxLine = separated ? static_cast<size_t>(ImportedRowMax) - 1 : MaxLine;
+            // A line is kept as long as a row holds it: separated ones are read by their separators,
+            // fixed columns by their places.
+            const size_t maxLine = static_cast<size_t>(ImportedRowMax) - 1;
             if (line.size() > maxLine) {
                 ++LastImportReport.CutLines;
                 LastImportReport.CutLineLength = static_cast<int32_t>(maxLine);

@@ -240,6 +240,7 @@ struct TSourceQso {
     std::vector<std::pair<uint8_t, std::string>> CallListValues; // tag, value
     std::string CallNote;
     std::string UnreadableTime; // the text of a time column that holds no time
+    std::string UnreadableDate; // the text of a date column its notation cannot read
 };
 
 // Reads the current QSO of the temporary project's selected-QSO file (the project file positioned on
@@ -253,7 +254,10 @@ TSourceQso ReadSourceQso(bool hamlog, bool swisslog) {
         return value;
     };
     q.Call = copy(2);
+    UnreadableDateText.clear();
     q.Date = copy(1);
+    q.UnreadableDate = UnreadableDateText;
+    UnreadableDateText.clear();
     const std::string locator = copy(6);
     copy(7);
     const std::string county = SourceField(9);
@@ -530,6 +534,12 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
                                                      q.UnreadableTime);
                 ++result.UnreadableTimeCount;
             }
+            if (!q.UnreadableDate.empty()) {
+                if (result.UnreadableDates.size() < MaxUnreadableTimesNamed)
+                    result.UnreadableDates.push_back(TrimWhite(q.Call) + " " + q.UnreadableDate + " " +
+                                                     TrimWhite(q.Time));
+                ++result.UnreadableDateCount;
+            }
             ClearQsoRecord(1, 1);
             for (const auto& [field, value] : q.Writes)
                 SetQsoField(1, field, 1, value);
@@ -714,6 +724,27 @@ std::string TransferStoppedText(const TTransferResult& result) {
            LangStr(stored + " QSOs wurden gespeichert; der Rest der Datei wurde nicht \xFC"
                             "bernommen.",
                    stored + " QSOs were stored; the rest of the file was not taken over.");
+}
+
+std::string UnreadableDatesText(const TTransferResult& result) {
+    if (result.UnreadableDateCount == 0) return std::string();
+    std::string qsos;
+    for (const std::string& q : result.UnreadableDates)
+        qsos += "\n" + q;
+    const int32_t more = result.UnreadableDateCount - static_cast<int32_t>(result.UnreadableDates.size());
+    const std::string n = std::to_string(result.UnreadableDateCount);
+    if (more > 0)
+        qsos += "\n" +
+                LangStr("und " + std::to_string(more) + " weitere", "and " + std::to_string(more) + " more");
+    return LangStr(n +
+                       " QSOs wurden ohne Datum \xFC"
+                       "bernommen: ihr Datum ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, Datum, "
+                       "Uhrzeit):" +
+                       qsos,
+                   n +
+                       " QSOs were taken without a date: their date cannot be read in the chosen notation "
+                       "(call, date, time):" +
+                       qsos);
 }
 
 std::string UnreadableTimesText(const TTransferResult& result) {

@@ -63,6 +63,9 @@ struct TTransferResult {
     // the first MaxUnreadableTimesNamed of them; UnreadableTimeCount counts them all.
     std::vector<std::string> UnreadableTimes;
     int32_t UnreadableTimeCount = 0;
+    // The same for the QSOs taken without a date ("call text time").
+    std::vector<std::string> UnreadableDates;
+    int32_t UnreadableDateCount = 0;
 };
 constexpr size_t MaxUnreadableTimesNamed = 200;
 extern TTransferResult LastTransferResult;
@@ -75,6 +78,8 @@ void StopTransfer(TTransferResult& result, const std::string& why);
 std::string TransferStoppedText(const TTransferResult& result);
 // The message naming the QSOs taken without a time; empty when there are none.
 std::string UnreadableTimesText(const TTransferResult& result);
+// The message naming the QSOs taken without a date; empty when there are none.
+std::string UnreadableDatesText(const TTransferResult& result);
 
 // Whether a transfer into a logbook that is empty at its start may add without index work until its
 // end (the default); false keeps the ordinary adds.

@@ -477,6 +477,8 @@ void Timportform::btnImportstartenClick(TObject*) {
         if (!stopped.empty()) ShowInfo(stopped);
         const std::string times = UnreadableTimesText(LastTransferResult);
         if (!times.empty()) ShowInfo(times);
+        const std::string dates = UnreadableDatesText(LastTransferResult);
+        if (!dates.empty()) ShowInfo(dates);
     }
     Tally.Add(phase1);
     lbeendet.SetCaption(std::string());

@@ -117,6 +117,56 @@ TKdTextFileViewer::TKdTextFileViewer(TWinControl* parent) : TStringGrid(parent) 
     SetRow(0);
     // The delimited view lines the marks up by characters, which only a fixed pitch shows.
     Font().SetName("Courier New");
+    HScrollBar.SetVisible(false);
+    HScrollBar.SetMin(0);
+    HScrollBar.SetSmallChange(1);
+    HScrollBar.OnScroll = [this](TObject*, TScrollCode code, int& position) {
+        const int page = std::max(HScrollBar.LargeChange(), 1);
+        switch (code) {
+        case scLineUp:
+            SetLeftCol(LeftCol() - 1);
+            break;
+        case scLineDown:
+            SetLeftCol(LeftCol() + 1);
+            break;
+        case scPageUp:
+            SetLeftCol(LeftCol() - page);
+            break;
+        case scPageDown:
+            SetLeftCol(LeftCol() + page);
+            break;
+        case scTop:
+            SetLeftCol(0);
+            break;
+        case scBottom:
+            SetLeftCol(ColCount() - 1);
+            break;
+        case scPosition:
+        case scTrack:
+            SetLeftCol(position);
+            break;
+        default:
+            break;
+        }
+        position = LeftCol();
+    };
+    WatchResize(*this, [this] { PlaceScrollBar(); });
+}
+
+void TKdTextFileViewer::PlaceScrollBar() {
+    constexpr int Height = 17;
+    // The character columns' width: the bar shows only while they are wider than the grid.
+    int width = 0;
+    for (int col = 1; col < ColCount(); ++col)
+        width += ColWidths(col) + GridLineWidth();
+    const bool wide = ColCount() > 1 && width > ClientWidth();
+    HScrollBar.SetVisible(wide);
+    if (!wide) return;
+    HScrollBar.SetBounds(1, std::max(ClientHeight() - Height + 1, 0), ClientWidth(), Height);
+    const int columnWidth = std::max(ColWidths(ColCount() - 1) + GridLineWidth(), 1);
+    HScrollBar.SetLargeChange(std::max(ClientWidth() / columnWidth - 1, 1));
+    HScrollBar.SetMax(ColCount() - 1);
+    HScrollBar.SetPosition(LeftCol());
 }
 
 void TKdTextFileViewer::Setfilename(const std::string& name) {
@@ -154,6 +204,7 @@ void TKdTextFileViewer::LoadLines() {
     ReadTextFileLines(Ffilename, lines, 1000);
     SetColCount(1);
     SetColWidths(0, 10000);
+    PlaceScrollBar();
     SetRowCount(std::max<int>(100, static_cast<int>(lines.size())));
     for (int row = 0; row < RowCount(); ++row)
         SetCells(0, row,
@@ -176,12 +227,15 @@ void TKdTextFileViewer::TextViewAlignColumns() {
 }
 
 void TKdTextFileViewer::TextViewSplitCharacters() {
+    // The first hundred lines show what the columns hold; a grid column per character of a thousand
+    // long lines made every click of the assistant slow.
+    if (RowCount() > 100) SetRowCount(100);
     const std::vector<std::string> rows = Rows();
     size_t longest = 0;
     for (const std::string& row : rows)
         longest = std::max(longest, row.size());
-    // A field boundary is stored in a byte: characters past that take none, and one grid column for
-    // each character of a 64 KB line made every click of the assistant take seconds.
+    // One grid column for each character of a 64 KB line made every click of the assistant take
+    // seconds.
     longest = std::min<size_t>(longest, MaxSplitCharacters);
     SetColCount(static_cast<int>(longest) + 1);
     for (size_t r = 0; r < rows.size(); ++r)
@@ -199,5 +253,6 @@ void TKdTextFileViewer::TextViewSplitCharacters() {
         for (size_t r = 0; r < rows.size(); ++r)
             SetCells(col, static_cast<int>(r), "|" + Cells(col, static_cast<int>(r)));
     }
+    PlaceScrollBar();
     Repaint();
 }

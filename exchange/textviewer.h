@@ -22,8 +22,9 @@ std::string RemoveQualifier(const std::string& line, char qualifier);
 // cannot be read. At most maxLines lines.
 bool ReadTextFileLines(const std::string& path, std::vector<std::string>& lines, size_t maxLines = 100000);
 
-// The widest line the character view splits; the import keeps field boundaries in a byte.
-constexpr size_t MaxSplitCharacters = 255;
+// The widest line the character view splits: wider than the program's own fixed-width export writes
+// a well-filled logbook, far below a line of a file that has none.
+constexpr size_t MaxSplitCharacters = 4000;
 
 class TKdTextFileViewer : public TStringGrid {
 public:
@@ -44,13 +45,18 @@ public:
     int32_t ColumnBreaks[53] = {};
 
     void TextViewAlignColumns();
-    // One column per character, up to MaxSplitCharacters.
+    // One column per character, up to MaxSplitCharacters; the scroll bar below reaches those past the
+    // grid's width.
     void TextViewSplitCharacters();
     bool TextViewHasSeparator() const;
     // The rows of column 0.
     std::vector<std::string> Rows() const;
 
+    // Moves the character view sideways; shown while characters lie past the grid's width.
+    TScrollBar HScrollBar{this};
+
 private:
+    void PlaceScrollBar();
     void LoadLines();
     void SetRows(const std::vector<std::string>& rows);
     std::string Ffilename;

@@ -270,9 +270,10 @@ TRect TStringGrid::CellRect(int col, int row) const {
 
 void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
     col = row = -1;
+    // By the rows' places alone: column 0 is out of sight once a grid without fixed columns scrolls.
     for (int r = 0; r < FRowCount; ++r) {
-        const TRect rc = CellRect(0, r);
-        if (y >= rc.Top && y < rc.Bottom + GridLineWidth()) {
+        const int top = GridBorder + r * (FRowHeight + GridLineWidth());
+        if (y >= top && y < top + FRowHeight + GridLineWidth()) {
             row = r;
             break;
         }
@@ -324,11 +325,17 @@ void TStringGrid::PaintGrid(TCanvas& canvas) {
     canvas.Brush = TBrush{Color(), bsSolid};
     canvas.FillRect(Rect(0, 0, Width(), Height()));
     canvas.Font.Assign(Font());
+    // Only the columns that show: a grid of a column per character holds thousands.
     std::vector<int> cols;
-    for (int c = 0; c < FFixedCols; ++c)
+    int right = GridBorder;
+    for (int c = 0; c < FFixedCols; ++c) {
         cols.push_back(c);
-    for (int c = FLeftCol; c < ColCount(); ++c)
+        right += ColWidths(c) + GridLineWidth();
+    }
+    for (int c = FLeftCol; c < ColCount() && right < Width(); ++c) {
         cols.push_back(c);
+        right += ColWidths(c) + GridLineWidth();
+    }
     for (int r = 0; r < FRowCount; ++r) {
         for (int c : cols) {
             const TRect rc = CellRect(c, r);

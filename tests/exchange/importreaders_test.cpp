@@ -2,6 +2,7 @@
 // choice of a source's kind, and seeded damage to a dBase file.
 #include "exchange/importreaders.h"
 
+#include "datafiles/fieldpos.h"
 #include "datafiles/projectdefaults.h"
 #include "exchange/importassist.h"
 #include "exchange/importformats.h"
@@ -255,13 +256,19 @@ TEST_F(TReadersTest, SeparatorGuessAndAssistantArithmetic) {
     EXPECT_EQ(SortedBreaks(breaks), (std::vector<int32_t>{5, 10, 20}));
     TImportColumn fixed[ImportColumnCount] = {};
     const std::vector<int32_t> sorted = SortedBreaks(breaks);
-    for (size_t i = 0; i < sorted.size(); ++i)
-        fixed[i].FieldLength = static_cast<uint8_t>(sorted[i]);
-    BreaksToWidths(fixed);
+    std::array<int32_t, ImportColumnCount> kept{};
+    std::copy(sorted.begin(), sorted.end(), kept.begin());
+    BreaksToWidths(kept, fixed);
     EXPECT_EQ(fixed[0].FieldLength, 4);
     EXPECT_EQ(fixed[1].FieldLength, 5);
     EXPECT_EQ(fixed[2].FieldLength, 10);
-    EXPECT_EQ(fixed[3].FieldLength, 0);
+    EXPECT_EQ(fixed[3].FieldLength | fixed[3].ImportData18 << 8, ImportedRowMax - 20);
+    EXPECT_EQ(fixed[4].FieldLength, 0);
+    // A column wider than a byte counts keeps its width's high byte beside the low one.
+    kept = {5, 700, 960};
+    BreaksToWidths(kept, fixed);
+    EXPECT_EQ(fixed[1].FieldLength | fixed[1].ImportData18 << 8, 695);
+    EXPECT_EQ(fixed[2].FieldLength | fixed[2].ImportData18 << 8, 260);
     ClearBreak(breaks, 10);
     EXPECT_EQ(SortedBreaks(breaks), (std::vector<int32_t>{5, 20}));
 

@@ -3,6 +3,7 @@
 #include "exchange/importassist.h"
 
 #include "core/responder.h"
+#include "datafiles/fieldpos.h"
 #include "engine/numkeys.h"
 #include "exchange/adifimport.h"
 #include "exchange/logfileimport.h"
@@ -76,20 +77,23 @@ TEST_F(TAssistTest, BreaksBecomeColumnsAndWidths) {
     step.ClickCharacter(10, false);
     step.ClickCharacter(5, false);
     step.ClickCharacter(20, false);
-    EXPECT_EQ(step.Result.Columns[0].FieldLength, 5);
-    EXPECT_EQ(step.Result.Columns[1].FieldLength, 10);
-    EXPECT_EQ(step.Result.Columns[2].FieldLength, 20);
+    EXPECT_EQ(step.Result.Breaks[0], 5);
+    EXPECT_EQ(step.Result.Breaks[1], 10);
+    EXPECT_EQ(step.Result.Breaks[2], 20);
     step.ClickCharacter(10, true);
     EXPECT_EQ(SortedBreaks(step.Breaks), (std::vector<int32_t>{5, 20}));
     step.ClickCharacter(10, false);
     Responder.AnswerModal(mrOk);
     step.btnWeiterClick(&step.btnWeiter);
     EXPECT_EQ(Names(step.Result.Columns), (std::vector<std::string>{"Feld01", "Feld02", "Feld03", "Feld04"}));
-    BreaksToWidths(step.Result.Columns);
+    BreaksToWidths(step.Result.Breaks, step.Result.Columns);
     EXPECT_EQ(step.Result.Columns[0].FieldLength, 4);
     EXPECT_EQ(step.Result.Columns[1].FieldLength, 5);
     EXPECT_EQ(step.Result.Columns[2].FieldLength, 10);
-    EXPECT_EQ(step.Result.Columns[3].FieldLength, 0);
+    // The last column runs to the end of the longest line kept.
+    EXPECT_EQ(step.Result.Columns[3].FieldLength | step.Result.Columns[3].ImportData18 << 8,
+              ImportedRowMax - 20);
+    EXPECT_EQ(step.Result.Columns[4].FieldLength, 0);
 }
 
 TEST_F(TAssistTest, StepThreeWantsTheDateNotation) {

@@ -1,14 +1,19 @@
 // Semicolon files through the import assistant ("Logbuchimport", "anderes Logbuch"): the names taken
 // from the first line, the time column under the headings other loggers give it and in every
-// notation of step 3. Every time arrives as the file gives it, seconds included, or the QSO is named
-// in a message and keeps no time; the line of names is no QSO.
+// notation of step 3, the date column in every notation. Every time and date arrives as the file
+// gives it, seconds included, or the QSO is named in a message and keeps none; the line of names is
+// no QSO.
+#include "engine/opstring.h"
 #include "exchange/fieldassign.h"
+#include "exchange/importassist.h"
 #include "exchange/importassist3.h"
 #include "tests/roads/road_fixture.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -187,6 +192,78 @@ TEST_F(TAssistTimesRoadTest, EveryTimeArrivesAsGivenOrIsNamed) {
     }
 }
 
+// One file per date notation of step 3, its dates written as that notation writes them (day and
+// month of one digit where it allows them). Every date arrives as the day it names, or the QSO is
+// named in a message and keeps no date: never another day.
+TEST_F(TAssistTimesRoadTest, EveryDateNotationReadsItsDates) {
+    const struct {
+        int Notation;                                           // its place in the format list
+        std::vector<std::pair<const char*, const char*>> Dates; // as written, as stored ("" none)
+    } files[] = {
+        {1,
+         {{"1.2.99", "01.02.1999"},
+          {"23.3.24", "23.03.2024"},
+          {"05.11.2024", "05.11.2024"},
+          {"23-3-24", ""}}},
+        {2, {{"1.2.1999", "01.02.1999"}, {"23.3.2024", "23.03.2024"}, {"31.2.2024", ""}}},
+        {3, {{"01.02.99", "01.02.1999"}, {"23.03.24", "23.03.2024"}, {"23/03/24", ""}}},
+        {4, {{"01.02.1999", "01.02.1999"}, {"23.03.2024", "23.03.2024"}, {"2024-03-23", ""}}},
+        {5, {{"1/2/99", "01.02.1999"}, {"23/3/24", "23.03.2024"}, {"23.3.24", ""}}},
+        {6, {{"1/2/1999", "01.02.1999"}, {"23/3/2024", "23.03.2024"}, {"23/13/2024", ""}}},
+        {7, {{"01/02/99", "01.02.1999"}, {"23/03/24", "23.03.2024"}, {"abc", ""}}},
+        {8, {{"01/02/1999", "01.02.1999"}, {"23/03/2024", "23.03.2024"}, {"00/03/2024", ""}}},
+        {9, {{"99/2/1", "01.02.1999"}, {"24/3/23", "23.03.2024"}, {"24/3/32", ""}}},
+        {10, {{"1999/2/1", "01.02.1999"}, {"2024/3/23", "23.03.2024"}, {"2024/3", ""}}},
+        {11, {{"99/02/01", "01.02.1999"}, {"24/03/23", "23.03.2024"}, {"24-03-23", ""}}},
+        {12, {{"1999/02/01", "01.02.1999"}, {"2024/03/23", "23.03.2024"}, {"23.03.2024", ""}}},
+        {13, {{"010299", "01.02.1999"}, {"230324", "23.03.2024"}, {"032324", ""}}},
+        {14, {{"01021999", "01.02.1999"}, {"23032024", "23.03.2024"}, {"03232024", ""}}},
+        {15, {{"990201", "01.02.1999"}, {"240323", "23.03.2024"}, {"241323", ""}}},
+        {16, {{"19990201", "01.02.1999"}, {"20240323", "23.03.2024"}, {"2024032", ""}}},
+    };
+    StartProgram();
+    std::map<std::string, std::string> expected;
+    for (const auto& f : files) {
+        const std::string tag = std::to_string(f.Notation);
+        std::string text = "Call;Datum;UTC;Name;\r\n";
+        std::vector<std::string> unreadable;
+        char row = 'A';
+        for (const auto& [given, stored] : f.Dates) {
+            const std::string call = "DL" + tag + "D" + row++;
+            text += call + ";" + given + ";1745;Hans;\r\n";
+            expected[call] = stored;
+            if (*stored == 0) unreadable.push_back(call + " " + given);
+        }
+        const std::string file = "daten" + tag + ".txt";
+        WriteFile(file, text);
+        const size_t shownBefore = Responder.Shown().size();
+        ImportThroughAssistant(
+            file,
+            [&f](TImportAssi3a& step) {
+                NamesAndDate(step);
+                PickFromList(step.eFormat, f.Notation);
+                EXPECT_EQ(step.eFormat.Text(), AssistFormatList[static_cast<size_t>(f.Notation)]);
+            },
+            unreadable.empty() ? 0 : 1);
+        std::string message;
+        for (size_t i = shownBefore; i < Responder.Shown().size(); ++i)
+            if (Responder.Shown()[i].Text.find("ohne Datum") != std::string::npos)
+                message = Responder.Shown()[i].Text;
+        for (const std::string& qso : unreadable)
+            EXPECT_NE(message.find(qso), std::string::npos)
+                << "notation " << f.Notation << ": " << qso << "\n"
+                << message;
+    }
+    std::map<std::string, std::string> stored;
+    for (const TRoadQso& q : ReadBackLogbook())
+        stored[q.Call] = q.Date.find_first_of("0123456789") == std::string::npos ? "" : q.Date;
+    for (const auto& [call, date] : expected) {
+        const auto it = stored.find(call);
+        ASSERT_NE(it, stored.end()) << call;
+        EXPECT_EQ(it->second, date) << call << " (notation " << call.substr(2, call.size() - 4) << ")";
+    }
+}
+
 namespace {
 
 // The program's export column order (its default list), by QSO field.
@@ -255,6 +332,52 @@ const TLoggedField Logged[] = {
 
 class TSemicolonRoundTripRoadTest : public TAssistTimesRoadTest {
 protected:
+    // Two QSOs with every field of the table logged.
+    void LogWellFilled() {
+        WithLogbook([] {
+            for (const bool first : {true, false}) {
+                ClearQsoRecord(1, 1);
+                for (const TLoggedField& f : Logged)
+                    SetQsoField(1, f.Field, 1, first ? f.First : f.Second);
+                AddQso(1, 1);
+                ASSERT_EQ(DbShellStatus, 0);
+            }
+        });
+    }
+    // The program's export of the logbook into that file, of that kind (1 semicolon, 2 fixed width),
+    // as the operator starts it; the file's text.
+    std::string Export(const std::string& file, uint8_t kind) {
+        WithLogbook([&] {
+            RememberAdifExport(Dir.File(file));
+            reinterpret_cast<uint8_t*>(CurrentProject)[3114] = kind;
+            ASSERT_TRUE(WriteCurrentProject());
+        });
+        StartProgram();
+        AnswerExportWindow();
+        Click(Main->btnLogbuchExport);
+        EXPECT_TRUE(Responder.AllAnswered());
+        std::ifstream in(Dir.File(file), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Tfeldzuordnung2 as the operator fills it: each further field that the export writes, and that
+    // is not derived, from the column that holds it.
+    void AnswerFurtherFields(const std::function<int(int field)>& columnOf) {
+        Responder.AnswerModal(mrOk, [columnOf] {
+            Tfeldzuordnung2* more = Tfeldzuordnung2::Active;
+            ASSERT_NE(more, nullptr);
+            more->Show();
+            QApplication::processEvents();
+            for (int i = 0; i < FurtherFieldAssignmentCount; ++i) {
+                const int field = FurtherAssignmentFields[i];
+                const int column = columnOf(field);
+                if (column < 0 || field == 40 || field == 59) continue;
+                Click(*more->Boxes[static_cast<size_t>(i)]);
+                PickFromList(more->TC, column);
+                EXPECT_EQ(more->BoxPosition(i), column + 1) << field;
+            }
+            Click(more->btnOk);
+        });
+    }
     // The logbook the import made: the one beside the road's own.
     int32_t ImportedLogbook() {
         int32_t number = -1;
@@ -285,27 +408,8 @@ protected:
 // The program's semicolon export of a well-filled logbook, read back through the assistant into a
 // new logbook, every column that has a place assigned: every value arrives, times with seconds.
 TEST_F(TSemicolonRoundTripRoadTest, TheSemicolonExportReadsBackWhole) {
-    WithLogbook([] {
-        for (const bool first : {true, false}) {
-            ClearQsoRecord(1, 1);
-            for (const TLoggedField& f : Logged)
-                SetQsoField(1, f.Field, 1, first ? f.First : f.Second);
-            AddQso(1, 1);
-            ASSERT_EQ(DbShellStatus, 0);
-        }
-    });
-    const std::string exportFile = Dir.File("liste.txt");
-    WithLogbook([&] {
-        RememberAdifExport(exportFile);
-        reinterpret_cast<uint8_t*>(CurrentProject)[3114] = 1; // "Datensätze durch Semikolon getrennt"
-        ASSERT_TRUE(WriteCurrentProject());
-    });
-    StartProgram();
-    AnswerExportWindow();
-    Click(Main->btnLogbuchExport);
-    ASSERT_TRUE(Responder.AllAnswered());
-    std::ifstream in(exportFile, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
+    LogWellFilled();
+    const std::string text = Export("liste.txt", 1); // "Datensätze durch Semikolon getrennt"
     ASSERT_EQ(text.substr(0, 15), "Datum;UTC;Call;") << text;
 
     ImportThroughAssistant(
@@ -319,25 +423,7 @@ TEST_F(TSemicolonRoundTripRoadTest, TheSemicolonExportReadsBackWhole) {
             }
             Click(step.btnMehr);
         },
-        0,
-        [this] {
-            Responder.AnswerModal(mrOk, [] {
-                Tfeldzuordnung2* more = Tfeldzuordnung2::Active;
-                ASSERT_NE(more, nullptr);
-                more->Show();
-                QApplication::processEvents();
-                for (int i = 0; i < FurtherFieldAssignmentCount; ++i) {
-                    const int field = FurtherAssignmentFields[i];
-                    const int column = ExportColumn(field);
-                    if (column < 0 || field == 40 || field == 59) continue;
-                    Click(*more->Boxes[static_cast<size_t>(i)]);
-                    PickFromList(more->TC, column);
-                    EXPECT_EQ(more->BoxPosition(i), column + 1) << field;
-                }
-                Click(more->btnOk);
-            });
-        },
-        true);
+        0, [this] { AnswerFurtherFields(ExportColumn); }, true);
 
     const auto original = ReadFields(LogbookNumber);
     ASSERT_EQ(original.size(), 2u);
@@ -349,5 +435,181 @@ TEST_F(TSemicolonRoundTripRoadTest, TheSemicolonExportReadsBackWhole) {
     for (size_t q = 0; q < 2; ++q)
         for (const TLoggedField& f : Logged)
             EXPECT_EQ(imported[q].at(f.Field), original[q].at(f.Field))
+                << "QSO " << q + 1 << " field " << f.Field;
+}
+
+namespace {
+
+class TFixedWidthRoundTripRoadTest : public TSemicolonRoundTripRoadTest {
+protected:
+    // Clicks character `position` (1 = the first) of the preview's first line, moving the preview's
+    // scroll bar towards it while it lies out of sight.
+    static void ClickCharacter(TKdTextFileViewer& view, int position) {
+        auto* bar = view.Handle()->findChild<QScrollBar*>();
+        for (int pages = 0; pages < 400; ++pages) {
+            const TRect r = view.CellRect(position, 0);
+            if (r.Right > r.Left && r.Right < view.ClientWidth()) {
+                ClickCell(view, position, 0);
+                return;
+            }
+            ASSERT_TRUE(bar != nullptr && bar->isVisible()) << "character " << position << " is out of sight";
+            // A page towards it, or the arrow where it stands half in sight at the right edge.
+            int x = bar->width() - 24;
+            if (position < view.LeftCol())
+                x = 24;
+            else if (position < view.LeftCol() + bar->pageStep())
+                x = bar->width() - 4;
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, bar->height() / 2));
+            QApplication::processEvents();
+        }
+        FAIL() << "character " << position << " never came into sight";
+    }
+
+    // "Logbuchimport" of a text file through the assistant with fixed widths into a new logbook: step
+    // 1 on "feste Breite", a click in step 2 on the first character of every column but the first,
+    // step 3 as `step3` does it, then "Ende".
+    void ImportFixedThroughAssistant(const std::string& file, const std::vector<int>& breaks,
+                                     const TStep3& step3, const std::function<void()>& windowsOfStep3) {
+        AnswerImportWindowStart("anderes Logbuch (Importassistent)");
+        Responder.AnswerModal(iwFileKnown);
+        Responder.AnswerFile(Dir.File(file));
+        Responder.AnswerModal(mrOk,
+                              [] { ClickOption(WindowTitled("LogbuchFrage"), "anderes Logbuchprogramm"); });
+        Responder.AnswerModal(mrOk, [] {
+            ClickOption(WindowTitled("Import-Assistent (Schritt 1 von 3)"), "feste Breite");
+            ClickButtonIn("Import-Assistent (Schritt 1 von 3)", "Weiter >");
+        });
+        Responder.AnswerModal(mrOk, [breaks] {
+            TImportAssi2b* step = TImportAssi2b::Active;
+            ASSERT_NE(step, nullptr);
+            step->Show();
+            QApplication::processEvents();
+            for (const int b : breaks)
+                ClickCharacter(step->eDatei, b);
+            EXPECT_EQ(SortedBreaks(step->Breaks), std::vector<int32_t>(breaks.begin(), breaks.end()));
+            ClickButtonIn("Import-Assistent  (Schritt 2 von 3)", "Weiter >");
+        });
+        Responder.AnswerModal(mrOk, [step3] {
+            TImportAssi3a* step = TImportAssi3a::Active;
+            ASSERT_NE(step, nullptr);
+            step->Show();
+            QApplication::processEvents();
+            step3(*step);
+            Click(step->btnEnde);
+        });
+        windowsOfStep3();
+        Responder.AnswerButton("&Ja"); // "Daten in eine neue Logbuchdatei importieren?"
+        Responder.AnswerModal(mrOk);   // the reconciliation's question
+        Responder.AnswerModal(mrOk);   // the choice of the logbook to work in
+        Click(Main->MenueLogbuch);
+        Click(Main->menueLogImport);
+        EXPECT_TRUE(Responder.AllAnswered());
+    }
+};
+
+} // namespace
+
+// The program's fixed-width export of the same logbook, read back through the assistant with fixed
+// widths into a new logbook: the operator marks where each column that holds a logged field begins
+// and where the next one begins (the columns between stay together), takes the names from the first
+// line and assigns every such column. Every value arrives, times with seconds, also the values that
+// stand far past the 255th character of the line.
+TEST_F(TFixedWidthRoundTripRoadTest, TheFixedWidthExportReadsBackWhole) {
+    LogWellFilled();
+    // The headings in the export's order, as the semicolon list names them.
+    const std::string list = Export("liste.txt", 1);
+    EndProgram();
+    const std::string text = Export("spalten.txt", 2); // "Datensätze mit fester Feldbreite"
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = text.find("\r\n", from);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(from, end - from));
+        from = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 3u) << text;
+    ASSERT_GT(lines[1].size(), 600u) << "a well-filled logbook writes long lines";
+
+    // Where each column begins (1 = the first character): the first character after the heading
+    // before, as far as the heading column shows it, that is no blank. A heading wider than its column
+    // shows only its first characters.
+    std::vector<int> starts;
+    size_t from = 0;
+    for (size_t at = 0, next = 0; (next = list.find(';', at)) < list.find("\r\n"); at = next + 1) {
+        const std::string heading = list.substr(at, next - at);
+        const size_t found = lines[0].find_first_not_of(' ', from);
+        ASSERT_NE(found, std::string::npos) << heading << "\n" << lines[0];
+        ASSERT_EQ(lines[0][found], heading[0]) << heading << "\n" << lines[0];
+        for (const std::string& line : lines) {
+            ASSERT_GT(line.size(), found) << heading;
+            if (found > 0) {
+                ASSERT_EQ(line[found - 1], ' ') << heading << "\n" << line;
+            }
+        }
+        starts.push_back(static_cast<int>(found) + 1);
+        size_t shown = 0;
+        while (shown < heading.size() && lines[0].compare(found + shown, 1, heading, shown, 1) == 0)
+            ++shown;
+        from = found + shown;
+    }
+    ASSERT_EQ(starts.size(), std::size(ExportOrder));
+    const auto logged = [](int field) {
+        return std::any_of(std::begin(Logged), std::end(Logged),
+                           [field](const TLoggedField& f) { return f.Field == field; });
+    };
+    std::vector<int> breaks;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        if (!logged(ExportOrder[i])) continue;
+        if (i > 0) breaks.push_back(starts[i]);
+        if (i + 1 < starts.size()) breaks.push_back(starts[i + 1]);
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    ASSERT_LE(breaks.size(), 52u);
+    ASSERT_GT(breaks.back(), 600);
+    // The assistant's column (0-based) of a logged field, -1 for a field the operator leaves out. The
+    // list "UTC" takes the start time the export writes with its seconds.
+    const auto columnOf = [starts, breaks, logged](int field) {
+        if (field == 28) field = 44;
+        const int i = ExportColumn(field);
+        if (i < 0 || !logged(field)) return -1;
+        return static_cast<int>(
+            std::upper_bound(breaks.begin(), breaks.end(), starts[static_cast<size_t>(i)]) - breaks.begin());
+    };
+
+    ImportFixedThroughAssistant(
+        "spalten.txt", breaks,
+        [columnOf](TImportAssi3a& step) {
+            NamesAndDate(step, columnOf(1));
+            // The times in their notation "01:23": the columns' headings are no names the program knows.
+            for (const int field : {44, 37}) {
+                ClickRow(step.eNummer, columnOf(field));
+                PickFromList(step.eFormat, 18);
+            }
+            for (int i = 0; i < AssistListCount; ++i) {
+                const int column = columnOf(AssistListFields[i].Field);
+                if (column >= 0) PickFromList(*step.FieldLists[static_cast<size_t>(i)], column);
+            }
+            Click(step.btnMehr);
+        },
+        [this, columnOf] { AnswerFurtherFields(columnOf); });
+
+    const auto original = ReadFields(LogbookNumber);
+    ASSERT_EQ(original.size(), 2u);
+    const int32_t importedLogbook = ImportedLogbook();
+    ASSERT_GT(importedLogbook, 0);
+    const auto imported = ReadFields(importedLogbook);
+    ASSERT_EQ(imported.size(), 2u);
+    // A value wider than its column arrives as far as the export writes it. The last heading the
+    // semicolon list names ends the line's text (columns without a heading may follow).
+    const auto written = [&starts, &lines](int field, const std::string& value) {
+        const size_t i = static_cast<size_t>(ExportColumn(field));
+        const size_t end = i + 1 < starts.size() ? static_cast<size_t>(starts[i + 1]) - 1
+                                                 : lines[0].find_last_not_of(' ') + 2;
+        return TrimWhite(value.substr(0, end - static_cast<size_t>(starts[i])));
+    };
+    for (size_t q = 0; q < 2; ++q)
+        for (const TLoggedField& f : Logged)
+            EXPECT_EQ(imported[q].at(f.Field), written(f.Field, original[q].at(f.Field)))
                 << "QSO " << q + 1 << " field " << f.Field;
 }

@@ -357,9 +357,8 @@ TEST_F(TDamagedFilesRoad, FixedWidthAssistantOnASingle64KbLineAnswersEveryClickA
     QTest::mouseClick(step.eDatei.Handle(), Qt::RightButton, Qt::NoModifier, CellCentre(step.eDatei, 13, 2));
     QApplication::processEvents();
     EXPECT_EQ(SortedBreaks(step.Breaks), (std::vector<int32_t>{4, 9, 17, 30, 44}));
-    // Field boundaries are kept in a byte: 255 character columns beside the line's own, never a grid
-    // column per character of the line (that took minutes per click).
-    EXPECT_EQ(step.eDatei.ColCount(), 256);
+    // Never a grid column per character of the line (that took minutes per click).
+    EXPECT_EQ(step.eDatei.ColCount(), static_cast<int>(MaxSplitCharacters) + 1);
     EXPECT_EQ(step.eDatei.Cells(9, 0), "|C");
 }
 
