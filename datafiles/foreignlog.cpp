@@ -104,19 +104,23 @@ std::string StatusLetter(uint8_t code) {
     }
 }
 
-// The date notations of the import assistant by the example each shows for 1 February 1999 (its
-// first 8 characters): the separator between the parts (0 for digits alone) and whether the year
-// comes first; otherwise the day comes before the month, as every example shows it.
+// The date notations of the import assistant by the example each shows (its first 8 characters):
+// the separator between the parts (0 for digits alone), whether the year comes first and whether
+// the month comes before the day. The two digit notations ending in the year have always been read
+// month first; import definitions stored for such files rely on it.
 struct TDateNotation {
     const char* Example;
     char Separator;
     bool YearFirst;
+    bool MonthFirst;
 };
 const TDateNotation DateNotations[] = {
-    {"1.2.99", '.', false}, {"1.2.1999", '.', false}, {"01.02.99", '.', false}, {"01.02.19", '.', false},
-    {"1/2/99", '/', false}, {"1/2/1999", '/', false}, {"01/02/99", '/', false}, {"01/02/19", '/', false},
-    {"99/2/1", '/', true},  {"1999/2/1", '/', true},  {"99/02/01", '/', true},  {"1999/02/", '/', true},
-    {"010299", 0, false},   {"01021999", 0, false},   {"990201", 0, true},      {"19990201", 0, true},
+    {"1.2.99", '.', false, false},   {"1.2.1999", '.', false, false}, {"01.02.99", '.', false, false},
+    {"01.02.19", '.', false, false}, {"1/2/99", '/', false, false},   {"1/2/1999", '/', false, false},
+    {"01/02/99", '/', false, false}, {"01/02/19", '/', false, false}, {"99/2/1", '/', true, true},
+    {"1999/2/1", '/', true, true},   {"99/02/01", '/', true, true},   {"1999/02/", '/', true, true},
+    {"010299", 0, false, true},      {"01021999", 0, false, true},    {"990201", 0, true, true},
+    {"19990201", 0, true, true},
 };
 
 bool AllDigits(std::string_view t) {
@@ -140,8 +144,8 @@ TDayNumber ReadNotationDate(const TDateNotation& notation, std::string_view text
         const size_t y = text.size() - 4;
         year = notation.YearFirst ? text.substr(0, y) : text.substr(4);
         const std::string_view rest = notation.YearFirst ? text.substr(y) : text.substr(0, 4);
-        (notation.YearFirst ? month : day) = rest.substr(0, 2);
-        (notation.YearFirst ? day : month) = rest.substr(2);
+        (notation.MonthFirst ? month : day) = rest.substr(0, 2);
+        (notation.MonthFirst ? day : month) = rest.substr(2);
     } else {
         if (std::count(text.begin(), text.end(), notation.Separator) != 2) return BadDayNumber;
         const size_t first = text.find(notation.Separator);
@@ -173,8 +177,8 @@ std::string TimeReadingPicture(const std::string& example) {
     return {};
 }
 
-std::string ReadDate(const std::string& picture, const std::string& text, std::string& fieldSpec, bool& dateFlag,
-                     TDayNumber& dayNumber) {
+std::string ReadDate(const std::string& picture, const std::string& text, std::string& fieldSpec,
+                     bool& dateFlag, TDayNumber& dayNumber) {
     const TDayNumber day = ParseDayNumber(picture, text);
     if (fieldSpec.empty()) fieldSpec = DatePictureLong;
     dateFlag = true;
@@ -286,8 +290,8 @@ std::string ForeignLogConvertDateTime(const TLogFieldTableEntry& entry, std::str
 
     if (entry.FieldType == 'D') {
         if (entry.FieldLength == 6 || text.size() == 6 || text.size() == 8)
-            result =
-                ReadDate(entry.FieldLength == 6 ? "YYMMDD" : "YYYYMMDD", text, fieldSpec, dateFlag, dayNumber);
+            result = ReadDate(entry.FieldLength == 6 ? "YYMMDD" : "YYYYMMDD", text, fieldSpec, dateFlag,
+                              dayNumber);
         dateFlag = true;
         return result;
     }
