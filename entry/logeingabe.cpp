@@ -881,15 +881,29 @@ void TLogEingabeZX::UpdateStatisticsPanel(bool highlight) {
     StatPanel.Update(highlight);
 }
 
+namespace {
+
+// A window 640 pixels wide; below it the entry area's fields no longer take their captions.
+constexpr int MinEntryClientWidth = 640 - TForm::FrameWidth;
+// An operator who sees no earlier QSO of a call takes the station for a new one.
+constexpr int MinLowerListRows = 3;
+
+} // namespace
+
 void TLogEingabeZX::LayoutLowerArea() {
     const int width = ClientWidth();
-    const int height = std::max(0, ClientHeight() - panelOben.Height());
-    panelUnten.SetBounds(0, panelOben.Height(), width, height);
+    int height = std::max(0, ClientHeight() - panelOben.Height());
     int rightWidth = 0;
     if (paneluntenrechts.Visible()) {
         const int splitter = GetStoredLong(ProjectBytes() + 11229) & 0xFFFF;
         rightWidth = LowerRightWidth(width, splitter, State.LayoutVariant);
     }
+    // A window manager may still make the window lower than its minimum: the list then keeps its
+    // rows over the lower edge of the entry area.
+    BrowLogbuch.SetBounds(0, 20, width - rightWidth, std::max(0, height - 60));
+    if (panelUnten.Visible() && paneluntenlinks.Visible()) height = std::max(height, LowerListRoom());
+    height = std::min(height, ClientHeight());
+    panelUnten.SetBounds(0, ClientHeight() - height, width, height);
     paneluntenlinks.SetBounds(0, 0, width - rightWidth, height);
     panelLogbuch.SetBounds(0, 0, width - rightWidth, height);
     panelLogbuchOben.SetBounds(0, 0, width - rightWidth, 20);
@@ -908,20 +922,14 @@ void TLogEingabeZX::LayoutLowerArea() {
     KeepRoomForLowerList();
 }
 
-namespace {
-
-// A window 640 pixels wide; below it the entry area's fields no longer take their captions.
-constexpr int MinEntryClientWidth = 640 - TForm::FrameWidth;
-// An operator who sees no earlier QSO of a call takes the station for a new one.
-constexpr int MinLowerListRows = 3;
-
-} // namespace
+int TLogEingabeZX::LowerListRoom() const {
+    return panelLogbuchOben.Height() + BrowLogbuch.HeightForRows(MinLowerListRows) +
+           panelLogbuchUnten.Height();
+}
 
 void TLogEingabeZX::KeepRoomForLowerList() {
     int height = panelOben.Height();
-    if (panelUnten.Visible() && paneluntenlinks.Visible())
-        height += panelLogbuchOben.Height() + BrowLogbuch.HeightForRows(MinLowerListRows) +
-                  panelLogbuchUnten.Height();
+    if (panelUnten.Visible() && paneluntenlinks.Visible()) height += LowerListRoom();
     if (MinClientWidth() != MinEntryClientWidth || MinClientHeight() != height)
         SetMinClientSize(MinEntryClientWidth, height);
 }

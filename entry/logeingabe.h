@@ -448,6 +448,8 @@ public:
     void LayoutLowerArea();
     // The window keeps room for a few rows of the lower list while that list is shown.
     void KeepRoomForLowerList();
+    // The height of the list with its bars at which it shows a few rows.
+    int LowerListRoom() const;
     // The key number of the lower list's first sort choice (by call), 0 without one.
     int LowerCallKeyNr();
     void CollectLowerCallRefs();
