@@ -274,14 +274,28 @@ int TkdBrow::ComputeVisibleRows() const {
 void TkdBrow::SetupRows() {
     if (!Engine) return;
     LayoutBars();
-    int rows = ComputeVisibleRows();
-    if (rows == 0) rows = 1;
-    if (rows < 0 || rows > Engine->MaxRows) rows = Engine->MaxRows;
+    // A grid lower than one row still keeps one row for the current record; more than fit would be
+    // rows the operator never sees.
+    const int rows = std::clamp(ComputeVisibleRows(), 1, static_cast<int>(Engine->MaxRows));
     VisibleRows = static_cast<uint16_t>(rows);
     Engine->RowCount = VisibleRows;
     Engine->CurrentRow = std::min(Engine->CurrentRow, Engine->RowCount);
     Grid.SetRowCount(VisibleRows + Grid.FixedRows());
     Grid.Invalidate();
+}
+
+int TkdBrow::HeightForRows(int rows) const {
+    const int line = Grid.GridLineWidth();
+    const int titleHeight = TitlePanel.Visible() ? CaptionBarHeight : 0;
+    const int bottomHeight = BottomPanel.Visible() ? BottomPanel.Height() : 0;
+    const int hHeight = HScrollBar.Visible() ? ScrollBarSize : 0;
+    const int gridHeight =
+        2 * Grid.BorderWidth() + line + (rows + Grid.FixedRows()) * (Grid.DefaultRowHeight() + line);
+    return titleHeight + bottomHeight + hHeight + gridHeight;
+}
+
+bool TkdBrow::AcceptRow(const std::string& key, int32_t ref) {
+    return !OnAcceptRow || OnAcceptRow(key, ref);
 }
 
 void TkdBrow::Resize() {

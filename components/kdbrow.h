@@ -36,6 +36,7 @@ using TBrowGetStringFunc = std::function<std::string()>;
 using TBrowGetKeyFunc = std::function<int(int i, std::string& LKey, std::string& HKey)>;
 using TBrowIntFunc = std::function<int(int i)>;
 using TBrowIntProc = std::function<void(int i)>;
+using TBrowAcceptFunc = std::function<bool(const std::string& key, int32_t ref)>;
 
 // What the list printing and the owners read of the bound file.
 struct TBrowPrintInfo {
@@ -76,6 +77,8 @@ public:
     TBrowIntFunc OnFindeSelectRow;
     TBrowSimpleFunc OnGetSelectRow;
     TBrowGetStringFunc OnSuchFeld2KeyStr;
+    // Rows it answers false for are skipped in every order and range (none: every row is shown).
+    TBrowAcceptFunc OnAcceptRow;
 
     // ---- operations of the owners ----
     // Binds the panel to an open file; raises EConstructorInvalid ("... (FNr n)") on failure. The
@@ -107,6 +110,8 @@ public:
     bool IsActive() const;
     // Lays the panel out anew for its size (also while it is hidden).
     void SetBounds(int left, int top, int width, int height) override;
+    // The panel's height at which its grid shows this many rows below the titles, at its width now.
+    int HeightForRows(int rows) const;
 
     // ---- commands (keys, buttons, mouse) ----
     bool ProcessKey(TShiftState shift, uint16_t key, int flag);
@@ -139,6 +144,7 @@ public:
 
     // ---- row engine host ----
     void BuildRowStrings(RowRec& row) override;
+    bool AcceptRow(const std::string& key, int32_t ref) override;
 
     // ---- state ----
     std::unique_ptr<TKBrowser> Engine;

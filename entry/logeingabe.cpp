@@ -286,7 +286,18 @@ void TLogEingabeZX::FormCreate(TObject*) {
     BrowLogbuch.OnSetHeaderFooter = [this, kind] { QsoListBrowSetHeaderFooter(BrowLogbuch, kind, ListText); };
     // The sort list (with LogCheck's query as fourth choice) is bound with the list's commands.
     BrowLogbuch.OnSortList2Key = [this, kind](int i, std::string& lo, std::string& hi) {
-        return QsoListBrowSortList2Key(i, lo, hi, BrowLogbuch, kind);
+        const int key = QsoListBrowSortList2Key(i, lo, hi, BrowLogbuch, kind);
+        // The list stays on the call it shows, in whichever order the operator chooses.
+        if (!LowerLowKey.empty() && key > 0 && key == LowerCallKey) {
+            lo = LowerLowKey;
+            hi = LowerLowKey + "---";
+        }
+        return key;
+    };
+    // Under another sort the call's QSOs are picked out by their records.
+    BrowLogbuch.OnAcceptRow = [this](const std::string&, int32_t ref) {
+        if (LowerLowKey.empty() || BrowLogbuch.GetKeyNr() == LowerCallKey) return true;
+        return LowerCallRefs.count(ref) > 0;
     };
     BrowLogbuch.OnBrowColWidths = [this, kind](int n) {
         // The stored widths come from narrower fonts: a column keeps at least its title's room.
@@ -428,10 +439,11 @@ void TLogEingabeZX::LoadEntry(bool changeMode, bool keepListPosition) {
     if (!changeMode) {
         State.UpdateMode = false;
         if (!keepListPosition && LowerListOpen) {
+            LowerLowKey.clear();
+            LowerCallRefs.clear();
             BrowLogbuch.SortCombo.SetItemIndex(LowerSortIndex - 1);
             ApplyBrowSort(BrowLogbuch);
             BrowLogbuch.SetKeyRange("", "");
-            LowerLowKey.clear();
             // The first sort choice goes to the newest QSO by date; the others stay on their QSO.
             int status = 0;
             if (LowerSortIndex == 1) {
@@ -767,6 +779,7 @@ void TLogEingabeZX::ApplyLowerChoice(int index) {
             paneluntenlinks.SetVisible(false);
             paneluntenrechts.SetVisible(false);
             SplitterUnten.SetVisible(false);
+            KeepRoomForLowerList();
             SetClientHeight(panelOben.Height());
         } else {
             store = false;
@@ -868,15 +881,29 @@ void TLogEingabeZX::UpdateStatisticsPanel(bool highlight) {
     StatPanel.Update(highlight);
 }
 
+namespace {
+
+// A window 640 pixels wide; below it the entry area's fields no longer take their captions.
+constexpr int MinEntryClientWidth = 640 - TForm::FrameWidth;
+// An operator who sees no earlier QSO of a call takes the station for a new one.
+constexpr int MinLowerListRows = 3;
+
+} // namespace
+
 void TLogEingabeZX::LayoutLowerArea() {
     const int width = ClientWidth();
-    const int height = std::max(0, ClientHeight() - panelOben.Height());
-    panelUnten.SetBounds(0, panelOben.Height(), width, height);
+    int height = std::max(0, ClientHeight() - panelOben.Height());
     int rightWidth = 0;
     if (paneluntenrechts.Visible()) {
         const int splitter = GetStoredLong(ProjectBytes() + 11229) & 0xFFFF;
         rightWidth = LowerRightWidth(width, splitter, State.LayoutVariant);
     }
+    // A window manager may still make the window lower than its minimum: the list then keeps its
+    // rows over the lower edge of the entry area.
+    BrowLogbuch.SetBounds(0, 20, width - rightWidth, std::max(0, height - 60));
+    if (panelUnten.Visible() && paneluntenlinks.Visible()) height = std::max(height, LowerListRoom());
+    height = std::min(height, ClientHeight());
+    panelUnten.SetBounds(0, ClientHeight() - height, width, height);
     paneluntenlinks.SetBounds(0, 0, width - rightWidth, height);
     panelLogbuch.SetBounds(0, 0, width - rightWidth, height);
     panelLogbuchOben.SetBounds(0, 0, width - rightWidth, 20);
@@ -892,6 +919,19 @@ void TLogEingabeZX::LayoutLowerArea() {
     // The page control at the lower right's right edge.
     if (comboUnten.ItemIndex() == 7) PlacePagesInLowerRight(true);
     panelLogbuchUntenResize(&panelLogbuchUnten);
+    KeepRoomForLowerList();
+}
+
+int TLogEingabeZX::LowerListRoom() const {
+    return panelLogbuchOben.Height() + BrowLogbuch.HeightForRows(MinLowerListRows) +
+           panelLogbuchUnten.Height();
+}
+
+void TLogEingabeZX::KeepRoomForLowerList() {
+    int height = panelOben.Height();
+    if (panelUnten.Visible() && paneluntenlinks.Visible()) height += LowerListRoom();
+    if (MinClientWidth() != MinEntryClientWidth || MinClientHeight() != height)
+        SetMinClientSize(MinEntryClientWidth, height);
 }
 
 void TLogEingabeZX::LayoutButtonBar() {
@@ -993,6 +1033,7 @@ std::string TLogEingabeZX::LowerListLowKey() const {
 void TLogEingabeZX::RestrictLowerList(const std::string& baseCall) {
     LowerLowKey = baseCall;
     if (!LowerListOpen) return;
+    CollectLowerCallRefs();
     // Sort choice 1 (by call) over the call's QSOs, or sort choice 2 over the whole logbook.
     BrowLogbuch.SortCombo.SetItemIndex(baseCall.empty() ? 1 : 0);
     ApplyBrowSort(BrowLogbuch);
@@ -1002,6 +1043,29 @@ void TLogEingabeZX::RestrictLowerList(const std::string& baseCall) {
     } else {
         BrowLogbuch.SetKeyRange(baseCall, baseCall + "---");
         BrowLogbuch.FirstPage();
+    }
+}
+
+int TLogEingabeZX::LowerCallKeyNr() {
+    std::string low, high;
+    return LowerListOpen ? QsoListBrowSortList2Key(0, low, high, BrowLogbuch, State.ListKind) : 0;
+}
+
+void TLogEingabeZX::CollectLowerCallRefs() {
+    LowerCallRefs.clear();
+    LowerCallKey = LowerCallKeyNr();
+    if (LowerLowKey.empty() || !BrowLogbuch.IsActive()) return;
+    TDbFile* file = BrowLogbuch.Engine->DbFile;
+    const int keyNr = LowerCallKey;
+    if (file == nullptr || keyNr <= 0) return;
+    // The keys of the call's range, as the list limits them under its first sort choice.
+    const std::string high = LowerLowKey + "---";
+    std::string key = LowerLowKey;
+    int32_t ref = 0;
+    const auto nr = static_cast<uint16_t>(keyNr);
+    for (file->FindKeyRefOnly(nr, ref, key, 1); DbShellStatus == 0; file->NextKeyOnly(nr, ref, key)) {
+        if (key.compare(0, high.size(), high) > 0) break;
+        LowerCallRefs.insert(ref);
     }
 }
 
@@ -1026,7 +1090,7 @@ void TLogEingabeZX::ShowPreviousQsoCount(int32_t count) {
     if (State.ListKind == QsoListSelected)
         btnLog.SetVisible(count > 0);
     else
-        lLogbucheintraege.SetCaption(std::to_string(count));
+        ShowLowerListCount(count);
 }
 
 std::string TLogEingabeZX::LogNoteText() const {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -308,6 +309,9 @@ public:
     bool LowerListOpen = false;
     TFlagCellCache FlagCache; // the flag column of the lower list
     std::string LowerLowKey;  // the base call the lower list is restricted to
+    // The records of that call: they alone are shown while the list is sorted by another key.
+    std::unordered_set<int32_t> LowerCallRefs;
+    int LowerCallKey = 0; // the key of the list's sort by call
     std::string CurrentSatelliteName;
     // Places of the entry area's controls as designed; the scaling starts from them each time.
     std::vector<std::pair<TControl*, TRect>> DesignBounds;
@@ -442,6 +446,13 @@ public:
     void ApplyLowerChoice(int index);
     void LayoutButtonBar();
     void LayoutLowerArea();
+    // The window keeps room for a few rows of the lower list while that list is shown.
+    void KeepRoomForLowerList();
+    // The height of the list with its bars at which it shows a few rows.
+    int LowerListRoom() const;
+    // The key number of the lower list's first sort choice (by call), 0 without one.
+    int LowerCallKeyNr();
+    void CollectLowerCallRefs();
 
     // ---- layout (logeingabe_layout.cpp) ----
     void BuildControls();

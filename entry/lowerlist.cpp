@@ -98,6 +98,7 @@ void TLogEingabeZX::BindLowerListCommands() {
     // column widths in the logbook at once.
     const TNotifyEvent sortChange = BrowLogbuch.SortCombo.OnChange;
     BrowLogbuch.SortCombo.OnChange = [this, sortChange](TObject* sender) {
+        CollectLowerCallRefs();
         if (sortChange) sortChange(sender);
         StoreLowerListLayout();
     };
@@ -105,6 +106,7 @@ void TLogEingabeZX::BindLowerListCommands() {
     BrowLogbuch.Grid.OnMouseDown = [this, gridMouseDown](TObject* sender, TMouseButton button,
                                                          TShiftState shift, int x, int y) {
         const uint16_t keyBefore = BrowLogbuch.GetKeyNr();
+        CollectLowerCallRefs();
         if (gridMouseDown) gridMouseDown(sender, button, shift, x, y);
         if (BrowLogbuch.GetKeyNr() != keyBefore) StoreLowerListLayout();
     };

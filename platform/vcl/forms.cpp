@@ -156,6 +156,21 @@ void TForm::SetClientSize(int width, int height) {
     Resized();
 }
 
+void TForm::SetMinClientSize(int width, int height) {
+    Handle()->setMinimumSize(std::max(width, 0), std::max(height, 0));
+    // A hidden widget takes the size at once but tells of it only when shown.
+    Handle()->resize(Handle()->size().expandedTo(Handle()->minimumSize()));
+    Resized();
+}
+
+int TForm::MinClientWidth() const {
+    return Handle()->minimumWidth();
+}
+
+int TForm::MinClientHeight() const {
+    return Handle()->minimumHeight();
+}
+
 TWindowState TForm::WindowState() const {
     const Qt::WindowStates state = Handle()->windowState();
     if (state & Qt::WindowMaximized) return wsMaximized;

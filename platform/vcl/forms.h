@@ -42,6 +42,11 @@ public:
     void SetClientWidth(int width) { SetClientSize(width, ClientHeight()); }
     void SetClientHeight(int height) { SetClientSize(ClientWidth(), height); }
     void SetClientSize(int width, int height);
+    // Neither the program nor the operator can make the client area smaller than this; a smaller
+    // window grows to it at once.
+    void SetMinClientSize(int width, int height);
+    int MinClientWidth() const;
+    int MinClientHeight() const;
 
     // The state applies when the window is shown if it is not shown yet.
     TWindowState WindowState() const;

@@ -246,6 +246,10 @@ int TStringGrid::ClientWidth() const {
     return std::max(Width() - 2 * GridBorder, 0);
 }
 
+int TStringGrid::BorderWidth() const {
+    return GridBorder;
+}
+
 int TStringGrid::ClientHeight() const {
     return std::max(Height() - 2 * GridBorder, 0);
 }

@@ -58,6 +58,8 @@ public:
     void SetDefaultDrawing(bool on);
     TColor FixedColor() const { return FFixedColor; }
     void SetFixedColor(TColor colour);
+    // The width of the single border around the cells.
+    int BorderWidth() const;
     // The area inside the single border.
     int ClientWidth() const;
     int ClientHeight() const;

@@ -10,7 +10,9 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QRegion>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,43 @@ protected:
                     break;
                 }
         return rows;
+    }
+
+    // The rows of the lower list that show the call and that the operator really sees: the call's cell
+    // lies wholly in the part of the grid that is on screen, and the grid is shown with a height.
+    static int ShownRowsWith(TStringGrid& grid, const std::string& call) {
+        QWidget* widget = grid.Handle();
+        if (!widget->isVisible() || widget->height() <= 0) return 0;
+        const QRegion seen = widget->visibleRegion();
+        int rows = 0;
+        for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
+            for (int col = 0; col < grid.ColCount(); ++col) {
+                if (TrimWhite(grid.Cells(col, row)) != call) continue;
+                const TRect r = grid.CellRect(col, row);
+                const QRect cell(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+                if (!cell.isEmpty() && QRegion(cell).subtracted(seen).isEmpty()) ++rows;
+                break;
+            }
+        return rows;
+    }
+
+    // The count of the lower list as the operator reads it: beside "Log-Einträge:", or in the list's
+    // caption when the bar has no room for it.
+    static std::string ShownCount(TLogEingabeZX& w) {
+        if (w.lLogbucheintraege.Showing()) return TrimWhite(w.lLogbucheintraege.Caption());
+        const std::string caption = w.lLogbuchCaption.Caption();
+        const size_t end = caption.rfind(" QSO");
+        const size_t start = caption.rfind("   ", end);
+        if (end == std::string::npos || start == std::string::npos) return "no count shown: " + caption;
+        return TrimWhite(caption.substr(start, end - start));
+    }
+
+    // The operator chooses this entry from the lower list's sort choice.
+    static void ChooseLowerSort(TLogEingabeZX& w, const std::string& entry) {
+        const std::vector<std::string> items = w.BrowLogbuch.SortCombo.Items();
+        const auto at = std::find(items.begin(), items.end(), entry);
+        ASSERT_NE(at, items.end()) << "no sort choice " << entry;
+        PickFromList(w.BrowLogbuch.SortCombo, static_cast<int>(at - items.begin()));
     }
 
     // The operator's right click on the field opens its menu; the entry is chosen in it.
@@ -119,6 +158,60 @@ TEST_F(TEntryLayoutRoadTest, LowerListShowsTheEarlierQsosOfALongCallInEveryLayou
         EndProgram();
     }
     EXPECT_EQ(ReadBackLogbook().size(), 4u);
+}
+
+// A call of twelve characters worked twice, typed in each layout at the smallest window the program
+// allows, at 640 x 480 and at a large size: after Tab the lower list shows both QSOs on screen and the
+// count says 2; another sort order keeps the list to that call.
+TEST_F(TEntryLayoutRoadTest, LowerListShowsTheEarlierQsosOfALongCallOnScreenAtEverySize) {
+    const std::string longCall = "OE/DL1ABC/MM";
+    ASSERT_EQ(longCall.size(), 12u);
+    Seed({{longCall, "01.03.2024", "10:00:00", "Hans"},
+          {"F5XYZ", "02.03.2024", "11:00:00", "Pierre"},
+          {longCall, "03.03.2024", "12:00:00", "Hans"},
+          {"F5XYZ", "04.03.2024", "13:00:00", "Pierre"},
+          {"G4ABC", "05.03.2024", "14:00:00", "John"}});
+    struct TSize {
+        const char* Name;
+        int Width, Height; // of the window with its frame; 1 x 1 asks for the smallest
+    };
+    const TSize sizes[] = {{"smallest", 1, 1}, {"640x480", 640, 480}, {"large", 1400, 1000}};
+    struct TLayout {
+        uint8_t Variant;
+        const char* Name;
+    };
+    for (const TLayout layout : {TLayout{0, "Standard"}, TLayout{2, "Klein"}, TLayout{1, "Tirn"}}) {
+        ChooseLayout(layout.Variant);
+        StartProgram();
+        WalkEntry([&](TLogEingabeZX& w) {
+            w.SetWindowState(wsNormal);
+            for (const TSize& size : sizes) {
+                SCOPED_TRACE(std::string(layout.Name) + " at " + size.Name);
+                w.SetBounds(0, 0, size.Width, size.Height);
+                QApplication::processEvents();
+                w.ecall.SetFocus();
+                Type(w.ecall, longCall);
+                Key(w.ecall, Qt::Key_Tab);
+                EXPECT_EQ(ShownRowsWith(w.BrowLogbuch.Grid, longCall), 2);
+                EXPECT_EQ(RowsWith(w.BrowLogbuch.Grid, "F5XYZ"), 0);
+                EXPECT_EQ(ShownCount(w), "2");
+                ChooseLowerSort(w, "Nummer");
+                EXPECT_EQ(ShownRowsWith(w.BrowLogbuch.Grid, longCall), 2);
+                EXPECT_EQ(RowsWith(w.BrowLogbuch.Grid, "F5XYZ"), 0);
+                EXPECT_EQ(RowsWith(w.BrowLogbuch.Grid, "G4ABC"), 0);
+                EXPECT_EQ(ShownCount(w), "2");
+                // Back to the sort by call: still the call alone.
+                ChooseLowerSort(w, w.BrowLogbuch.SortCombo.Items().front());
+                EXPECT_EQ(ShownRowsWith(w.BrowLogbuch.Grid, longCall), 2);
+                EXPECT_EQ(RowsWith(w.BrowLogbuch.Grid, "G4ABC"), 0);
+                // A new entry lifts the restriction: the whole logbook again.
+                Key(w.ecall, Qt::Key_F12);
+                EXPECT_EQ(RowsWith(w.BrowLogbuch.Grid, "G4ABC"), 1);
+            }
+        });
+        EndProgram();
+    }
+    EXPECT_EQ(ReadBackLogbook().size(), 5u);
 }
 
 // A field switched off from its menu is grey; its menu opens on the grey field as well, and the same
