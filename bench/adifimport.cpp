@@ -229,12 +229,7 @@ TStopProbe StopThroughWindow(const std::string& dir, const std::string& path, in
         });
         window.btnImportstartenClick(nullptr);
     }
-    while (StatisticsFile != nullptr)
-        CloseStatisticsFile();
-    while (ProjectFile != nullptr)
-        CloseProjectFile();
-    StopFileManager();
-    InstallResponder(nullptr);
+    EndImportRun();
     return probe;
 }
 

@@ -372,12 +372,7 @@ double ImportThroughWindow(const std::string& dir, const std::string& path, int3
         CloseLogbookQsoFile();
     }
     ReconcileLogbookHook = nullptr;
-    while (StatisticsFile != nullptr)
-        CloseStatisticsFile();
-    while (ProjectFile != nullptr)
-        CloseProjectFile();
-    StopFileManager();
-    InstallResponder(nullptr);
+    EndImportRun();
     return whole;
 }
 

@@ -1,7 +1,10 @@
-// What the import benchmarks share: the operator's answers and a clean data directory.
+// What the import benchmarks share: the operator's answers, a clean data directory and the end of a run.
 #pragma once
 
 #include "core/responder.h"
+#include "datafiles/catalogreference.h"
+#include "datafiles/cataloglists.h"
+#include "engine/filemanager.h"
 #include "exchange/importtransfer.h"
 #include "exchange/logbuchfrage.h"
 
@@ -44,4 +47,15 @@ inline void RemoveDataFiles(const std::string& dir) {
             std::remove((dir + "/" + name).c_str());
     }
     ::closedir(d);
+}
+
+// Ends a run that went through the import window: its statistics and project files closed, the file
+// manager stopped and the operator's answers taken back.
+inline void EndImportRun() {
+    while (StatisticsFile != nullptr)
+        CloseStatisticsFile();
+    while (ProjectFile != nullptr)
+        CloseProjectFile();
+    StopFileManager();
+    InstallResponder(nullptr);
 }

@@ -181,8 +181,9 @@ void CopyOwnFormatSource(const std::string& sourcePath) {
     if (!OsFileExists(source)) return;
     const size_t slash = source.find_last_of("/\\");
     const size_t dot = source.find_last_of('.');
-    const std::string stem =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? source.substr(0, dot) : source;
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? source.substr(0, dot)
+                                 : source;
     OsCopyFile(source, target + ".DAT");
     const std::string index = OsResolveFileName(stem + ".IX");
     if (OsFileExists(index)) OsCopyFile(index, target + ".IX");
@@ -528,18 +529,11 @@ void TransferQsos(int32_t source, int32_t target, TProgressBarControl* bar, TTra
             }
             ++n;
             ++tally.QsosRead;
-            if (!q.UnreadableTime.empty()) {
-                if (result.UnreadableTimes.size() < MaxUnreadableTimesNamed)
-                    result.UnreadableTimes.push_back(TrimWhite(q.Call) + " " + q.Date + " " +
-                                                     q.UnreadableTime);
-                ++result.UnreadableTimeCount;
-            }
-            if (!q.UnreadableDate.empty()) {
-                if (result.UnreadableDates.size() < MaxUnreadableTimesNamed)
-                    result.UnreadableDates.push_back(TrimWhite(q.Call) + " " + q.UnreadableDate + " " +
-                                                     TrimWhite(q.Time));
-                ++result.UnreadableDateCount;
-            }
+            if (!q.UnreadableTime.empty())
+                result.UnreadableTimes.Add(TrimWhite(q.Call) + " " + q.Date + " " + q.UnreadableTime);
+            if (!q.UnreadableDate.empty())
+                result.UnreadableDates.Add(TrimWhite(q.Call) + " " + q.UnreadableDate + " " +
+                                           TrimWhite(q.Time));
             ClearQsoRecord(1, 1);
             for (const auto& [field, value] : q.Writes)
                 SetQsoField(1, field, 1, value);
@@ -726,47 +720,42 @@ std::string TransferStoppedText(const TTransferResult& result) {
                    stored + " QSOs were stored; the rest of the file was not taken over.");
 }
 
-std::string UnreadableDatesText(const TTransferResult& result) {
-    if (result.UnreadableDateCount == 0) return std::string();
-    std::string qsos;
-    for (const std::string& q : result.UnreadableDates)
-        qsos += "\n" + q;
-    const int32_t more = result.UnreadableDateCount - static_cast<int32_t>(result.UnreadableDates.size());
-    const std::string n = std::to_string(result.UnreadableDateCount);
+namespace {
+
+// The message naming such QSOs under its heading; empty when there are none.
+std::string NamedQsosText(const TNamedQsos& qsos, const std::string& headingDe,
+                          const std::string& headingEn) {
+    if (qsos.Count == 0) return std::string();
+    std::string list;
+    for (const std::string& q : qsos.Named)
+        list += "\n" + q;
+    const int32_t more = qsos.Count - static_cast<int32_t>(qsos.Named.size());
     if (more > 0)
-        qsos += "\n" +
+        list += "\n" +
                 LangStr("und " + std::to_string(more) + " weitere", "and " + std::to_string(more) + " more");
-    return LangStr(n +
-                       " QSOs wurden ohne Datum \xFC"
-                       "bernommen: ihr Datum ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, Datum, "
-                       "Uhrzeit):" +
-                       qsos,
-                   n +
-                       " QSOs were taken without a date: their date cannot be read in the chosen notation "
-                       "(call, date, time):" +
-                       qsos);
+    const std::string n = std::to_string(qsos.Count);
+    return LangStr(n + headingDe + list, n + headingEn + list);
+}
+
+} // namespace
+
+std::string UnreadableDatesText(const TTransferResult& result) {
+    return NamedQsosText(
+        result.UnreadableDates,
+        " QSOs wurden ohne Datum \xFC"
+        "bernommen: ihr Datum ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, Datum, "
+        "Uhrzeit):",
+        " QSOs were taken without a date: their date cannot be read in the chosen notation "
+        "(call, date, time):");
 }
 
 std::string UnreadableTimesText(const TTransferResult& result) {
-    if (result.UnreadableTimeCount == 0) return std::string();
-    std::string qsos;
-    for (const std::string& q : result.UnreadableTimes)
-        qsos += "\n" + q;
-    const int32_t more = result.UnreadableTimeCount - static_cast<int32_t>(result.UnreadableTimes.size());
-    const std::string n = std::to_string(result.UnreadableTimeCount);
-    if (more > 0)
-        qsos += "\n" +
-                LangStr("und " + std::to_string(more) + " weitere", "and " + std::to_string(more) + " more");
-    return LangStr(
-        n +
-            " QSOs wurden ohne Uhrzeit \xFC"
-            "bernommen: ihre Uhrzeit ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, Datum, "
-            "Uhrzeit):" +
-            qsos,
-        n +
-            " QSOs were taken without a time: their time cannot be read in the chosen notation (call, "
-            "date, time):" +
-            qsos);
+    return NamedQsosText(result.UnreadableTimes,
+                         " QSOs wurden ohne Uhrzeit \xFC"
+                         "bernommen: ihre Uhrzeit ist in der gew\xE4hlten Schreibweise nicht lesbar (Call, "
+                         "Datum, Uhrzeit):",
+                         " QSOs were taken without a time: their time cannot be read in the chosen notation "
+                         "(call, date, time):");
 }
 
 void TranslateQslMarks(char& sent, char& received, bool hamlog) {
@@ -859,8 +848,8 @@ bool ImportLogbookIntoTarget(TProgressBarControl* bar) {
         PositionProject(source);
         const std::string sourceName = ImportSourceFileName(CurrentProject->Logbook);
         const TLogFormat format = LogFormatOf(CurrentProject->Logbook);
-        olderFormat = format == TLogFormat::Zalix98 || format == TLogFormat::Zalix99 ||
-                      format == TLogFormat::Zalix2000;
+        olderFormat =
+            format == TLogFormat::Zalix98 || format == TLogFormat::Zalix99 || format == TLogFormat::Zalix2000;
         WriteCurrentProject();
         if (CurrentProject->Logbook.LayoutType == 9) CopyOwnFormatSource(sourceName);
         if (!olderFormat) MoveRowsToSelectedFile(result.Tally);

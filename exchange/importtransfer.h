@@ -48,6 +48,18 @@ void SplitSwisslogNameQth(std::string& name, std::string& qth);
 // The HAMLOG replacement question, lines separated as the program shows them.
 std::string HamlogQuestionText();
 
+constexpr size_t MaxUnreadableTimesNamed = 200;
+
+// QSOs a message names: the first MaxUnreadableTimesNamed of them; Count counts them all.
+struct TNamedQsos {
+    std::vector<std::string> Named;
+    int32_t Count = 0;
+    void Add(const std::string& qso) {
+        if (Named.size() < MaxUnreadableTimesNamed) Named.push_back(qso);
+        ++Count;
+    }
+};
+
 // The outcome of the last transfer.
 struct TTransferResult {
     bool SourceRead = false; // the foreign file was opened (the import window then updates the files)
@@ -60,14 +72,10 @@ struct TTransferResult {
     TImportTally Tally;
     std::vector<std::string> FailedExamples; // call, date and time of the first three QSOs lost
     // The QSOs taken without a time because their time column's text is no time ("call date text"),
-    // the first MaxUnreadableTimesNamed of them; UnreadableTimeCount counts them all.
-    std::vector<std::string> UnreadableTimes;
-    int32_t UnreadableTimeCount = 0;
-    // The same for the QSOs taken without a date ("call text time").
-    std::vector<std::string> UnreadableDates;
-    int32_t UnreadableDateCount = 0;
+    // and those taken without a date ("call text time").
+    TNamedQsos UnreadableTimes;
+    TNamedQsos UnreadableDates;
 };
-constexpr size_t MaxUnreadableTimesNamed = 200;
 extern TTransferResult LastTransferResult;
 
 // Ends the transfer after the current QSO: what was stored stays, the rest of the source is left out.

@@ -268,15 +268,19 @@ TRect TStringGrid::CellRect(int col, int row) const {
     if (col >= FFixedCols)
         for (int c = FLeftCol; c < col; ++c)
             x += ColWidths(c) + GridLineWidth();
-    const int y = GridBorder + row * (FRowHeight + GridLineWidth());
+    const int y = RowTop(row);
     return Rect(x, y, x + ColWidths(col), y + FRowHeight);
+}
+
+int TStringGrid::RowTop(int row) const {
+    return GridBorder + row * (FRowHeight + GridLineWidth());
 }
 
 void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
     col = row = -1;
     // By the rows' places alone: column 0 is out of sight once a grid without fixed columns scrolls.
     for (int r = 0; r < FRowCount; ++r) {
-        const int top = GridBorder + r * (FRowHeight + GridLineWidth());
+        const int top = RowTop(r);
         if (y >= top && y < top + FRowHeight + GridLineWidth()) {
             row = r;
             break;
@@ -288,7 +292,8 @@ void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
     };
     for (int c = 0; c < FFixedCols; ++c)
         if (within(c)) col = c;
-    for (int c = FLeftCol; c < ColCount() && col < 0; ++c)
+    // Columns lie left to right: past x none can hold it (a grid may have thousands).
+    for (int c = FLeftCol; c < ColCount() && col < 0 && CellRect(c, 0).Left <= x; ++c)
         if (within(c)) col = c;
     if (row < 0 || col < 0) col = row = -1;
 }

@@ -97,6 +97,8 @@ public:
 private:
     friend class TGridWidget;
     void PaintGrid(TCanvas& canvas);
+    // The top edge of a row's cell: rows never scroll.
+    int RowTop(int row) const;
     int FRowCount = 5;
     int FFixedCols = 1;
     int FFixedRows = 1;
