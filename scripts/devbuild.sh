@@ -10,6 +10,9 @@ export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvante-ccach
 # Several trees side by side share compilations only when the build directory is not part of the
 # hash (it would be, through the debug information, by default).
 export CCACHE_NOHASHDIR=1
+# Paths inside the tree are hashed relative to it, so that a work tree in another folder hits the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 if [ ! -f "build/dev-$name/build.ninja" ]; then
     cmake -S . -B "build/dev-$name" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
         -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_TESTS=ON >/dev/null
