@@ -173,13 +173,50 @@ std::string AutobackupFailureText(const std::vector<std::string>& notSaved, bool
                        ".\r\nThe earlier autobackup files of these data stay as they were.");
 }
 
+const char* const AutobackupMarkName = "QVAUTOBU.RUN";
+
+namespace {
+
+std::string AutobackupMarkPath() {
+    return DataDirectory + AutobackupMarkName;
+}
+
+// The mark of a run: lines appended and synced, each before what it names is begun.
+class TAutobackupMark {
+public:
+    explicit TAutobackupMark(const std::string& folder) {
+        Fd = ::open(AutobackupMarkPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        Append(folder);
+        SyncDir(DataDirectory);
+    }
+    void Append(const std::string& line) {
+        if (Fd < 0) return;
+        const std::string text = line + "\n";
+        if (::write(Fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) (void)fsync(Fd);
+    }
+    ~TAutobackupMark() {
+        if (Fd >= 0) ::close(Fd);
+        (void)unlink(AutobackupMarkPath().c_str());
+        SyncDir(DataDirectory);
+    }
+    TAutobackupMark(const TAutobackupMark&) = delete;
+    TAutobackupMark& operator=(const TAutobackupMark&) = delete;
+
+private:
+    int Fd = -1;
+};
+
+} // namespace
+
 bool RunAutobackup(bool noQuestion, bool forced) {
     if (!noQuestion && !AskYesNo(LangStr("Autobackup durchf\xFChren?", "Start autobackup?"))) return true;
     const std::vector<std::string> bases = AutobackupBaseNames();
     std::vector<std::string> notSaved;
     bool noRoom = false;
+    TAutobackupMark mark(AutobackupDir());
     for (size_t i = 0; i < bases.size(); ++i) {
         bool full = false;
+        mark.Append(AutobackupDir() + bases[i] + ".BU$");
         const TAutobackupOutcome outcome = AutobackupGroup(bases[i], forced, &full);
         noRoom = noRoom || full;
         if (outcome == TAutobackupOutcome::CreateFailed && i == 0) {
@@ -192,6 +229,38 @@ bool RunAutobackup(bool noQuestion, bool forced) {
     if (notSaved.empty()) return true;
     ShowInfo(AutobackupFailureText(notSaved, false, noRoom));
     return false;
+}
+
+void CheckUnfinishedAutobackup() {
+    const int fd = OsOpenRegularForReading(AutobackupMarkPath());
+    if (fd < 0) return;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break; // a line the kill cut names nothing begun
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    // The copy being written when the run was cut is no autobackup: the ".BUP" beside it is.
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].size() > 4 && lines[i].compare(lines[i].size() - 4, 4, ".BU$") == 0)
+            (void)unlink(lines[i].c_str());
+    (void)unlink(AutobackupMarkPath().c_str());
+    SyncDir(DataDirectory);
+    if (lines.empty()) return;
+    const std::string folder = Utf8ToCp1252(lines[0]);
+    ShowInfo(LangStr("Das Autobackup nach " + folder +
+                         " wurde nicht beendet.\r\n"
+                         "Die Autobackup-Dateien dort sind vollst\xE4ndig, aber nicht alle auf dem neuesten "
+                         "Stand.\r\nBitte f\xFChren Sie das Autobackup erneut durch.",
+                     "The autobackup into " + folder +
+                         " did not finish.\r\nThe autobackup files there are whole, but not all of them are "
+                         "up to date.\r\nPlease run the autobackup again."));
 }
 
 bool RunAutorestore() {

@@ -26,6 +26,12 @@ bool RunAutobackup(bool noQuestion, bool forced);
 // The whole restore, with its question and its closing message; true when group 1 came back.
 bool RunAutorestore();
 
+// A run marks itself in the data directory (AutobackupMarkName): the folder, then each ".BU$" copy
+// before it is begun; the mark goes when the run ends. A mark found at a start is an autobackup a kill
+// or a crash cut short: CheckUnfinishedAutobackup removes its ".BU$" copies and names it.
+extern const char* const AutobackupMarkName;
+void CheckUnfinishedAutobackup();
+
 // The files the program holds open are closed around a run and opened again afterwards.
 bool RunAutobackupClosingFiles(bool noQuestion, int force);
 void RunAutorestoreClosingFiles();

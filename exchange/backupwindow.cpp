@@ -109,8 +109,9 @@ const char* const ScratchFiles[] = {"QVCI", "QVLKTEMP", "QV3SPTMP", "DXAWTMP", "
 const char* const ScratchTextFiles[] = {"IFDERR.DMP", "KD.ERR", "IFD.ERR", "QVF.JPG", "QUORVANTE.LCK",
                                         "ZLXSAT.TMP", "LEXIKON.TMP", "QVUPDATE.TMP", "UPDINFO.TXT",
                                         "UPDINFO.SIG", "UPDINFO.RTF", "CBUCHPROT.TXT", "DOK2.TXT",
-                                        // the marks of a restore and of a backup under way
-                                        "QVRUECKL.RUN", "QVSICHER.RUN"};
+                                        // the marks of a restore, a backup and an autobackup
+                                        // under way, and the list of scratch files being written
+                                        "QVRUECKL.RUN", "QVSICHER.RUN", "QVAUTOBU.RUN", "QVARBEIT.RUN"};
 const char* const ScratchExtensions[] = {".ALT", ".DA0", ".RS$", ".BU$", ".BUP", ".ZALT"};
 // An older installation's files, copied in to be converted.
 const char* const ForeignFiles[] = {"QVCALL", "QVCALL2", "QVCBUCH", "QVDOK", "QVIOTA", "QVPRO", "QVSTN"};
@@ -225,10 +226,12 @@ bool IsBackupFileName(const std::string& name) {
 }
 
 const char* const RestoreMarkName = "QVRUECKL.RUN";
+const char* const ScratchListName = "QVARBEIT.RUN";
 const char* const BackupMarkName = "QVSICHER.RUN";
 
 bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
-                    bool& skipped, const std::function<bool(bool existed)>& touching, bool* noRoom) {
+                    bool& skipped, const std::function<bool(bool existed)>& touching, bool* noRoom,
+                    bool askWhenSmaller) {
     skipped = false;
     if (noRoom != nullptr) *noRoom = false;
     const int64_t sourceSize = FileSizeOf(sourcePath);
@@ -243,7 +246,7 @@ bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath
         return false;
     }
     const bool targetExists = OsFileExists(targetPath);
-    if (targetExists) {
+    if (targetExists && askWhenSmaller) {
         const int64_t targetSize = FileSizeOf(targetPath);
         if (static_cast<double>(targetSize) * 0.7 > static_cast<double>(sourceSize) &&
             !AskYesNo("Die Datei " + Shown(sourcePath) + "\r\n" + "ist wesentlich kleiner als die Datei " +
@@ -438,7 +441,8 @@ std::vector<std::string> BackupFilesIn(const std::string& sourceDir) {
 }
 
 // The copy itself, with every data file closed. A restore marks its steps; resumed holds the steps
-// of a restore cut short, which this one finishes.
+// of a restore cut short, which this one finishes: the operator's one answer at the start takes every
+// file of the backup, so that no question file by file can leave a mix of the two states.
 TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& targetDir, bool backupMode,
                             const std::vector<TCopyStep>* resumed = nullptr) {
     TBackupCopyResult result;
@@ -462,7 +466,6 @@ TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& tar
             mark.End();
         return result;
     }
-    std::vector<std::string> keptAside;
     for (const std::string& name : BackupFilesIn(sourceDir)) {
         // A file restored over one written in another case replaces it instead of standing beside it.
         const std::string target = OsResolveFileName(targetDir + name);
@@ -484,7 +487,7 @@ TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& tar
                     if (earlier == steps.end()) steps.push_back({shortName, existed});
                     return true;
                 },
-                &noRoom);
+                &noRoom, resumed == nullptr);
         }
         if (noRoom) {
             // Nothing more goes onto that disk: the folder gets back what it held.
@@ -499,7 +502,6 @@ TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& tar
             ++result.Skipped;
         } else {
             ++result.Copied;
-            keptAside.push_back(TildeOf(target));
         }
     }
     // A backup is one whole state of the data or none: any file that did not come over gives the folder
@@ -509,15 +511,11 @@ TBackupCopyResult CopyFiles(const std::string& sourceDir, const std::string& tar
         PutBackEarlierFiles(targetDir, steps);
         result.Copied = 0;
     }
+    // The replaced files stay as their "~" copies: restoring the wrong folder has a way back.
     if (backupMode)
         EndBackup(mark, targetDir, !result.PutBack);
     else
         mark.End();
-    // The replaced files are kept only until the whole restore has succeeded: then the data
-    // directory holds the restored files and nothing beside them.
-    if (!backupMode && result.Failed == 0)
-        for (const std::string& tilde : keptAside)
-            if (OsFileExists(tilde)) OsDeleteFile(tilde);
     return result;
 }
 

@@ -3,8 +3,8 @@
 //
 // The directory copy closes every data file (CloseDataFilesHook, exchange/oldinstallcopy.h), copies
 // every file of the operator's data and settings and reopens them in every case. In restore mode a
-// replaced file is kept under its name with the last character replaced by "~" and put back when its
-// copy fails; once every file came over, the kept files are removed.
+// replaced file is kept under its name with the last character replaced by "~": put back when its copy
+// fails, and left there after a restore that succeeded.
 #pragma once
 
 #include "platform/vcl/controls.h"
@@ -46,10 +46,11 @@ struct TBackupCopyResult {
 TBackupCopyResult CopyBackupDirectory(const std::string& dir, bool backupMode);
 // One file of the copy with the size question, the "~" file and its restore on failure. touching is
 // asked (with whether the target existed) right before the target changes; false leaves the file
-// as it is and fails the copy. noRoom tells a copy the disk took no more.
+// as it is and fails the copy. noRoom tells a copy the disk took no more. askWhenSmaller false
+// copies a much smaller file without asking.
 bool CopyBackupFile(const std::string& sourcePath, const std::string& targetPath, bool backupMode,
                     bool& skipped, const std::function<bool(bool existed)>& touching = {},
-                    bool* noRoom = nullptr);
+                    bool* noRoom = nullptr, bool askWhenSmaller = true);
 
 // A restore under way leaves its mark in the data directory: the backup folder, then one line per
 // file before the file changes ("+" a file that was there, "-" a new one). A mark found at a start is
@@ -68,6 +69,9 @@ std::string BackupFolderProblem(const std::string& dir);
 // The start's look for a backup cut short: the folder gets back its earlier files, and the operator is
 // told.
 void CheckUnfinishedBackup();
+
+// The list of the scratch files being written (TWholeFile), in the data directory.
+extern const char* const ScratchListName;
 
 // ---- the backup engine of the data groups (not built yet) ----
 // Group types: 1 logbook, 2 log notes, 3 call list, 4 call notes, 5 DXCC award, 6 labels, 7 DOK,

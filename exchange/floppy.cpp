@@ -1,6 +1,7 @@
 #include "exchange/floppy.h"
 
 #include "core/messages.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
 #include "datafiles/logbuch.h"
@@ -439,9 +440,29 @@ bool WaitForDisk(TFloppyDrive& drive, const std::string& piece, int k) {
     return false;
 }
 
-bool AppendPiece(const std::string& path, int out, char* buffer, TCopyProgress* progress) {
+// An older set is read without a window of its own: the bar of the window that asked for it shows
+// the copied share of each piece in 27 steps.
+class TBarCopyProgress final : public TCopyProgress {
+public:
+    explicit TBarCopyProgress(TProgressBarControl& bar) : Bar(bar) {
+        Bar.SetMin(0);
+        Bar.SetMax(27);
+        Bar.SetPosition(0);
+    }
+    void SetFileText(const std::string&) override { Bar.SetPosition(0); }
+    void Step() override {}
+    void SetPercent(int percent) override { Bar.SetPosition(percent * 27 / 100); }
+
+private:
+    TProgressBarControl& Bar;
+};
+
+// share: the progress shows the copied share of the piece, else it steps once per block.
+bool AppendPiece(const std::string& path, int out, char* buffer, TCopyProgress* progress, bool share) {
     const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
+    struct stat piece {};
+    const int64_t size = fstat(in, &piece) == 0 ? piece.st_size : 0;
     int64_t total = 0;
     bool ok = true;
     for (;;) {
@@ -456,7 +477,10 @@ bool AppendPiece(const std::string& path, int out, char* buffer, TCopyProgress* 
             break;
         }
         total += n;
-        if (progress != nullptr) progress->Step();
+        if (progress != nullptr && share && size > 0)
+            progress->SetPercent(static_cast<int>(std::min<int64_t>(100, total * 100 / size)));
+        else if (progress != nullptr)
+            progress->Step();
     }
     ::close(in);
     return ok && total > 0;
@@ -513,9 +537,11 @@ bool RestoreFromFloppy(int group, bool current, std::string& nameOut, size_t max
         return false;
     }
     std::unique_ptr<char[]> buffer(new char[FloppyBlockSize]);
-    // An older set is read without a window.
     std::unique_ptr<TCopyProgress> progress;
-    if (current) {
+    if (!current) {
+        if (TProgressBarControl* bar = GetProgressBar != nullptr ? GetProgressBar() : nullptr)
+            progress = std::make_unique<TBarCopyProgress>(*bar);
+    } else {
         TFloppyGroup names;
         FloppyGroupOf(group, names);
         progress = OpenCopyProgress({true, " Restore ", LangStr("Zur\xFC" "cklesen der Datei", "Restore file"),
@@ -527,7 +553,7 @@ bool RestoreFromFloppy(int group, bool current, std::string& nameOut, size_t max
         if (!WaitForDisk(drive, piece, k)) break;
         const std::string pieceName = piece + "." + Digits(k, 3);
         if (progress) progress->SetFileText(pieceName);
-        if (!AppendPiece(Find(drive.Root(), pieceName), out, buffer.get(), progress.get())) break;
+        if (!AppendPiece(Find(drive.Root(), pieceName), out, buffer.get(), progress.get(), !current)) break;
         if (Exists(drive.Root(), "DISK.END")) {
             ok = true;
             break;

@@ -1,6 +1,9 @@
 #include "exchange/floppyrestore.h"
 
+#include "components/progressadapters.h"
+#include "core/progress.h"
 #include "core/responder.h"
+#include "datafiles/catalog.h"
 #include "exchange/floppy.h"
 #include "exchange/oldconvert.h"
 #include "platform/os/codepage.h"
@@ -56,7 +59,8 @@ TOlderRestoreWindow::~TOlderRestoreWindow() {
 }
 
 void TOlderRestoreWindow::AddRow(const std::string& caption, int group, int kind, bool logbook,
-                                 std::function<void(const std::string& name)> convert, int top) {
+                                 std::function<void(const std::string& name)> convert, int top,
+                                 bool restores) {
     auto button = std::make_unique<TButton>(this);
     button->SetBounds(16, top, 200, 26);
     button->SetCaption(caption);
@@ -72,7 +76,7 @@ void TOlderRestoreWindow::AddRow(const std::string& caption, int group, int kind
         second = label.get();
         Labels.push_back(std::move(label));
     }
-    Rows.push_back({button.get(), status.get(), second, group, kind, std::move(convert)});
+    Rows.push_back({button.get(), status.get(), second, group, kind, std::move(convert), restores});
     const size_t index = Rows.size() - 1;
     button->OnClick = [this, index](TObject*) { RowClick(Rows[index]); };
     Buttons.push_back(std::move(button));
@@ -86,18 +90,74 @@ void TOlderRestoreWindow::Finish(int top) {
     SetClientSize(662, top + 74);
 }
 
+namespace {
+
+// While a row works, the restore and the conversions report to the window's own bar and to the row's
+// labels: the heading to the first, the record being converted to the second (the first when the row
+// has one label only), and not to the import window behind it.
+class TRowProgress {
+public:
+    TRowProgress(TProgressBar& bar, TLabel& first, TLabel& second) : Bar(bar), Label(second) {
+        PreviousBar = GetProgressBar;
+        PreviousLabel = GetProgressLabel;
+        PreviousStatus = ImportStatusLabelHook;
+        Shown = this;
+        First = &first;
+        Second = &second;
+        GetProgressBar = [] { return Shown ? static_cast<TProgressBarControl*>(&Shown->Bar) : nullptr; };
+        GetProgressLabel = [] {
+            return Shown ? static_cast<TProgressLabelControl*>(&Shown->Label) : nullptr;
+        };
+        ImportStatusLabelHook = [](int label, const std::string& text) {
+            if (Shown == nullptr) return;
+            TLabel* target = label == 2 ? Shown->First : Shown->Second;
+            target->SetCaption(text);
+            target->Repaint();
+        };
+    }
+    ~TRowProgress() {
+        GetProgressBar = PreviousBar;
+        GetProgressLabel = PreviousLabel;
+        ImportStatusLabelHook = PreviousStatus;
+        Shown = nullptr;
+    }
+    TRowProgress(const TRowProgress&) = delete;
+    TRowProgress& operator=(const TRowProgress&) = delete;
+
+private:
+    static inline TRowProgress* Shown = nullptr;
+    TProgressBarAdapter Bar;
+    TProgressLabelAdapter Label;
+    TLabel* First = nullptr;
+    TLabel* Second = nullptr;
+    TProgressBarControl* (*PreviousBar)() = nullptr;
+    TProgressLabelControl* (*PreviousLabel)() = nullptr;
+    void (*PreviousStatus)(int, const std::string&) = nullptr;
+};
+
+} // namespace
+
 void TOlderRestoreWindow::RowClick(const TOlderRestoreRow& row) {
     row.Status->SetCaption("Restore gestartet");
+    if (row.Status2 != nullptr) row.Status2->SetCaption(std::string());
+    ProgressBar1.SetPosition(0);
     row.Status->Repaint();
-    std::string name;
-    if (Actions.Restore) (void)Actions.Restore(row.Group, name);
-    if (row.Kind != 0) {
-        Kind = row.Kind;
-        Name = name;
+    bool restored = true;
+    {
+        TRowProgress progress(ProgressBar1, *row.Status, row.Status2 != nullptr ? *row.Status2 : *row.Status);
+        std::string name;
+        if (row.Restores) restored = Actions.Restore && Actions.Restore(row.Group, name);
+        // A restore that failed has said so; what it left is no set to convert or to hand on.
+        if (restored) {
+            if (row.Kind != 0) {
+                Kind = row.Kind;
+                Name = name;
+            }
+            if (row.Convert) row.Convert(name);
+        }
     }
-    // The conversion runs on whatever the restore left; its failures are its own to report.
-    if (row.Convert) row.Convert(name);
-    row.Status->SetCaption("Restore beendet");
+    row.Status->SetCaption(restored ? "Restore beendet" : "Restore gescheitert");
+    row.Status->Repaint();
 }
 
 void TOlderRestoreWindow::btnWeiterClick(TObject*) {
@@ -120,7 +180,7 @@ Tzalixrestore::Tzalixrestore() {
     AddRow("Zalix99 - Logbuch", 2, 2, true, logbook(1), 112);
     AddRow("Zalix2000 - Logbuch", 1, 1, true, logbook(2), 144);
     // The earlier product's sets hold no call list: the button only shows its two texts.
-    AddRow("Call - Liste", 4, 0, false, nullptr, 176);
+    AddRow("Call - Liste", 4, 0, false, nullptr, 176, false);
     AddRow("Call - Notizen", 5, 0, false, nullptr, 208);
     AddRow("Log - Notizen", 6, 0, false, nullptr, 240);
     Finish(284);

@@ -36,6 +36,7 @@ struct TOlderRestoreRow {
     int Group;
     int Kind; // 1..3 for the logbooks, else 0
     std::function<void(const std::string& name)> Convert;
+    bool Restores = true; // false: the earlier product's sets hold no such group
 };
 
 class TOlderRestoreWindow : public TForm {
@@ -54,6 +55,8 @@ public:
     // The last logbook restored (0 none) and its base name.
     int Kind = 0;
     std::string Name;
+    // Restores the row's group and converts it, the window's bar and the row's labels showing how far
+    // it got; the status ends "Restore beendet", or "Restore gescheitert" with nothing converted.
     void RowClick(const TOlderRestoreRow& row);
     void btnWeiterClick(TObject* Sender);
     void btnAbbrechenClick(TObject* Sender);
@@ -63,7 +66,7 @@ protected:
     std::vector<std::unique_ptr<TButton>> Buttons;
     std::vector<std::unique_ptr<TLabel>> Labels;
     void AddRow(const std::string& caption, int group, int kind, bool logbook,
-                std::function<void(const std::string& name)> convert, int top);
+                std::function<void(const std::string& name)> convert, int top, bool restores = true);
     void Finish(int top);
 };
 

@@ -115,8 +115,8 @@ void TAbgleichfrage::btnAktualisierenStartClick(TObject*) {
 void TAbgleichfrage::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     if (Key != EscapeKey) return;
     Key = 0;
-    // "Nein" leaves without the reconciliation: the window has no other way out.
-    SetModalResult(AskYesNo("Datenabgleich starten?") ? mrOk : mrCancel);
+    // "Nein" stays in the window; its closing button leaves without the reconciliation.
+    if (AskYesNo("Datenabgleich starten?")) SetModalResult(mrOk);
 }
 
 TReconcileChoices TAbgleichfrage::Choices() {

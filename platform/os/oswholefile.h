@@ -32,6 +32,15 @@ public:
     // taken by another file).
     static std::string ScratchNameFor(const std::string& path);
 
+    // The scratch files under way are listed in a file (the program's data directory), each before
+    // it is created and again once it is gone, so that a run killed in the middle leaves no scratch
+    // file for good: the next start removes what the list names (RemoveDeadScratchFiles), and one
+    // whose folder cannot be reached then goes when the same file is written again. Only files the
+    // list names are ever removed; a file that merely ends in "~" is never taken for one. Without a
+    // list (an empty path) nothing is listed.
+    static void KeepScratchListIn(const std::string& listPath);
+    static void RemoveDeadScratchFiles();
+
 private:
     std::string FFinalPath;
     std::string FWorkPath; // empty once the file is under its name or removed

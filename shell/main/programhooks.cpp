@@ -33,6 +33,7 @@
 #include "exchange/backupwindow.h"
 #include "shell/starthooks.h"
 #include "exchange/autobackup.h"
+#include "platform/os/oswholefile.h"
 #include "exchange/floppy.h"
 #include "exchange/floppyrestore.h"
 #include "exchange/progresswindows.h"
@@ -74,6 +75,7 @@
 #include "maps/statkarte.h"
 #include "components/mainaccess.h"
 #include "core/responder.h"
+#include "core/settings.h"
 #include "entry/rigcontrol.h"
 #include "platform/serial/simplecom.h"
 #include "rig/cat.h"
@@ -254,10 +256,13 @@ void InstallProgramHooks() {
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
     TqvHauptWin::UnfinishedWorkHook = [](TqvHauptWin&) { CheckUnfinishedWork(); };
     // A restore or a backup of the directory copy that a kill cut short, settled before any data
-    // file opens.
+    // file opens; an autobackup cut short and the scratch files of writes that were cut.
     UnfinishedRestoreHook = [] {
         CheckUnfinishedRestore();
         CheckUnfinishedBackup();
+        CheckUnfinishedAutobackup();
+        TWholeFile::KeepScratchListIn(DataDirectory + ScratchListName);
+        TWholeFile::RemoveDeadScratchFiles();
     };
     // The locator calculator of the extras menu and of the entry window's button.
     TqvHauptWin::LocatorCalculatorHook = [](TqvHauptWin&) { ShowLocatorCalculator(); };

@@ -209,4 +209,36 @@ TEST_F(TAutobackupTest, AnEmptyCopyRestoresNothing) {
     EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DAT")), "notes");
 }
 
+// A run marks itself while it works and takes the mark away at its end; a mark found at a start is a
+// run that was cut: its ".BU$" copy goes, the earlier ".BUP" stays, and the operator is told once.
+TEST_F(TAutobackupTest, ACutRunIsNamedAtTheNextStartAndItsScratchCopyGoes) {
+    TTempDir stick;
+    AutobackupPath = stick.Path();
+    WriteAll(Dir.File("LB300001.DAT"), "logbook");
+    RunAutobackup(true, false);
+    EXPECT_EQ(ReadAll(stick.File("LB300001.BUP")), "logbook");
+    EXPECT_FALSE(fs::exists(Dir.File(AutobackupMarkName))) << "a run that ended left its mark";
+    CheckUnfinishedAutobackup();
+    EXPECT_TRUE(Responder.Texts().empty());
+
+    // What a kill while the logbook was copied leaves behind.
+    WriteAll(stick.File("LB300001.BU$"), "log");
+    WriteAll(stick.File("QVCNOTE.BU$"), "someone else's");
+    WriteAll(Dir.File(AutobackupMarkName), stick.Path() + "\n" + stick.File("LB300001.BU$") + "\n");
+    Responder.AnswerButton("OK");
+    CheckUnfinishedAutobackup();
+    ASSERT_EQ(Responder.Texts().size(), 1u);
+    EXPECT_EQ(Responder.Texts()[0],
+              "Das Autobackup nach " + stick.Path() +
+                  " wurde nicht beendet.\r\n"
+                  "Die Autobackup-Dateien dort sind vollst\xE4ndig, aber nicht alle auf dem "
+                  "neuesten Stand.\r\nBitte f\xFChren Sie das Autobackup erneut durch.");
+    EXPECT_FALSE(fs::exists(stick.File("LB300001.BU$")));
+    EXPECT_EQ(ReadAll(stick.File("QVCNOTE.BU$")), "someone else's") << "only what the mark names goes";
+    EXPECT_EQ(ReadAll(stick.File("LB300001.BUP")), "logbook");
+    EXPECT_FALSE(fs::exists(Dir.File(AutobackupMarkName)));
+    CheckUnfinishedAutobackup();
+    EXPECT_EQ(Responder.Texts().size(), 1u);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // Backup sets on disks and their restore: the files of a set, pieces across disks, the deletion of an
 // earlier set, the restore's temporary file and ".ALT" copy, and the sets of the older products.
+#include "core/progress.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
 #include "exchange/copyprogress.h"
@@ -286,6 +287,17 @@ TEST_F(TFloppyTest, SetFileNamesAndTheNamComponent) {
     EXPECT_EQ(SafeNamComponent("Mein Log: 2024"), "Mein Log_ 2024");
 }
 
+// The bar of the window that restores an older set (it has no window of its own).
+struct TRecordedBar final : TProgressBarControl {
+    void SetMin(int32_t) override {}
+    void SetMax(int32_t value) override { Max = value; }
+    void SetPosition(int32_t value) override { Positions.push_back(value); }
+    void SetVisible(bool) override {}
+    int32_t Max = -1;
+    std::vector<int32_t> Positions;
+};
+TRecordedBar OlderSetBar;
+
 TEST_F(TFloppyTest, OlderSetsNameTheirBaseAndGroupFourDoesNothing) {
     TDirectoryDrive drive(Target.Path());
     std::string name = "unchanged";
@@ -303,9 +315,15 @@ TEST_F(TFloppyTest, OlderSetsNameTheirBaseAndGroupFourDoesNothing) {
     WriteAll(Target.File("LB990003.001"), "older logbook");
     WriteAll(Target.File("DISK.END"), "");
     Responder.AnswerButton("OK");
+    GetProgressBar = [] { return static_cast<TProgressBarControl*>(&OlderSetBar); };
     EXPECT_TRUE(RestoreFromFloppy(2, false, name, 6, drive));
+    GetProgressBar = nullptr;
     EXPECT_EQ(name, "LB9900");
     EXPECT_EQ(ReadAll(Dir.File("LB990003.DAT")), "older logbook");
+    // The asking window's bar shows the share of the piece read, in 27 steps.
+    EXPECT_EQ(OlderSetBar.Max, 27);
+    ASSERT_FALSE(OlderSetBar.Positions.empty());
+    EXPECT_EQ(OlderSetBar.Positions.back(), 27);
 }
 
 TEST_F(TFloppyTest, ASetOfAnotherLogbookAsksBeforeItIsRestored) {

@@ -132,9 +132,9 @@ TEST_F(BackupTest, RestoringAMuchSmallerFileAsksFirst) {
     result = CopyBackupDirectory(Backup.Path(), false);
     EXPECT_EQ(result.Copied, 1);
     EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DAT")), std::string(100, 'b'));
-    // The replaced file was kept under its name with the last character replaced by "~" until the
-    // whole restore succeeded; then nothing stands beside the restored file.
-    EXPECT_FALSE(std::filesystem::exists(Dir.File("QVCNOTE.DA~")));
+    // The replaced file stays under its name with the last character replaced by "~": restoring the
+    // wrong folder has a way back.
+    EXPECT_EQ(ReadAll(Dir.File("QVCNOTE.DA~")), std::string(1000, 'n'));
 }
 
 // A restore that failed for one file keeps the files it replaced, so the operator can go back.

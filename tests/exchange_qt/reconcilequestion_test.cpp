@@ -96,14 +96,15 @@ TEST_F(TReconcileQuestionTest, StartStoresTheChoicesAndEscapeAsksWithoutStoring)
     EXPECT_EQ(SetupByte(2053), 255);
 
     {
-        // Esc, then "Nein": the operator leaves without a reconciliation.
+        // Esc, then "Nein": the window stays; its closing button is the way out without a run.
         TAbgleichfrage question;
         EXPECT_FALSE(question.eLDK.Checked()) << "LDK is off at every opening";
         question.eQTH.SetChecked(true);
         uint16_t key = 27;
         Responder.AnswerButton("&Nein");
         question.FormKeyDown(nullptr, key, 0);
-        EXPECT_EQ(question.ModalResult(), mrCancel);
+        EXPECT_EQ(question.ModalResult(), mrNone);
+        EXPECT_EQ(key, 0);
     }
     TAbgleichfrage question;
     question.eQTH.SetChecked(true);

@@ -5,7 +5,9 @@
 #include "core/settings.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/catalogsettings.h"
+#include "datafiles/catalog.h"
 #include "datafiles/setuprec.h"
+#include "core/progress.h"
 #include "engine/dbfile.h"
 #include "exchange/floppyrestore.h"
 #include "exchange/reconcilewindow.h"
@@ -189,6 +191,49 @@ TEST_F(TOlderRestoreTest, TheLastLogbookRestoredIsHandedBackOnlyAfterWeiter) {
     ASSERT_GE(log.Conversions.size(), 2u);
     EXPECT_EQ(log.Conversions[0], "Log aus LB990001.DAT|LB990001.DAT|1");
     EXPECT_EQ(log.Conversions[1], "Log aus LB990002.DAT|LB990002.DAT|2");
+}
+
+// The conversion reports to the window's own bar and the row's two labels; a restore that failed is
+// shown as failed, converts nothing and hands nothing on.
+TEST_F(TOlderRestoreTest, ARowShowsItsConversionAndAFailedRestoreAsFailed) {
+    TRestoreLog log;
+    TOlderRestoreActions actions = RecordingActions(log);
+    bool fails = true;
+    actions.Restore = [&](int group, std::string& name) {
+        log.Groups.push_back(group);
+        name = "LB990001";
+        return !fails;
+    };
+    std::vector<std::string> seen;
+    TOlderRestoreWindow* shown = nullptr;
+    actions.ConvertPreviousLogbook = [&](const std::string& file) {
+        log.Conversions.push_back("prev|" + file);
+        ImportStatusLabelHook(2, "Konvertiere Logbuch");
+        ImportStatusLabelHook(1, "DL1ABC");
+        seen.push_back(shown->Rows[0].Status->Caption() + "|" + shown->Rows[0].Status2->Caption());
+        TProgressBarControl* bar = GetProgressBar != nullptr ? GetProgressBar() : nullptr;
+        ASSERT_NE(bar, nullptr);
+        bar->SetMax(40);
+        bar->SetPosition(40);
+    };
+    OlderRestoreActionsOverride = &actions;
+    Tquorvanterestore window;
+    shown = &window;
+    const TOlderRestoreRow& logbook = window.Rows[0];
+    window.RowClick(logbook);
+    EXPECT_EQ(logbook.Status->Caption(), "Restore gescheitert");
+    EXPECT_TRUE(log.Conversions.empty()) << "what a failed restore left was converted";
+    EXPECT_EQ(window.Kind, 0);
+    EXPECT_EQ(window.ProgressBar1.Position(), 0);
+
+    fails = false;
+    window.RowClick(logbook);
+    EXPECT_EQ(logbook.Status->Caption(), "Restore beendet");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Konvertiere Logbuch|DL1ABC"}));
+    EXPECT_EQ(window.ProgressBar1.Max(), 40);
+    EXPECT_EQ(window.ProgressBar1.Position(), 40);
+    EXPECT_EQ(window.Kind, 1);
+    EXPECT_EQ(window.Name, "LB990001");
 }
 
 TEST_F(TOlderRestoreTest, ThePreviousVersionsButtonsRestoreAndConvertTheirGroups) {

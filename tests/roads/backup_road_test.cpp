@@ -1,7 +1,8 @@
 // "Datensicherung" with "alle Daten in ein anderes Verzeichnis kopieren" and back: the operator's data
 // directory, copied through the windows into a backup directory and read back into a fresh
-// installation, is the data directory it was, file by file, with nothing left beside the restored
-// files. Every file the program writes has its place in the directory copy's list.
+// installation, is the data directory it was, file by file; each file the restore replaced stays
+// beside it under its name with the last character replaced by "~", so that restoring the wrong folder
+// has a way back. Every file the program writes has its place in the directory copy's list.
 #include "cluster/clustermakro.h"
 #include "cluster/clustersetup.h"
 #include "exchange/backupwindow.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,6 +105,7 @@ TEST_F(TBackupRoadTest, AllDataCopiedAwayAndBackIntoAFreshInstallationIsTheDataD
         CloseMapPpFile();
     });
     StartProgram();
+    const std::map<std::string, std::string> fresh = Snapshot(Dir.Path());
     CopyAllData(false, backupDir);
     EndProgram();
     const std::map<std::string, std::string> after = Snapshot(Dir.Path());
@@ -116,12 +119,26 @@ TEST_F(TBackupRoadTest, AllDataCopiedAwayAndBackIntoAFreshInstallationIsTheDataD
         }
         EXPECT_TRUE(found->second == bytes) << name << " differs after the restore";
     }
-    for (const auto& [name, bytes] : after) {
-        EXPECT_NE(name.back(), '~') << name << " was left beside the restored files";
-        if (DataFileKind(name) != TDataFileKind::Scratch) {
+    int kept = 0;
+    for (const auto& file : after) {
+        const std::string& name = file.first;
+        if (name.back() == '~') {
+            // The fresh installation's file that the restore replaced.
+            const auto replaced = std::find_if(fresh.begin(), fresh.end(), [&](const auto& f) {
+                return f.first.size() == name.size() &&
+                       f.first.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0 &&
+                       f.first.back() != '~';
+            });
+            EXPECT_TRUE(replaced != fresh.end()) << name << " is no file the restore replaced";
+            ++kept;
+        } else if (DataFileKind(name) != TDataFileKind::Scratch) {
             EXPECT_TRUE(before.count(name) != 0) << name << " was not there before";
         }
     }
+    // The installation's project and settings files were replaced and are kept.
+    for (const char* name : {"QV3PRO.DA~", "QVSETUP.DA~"})
+        EXPECT_TRUE(after.count(name) != 0) << name << " was not kept";
+    EXPECT_GT(kept, 0);
     // And the program reads the restored logbook.
     const std::vector<TRoadQso> expected = {{"DL1ABC", "01.02.2024", "10:00:00", "Hans"},
                                             {"G4XYZ", "02.02.2024", "11:30:00", "Bob"}};

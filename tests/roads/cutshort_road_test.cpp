@@ -2,8 +2,9 @@
 // Verzeichnis kopieren" killed in the middle: the next start names the cut backup and gives the folder
 // its earlier backup back, and a restore from a cut folder, or from one without the project file, is
 // refused while the present data stay. An export killed in the middle leaves nothing under the file's
-// name. The autobackup at the program's end on a full disk says so with its folder, keeps the earlier
-// copies, leaves no scratch copy and asks whether to end anyway.
+// name, and its scratch file goes at the next start. An autobackup killed in the middle is named at the
+// next start, which removes its scratch copy. The autobackup at the program's end on a full disk says
+// so with its folder, keeps the earlier copies, leaves no scratch copy and asks whether to end anyway.
 #include "core/responder.h"
 #include "core/settings.h"
 #include "engine/diskroom.h"
@@ -184,6 +185,20 @@ TEST_F(TCutShortChildTest, DISABLED_BacksUpUntilKilled) {
     CopyAllData(true, stick);
 }
 
+// The program's end with the autobackup onto the stick, answered "Ja", each write onto the stick slow.
+TEST_F(TCutShortChildTest, DISABLED_AutobacksUpUntilKilled) {
+    const std::string stick = StickOf(DataDirectory);
+    TEndAnswers answers;
+    StartProgram();
+    AutobackupOption = true;
+    AutobackupNoQuestionOption = false;
+    AutobackupPath = stick;
+    StartSoundOption = false;
+    StartCwOption = false;
+    SlowWritesUnder(stick, 30);
+    Click(Main->MenueBeenden);
+}
+
 TEST_F(TCutShortChildTest, DISABLED_ExportsUntilKilled) {
     const std::string stick = StickOf(DataDirectory);
     StartProgram();
@@ -279,7 +294,9 @@ TEST_F(TCutShortRoadTest, AKilledBackupIsNamedAtTheNextStartAndNeverRestored) {
 }
 
 // An export killed while it writes: nothing lies under the chosen name, neither a new file nor one
-// that replaced the earlier export.
+// that replaced the earlier export, and the next start removes the cut scratch file beside it, which
+// would look like a smaller export. Files of the folder that merely end in "~" (a restore's kept
+// file, an editor's copy) stay.
 TEST_F(TCutShortRoadTest, AKilledExportLeavesNothingUnderItsName) {
     const std::vector<TRoadQso> logged = ManyQsos(1500);
     Seed(logged);
@@ -291,6 +308,12 @@ TEST_F(TCutShortRoadTest, AKilledExportLeavesNothingUnderItsName) {
         for (const fs::directory_entry& f : fs::directory_iterator(stick))
             fs::remove(f.path());
         const std::string exportFile = stick + "log.adi";
+        const std::map<std::string, std::string> others = {{"log.ad~", "kept by a restore"},
+                                                           {"notes.txt~", "an editor's copy"}};
+        for (const auto& [name, bytes] : others) {
+            std::ofstream out(stick + name, std::ios::binary);
+            out << bytes;
+        }
         if (replacing) {
             std::ofstream out(exportFile, std::ios::binary);
             out << earlier;
@@ -310,8 +333,55 @@ TEST_F(TCutShortRoadTest, AKilledExportLeavesNothingUnderItsName) {
         } else {
             EXPECT_FALSE(fs::exists(exportFile)) << "a cut export lies under the chosen name";
         }
+        ASSERT_TRUE(fs::exists(exportFile + "~")) << "the kill left no scratch file";
+        StartProgram();
+        EXPECT_TRUE(Responder.AllAnswered());
+        EndProgram();
+        EXPECT_FALSE(fs::exists(exportFile + "~")) << "the cut scratch file is still there";
+        for (const auto& [name, bytes] : others) {
+            std::ifstream in(stick + name, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << name;
+        }
         EXPECT_EQ(ReadBackLogbook(), logged);
     }
+}
+
+// The autobackup at the program's end killed while it copies the logbook: the next start names it with
+// its folder and removes the cut ".BU$" copy, and the earlier copies on the stick stay as they were.
+TEST_F(TCutShortRoadTest, AKilledAutobackupIsNamedAtTheNextStartAndLeavesNoScratchCopy) {
+    const std::vector<TRoadQso> logged = ManyQsos(1500);
+    Seed(logged);
+    ASSERT_GT(SizeOf(Dir.File("LB300001.DAT")), 120000);
+    TTempDir stickDir;
+    const std::string stick = stickDir.Path();
+    WriteFile("stick.txt", stick + "\n");
+    const std::map<std::string, std::string> earlier = {{"LB300001.BUP", "the earlier copy"},
+                                                        {"QVCNOTE.BUP", "earlier notes"}};
+    for (const auto& [name, bytes] : earlier) {
+        std::ofstream out(stick + name, std::ios::binary);
+        out << bytes;
+    }
+    const std::string scratch = stick + "LB300001.BU$";
+    ASSERT_TRUE(RunRoadChildUntil(Dir.Path(), "TCutShortChildTest.DISABLED_AutobacksUpUntilKilled", [&] {
+        return SizeOf(scratch) >= 30000;
+    })) << "the autobackup ended before it could be killed";
+    ASSERT_TRUE(fs::exists(scratch));
+
+    Responder.AnswerButton("OK");
+    StartProgram();
+    EXPECT_TRUE(Responder.AllAnswered());
+    ASSERT_FALSE(Responder.Texts().empty());
+    EXPECT_EQ(Responder.Texts().back().rfind("Das Autobackup nach " + stick + " wurde nicht beendet.", 0), 0u)
+        << Responder.Texts().back();
+    EndProgram();
+    EXPECT_FALSE(fs::exists(scratch)) << "the cut copy is still there";
+    EXPECT_EQ(FilesOf(stick), earlier);
+    EXPECT_EQ(ReadBackLogbook(), logged);
+
+    // Named once: the start after that says nothing of it.
+    StartProgram();
+    EXPECT_TRUE(Responder.AllAnswered());
+    EndProgram();
 }
 
 // The program's end with the autobackup on, onto a stick whose disk fills at each write in turn: the

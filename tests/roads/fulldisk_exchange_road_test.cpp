@@ -560,7 +560,9 @@ TEST_F(TRestoreChildTest, DISABLED_RestoresUntilKilled) {
 }
 
 // A restore killed in the middle leaves files of two states: the next start names it before it opens
-// any of them, and puts the earlier files back ("Nein") or finishes the restore ("Ja").
+// any of them, and puts the earlier files back ("Nein") or finishes the restore ("Ja"). Finishing takes
+// every file of the backup on that one answer, a much smaller one too, and keeps each file it replaced
+// as its "~" copy.
 TEST_F(TFullDiskExchangeRoadTest, ARestoreCutShortIsNamedAtTheNextStartAndPutBackOrFinished) {
     const std::vector<TRoadQso> saved = {{"DL1ABC", "01.02.2024", "10:00:00", "Hans"},
                                          {"G4XYZ", "02.02.2024", "11:30:00", "Bob"}};
@@ -575,6 +577,13 @@ TEST_F(TFullDiskExchangeRoadTest, ARestoreCutShortIsNamedAtTheNextStartAndPutBac
     std::vector<TRoadQso> earlier = saved;
     earlier.insert(earlier.end(), more.begin(), more.end());
     WriteFile("stick.txt", stick + "\n");
+    // Export settings that grew since the backup: the backup's file is much smaller.
+    const std::string grown(1000, 'g'), small(100, 's');
+    WriteFile("ZZ.EXP", grown);
+    {
+        std::ofstream out(stickDir.File("ZZ.EXP"), std::ios::binary);
+        out << small;
+    }
     const std::string mark = Dir.File(RestoreMarkName);
     const std::string question = "Das Zur\xFC"
                                  "ckladen gesicherter Daten aus " +
@@ -597,8 +606,16 @@ TEST_F(TFullDiskExchangeRoadTest, ARestoreCutShortIsNamedAtTheNextStartAndPutBac
                                          "ckgelegt.");
         EndProgram();
         EXPECT_FALSE(fs::exists(mark));
-        for (const auto& [name, bytes] : FilesOf(Dir.Path()))
-            EXPECT_NE(name.back(), '~') << name << " was left";
+        const std::map<std::string, std::string> files = FilesOf(Dir.Path());
+        if (finish) {
+            EXPECT_EQ(files.at("ZZ.EXP"), small) << "the finished restore left a file of before";
+            ASSERT_TRUE(files.count("ZZ.EX~") != 0) << "the replaced file was not kept";
+            EXPECT_EQ(files.at("ZZ.EX~"), grown);
+        } else {
+            EXPECT_EQ(files.at("ZZ.EXP"), grown);
+            for (const auto& [name, bytes] : files)
+                EXPECT_NE(name.back(), '~') << name << " was left";
+        }
         EXPECT_EQ(ReadBackLogbook(), finish ? saved : earlier);
     }
 }

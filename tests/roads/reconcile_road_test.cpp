@@ -1,6 +1,7 @@
 // The reconciliation after an ADIF import through the main window's "Logbuchimport" changes only what
 // its boxes ask: frequencies keep their value, a UTF-8 name keeps its letters, and a comment gives a
-// QSL manager only through a marker at a word start. Esc on its question, answered "Nein", leaves it.
+// QSL manager only through a marker at a word start. Esc on its question, answered "Nein", stays in it;
+// its closing button leaves it.
 #include "datafiles/projectdefaults.h"
 #include "exchange/logbuchfrage.h"
 #include "tests/roads/road_fixture.h"
@@ -79,29 +80,37 @@ TEST_F(TReconcileRoadTest, ImportedFrequencyNameAndCommentStayAsTheFileGivesThem
     EXPECT_EQ(ReadBackStored(), expected);
 }
 
-// Esc on the question asks "Datenabgleich starten?"; "Nein" closes the window without the
-// reconciliation, and the imported QSOs stay as the file gives them.
-TEST_F(TReconcileRoadTest, EscAnsweredNoLeavesTheQuestionWithoutReconciling) {
+// Esc on the question asks "Datenabgleich starten?"; "Nein" leaves the window open, and its closing
+// button then leaves it without the reconciliation: the imported QSOs stay as the file gives them.
+TEST_F(TReconcileRoadTest, EscAnsweredNoStaysInTheQuestionAndItsCloseButtonLeavesWithoutReconciling) {
     WriteFile("kurz.adi", "ADIF export\n<EOH>\n"
                           "<CALL:5>OK1AB<QSO_DATE:8>20240310<TIME_ON:6>081500<MODE:2>CW<FREQ:2>10<EOR>\n");
     StartProgram();
     AnswerAdifImportStart(Dir.File("kurz.adi"));
     Responder.AnswerModal(mrOk);     // the field assignment, as the file names its fields
     Responder.AnswerButton("&Nein"); // "Daten in eine neue Logbuchdatei importieren?"
-    bool closedByNo = false;
+    bool openAfterNo = false, closed = false;
     Responder.RunModal();
     // The question runs its own loop; the operator's keys come once it is shown. The next look after
-    // the answer finds it closed, or closes it (so that a window left open ends the road too).
+    // the answer finds it still open and closes it with its closing button; the look after that finds
+    // it gone.
     QTimer watch;
     int looks = 0;
-    bool escPressed = false;
+    int step = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == "Datenabgleich") window = w;
-        if (escPressed) {
+        if (step == 2) {
             watch.stop();
-            closedByNo = window == nullptr;
+            closed = window == nullptr;
+            if (window != nullptr) window->hide();
+            return;
+        }
+        if (step == 1) {
+            openAfterNo = window != nullptr;
+            step = 2;
+            Responder.AnswerButton("OK"); // the reconciliation was skipped
             if (window != nullptr) window->close();
             return;
         }
@@ -110,14 +119,14 @@ TEST_F(TReconcileRoadTest, EscAnsweredNoLeavesTheQuestionWithoutReconciling) {
             return;
         }
         Responder.AnswerButton("&Nein"); // "Datenabgleich starten?"
-        Responder.AnswerButton("OK");    // the reconciliation was skipped
         QTest::keyClick(window, Qt::Key_Escape);
-        escPressed = true;
+        step = 1;
     });
     watch.start(5);
     Click(Main->MenueLogbuch);
     Click(Main->menueLogImport);
-    EXPECT_TRUE(closedByNo) << "\"Nein\" kept the window open";
+    EXPECT_TRUE(openAfterNo) << "\"Nein\" closed the window";
+    EXPECT_TRUE(closed) << "the closing button did not leave the window";
     const std::vector<std::string> texts = Responder.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Datenabgleich starten?"), texts.end());
     EXPECT_TRUE(Responder.AllAnswered());
