@@ -1360,10 +1360,6 @@ bool SynonymHasField(const std::string& upper) {
     return SynonymField(upper) != 0;
 }
 
-} // namespace
-
-namespace {
-
 // A name longer than the 11 characters a column keeps whose first 11 are a field's name, while it is
 // not a name of that field: ADIF's MY_GRIDSQUARE_EXT is no own locator. It is not taken.
 bool NameIsShadowed(std::string_view name) {
