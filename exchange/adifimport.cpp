@@ -178,8 +178,9 @@ bool TagFollows(std::string_view text, size_t at) {
 
 // One tag of a record text.
 struct TAdifTag {
-    std::string_view Text;  // between "<" and ">"
-    std::string_view Name;  // trimmed, at most 11 characters
+    std::string_view Text;     // between "<" and ">"
+    std::string_view Name;     // trimmed, at most 11 characters
+    std::string_view FullName; // trimmed, as the file writes it
     bool HasLength = false; // a ":" stands in the tag
     bool LengthValid = false;
     int64_t Length = 0;
@@ -191,6 +192,7 @@ void ParseTag(std::string_view text, TAdifTag& tag) {
     const size_t colon = FindByte<':'>(text, 0);
     std::string_view name = colon == std::string_view::npos ? text : text.substr(0, colon);
     name = Trimmed(name);
+    tag.FullName = name;
     if (name.size() > 11) name = Trimmed(name.substr(0, 11));
     tag.Name = name;
     if (colon == std::string_view::npos) return;
@@ -437,19 +439,28 @@ std::string_view AsColumnName(std::string_view name, std::string& own) {
     return own;
 }
 
+// The first 11 characters of a name, as a column keeps it.
+std::string_view CutName(std::string_view name) {
+    return name.size() > 11 ? Trimmed(name.substr(0, 11)) : name;
+}
+
+bool NameIsShadowed(std::string_view name);
+
 // A name the scan met, with the text of its first tag.
 struct TSeenName {
     std::string Name;
     std::string Text;
 };
 
-// The working columns of one run.
+// The working columns of one run. A column is found by the whole name the file writes, so that two
+// names that differ only past the 11 characters a column keeps are not taken for one another.
 struct TColumns {
     TLogbookDefinition& D;
     int Count = 0;
     int Next = 0; // where the search for the next tag starts: files repeat their order
     std::array<std::string, RowColumnMax> Names;
     std::array<int, RowColumnMax> Widths{};
+    int Stored = 0; // the first columns, taken from the definition with their names as it keeps them
     std::vector<std::pair<uint8_t, int32_t>> PastTable; // field and column of the columns past the table
 
     explicit TColumns(TLogbookDefinition& definition) : D(definition) { Load(); }
@@ -457,19 +468,23 @@ struct TColumns {
     // Takes the columns the definition holds.
     void Load() {
         Count = ImportColumnsInUse(D);
+        Stored = Count;
         Next = 0;
         Widths.fill(0);
         for (int i = 0; i < Count; ++i)
             Names[static_cast<size_t>(i)] = ImportColumnName(D.FieldTable[i]);
     }
 
-    // The column (0-based) of the name in any letter case; -1 when none.
+    // The column (0-based) of the name in any letter case; -1 when none. A stored name may be the
+    // first 11 characters of a longer one, unless the longer one is a field of its own.
     int Find(std::string_view name) {
         std::string own;
         name = AsColumnName(name, own);
         for (int k = 0; k < Count; ++k) {
             const int i = (Next + k) % Count;
-            if (EqualNoCase(Names[static_cast<size_t>(i)], name)) {
+            const std::string& column = Names[static_cast<size_t>(i)];
+            if (EqualNoCase(column, name) || (i < Stored && name.size() > 11 &&
+                                              EqualNoCase(column, CutName(name)) && !NameIsShadowed(name))) {
                 Next = i + 1 < Count ? i + 1 : 0;
                 return i;
             }
@@ -490,8 +505,9 @@ int SynonymField(const std::string& upper);
 constexpr int QsoNumberField = 59;
 
 // The QSO field a column of that name feeds, 0 when none (or when only its tag's time notation
-// would make it a time).
-int FieldOfName(const std::string& upper) {
+// would make it a time). The name is looked at as a column keeps it.
+int FieldOfName(const std::string& name) {
+    const std::string upper = UpperCaseDe(std::string(CutName(name)));
     if (upper == "QSO_DATE" || upper == "DATE") return 1;
     if (const int field = SynonymField(upper); field != 0) return field;
     for (const auto& [n, field] : FieldsByName)
@@ -502,7 +518,7 @@ int FieldOfName(const std::string& upper) {
 // The QSO field of a column in the table, where its tag's time notation makes it a time: the
 // start time (as 44) unless it is an end time.
 int TableField(const std::string& name, std::string_view tagText) {
-    const std::string upper = UpperCaseDe(name);
+    const std::string upper = UpperCaseDe(std::string(CutName(name)));
     int field = FieldOfName(upper);
     const std::string text = UpperAscii(tagText);
     if (field == 0 && text.find("TIME") != std::string::npos &&
@@ -511,20 +527,13 @@ int TableField(const std::string& name, std::string_view tagText) {
     return field == 28 ? 44 : field;
 }
 
-// The QSO field a column past the table feeds: one whose value needs no picture, so not the date
-// and the times, which need their column's entry in the table. 0 for a name without such a field.
-int RowColumnField(const std::string& name, std::string_view tagText) {
-    if (!AdifNameHasFieldPlace(name, tagText)) return 0;
-    const int field = TableField(name, tagText);
-    return field == 1 || field == 37 || field == 44 ? 0 : field;
-}
-
 // Sets up a column past the table for its field; a field the operator gave a column of the table
-// keeps it.
-void NewRowColumn(TColumns& columns, const std::string& name, int field, bool reread) {
+// keeps it, and so does a field another column feeds already (both get the same value).
+void NewRowColumn(TColumns& columns, const std::string& name, int field, bool reread, bool fed) {
     const int index = columns.Count++;
     columns.Names[static_cast<size_t>(index)] = name;
     columns.Widths[static_cast<size_t>(index)] = 0;
+    if (fed) return;
     const auto f = static_cast<uint8_t>(field);
     const int32_t now = ImportPosition(columns.D, f);
     if (!reread || now == 0 || now > ImportColumnCount) SetImportPosition(columns.D, f, index + 1);
@@ -549,7 +558,7 @@ void NewColumn(TColumns& columns, const TAdifTag& tag, std::string name) {
             timeKind = 'T';
     }
     c.FieldType = timeKind;
-    const std::string upper = UpperCaseDe(name);
+    const std::string upper = UpperCaseDe(std::string(CutName(name)));
     if (upper == "QSO_DATE" || upper == "DATE") {
         c.FieldType = 'D';
         SetImportColumnPicture(c, "yyyymmdd");
@@ -639,19 +648,42 @@ const TMergeGroup MergeGroups[] = {
 };
 
 // The merge groups a run's columns form: the columns of each group (two or more), in its order.
+// Beyond the groups above, all columns that feed one field form a group in the order of the file:
+// one QSO may give its DOK as DOK, the next as DARC_DOK. Not the date and the times, whose columns
+// each read their values through their own picture.
 class TColumnMerges {
 public:
     explicit TColumnMerges(const std::array<std::string, RowColumnMax>& names, int count) {
+        std::vector<std::string> upper(static_cast<size_t>(count));
+        std::vector<bool> grouped(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            upper[static_cast<size_t>(i)] = UpperAscii(CutName(names[static_cast<size_t>(i)]));
+        const auto add = [&](TActive& active, int i) {
+            active.Columns.push_back(i);
+            active.Name += (active.Name.empty() ? "" : "/") + names[static_cast<size_t>(i)];
+        };
         for (const TMergeGroup& group : MergeGroups) {
             TActive active{{}, group.Join, {}, {}};
             for (const char* name : group.Names)
                 for (int i = 0; name != nullptr && i < count; ++i)
-                    if (UpperAscii(names[static_cast<size_t>(i)]) == name) {
-                        active.Columns.push_back(i);
-                        active.Name += (active.Name.empty() ? "" : "/") + names[static_cast<size_t>(i)];
-                    }
-            if (active.Columns.size() >= 2) Active.push_back(std::move(active));
+                    if (upper[static_cast<size_t>(i)] == name && !grouped[static_cast<size_t>(i)])
+                        add(active, i);
+            if (active.Columns.size() < 2) continue;
+            for (int i : active.Columns)
+                grouped[static_cast<size_t>(i)] = true;
+            Active.push_back(std::move(active));
         }
+        std::map<int, TActive> byField;
+        for (int i = 0; i < count; ++i) {
+            if (grouped[static_cast<size_t>(i)]) continue;
+            const int field = FieldOfName(names[static_cast<size_t>(i)]);
+            if (field == 0 || field == 1 || field == 28 || field == 37 || field == 44 ||
+                field == QsoNumberField)
+                continue;
+            add(byField.try_emplace(field, TActive{{}, false, {}, {}}).first->second, i);
+        }
+        for (auto& [field, active] : byField)
+            if (active.Columns.size() >= 2) Active.push_back(std::move(active));
     }
     // Gives every column of a group the group's value; a joined value that had to be cut adds the
     // group's names to cuts.
@@ -881,14 +913,17 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     TakeValue(rest, tag, true, false);
                     continue;
                 }
-                // A reread keeps the table; names past a full one may still have a field to feed.
-                if ((!reread || columns.Count == ImportColumnCount) && columns.Find(tag.Name) < 0) {
+                // A reread keeps the table; names past a full one may still have a field to feed. A
+                // name that shares its first 11 characters with a field's name without being it gets
+                // no column: the read pass names it among the fields not taken.
+                if ((!reread || columns.Count == ImportColumnCount) && columns.Find(tag.FullName) < 0 &&
+                    !NameIsShadowed(tag.FullName)) {
                     if (!reread && columns.Count < ImportColumnCount) {
-                        NewColumn(columns, tag, std::string(tag.Name));
+                        NewColumn(columns, tag, std::string(tag.FullName));
                         seen.push_back(
                             {columns.Names[static_cast<size_t>(columns.Count - 1)], std::string(tag.Text)});
                     } else {
-                        std::string name(tag.Name);
+                        std::string name(tag.FullName);
                         std::replace(name.begin(), name.end(), ';', ',');
                         if (seenBeyond.insert(UpperAscii(name)).second)
                             seen.push_back({name, std::string(tag.Text)});
@@ -904,8 +939,9 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     }
     if (scanned > 0) progress.SetMax(scanned);
     bool entityNumber = false; // a DXCC column beside the prefix columns dropped
-    // Names met past a full table: in a reread only those the table lacks.
-    if (reread ? !seen.empty() : firstNew + static_cast<int>(seen.size()) > ImportColumnCount) {
+    // Names met past a full table: in a reread only those the table lacks. After Stop nothing is read.
+    if (!ImportCancelFlag &&
+        (reread ? !seen.empty() : firstNew + static_cast<int>(seen.size()) > ImportColumnCount)) {
         std::vector<bool> taken(seen.size());
         // A DXCC prefix beside the entity number feeds the field the number feeds already.
         const auto named = [&](const char* wanted) {
@@ -915,10 +951,18 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                                [&](const TSeenName& n) { return EqualNoCase(n.Name, wanted); });
         };
         entityNumber = named("DXCC");
-        const auto placed = [&](const TSeenName& n) {
-            return !BesideEntityNumber(n.Name, entityNumber) && AdifNameHasFieldPlace(n.Name, n.Text);
-        };
-        if (!reread) {
+        // The field each name feeds (TableField), 0 for a name without a place; worked out once, as
+        // a file may name a hundred thousand fields, and with an eye on Stop.
+        std::vector<int> placedField(seen.size());
+        for (size_t i = 0; i < seen.size() && !ImportCancelFlag; ++i) {
+            if ((i + 1) % TagsBetweenLooks == 0) progress.Look();
+            const TSeenName& n = seen[i];
+            if (!BesideEntityNumber(n.Name, entityNumber) && AdifNameHasFieldPlace(n.Name, n.Text))
+                placedField[i] = TableField(n.Name, n.Text);
+        }
+        const auto placed = [&](size_t i) { return placedField[i] != 0; };
+        if (ImportCancelFlag) seen.clear();
+        if (!reread && !ImportCancelFlag) {
             // The table's room goes first to the date and the times, which need their entry in it
             // (the first name of each), then to the other names with a place, then to the rest.
             std::vector<int> rank(seen.size(), 2);
@@ -926,8 +970,8 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
             for (int i = 0; i < firstNew; ++i)
                 timed[static_cast<size_t>(TableField(columns.Names[static_cast<size_t>(i)], {}))] = true;
             for (size_t i = 0; i < seen.size(); ++i) {
-                if (!placed(seen[i])) continue;
-                const int field = TableField(seen[i].Name, seen[i].Text);
+                if (!placed(i)) continue;
+                const int field = placedField[i];
                 const bool entry = field == 1 || field == 37 || field == 44;
                 rank[i] = entry && !timed[static_cast<size_t>(field)] ? 0 : 1;
                 if (entry) timed[static_cast<size_t>(field)] = true;
@@ -948,17 +992,19 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                     NewColumn(columns, tag, seen[i].Name);
                 }
         }
-        // A name with a place the table had no room for gets a column past it, unless a column feeds
-        // its field already.
+        // A name with a place the table had no room for gets a column past it; where a column feeds
+        // its field already, both hold the QSO's value from whichever of them it has.
         std::array<bool, 256> fed{};
         for (int i = 0; i < columns.Count; ++i)
-            fed[static_cast<size_t>(FieldOfName(UpperCaseDe(columns.Names[static_cast<size_t>(i)])))] = true;
+            fed[static_cast<size_t>(FieldOfName(columns.Names[static_cast<size_t>(i)]))] = true;
         for (size_t i = 0; i < seen.size(); ++i) {
             if (taken[i]) continue;
-            const int field = placed(seen[i]) ? RowColumnField(seen[i].Name, seen[i].Text) : 0;
-            if (field != 0 && !fed[static_cast<size_t>(field)] && columns.Count < RowColumnMax) {
+            // Not the date and the times, which need their column's entry in the table for its picture.
+            const int field =
+                placedField[i] == 1 || placedField[i] == 37 || placedField[i] == 44 ? 0 : placedField[i];
+            if (field != 0 && columns.Count < RowColumnMax) {
+                NewRowColumn(columns, seen[i].Name, field, reread, fed[static_cast<size_t>(field)]);
                 fed[static_cast<size_t>(field)] = true;
-                NewRowColumn(columns, seen[i].Name, field, reread);
             } else if (!reread && !AdifNameIsDerived(seen[i].Name) &&
                        !BesideEntityNumber(seen[i].Name, entityNumber)) {
                 // What the logbook makes itself is no loss, nor a prefix beside its entity number (the
@@ -1021,10 +1067,7 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
     };
     TEntityPrefixes entityPrefixes;
     // The names the report gives the columns: the whole names of the tags the scan met.
-    std::vector<std::string> fullNames(columns.Names.begin(), columns.Names.begin() + columns.Count);
-    for (const TSeenName& n : seen)
-        for (int i = 0; i < columns.Count; ++i)
-            if (columns.Names[static_cast<size_t>(i)] == n.Name) fullNames[static_cast<size_t>(i)] = FullTagName(n.Text);
+    const std::vector<std::string> fullNames(columns.Names.begin(), columns.Names.begin() + columns.Count);
     TColumnMerges merges(columns.Names, columns.Count);
     TBandChecks bandChecks(columns.Names, columns.Count);
     // For the report: the QSOs that gave each column a value, and the names without a column.
@@ -1052,9 +1095,9 @@ bool ReadAdifFile(bool reread, TLogbookDefinition& definition, TImportTextFile& 
                 if (tag.Name.empty() || (tag.HasLength && !tag.LengthValid)) ReportMalformed(tag);
                 std::string_view value = TakeValue(rest, tag, utf8, true);
                 if (tag.Name.empty()) continue;
-                const int column = columns.Find(tag.Name);
+                const int column = columns.Find(tag.FullName);
                 if (column < 0) {
-                    if (Trimmed(value).empty() || AdifNameIsDerived(std::string(tag.Name))) continue;
+                    if (Trimmed(value).empty() || AdifNameIsDerived(std::string(tag.FullName))) continue;
                     if (BesideEntityNumber(std::string(tag.Name), entityNumber && dxccColumn >= 0))
                         prefixWithoutColumn = FullTagName(tag.Text);
                     else
@@ -1259,33 +1302,87 @@ int LabelIndex(const std::array<std::string, 6>& labels, const std::array<const 
     return -1;
 }
 
+// The groups' names, each with the index of the first group naming it; made once, since a file may
+// name a hundred thousand fields, each of which is looked up here.
+const std::unordered_map<std::string, size_t>& SynonymGroupOfName() {
+    static const std::unordered_map<std::string, size_t> groups = [] {
+        std::unordered_map<std::string, size_t> made;
+        for (size_t g = 0; g < std::size(SynonymGroups); ++g) {
+            const char* names = SynonymGroups[g].Names;
+            if (names == LabelsOfL || names == LabelsOfM) continue;
+            std::string_view list(names);
+            for (;;) {
+                const size_t bar = list.find('|');
+                made.try_emplace(std::string(list.substr(0, bar)), g);
+                if (bar == std::string_view::npos) break;
+                list.remove_prefix(bar + 1);
+            }
+        }
+        return made;
+    }();
+    return groups;
+}
+
+// The labels of the user fields in upper case, made again only when the settings change them.
+const std::array<std::string, 6>& UpperLabels(bool logFields) {
+    struct TKept {
+        std::array<std::string, 6> From, Upper;
+        bool Made = false;
+    };
+    static TKept kept[2];
+    TKept& k = kept[logFields ? 0 : 1];
+    const std::array<std::string, 6>& labels = logFields ? LogFieldNames : MemberFieldNames;
+    if (!k.Made || k.From != labels) {
+        k.From = labels;
+        for (size_t i = 0; i < 6; ++i)
+            k.Upper[i] = UpperCaseDe(labels[i].empty() ? (logFields ? DefaultL : DefaultM)[i] : labels[i]);
+        k.Made = true;
+    }
+    return k.Upper;
+}
+
 // The QSO field the first group naming it gives a column of that name, 0 for none.
 int SynonymField(const std::string& upper) {
-    for (const TSynonymGroup& group : SynonymGroups) {
-        if (group.Names == LabelsOfL || group.Names == LabelsOfM) {
-            const bool l = group.Names == LabelsOfL;
-            const int i = LabelIndex(l ? LogFieldNames : MemberFieldNames, l ? DefaultL : DefaultM, upper);
-            if (i >= 0) return group.Field + i;
-        } else if (InNameList(group.Names, upper)) {
-            return group.Field;
-        }
+    const auto& groups = SynonymGroupOfName();
+    const auto it = groups.find(upper);
+    const size_t named = it == groups.end() ? std::size(SynonymGroups) : it->second;
+    for (size_t g = 0; g < named; ++g) {
+        const char* names = SynonymGroups[g].Names;
+        if (names != LabelsOfL && names != LabelsOfM) continue;
+        const std::array<std::string, 6>& labels = UpperLabels(names == LabelsOfL);
+        for (size_t i = 0; i < 6; ++i)
+            if (labels[i] == upper) return SynonymGroups[g].Field + static_cast<int>(i);
     }
-    return 0;
+    return named < std::size(SynonymGroups) ? SynonymGroups[named].Field : 0;
 }
 
 bool SynonymHasField(const std::string& upper) {
     return SynonymField(upper) != 0;
 }
 
+// A name longer than the 11 characters a column keeps whose first 11 are a field's name, while it is
+// not a name of that field: ADIF's MY_GRIDSQUARE_EXT is no own locator. It is not taken.
+bool NameIsShadowed(std::string_view name) {
+    if (name.size() <= 11) return false;
+    const std::string upper = UpperCaseDe(std::string(name));
+    if (upper == "MY_GRIDSQUARE" || upper == "OWN_GRIDSQUARE") return false;
+    return FieldOfName(upper) != 0;
+}
+
 } // namespace
 
+int AdifNameField(const std::string& name) {
+    return FieldOfName(name);
+}
+
 bool AdifNameIsDerived(const std::string& name) {
-    const std::string upper = UpperCaseDe(name);
+    const std::string upper = UpperCaseDe(std::string(CutName(name)));
     return upper == "KM" || upper == "CN" || upper == "LN" || SynonymField(upper) == QsoNumberField;
 }
 
 bool AdifNameHasFieldPlace(const std::string& name, std::string_view tagText) {
-    const std::string upper = UpperCaseDe(name);
+    if (NameIsShadowed(name)) return false;
+    const std::string upper = UpperCaseDe(std::string(CutName(name)));
     if (AdifNameIsDerived(upper)) return false;
     if (upper == "QSO_DATE" || upper == "DATE" || SynonymHasField(upper)) return true;
     const std::string text = UpperAscii(tagText);

@@ -32,3 +32,7 @@ bool AdifNameHasFieldPlace(const std::string& name, std::string_view tagText);
 // True for the names of values the logbook makes itself rather than takes from a file: the QSO number
 // it gives every QSO, the distance (KM) and the marks of a log or call note (LN, CN).
 bool AdifNameIsDerived(const std::string& name);
+
+// The QSO field a column of that name feeds, 0 for none. Columns of one field (other than the date,
+// the times and the QSO number) hold the same value in every row: the first of them that is not empty.
+int AdifNameField(const std::string& name);

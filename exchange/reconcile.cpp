@@ -809,7 +809,9 @@ int ReconcileLogbook(uint8_t pass, TProgressBarControl* bar, TProgressLabelContr
         if (pass == 1) {
             write(options.Dxcc, 3, "DXCC", old.Dxcc, v.Dxcc);
             write(options.Wae, 11, "WAE", old.Wae, v.Wae);
-            write(true, 5, "Continent", old.Continent, v.Continent);
+            // After an import a continent the file gave stays: the prefix table knows a call's
+            // usual entity only (a KC4 station in Antarctica is no North American one).
+            write(!ImportRunning || old.Continent.empty(), 5, "Continent", old.Continent, v.Continent);
             write(options.Waz, 4, "WAZ", old.Cq, v.Cq);
             write(options.Itu, 21, "ITU", old.Itu, v.Itu);
             if (old.Iota != v.Iota) Put(10, v.Iota);

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -52,12 +57,39 @@ int CancellingButton(const std::vector<std::string>& captions) {
     return -1;
 }
 
+// A text taller than half the screen (an import's report listing thousands of QSOs) is shown in a
+// view that scrolls in place of the box's label, so that the box and its buttons stay on the screen.
+void ScrollLongText(QMessageBox& box, const QString& text) {
+    const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect room = screen->availableGeometry();
+    const int width = std::min(500, room.width() * 3 / 4);
+    const int height = room.height() / 2;
+    const QRect needed =
+        QFontMetrics(box.font()).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+    if (needed.height() <= height) return;
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (label == nullptr || grid == nullptr || grid->indexOf(label) < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    auto* view = new QPlainTextEdit(&box);
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    // Enter and Esc stay with the box's buttons.
+    view->setFocusPolicy(Qt::ClickFocus);
+    view->setMinimumSize(width, height);
+    label->hide();
+    grid->addWidget(view, row, column, rows, columns);
+}
+
 } // namespace
 
 int TQtResponder::Message(const TMessageRequest& request) {
     QMessageBox box(QtIcon(request.Icon), ToQt(request.Caption), ToQt(request.Text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    ScrollLongText(box, box.text());
     std::vector<QPushButton*> buttons;
     // Own buttons in the given order; their captions keep "&" as the mnemonic mark.
     for (const std::string& caption : request.Buttons)

@@ -439,7 +439,8 @@ TEST_F(TAdifTest, BandsOutsideTheirFrequencyAreNamed) {
 // More names with a place than the column table holds: the date and the times keep their places in
 // the table wherever the file names them, the other fields the table has no room for get columns past
 // it (their slots name them, the row holds them), and they stay there through the field assignment
-// and a reread. A second name for a field fed already and a name without a place are dropped and named.
+// and a reread. A second name for a field fed already gets a column past the table too, holding the
+// same value; a name without a place is dropped and named.
 TEST_F(TAdifTest, FieldsBeyondTheTableGetColumnsPastItThroughTheAssignmentAndAReread) {
     static const char* const Placed[] = {
         "CALL",   "QSO_DATE",   "TIME_ON",  "MODE",     "FREQ",        "FREQ_RX", "BAND",    "BAND_RX",
@@ -478,15 +479,17 @@ TEST_F(TAdifTest, FieldsBeyondTheTableGetColumnsPastItThroughTheAssignmentAndARe
         for (size_t at; (at = row.find(';')) != std::string::npos; row.erase(0, at + 1))
             values.push_back(row.substr(0, at));
         values.push_back(row);
-        ASSERT_EQ(values.size(), 55u);
+        ASSERT_EQ(values.size(), 56u);
         EXPECT_EQ(values[51], "1840");
-        // STATE, CNTY and IOTA, the last three with a place besides the end time.
+        // STATE, CNTY and IOTA, the last three with a place besides the end time, and OWN_TRX beside
+        // MY_RIG, both with the program's name's value.
         EXPECT_EQ(std::vector<std::string>(values.begin() + 52, values.end()),
-                  (std::vector<std::string>{"v51", "v52", "v53"}));
+                  (std::vector<std::string>{"v51", "v52", "v53", "trx"}));
+        EXPECT_EQ(values[24], "trx");
     };
     ASSERT_TRUE(Read(record));
     check("read");
-    EXPECT_EQ(LastImportReport.DroppedNames, (std::vector<std::string>{"OWN_TRX", "APP_X"}));
+    EXPECT_EQ(LastImportReport.DroppedNames, (std::vector<std::string>{"APP_X"}));
     ASSERT_TRUE(Read(record, true));
     check("reread");
 }
@@ -573,4 +576,128 @@ TEST_F(TAdifTest, QslStatesTakenAsNotReceivedAndCutValuesNameTheirQsos) {
                          "SP9ABC 04.02.2024 LOGNOTIZ/NOTES"),
               std::string::npos)
         << shown;
+}
+
+namespace {
+
+std::string Tag(const std::string& name, const std::string& value) {
+    return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
+}
+
+// The values of a stored row, one per column.
+std::vector<std::string> Values(std::string row) {
+    std::vector<std::string> values;
+    for (size_t at; (at = row.find(';')) != std::string::npos; row.erase(0, at + 1))
+        values.push_back(row.substr(0, at));
+    values.push_back(row);
+    return values;
+}
+
+} // namespace
+
+// A column keeps 11 characters of a name. A longer name that is a field of its own is not taken for
+// the field whose name its first 11 characters are, in either order; it is named among the fields not
+// taken. Names that share their first 11 characters and feed no field keep a column each.
+TEST_F(TAdifTest, NamesThatShareTheirFirstElevenCharactersAreNotTakenForOneAnother) {
+    ASSERT_TRUE(
+        Read("<CALL:5>DL1AB<MY_GRIDSQUARE:8>IO83WJ16<MY_GRIDSQUARE_EXT:2>xa<EOR>\n"
+             "<CALL:5>DL2AB<MY_GRIDSQUARE_EXT:4>XA09<MY_GRIDSQUARE:8>IO83WJ16<EOR>\n"
+             "<CALL:5>DL3AB<MY_GRIDSQUARE_EXT:2>xb<EOR>\n"
+             "<CALL:5>DL4AB<CLUBLOG_QSO_UPLOAD_DATE:8>20240101<CLUBLOG_QSO_UPLOAD_STATUS:1>Y<EOR>\n"));
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"CALL", "MY_GRIDSQUA", "CLUBLOG_QSO", "CLUBLOG_QSO"}));
+    EXPECT_EQ(Project()[2981], 2); // own locator
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL1AB;IO83WJ16;;", "DL2AB;IO83WJ16;;", "DL3AB;;;",
+                                                "DL4AB;;20240101;Y"}));
+    EXPECT_EQ(LastImportReport.NotTaken, (TNotTaken{{"CLUBLOG_QSO_UPLOAD_DATE", 1},
+                                                    {"CLUBLOG_QSO_UPLOAD_STATUS", 1},
+                                                    {"MY_GRIDSQUARE_EXT", 3}}));
+    EXPECT_EQ(LastImportReport.DroppedColumns, 0);
+
+    // The same file read again keeps the own locator's column for the own locator alone.
+    ASSERT_TRUE(Read("<CALL:5>DL5AB<MY_GRIDSQUARE_EXT:2>xc<MY_GRIDSQUARE:6>JO62QM<EOR>\n", true));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"DL5AB;JO62QM;;"}));
+}
+
+// A field with two names takes each QSO's value from whichever of them it has: one QSO gives its DOK
+// as DOK, the next as DARC_DOK; with more names than the table holds, NOTES past the table beside
+// LOGNOTIZ in it.
+TEST_F(TAdifTest, EachQsoTakesAFieldFromWhicheverOfItsNamesItHas) {
+    ASSERT_TRUE(Read("<CALL:5>DL1AB<DOK:3>A01<EOR>\n<CALL:5>DL2AB<DARC_DOK:3>B02<EOR>\n"
+                     "<CALL:5>DL3AB<DARC_DOK:3>C03<DOK:3>C03<EOR>\n"));
+    const int32_t dok = ImportPosition(Definition(), 7);
+    ASSERT_GE(dok, 1);
+    std::vector<std::string> doks;
+    for (const std::string& row : Rows())
+        doks.push_back(Values(row)[static_cast<size_t>(dok - 1)]);
+    EXPECT_EQ(doks, (std::vector<std::string>{"A01", "B02", "C03"}));
+
+    static const char* const Placed[] = {
+        "CALL",       "MODE",        "FREQ",       "BAND",     "DXCC",
+        "DOK",        "IOTA",        "GRIDSQUARE", "QSL_RCVD", "QSL_SENT",
+        "CQZ",        "CONT",        "STATE",      "CNTY",     "WAE",
+        "ITUZ",       "NAME",        "QTH",        "RST_SENT", "RST_RCVD",
+        "SAT_NAME",   "QSL_VIA",     "COMMENT",    "TX_PWR",   "MY_RIG",
+        "SPECIAL",    "CALLCOMMENT", "AGCW",       "DIG",      "MF",
+        "EXCALL",     "LDK",         "L1",         "L2",       "L3",
+        "L4",         "L5",          "L6",         "M1",       "M2",
+        "M3",         "M4",          "M5",         "M6",       "RST_WKD",
+        "WKD",        "CALLNOTIZ",   "FREQ_RX",    "BAND_RX",  "MY_GRIDSQUARE",
+        "MY_ANTENNA", "QSO_DATE"};
+    std::string first;
+    for (const char* name : Placed)
+        first += Tag(name, std::string(name) == "CALL" ? "DL1AB" : "v");
+    ASSERT_TRUE(Read(first + Tag("LOGNOTIZ", "eins") + "<EOR>\n" + Tag("CALL", "DL2AB") +
+                     Tag("NOTES", "zwei") + "<EOR>\n"));
+    ASSERT_EQ(ColumnNames().size(), 52u);
+    const int32_t notes = ImportPosition(Definition(), 66);
+    ASSERT_GT(notes, 52);
+    std::vector<std::string> logNotes;
+    for (const std::string& row : Rows())
+        logNotes.push_back(Values(row).at(static_cast<size_t>(notes - 1)));
+    EXPECT_EQ(logNotes, (std::vector<std::string>{"eins", "zwei"}));
+    EXPECT_TRUE(LastImportReport.DroppedNames.empty());
+    EXPECT_TRUE(LastImportReport.NotTaken.empty());
+}
+
+// Names past the table are counted and named as the file writes them, also where many share their
+// first 11 characters; each name of the table keeps its own values.
+TEST_F(TAdifTest, NamesBeyondTheTableAreCountedAsTheFileWritesThem) {
+    constexpr int Names = 160;
+    std::string record = Tag("CALL", "DL1AB");
+    for (int i = 0; i < Names; ++i)
+        record += Tag("APP_TEST_FIELD_" + std::to_string(1000 + i), std::to_string(i));
+    ASSERT_TRUE(Read(record + "<EOR>\n"));
+    ASSERT_EQ(Rows().size(), 1u);
+    const std::vector<std::string> values = Values(Rows()[0]);
+    ASSERT_EQ(values.size(), 52u);
+    EXPECT_EQ(values[1], "0");
+    EXPECT_EQ(values[51], "50");
+    const TImportReport& r = LastImportReport;
+    EXPECT_EQ(r.DroppedColumns, Names - 51);
+    ASSERT_EQ(r.DroppedNames.size(), static_cast<size_t>(Names - 51));
+    EXPECT_EQ(r.DroppedNames.front(), "APP_TEST_FIELD_1051");
+    EXPECT_EQ(r.DroppedNames.back(), "APP_TEST_FIELD_1159");
+    EXPECT_NE(ImportReportText(r).find(std::to_string(Names - 51) + " Feldnamen \xFC"
+                                                                    "ber 52 Spalten hinaus"),
+              std::string::npos);
+    ASSERT_EQ(r.NotTaken.size(), static_cast<size_t>(Names));
+    EXPECT_EQ(r.NotTaken[51], (std::pair<std::string, int32_t>{"APP_TEST_FIELD_1051", 1}));
+}
+
+// Stop pressed while the names met past the table are sorted ends the reading there: the names are
+// not sorted to the end, nothing is read.
+TEST_F(TAdifTest, StopWhileTheNamesPastTheTableAreSortedEndsTheReading) {
+    // Two looks in the scan, then the sorting's.
+    std::string text = Tag("CALL", "DL1AB");
+    for (int i = 0; i < 2 * 4096 + 100; ++i)
+        text += Tag("F" + std::to_string(i), "x");
+    text += "<EOR>\n";
+    int looks = 0;
+    ASSERT_TRUE(Read(text, false, [&] {
+        if (++looks == 3) ImportCancelFlag = true;
+    }));
+    ImportCancelFlag = false;
+    EXPECT_EQ(looks, 3);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(LastImportReport.DroppedColumns, 0);
 }

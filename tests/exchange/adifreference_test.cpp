@@ -122,6 +122,17 @@ protected:
             }
             if (std::all_of(values.begin(), values.end(), [](const std::string& v) { return v.empty(); }))
                 continue;
+            // The columns of one field hold the first value the record gives any of them.
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const int field = AdifNameField(keys[i]);
+                if (field == 0 || field == 1 || field == 28 || field == 37 || field == 44 || field == 59)
+                    continue;
+                for (size_t k = 0; k < keys.size(); ++k)
+                    if (AdifNameField(keys[k]) == field && !values[k].empty()) {
+                        values[i] = values[k];
+                        break;
+                    }
+            }
             std::string row;
             for (size_t i = 0; i < values.size(); ++i)
                 row += (i > 0 ? ";" : "") + values[i];
