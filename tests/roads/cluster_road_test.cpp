@@ -13,6 +13,7 @@
 #include "cluster/clusterwin.h"
 #include "datafiles/catalogsettings.h"
 #include "entry/clusterpanel.h"
+#include "engine/opstring.h"
 #include "entry/logeingabe.h"
 #include "components/locator.h"
 #include "maps/mapviews.h"
@@ -309,6 +310,49 @@ TEST_F(TClusterRoadTest, PromptWithoutLineEndLeavesTheNextSpotWhole) {
         ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "OH7XX"); }));
         Click(panel->btnDXSpot);
         EXPECT_TRUE(CurrentRowShows(panel->BrowCluster, "OH7XX")) << "the spot is not on the DX page";
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+}
+
+// A node that answers at once: its prompt "login: " comes without a line end, and a spot follows in
+// a block of its own after a short gap (or none). Each spot reaches the DX page, and the prompt stands
+// as a line of its own in the monitor.
+TEST_F(TClusterRoadTest, SpotRightAfterAPromptReachesTheDxPage) {
+    const struct {
+        int gapMs;
+        const char* call;
+    } gaps[] = {{0, "3Y0AA"}, {50, "3Y0BB"}, {150, "3Y0CC"}, {1000, "3Y0DD"}};
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        TStringGrid& grid = panel->BrowCluster.Grid;
+        for (const auto& g : gaps) {
+            Node.Sends("login: ");
+            // The prompt's block has reached the program before the gap starts.
+            ASSERT_TRUE(WaitFor(
+                [&] { return !ClusterPending[1].empty() || CurrentRowShows(panel->BrowCluster, "login:"); }));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g.gapMs);
+            while (std::chrono::steady_clock::now() < end)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            Node.Sends(std::string("DX de DL1ABC:     14011.0  ") + g.call +
+                       "        CW                           1520Z\r\n");
+            ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, g.call); }))
+                << g.gapMs << " ms";
+            const int row = grid.Row();
+            EXPECT_EQ(RowShowing(grid, "DX de DL1ABC:     14011.0  " + std::string(g.call)), row)
+                << g.gapMs << " ms: the spot is not a line of its own";
+            EXPECT_EQ(TrimWhite(grid.Cells(grid.ColCount() - 1, row - 1)), "login:")
+                << g.gapMs << " ms: the prompt is not a line of its own";
+        }
+        Click(panel->btnDXSpot);
+        for (const auto& g : gaps)
+            EXPECT_NE(RowShowing(grid, g.call), 0)
+                << g.gapMs << " ms: " << g.call << " is not on the DX page";
         Click(panel->btnTrennen);
         ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
     });
