@@ -358,6 +358,53 @@ TEST_F(TClusterRoadTest, SpotRightAfterAPromptReachesTheDxPage) {
     });
 }
 
+// The node greets with "login: " and then sends spots. The entry window's DX page and its ticker
+// follow them; with the display stopped the ticker still follows while the page stays where it is,
+// and after "Start" the page follows again.
+TEST_F(TClusterRoadTest, DxPageAndTickerFollowTheSpotsRunningAndStopped) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Click(window.btnKleinCluster);
+        ASSERT_TRUE(window.panelKleinCluster.Visible());
+        EXPECT_EQ(panel->lcluster[0]->Caption(), "Cluster auf Empfang...");
+        EXPECT_EQ(panel->lcluster[1]->Caption(), "warte auf DX-Spots...");
+        Click(panel->btnDXSpot);
+        auto spot = [](const char* call) {
+            return std::string("DX de DL1ABC:     14011.0  ") + call + "        CW                           1520Z\r\n";
+        };
+        auto ticker = [&] { return panel->lcluster[5]->Caption(); };
+
+        Node.Sends("login: ");
+        Settle();
+        Node.Sends(spot("3Y0AA"));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "3Y0AA"); }))
+            << "the first spot is not on the DX page";
+        EXPECT_EQ(ticker().substr(0, 5), "3Y0AA");
+
+        Click(panel->btnStop);
+        ASSERT_TRUE(panel->btnStart.Visible());
+        Node.Sends(spot("3Y0BB"));
+        ASSERT_TRUE(WaitFor([&] { return ticker().substr(0, 5) == "3Y0BB"; })) << "ticker: " << ticker();
+        Settle();
+        EXPECT_TRUE(CurrentRowShows(panel->BrowCluster, "3Y0AA")) << "the stopped page moved";
+
+        Click(panel->btnStart);
+        ASSERT_TRUE(panel->btnStop.Visible());
+        Node.Sends(spot("3Y0CC"));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "3Y0CC"); }))
+            << "the page does not follow after Start";
+        EXPECT_EQ(ticker().substr(0, 5), "3Y0CC");
+        EXPECT_NE(RowShowing(panel->BrowCluster.Grid, "3Y0BB"), 0);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+}
+
 // The WAG logger's cluster page: chosen below the log it connects, and its list follows the spots.
 class TWagClusterRoadTest : public TContestRoadTest {
 protected:
