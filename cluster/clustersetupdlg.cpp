@@ -399,8 +399,8 @@ void TClustersetup::BuildControls() {
         c.Label->OnClick = [this, member](TObject*) { ColourClick(ClusterDisplayColours.*member); };
     }
     btnFarbenStandard.SetName("btnFarbenStandard");
-    btnFarbenStandard.SetCaption("Standard");
-    btnFarbenStandard.SetBounds(340, 140, 120, 26);
+    btnFarbenStandard.SetCaption("Standardeinstellungen f\xFCr Schriften und Farben ");
+    btnFarbenStandard.SetBounds(16, 344, 300, 26);
     btnFarbenStandard.OnClick = BindEvent(this, &TClustersetup::btnFarbenStandardClick);
     box(eLinienMonitor, "eLinienMonitor", "Linien im Monitor", 340, 180, 240);
     box(eLinienAlle, "eLinienAlle", "Linien in den anderen Listen", 340, 204, 240);
@@ -947,6 +947,8 @@ void TClustersetup::ColourClick(uint32_t& colour) {
 void TClustersetup::btnFarbenStandardClick(TObject*) {
     ClusterDisplayFonts = TClusterDisplayFonts{};
     ClusterDisplayColours = TClusterDisplayColours{};
+    // The cluster window's background goes back to the window's own standard colour.
+    ClusterDisplayColours.Background = 0;
     ShowFontsAndColours();
 }
 
