@@ -2,6 +2,7 @@
 
 #include "cluster/clusterlink.h"
 #include "cluster/clusterparse.h"
+#include "cluster/clusterwin.h"
 #include "components/lookhelpers.h"
 #include "core/messages.h"
 #include "core/responder.h"
@@ -965,7 +966,9 @@ void TClustersetup::ShowFontsAndColours() {
     pFarbeMonitor.SetColor(rgb(c.MonitorWindow));
     pFarbeAlarm.SetColor(rgb(c.AlarmWindow));
     pFarbeSonst.SetColor(rgb(c.OtherWindows));
-    pFarbeUntergrund.SetColor(c.Background == 0 ? clBtnFace : rgb(c.Background));
+    // 0 is the cluster window's own background: the scheme's colour or its built-in one.
+    pFarbeUntergrund.SetColor(rgb(c.Background == 0 ? static_cast<uint32_t>(ClusterSchemeBackground())
+                                                    : c.Background));
     lSchriftFNormal.Font().SetColor(rgb(c.TextNormal));
     lSchriftFAlarm.Font().SetColor(rgb(c.TextAlarm));
     lSchriftFDX.Font().SetColor(rgb(c.TextDx));

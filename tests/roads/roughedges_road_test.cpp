@@ -6,6 +6,7 @@
 
 #include "cluster/clustersetup.h"
 #include "cluster/clustersetupdlg.h"
+#include "cluster/clusterwin.h"
 #include "datafiles/catalogsettings.h"
 #include "engine/opstring.h"
 #include "exchange/logcheckform.h"
@@ -79,6 +80,9 @@ TEST_F(TRoughEdgesRoadTest, ClusterFontsAndColoursGoBackToTheirStandard) {
             EXPECT_LE(standard.Top() + standard.Height(), setup.tsFarbe.Height());
             Click(standard);
             EXPECT_EQ(setup.lschriftMonitor.Caption(), "COURIER, 12");
+            // The window's own background shows as the window will show it.
+            EXPECT_EQ(static_cast<uint32_t>(setup.pFarbeUntergrund.Color()) & 0x00FFFFFF,
+                      static_cast<uint32_t>(ClusterSchemeBackground()) & 0x00FFFFFF);
             Click(setup.btnok);
         });
         for (const std::unique_ptr<TPanel>& panel : options.MenuPanels)
