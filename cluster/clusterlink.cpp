@@ -24,6 +24,7 @@ std::array<bool, 4> ClusterPortOpen{};
 std::array<bool, ClusterChannelCount> ClusterChannelStarted{};
 std::array<std::string, ClusterChannelCount> ClusterReceived;
 std::array<std::string, ClusterChannelCount> ClusterPending;
+std::array<std::string, ClusterChannelCount> ClusterPromptLine;
 bool ClusterAlarmSeen = false, ClusterNewData = false, ClusterNewAlarm = false, ClusterNewDx = false,
      ClusterNewSpy = false, ClusterNewAnn = false, ClusterNewTx0 = false, ClusterNewTx1 = false;
 bool ClusterPollLock = false;
@@ -71,6 +72,7 @@ void EndOfSession(TClusterChannel channel) {
     if (!ClusterPollLock && !ClusterReceived[channel].empty()) ClusterReceiveText(channel);
     ClusterReceived[channel].clear();
     ClusterPending[channel].clear();
+    ClusterPromptLine[channel].clear();
 }
 
 void OpenTelnet(int connection, const std::string& hostText) {
@@ -178,6 +180,7 @@ void FlushPrompt(TClusterChannel channel) {
     ClusterResetNewFlags();
     const std::string line = pending.substr(0, MaxLine);
     pending.clear();
+    ClusterPromptLine[channel] = line;
     ParseOneLine(line, channel);
     if (ClusterNewData) ClusterRefreshViews(ClusterAlarmSeen);
 }
@@ -387,6 +390,7 @@ void ClusterReceiveText(TClusterChannel channel) {
     std::string& pending = ClusterPending[channel];
     pending += received;
     received.clear();
+    ClusterPromptLine[channel].clear();
     LastArrival[channel] = std::chrono::steady_clock::now();
     if (pending.rfind("\r\n", 0) == 0) pending.erase(0, 2);
     size_t start = 0;
@@ -449,6 +453,7 @@ void ClusterTelnetDataAvailable(int connection, const std::string& data) {
         if (!pending.empty() && !UnfinishedSpot(pending)) {
             const std::string line = pending.substr(0, MaxLine);
             pending.clear();
+            ClusterPromptLine[channel] = line;
             ParseOneLine(line, static_cast<TClusterChannel>(connection));
         }
     } else {

@@ -38,6 +38,8 @@ extern std::array<bool, 4> ClusterPortOpen;
 extern std::array<bool, ClusterChannelCount> ClusterChannelStarted;
 extern std::array<std::string, ClusterChannelCount> ClusterReceived;
 extern std::array<std::string, ClusterChannelCount> ClusterPending;
+// The last line a channel left without a line end (a prompt such as "Password: "), until more arrives.
+extern std::array<std::string, ClusterChannelCount> ClusterPromptLine;
 extern bool ClusterAlarmSeen, ClusterNewData, ClusterNewAlarm, ClusterNewDx, ClusterNewSpy, ClusterNewAnn,
     ClusterNewTx0, ClusterNewTx1;
 extern bool ClusterPollLock;

@@ -1,5 +1,7 @@
 #include "tests/cluster/cluster_fixture.h"
 
+#include "cluster/clustermakro.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -260,6 +262,13 @@ TEST_F(ClusterLinkTest, EachTelnetBlockEndsItsLineUnlessItBrokeOffASpot) {
         EXPECT_EQ(got, c.lines) << c.blocks[0];
         EXPECT_TRUE(ClusterPending[1].empty()) << c.blocks[0];
     }
+    // A password prompt is known as such until the node sends more, however long that takes.
+    ClusterTelnetDataAvailable(1, "Password: ");
+    AdvanceMinutes(2);
+    ClusterSupervise();
+    EXPECT_TRUE(ClusterAwaitsPassword());
+    ClusterTelnetDataAvailable(1, "Hello DL9XYZ\r\n");
+    EXPECT_FALSE(ClusterAwaitsPassword());
     ClusterDisconnect(false);
 }
 

@@ -8,6 +8,7 @@
 
 #include "cluster/clusteralarm.h"
 #include "cluster/clusterlink.h"
+#include "cluster/clustermakro.h"
 #include "cluster/clustersetup.h"
 #include "cluster/clustersetupdlg.h"
 #include "cluster/clusterwin.h"
@@ -19,6 +20,7 @@
 #include "maps/mapviews.h"
 #include "tests/maps/prefix_fixture.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTcpServer>
@@ -26,6 +28,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -403,6 +406,50 @@ TEST_F(TClusterRoadTest, DxPageAndTickerFollowTheSpotsRunningAndStopped) {
         Click(panel->btnTrennen);
         ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
     });
+}
+
+// The node asks for a password and the operator answers it a while later with "Cmd": what is typed
+// goes to the node but not into the input history, while an ordinary command afterwards is kept.
+TEST_F(TClusterRoadTest, PasswordTypedForTheNodeIsNotKept) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Node.Sends("Password: ");
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "Password:"); }));
+        Settle();
+        Settle();
+        ASSERT_TRUE(panel->rTel1.Checked());
+        auto typeCommand = [&](const char* text) {
+            bool asked = false;
+            Responder.AnswerModal(mrOk, [&] {
+                QWidget* modal = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->windowTitle() == "Kommando") modal = w;
+                ASSERT_NE(modal, nullptr);
+                auto* line = modal->findChild<QComboBox*>();
+                ASSERT_NE(line, nullptr);
+                line->setFocus();
+                QTest::keyClicks(line, text);
+                asked = true;
+            });
+            Click(panel->btnCmd);
+            EXPECT_TRUE(asked) << "no input line for " << text;
+        };
+        typeCommand("geheim123");
+        Node.Sends("Hello DL1XYZ, this is Node\r\n");
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "Hello DL1XYZ"); }));
+        typeCommand("SH/DX");
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+    std::ifstream in(Dir.File(ClusterTextFileName), std::ios::binary);
+    const std::string history((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(history.find("SH/DX"), std::string::npos) << history;
+    EXPECT_EQ(history.find("geheim123"), std::string::npos) << "the password was kept: " << history;
 }
 
 // The WAG logger's cluster page: chosen below the log it connects, and its list follows the spots.
