@@ -546,6 +546,34 @@ TEST_F(TClusterRoadTest, SpotMarkersStandOnTheEntitiesOfTheMap) {
     });
 }
 
+// The cluster window from the main menu on its monitor: "Verbinden", and the node's first lines switch
+// the window to that connection's monitor, with its text line for sending.
+TEST_F(TClusterRoadTest, FirstLinesOfAConnectionShowItsMonitor) {
+    StartProgram();
+    std::string header, label;
+    uint16_t key = 0;
+    bool telnet1 = false, textLine = false;
+    WalkClusterWindow([&](TClusterBrow& window) {
+        ASSERT_EQ(window.Brow.GetKeyNr(), 1);
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Node.Sends("Hello DL1XYZ, this is Node\r\n");
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(window.Brow, "Hello DL1XYZ"); }));
+        key = window.Brow.GetKeyNr();
+        header = window.Brow.Header;
+        telnet1 = window.rMOnitorTelnet1.Checked();
+        textLine = window.panelclustertext.Visible();
+        label = window.Label1.Caption();
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+    EXPECT_TRUE(telnet1);
+    EXPECT_EQ(key, 9);
+    EXPECT_NE(header.find("Telnet 1 - Monitor"), std::string::npos) << header;
+    EXPECT_TRUE(textLine);
+    EXPECT_EQ(label, "Telnet1 - Eingabe Text :");
+}
+
 // The statistics table of the cluster window shows the entity of the spot under the cursor, wherever
 // the operator puts it: a click on a row, the arrow keys.
 TEST_F(TClusterRoadTest, StatisticsFollowTheCursorThroughTheSpots) {
