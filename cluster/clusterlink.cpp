@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 std::unique_ptr<TSimpleComPort> ClusterSerial;
 std::unique_ptr<TEventComPort> ClusterVaComm;
@@ -23,6 +24,7 @@ std::array<bool, 4> ClusterPortOpen{};
 std::array<bool, ClusterChannelCount> ClusterChannelStarted{};
 std::array<std::string, ClusterChannelCount> ClusterReceived;
 std::array<std::string, ClusterChannelCount> ClusterPending;
+std::array<std::string, ClusterChannelCount> ClusterPromptLine;
 bool ClusterAlarmSeen = false, ClusterNewData = false, ClusterNewAlarm = false, ClusterNewDx = false,
      ClusterNewSpy = false, ClusterNewAnn = false, ClusterNewTx0 = false, ClusterNewTx1 = false;
 bool ClusterPollLock = false;
@@ -70,6 +72,7 @@ void EndOfSession(TClusterChannel channel) {
     if (!ClusterPollLock && !ClusterReceived[channel].empty()) ClusterReceiveText(channel);
     ClusterReceived[channel].clear();
     ClusterPending[channel].clear();
+    ClusterPromptLine[channel].clear();
 }
 
 void OpenTelnet(int connection, const std::string& hostText) {
@@ -128,8 +131,48 @@ void ParseOneLine(std::string line, TClusterChannel channel) {
     ClusterShowAlarmLine();
 }
 
-// An unfinished line that nothing completed in time ("login: ") is a line of its own, so that the
-// next block's first line does not get glued to it and lost.
+bool IsTimeWord(const std::string& word) {
+    return word.size() == 5 && (word[4] == 'Z' || word[4] == 'z') &&
+           std::all_of(word.begin(), word.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A text that a further block may complete to a spot line: the start of "DX de", or a spot line
+// without its time yet (a whole spot ends in "hhmmZ", perhaps with a locator behind it).
+bool UnfinishedSpot(const std::string& text) {
+    std::string upper = UpperCaseDe(text);
+    while (!upper.empty() && (upper.back() == '\r' || upper.back() == ' '))
+        upper.pop_back();
+    if (upper.empty()) return false;
+    if (upper.size() < 5) return std::string("DX DE").compare(0, upper.size(), upper) == 0;
+    if (upper.rfind("DX DE", 0) != 0) return false;
+    std::vector<std::string> words;
+    for (size_t at = 0; at < upper.size();) {
+        const size_t end = std::min(upper.find(' ', at), upper.size());
+        if (end > at) words.push_back(upper.substr(at, end - at));
+        at = end + 1;
+    }
+    const size_t n = words.size();
+    return !(IsTimeWord(words[n - 1]) || (n >= 2 && IsTimeWord(words[n - 2])));
+}
+
+// Whether the boundary between the held end of a channel's text (no line end yet) and the next
+// telnet block ends a line. A node's block ends its line; only an unfinished spot goes on in the
+// next block, unless that block starts a spot of its own.
+bool BlockEndsLine(const std::string& held, const std::string& block) {
+    if (held.empty()) return false;
+    if (UpperCaseDe(block.substr(0, 5)) == "DX DE" || !UnfinishedSpot(held)) return true;
+    return UpperCaseDe((held + block).substr(0, 5)) != "DX DE";
+}
+
+// The text after the last line end of what the channel holds.
+std::string HeldLineEnd(size_t channel) {
+    const std::string text = ClusterPending[channel] + ClusterReceived[channel];
+    const size_t lf = text.rfind('\n');
+    return lf == std::string::npos ? text : text.substr(lf + 1);
+}
+
+// An unfinished line that nothing completed in time is a line of its own, so that the next block's
+// first line does not get glued to it and lost.
 void FlushPrompt(TClusterChannel channel) {
     std::string& pending = ClusterPending[channel];
     if (ClusterPollLock || pending.empty()) return;
@@ -137,6 +180,7 @@ void FlushPrompt(TClusterChannel channel) {
     ClusterResetNewFlags();
     const std::string line = pending.substr(0, MaxLine);
     pending.clear();
+    ClusterPromptLine[channel] = line;
     ParseOneLine(line, channel);
     if (ClusterNewData) ClusterRefreshViews(ClusterAlarmSeen);
 }
@@ -346,6 +390,7 @@ void ClusterReceiveText(TClusterChannel channel) {
     std::string& pending = ClusterPending[channel];
     pending += received;
     received.clear();
+    ClusterPromptLine[channel].clear();
     LastArrival[channel] = std::chrono::steady_clock::now();
     if (pending.rfind("\r\n", 0) == 0) pending.erase(0, 2);
     size_t start = 0;
@@ -394,15 +439,26 @@ void ClusterSerialError(int error) {
 
 void ClusterTelnetDataAvailable(int connection, const std::string& data) {
     if (connection < 1 || connection > 2) return;
-    ClusterReceived[static_cast<size_t>(connection)] += data;
+    const size_t channel = static_cast<size_t>(connection);
+    if (!data.empty() && BlockEndsLine(HeldLineEnd(channel), data)) ClusterReceived[channel] += "\r\n";
+    ClusterReceived[channel] += data;
     // While the store is locked the bytes wait; the supervision timer hands them on later.
     if (ClusterPollLock) return;
     ClusterResetNewFlags();
     TTelnetClient* client = Telnet(connection);
-    if (client != nullptr && ClusterPortOpen[static_cast<size_t>(connection + 1)] && client->IsConnected())
+    if (client != nullptr && ClusterPortOpen[channel + 1] && client->IsConnected()) {
         ClusterReceiveText(static_cast<TClusterChannel>(connection));
-    else
-        ClusterReceived[static_cast<size_t>(connection)].clear();
+        // The block ends its line ("login: " stands at once), unless it broke off a spot.
+        std::string& pending = ClusterPending[channel];
+        if (!pending.empty() && !UnfinishedSpot(pending)) {
+            const std::string line = pending.substr(0, MaxLine);
+            pending.clear();
+            ClusterPromptLine[channel] = line;
+            ParseOneLine(line, static_cast<TClusterChannel>(connection));
+        }
+    } else {
+        ClusterReceived[channel].clear();
+    }
     if (ClusterNewData) ClusterRefreshViews(ClusterAlarmSeen);
 }
 

@@ -4,10 +4,11 @@
 // cuts what arrives into lines for the parser.
 //
 // GUI thread only. Received bytes are buffered per channel and cut at LF (a CR before it is
-// dropped), so a line split across several deliveries stays one line; an unfinished line that no
-// delivery completes within ClusterPromptWait (a prompt such as "login: ") is taken as a line of its
-// own. The unfinished line of a
-// connection that ends is dropped with it. Bytes that arrive while ClusterPollLock is set wait in
+// dropped). A telnet block ends its line, so a prompt such as "login: " stands as a line at once;
+// only a spot that a block broke off goes on in the next block (unless that one starts with
+// "DX de"). The TNC's text is cut at LF alone, so a line may span several polls. An unfinished line
+// that nothing completes within ClusterPromptWait is taken as a line of its own. The unfinished line
+// of a connection that ends is dropped with it. Bytes that arrive while ClusterPollLock is set wait in
 // ClusterReceived until the lock is gone. Login lines are sent but never stored, shown or logged
 // (they may hold a password).
 #pragma once
@@ -37,6 +38,8 @@ extern std::array<bool, 4> ClusterPortOpen;
 extern std::array<bool, ClusterChannelCount> ClusterChannelStarted;
 extern std::array<std::string, ClusterChannelCount> ClusterReceived;
 extern std::array<std::string, ClusterChannelCount> ClusterPending;
+// The last line a channel left without a line end (a prompt such as "Password: "), until more arrives.
+extern std::array<std::string, ClusterChannelCount> ClusterPromptLine;
 extern bool ClusterAlarmSeen, ClusterNewData, ClusterNewAlarm, ClusterNewDx, ClusterNewSpy, ClusterNewAnn,
     ClusterNewTx0, ClusterNewTx1;
 extern bool ClusterPollLock;

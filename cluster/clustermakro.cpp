@@ -140,8 +140,9 @@ bool IsPasswordPrompt(const std::string& pendingText) {
 }
 
 bool ClusterAwaitsPassword() {
-    for (const std::string& pending : ClusterPending)
-        if (IsPasswordPrompt(pending)) return true;
+    for (TClusterChannel channel = 0; channel < ClusterChannelCount; ++channel)
+        if (IsPasswordPrompt(ClusterPending[channel]) || IsPasswordPrompt(ClusterPromptLine[channel]))
+            return true;
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cluster/clusterlink.h"
 #include "cluster/clusterparse.h"
+#include "cluster/clusterwin.h"
 #include "components/lookhelpers.h"
 #include "core/messages.h"
 #include "core/responder.h"
@@ -399,8 +400,8 @@ void TClustersetup::BuildControls() {
         c.Label->OnClick = [this, member](TObject*) { ColourClick(ClusterDisplayColours.*member); };
     }
     btnFarbenStandard.SetName("btnFarbenStandard");
-    btnFarbenStandard.SetCaption("Standard");
-    btnFarbenStandard.SetBounds(340, 140, 120, 26);
+    btnFarbenStandard.SetCaption("Standardeinstellungen f\xFCr Schriften und Farben ");
+    btnFarbenStandard.SetBounds(16, 344, 300, 26);
     btnFarbenStandard.OnClick = BindEvent(this, &TClustersetup::btnFarbenStandardClick);
     box(eLinienMonitor, "eLinienMonitor", "Linien im Monitor", 340, 180, 240);
     box(eLinienAlle, "eLinienAlle", "Linien in den anderen Listen", 340, 204, 240);
@@ -947,6 +948,8 @@ void TClustersetup::ColourClick(uint32_t& colour) {
 void TClustersetup::btnFarbenStandardClick(TObject*) {
     ClusterDisplayFonts = TClusterDisplayFonts{};
     ClusterDisplayColours = TClusterDisplayColours{};
+    // The cluster window's background goes back to the window's own standard colour.
+    ClusterDisplayColours.Background = 0;
     ShowFontsAndColours();
 }
 
@@ -963,7 +966,9 @@ void TClustersetup::ShowFontsAndColours() {
     pFarbeMonitor.SetColor(rgb(c.MonitorWindow));
     pFarbeAlarm.SetColor(rgb(c.AlarmWindow));
     pFarbeSonst.SetColor(rgb(c.OtherWindows));
-    pFarbeUntergrund.SetColor(c.Background == 0 ? clBtnFace : rgb(c.Background));
+    // 0 is the cluster window's own background: the scheme's colour or its built-in one.
+    pFarbeUntergrund.SetColor(rgb(c.Background == 0 ? static_cast<uint32_t>(ClusterSchemeBackground())
+                                                    : c.Background));
     lSchriftFNormal.Font().SetColor(rgb(c.TextNormal));
     lSchriftFAlarm.Font().SetColor(rgb(c.TextAlarm));
     lSchriftFDX.Font().SetColor(rgb(c.TextDx));

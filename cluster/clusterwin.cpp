@@ -1291,7 +1291,12 @@ void WindowChannelSeenHook(TClusterChannel channel) {
             radios[channel]->SetEnabled(true);
             radios[channel]->SetChecked(true);
             ClusterBrow->RadioUpdating = false;
-            ClusterBrow->UpdateChannelChoice();
+            // As if the operator chose it: the list shows that channel's monitor.
+            if (channel == 0)
+                ClusterBrow->rMonitorTNCClick(radios[0]);
+            else
+                ClusterBrow->rMOnitorTelnet1Click(radios[channel]);
+            ClusterBrow->Brow.Refresh();
         }
     }
     if (PreviousChannelSeenHook != nullptr) PreviousChannelSeenHook(channel);

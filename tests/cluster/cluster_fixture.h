@@ -47,7 +47,7 @@ inline void ResetClusterState() {
     ClusterTelnet2.reset();
     ClusterPortOpen.fill(false);
     ClusterChannelStarted.fill(false);
-    for (auto* texts : {&ClusterReceived, &ClusterPending})
+    for (auto* texts : {&ClusterReceived, &ClusterPending, &ClusterPromptLine})
         texts->fill(std::string());
     ClusterResetNewFlags();
     ClusterPollLock = false;

@@ -1,5 +1,7 @@
 #include "tests/cluster/cluster_fixture.h"
 
+#include "cluster/clustermakro.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -211,6 +213,63 @@ TEST_F(ClusterLinkTest, NodeClosingClearsTheFlagsAndTheLamp) {
     ASSERT_TRUE(WaitFor([&] { return !ClusterChannelStarted[2]; }));
     EXPECT_FALSE(ClusterSupervise());
     EXPECT_EQ(lamps, (std::vector<TClusterLamp>{TClusterLamp::Connected, TClusterLamp::Disconnected}));
+}
+
+// What a node's blocks become: each block ends its line, except a spot that a block broke off, which
+// the next block completes unless that one starts a spot of its own.
+TEST_F(ClusterLinkTest, EachTelnetBlockEndsItsLineUnlessItBrokeOffASpot) {
+    StartNode();
+    const uint16_t port = Node->serverPort();
+    WriteSetup([port](TClusterSetupRec& r) {
+        r.Telnet1On = 255;
+        r.TncOff = 255;
+        SetClusterSetupText(r.Telnet1Host, 100, "X;127.0.0.1:" + std::to_string(port));
+    });
+    ClusterConnect();
+    ASSERT_TRUE(WaitFor([&] { return ClusterChannelStarted[1] && Peer != nullptr; }));
+    const std::string spot = "DX de DL1ABC:     14011.0  3Y0NEW       CW                             1520Z";
+    const struct {
+        std::vector<std::string> blocks;
+        std::vector<std::string> lines; // "*" in front: stored as a DX spot; "?": either
+    } cases[] = {
+        {{"login: ", spot + "\r\n"}, {"login: ", "*" + spot}},
+        {{"Please enter your call: ", "Hello DL9XYZ, this is DB0XYZ\r\n"},
+         {"Please enter your call: ", "Hello DL9XYZ, this is DB0XYZ"}},
+        {{"Hello, th", "is is DB0XYZ\r\n"}, {"Hello, th", "is is DB0XYZ"}},
+        {{"DX de DL1ABC:     14025.0  OH2", "XX        cq test                        1234Z\r\n"},
+         {std::string("*") + ExampleSpot}},
+        {{"DX", " de DL2ABC:     7012.0  OH3XX        cq                           1235Z\r\n"},
+         {"*DX de DL2ABC:     7012.0  OH3XX        cq                           1235Z"}},
+        {{"DX de DL3ABC:     3525.0  OH4XX        cq                           1236Z",
+          "DL9XYZ de DB0XYZ 14-Dec-2026 1240Z dxspider >"},
+         {"*DX de DL3ABC:     3525.0  OH4XX        cq                           1236Z",
+          "DL9XYZ de DB0XYZ 14-Dec-2026 1240Z dxspider >"}},
+        {{"DX de DL4A", "DX de DL5ABC:     28025.0  OH6XX   cq     1237Z\r\n"},
+         {"?DX de DL4A", "*DX de DL5ABC:     28025.0  OH6XX   cq     1237Z"}},
+    };
+    for (const auto& c : cases) {
+        const size_t before = LineCount();
+        for (const std::string& block : c.blocks)
+            ClusterTelnetDataAvailable(1, block);
+        ClusterSupervise();
+        const auto lines = Lines();
+        std::vector<std::string> got;
+        for (size_t i = before; i < lines.size(); ++i) {
+            const size_t at = i - before;
+            const bool either = at < c.lines.size() && c.lines[at][0] == '?';
+            got.push_back((either ? "?" : lines[i].IsDx == 'J' ? "*" : "") + Str(lines[i].Line, 80));
+        }
+        EXPECT_EQ(got, c.lines) << c.blocks[0];
+        EXPECT_TRUE(ClusterPending[1].empty()) << c.blocks[0];
+    }
+    // A password prompt is known as such until the node sends more, however long that takes.
+    ClusterTelnetDataAvailable(1, "Password: ");
+    AdvanceMinutes(2);
+    ClusterSupervise();
+    EXPECT_TRUE(ClusterAwaitsPassword());
+    ClusterTelnetDataAvailable(1, "Hello DL9XYZ\r\n");
+    EXPECT_FALSE(ClusterAwaitsPassword());
+    ClusterDisconnect(false);
 }
 
 // A node that drops the connection in the middle of a line: that line is gone, the next session's

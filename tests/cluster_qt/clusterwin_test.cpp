@@ -220,6 +220,12 @@ TEST_F(ClusterWindowTest, ThousandSpotsFromALoopbackNode) {
     ClusterSupervise(); // the main window's supervision timer sets the lamps
     EXPECT_EQ(Window->btnTrennen.Caption(), "Trennen");
     EXPECT_EQ(Window->labeltrennen.Caption(), "verbunden");
+    // The node's first line puts the window on that connection's monitor.
+    const std::string greeting = "DL9XYZ de DB0TST 15-Dec-2026 1240Z dxspider >\r\n";
+    peer->write(greeting.data(), static_cast<qint64>(greeting.size()));
+    peer->flush();
+    ASSERT_TRUE(WaitFor([&] { return Window->Brow.GetKeyNr() == 9; }));
+    EXPECT_TRUE(Window->rMOnitorTelnet1.Checked());
     Window->btnDXSpot.Click();
     std::string replay;
     for (int i = 0; i < 1000; ++i) {
@@ -230,7 +236,7 @@ TEST_F(ClusterWindowTest, ThousandSpotsFromALoopbackNode) {
     }
     peer->write(replay.data(), static_cast<qint64>(replay.size()));
     peer->flush();
-    ASSERT_TRUE(WaitFor([&] { return Lines().size() >= 1000; }));
+    ASSERT_TRUE(WaitFor([&] { return Lines().size() >= 1001; }));
     size_t dx = 0;
     for (const TClusterLineRec& r : Lines())
         dx += r.IsDx == 'J';

@@ -8,16 +8,19 @@
 
 #include "cluster/clusteralarm.h"
 #include "cluster/clusterlink.h"
+#include "cluster/clustermakro.h"
 #include "cluster/clustersetup.h"
 #include "cluster/clustersetupdlg.h"
 #include "cluster/clusterwin.h"
 #include "datafiles/catalogsettings.h"
 #include "entry/clusterpanel.h"
+#include "engine/opstring.h"
 #include "entry/logeingabe.h"
 #include "components/locator.h"
 #include "maps/mapviews.h"
 #include "tests/maps/prefix_fixture.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTcpServer>
@@ -25,6 +28,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -314,6 +318,140 @@ TEST_F(TClusterRoadTest, PromptWithoutLineEndLeavesTheNextSpotWhole) {
     });
 }
 
+// A node that answers at once: its prompt "login: " comes without a line end, and a spot follows in
+// a block of its own after a short gap (or none). Each spot reaches the DX page, and the prompt stands
+// as a line of its own in the monitor.
+TEST_F(TClusterRoadTest, SpotRightAfterAPromptReachesTheDxPage) {
+    const struct {
+        int gapMs;
+        const char* call;
+    } gaps[] = {{0, "3Y0AA"}, {50, "3Y0BB"}, {150, "3Y0CC"}, {1000, "3Y0DD"}};
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        TStringGrid& grid = panel->BrowCluster.Grid;
+        for (const auto& g : gaps) {
+            Node.Sends("login: ");
+            // The prompt's block has reached the program before the gap starts.
+            ASSERT_TRUE(WaitFor(
+                [&] { return !ClusterPending[1].empty() || CurrentRowShows(panel->BrowCluster, "login:"); }));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g.gapMs);
+            while (std::chrono::steady_clock::now() < end)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            Node.Sends(std::string("DX de DL1ABC:     14011.0  ") + g.call +
+                       "        CW                           1520Z\r\n");
+            ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, g.call); }))
+                << g.gapMs << " ms";
+            const int row = grid.Row();
+            EXPECT_EQ(RowShowing(grid, "DX de DL1ABC:     14011.0  " + std::string(g.call)), row)
+                << g.gapMs << " ms: the spot is not a line of its own";
+            EXPECT_EQ(TrimWhite(grid.Cells(grid.ColCount() - 1, row - 1)), "login:")
+                << g.gapMs << " ms: the prompt is not a line of its own";
+        }
+        Click(panel->btnDXSpot);
+        for (const auto& g : gaps)
+            EXPECT_NE(RowShowing(grid, g.call), 0)
+                << g.gapMs << " ms: " << g.call << " is not on the DX page";
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+}
+
+// The node greets with "login: " and then sends spots. The entry window's DX page and its ticker
+// follow them; with the display stopped the ticker still follows while the page stays where it is,
+// and after "Start" the page follows again.
+TEST_F(TClusterRoadTest, DxPageAndTickerFollowTheSpotsRunningAndStopped) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Click(window.btnKleinCluster);
+        ASSERT_TRUE(window.panelKleinCluster.Visible());
+        EXPECT_EQ(panel->lcluster[0]->Caption(), "Cluster auf Empfang...");
+        EXPECT_EQ(panel->lcluster[1]->Caption(), "warte auf DX-Spots...");
+        Click(panel->btnDXSpot);
+        auto spot = [](const char* call) {
+            return std::string("DX de DL1ABC:     14011.0  ") + call + "        CW                           1520Z\r\n";
+        };
+        auto ticker = [&] { return panel->lcluster[5]->Caption(); };
+
+        Node.Sends("login: ");
+        Settle();
+        Node.Sends(spot("3Y0AA"));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "3Y0AA"); }))
+            << "the first spot is not on the DX page";
+        EXPECT_EQ(ticker().substr(0, 5), "3Y0AA");
+
+        Click(panel->btnStop);
+        ASSERT_TRUE(panel->btnStart.Visible());
+        Node.Sends(spot("3Y0BB"));
+        ASSERT_TRUE(WaitFor([&] { return ticker().substr(0, 5) == "3Y0BB"; })) << "ticker: " << ticker();
+        Settle();
+        EXPECT_TRUE(CurrentRowShows(panel->BrowCluster, "3Y0AA")) << "the stopped page moved";
+
+        Click(panel->btnStart);
+        ASSERT_TRUE(panel->btnStop.Visible());
+        Node.Sends(spot("3Y0CC"));
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "3Y0CC"); }))
+            << "the page does not follow after Start";
+        EXPECT_EQ(ticker().substr(0, 5), "3Y0CC");
+        EXPECT_NE(RowShowing(panel->BrowCluster.Grid, "3Y0BB"), 0);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+}
+
+// The node asks for a password and the operator answers it a while later with "Cmd": what is typed
+// goes to the node but not into the input history, while an ordinary command afterwards is kept.
+TEST_F(TClusterRoadTest, PasswordTypedForTheNodeIsNotKept) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& window) {
+        ChooseClusterBelow(window);
+        TEntryClusterPanel* panel = EntryClusterPanelOf(window, false);
+        ASSERT_NE(panel, nullptr);
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Node.Sends("Password: ");
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "Password:"); }));
+        Settle();
+        Settle();
+        ASSERT_TRUE(panel->rTel1.Checked());
+        auto typeCommand = [&](const char* text) {
+            bool asked = false;
+            Responder.AnswerModal(mrOk, [&] {
+                QWidget* modal = nullptr;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->windowTitle() == "Kommando") modal = w;
+                ASSERT_NE(modal, nullptr);
+                auto* line = modal->findChild<QComboBox*>();
+                ASSERT_NE(line, nullptr);
+                line->setFocus();
+                QTest::keyClicks(line, text);
+                asked = true;
+            });
+            Click(panel->btnCmd);
+            EXPECT_TRUE(asked) << "no input line for " << text;
+        };
+        typeCommand("geheim123");
+        Node.Sends("Hello DL1XYZ, this is Node\r\n");
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(panel->BrowCluster, "Hello DL1XYZ"); }));
+        typeCommand("SH/DX");
+        Click(panel->btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+    std::ifstream in(Dir.File(ClusterTextFileName), std::ios::binary);
+    const std::string history((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(history.find("SH/DX"), std::string::npos) << history;
+    EXPECT_EQ(history.find("geheim123"), std::string::npos) << "the password was kept: " << history;
+}
+
 // The WAG logger's cluster page: chosen below the log it connects, and its list follows the spots.
 class TWagClusterRoadTest : public TContestRoadTest {
 protected:
@@ -406,6 +544,34 @@ TEST_F(TClusterRoadTest, SpotMarkersStandOnTheEntitiesOfTheMap) {
         Click(window.btnTrennen);
         ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
     });
+}
+
+// The cluster window from the main menu on its monitor: "Verbinden", and the node's first lines switch
+// the window to that connection's monitor, with its text line for sending.
+TEST_F(TClusterRoadTest, FirstLinesOfAConnectionShowItsMonitor) {
+    StartProgram();
+    std::string header, label;
+    uint16_t key = 0;
+    bool telnet1 = false, textLine = false;
+    WalkClusterWindow([&](TClusterBrow& window) {
+        ASSERT_EQ(window.Brow.GetKeyNr(), 1);
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return Node.Peer != nullptr && ClusterChannelStarted[1]; }));
+        Node.Sends("Hello DL1XYZ, this is Node\r\n");
+        ASSERT_TRUE(WaitFor([&] { return CurrentRowShows(window.Brow, "Hello DL1XYZ"); }));
+        key = window.Brow.GetKeyNr();
+        header = window.Brow.Header;
+        telnet1 = window.rMOnitorTelnet1.Checked();
+        textLine = window.panelclustertext.Visible();
+        label = window.Label1.Caption();
+        Click(window.btnTrennen);
+        ASSERT_TRUE(WaitFor([&] { return !ClusterPortOpen[2]; }));
+    });
+    EXPECT_TRUE(telnet1);
+    EXPECT_EQ(key, 9);
+    EXPECT_NE(header.find("Telnet 1 - Monitor"), std::string::npos) << header;
+    EXPECT_TRUE(textLine);
+    EXPECT_EQ(label, "Telnet1 - Eingabe Text :");
 }
 
 // The statistics table of the cluster window shows the entity of the spot under the cursor, wherever

@@ -6,6 +6,7 @@
 
 #include "cluster/clustersetup.h"
 #include "cluster/clustersetupdlg.h"
+#include "cluster/clusterwin.h"
 #include "datafiles/catalogsettings.h"
 #include "engine/opstring.h"
 #include "exchange/logcheckform.h"
@@ -21,6 +22,7 @@
 #include "shell/einstellung.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QLabel>
@@ -34,6 +36,77 @@
 namespace {
 
 class TRoughEdgesRoadTest : public TLabelRoadTest {};
+
+// "DX-Cluster-Setup", "Schriften  Farben": the button that puts the fonts and colours back says so in
+// full, and what it puts back is kept by "OK": the built-in fonts and list colours, and the cluster
+// window's own standard background.
+TEST_F(TRoughEdgesRoadTest, ClusterFontsAndColoursGoBackToTheirStandard) {
+    Prepare([] {
+        ASSERT_TRUE(OpenClusterSetupFile());
+        auto& rec = *reinterpret_cast<TClusterSetupRec*>(ClusterSetupBuffer);
+        InitClusterSetupDefaults(rec, "DL1XYZ");
+        SetClusterSetupText(rec.FontMonitor, 20, "TIMES");
+        rec.FontSize[0] = 20;
+        rec.ColourMonitorWindow = 0x00112233;
+        rec.ColourBackground = 0x00445566;
+        rec.DisplayStored = 255;
+        ClusterSetupFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseClusterSetupFile();
+    });
+    StartProgram();
+    bool reached = false;
+    std::string caption;
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(TEinstellung::Active, nullptr);
+        TEinstellung& options = *TEinstellung::Active;
+        options.Show();
+        QApplication::processEvents();
+        Responder.AnswerModal(mrOk, [&] {
+            ASSERT_NE(TClustersetup::Active, nullptr);
+            TClustersetup& setup = *TClustersetup::Active;
+            setup.Show();
+            QApplication::processEvents();
+            reached = true;
+            Click(*setup.MenuPanels[5]); // "Schriften  Farben"
+            ASSERT_EQ(setup.pages.ActivePage(), &setup.tsFarbe);
+            EXPECT_EQ(setup.lschriftMonitor.Caption(), "TIMES, 20");
+            TButton& standard = setup.btnFarbenStandard;
+            caption = standard.Caption();
+            const QFontMetrics metrics(standard.Handle()->font());
+            EXPECT_GE(standard.Width(), metrics.horizontalAdvance(QString::fromLatin1(standard.Caption().c_str())) + 8)
+                << "the caption is cut";
+            EXPECT_LE(standard.Left() + standard.Width(), setup.tsFarbe.Width());
+            EXPECT_LE(standard.Top() + standard.Height(), setup.tsFarbe.Height());
+            Click(standard);
+            EXPECT_EQ(setup.lschriftMonitor.Caption(), "COURIER, 12");
+            // The window's own background shows as the window will show it.
+            EXPECT_EQ(static_cast<uint32_t>(setup.pFarbeUntergrund.Color()) & 0x00FFFFFF,
+                      static_cast<uint32_t>(ClusterSchemeBackground()) & 0x00FFFFFF);
+            Click(setup.btnok);
+        });
+        for (const std::unique_ptr<TPanel>& panel : options.MenuPanels)
+            if (panel->Tag() == 1016) Click(*panel);
+        Click(options.btnOK);
+    });
+    Click(Main->menueExtrasOptionen);
+    ASSERT_TRUE(reached) << "the cluster set-up was not opened";
+    EXPECT_EQ(caption, "Standardeinstellungen f\xFCr Schriften und Farben ");
+    EndProgram();
+    Prepare([] {
+        ASSERT_TRUE(OpenClusterSetupFile());
+        ClusterSetupFile->ReadFirst(1);
+        ASSERT_EQ(DbShellStatus, 0);
+        const auto& rec = *reinterpret_cast<const TClusterSetupRec*>(ClusterSetupBuffer);
+        EXPECT_EQ(ClusterSetupText(rec.FontMonitor, 20), "COURIER");
+        const int size = rec.FontSize[0];
+        const uint32_t monitor = rec.ColourMonitorWindow, background = rec.ColourBackground;
+        EXPECT_EQ(size, 12);
+        EXPECT_EQ(monitor, 0x02D0FCFBu);
+        EXPECT_EQ(background, 0u) << "the background is not the window's standard colour";
+        CloseClusterSetupFile();
+    });
+}
 
 // "Programm-Optionen", "DX-Cluster-Setup": the operator adds a cluster address and goes straight on
 // to "Telnet 1 aktivieren", where the new address is to be chosen without closing the dialog first.

@@ -13,6 +13,7 @@ protected:
         ClusterChannelStarted.fill(false);
         ClusterPortOpen.fill(false);
         ClusterPending.fill(std::string());
+        ClusterPromptLine.fill(std::string());
         ClusterReceived.fill(std::string());
         TShellTest::TearDown();
     }
