@@ -7,6 +7,7 @@
 #include "maps/kartegross.h"
 #include "maps/mapviews.h"
 #include "maps/satkarteqv.h"
+#include "shell/formcolor.h"
 #include "shell/menucolours.h"
 #include "tests/maps/prefix_fixture.h"
 
@@ -183,6 +184,34 @@ TEST_F(TAtlasRoadTest, TheSatelliteMapPaintsItsMenuStrip) {
         module->close();
     });
     Click(Main->menueSAT);
+    EXPECT_TRUE(reached);
+}
+
+TEST_F(TAtlasRoadTest, ThePaletteDialogNamesTheGlobeBackgroundInFull) {
+    StartProgram();
+    bool reached = false;
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(TFormcolor::Active, nullptr);
+            TFormcolor& dialog = *TFormcolor::Active;
+            dialog.Show();
+            dialog.menuePhysisch.Click();
+            QApplication::processEvents();
+            reached = true;
+            EXPECT_EQ(dialog.lGlobus.Caption(), "Hintergundfarbe bei Globus");
+            // The whole text is readable: it fits its label and ends before the colour field.
+            const QWidget* label = dialog.lGlobus.Handle();
+            const int textWidth = label->fontMetrics().horizontalAdvance(label->property("text").toString());
+            EXPECT_LE(textWidth, dialog.lGlobus.Width());
+            const bool sameRow = dialog.lGlobus.Top() < dialog.pGlobus.Top() + dialog.pGlobus.Height() &&
+                                 dialog.pGlobus.Top() < dialog.lGlobus.Top() + dialog.lGlobus.Height();
+            if (sameRow) {
+                EXPECT_LE(dialog.lGlobus.Left() + textWidth, dialog.pGlobus.Left());
+            }
+        });
+        Click(atlas.menueFarbe);
+        QApplication::processEvents();
+    }));
     EXPECT_TRUE(reached);
 }
 
