@@ -215,4 +215,30 @@ TEST_F(TAtlasRoadTest, ThePaletteDialogNamesTheGlobeBackgroundInFull) {
     EXPECT_TRUE(reached);
 }
 
+TEST_F(TAtlasRoadTest, PlacesStayOnAndLockedWhenZoomedInOrOnTheDlMap) {
+    StartProgram();
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
+        TPaintBox* view = MapViewImage(AtlasSlot);
+        ASSERT_NE(view, nullptr);
+        ASSERT_LT(MapViews[AtlasSlot].Zoom, 0.25);
+        EXPECT_TRUE(atlas.btnOrte.Enabled()) << "the whole world: places are a choice";
+        // The zoom lens doubles the zoom at each click on the map.
+        while (MapViews[AtlasSlot].Zoom < 0.25) {
+            const double before = MapViews[AtlasSlot].Zoom;
+            QTest::mouseClick(view->Handle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+            QApplication::processEvents();
+            ASSERT_GT(MapViews[AtlasSlot].Zoom, before);
+        }
+        EXPECT_TRUE(atlas.btnOrte.Checked());
+        EXPECT_FALSE(atlas.btnOrte.Enabled()) << "zoomed in, the places are always shown";
+        Click(atlas.btnZoomVoll);
+        EXPECT_TRUE(atlas.btnOrte.Enabled());
+        Click(atlas.btnDL);
+        EXPECT_TRUE(atlas.btnOrte.Checked());
+        EXPECT_FALSE(atlas.btnOrte.Enabled()) << "the DL map always shows its places";
+        Click(atlas.btnDL);
+        EXPECT_TRUE(atlas.btnOrte.Enabled());
+    }));
+}
+
 } // namespace
