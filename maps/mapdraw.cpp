@@ -56,7 +56,8 @@ void AdjustProjectionControls(int slot, TMapDrawControls& c) {
         SetBox(slot, c.Physis, true);
         SetBox(slot, c.Locator, false);
     }
-    if (Checked(c.DL) || s.Zoom >= 0.25)
+    const bool placesForced = Checked(c.DL) || s.Zoom >= 0.25;
+    if (placesForced)
         SetBox(slot, c.Orte, true, 0);
     else if (c.Orte != nullptr)
         c.Orte->SetEnabled(true);
@@ -81,8 +82,10 @@ void AdjustProjectionControls(int slot, TMapDrawControls& c) {
     } else {
         for (TControl* b : c.RotationButtons)
             b->SetVisible(false);
-        for (TCheckBox* b : {c.ITU, c.CQ, c.DL, c.Locator, c.Orte})
+        // The places stay locked where they are always shown.
+        for (TCheckBox* b : {c.ITU, c.CQ, c.DL, c.Locator})
             Enable(b, true);
+        Enable(c.Orte, !placesForced);
     }
     if (projection != mpAzimuthal && c.Locator != nullptr) c.Locator->SetCaption("Loc");
     if (Checked(c.LocStat) && c.LocStat->Visible()) {

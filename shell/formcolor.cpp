@@ -264,8 +264,9 @@ TFormcolor::TFormcolor(bool recordsLoaded, bool fromEntryWindow)
     BuildColourPage(tsPolitisch, TMapKind::Political, PoliticalTag, PoliticalSlots, 8);
     BuildColourPage(tsPhysisch, TMapKind::Physical, PhysicalTag, PhysicalSlots, 9);
     BuildColourPage(tsDL, TMapKind::Dl, DlTag, DlSlots, 9);
-    lGlobus.SetBounds(12 + SlotColumnWidth, SlotTop + 9 * SlotStep + 3, SlotLabelWidth, 16);
-    lGlobus.SetCaption("Hintergrund Globus");
+    // The longer text runs from the first column up to the field of the second.
+    lGlobus.SetBounds(12, SlotTop + 9 * SlotStep + 3, SlotColumnWidth + SlotLabelWidth, 16);
+    lGlobus.SetCaption("Hintergundfarbe bei Globus");
     pGlobus.SetName("pGlobus");
     pGlobus.SetBounds(12 + SlotColumnWidth + SlotLabelWidth + 4, SlotTop + 9 * SlotStep, SlotFieldWidth,
                       SlotFieldHeight);

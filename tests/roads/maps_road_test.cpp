@@ -7,6 +7,7 @@
 #include "maps/kartegross.h"
 #include "maps/mapviews.h"
 #include "maps/satkarteqv.h"
+#include "shell/formcolor.h"
 #include "shell/menucolours.h"
 #include "tests/maps/prefix_fixture.h"
 
@@ -184,6 +185,60 @@ TEST_F(TAtlasRoadTest, TheSatelliteMapPaintsItsMenuStrip) {
     });
     Click(Main->menueSAT);
     EXPECT_TRUE(reached);
+}
+
+TEST_F(TAtlasRoadTest, ThePaletteDialogNamesTheGlobeBackgroundInFull) {
+    StartProgram();
+    bool reached = false;
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(TFormcolor::Active, nullptr);
+            TFormcolor& dialog = *TFormcolor::Active;
+            dialog.Show();
+            dialog.menuePhysisch.Click();
+            QApplication::processEvents();
+            reached = true;
+            EXPECT_EQ(dialog.lGlobus.Caption(), "Hintergundfarbe bei Globus");
+            // The whole text is readable: it fits its label and ends before the colour field.
+            const QWidget* label = dialog.lGlobus.Handle();
+            const int textWidth = label->fontMetrics().horizontalAdvance(label->property("text").toString());
+            EXPECT_LE(textWidth, dialog.lGlobus.Width());
+            const bool sameRow = dialog.lGlobus.Top() < dialog.pGlobus.Top() + dialog.pGlobus.Height() &&
+                                 dialog.pGlobus.Top() < dialog.lGlobus.Top() + dialog.lGlobus.Height();
+            if (sameRow) {
+                EXPECT_LE(dialog.lGlobus.Left() + textWidth, dialog.pGlobus.Left());
+            }
+        });
+        Click(atlas.menueFarbe);
+        QApplication::processEvents();
+    }));
+    EXPECT_TRUE(reached);
+}
+
+TEST_F(TAtlasRoadTest, PlacesStayOnAndLockedWhenZoomedInOrOnTheDlMap) {
+    StartProgram();
+    EXPECT_TRUE(InAtlas([&](TKarteGrossForm& atlas) {
+        TPaintBox* view = MapViewImage(AtlasSlot);
+        ASSERT_NE(view, nullptr);
+        ASSERT_LT(MapViews[AtlasSlot].Zoom, 0.25);
+        EXPECT_TRUE(atlas.btnOrte.Enabled()) << "the whole world: places are a choice";
+        // The zoom lens doubles the zoom at each click on the map.
+        while (MapViews[AtlasSlot].Zoom < 0.25) {
+            const double before = MapViews[AtlasSlot].Zoom;
+            QTest::mouseClick(view->Handle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+            QApplication::processEvents();
+            ASSERT_GT(MapViews[AtlasSlot].Zoom, before);
+        }
+        EXPECT_TRUE(atlas.btnOrte.Checked());
+        EXPECT_FALSE(atlas.btnOrte.Enabled()) << "zoomed in, the places are always shown";
+        Click(atlas.btnZoomVoll);
+        EXPECT_TRUE(atlas.btnOrte.Enabled());
+        Click(atlas.btnDL);
+        EXPECT_TRUE(atlas.btnOrte.Checked());
+        EXPECT_FALSE(atlas.btnOrte.Enabled()) << "the DL map always shows its places";
+        Click(atlas.btnDL);
+        EXPECT_TRUE(atlas.btnOrte.Enabled());
+    }));
 }
 
 } // namespace
