@@ -311,8 +311,21 @@ TEST_F(TReferenceDataRoadTest, AKilledDokListImportIsPutBackAtTheNextStart) {
     for (int i = 0; i < LongListLines; ++i)
         list += "Z" + std::to_string(10000 + i) + ",Distrikt " + std::to_string(i) + "\r\n";
     WriteFile("lang.csv", list);
+    // The DOKs the table held before.
+    Prepare([&] {
+        ASSERT_TRUE(OpenDokFile());
+        for (const char* number : {"P01", "P02", "P03"}) {
+            DokFile->ClearRecord();
+            PutShortStr(DokBuffer + AreaNumberOffset, 10, number);
+            PutShortStr(DokBuffer + AreaNameOffset, 255, "Bonn");
+            PutShortStr(DokBuffer + AreaDxccOffset, 6, "DL");
+            DokFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+        CloseDokFile();
+    });
     const std::vector<std::string> before = DokNumbers();
-    ASSERT_FALSE(before.empty()) << "the installation brings its DOK list";
+    ASSERT_EQ(before.size(), 3u);
 
     const std::string mark = Dir.File("QV3DOK.IMP");
     auto marked = std::chrono::steady_clock::time_point{};
@@ -321,6 +334,10 @@ TEST_F(TReferenceDataRoadTest, AKilledDokListImportIsPutBackAtTheNextStart) {
         if (marked == std::chrono::steady_clock::time_point{}) marked = std::chrono::steady_clock::now();
         return std::chrono::steady_clock::now() - marked > std::chrono::milliseconds(500);
     })) << "the import ended before it could be killed";
+    ASSERT_TRUE(std::filesystem::exists(mark));
+    const size_t cut = DokNumbers().size();
+    EXPECT_GT(cut, before.size()) << "the kill came before the import wrote";
+    EXPECT_LT(cut, before.size() + LongListLines) << "the kill came after the import's end";
 
     // The next start.
     Responder.AnswerButton("OK");
