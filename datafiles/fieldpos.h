@@ -48,6 +48,8 @@ enum TLogLayoutType : uint8_t {
 constexpr int ImportedRowOffset = 23;
 constexpr int ImportedUsedLengthOffset = 8;
 constexpr int ImportedRowMax = 8000;
+// The columns a line of fixed columns (layout 3) may have: the 52 of the field table and 20 more.
+constexpr int FixedLineColumnMax = 72;
 
 // Position of a field in the 293-byte layout when the field map gives none; 0 for none.
 int32_t Zlx2000DefaultFieldPosition(int32_t field);
@@ -56,6 +58,7 @@ int32_t WinZalix32FieldPosition(int32_t field);
 // The width of column `position` (1 to 52) of an imported layout: its width byte. A line of fixed
 // columns (layout 3) may be wider than a byte counts: there byte 18 of the column is the width's high
 // byte (definitions written before hold 0 there); in a dBase layout that byte is the decimal count.
+// Layout 3 also has the columns 53 to 72, whose widths the definition keeps apart.
 int ImportedColumnWidth(const TLogbookDefinition& definition, int32_t position);
 // Sets the width of a column of fixed columns in a line (layout 3), low byte and high byte.
 void SetFixedLineColumnWidth(TLogFieldTableEntry& column, int width);

@@ -438,6 +438,9 @@ const TRowSplit* SplitRow(const TLogbookDefinition& definition, const uint8_t* r
 } // namespace
 
 int ImportedColumnWidth(const TLogbookDefinition& definition, int32_t position) {
+    if (definition.LayoutType == LayoutFixedColumnsInText && position > ColumnCount &&
+        position <= FixedLineColumnMax)
+        return definition.FixedLineWidths53To72[position - ColumnCount - 1];
     if (position < 1 || position > ColumnCount) return 0;
     const TLogFieldTableEntry& column = definition.FieldTable[position - 1];
     if (definition.LayoutType != LayoutFixedColumnsInText) return column.FieldLength;
@@ -469,7 +472,7 @@ std::string ImportedRowText(const TLogbookDefinition& definition, const uint8_t*
         return CharArrayToStr(bytes.data(), length);
     }
     case LayoutFixedColumnsInText: {
-        if (position > ColumnCount) return {};
+        if (position > FixedLineColumnMax) return {};
         const std::string row = RowText(record, recordLength);
         const long start = ColumnStart(definition, position);
         if (start > static_cast<long>(row.size())) return {};

@@ -158,7 +158,10 @@ struct TLogbookDefinition {
     uint8_t FieldMap5[34];               // 2970
     uint8_t ExportColumnOrder53To72[20]; // 3004: entry N at 2951 + N
     uint8_t FieldMap6[2];                // 3024
-    uint8_t Reserved3026[75];            // 3026
+    // Fixed columns in one text (layout 3): the widths of columns 53 to 72, which the field table has
+    // no entries for (0 in definitions written before).
+    uint16_t FixedLineWidths53To72[20];  // 3026
+    uint8_t Reserved3066[35];            // 3066
     uint8_t ListOption;                  // 3101
     uint16_t VariableLength;             // 3102: length of the project record's variable part
 };
@@ -267,6 +270,7 @@ static_assert(29 + offsetof(TLogbookDefinition, FurtherColumnOrders) == 2813 + 1
 static_assert(29 + offsetof(TLogbookDefinition, FieldMap5) == 2970);
 static_assert(29 + offsetof(TLogbookDefinition, ExportColumnOrder53To72) == 2951 + 53);
 static_assert(29 + offsetof(TLogbookDefinition, FieldMap6) == 3024);
+static_assert(29 + offsetof(TLogbookDefinition, FixedLineWidths53To72) == 3026);
 static_assert(29 + offsetof(TLogbookDefinition, ListOption) == 3101);
 static_assert(29 + offsetof(TLogbookDefinition, VariableLength) == 3102);
 

@@ -1,5 +1,6 @@
 #include "exchange/importassist.h"
 
+#include "core/messages.h"
 #include "core/responder.h"
 #include "datafiles/fieldpos.h"
 #include "datawin/logbuchwahl.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -97,10 +99,12 @@ char GuessImportSeparator(const std::string& firstLine, const std::string& secon
     return 0;
 }
 
-int AssistFieldCount(const std::string& line, char separator, bool collapse, char qualifier) {
+int AssistFieldCount(const std::string& line, char separator, bool collapse, char qualifier, int* all) {
     std::string cleaned = collapse ? MergeSeparators(line, separator) : line;
     if (qualifier != 0) cleaned = RemoveQualifier(cleaned, qualifier);
-    return std::min(CountChar(cleaned, separator) + 1, AssistMaxColumns);
+    const int fields = CountChar(cleaned, separator) + 1;
+    if (all != nullptr) *all = fields;
+    return std::min(fields, AssistMaxColumns);
 }
 
 void NameAssistColumns(TImportColumn* columns, int count) {
@@ -111,7 +115,7 @@ void NameAssistColumns(TImportColumn* columns, int count) {
     }
 }
 
-std::vector<int32_t> SortedBreaks(const std::array<int32_t, 52>& breaks) {
+std::vector<int32_t> SortedBreaks(const TAssistBreaks& breaks) {
     std::vector<int32_t> sorted;
     for (int32_t b : breaks)
         if (b > 0) sorted.push_back(b);
@@ -120,33 +124,70 @@ std::vector<int32_t> SortedBreaks(const std::array<int32_t, 52>& breaks) {
     return sorted;
 }
 
-void SetBreak(std::array<int32_t, 52>& breaks, int32_t position) {
-    if (position < 1) return;
+bool SetBreak(TAssistBreaks& breaks, int32_t position) {
+    if (position < 1) return true;
     for (int32_t& b : breaks)
-        if (b == 0) {
+        if (b == 0 || b == position) {
             b = position;
-            return;
+            return true;
         }
+    return false;
 }
 
-void ClearBreak(std::array<int32_t, 52>& breaks, int32_t position) {
+void ClearBreak(TAssistBreaks& breaks, int32_t position) {
     for (int32_t& b : breaks)
         if (b == position) b = 0;
 }
 
-void BreaksToWidths(const std::array<int32_t, ImportColumnCount>& breaks, TImportColumn* columns) {
+std::string NoRoomForBreakText(int32_t position) {
+    const std::string most = std::to_string(AssistMaxColumns);
+    const std::string at = std::to_string(position);
+    return LangStr("Der Assistent liest h\xF6"
+                   "chstens " +
+                       most + " Spalten: die Linie vor Zeichen " + at + " wird nicht gesetzt, die " + most +
+                       ". Spalte reicht bis zum Ende der Zeile.",
+                   "The assistant reads at most " + most + " columns: no line is set before character " + at +
+                       ", column " + most + " runs to the end of the line.");
+}
+
+std::string ColumnsNotReadText(int fields) {
+    const std::string most = std::to_string(AssistMaxColumns);
+    const std::string first = std::to_string(AssistMaxColumns + 1);
+    const std::string count = std::to_string(fields);
+    const bool one = fields == AssistMaxColumns + 1;
+    return LangStr(
+        "Die erste Zeile der Datei hat " + count +
+            " Felder; der Assistent liest h\xF6"
+            "chstens " +
+            most + ". " +
+            (one ? "Das Feld " + first + " wird" : "Die Felder " + first + " bis " + count + " werden") +
+            " nicht eingelesen.",
+        "The file's first line has " + count + " fields; the assistant reads at most " + most + ". " +
+            (one ? "Field " + first + " is" : "Fields " + first + " to " + count + " are") +
+            " not imported.");
+}
+
+void BreaksToWidths(const TAssistBreaks& breaks, TImportColumn* columns,
+                    std::array<uint16_t, AssistMaxColumns - ImportColumnCount>& afterTable) {
+    afterTable.fill(0);
+    const auto setWidth = [&](int n, int width) {
+        if (n < ImportColumnCount)
+            SetFixedLineColumnWidth(columns[n], width);
+        else
+            afterTable[static_cast<size_t>(n - ImportColumnCount)] =
+                static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
+    };
     int32_t previous = 0;
     int after = 0; // the column after the last break
-    for (int n = 0; n < ImportColumnCount; ++n) {
+    for (int n = 0; n < AssistMaxBreaks; ++n) {
         const int32_t b = breaks[static_cast<size_t>(n)];
         if (b <= 0) continue;
-        SetFixedLineColumnWidth(columns[n], n == 0 ? b - 1 : b - previous);
+        setWidth(n, n == 0 ? b - 1 : b - previous);
         previous = b;
         after = n + 1;
     }
     // The last column runs to the line's end, however long a line is kept.
-    if (after < ImportColumnCount)
-        SetFixedLineColumnWidth(columns[after], ImportedRowMax - std::max<int32_t>(previous, 1));
+    if (after < AssistMaxColumns) setWidth(after, ImportedRowMax - std::max<int32_t>(previous, 1));
 }
 
 void SplitAssistPositions(const std::array<int32_t, ImportPositionCount>& positions,
@@ -187,7 +228,7 @@ std::vector<std::pair<int, std::string>> BreakColumnNames(const std::string& lin
     size_t from = 0;
     int column = 1;
     for (int32_t b : breaks) {
-        if (column > 52) break;
+        if (column > AssistMaxColumns) break;
         const size_t to = std::min(static_cast<size_t>(b - 1), line.size());
         const std::string piece = from < to ? line.substr(from, to - from) : std::string();
         names.emplace_back(column, piece.substr(0, 11));
@@ -250,7 +291,7 @@ void TImportAssi1::btnWeiterClick(TObject*) {
         result = step.ShowModal();
         if (result != mrCancel && result != mrNo) {
             Result = step.Result;
-            BreaksToWidths(Result.Breaks, Result.Columns);
+            BreaksToWidths(Result.Breaks, Result.Columns, Result.WidthsAfterTable);
         }
     }
     Result.Separated = rbGetrennt.Checked();
@@ -364,8 +405,11 @@ void TImportAssi2a::btnWeiterClick(TObject*) {
     data.Separator = Result.Separator;
     data.Merge = Result.Collapse;
     data.TextQualifier = Result.TextQualifier;
+    int fields = 0;
     data.ColumnCount = AssistFieldCount(FirstLineOf(Result.FileName), Result.Separator, Result.Collapse,
-                                        Result.TextQualifier);
+                                        Result.TextQualifier, &fields);
+    // The fields after the last the assistant takes are lost: the operator hears which.
+    if (fields > AssistMaxColumns) ShowInfo(ColumnsNotReadText(fields));
     std::memcpy(data.Columns, Result.Columns, sizeof data.Columns);
     NameAssistColumns(data.Columns, data.ColumnCount);
     SplitAssistPositions(Result.Positions, data.Positions, data.FurtherPositions);
@@ -419,11 +463,13 @@ void TImportAssi2b::eDateiMouseDown(TObject*, TMouseButton Button, TShiftState, 
 }
 
 void TImportAssi2b::ClickCharacter(int32_t position, bool right) {
+    bool stored = true;
     if (right)
         ClearBreak(Breaks, position);
     else
-        SetBreak(Breaks, position);
+        stored = SetBreak(Breaks, position);
     RedrawBreaks();
+    if (!stored) ShowInfo(NoRoomForBreakText(position));
     const std::vector<int32_t> sorted = SortedBreaks(Breaks);
     Result.Breaks.fill(0);
     std::copy(sorted.begin(), sorted.end(), Result.Breaks.begin());
@@ -431,7 +477,7 @@ void TImportAssi2b::ClickCharacter(int32_t position, bool right) {
 
 void TImportAssi2b::RedrawBreaks() {
     eDatei.ViewMode = 2;
-    for (int b = 1; b <= 52; ++b)
+    for (int b = 1; b <= AssistMaxBreaks; ++b)
         eDatei.ColumnBreaks[b] = Breaks[static_cast<size_t>(b - 1)];
     // Column 0 keeps the lines read: a click splits them anew without reading the file again.
     if (!eDatei.IsOpen()) eDatei.SetIsOpen(true);
@@ -444,7 +490,7 @@ void TImportAssi2b::btnWeiterClick(TObject*) {
     const std::vector<int32_t> sorted = SortedBreaks(Breaks);
     TImportAssist3Data data;
     data.FileName = Result.FileName;
-    data.ColumnCount = std::min(static_cast<int>(sorted.size()) + 1, 52);
+    data.ColumnCount = std::min(static_cast<int>(sorted.size()) + 1, AssistMaxColumns);
     std::memcpy(data.Columns, Result.Columns, sizeof data.Columns);
     NameAssistColumns(data.Columns, data.ColumnCount);
     SplitAssistPositions(Result.Positions, data.Positions, data.FurtherPositions);
@@ -481,7 +527,7 @@ void TImportAssi3b::ShowBreaks(const std::vector<int32_t>& breaks) {
 void TImportAssi3b::FormShowBreaks(TObject*) {
     eDatei.ViewMode = 2;
     std::fill(std::begin(eDatei.ColumnBreaks), std::end(eDatei.ColumnBreaks), 0);
-    for (size_t i = 0; i < SortedBreakList.size() && i < 52; ++i)
+    for (size_t i = 0; i < SortedBreakList.size() && i < static_cast<size_t>(AssistMaxBreaks); ++i)
         eDatei.ColumnBreaks[i + 1] = SortedBreakList[i];
     eDatei.SetIsOpen(true);
     eDatei.TextViewSplitCharacters();
@@ -491,7 +537,8 @@ void TImportAssi3b::FormShowBreaks(TObject*) {
 void TImportAssi3b::eErsteClickBreaks(TObject*) {
     if (!eErste.Checked()) return;
     for (const auto& [column, name] : BreakColumnNames(FirstLineOf(eDatei.filename()), SortedBreakList)) {
-        SetForeignFieldName(Columns[column - 1], name);
+        // Columns after the 52nd keep their name in the lists only.
+        if (column <= static_cast<int>(std::size(Columns))) SetForeignFieldName(Columns[column - 1], name);
         for (TComboBox* list : FieldLists) {
             if (column - 1 >= static_cast<int>(list->Items().size())) continue;
             std::vector<std::string> items = list->Items();

@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+// The breaks of the fixed-width step: as many as its most columns need.
+constexpr int AssistMaxBreaks = AssistMaxColumns - 1;
+using TAssistBreaks = std::array<int32_t, AssistMaxBreaks>;
+static_assert(AssistMaxBreaks == TKdTextFileViewer::MaxColumnBreaks);
+
 // What the assistant finds out about a text file.
 struct TImportAssistResult {
     std::string FileName;
@@ -28,8 +33,10 @@ struct TImportAssistResult {
     int32_t FirstLine = 1;
     TImportColumn Columns[ImportColumnCount] = {};
     // The column breaks of a fixed-width file, ascending, 0 after the last: character positions, which
-    // a line wider than a byte counts takes beyond 255. Step 1 turns them into the columns' widths.
-    std::array<int32_t, ImportColumnCount> Breaks{};
+    // a line wider than a byte counts takes beyond 255. Step 1 turns them into the columns' widths:
+    // those of the first 52 columns into Columns, those of columns 53 to 72 into WidthsAfterTable.
+    TAssistBreaks Breaks{};
+    std::array<uint16_t, AssistMaxColumns - ImportColumnCount> WidthsAfterTable{};
     std::array<int32_t, ImportPositionCount> Positions{};
     bool NoLogbook = false;
 };
@@ -39,19 +46,28 @@ struct TImportAssistResult {
 // taken when it occurs as often in both lines, more than once, at most AssistMaxColumns times and
 // fewer times than the second line has characters. 0 when none fits (the assistant starts on fixed widths).
 char GuessImportSeparator(const std::string& firstLine, const std::string& secondLine);
-// The number of fields of a line (separators + 1 after cleaning), at most AssistMaxColumns.
-int AssistFieldCount(const std::string& line, char separator, bool collapse, char qualifier);
+// The number of fields of a line (separators + 1 after cleaning), at most AssistMaxColumns; all, when
+// given, gets the number however many.
+int AssistFieldCount(const std::string& line, char separator, bool collapse, char qualifier,
+                     int* all = nullptr);
 // Names the first count columns "Feld01", "Feld02", ...
 void NameAssistColumns(TImportColumn* columns, int count);
 // The break positions set, ascending and each once.
-std::vector<int32_t> SortedBreaks(const std::array<int32_t, 52>& breaks);
-// A left click puts the position into the first free slot, a right click clears the slot holding it.
-void SetBreak(std::array<int32_t, 52>& breaks, int32_t position);
-void ClearBreak(std::array<int32_t, 52>& breaks, int32_t position);
+std::vector<int32_t> SortedBreaks(const TAssistBreaks& breaks);
+// A left click puts the position into the first free slot (false when none is free), a right click
+// clears the slot holding it.
+bool SetBreak(TAssistBreaks& breaks, int32_t position);
+void ClearBreak(TAssistBreaks& breaks, int32_t position);
+// What the operator is told of a break the fixed-width step has no room for.
+std::string NoRoomForBreakText(int32_t position);
+// What the operator is told of a separated file with more fields than the assistant takes.
+std::string ColumnsNotReadText(int fields);
 // Step 1 turns the breaks (ascending, 0 after the last) into the widths of columns 1, 2, ...: column 1
 // the break - 1, column n the break - the break before, the column after the last break the rest of
-// the longest line a row keeps; the columns after it keep their widths.
-void BreaksToWidths(const std::array<int32_t, ImportColumnCount>& breaks, TImportColumn* columns);
+// the longest line a row keeps; the columns after it keep their widths. Columns 1 to 52 get theirs in
+// columns, 53 to 72 in afterTable.
+void BreaksToWidths(const TAssistBreaks& breaks, TImportColumn* columns,
+                    std::array<uint16_t, AssistMaxColumns - ImportColumnCount>& afterTable);
 // Step 3's 24 list positions and 32 further ones from the 56 of the result, and back.
 void SplitAssistPositions(const std::array<int32_t, ImportPositionCount>& positions,
                           std::array<int32_t, AssistListCount>& lists, std::array<int32_t, 32>& further);
@@ -137,7 +153,7 @@ public:
 
     TImportAssistResult Result;
     // In the order they were set; the result holds them sorted.
-    std::array<int32_t, 52> Breaks{};
+    TAssistBreaks Breaks{};
     int CharacterWidth = 8;
 
     void eDateiMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -4,6 +4,7 @@
 #include "components/untypedfiles.h"
 #include "core/settings.h"
 #include "datafiles/cataloglists.h"
+#include "datafiles/fieldpos.h"
 #include "datafiles/catalogreference.h"
 #include "datafiles/keyparts.h"
 #include "datafiles/logbuch.h"
@@ -771,6 +772,10 @@ void BuildImportDefinition(TLogbookDefinition& definition, uint8_t layoutType,
     SetImportTextQualifier(definition, results.TextQualifier);
     definition.FixedRowLength = static_cast<uint16_t>(std::clamp<int32_t>(foreignRecordLength, 0, 65535));
     std::memcpy(definition.FieldTable, results.Columns, sizeof definition.FieldTable);
+    static_assert(sizeof definition.FixedLineWidths53To72 == sizeof results.FixedLineWidthsAfterTable);
+    if (layoutType == LayoutFixedColumnsInText)
+        std::memcpy(definition.FixedLineWidths53To72, results.FixedLineWidthsAfterTable.data(),
+                    sizeof definition.FixedLineWidths53To72);
     SetImportFormatName(definition, formatName);
     for (int i = 0; i < ImportPositionCount; ++i)
         SetImportPosition(definition, ImportPositionFields[i], results.Positions[static_cast<size_t>(i)]);

@@ -85,6 +85,8 @@ struct TImportOpenResults {
     std::array<int32_t, ImportPositionCount> Positions{};
     bool NoLogbook = false;
     uint8_t ApiLogbookNumber = 0;
+    // Fixed columns in one text: the widths of the columns after the 52nd (53 to 72).
+    std::array<uint16_t, 20> FixedLineWidthsAfterTable{};
 };
 
 // ---- source files ----

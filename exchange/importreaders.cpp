@@ -10,6 +10,7 @@
 #include "exchange/foreignformats.h"
 #include "exchange/textviewer.h"
 #include "logapi/zalix32api.h"
+#include "platform/os/codepage.h"
 #include "stats/statupkeep.h"
 
 #include <algorithm>
@@ -275,6 +276,8 @@ bool ReadTextLines(bool reread, TLogbookDefinition& definition, TImportTextFile&
         for (int32_t skip = ImportFirstLine(definition) - 1; skip > 0; --skip)
             if (!file.ReadLine(line)) break;
         while (ImportRowsGoOn() && file.ReadLine(line)) {
+            // A file in UTF-16 or marked as UTF-8 comes in UTF-8: the logbook keeps Windows-1252.
+            if (file.Utf8) line = Utf8ToCp1252(line);
             // Empty lines, also in the middle of a file, carry nothing: they do not end the import.
             if (TrimWhite(line).empty()) continue;
             if (separated) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
@@ -162,9 +163,21 @@ uint8_t ImportKindFromFormatName(const std::string& formatName) {
     return 0;
 }
 
+bool IsDbaseVersionByte(uint8_t version) {
+    // dBase II to V, FoxBase and FoxPro, Visual FoxPro, with and without memo files.
+    static const uint8_t versions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43,
+                                       0x63, 0x7B, 0x83, 0x8B, 0x8E, 0xCB, 0xF5, 0xFB};
+    return std::find(std::begin(versions), std::end(versions), version) != std::end(versions);
+}
+
 bool IsImportDbfHeader(const TDbfHeader& header, int64_t fileSize) {
-    return header.RecordLength <= 64000 && header.RecordCount >= 0 && header.HeaderLength >= 64 &&
-           header.HeaderLength <= 1727 && fileSize >= header.HeaderLength;
+    // Any text file has twelve bytes that look like some header: only one whose records all lie inside
+    // the file is a dBase file. A byte order mark never starts one.
+    const auto version = static_cast<uint8_t>(header.VersionDate & 0xFF);
+    const int64_t records = static_cast<int64_t>(header.RecordCount) * header.RecordLength;
+    return IsDbaseVersionByte(version) && header.RecordLength <= 64000 && header.RecordCount >= 0 &&
+           header.HeaderLength >= 64 && header.HeaderLength <= 1727 &&
+           (header.RecordCount == 0 || header.RecordLength > 0) && fileSize >= header.HeaderLength + records;
 }
 
 bool AnalyseTextImportFile(const std::string& fileName, TImportOpenResults& results) {
@@ -196,6 +209,7 @@ bool AnalyseTextImportFile(const std::string& fileName, TImportOpenResults& resu
     results.TextQualifier = assist.TextQualifier;
     results.FirstLine = assist.FirstLine;
     std::memcpy(results.Columns, assist.Columns, sizeof results.Columns);
+    results.FixedLineWidthsAfterTable = assist.WidthsAfterTable;
     results.Positions = assist.Positions;
     results.NoLogbook = assist.NoLogbook;
     return true;

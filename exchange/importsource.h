@@ -43,10 +43,11 @@ bool OpenImportSource(bool reread, TImportByteFile& byteFile, TImportTextFile& t
                       TImportOpenResults& results);
 // 5 older formats, 9 the own format, 4 a predefined format, 7 ADIF, 8 a 32-bit logbook set; 0 none.
 uint8_t ImportKindFromFormatName(const std::string& formatName);
-// True when the first 12 bytes describe a dBase file the import reads (record length at most 64000,
-// a record count not negative, a header length 64 to 1727); fileSize says whether the header
-// length lies inside the file.
+// True when the first 12 bytes describe a dBase file the import reads: a dBase version byte, a record
+// length at most 64000, a record count not negative, a header length 64 to 1727, and the header and
+// all its records inside the file of fileSize bytes.
 bool IsImportDbfHeader(const TDbfHeader& header, int64_t fileSize);
+bool IsDbaseVersionByte(uint8_t version);
 // A dBase file, or else the import assistant; layout 1, 2 or 3, or 0 when the assistant was left.
 bool AnalyseTextImportFile(const std::string& fileName, TImportOpenResults& results);
 // The field descriptors of the dBase header as columns.

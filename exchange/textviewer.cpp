@@ -1,5 +1,7 @@
 #include "exchange/textviewer.h"
 
+#include "exchange/importdef.h"
+#include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 
 #include <fcntl.h>
@@ -65,10 +67,37 @@ void TextViewAlignRows(std::vector<std::string>& rows, char separator, bool merg
     }
 }
 
+namespace {
+
+// UTF-16 (by its byte order mark, or by the zero bytes of its first characters) or UTF-8 with its byte
+// order mark: the first bytes as the import's text file tells them.
+bool StartsAsEncodedText(int fd) {
+    uint8_t b[4] = {};
+    const ssize_t n = ::pread(fd, b, sizeof b, 0);
+    const auto ascii = [](unsigned c) { return c >= 0x09 && c < 0x80; };
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return true;
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) return true;
+    return n == 4 && ((ascii(b[0]) && b[1] == 0 && ascii(b[2]) && b[3] == 0) ||
+                      (b[0] == 0 && ascii(b[1]) && b[2] == 0 && ascii(b[3])));
+}
+
+} // namespace
+
 bool ReadTextFileLines(const std::string& path, std::vector<std::string>& lines, size_t maxLines) {
     lines.clear();
     const int fd = OsOpenRegularForReading(path, O_NONBLOCK);
     if (fd < 0) return false;
+    if (StartsAsEncodedText(fd)) {
+        ::close(fd);
+        // Read as the import reads it, so that the preview and the guessed separator show its text.
+        TImportTextFile file;
+        file.Assign(path);
+        if (!file.Reset()) return false;
+        std::string line;
+        while (lines.size() < maxLines && file.ReadLine(line))
+            lines.push_back(Utf8ToCp1252(line));
+        return !file.IoError;
+    }
     std::string line;
     bool pendingLine = false;
     bool lastCr = false;
@@ -246,7 +275,7 @@ void TKdTextFileViewer::TextViewSplitCharacters() {
     for (int col = 1; col < ColCount(); ++col)
         SetColWidths(col, width);
     const int bar = Canvas().TextWidth("|");
-    for (int b = 1; b <= 52; ++b) {
+    for (int b = 1; b <= MaxColumnBreaks; ++b) {
         const int col = ColumnBreaks[b];
         if (col <= 0 || col >= ColCount()) continue;
         SetColWidths(col, ColWidths(col) + bar);

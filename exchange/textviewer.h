@@ -19,7 +19,8 @@ std::string MergeSeparators(const std::string& line, char separator);
 // Every qualifier character removed.
 std::string RemoveQualifier(const std::string& line, char qualifier);
 // The lines of a text file (CR LF, LF or CR ends a line; a Ctrl-Z ends the text); false when it
-// cannot be read. At most maxLines lines.
+// cannot be read. At most maxLines lines. A file in UTF-16 or with the byte order mark of UTF-8 is read
+// in its encoding, its lines given in Windows-1252.
 bool ReadTextFileLines(const std::string& path, std::vector<std::string>& lines, size_t maxLines = 100000);
 
 // The widest line the character view splits: wider than the program's own fixed-width export writes
@@ -41,8 +42,9 @@ public:
     char Separator = ';';
     char TextQualifier = 0;
     uint8_t ViewMode = 0;
-    // Index 1..52: above 0 marks a break before that character column.
-    int32_t ColumnBreaks[53] = {};
+    // Index 1..71 (the breaks of 72 columns): above 0 marks a break before that character column.
+    static constexpr int MaxColumnBreaks = 71;
+    int32_t ColumnBreaks[MaxColumnBreaks + 1] = {};
 
     void TextViewAlignColumns();
     // One column per character, up to MaxSplitCharacters; the scroll bar below reaches those past the

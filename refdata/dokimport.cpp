@@ -11,6 +11,7 @@
 #include "engine/dberror.h"
 #include "engine/globrout.h"
 #include "engine/opstring.h"
+#include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
 #include "refdata/dokedit.h"
 #include "refdata/listimportrun.h"
@@ -159,13 +160,65 @@ bool BackupTableFile(TDbFile* file, const std::string& table) {
     return OsRenameFile(temp, copy);
 }
 
-void RestoreTableFile(TDbFile* file, const std::string& table) {
+bool RestoreTableFile(TDbFile* file, const std::string& table) {
     const std::string copy = DataFile(table + ".DA0");
-    if (file == nullptr || !OsFileExists(copy)) return;
+    if (file == nullptr || !OsFileExists(copy)) return false;
     file->CloseFileBlock();
     const std::string data = DataFile(table + ".DAT");
     if (OsFileExists(data)) OsDeleteFile(data);
-    if (OsCopyFile(copy, DataDirectory + table + ".DAT")) file->Rebuild();
+    if (!OsCopyFile(copy, DataDirectory + table + ".DAT")) return false;
+    file->Rebuild();
+    return DbShellStatus == 0;
+}
+
+bool IsUtf8Text(const std::vector<std::string>& lines) {
+    bool beyondAscii = false;
+    for (const std::string& line : lines) {
+        for (size_t i = 0; i < line.size();) {
+            const auto c = static_cast<uint8_t>(line[i]);
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            beyondAscii = true;
+            size_t length = 0;
+            char32_t code = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2;
+                code = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                code = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                code = c & 0x07;
+            } else {
+                return false;
+            }
+            if (i + length > line.size()) return false;
+            for (size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<uint8_t>(line[i + k]);
+                if ((next & 0xC0) != 0x80) return false;
+                code = code << 6 | (next & 0x3F);
+            }
+            // Overlong forms, surrogates and code points past Unicode's end are no UTF-8.
+            if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+                (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            i += length;
+        }
+    }
+    return beyondAscii;
+}
+
+std::vector<std::string> TextLinesInCp1252(const std::vector<std::string>& lines) {
+    std::vector<std::string> converted = lines;
+    if (!converted.empty() && converted.front().compare(0, 3, "\xEF\xBB\xBF") == 0)
+        converted.front().erase(0, 3);
+    if (!IsUtf8Text(converted)) return converted;
+    for (std::string& line : converted)
+        line = Utf8ToCp1252(line);
+    return converted;
 }
 
 // ---- the area list ----
@@ -325,8 +378,9 @@ TImportResult ImportAreaFile(int area, const std::string& fileName, int format, 
                              const TImportStep& step, std::string& error) {
     // A file of another kind (an ADIF file, a letter) is refused as a whole, before the table changes.
     const auto noAreaLine = [format](const std::vector<std::string>& lines) -> std::string {
-        const int split = format == ImportFormatFixed ? FindSplitColumn(lines) : 0;
-        for (const std::string& line : lines)
+        const std::vector<std::string> text = TextLinesInCp1252(lines);
+        const int split = format == ImportFormatFixed ? FindSplitColumn(text) : 0;
+        for (const std::string& line : text)
             if (!TrimBlanks(line).empty() && AreaLineFault(SplitAreaLine(line, format, split)).empty())
                 return {};
         const std::string example = format == ImportFormatFixed       ? "Nummer   Bezeichnung"
@@ -340,7 +394,7 @@ TImportResult ImportAreaFile(int area, const std::string& fileName, int format, 
     return ImportTableFile(
         AreaFile(area), area == 2 ? "QV3LDK" : "QV3DOK", fileName,
         [&](const std::vector<std::string>& lines) {
-            return ImportAreaLines(area, lines, format, dxccItem, step);
+            return ImportAreaLines(area, TextLinesInCp1252(lines), format, dxccItem, step);
         },
         error, noAreaLine);
 }

@@ -32,6 +32,12 @@ enum class TTextLoad {
 };
 // The lines of a text file as bytes, without their line ends. Nothing is converted.
 TTextLoad LoadImportLines(const std::string& fileName, std::vector<std::string>& lines);
+// True when the lines are UTF-8 and hold some character beyond ASCII: a list written in UTF-8, which
+// Windows-1252 text almost never is by chance.
+bool IsUtf8Text(const std::vector<std::string>& lines);
+// The lines of a list in the program's Windows-1252: converted from UTF-8 when they are UTF-8 (a
+// UTF-8 byte order mark left out), else as they stand.
+std::vector<std::string> TextLinesInCp1252(const std::vector<std::string>& lines);
 // The operator's text for a file that was not loaded.
 std::string ImportLoadMessage(TTextLoad load);
 
@@ -66,8 +72,8 @@ using TImportStep = std::function<bool(int position, int count)>;
 // directory (an older copy is replaced). The next access opens the table again. False when the
 // copy could not be made; the table is unchanged then.
 bool BackupTableFile(TDbFile* file, const std::string& table);
-// Puts the table back from its ".DA0" copy (after a failed import).
-void RestoreTableFile(TDbFile* file, const std::string& table);
+// Puts the table back from its ".DA0" copy (after a failed or a cut import); false when it could not.
+bool RestoreTableFile(TDbFile* file, const std::string& table);
 
 // The parts of one line of an area list.
 struct TAreaLine {

@@ -21,6 +21,21 @@ TImportResult ImportTableFile(TDbFile* file, const std::string& table, const std
                               const TImportLinesRun& run, std::string& error,
                               const TImportLinesRefusal& refuse = {});
 
+// An import into a table leaves a mark, table + ".IMP" in the data directory, from the moment its
+// ".DA0" copy is whole until the import is over: the file imported, and whether the copy holds the
+// earlier table (else the table had no data file). A mark found later is an import a kill cut short.
+std::string ListImportMarkPath(const std::string& table);
+bool WriteListImportMark(const std::string& table, const std::string& source, bool copied);
+bool ReadListImportMark(const std::string& table, std::string& source, bool& copied);
+// Puts a table that a cut import left half new back as it was before, and removes the mark; true when
+// done (also when there was no mark). The copy stays where it could not.
+bool SettleCutListImport(TDbFile* file, const std::string& table);
+// What the operator is told of a cut import into the table: put back (settled) or not.
+std::string CutListImportText(const std::string& table, const std::string& source, bool settled);
+// The start's look for cut imports into the DOK, LDK and call background tables: each is put back
+// and named.
+void CheckCutListImports();
+
 // The dialog's first checks before a run: a file and its format are chosen (else the operator is told).
 bool ImportFileAndFormatGiven(const TLabel& fileLabel, const TRadioGroup& format);
 

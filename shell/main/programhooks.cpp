@@ -92,6 +92,7 @@
 #include "stats/statwindows.h"
 #include "stats/ueblogbuch.h"
 #include "refdata/lexicon.h"
+#include "refdata/listimportrun.h"
 #include "refdata/prefixlist.h"
 #include "refdata/prefixedit.h"
 #include "refdata/calllistwin.h"
@@ -254,7 +255,11 @@ void InstallProgramHooks() {
     TContestBrow::EditXmasContestConfigHook = EditXmasContestConfigForWindow;
     // The import window of the menu entry "Logbuchimport".
     TqvHauptWin::LogbookImportHook = [](TqvHauptWin&) { ShowImportWindow(); };
-    TqvHauptWin::UnfinishedWorkHook = [](TqvHauptWin&) { CheckUnfinishedWork(); };
+    TqvHauptWin::UnfinishedWorkHook = [](TqvHauptWin&) {
+        // A DOK, LDK or call background list import that a kill cut short left its table half new.
+        CheckCutListImports();
+        CheckUnfinishedWork();
+    };
     // A restore or a backup of the directory copy that a kill cut short, settled before any data
     // file opens; an autobackup cut short and the scratch files of writes that were cut.
     UnfinishedRestoreHook = [] {

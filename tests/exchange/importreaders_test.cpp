@@ -100,11 +100,24 @@ TEST_F(TReadersTest, DbfRecordsUpToTheHeadersCountWithoutDeletedOnes) {
 
 TEST_F(TReadersTest, DbfHeaderChecks) {
     TDbfHeader header;
+    header.VersionDate = 0x03;
     header.RecordLength = 10;
     header.RecordCount = 1;
     header.HeaderLength = 65;
     EXPECT_TRUE(IsImportDbfHeader(header, 100));
+    EXPECT_TRUE(IsImportDbfHeader(header, 75));
+    EXPECT_FALSE(IsImportDbfHeader(header, 74)) << "the record runs past the file's end";
     EXPECT_FALSE(IsImportDbfHeader(header, 64));
+    // A text file: no version byte, or a byte order mark where the version stands.
+    for (const int32_t start : {0x00, 0x0A3B4C44, 0xFEFF, 0xFFFE, 0xBFBBEF}) {
+        header.VersionDate = start;
+        EXPECT_FALSE(IsImportDbfHeader(header, 100)) << std::hex << start;
+    }
+    header.VersionDate = 0x8B;
+    EXPECT_TRUE(IsImportDbfHeader(header, 100));
+    header.RecordCount = 1000;
+    EXPECT_FALSE(IsImportDbfHeader(header, 5000)) << "a thousand records of ten bytes are no 5000-byte file";
+    header.RecordCount = 1;
     header.HeaderLength = 40;
     EXPECT_FALSE(IsImportDbfHeader(header, 100));
     header.HeaderLength = 1728;
@@ -249,16 +262,17 @@ TEST_F(TReadersTest, SeparatorGuessAndAssistantArithmetic) {
     EXPECT_EQ(ImportColumnName(columns[2]), "Feld03");
     EXPECT_EQ(ImportColumnName(columns[3]), "");
 
-    std::array<int32_t, 52> breaks{};
+    TAssistBreaks breaks{};
     SetBreak(breaks, 10);
     SetBreak(breaks, 5);
     SetBreak(breaks, 20);
     EXPECT_EQ(SortedBreaks(breaks), (std::vector<int32_t>{5, 10, 20}));
     TImportColumn fixed[ImportColumnCount] = {};
     const std::vector<int32_t> sorted = SortedBreaks(breaks);
-    std::array<int32_t, ImportColumnCount> kept{};
+    TAssistBreaks kept{};
     std::copy(sorted.begin(), sorted.end(), kept.begin());
-    BreaksToWidths(kept, fixed);
+    std::array<uint16_t, AssistMaxColumns - ImportColumnCount> afterTable{};
+    BreaksToWidths(kept, fixed, afterTable);
     EXPECT_EQ(fixed[0].FieldLength, 4);
     EXPECT_EQ(fixed[1].FieldLength, 5);
     EXPECT_EQ(fixed[2].FieldLength, 10);
@@ -266,11 +280,25 @@ TEST_F(TReadersTest, SeparatorGuessAndAssistantArithmetic) {
     EXPECT_EQ(fixed[4].FieldLength, 0);
     // A column wider than a byte counts keeps its width's high byte beside the low one.
     kept = {5, 700, 960};
-    BreaksToWidths(kept, fixed);
+    BreaksToWidths(kept, fixed, afterTable);
     EXPECT_EQ(fixed[1].FieldLength | fixed[1].ImportData18 << 8, 695);
     EXPECT_EQ(fixed[2].FieldLength | fixed[2].ImportData18 << 8, 260);
     ClearBreak(breaks, 10);
     EXPECT_EQ(SortedBreaks(breaks), (std::vector<int32_t>{5, 20}));
+    // As many columns as the export writes: the widths after the 52nd column are kept beside the table,
+    // the last column runs to the line's end, and a 72nd break has no room.
+    TAssistBreaks many{};
+    for (int b = 0; b < AssistMaxBreaks; ++b)
+        EXPECT_TRUE(SetBreak(many, 11 + 10 * b)) << b;
+    EXPECT_TRUE(SetBreak(many, 11)) << "a break set again takes no slot";
+    EXPECT_FALSE(SetBreak(many, 2000));
+    EXPECT_EQ(SortedBreaks(many).size(), static_cast<size_t>(AssistMaxBreaks));
+    BreaksToWidths(many, fixed, afterTable);
+    EXPECT_EQ(fixed[0].FieldLength, 10);
+    EXPECT_EQ(fixed[51].FieldLength, 10);
+    EXPECT_EQ(afterTable[0], 10);                                                  // column 53
+    EXPECT_EQ(afterTable[18], 10);                                                 // column 71
+    EXPECT_EQ(afterTable[19], ImportedRowMax - (11 + 10 * (AssistMaxBreaks - 1))); // column 72
 
     EXPECT_EQ(BreakColumnNames("CALL DATE      NAME", {6, 16}),
               (std::vector<std::pair<int, std::string>>{{1, "CALL "}, {2, "DATE      "}}));

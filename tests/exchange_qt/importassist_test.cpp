@@ -86,7 +86,7 @@ TEST_F(TAssistTest, BreaksBecomeColumnsAndWidths) {
     Responder.AnswerModal(mrOk);
     step.btnWeiterClick(&step.btnWeiter);
     EXPECT_EQ(Names(step.Result.Columns), (std::vector<std::string>{"Feld01", "Feld02", "Feld03", "Feld04"}));
-    BreaksToWidths(step.Result.Breaks, step.Result.Columns);
+    BreaksToWidths(step.Result.Breaks, step.Result.Columns, step.Result.WidthsAfterTable);
     EXPECT_EQ(step.Result.Columns[0].FieldLength, 4);
     EXPECT_EQ(step.Result.Columns[1].FieldLength, 5);
     EXPECT_EQ(step.Result.Columns[2].FieldLength, 10);
@@ -94,6 +94,52 @@ TEST_F(TAssistTest, BreaksBecomeColumnsAndWidths) {
     EXPECT_EQ(step.Result.Columns[3].FieldLength | step.Result.Columns[3].ImportData18 << 8,
               ImportedRowMax - 20);
     EXPECT_EQ(step.Result.Columns[4].FieldLength, 0);
+}
+
+// The assistant takes as many columns as the export writes; what lies past them is named, never lost
+// without a word.
+TEST_F(TAssistTest, ColumnsPastTheLastTheAssistantTakesAreNamed) {
+    const struct {
+        int Fields;
+        const char* Told; // "" nothing
+    } files[] = {
+        {72, ""},
+        {73, "Die erste Zeile der Datei hat 73 Felder; der Assistent liest h\xF6"
+             "chstens 72. Das Feld 73 wird nicht eingelesen."},
+        {80, "Die erste Zeile der Datei hat 80 Felder; der Assistent liest h\xF6"
+             "chstens 72. Die Felder 73 bis 80 werden nicht eingelesen."},
+    };
+    for (const auto& f : files) {
+        TImportAssi2a step(Start(std::string(static_cast<size_t>(f.Fields - 1), ';') + "\n"));
+        if (*f.Told != 0) Responder.AnswerButton("OK");
+        Responder.AnswerModal(mrOk);
+        step.btnWeiterClick(&step.btnWeiter);
+        EXPECT_TRUE(Responder.AllAnswered()) << f.Fields;
+        if (*f.Told == 0) {
+            EXPECT_TRUE(Responder.Texts().empty()) << f.Fields;
+        } else {
+            ASSERT_FALSE(Responder.Texts().empty());
+            EXPECT_EQ(Responder.Texts().back(), f.Told);
+        }
+    }
+
+    // Fixed widths: 71 breaks make 72 columns; a 72nd break is not set, and the operator hears so.
+    TImportAssi2b fixed(Start(std::string(800, 'x') + "\n", 0), 8);
+    for (int b = 0; b < AssistMaxBreaks; ++b)
+        fixed.ClickCharacter(2 + 10 * b, false);
+    const size_t told = Responder.Texts().size();
+    Responder.AnswerButton("OK");
+    fixed.ClickCharacter(790, false);
+    ASSERT_EQ(Responder.Texts().size(), told + 1);
+    EXPECT_EQ(Responder.Texts().back(),
+              "Der Assistent liest h\xF6"
+              "chstens 72 Spalten: die Linie vor Zeichen 790 wird nicht gesetzt, die "
+              "72. Spalte reicht bis zum Ende der Zeile.");
+    EXPECT_EQ(SortedBreaks(fixed.Breaks).size(), static_cast<size_t>(AssistMaxBreaks));
+    EXPECT_EQ(fixed.Result.Breaks.back(), 2 + 10 * (AssistMaxBreaks - 1));
+    Responder.AnswerModal(mrOk);
+    fixed.btnWeiterClick(&fixed.btnWeiter);
+    EXPECT_EQ(fixed.ModalResult(), mrOk);
 }
 
 TEST_F(TAssistTest, StepThreeWantsTheDateNotation) {

@@ -3,6 +3,7 @@
 // maintainer's export of marked records and the "QV3DOK2" merge.
 #include "platform/os/osfile.h"
 #include "refdata/dokimport.h"
+#include "refdata/listimportrun.h"
 #include "tests/refdata/dataeditor_fixture.h"
 
 #include <vector>
@@ -123,6 +124,88 @@ TEST_F(TAreaImportTest, TheBackupIsWrittenBeforeTheTableChanges) {
     EXPECT_NE(copy.find("Bonn"), std::string::npos);
     EXPECT_EQ(copy.find("Aachen"), std::string::npos);
     EXPECT_EQ(ReadFile(file), "A01,Aachen\r\nB01,Berlin\r\n") << "the chosen file is only read";
+}
+
+// A list saved in UTF-8 arrives with its umlauts; a Windows-1252 list, which is no UTF-8, as it stands.
+TEST_F(TAreaImportTest, AUtf8ListIsReadAsUtf8) {
+    const struct {
+        const char* Text;
+        const char* Number;
+        const char* Name;
+    } files[] = {
+        {"P01,K\xC3\xB6ln\r\n", "P01", "K\xF6ln"},
+        {"\xEF\xBB\xBFP02,D\xC3\xBCsseldorf\r\n", "P02", "D\xFCsseldorf"},
+        {"P03,M\xFCnster\r\n", "P03", "M\xFCnster"},
+        {"P04,Gro\xDF-Gerau \xC3\r\n", "P04", "Gro\xDF-Gerau \xC3"},
+        {"P05,Bonn\r\n", "P05", "Bonn"},
+    };
+    for (const auto& f : files) {
+        const std::string file = WriteFile("dok.txt", f.Text);
+        std::string error;
+        const TImportResult result = ImportAreaFile(1, file, ImportFormatComma, "DL", {}, error);
+        EXPECT_EQ(error, "") << f.Number;
+        EXPECT_EQ(result.Added, 1) << f.Number;
+        ASSERT_TRUE(FindArea(1, "DL", f.Number));
+        EXPECT_EQ(AreaField(1, AreaNameOffset, 255), f.Name) << f.Number;
+    }
+    EXPECT_TRUE(IsUtf8Text({"abc", "K\xC3\xB6ln", "\xE2\x82\xAC 5", "\xF0\x9F\x93\xBB"}));
+    EXPECT_FALSE(IsUtf8Text({"abc", "plain"})) << "nothing beyond ASCII: nothing to convert";
+    for (const char* bad :
+         {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3", "\xE9t\xE9"})
+        EXPECT_FALSE(IsUtf8Text({bad})) << bad;
+}
+
+// An import cut short leaves its mark and a half new table. The next import puts the earlier table
+// back first, so that its copy is the whole earlier table again, never the mixed one; the start's look
+// puts it back and names it.
+TEST_F(TAreaImportTest, ACutImportIsPutBackAndItsCopyNeverTakesTheMixedTable) {
+    AddArea(1, "P01", "Bonn", "DL");
+    // The cut import: copy, mark, half of its lines, then nothing more.
+    ASSERT_TRUE(BackupTableFile(DokFile, "QV3DOK"));
+    ASSERT_TRUE(WriteListImportMark("QV3DOK", "halb.txt", true));
+    Import(1, {"A01,Aachen", "B01,Berlin"});
+    ASSERT_TRUE(FindArea(1, "DL", "A01"));
+    std::string source;
+    bool copied = false;
+    ASSERT_TRUE(ReadListImportMark("QV3DOK", source, copied));
+    EXPECT_EQ(source, "halb.txt");
+    EXPECT_TRUE(copied);
+
+    const std::string file = WriteFile("dok.txt", "C01,Celle\r\n");
+    std::string error;
+    const TImportResult result = ImportAreaFile(1, file, ImportFormatComma, "DL", {}, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(result.Added, 1);
+    EXPECT_TRUE(FindArea(1, "DL", "P01"));
+    EXPECT_TRUE(FindArea(1, "DL", "C01"));
+    EXPECT_FALSE(FindArea(1, "DL", "A01")) << "the cut import's half stayed";
+    const std::string copy = ReadFile(DataDirectory + "QV3DOK.DA0");
+    EXPECT_NE(copy.find("Bonn"), std::string::npos);
+    EXPECT_EQ(copy.find("Aachen"), std::string::npos) << "the copy took the mixed table";
+    EXPECT_FALSE(OsFileExists(ListImportMarkPath("QV3DOK"))) << "a finished import leaves no mark";
+
+    // Cut again, with the table that had no data file before: the start's look empties it.
+    ASSERT_TRUE(WriteListImportMark("QV3LDK", "ldk.txt", false));
+    Import(2, {"A01,Aachen"});
+    ASSERT_TRUE(FindArea(2, "DL", "A01"));
+    ASSERT_TRUE(BackupTableFile(DokFile, "QV3DOK"));
+    ASSERT_TRUE(WriteListImportMark("QV3DOK", "halb.txt", true));
+    Import(1, {"D01,Dortmund"});
+    Responder.AnswerButton("OK");
+    Responder.AnswerButton("OK");
+    CheckCutListImports();
+    ASSERT_EQ(Responder.Texts().size(), 2u);
+    EXPECT_EQ(Responder.Texts()[0], "Das Einlesen von halb.txt in QV3DOK wurde nicht beendet.\r\nQV3DOK ist "
+                                    "wieder so wie vor dem Einlesen (aus der Sicherungskopie QV3DOK.DA0).\r\n"
+                                    "Bitte lesen Sie die Datei erneut ein.");
+    EXPECT_NE(Responder.Texts()[1].find("ldk.txt in QV3LDK"), std::string::npos);
+    EXPECT_FALSE(FindArea(1, "DL", "D01"));
+    EXPECT_TRUE(FindArea(1, "DL", "C01"));
+    EXPECT_FALSE(FindArea(2, "DL", "A01"));
+    EXPECT_FALSE(OsFileExists(ListImportMarkPath("QV3DOK")));
+    EXPECT_FALSE(OsFileExists(ListImportMarkPath("QV3LDK")));
+    CheckCutListImports();
+    EXPECT_EQ(Responder.Texts().size(), 2u) << "a second look finds nothing";
 }
 
 TEST_F(TAreaImportTest, ForeignAndMissingFilesChangeNothing) {

@@ -264,6 +264,38 @@ TEST_F(TAssistTimesRoadTest, EveryDateNotationReadsItsDates) {
     }
 }
 
+// A list a spreadsheet saved as "Unicode text": UTF-16 with its byte order mark, its heading line
+// starting "CALL;". Its first twelve bytes look like a dBase header of some kind; it is read as the
+// text it is, through the assistant, one QSO a line, the umlauts as they stand.
+TEST_F(TAssistTimesRoadTest, AUnicodeTextListIsReadAsText) {
+    constexpr int Count = 201;
+    std::string text = "CALL;QSO_DATE;TIME_ON;NAME;\r\n";
+    std::vector<TRoadQso> expected;
+    for (int i = 0; i < Count; ++i) {
+        const std::string call = "DL" + std::to_string(i % 10) + "U" + static_cast<char>('A' + i / 26 % 26) +
+                                 static_cast<char>('A' + i % 26);
+        text += call + ";10.03.2024;1745;J\xFCrgen;\r\n";
+        expected.push_back({call, "10.03.2024", "17:45:00", "J\xFCrgen"});
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : text) {
+        const char16_t unit = static_cast<char16_t>(static_cast<uint8_t>(c)); // Latin-1 as it stands
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    WriteFile("unicode.txt", utf16);
+    StartProgram();
+    ImportThroughAssistant(
+        "unicode.txt", [](TImportAssi3a& step) { NamesAndDate(step); }, 0);
+    std::vector<TRoadQso> stored = ReadBackLogbook();
+    ASSERT_EQ(stored.size(), expected.size());
+    std::sort(stored.begin(), stored.end(),
+              [](const TRoadQso& a, const TRoadQso& b) { return a.Call < b.Call; });
+    std::sort(expected.begin(), expected.end(),
+              [](const TRoadQso& a, const TRoadQso& b) { return a.Call < b.Call; });
+    EXPECT_EQ(stored, expected);
+}
+
 namespace {
 
 // The program's export column order (its default list), by QSO field.
@@ -509,59 +541,115 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The program's export of a well-filled logbook in both kinds, and where its fixed-width columns begin.
+class TFixedWidthExportRoadTest : public TFixedWidthRoundTripRoadTest {
+protected:
+    // Exports the logbook as a semicolon list (for the headings) and with fixed widths; fills Lines and
+    // Starts: where each column begins (1 = the first character), the first character after the
+    // heading before, as far as the heading column shows it, that is no blank. A heading wider than its
+    // column shows only its first characters.
+    void ExportBothKinds() {
+        LogWellFilled();
+        const std::string list = Export("liste.txt", 1);
+        EndProgram();
+        const std::string text = Export("spalten.txt", 2); // "Datensätze mit fester Feldbreite"
+        for (size_t from = 0; from < text.size();) {
+            const size_t end = text.find("\r\n", from);
+            ASSERT_NE(end, std::string::npos);
+            Lines.push_back(text.substr(from, end - from));
+            from = end + 2;
+        }
+        ASSERT_EQ(Lines.size(), 3u) << text;
+        ASSERT_GT(Lines[1].size(), 600u) << "a well-filled logbook writes long lines";
+        size_t from = 0;
+        for (size_t at = 0, next = 0; (next = list.find(';', at)) < list.find("\r\n"); at = next + 1) {
+            const std::string heading = list.substr(at, next - at);
+            const size_t found = Lines[0].find_first_not_of(' ', from);
+            ASSERT_NE(found, std::string::npos) << heading << "\n" << Lines[0];
+            ASSERT_EQ(Lines[0][found], heading[0]) << heading << "\n" << Lines[0];
+            for (const std::string& line : Lines) {
+                ASSERT_GT(line.size(), found) << heading;
+                if (found > 0) {
+                    ASSERT_EQ(line[found - 1], ' ') << heading << "\n" << line;
+                }
+            }
+            Starts.push_back(static_cast<int>(found) + 1);
+            size_t shown = 0;
+            while (shown < heading.size() && Lines[0].compare(found + shown, 1, heading, shown, 1) == 0)
+                ++shown;
+            from = found + shown;
+        }
+        ASSERT_EQ(Starts.size(), std::size(ExportOrder));
+    }
+
+    static bool IsLogged(int field) {
+        return std::any_of(std::begin(Logged), std::end(Logged),
+                           [field](const TLoggedField& f) { return f.Field == field; });
+    }
+
+    // The file read back with these breaks into a new logbook, each logged field from the assistant's
+    // column (0-based) that columnOf gives; every logged field arrives as far as the export writes it.
+    void ReadBackThrough(const std::vector<int>& breaks, const std::function<int(int field)>& columnOf) {
+        ImportFixedThroughAssistant(
+            "spalten.txt", breaks,
+            [columnOf](TImportAssi3a& step) {
+                NamesAndDate(step, columnOf(1));
+                // The times in their notation "01:23": the columns' headings are no names the program
+                // knows.
+                for (const int field : {44, 37}) {
+                    ClickRow(step.eNummer, columnOf(field));
+                    PickFromList(step.eFormat, 18);
+                }
+                for (int i = 0; i < AssistListCount; ++i) {
+                    const int column = columnOf(AssistListFields[i].Field);
+                    if (column >= 0) PickFromList(*step.FieldLists[static_cast<size_t>(i)], column);
+                }
+                Click(step.btnMehr);
+            },
+            [this, columnOf] { AnswerFurtherFields(columnOf); });
+
+        const auto original = ReadFields(LogbookNumber);
+        ASSERT_EQ(original.size(), 2u);
+        const int32_t importedLogbook = ImportedLogbook();
+        ASSERT_GT(importedLogbook, 0);
+        const auto imported = ReadFields(importedLogbook);
+        ASSERT_EQ(imported.size(), 2u);
+        // A value wider than its column arrives as far as the export writes it. The last heading the
+        // semicolon list names ends the line's text (columns without a heading may follow).
+        const auto written = [this](int field, const std::string& value) {
+            const size_t i = static_cast<size_t>(ExportColumn(field));
+            const size_t end = i + 1 < Starts.size() ? static_cast<size_t>(Starts[i + 1]) - 1
+                                                     : Lines[0].find_last_not_of(' ') + 2;
+            return TrimWhite(value.substr(0, end - static_cast<size_t>(Starts[i])));
+        };
+        for (size_t q = 0; q < 2; ++q)
+            for (const TLoggedField& f : Logged)
+                EXPECT_EQ(imported[q].at(f.Field), written(f.Field, original[q].at(f.Field)))
+                    << "QSO " << q + 1 << " field " << f.Field << " (column " << ExportColumn(f.Field) + 1
+                    << ")";
+    }
+
+    std::vector<std::string> Lines;
+    std::vector<int> Starts;
+};
+
+} // namespace
+
 // The program's fixed-width export of the same logbook, read back through the assistant with fixed
 // widths into a new logbook: the operator marks where each column that holds a logged field begins
 // and where the next one begins (the columns between stay together), takes the names from the first
 // line and assigns every such column. Every value arrives, times with seconds, also the values that
 // stand far past the 255th character of the line.
-TEST_F(TFixedWidthRoundTripRoadTest, TheFixedWidthExportReadsBackWhole) {
-    LogWellFilled();
-    // The headings in the export's order, as the semicolon list names them.
-    const std::string list = Export("liste.txt", 1);
-    EndProgram();
-    const std::string text = Export("spalten.txt", 2); // "Datensätze mit fester Feldbreite"
-    std::vector<std::string> lines;
-    for (size_t from = 0; from < text.size();) {
-        const size_t end = text.find("\r\n", from);
-        ASSERT_NE(end, std::string::npos);
-        lines.push_back(text.substr(from, end - from));
-        from = end + 2;
-    }
-    ASSERT_EQ(lines.size(), 3u) << text;
-    ASSERT_GT(lines[1].size(), 600u) << "a well-filled logbook writes long lines";
-
-    // Where each column begins (1 = the first character): the first character after the heading
-    // before, as far as the heading column shows it, that is no blank. A heading wider than its column
-    // shows only its first characters.
-    std::vector<int> starts;
-    size_t from = 0;
-    for (size_t at = 0, next = 0; (next = list.find(';', at)) < list.find("\r\n"); at = next + 1) {
-        const std::string heading = list.substr(at, next - at);
-        const size_t found = lines[0].find_first_not_of(' ', from);
-        ASSERT_NE(found, std::string::npos) << heading << "\n" << lines[0];
-        ASSERT_EQ(lines[0][found], heading[0]) << heading << "\n" << lines[0];
-        for (const std::string& line : lines) {
-            ASSERT_GT(line.size(), found) << heading;
-            if (found > 0) {
-                ASSERT_EQ(line[found - 1], ' ') << heading << "\n" << line;
-            }
-        }
-        starts.push_back(static_cast<int>(found) + 1);
-        size_t shown = 0;
-        while (shown < heading.size() && lines[0].compare(found + shown, 1, heading, shown, 1) == 0)
-            ++shown;
-        from = found + shown;
-    }
-    ASSERT_EQ(starts.size(), std::size(ExportOrder));
-    const auto logged = [](int field) {
-        return std::any_of(std::begin(Logged), std::end(Logged),
-                           [field](const TLoggedField& f) { return f.Field == field; });
-    };
+TEST_F(TFixedWidthExportRoadTest, TheFixedWidthExportReadsBackWhole) {
+    ExportBothKinds();
+    if (HasFatalFailure()) return;
     std::vector<int> breaks;
-    for (size_t i = 0; i < starts.size(); ++i) {
-        if (!logged(ExportOrder[i])) continue;
-        if (i > 0) breaks.push_back(starts[i]);
-        if (i + 1 < starts.size()) breaks.push_back(starts[i + 1]);
+    for (size_t i = 0; i < Starts.size(); ++i) {
+        if (!IsLogged(ExportOrder[i])) continue;
+        if (i > 0) breaks.push_back(Starts[i]);
+        if (i + 1 < Starts.size()) breaks.push_back(Starts[i + 1]);
     }
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
@@ -569,47 +657,26 @@ TEST_F(TFixedWidthRoundTripRoadTest, TheFixedWidthExportReadsBackWhole) {
     ASSERT_GT(breaks.back(), 600);
     // The assistant's column (0-based) of a logged field, -1 for a field the operator leaves out. The
     // list "UTC" takes the start time the export writes with its seconds.
-    const auto columnOf = [starts, breaks, logged](int field) {
+    const std::vector<int> starts = Starts;
+    ReadBackThrough(breaks, [starts, breaks](int field) {
         if (field == 28) field = 44;
         const int i = ExportColumn(field);
-        if (i < 0 || !logged(field)) return -1;
+        if (i < 0 || !IsLogged(field)) return -1;
         return static_cast<int>(
             std::upper_bound(breaks.begin(), breaks.end(), starts[static_cast<size_t>(i)]) - breaks.begin());
-    };
+    });
+}
 
-    ImportFixedThroughAssistant(
-        "spalten.txt", breaks,
-        [columnOf](TImportAssi3a& step) {
-            NamesAndDate(step, columnOf(1));
-            // The times in their notation "01:23": the columns' headings are no names the program knows.
-            for (const int field : {44, 37}) {
-                ClickRow(step.eNummer, columnOf(field));
-                PickFromList(step.eFormat, 18);
-            }
-            for (int i = 0; i < AssistListCount; ++i) {
-                const int column = columnOf(AssistListFields[i].Field);
-                if (column >= 0) PickFromList(*step.FieldLists[static_cast<size_t>(i)], column);
-            }
-            Click(step.btnMehr);
-        },
-        [this, columnOf] { AnswerFurtherFields(columnOf); });
-
-    const auto original = ReadFields(LogbookNumber);
-    ASSERT_EQ(original.size(), 2u);
-    const int32_t importedLogbook = ImportedLogbook();
-    ASSERT_GT(importedLogbook, 0);
-    const auto imported = ReadFields(importedLogbook);
-    ASSERT_EQ(imported.size(), 2u);
-    // A value wider than its column arrives as far as the export writes it. The last heading the
-    // semicolon list names ends the line's text (columns without a heading may follow).
-    const auto written = [&starts, &lines](int field, const std::string& value) {
-        const size_t i = static_cast<size_t>(ExportColumn(field));
-        const size_t end = i + 1 < starts.size() ? static_cast<size_t>(starts[i + 1]) - 1
-                                                 : lines[0].find_last_not_of(' ') + 2;
-        return TrimWhite(value.substr(0, end - static_cast<size_t>(starts[i])));
-    };
-    for (size_t q = 0; q < 2; ++q)
-        for (const TLoggedField& f : Logged)
-            EXPECT_EQ(imported[q].at(f.Field), written(f.Field, original[q].at(f.Field)))
-                << "QSO " << q + 1 << " field " << f.Field;
+// The operator marks where every column of the fixed-width export begins: the assistant takes every
+// column, and the log note and the fields after it, past the 52nd column, arrive as well.
+TEST_F(TFixedWidthExportRoadTest, EveryColumnOfTheFixedWidthExportReadsBack) {
+    ExportBothKinds();
+    if (HasFatalFailure()) return;
+    const std::vector<int> breaks(Starts.begin() + 1, Starts.end());
+    ASSERT_GT(breaks.size(), 52u) << "the export writes more columns than the field table holds";
+    ASSERT_GT(ExportColumn(66), 51) << "the log note stands past the 52nd column";
+    ReadBackThrough(breaks, [](int field) {
+        if (field == 28) field = 44;
+        return IsLogged(field) ? ExportColumn(field) : -1;
+    });
 }

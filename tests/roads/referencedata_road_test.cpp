@@ -10,15 +10,20 @@
 #include "refdata/dokedit.h"
 #include "refdata/dokimport.h"
 #include "refdata/usstates.h"
+#include "refdata/listimportrun.h"
 #include "tests/roads/entry_road_fixture.h"
 #include "tests/roads/installation.h"
+#include "tests/roads/killed_child.h"
 
 #include <QLabel>
 #include <QRadioButton>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -87,6 +92,19 @@ protected:
         });
         std::sort(numbers.begin(), numbers.end());
         return numbers;
+    }
+
+    // The name the DOK table holds for a DL DOK, read while the program does not run.
+    std::string DokName(const std::string& number) {
+        std::string name = "(none)";
+        Prepare([&] {
+            ASSERT_TRUE(OpenDokFile());
+            DokFile->ReadFind(3, PadStr("DL", 6) + PadStr(number, 8));
+            if (DbShellStatus == 0) name = GetShortStr(DokBuffer + AreaNameOffset, 255);
+            DbShellStatus = 0;
+            CloseDokFile();
+        });
+        return name;
     }
 
     // The texts of a window's labels.
@@ -243,3 +261,117 @@ TEST_F(TReferenceDataRoadTest, DokListImportTakesOnlyTheDoksOfAListWithHeaderAnd
 }
 
 } // namespace
+
+// A DOK list saved by today's editors, in UTF-8: "Einlesen" on the DOK page stores the names as the
+// list writes them, umlauts and all, not their UTF-8 bytes read one by one.
+TEST_F(TReferenceDataRoadTest, DokListImportReadsAUtf8ListAsUtf8) {
+#if !defined(QV_GENERATES_prefixtable)
+    GTEST_SKIP() << "the prefix table with its DXCC list is not installed";
+#endif
+    WriteFile("doks-utf8.csv", "Z97,K\xC3\xB6ln-S\xC3\xBC"
+                               "d\r\nZ98,D\xC3\xBCsseldorf,Stra\xC3\x9F"
+                               "e\r\n");
+    StartProgram();
+    const bool ran = InDokListImport([&](TDOKDateiEinlesen& d) {
+        ChooseDokList(d, Dir.File("doks-utf8.csv"), true);
+        Click(d.btnEinlesen);
+        EXPECT_EQ(d.LastResult.Added, 2);
+    });
+    ASSERT_TRUE(ran) << "the DOK list import was not reached";
+    EndProgram();
+    EXPECT_EQ(DokName("Z97"), "K\xF6ln-S\xFC"
+                              "d");
+    EXPECT_EQ(DokName("Z98"), "D\xFCsseldorf");
+}
+
+namespace {
+
+// A DOK list long enough that a kill meets its import in the middle.
+constexpr int LongListLines = 40000;
+
+class TDokImportChild : public TKilledRoadChild<TReferenceDataRoadTest> {};
+
+} // namespace
+
+TEST_F(TDokImportChild, DISABLED_ImportsALongDokListUntilKilled) {
+    StartProgram();
+    InDokListImport([&](TDOKDateiEinlesen& d) {
+        ChooseDokList(d, DataDirectory + "lang.csv", true);
+        Click(d.btnEinlesen);
+    });
+}
+
+// The DOK list import killed in the middle: the next start puts the DOK table back as it was before
+// the import and says so; the next import's copy is that earlier table, never the mixed one.
+TEST_F(TReferenceDataRoadTest, AKilledDokListImportIsPutBackAtTheNextStart) {
+#if !defined(QV_GENERATES_prefixtable)
+    GTEST_SKIP() << "the prefix table with its DXCC list is not installed";
+#endif
+    std::string list;
+    for (int i = 0; i < LongListLines; ++i)
+        list += "Z" + std::to_string(10000 + i) + ",Distrikt " + std::to_string(i) + "\r\n";
+    WriteFile("lang.csv", list);
+    // The DOKs the table held before.
+    Prepare([&] {
+        ASSERT_TRUE(OpenDokFile());
+        for (const char* number : {"P01", "P02", "P03"}) {
+            DokFile->ClearRecord();
+            PutShortStr(DokBuffer + AreaNumberOffset, 10, number);
+            PutShortStr(DokBuffer + AreaNameOffset, 255, "Bonn");
+            PutShortStr(DokBuffer + AreaDxccOffset, 6, "DL");
+            DokFile->AddRecord();
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+        CloseDokFile();
+    });
+    const std::vector<std::string> before = DokNumbers();
+    ASSERT_EQ(before.size(), 3u);
+
+    const std::string mark = Dir.File("QV3DOK.IMP");
+    auto marked = std::chrono::steady_clock::time_point{};
+    ASSERT_TRUE(RunRoadChildUntil(Dir.Path(), "TDokImportChild.DISABLED_ImportsALongDokListUntilKilled", [&] {
+        if (!std::filesystem::exists(mark)) return false;
+        if (marked == std::chrono::steady_clock::time_point{}) marked = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - marked > std::chrono::milliseconds(500);
+    })) << "the import ended before it could be killed";
+    ASSERT_TRUE(std::filesystem::exists(mark));
+    const size_t cut = DokNumbers().size();
+    EXPECT_GT(cut, before.size()) << "the kill came before the import wrote";
+    EXPECT_LT(cut, before.size() + LongListLines) << "the kill came after the import's end";
+
+    // The next start.
+    Responder.AnswerButton("OK");
+    StartProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main->UnfinishedWorkChecked; }, 20000));
+    QApplication::processEvents();
+    EXPECT_TRUE(Responder.AllAnswered());
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find("Das Einlesen von " + Dir.File("lang.csv") + " in QV3DOK wurde nicht beendet."),
+              std::string::npos)
+        << texts[0];
+    EXPECT_NE(texts[0].find("QV3DOK ist wieder so wie vor dem Einlesen"), std::string::npos) << texts[0];
+    EndProgram();
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    EXPECT_EQ(DokNumbers(), before) << "the table is the one before the cut import";
+
+    // The next import copies that table: the copy holds none of the cut import's DOKs.
+    WriteFile("kurz.csv", "Z98,Testdistrikt\r\n");
+    StartProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Main->UnfinishedWorkChecked; }, 20000));
+    const bool ran = InDokListImport([&](TDOKDateiEinlesen& d) {
+        ChooseDokList(d, Dir.File("kurz.csv"), true);
+        Click(d.btnEinlesen);
+        EXPECT_EQ(d.LastResult.Added, 1);
+    });
+    ASSERT_TRUE(ran);
+    EndProgram();
+    std::ifstream in(Dir.File("QV3DOK.DA0"), std::ios::binary);
+    const std::string copy{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_FALSE(copy.empty());
+    EXPECT_EQ(copy.find("Distrikt 1"), std::string::npos) << "the copy holds the cut import's DOKs";
+    std::vector<std::string> expected = before;
+    expected.push_back("Z98");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(DokNumbers(), expected);
+}
