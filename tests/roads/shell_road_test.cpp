@@ -198,4 +198,45 @@ TEST_F(TShellRoadTest, TheLabelWindowPointsToAMenuEntryThatExists) {
     EXPECT_EQ(TrimBlanks(Main->menueExtrasOptionen.Caption()), "Programm-Optionen");
 }
 
+// The windows of the main menu open from the start page: an open logbook list is put away first, as
+// every other command of the menu does, and the start page shows when the window closes.
+TEST_F(TShellRoadTest, MenuWindowsOpenFromTheStartPageOverAnOpenList) {
+    Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}, {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}});
+    StartProgram();
+    struct TCase {
+        const char* Name;
+        TLabel* Group;
+        TLabel* Entry;
+        bool AsksForTheNameFirst;
+    };
+    const TCase cases[] = {
+        {"Karten", nullptr, &Main->MenueKarten, false},
+        {"SAT", nullptr, &Main->menueSAT, false},
+        {"DX-Cluster", nullptr, &Main->MenueDXCluster, false},
+        {"QSL-Label", &Main->MenueExtras, &Main->menueExtrasLabel, true},
+        {"Updateverwaltung", &Main->MenueExtras, &Main->Label1, false},
+    };
+    for (const TCase& c : cases) {
+        Click(Main->MenueLogbuch);
+        Click(Main->MenueLogOeffnen);
+        ASSERT_TRUE(Main->panelLogbuch.Visible()) << c.Name;
+        bool reached = false, listBehind = true, startPageBehind = false;
+        if (c.AsksForTheNameFirst) Responder.AnswerButton("OK");
+        Responder.AnswerModal(mrCancel, [&] {
+            reached = true;
+            listBehind = Main->panelLogbuch.Visible();
+            startPageBehind = Main->lCallmitte1.Visible();
+        });
+        if (c.Group != nullptr) Click(*c.Group);
+        Click(*c.Entry);
+        EXPECT_TRUE(reached) << c.Name;
+        EXPECT_FALSE(listBehind) << c.Name;
+        EXPECT_TRUE(startPageBehind) << c.Name;
+        EXPECT_FALSE(Main->panelLogbuch.Visible()) << c.Name;
+        EXPECT_TRUE(Main->Visible()) << c.Name;
+        EXPECT_TRUE(Responder.AllAnswered()) << c.Name;
+    }
+    EXPECT_EQ(ReadBackLogbook().size(), 2u);
+}
+
 } // namespace
