@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <string>
@@ -237,6 +238,30 @@ TEST_F(TShellRoadTest, MenuWindowsOpenFromTheStartPageOverAnOpenList) {
         EXPECT_TRUE(Responder.AllAnswered()) << c.Name;
     }
     EXPECT_EQ(ReadBackLogbook().size(), 2u);
+}
+
+// While the main window is built the start window shows the program's picture above its progress
+// lines; a second after the main window is shown it is gone.
+TEST_F(TShellRoadTest, TheStartWindowShowsItsPictureUntilTheMainWindowIsUp) {
+    StartProgram();
+    QWidget* start = WindowTitled("Quorvante");
+    ASSERT_NE(start, nullptr);
+    const QImage picture = start->grab(QRect(0, 0, 500, 300)).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 3) << "an empty area above the progress lines";
+    for (int i = 0; i < 300; ++i) {
+        bool open = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open = open || w->windowTitle() == "Quorvante";
+        if (!open) break;
+        QTest::qWait(10);
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->windowTitle(), "Quorvante") << "the start window stays";
+    EXPECT_TRUE(Main->Visible());
 }
 
 } // namespace
