@@ -445,8 +445,7 @@ void TEinstellung::BuildPages() {
     edtEqslZeichen.SetMaxLength(1);
     const std::pair<TCheckBox*, const char*> further[] = {
         {&cbLogbuchName, "Name des aktivierten Logbuches auf der Startseite anzeigen"},
-        {&cbLexikon, "Lexikon-Schaltfl\xE4"
-                     "che auf der Startseite anzeigen"},
+        {&cbLexikon, "Brenlo - Schalter auf der Startseite"},
         {&cbGrayline, "Grayline im Globus im 10 min-Abstand aktualisieren"},
         {&cbStartEingabe, "nach dem Start sofort in QSO-Eingabe wechseln"},
         {&cbRechtsbuendig, "Zahlen in den QSO-Listen rechtsb\xFCndig"},

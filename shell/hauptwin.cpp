@@ -1235,8 +1235,8 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         return;
     }
     if (entry == &Label1) {
+        ShowStartPage();
         ShowOnlineUpdate(*this);
-        RefreshMenuLabels();
         return;
     }
     if (entry == &menueLogImport) {
@@ -1276,20 +1276,26 @@ void TqvHauptWin::RunMenuEntry(TLabel& label) {
         return;
     }
     if (entry == &MenueDXCluster) {
+        ShowStartPage();
         if (ClusterWindowHook != nullptr) ClusterWindowHook(*this);
         return;
     }
     if (entry == &MenueKarten) {
+        ShowStartPage();
         if (WorldAtlasHook != nullptr) WorldAtlasHook(*this);
+        Show();
+        RefreshMenuLabels();
         return;
     }
     if (entry == &menueSAT) {
+        ShowStartPage();
         if (SatelliteModuleHook != nullptr) SatelliteModuleHook(*this);
+        RefreshMenuLabels();
         return;
     }
     if (entry == &menueExtrasLabel) {
+        ShowStartPage();
         if (LabelPrintHook != nullptr) LabelPrintHook(*this);
-        RefreshMenuLabels();
         return;
     }
     // The windows of the other commands are wired as their subsystems arrive; until then a command

@@ -2,6 +2,8 @@
 // and an open logbook list look as they do after a restart with the same settings.
 #include "tests/roads/road_fixture.h"
 
+#include "tests/roads/click_text.h"
+
 #include "core/settings.h"
 #include "shell/einstellung.h"
 
@@ -110,6 +112,33 @@ TEST_F(TOptionsRoadTest, NewColourSchemeShowsWithoutRestart) {
     restarted.List = ListColours();
     EXPECT_EQ(shown, restarted);
     EXPECT_EQ(ReadBackLogbook().size(), 3u);
+}
+
+// The operator finds the start page's lexicon button switch by its caption on the "weitere" page.
+TEST_F(TOptionsRoadTest, TheLexiconButtonSwitchIsFoundByItsCaption) {
+    StartProgram();
+    ASSERT_TRUE(Main->btndorvel.Visible()) << "on by default";
+    Responder.AnswerModal(mrOk, [&] {
+        ASSERT_NE(TEinstellung::Active, nullptr);
+        TEinstellung& dialog = *TEinstellung::Active;
+        dialog.Show();
+        QApplication::processEvents();
+        for (const std::unique_ptr<TPanel>& panel : dialog.MenuPanels)
+            if (panel->Tag() == 1004) Click(*panel);
+        ASSERT_EQ(dialog.PageControl1.ActivePage(), &dialog.tsWeitere);
+        ClickText(dialog.Handle(), "Brenlo - Schalter auf der Startseite");
+        Click(dialog.btnOK);
+    });
+    Click(Main->menueExtrasOptionen);
+    QApplication::processEvents();
+    EXPECT_FALSE(LexiconButtonOption);
+    // The start page is laid out anew when the operator comes back to it.
+    Click(Main->MenueLogOeffnen);
+    Click(Main->btnLogbuchEnde);
+    EXPECT_FALSE(Main->btndorvel.Visible());
+    EndProgram();
+    StartProgram();
+    EXPECT_FALSE(Main->btndorvel.Visible()) << "after a restart too";
 }
 
 } // namespace

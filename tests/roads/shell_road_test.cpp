@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <string>
@@ -196,6 +197,71 @@ TEST_F(TShellRoadTest, TheLabelWindowPointsToAMenuEntryThatExists) {
     ASSERT_FALSE(told.empty());
     EXPECT_NE(told.find("<Extras - Programm-Optionen>"), std::string::npos) << told;
     EXPECT_EQ(TrimBlanks(Main->menueExtrasOptionen.Caption()), "Programm-Optionen");
+}
+
+// The windows of the main menu open from the start page: an open logbook list is put away first, as
+// every other command of the menu does, and the start page shows when the window closes.
+TEST_F(TShellRoadTest, MenuWindowsOpenFromTheStartPageOverAnOpenList) {
+    Seed({{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}, {"OE1AA", "02.02.2024", "11:00:00", "Fritz"}});
+    StartProgram();
+    struct TCase {
+        const char* Name;
+        TLabel* Group;
+        TLabel* Entry;
+        bool AsksForTheNameFirst;
+    };
+    const TCase cases[] = {
+        {"Karten", nullptr, &Main->MenueKarten, false},
+        {"SAT", nullptr, &Main->menueSAT, false},
+        {"DX-Cluster", nullptr, &Main->MenueDXCluster, false},
+        {"QSL-Label", &Main->MenueExtras, &Main->menueExtrasLabel, true},
+        {"Updateverwaltung", &Main->MenueExtras, &Main->Label1, false},
+    };
+    for (const TCase& c : cases) {
+        Click(Main->MenueLogbuch);
+        Click(Main->MenueLogOeffnen);
+        ASSERT_TRUE(Main->panelLogbuch.Visible()) << c.Name;
+        bool reached = false, listBehind = true, startPageBehind = false;
+        if (c.AsksForTheNameFirst) Responder.AnswerButton("OK");
+        Responder.AnswerModal(mrCancel, [&] {
+            reached = true;
+            listBehind = Main->panelLogbuch.Visible();
+            startPageBehind = Main->lCallmitte1.Visible();
+        });
+        if (c.Group != nullptr) Click(*c.Group);
+        Click(*c.Entry);
+        EXPECT_TRUE(reached) << c.Name;
+        EXPECT_FALSE(listBehind) << c.Name;
+        EXPECT_TRUE(startPageBehind) << c.Name;
+        EXPECT_FALSE(Main->panelLogbuch.Visible()) << c.Name;
+        EXPECT_TRUE(Main->Visible()) << c.Name;
+        EXPECT_TRUE(Responder.AllAnswered()) << c.Name;
+    }
+    EXPECT_EQ(ReadBackLogbook().size(), 2u);
+}
+
+// While the main window is built the start window shows the program's picture above its progress
+// lines; a second after the main window is shown it is gone.
+TEST_F(TShellRoadTest, TheStartWindowShowsItsPictureUntilTheMainWindowIsUp) {
+    StartProgram();
+    QWidget* start = WindowTitled("Quorvante");
+    ASSERT_NE(start, nullptr);
+    const QImage picture = start->grab(QRect(0, 0, 500, 300)).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 3) << "an empty area above the progress lines";
+    for (int i = 0; i < 300; ++i) {
+        bool open = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open = open || w->windowTitle() == "Quorvante";
+        if (!open) break;
+        QTest::qWait(10);
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->windowTitle(), "Quorvante") << "the start window stays";
+    EXPECT_TRUE(Main->Visible());
 }
 
 } // namespace
