@@ -133,6 +133,8 @@ TEST(PictureData, PlainPicturesOfEachKindLoadAndKeepTheirColours) {
          WithChunkAfterHeader(png, Chunk("tEXt", std::string("Title\0Karte", 11)))},
         {"BMP", Encoded(Plain(8, 6), "BMP")},
         {"icon of bitmaps as Qt writes it", Encoded(Plain(8, 6), "ICO")},
+        {"portable pixmap", Encoded(Plain(8, 6), "PPM")},
+        {"X pixmap", Encoded(Plain(8, 6), "XPM")},
         {"icon of a PNG with a short text",
          IconWrapping(WithChunkAfterHeader(png, Chunk("tEXt", std::string("Title\0Karte", 11))))},
     };
