@@ -81,6 +81,14 @@ int main(int argc, char** argv) {
         {"PNG, text chunk of 2^31-1 bytes before the picture",
          [&] { return LoadAs(DataDirectory + "u.png", textBeforePicture); }},
         {"PNG claiming 60000x60000", [&] { return LoadAs(DataDirectory + "v.png", PngClaimingSize(png, 60000, 60000)); }},
+        {"63-byte icon of the 41-byte PNG", [&] { return LoadAs(DataDirectory + "t.ico", IconWrapping(PngTextClaim(png))); }},
+        {"16x16 PNG, 30 MB of Exif data",
+         [&] { return LoadAs(DataDirectory + "x.png", PngWithChunk(PlainPng(16, 16), PngExifChunk(30u << 20))); }},
+        {"16x16 PNG, suggested palette of 30 MB",
+         [&] { return LoadAs(DataDirectory + "s.png", PngWithChunk(PlainPng(16, 16), PngPaletteChunk(30u << 20))); }},
+        {"icon of a 16x16 PNG with 30 MB of Exif data", [&] {
+             return LoadAs(DataDirectory + "x.ico", IconWrapping(PngWithChunk(PlainPng(16, 16), PngExifChunk(30u << 20)), 16, 16));
+         }},
         {"plain 48x32 JPEG, one component per scan (reference)", [&] { return LoadAs(DataDirectory + "a.jpg", plain); }},
         {"1600x1200 JPEG, one component per scan (reference)", [&] { return LoadAs(DataDirectory + "b.jpg", big); }},
         {"5000x5000 claimed, first scan 200 times", [&] { return LoadAs(DataDirectory + "c.jpg", design); }},

@@ -608,7 +608,7 @@ void TKdBlatt::DragOver(const TTarget& target, int X, int Y) {
         return;
     case TTargetKind::Overlay:
         if (FRotation)
-            FRotation->RotateDragOver(FDragKind == TDragKind::Knob, X - FRotation->Left, Y - FRotation->Top);
+            FRotation->RotateDragOver(FDragKind == TDragKind::Knob, X - Background.Left, Y - Background.Top);
         break;
     case TTargetKind::Sheet:
         ShowCursorPosition(X - Background.Left, Y - Background.Top);

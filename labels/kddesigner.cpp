@@ -221,8 +221,9 @@ TMaskenEditor::TMaskenEditor(TForm* owner) {
 
     PlatzhalterListe.SetName("PlatzhalterListe");
     PlatzhalterListe.SetVisible(false);
-    // The list's entries cannot be dragged onto the sheet here: a double click drops the chosen entry
-    // just inside the label's top-left corner instead.
+    PlatzhalterListe.DragTargets = {&Blatt};
+    PlatzhalterListe.OnEndDrag = BindEvent(this, &TMaskenEditor::PlatzhalterListeEndDrag);
+    // Besides the drag, a double click drops the chosen entry just inside the label's top-left corner.
     PlatzhalterListe.OnDblClick = [this](TObject*) {
         if (InsertPlaceholderAtHook == nullptr || PlatzhalterListe.ItemIndex() < 0) return;
         InsertPlaceholderAtHook(*this, Blatt.LabelOutline.Left + 10, Blatt.LabelOutline.Top + 10);
@@ -1133,6 +1134,12 @@ void TMaskenEditor::HelpClick(TObject* Sender) {
 
 void TMaskenEditor::Info1Click(TObject*) {
     if (InfoHook != nullptr) InfoHook();
+}
+
+void TMaskenEditor::PlatzhalterListeEndDrag(TObject*, TControl* Target, int X, int Y) {
+    if (Target != &Blatt || InsertPlaceholderAtHook == nullptr || PlatzhalterListe.ItemIndex() < 0) return;
+    InsertPlaceholderAtHook(*this, X, Y);
+    MarkChanged();
 }
 
 // ---- keys ----

@@ -261,6 +261,8 @@ public:
     bool SheetMouseUp(TMouseButton Button, int X, int Y);
     // The release of the left button after the sheet's own handling: collapsed objects go.
     void AfterMouseUp();
+    // An entry of the placeholder list let go over the sheet at sheet pixel (X, Y).
+    void PlatzhalterListeEndDrag(TObject* Sender, TControl* Target, int X, int Y);
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormKeyPress(TObject* Sender, char& Key);
     void eTextChange(TObject* Sender);

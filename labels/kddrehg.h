@@ -34,7 +34,8 @@ public:
     bool KnobContains(int X, int Y) const {
         return X >= Knob.Left && X < Knob.Left + Knob.Width && Y >= Knob.Top && Y < Knob.Top + Knob.Height;
     }
-    // One rotation step; X and Y relative to the overlay. Returns the Accept of the drag-over.
+    // One rotation step; X and Y relative to the sheet's background, which scrolls with the label.
+    // Returns the Accept of the drag-over.
     bool RotateDragOver(bool sourceIsKnob, int X, int Y);
     void Paint(TCanvas& canvas) const;
 

@@ -4,6 +4,7 @@
 #include "engine/opstring.h"
 #include "labels/kdbild.h"
 #include "platform/vcl/cursors.h"
+#include "platform/vcl/grids.h"
 #include "platform/vcl/mouseevents.h"
 
 #include <QScrollArea>
@@ -26,24 +27,34 @@ TDruckvorschau::TDruckvorschau(TForm* labelWindow) {
         TSpeedButton* Button;
         const char* Caption;
         int Width;
+        const char* Hint;
     } buttons[] = {
         {&btnVergroessern,
          "Vergr\xF6\xDF"
          "ern",
-         90},
-        {&btnVerkleinern, "Verkleinern", 90},
-        {&btnNormal, "100 %", 60},
-        {&btnBreite, "Fensterbreite", 100},
-        {&btnVorige, "Vorige Seite", 100},
+         90,
+         "Ansicht vergr\xF6\xDF"
+         "ern - klicken Sie auf den zu vergr\xF6\xDF"
+         "ernden Bereich"},
+        {&btnVerkleinern, "Verkleinern", 90,
+         "Ansicht verkleinern - klicken Sie auf den zu verkleinernden Bereich"},
+        {&btnNormal, "100 %", 60,
+         "Ansicht so gro\xDF"
+         " wie der Ausdruck"},
+        {&btnBreite, "Fensterbreite", 100, "auf Fensterbreite einpassen"},
+        {&btnVorige, "Vorige Seite", 100, "Ansicht der vorigen Seite"},
         {&btnNaechste,
          "N\xE4"
          "chste Seite",
-         100},
+         100,
+         "Ansicht der n\xE4"
+         "chsten Seite"},
     };
     int left = 4;
     for (const auto& b : buttons) {
         b.Button->SetBounds(left, 4, b.Width, 26);
         b.Button->SetCaption(b.Caption);
+        SetHint(*b.Button, b.Hint);
         left += b.Width + 4;
     }
     lSeite.SetBounds(left + 8, 10, 140, 16);

@@ -41,6 +41,12 @@ bool StandardShape(TCursor index, Qt::CursorShape& shape) {
     case crHourGlass:
         shape = Qt::WaitCursor;
         return true;
+    case crDrag:
+        shape = Qt::DragMoveCursor;
+        return true;
+    case crNoDrop:
+        shape = Qt::ForbiddenCursor;
+        return true;
     case crAppStart:
         shape = Qt::BusyCursor;
         return true;

@@ -1,9 +1,13 @@
 #include "platform/vcl/lists.h"
 
+#include "platform/vcl/cursors.h"
 #include "platform/vcl/qtext.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -30,11 +34,104 @@ private:
     TListBox* Box;
 };
 
+// The drag of an entry out of the list (TListBox::OnEndDrag), on the list's inside.
+class TEntryDragFilter final : public QObject {
+public:
+    TEntryDragFilter(TListBox* box, QListWidget* list) : Box(box), List(list) {}
+    ~TEntryDragFilter() override { EndCursor(); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!Box->OnEndDrag) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            EndCursor();
+            Dragging = false;
+            PressedAt = mouse->position().toPoint();
+            Pressed = mouse->button() == Qt::LeftButton && List->itemAt(PressedAt) != nullptr;
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!Pressed) return false;
+            if (!(mouse->buttons() & Qt::LeftButton)) {
+                Pressed = false;
+                EndCursor();
+                return false;
+            }
+            const QPoint at = mouse->position().toPoint();
+            if (!Dragging && (at - PressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+                Dragging = true;
+                QGuiApplication::setOverrideCursor(CursorShape(crNoDrop));
+                CursorSet = true;
+            }
+            if (Dragging) {
+                int x = 0, y = 0;
+                QGuiApplication::changeOverrideCursor(CursorShape(TargetAt(at, x, y) ? crDrag : crNoDrop));
+            }
+            // The held button would otherwise choose the entries it passes.
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !Pressed) return false;
+            Pressed = false;
+            if (!Dragging) return false;
+            Dragging = false;
+            EndCursor();
+            int x = 0, y = 0;
+            TControl* target = TargetAt(mouse->position().toPoint(), x, y);
+            Box->OnEndDrag(Box, target, x, y);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The drag target under a point of the list's inside, and the point in its coordinates.
+    TControl* TargetAt(QPoint at, int& x, int& y) const {
+        const QPoint global = List->viewport()->mapToGlobal(at);
+        for (TControl* target : Box->DragTargets) {
+            QWidget* widget = target != nullptr ? target->Handle() : nullptr;
+            if (widget == nullptr || !widget->isVisible()) continue;
+            const QPoint local = widget->mapFromGlobal(global);
+            if (!widget->rect().contains(local)) continue;
+            x = local.x();
+            y = local.y();
+            return target;
+        }
+        x = at.x();
+        y = at.y();
+        return nullptr;
+    }
+
+    void EndCursor() {
+        if (CursorSet) QGuiApplication::restoreOverrideCursor();
+        CursorSet = false;
+    }
+
+    TListBox* Box;
+    QListWidget* List;
+    QPoint PressedAt;
+    bool Pressed = false;
+    bool Dragging = false;
+    bool CursorSet = false;
+};
+
 } // namespace
 
 TListBox::TListBox(TWinControl* parent) : TControl(parent, new TListBoxWidget(this)) {
     SetOwnColor(clWindow);
     QObject::connect(List(), &QListWidget::itemDoubleClicked, [this] { DblClick(); });
+    FDragFilter = std::make_unique<TEntryDragFilter>(this, List());
+    List()->viewport()->installEventFilter(FDragFilter.get());
+}
+
+TListBox::~TListBox() {
+    // The filter reads this list's members; it goes before they do.
+    if (Handle() != nullptr) List()->viewport()->removeEventFilter(FDragFilter.get());
 }
 
 QListWidget* TListBox::List() const {

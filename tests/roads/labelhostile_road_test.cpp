@@ -187,3 +187,63 @@ TEST_F(TLabelHostileRoadTest, PngsClaimingGigabytesAreRefusedWithAWordWhenInsert
     EXPECT_TRUE(Responder.AllAnswered());
     EXPECT_TRUE(Main->Visible());
 }
+
+// "Bild einfügen" with a 63-byte icon wrapping the PNG whose text chunk declares 2^31 - 1 bytes: it is
+// refused with the program's word before the claim is allocated. A 16 x 16 PNG carrying a suggested
+// palette of 30 MB is placed and shows, without anything larger than the file being held for it.
+TEST_F(TLabelHostileRoadTest, AHostileIconIsRefusedAndAPictureWithAHugePaletteShowsWhenInserted) {
+    const std::string dir = Dir.Path();
+    struct TCase {
+        std::string File, Bytes;
+        std::vector<std::string> Words;
+        bool Placed;
+        size_t MostHeld; // the largest allocation allowed while it is inserted
+    };
+    const std::string palette = PngWithChunk(PlainPng(16, 16), PngPaletteChunk(30u << 20));
+    const std::vector<TCase> cases = {
+        {"text.ico",
+         IconWrapping(PngTextClaim(PlainPng(8, 6))),
+         {"Das Bild " + dir + "text.ico kann nicht gelesen werden."},
+         false,
+         64u << 20},
+        {"palette.png", palette, {}, true, palette.size() + 4096},
+    };
+    ASSERT_EQ(cases[0].Bytes.size(), 63u);
+    for (const TCase& c : cases)
+        WriteFile(dir + c.File, c.Bytes);
+    Prepare([&] { WriteCallLabelDesign(LogbookNumber, {5, 30}, {60, 38}); });
+    StartProgram();
+    bool reached = false;
+    EXPECT_TRUE(InLabelPrintWindow([&](Tlabelalleform& w) {
+        InDesigner(w, [&](TMaskenEditor& designer) {
+            reached = true;
+            const TKdEtik& outline = designer.Blatt.LabelOutline;
+            const QPoint at(outline.Left + 10, outline.Top + 6);
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(c.File);
+                const size_t objectsBefore = designer.Blatt.Objects().size();
+                const size_t shownBefore = Responder.Texts().size();
+                Responder.AnswerFile(dir + c.File);
+                ASSERT_TRUE(ChooseFromSheetMenu(designer, at, "Bild einf\xFCgen"));
+                for (size_t k = 0; k < c.Words.size(); ++k)
+                    Responder.AnswerButton("OK");
+                TLargestAllocation largest;
+                ClickOnSheet(designer, at);
+                EXPECT_LE(largest.Bytes(), c.MostHeld) << "the claim was held";
+                const std::vector<std::string> texts = Responder.Texts();
+                EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                                                   texts.end()),
+                          c.Words);
+                ASSERT_EQ(designer.Blatt.Objects().size(), objectsBefore + (c.Placed ? 1 : 0));
+                if (!c.Placed) continue;
+                const auto* picture = dynamic_cast<const TKdImage*>(designer.Blatt.Objects().back().get());
+                ASSERT_NE(picture, nullptr);
+                ASSERT_TRUE(picture->Picture);
+                EXPECT_EQ(picture->Picture->size(), QSize(16, 16));
+            }
+        });
+    }));
+    ASSERT_TRUE(reached) << "the designer was not opened";
+    EXPECT_TRUE(Responder.AllAnswered());
+    EXPECT_TRUE(Main->Visible());
+}

@@ -9,7 +9,9 @@
 #include "tests/labels/label_test_objects.h"
 #include "tests/support/watchdog.h"
 
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +131,36 @@ TEST_F(TLabelPreviewRoadTest, ZoomButtonsArmAClickAndPicturesScaleWithTheShapes)
         const TPageSizes back = SizesOn(preview.Run(), page);
         EXPECT_EQ(back.Picture, before.Picture);
         EXPECT_EQ(back.Outline, before.Outline);
+    });
+}
+
+// The operator rests the mouse on each button of the tool bar: each names what it does.
+TEST_F(TLabelPreviewRoadTest, EachToolButtonNamesWhatItDoesWhenTheMouseRestsOnIt) {
+    StartWithPictureDesign();
+
+    InPreview([&](TDruckvorschau& preview) {
+        const std::pair<TSpeedButton*, const char*> buttons[] = {
+            {&preview.btnVergroessern, "Ansicht vergr\xF6\xDF"
+                                       "ern - klicken Sie auf den zu vergr\xF6\xDF"
+                                       "ernden Bereich"},
+            {&preview.btnVerkleinern, "Ansicht verkleinern - klicken Sie auf den zu verkleinernden Bereich"},
+            {&preview.btnNormal, "Ansicht so gro\xDF wie der Ausdruck"},
+            {&preview.btnBreite, "auf Fensterbreite einpassen"},
+            {&preview.btnVorige, "Ansicht der vorigen Seite"},
+            {&preview.btnNaechste, "Ansicht der n\xE4"
+                                   "chsten Seite"},
+        };
+        for (const auto& [button, hint] : buttons) {
+            SCOPED_TRACE(button->Caption());
+            QWidget* widget = button->Handle();
+            const QPoint centre = widget->rect().center();
+            QTest::mouseMove(widget, centre);
+            QHelpEvent rest(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+            QApplication::sendEvent(widget, &rest);
+            QApplication::processEvents();
+            EXPECT_EQ(QToolTip::text().toLatin1().toStdString(), hint);
+            QToolTip::hideText();
+        }
     });
 }
 

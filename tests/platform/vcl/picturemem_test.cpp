@@ -60,6 +60,9 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
     std::string bmp = Encoded(Plain(8, 6), "BMP");
     const std::string bmpHuge =
         bmp.substr(0, 18) + LittleEndian32(60000) + LittleEndian32(60000) + bmp.substr(26);
+    // The bitmap without its file header, as an icon holds it: twice the height, with the mask.
+    const std::string dibHuge =
+        bmp.substr(14, 4) + LittleEndian32(60000) + LittleEndian32(120000) + bmp.substr(26);
     const std::string gifHuge = "GIF89a" + LittleEndian16(65535) + LittleEndian16(65535) +
                                 std::string("\x00\x00\x00", 3) + "\x2C" + std::string(4, '\0') +
                                 LittleEndian16(65535) + LittleEndian16(65535) +
@@ -90,6 +93,13 @@ TEST(PictureData, HostileClaimsAreRefusedBeforeTheyAreAllocated) {
          "Das Bild ist zu gro\xDF (2147483647 x 2147483647 Bildpunkte) und wird nicht geladen."},
         {"no header chunk first", png.substr(0, 8) + Chunk("IDAT", "x") + png.substr(8), ""},
         {"BMP claiming 60000 x 60000", bmpHuge, ""},
+        // 63 bytes: the 41-byte PNG as the one picture of an icon.
+        {"icon wrapping the PNG whose text chunk declares 2^31-1 bytes", IconWrapping(PngTextClaim(png)), ""},
+        {"icon whose picture passes its end",
+         IconWrapping(png, 8, 6, static_cast<uint32_t>(png.size()) + 1000), ""},
+        {"icon wrapping a PNG claiming 60000 x 60000", IconWrapping(PngClaimingSize(png, 60000, 60000)),
+         tooLarge},
+        {"icon wrapping a bitmap claiming 60000 x 60000", IconWrapping(dibHuge, 0, 0), tooLarge},
         {"GIF claiming 65535 x 65535", gifHuge,
          "Das Bild ist zu gro\xDF (65535 x 65535 Bildpunkte) und wird nicht geladen."},
     };
@@ -122,6 +132,11 @@ TEST(PictureData, PlainPicturesOfEachKindLoadAndKeepTheirColours) {
         {"PNG with a short text and a comment chunk",
          WithChunkAfterHeader(png, Chunk("tEXt", std::string("Title\0Karte", 11)))},
         {"BMP", Encoded(Plain(8, 6), "BMP")},
+        {"icon of bitmaps as Qt writes it", Encoded(Plain(8, 6), "ICO")},
+        {"portable pixmap", Encoded(Plain(8, 6), "PPM")},
+        {"X pixmap", Encoded(Plain(8, 6), "XPM")},
+        {"icon of a PNG with a short text",
+         IconWrapping(WithChunkAfterHeader(png, Chunk("tEXt", std::string("Title\0Karte", 11))))},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -130,6 +145,33 @@ TEST(PictureData, PlainPicturesOfEachKindLoadAndKeepTheirColours) {
         EXPECT_EQ(image.size(), QSize(8, 6));
         EXPECT_GT(qBlue(image.pixel(4, 3)), 200);
         EXPECT_LT(qRed(image.pixel(4, 3)), 60);
+    }
+}
+
+// A 16 x 16 PNG with 30 MB of Exif data or of a suggested palette shows without them: the decoder
+// neither reads nor holds what the picture is not drawn from, also inside an icon.
+TEST(PictureData, ChunksThePictureIsNotDrawnFromAreLeftUnread) {
+    const std::string png = PlainPng(16, 16);
+    constexpr size_t Large = 30u << 20;
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+    };
+    const TCase cases[] = {
+        {"PNG with 30 MB of Exif data", PngWithChunk(png, PngExifChunk(Large))},
+        {"PNG with a suggested palette of 30 MB", PngWithChunk(png, PngPaletteChunk(Large))},
+        {"icon of a PNG with 30 MB of Exif data",
+         IconWrapping(PngWithChunk(png, PngExifChunk(Large)), 16, 16)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_GT(c.Bytes.size(), Large);
+        QImage image;
+        TLargestAllocation largest;
+        ASSERT_TRUE(LoadPictureData(c.Bytes, image));
+        EXPECT_LT(largest.Bytes(), 4u << 20) << "the chunk was held";
+        EXPECT_EQ(image.size(), QSize(16, 16));
+        EXPECT_GT(qBlue(image.pixel(8, 8)), 200);
     }
 }
 
