@@ -722,19 +722,26 @@ bool TEingContestStd::btnOKClick(TObject* Sender) {
     bool stored = false;
     if (!FExisting && checked) {
         ContestHeaderFile->AddRecord();
-        if (DbShellStatus == 0) {
-            ContestConfigRec().LogNumber = h.LogNumber;
-            ContestConfigFile->AddRecord();
-        }
         stored = DbShellStatus == 0;
-        if (stored) FExisting = true;
+        // From here on the log is there: a later save rewrites it rather than adding it twice.
+        FExisting = stored;
+        FConfigMissing = stored;
     } else if (FExisting) {
         ContestHeaderFile->UpdateRecord();
-        if (DbShellStatus == 0) ContestConfigFile->UpdateRecord();
         stored = DbShellStatus == 0;
+        if (stored && !FConfigMissing) {
+            ContestConfigFile->UpdateRecord();
+            stored = DbShellStatus == 0;
+        }
+    }
+    if (stored && FConfigMissing) {
+        ContestConfigRec().LogNumber = h.LogNumber;
+        ContestConfigFile->AddRecord();
+        stored = DbShellStatus == 0;
+        FConfigMissing = !stored;
     }
     if ((FExisting || checked) && !stored) {
-        ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+        ReportContestLogNotStored();
     } else if (Sender == &btnstart) {
         SetModalResult(mrOk);
     } else if (Sender == &btnOK) {

@@ -283,6 +283,8 @@ private:
     bool FExisting;
     bool FAfterRun;
     bool FFilling = false;
+    // The new log's header is stored, its configuration record not yet (the disk refused it).
+    bool FConfigMissing = false;
     ContestCode FCode;
     TPeriodTexts FRemembered;
     TContestDefinition FOwnDefinition;

@@ -11,6 +11,8 @@
 #include "tests/support/pdf_text.h"
 
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QRadioButton>
 
 #include <cstring>
 #include <string>
@@ -419,19 +421,22 @@ TEST_F(TVhfRoadTest, EmptyDateAndTimeAreTheSavesAndTheCopyWritesNoQsoWithoutDate
 
 // ---- a new log on a full disk ----
 
-// The disk fills at every write of a new VHF/UHF, WAG or Christmas log's first save in turn: "Neu" in
-// the module window, the configuration filled in, "Beenden". The program lives and says that the disk
-// is full and where, never that the log might be there already; "Beenden" once there is room stores
-// the log once, and the log stored before stays.
+// The disk fills at every write of a new VHF/UHF, WAG, Christmas or general log's first save in turn:
+// "Neu" in the module window, the configuration filled in, "Beenden". The program lives and says that the
+// disk is full and where, never that the log might be there already; "Beenden" once there is room stores the
+// log once, and the log stored before stays.
 TEST_F(TContestRoadTest, ANewLogOnAFullDiskSaysSoAndIsStoredOnceThereIsRoom) {
     struct TCase {
         std::string Choice;
         ContestCode Code;
         std::vector<std::pair<std::string, std::string>> Typed; // caption of the field, text
+        bool ChooseCategory;                                    // the first "Teilnahmeart" clicked
     };
-    const TCase cases[] = {{"UKW- ContestLog", 0, {{"Contestname:", "UKW Test"}}},
-                           {"WAG-ContestLog", 'W', {{"Contestname:", "WAG Test"}, {"DOK", "I05"}}},
-                           {"DARC-Weihnachtswettbewerb", 'X', {{"Contestname:", "XMAS Test"}}}};
+    const TCase cases[] = {
+        {"UKW- ContestLog", 0, {{"Contestname:", "UKW Test"}}, false},
+        {"WAG-ContestLog", 'W', {{"Contestname:", "WAG Test"}, {"DOK", "I05"}}, false},
+        {"DARC-Weihnachtswettbewerb", 'X', {{"Contestname:", "XMAS Test"}}, false},
+        {"Nordsee - Kurzwellenaktivit\xE4tstag", 'I', {{"Contestname:", "Nordsee Test"}}, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Choice);
         const std::string name = c.Typed[0].second;
@@ -451,6 +456,17 @@ TEST_F(TContestRoadTest, ANewLogOnAFullDiskSaysSoAndIsStoredOnceThereIsRoom) {
                         ASSERT_NE(field, nullptr);
                         ClickWidget(field);
                         QTest::keyClicks(field, QString::fromLatin1(text.c_str()));
+                    }
+                    if (c.ChooseCategory) {
+                        QRadioButton* first = nullptr;
+                        for (QGroupBox* group : configuration->findChildren<QGroupBox*>())
+                            if (group->title().startsWith("Teilnahmeart") && first == nullptr)
+                                first = group->findChild<QRadioButton*>();
+                        ASSERT_NE(first, nullptr);
+                        // On its round button: the wide item takes no click beyond its text.
+                        QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier,
+                                          QPoint(6, first->height() / 2));
+                        QApplication::processEvents();
                     }
                     QPushButton* ok = ButtonIn(configuration, "Beenden");
                     ASSERT_NE(ok, nullptr);
@@ -481,7 +497,7 @@ TEST_F(TContestRoadTest, ANewLogOnAFullDiskSaysSoAndIsStoredOnceThereIsRoom) {
                         logs.push_back(FieldStr(ContestHeaderRec().LogName));
                 CloseContestHeaderFile();
             });
-            EXPECT_EQ(logs, (std::vector<std::string>{"Vorher", name}));
+            EXPECT_EQ(logs, (std::vector<std::string>{"Vorher", name})) << notes.Joined();
             return filled;
         });
         EXPECT_GT(runs, 0);
