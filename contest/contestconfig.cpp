@@ -14,6 +14,7 @@
 #include "datafiles/setuprec.h"
 #include "datawin/logbuchwahl.h"
 #include "engine/dbfile.h"
+#include "engine/diskroom.h"
 #include "engine/globrout.h"
 #include "engine/opdate.h"
 #include "platform/vcl/keys.h"
@@ -311,6 +312,13 @@ void AskConfigChangesOnEscape(TForm& form, TButton& ok, uint16_t& key) {
         form.SetModalResult(mrCancel);
 }
 
+void ReportContestLogNotStored() {
+    if (ReportNoRoomOnDisk(LangStr("Das Contestlog konnte nicht gespeichert werden.",
+                                   "The contest log could not be saved.")))
+        return;
+    ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+}
+
 // ---- the forms ----
 
 void TContestConfigForm::PlaceSharedFields(const TSharedColumns& c) {
@@ -373,7 +381,7 @@ TEingContestStd::TEingContestStd(bool existing, bool afterRun, ContestCode code)
     // Entering a one-character field selects it, so typing replaces the letter.
     SetUpConfigHeaderFields(HeaderFields(), eDatumvon, eDatumbis, eZeitvon, eZeitbis);
     // Upper-case fields: the typed text is turned to capitals as it comes.
-    for (TkdEdit* edit : {&eDOK, &eLoc, &eQSLw, &eqslr}) {
+    for (TkdEdit* edit : {&eCall, &eDOK, &eLoc, &eQSLw, &eqslr}) {
         edit->OnChange = [edit](TObject*) {
             const std::string upper = Upper(edit->Text());
             if (upper != edit->Text()) {
@@ -714,19 +722,26 @@ bool TEingContestStd::btnOKClick(TObject* Sender) {
     bool stored = false;
     if (!FExisting && checked) {
         ContestHeaderFile->AddRecord();
-        if (DbShellStatus == 0) {
-            ContestConfigRec().LogNumber = h.LogNumber;
-            ContestConfigFile->AddRecord();
-        }
         stored = DbShellStatus == 0;
-        if (stored) FExisting = true;
+        // From here on the log is there: a later save rewrites it rather than adding it twice.
+        FExisting = stored;
+        FConfigMissing = stored;
     } else if (FExisting) {
         ContestHeaderFile->UpdateRecord();
-        if (DbShellStatus == 0) ContestConfigFile->UpdateRecord();
         stored = DbShellStatus == 0;
+        if (stored && !FConfigMissing) {
+            ContestConfigFile->UpdateRecord();
+            stored = DbShellStatus == 0;
+        }
+    }
+    if (stored && FConfigMissing) {
+        ContestConfigRec().LogNumber = h.LogNumber;
+        ContestConfigFile->AddRecord();
+        stored = DbShellStatus == 0;
+        FConfigMissing = !stored;
     }
     if ((FExisting || checked) && !stored) {
-        ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+        ReportContestLogNotStored();
     } else if (Sender == &btnstart) {
         SetModalResult(mrOk);
     } else if (Sender == &btnOK) {

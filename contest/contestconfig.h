@@ -121,6 +121,9 @@ void ShowConfigPeriod(TkdEdit& dateFrom, TkdEdit& dateTo, TkdEdit& timeFrom, Tkd
 void ShowConfigSetupAddress(TkdEdit& street, TkdEdit& town, TkdEdit& country);
 // Escape asks "Änderungen übernehmen?": yes saves through ok, no leaves the form.
 void AskConfigChangesOnEscape(TForm& form, TButton& ok, uint16_t& key);
+// A log's header or configuration record that the database did not take: a full disk is said as such,
+// with its folder; anything else is taken for a log that is there already.
+void ReportContestLogNotStored();
 
 // ---- the forms ----
 
@@ -280,6 +283,8 @@ private:
     bool FExisting;
     bool FAfterRun;
     bool FFilling = false;
+    // The new log's header is stored, its configuration record not yet (the disk refused it).
+    bool FConfigMissing = false;
     ContestCode FCode;
     TPeriodTexts FRemembered;
     TContestDefinition FOwnDefinition;

@@ -403,7 +403,7 @@ bool TEingContestVHF::btnOKClick(TObject* Sender) {
     else
         ContestHeaderFile->AddRecord();
     if (DbShellStatus != 0) {
-        ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+        ReportContestLogNotStored();
         return false;
     }
     FExisting = true;

@@ -529,8 +529,10 @@ TContestLogVHF::TContestLogVHF(TForm* owner, int32_t logNumber) : Logger(logNumb
         };
     }
     // A report field is kept padded to its three places; the padding must not fill the field the
-    // operator types into, so it goes when the field is entered (reading pads it again).
+    // operator types into, so it goes when the field is entered (reading pads it again). The proposed
+    // report is selected, so that what is typed replaces it, however the field was entered.
     for (TkdEdit* edit : {&eRSTs, &eNrs, &eRSTr, &eNrr}) {
+        edit->SetAutoSelect(true);
         edit->OnEnter = [edit](TObject*) {
             const std::string text = edit->Text();
             const size_t end = text.find_last_not_of(' ');

@@ -349,19 +349,22 @@ bool TEingContestWAG::btnOKClick(TObject* Sender) {
     if (!FExisting) {
         ContestHeaderFile->AddRecord();
         stored = DbShellStatus == 0;
-        if (stored && ContestConfigFile != nullptr) {
-            ContestConfigFile->ClearRecord();
-            ContestConfigRec().LogNumber = h.LogNumber;
-            ContestConfigFile->AddRecord();
-            stored = DbShellStatus == 0;
-        }
-        if (stored) FExisting = true;
+        // From here on the log is there: a later save rewrites it rather than adding it twice.
+        FExisting = stored;
+        FConfigMissing = stored && ContestConfigFile != nullptr;
     } else {
         ContestHeaderFile->UpdateRecord();
         stored = DbShellStatus == 0;
     }
+    if (stored && FConfigMissing) {
+        ContestConfigFile->ClearRecord();
+        ContestConfigRec().LogNumber = h.LogNumber;
+        ContestConfigFile->AddRecord();
+        stored = DbShellStatus == 0;
+        FConfigMissing = !stored;
+    }
     if (!stored)
-        ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+        ReportContestLogNotStored();
     else if (Sender == &btnstart)
         SetModalResult(mrOk);
     else if (Sender == &btnOK)

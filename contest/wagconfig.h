@@ -92,6 +92,8 @@ private:
     void SetCategoryItems(bool listener);
 
     bool FFilling = false;
+    // The new log's header is stored, its configuration record not yet (the disk refused it).
+    bool FConfigMissing = false;
 };
 
 // Opens the dialog for the log in the header buffer, modally; true only after "Contest starten".

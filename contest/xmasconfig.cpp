@@ -261,7 +261,7 @@ bool TEingContestXMAS::btnOKClick(TObject* Sender) {
         if (DbShellStatus == 0) FExisting = true;
     }
     if (DbShellStatus != 0) {
-        ShowInfo("Fehler bei Dateneingabe. Datensatz evtl. schon vorhanden.");
+        ReportContestLogNotStored();
         return false;
     }
     if (Sender == &btnstart)

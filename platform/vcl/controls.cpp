@@ -352,7 +352,45 @@ void TLabel::SetCaption(const std::string& caption) {
     Label()->setText(CaptionToQt(caption));
 }
 
-TEdit::TEdit(TWinControl* parent) : TControl(parent, new QLineEdit) {
+namespace {
+
+// Qt selects an edit's text only when Tab brings the focus; an auto-select edit selects it whatever the
+// way in. A click places the caret when it is pressed, so the text is selected when it is released.
+class TLineEditWidget final : public QLineEdit {
+public:
+    bool AutoSelect = false;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        FClickedIn = false;
+        // Coming back to the window or out of a menu is no entering of the field.
+        if (!AutoSelect || event->reason() == Qt::ActiveWindowFocusReason ||
+            event->reason() == Qt::PopupFocusReason)
+            return;
+        if (event->reason() == Qt::MouseFocusReason)
+            FClickedIn = true;
+        else
+            selectAll();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        FClickedIn = false;
+        QLineEdit::focusOutEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLineEdit::mouseReleaseEvent(event);
+        if (!FClickedIn || event->button() != Qt::LeftButton) return;
+        FClickedIn = false;
+        selectAll();
+    }
+
+private:
+    bool FClickedIn = false;
+};
+
+} // namespace
+
+TEdit::TEdit(TWinControl* parent) : TControl(parent, new TLineEditWidget) {
     SetOwnColor(clWindow);
     Edit()->setMaxLength(32767);
     QObject::connect(Edit(), &QLineEdit::textChanged, [this] { Change(); });
@@ -388,6 +426,9 @@ void TEdit::SetSelLength(int length) {
 }
 void TEdit::SelectAll() {
     Edit()->selectAll();
+}
+void TEdit::SetAutoSelect(bool on) {
+    static_cast<TLineEditWidget*>(Edit())->AutoSelect = on;
 }
 int TEdit::MaxLength() const {
     return Edit()->maxLength() == 32767 ? 0 : Edit()->maxLength();

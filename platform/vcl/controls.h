@@ -219,6 +219,8 @@ public:
     void SetSelStart(int start);
     void SetSelLength(int length);
     void SelectAll();
+    // Entering the field selects its whole text, whatever the way in: Tab, the program or a click.
+    void SetAutoSelect(bool on);
     // 0 = no limit.
     int MaxLength() const;
     void SetMaxLength(int length);

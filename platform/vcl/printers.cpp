@@ -56,7 +56,8 @@ int TPrinter::YResolution() const {
 }
 
 void TPrinter::SetOutputFileName(const std::string& fileName) {
-    FFileChosenAtPrint = false;
+    FOperatorFile = false;
+    FOperatorFileTaken = false;
     FPrinter->setOutputFormat(fileName.empty() ? QPrinter::NativeFormat : QPrinter::PdfFormat);
     FPrinter->setOutputFileName(QString::fromStdString(fileName));
 }
@@ -67,17 +68,36 @@ std::string TPrinter::OutputFileName() const {
 
 bool TPrinter::ChooseOutput() {
     if (FPrinter->outputFormat() == QPrinter::NativeFormat) return true;
-    if (!FPrinter->outputFileName().isEmpty() && !FFileChosenAtPrint) return true;
+    const std::string current = OutputFileName();
+    if (!current.empty() && !FOperatorFile) return true;
+    if (!current.empty() && !FOperatorFileTaken) {
+        FOperatorFileTaken = true;
+        return true;
+    }
+    // The file an earlier printout wrote is offered again, but never replaced unasked.
     TFileDialogRequest request;
     request.Title = "Drucken in Datei (PDF)";
     request.Filter = "PDF-Dateien (*.pdf)|*.pdf";
     request.DefaultExt = "pdf";
-    request.FileName = FFileChosenAtPrint ? OutputFileName() : "Druck.pdf";
+    request.FileName = current.empty() ? "Druck.pdf" : current;
     std::string fileName;
     if (!ExecuteSaveDialog(request, fileName)) return false;
     SetOutputFileName(fileName);
-    FFileChosenAtPrint = true;
+    FOperatorFile = true;
+    FOperatorFileTaken = true;
     return true;
+}
+
+void TPrinter::TakeDialogChoice(const std::string& before) {
+    if (FPrinter->outputFormat() == QPrinter::NativeFormat) {
+        FOperatorFile = false;
+        return;
+    }
+    const std::string chosen = OutputFileName();
+    // The program's own file, left as it was.
+    if (chosen.empty() || (!FOperatorFile && chosen == before)) return;
+    SetOutputFileName(chosen);
+    FOperatorFile = true;
 }
 
 bool SystemPrinterInstalled() {
@@ -93,15 +113,11 @@ TPrinter& Printer() {
 
 namespace {
 
-// Qt's print dialog on the program's printer; a PDF file chosen in it counts as set by the operator.
+// Qt's print dialog on the program's printer.
 int RunQtPrintDialog(const char* caption) {
-    TPrinter& printer = Printer();
-    const std::string before = printer.OutputFileName();
-    QPrintDialog dialog(printer.Handle());
+    QPrintDialog dialog(Printer().Handle());
     dialog.setWindowTitle(QString::fromLatin1(caption));
-    if (dialog.exec() != QDialog::Accepted) return mrCancel;
-    if (printer.OutputFileName() != before) printer.SetOutputFileName(printer.OutputFileName());
-    return mrOk;
+    return dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 } // namespace
@@ -111,7 +127,10 @@ bool TPrintDialog::Execute() {
     request.FormName = "TPrintDialog";
     request.Caption = "Drucken";
     request.Execute = [] { return RunQtPrintDialog("Drucken"); };
-    return Responder().Modal(request) == mrOk && Printer().ChooseOutput();
+    const std::string before = Printer().OutputFileName();
+    if (Responder().Modal(request) != mrOk) return false;
+    Printer().TakeDialogChoice(before);
+    return Printer().ChooseOutput();
 }
 
 bool TPrinterSetupDialog::Execute() {
@@ -119,5 +138,8 @@ bool TPrinterSetupDialog::Execute() {
     request.FormName = "TPrinterSetupDialog";
     request.Caption = "Druckereinrichtung";
     request.Execute = [] { return RunQtPrintDialog("Druckereinrichtung"); };
-    return Responder().Modal(request) == mrOk;
+    const std::string before = Printer().OutputFileName();
+    if (Responder().Modal(request) != mrOk) return false;
+    Printer().TakeDialogChoice(before);
+    return true;
 }

@@ -35,20 +35,28 @@ public:
     int YResolution() const;
     // The job's title in the printer queue.
     std::string Title;
-    // A PDF file instead of the printer; empty prints to the printer again.
+    // A PDF file the program names instead of the printer, for every print until another is set; empty
+    // prints to the printer again.
     void SetOutputFileName(const std::string& fileName);
     std::string OutputFileName() const;
-    // Called when printing starts, before the first page: when the output is a PDF whose file nobody
-    // set (no system printer), the operator chooses the file through the save dialog; a file chosen
-    // here is asked for again at the next print. False when the operator cancels: print nothing.
+    // Called when a printout starts, before its first page. A PDF file the operator chose serves one
+    // printout: one chosen in the print dialog just before serves this one; otherwise (no file, or the
+    // file of an earlier printout) the operator chooses the file through the save dialog, which asks
+    // before it replaces a file. False when the operator cancels: print nothing.
     bool ChooseOutput();
+    // After the print or printer setup dialog was confirmed: a PDF file chosen or confirmed there is the
+    // operator's, for the next printout. before is the file the printer had when the dialog opened.
+    void TakeDialogChoice(const std::string& before);
     QPrinter* Handle() const { return FPrinter.get(); }
 
 private:
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<TCanvas> FCanvas;
     int FPageNumber = 0;
-    bool FFileChosenAtPrint = false;
+    // The output file was chosen by the operator (not named by the program), and a printout has taken
+    // it since.
+    bool FOperatorFile = false;
+    bool FOperatorFileTaken = false;
 };
 
 // True when the system has a printer; without one the program prints to PDF files.

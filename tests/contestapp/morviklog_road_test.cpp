@@ -17,10 +17,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cctype>
 #include <functional>
 #include <sstream>
@@ -371,6 +374,91 @@ TEST_F(TMorvikLogRoadTest, AStartAtMidnightIsKeptAndShown) {
     EXPECT_EQ(ContestHeaderRec().TimeFrom, 0);
     EXPECT_TRUE(Responder.AllAnswered());
     ContestBrowWindow = nullptr;
+}
+
+// The operator types the own call in small letters into the configuration: it stands in capitals in
+// the field, the window, the log, the setup and the STF file with its name, as DOK and locator do.
+TEST_F(TMorvikLogRoadTest, AnOwnCallTypedInSmallLettersIsKeptInCapitals) {
+    int32_t logNumber = 0;
+    StartOnWncLog(logNumber);
+    if (HasFatalFailure()) return;
+    {
+        // The station's name and street, which "Drucken / E-Log" asks for.
+        ASSERT_TRUE(OpenSetupFile());
+        SetupFile->ReadFirst(1);
+        ASSERT_EQ(DbShellStatus, 0);
+        SetFieldStr(SetupBuffer->OwnName, "Hans Muster");
+        SetFieldStr(SetupBuffer->OwnStreet, "Hauptstr. 1");
+        SetupFile->UpdateRecord();
+        CloseSetupFile();
+        OwnName = "Hans Muster";
+    }
+    const std::string stf = Dir.File("wnc.stf");
+    std::string typed, shown;
+    {
+        TMorvikBrow window;
+        ContestBrowWindow = &window;
+        window.Show();
+        QApplication::processEvents();
+        Responder.AnswerModal(mrCancel, [&] {
+            QWidget* form = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowTitle().contains("Konfiguration")) form = top;
+            ASSERT_NE(form, nullptr);
+            form->show();
+            QApplication::processEvents();
+            QLineEdit* call = FieldBeside(form, "Call:");
+            ASSERT_NE(call, nullptr);
+            QTest::mouseClick(call, Qt::LeftButton);
+            QTest::keyClick(call, Qt::Key_End);
+            QTest::keyClick(call, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClicks(call, "dl9abc");
+            typed = call->text().toStdString();
+            // "Drucken / E-Log", "STF-Datei".
+            Responder.AnswerButton("OK"); // where the file goes
+            Responder.AnswerFile(stf);
+            Responder.AnswerButton("OK"); // written
+            Responder.AnswerModal(mrOk);  // the file shown
+            for (QPushButton* b : form->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Drucken / E-Log")) QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "no output menu";
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("STF-Datei"))
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                      menu->actionGeometry(action).center());
+            QApplication::processEvents();
+            PressInConfiguration("Beenden");
+        });
+        Click(window.btnStarten);
+        shown = window.lCall.Caption();
+        ContestBrowWindow = nullptr;
+    }
+    ASSERT_TRUE(Responder.AllAnswered());
+    EXPECT_EQ(typed, "DL9ABC");
+    EXPECT_EQ(shown, "DL9ABC");
+    const std::vector<std::string> texts = Responder.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find("DL9ABC.STF"), std::string::npos) << texts[0];
+    std::ifstream in(stf, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string myCall;
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("MyCall", 0) == 0) myCall = line;
+    EXPECT_NE(myCall.find("DL9ABC"), std::string::npos) << written;
+    EXPECT_EQ(written.find("dl9abc"), std::string::npos) << written;
+    // The next start: the setup and the log hold the call in capitals.
+    ShutDown();
+    OwnCall.clear();
+    StartUp();
+    EXPECT_EQ(OwnCall, "DL9ABC");
+    ASSERT_TRUE(OpenContestHeaderFile());
+    ContestHeaderFile->ReadFind(3, LongToKey5(logNumber));
+    ASSERT_EQ(DbShellStatus, 0);
+    EXPECT_EQ(FieldStr(ContestHeaderRec().OwnCallInLog), "DL9ABC");
+    CloseContestHeaderFile();
 }
 
 } // namespace

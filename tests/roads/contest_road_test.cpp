@@ -11,6 +11,8 @@
 #include "tests/support/pdf_text.h"
 
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QRadioButton>
 
 #include <cstring>
 #include <string>
@@ -131,15 +133,15 @@ TEST_F(TVhfRoadTest, EmptyEntriesAreNotStoredAndAFailedSaveKeepsTheEntry) {
 }
 
 // The operator moves through the entry line with Enter and types the reports straight in: the sent
-// report into its empty field, the received report behind the proposed "59". The QSOs hold what was
+// report into its empty field, the received report over the proposed "59". The QSOs hold what was
 // typed.
 TEST_F(TVhfRoadTest, ReportsTypedStraightIntoTheirFieldsAreStored) {
     struct TCase {
         std::string Call, SentTyped, RcvdTyped, NrRcvd, Locator, Sent, Rcvd;
     };
     const TCase cases[] = {{"DK2AB", "57", "", "012", "JO31NK", "57 -001", "59 -012"},
-                           {"OK1KHL", "599", "9", "044", "JN79US", "599-002", "599-044"},
-                           {"DJ5XY", "5", "7", "3", "JO40AA", "5  -003", "597-3"}};
+                           {"OK1KHL", "599", "579", "044", "JN79US", "599-002", "579-044"},
+                           {"DJ5XY", "5", "57", "3", "JO40AA", "5  -003", "57 -3"}};
     StartProgram();
     OpenContestLog("UKW- ContestLog", [&] {
         ASSERT_NE(ContestLogVHFWindow, nullptr);
@@ -167,6 +169,60 @@ TEST_F(TVhfRoadTest, ReportsTypedStraightIntoTheirFieldsAreStored) {
         EXPECT_EQ(FieldStr(log[i].SentExchTail), cases[i].Sent) << cases[i].Call;
         EXPECT_EQ(FieldStr(log[i].RcvdExchTail), cases[i].Rcvd) << cases[i].Call;
     }
+}
+
+// The received report proposed as "59" is typed over however the operator enters its field: by Tab,
+// by Enter or by a click. The QSOs hold what was typed, never the proposal with the typed digits
+// behind it.
+TEST_F(TVhfRoadTest, TheProposedReceivedReportIsTypedOverHoweverItsFieldIsEntered) {
+    enum class TWayIn { Tab, Enter, Click };
+    struct TCase {
+        const char* Way;
+        TWayIn In;
+        std::string Call, Typed, Stored;
+    };
+    const TCase cases[] = {{"Tab", TWayIn::Tab, "DK2AB", "579", "579-012"},
+                           {"Enter", TWayIn::Enter, "OK1KHL", "579", "579-012"},
+                           {"click", TWayIn::Click, "DJ5XY", "579", "579-012"},
+                           {"click, two digits", TWayIn::Click, "DL1AA", "57", "57 -012"}};
+    StartProgram();
+    OpenContestLog("UKW- ContestLog", [&] {
+        ASSERT_NE(ContestLogVHFWindow, nullptr);
+        TContestLogVHF& w = *ContestLogVHFWindow;
+        PutOnScreen(w, w.eCall);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Way);
+            ASSERT_TRUE(w.eCall.Focused());
+            Type(w.eCall, c.Call);
+            Key(w.eCall, Qt::Key_Return);
+            Type(w.eRSTs, "59");
+            Key(w.eRSTs, Qt::Key_Return);
+            ASSERT_TRUE(w.eNrs.Focused());
+            switch (c.In) {
+            case TWayIn::Tab:
+                Key(w.eNrs, Qt::Key_Tab);
+                break;
+            case TWayIn::Enter:
+                Key(w.eNrs, Qt::Key_Return);
+                break;
+            case TWayIn::Click:
+                Click(w.eRSTr);
+                break;
+            }
+            ASSERT_TRUE(w.eRSTr.Focused());
+            EXPECT_EQ(w.eRSTr.Text(), "59");
+            Type(w.eRSTr, c.Typed);
+            EXPECT_EQ(w.eRSTr.Text(), c.Typed);
+            Key(w.eRSTr, Qt::Key_Return);
+            Type(w.eNrr, "012");
+            Key(w.eNrr, Qt::Key_F10);
+        }
+        Click(w.btnSchliessen);
+    });
+    const std::vector<TContestQsoRec> log = ReadBackContestLog(LogNumber);
+    ASSERT_EQ(log.size(), std::size(cases));
+    for (size_t i = 0; i < log.size(); ++i)
+        EXPECT_EQ(FieldStr(log[i].RcvdExchTail), cases[i].Stored) << cases[i].Way;
 }
 
 // The log is printed from the configuration after logging: each QSO's row shows the reports the
@@ -361,6 +417,91 @@ TEST_F(TVhfRoadTest, EmptyDateAndTimeAreTheSavesAndTheCopyWritesNoQsoWithoutDate
         {"DL1AAA", FormatDatePicture("dd.mm.yyyy", today), FormatTimePicture("hh:mm:ss", log[1].QsoTime), ""},
         {"OK1KHL", "03.10.2026", "14:07:00", ""}};
     EXPECT_EQ(ReadBackLogbook(), expected);
+}
+
+// ---- a new log on a full disk ----
+
+// The disk fills at every write of a new VHF/UHF, WAG, Christmas or general log's first save in turn:
+// "Neu" in the module window, the configuration filled in, "Beenden". The program lives and says that the
+// disk is full and where, never that the log might be there already; "Beenden" once there is room stores the
+// log once, and the log stored before stays.
+TEST_F(TContestRoadTest, ANewLogOnAFullDiskSaysSoAndIsStoredOnceThereIsRoom) {
+    struct TCase {
+        std::string Choice;
+        ContestCode Code;
+        std::vector<std::pair<std::string, std::string>> Typed; // caption of the field, text
+        bool ChooseCategory;                                    // the first "Teilnahmeart" clicked
+    };
+    const TCase cases[] = {
+        {"UKW- ContestLog", 0, {{"Contestname:", "UKW Test"}}, false},
+        {"WAG-ContestLog", 'W', {{"Contestname:", "WAG Test"}, {"DOK", "I05"}}, false},
+        {"DARC-Weihnachtswettbewerb", 'X', {{"Contestname:", "XMAS Test"}}, false},
+        {"Nordsee - Kurzwellenaktivit\xE4tstag", 'I', {{"Contestname:", "Nordsee Test"}}, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Choice);
+        const std::string name = c.Typed[0].second;
+        SeedContestLog(c.Code, "Vorher", [](TContestHeaderRec&) {});
+        const TDirImage start = ReadDirImage(Dir.Path());
+        const int runs = SweepFullDisk([&](int k) {
+            WriteDirImage(Dir.Path(), start);
+            TNoteTaker notes;
+            bool filled = false;
+            StartProgram();
+            InModuleWindow(c.Choice, [&] {
+                Responder.AnswerModal(mrCancel, [&] {
+                    QWidget* configuration = OpenConfiguration();
+                    ASSERT_NE(configuration, nullptr);
+                    for (const auto& [caption, text] : c.Typed) {
+                        QLineEdit* field = FieldBeside(configuration, caption);
+                        ASSERT_NE(field, nullptr);
+                        ClickWidget(field);
+                        QTest::keyClicks(field, QString::fromLatin1(text.c_str()));
+                    }
+                    if (c.ChooseCategory) {
+                        QRadioButton* first = nullptr;
+                        for (QGroupBox* group : configuration->findChildren<QGroupBox*>())
+                            if (group->title().startsWith("Teilnahmeart") && first == nullptr)
+                                first = group->findChild<QRadioButton*>();
+                        ASSERT_NE(first, nullptr);
+                        // On its round button: the wide item takes no click beyond its text.
+                        QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier,
+                                          QPoint(6, first->height() / 2));
+                        QApplication::processEvents();
+                    }
+                    QPushButton* ok = ButtonIn(configuration, "Beenden");
+                    ASSERT_NE(ok, nullptr);
+                    {
+                        TDiskFullFrom disk(k);
+                        ClickWidget(ok);
+                        filled = disk.Filled();
+                    }
+                    // Room again: the form is still open and its "Beenden" stores the log.
+                    if (filled) ClickWidget(ok);
+                    configuration->hide();
+                });
+                Click(ContestBrowWindow->btnNeu);
+            });
+            EXPECT_TRUE(Ends.empty()) << "the program would have ended";
+            if (filled) {
+                EXPECT_TRUE(notes.Said("kein Platz mehr (" + Dir.Path() + ")")) << notes.Joined();
+                EXPECT_FALSE(notes.Said("Datensatz evtl. schon vorhanden")) << notes.Joined();
+            }
+            EXPECT_FALSE(DbNoRoomNoted()) << "a write the disk refused was never told: " << notes.Joined();
+            ClearDbNoRoom();
+            EndProgram();
+            std::vector<std::string> logs;
+            Prepare([&] {
+                ASSERT_TRUE(OpenContestHeaderFile());
+                for (ContestHeaderFile->ReadFirst(3); DbShellStatus == 0; ContestHeaderFile->ReadNext(3))
+                    if (ContestHeaderRec().ContestCode == c.Code)
+                        logs.push_back(FieldStr(ContestHeaderRec().LogName));
+                CloseContestHeaderFile();
+            });
+            EXPECT_EQ(logs, (std::vector<std::string>{"Vorher", name})) << notes.Joined();
+            return filled;
+        });
+        EXPECT_GT(runs, 0);
+    }
 }
 
 // ---- the general contest logger ----

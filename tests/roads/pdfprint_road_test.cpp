@@ -1,6 +1,7 @@
 // Printing on a machine without a printer: the label window previews and prints a sheet, and the DXCC
 // award prints, into a PDF file the operator chooses when printing; the orientation chosen in the
 // label print options reaches the paper.
+#include "tests/roads/contest_road_fixture.h"
 #include "tests/roads/label_road_fixture.h"
 #include "tests/roads/road_fixture.h"
 
@@ -18,6 +19,7 @@
 #include "stats/druckaward.h"
 #include "stats/dxccawardbrow.h"
 #include "stats/statistiken.h"
+#include "tests/support/crash_disk.h"
 #include "tests/labels/label_test_objects.h"
 #include "tests/support/pdf_text.h"
 
@@ -134,6 +136,78 @@ TEST_F(TPdfPrintRoadTest, LabelSheetPreviewsAndPrintsToTheChosenPdf) {
         EXPECT_EQ(LayoutRec(CurrentLabelRecord).Landscape, 255);
         CloseLabelFile();
     });
+}
+
+// Two printouts into files in a row: the VHF/UHF log printed from its configuration into "vhf.pdf",
+// chosen in the print dialog; then the labels with "Drucken" of the label window, which shows no print
+// dialog. The labels' file is asked for, and the log's file stays as it was.
+TEST_F(TPdfPrintRoadTest, ThePrintoutAfterOneIntoAChosenFileAsksForItsOwnFile) {
+    const std::vector<TRoadQso> logged = {{"DL1AAA", "01.02.2024", "10:00:00", "Hans"}};
+    Seed(logged);
+    SeedLabelDesign();
+    Prepare([&] {
+        ASSERT_TRUE(OpenContestHeaderFile());
+        ContestHeaderFile->ClearRecord();
+        TContestHeaderRec& h = ContestHeaderRec();
+        SetFieldStr(h.LogName, "UKW-Aktivitaet");
+        SetFieldStr(h.OwnCallInLog, "DL9ZZZ");
+        SetFieldStr(h.BandText, "2m");
+        h.DateFrom = EncodeDayNumber(3, 10, 2026);
+        h.PointsPerKm = 1;
+        ContestHeaderFile->AddRecord();
+        ASSERT_EQ(DbShellStatus, 0);
+        CloseContestHeaderFile();
+    });
+    StartProgram();
+    const std::string logPdf = Dir.Path() + "vhf.pdf";
+    const std::string labelsPdf = Dir.Path() + "etiketten.pdf";
+
+    // Contestlogs, the VHF/UHF contests, the log's configuration and its "Drucken".
+    Responder.AnswerModal(mrCancel, [&] {
+        QWidget* chooser = WindowTitled("W\xE4hlen Sie den gew\xFCnschten Contest aus:");
+        ASSERT_NE(chooser, nullptr);
+        chooser->show();
+        auto* list = chooser->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        const QList<QListWidgetItem*> items = list->findItems("UKW- ContestLog", Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        const QPoint at = list->visualItemRect(items[0]).center();
+        Responder.AnswerModal(mrCancel, [&] {
+            ASSERT_NE(ContestBrowWindow, nullptr);
+            ContestBrowWindow->Show();
+            QApplication::processEvents();
+            Responder.AnswerModal(mrCancel, [&] {
+                QWidget* configuration = WindowTitled("VHF/UHF Contest-Konfiguration");
+                ASSERT_NE(configuration, nullptr);
+                configuration->show();
+                // The operator prints into a file in the print dialog, as Qt's dialog sets it.
+                Responder.AnswerModal(
+                    mrOk, [&] { Printer().Handle()->setOutputFileName(QString::fromStdString(logPdf)); });
+                ClickWidget(ButtonIn(configuration, "Drucken"));
+                configuration->hide();
+            });
+            Click(ContestBrowWindow->btnStarten);
+        });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    });
+    Click(Main->menuecontest);
+    ASSERT_TRUE(Responder.AllAnswered());
+    ASSERT_NE(PdfText(logPdf).find("VHF/UHF Contest"), std::string::npos) << PdfText(logPdf);
+    const TDirImage printed = ReadDirImage(Dir.Path());
+    ASSERT_EQ(printed.count("vhf.pdf"), 1u);
+
+    const bool opened = InLabelPrintWindow([&](Tlabelalleform& w) {
+        ChooseCurrentQsoForPrinting(w);
+        Responder.AnswerFile(labelsPdf);
+        Responder.AnswerButton("&Nein"); // QSL sent not set
+        Click(w.btnDrucken);
+    });
+    ASSERT_TRUE(opened) << "the label window was not opened";
+    EXPECT_TRUE(Responder.AllAnswered()) << "the labels' file was not asked for";
+    EXPECT_EQ(ReadDirImage(Dir.Path())["vhf.pdf"], printed.at("vhf.pdf")) << "the log's file was replaced";
+    EXPECT_NE(PdfText(labelsPdf).find("DL1AAA"), std::string::npos) << PdfText(labelsPdf);
 }
 
 // The DXCC award printed with no printer: after the print dialog the operator chooses the file, and

@@ -107,4 +107,36 @@ TEST(Printer, PrintDialogChoosesTheFileAndTheSetupDoesNot) {
     EXPECT_TRUE(responder.AllAnswered());
 }
 
+// A PDF file the operator chose in the print dialog serves that printout alone: the next printout,
+// with the dialog or without, asks for its file and never replaces the earlier one unasked.
+TEST(Printer, AFileChosenInThePrintDialogServesOnePrintout) {
+    if (SystemPrinterInstalled()) GTEST_SKIP() << "a system printer is installed";
+    TScriptedResponder responder;
+    TTempDir dir;
+    const std::string first = dir.File("vhf.pdf");
+    // What Qt's dialog does when the operator prints into a file.
+    responder.AnswerModal(mrOk,
+                          [&] { Printer().Handle()->setOutputFileName(QString::fromStdString(first)); });
+    ASSERT_TRUE(TPrintDialog().Execute());
+    EXPECT_EQ(Printer().OutputFileName(), first);
+    Printer().BeginDoc();
+    Printer().Canvas().TextOut(100, 100, "Log");
+    Printer().EndDoc();
+    // The next printout without a dialog: the earlier file is offered, and replacing it is asked.
+    responder.AnswerFile(first);
+    responder.AnswerButton("&Nein");
+    responder.AnswerFile("");
+    EXPECT_FALSE(Printer().ChooseOutput());
+    responder.AnswerFile(dir.File("labels.pdf"));
+    ASSERT_TRUE(Printer().ChooseOutput());
+    EXPECT_EQ(Printer().OutputFileName(), dir.File("labels.pdf"));
+    // And once more: that file too served its printout.
+    responder.AnswerFile(dir.File("dritte.pdf"));
+    ASSERT_TRUE(Printer().ChooseOutput());
+    Printer().SetOutputFileName("");
+    ASSERT_EQ(responder.Shown().size(), 6u);
+    EXPECT_EQ(responder.Shown()[2].Text, "vhf.pdf existiert bereits. Ersetzen?");
+    EXPECT_TRUE(responder.AllAnswered());
+}
+
 } // namespace
