@@ -108,6 +108,7 @@ TLogEingabeZX::TLogEingabeZX(TForm* owner, uint8_t listKind, bool updateMode, co
     State.ListKind = listKind;
     State.UpdateMode = updateMode;
     State.ChangeWindow = changeWindow;
+    StatPanel.ChangeWindow = changeWindow;
     State.SelectedListFlag = listKind == QsoListSelected ? 1 : 0;
     State.FileKind = listKind == QsoListSelected ? 2 : 1;
     ListText = listText.substr(0, 255);
