@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -156,7 +157,12 @@ TEST_F(TEntryStatisticsRoadTest, ChangeWindowLooksUpNoStatistics) {
         Key(w.ecall, Qt::Key_Tab);
         EXPECT_EQ(w.StatPanel.LastValue(), "");
         EXPECT_EQ(w.StatPanel.TitleLabels[0]->Caption(), "");
-        EXPECT_EQ(w.StatPanel.Cells(), TStatPanelCells{}) << "the change window looked statistics up";
+        int marked = 0;
+        for (const TStatTableCells& tab : w.StatPanel.Cells())
+            for (const auto& band : tab)
+                marked += static_cast<int>(
+                    std::count_if(band.begin(), band.end(), [](uint8_t c) { return c != 0; }));
+        EXPECT_EQ(marked, 0) << "the change window looked statistics up";
         Click(w.btnweiterestatverbergen);
         Click(w.btnLEEnde);
     });
