@@ -177,14 +177,15 @@ int DrawStatMatrix(TCanvas& canvas, int width, const TStatTableCells& cells, con
             canvas.Brush.Color = cell == 2 ? StatConfirmedColour : cell == 1 ? StatWorkedColour : stripe(r);
             canvas.FillRect({x, y, x + s.CellSize, y + s.CellSize});
             if (s.CellSize >= 4) {
+                // The lines end on their last pixel: the edge stays inside the square.
                 canvas.Pen.Color = clGray;
                 canvas.MoveTo(x, y + s.CellSize - 1);
                 canvas.LineTo(x + s.CellSize - 1, y + s.CellSize - 1);
-                canvas.LineTo(x + s.CellSize - 1, y - 1);
+                canvas.LineTo(x + s.CellSize - 1, y);
                 canvas.Pen.Color = clWhite;
                 canvas.MoveTo(x, y + s.CellSize - 1);
                 canvas.LineTo(x, y);
-                canvas.LineTo(x + s.CellSize - 1, y);
+                canvas.LineTo(x + s.CellSize - 2, y);
             }
             if (s.MarkBand != 0 && (s.CellSize > 3 || s.MarkSmallCell) &&
                 s.MarkBand == StatTableBandLetters[b] && s.MarkMode == static_cast<char>('a' + m))

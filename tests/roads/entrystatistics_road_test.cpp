@@ -109,6 +109,9 @@ TEST_F(TEntryStatisticsRoadTest, MatrixFramesTheQsoAndFitsItsFont) {
         EXPECT_EQ(tall.pixelColor(confirmed.center().x(), confirmed.bottom() + 1).rgb(),
                   ColorToQColor(clGray).rgb())
             << "the raised cell's bottom edge";
+        EXPECT_NE(tall.pixelColor(confirmed.right() + 1, confirmed.top() - 2).rgb(),
+                  ColorToQColor(clGray).rgb())
+            << "the edge stays inside the cell";
 
         // The operator makes the window low: the matrix keeps its rows in a smaller font.
         w.SetBounds(0, 0, 1200, 560);
