@@ -13,7 +13,9 @@
 #include "stats/statfile.h"
 #include "tests/support/prefix_records.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QPushButton>
 
 #include <algorithm>
 #include <string>
@@ -119,6 +121,41 @@ TEST_F(TEntryStatisticsRoadTest, MatrixFramesTheQsoAndFitsItsFont) {
         Matrix(w);
         EXPECT_EQ(w.StatPanel.TableFontName(), "Small Fonts") << w.StatPanel.LEStatBox.Height();
         EXPECT_EQ(w.StatPanel.TableFontSize(), 7);
+        PickFromList(w.comboUnten, 0);
+    });
+}
+
+// "Optionen" of the statistics panel, eight mode classes switched off and "OK": in a low window the
+// table that had to take "Small Fonts" takes "MS Sans Serif" 10 point again for the five rows left.
+TEST_F(TEntryStatisticsRoadTest, OptionsWithFewerModesFitTheFontAgain) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& w) {
+        w.SetBounds(0, 0, 1200, 560);
+        QApplication::processEvents();
+        PickFromList(w.comboUnten, 1);
+        Matrix(w);
+        ASSERT_EQ(w.StatPanel.TableFontName(), "Small Fonts") << w.StatPanel.LEStatBox.Height();
+        Responder.AnswerModal(mrOk, [] {
+            QWidget* dialog = WindowTitled("Einstellungen Statistik-Tabelle");
+            ASSERT_NE(dialog, nullptr);
+            dialog->show();
+            QApplication::processEvents();
+            for (const char* mode : {"AM", "FM", "AMTOR", "PACTOR", "FAX", "ATV", "SSTV", "PACKET"}) {
+                QCheckBox* box = ChildWithText<QCheckBox>(dialog, mode);
+                ASSERT_NE(box, nullptr) << mode;
+                ASSERT_TRUE(box->isChecked()) << mode;
+                QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+            }
+            QPushButton* ok = ChildWithText<QPushButton>(dialog, "OK");
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QApplication::processEvents();
+        });
+        Click(w.StatPanel.btnStatSetup);
+        ASSERT_TRUE(Responder.AllAnswered()) << "\"Optionen\" opened no settings";
+        Matrix(w);
+        EXPECT_EQ(w.StatPanel.TableFontName(), "MS Sans Serif");
+        EXPECT_EQ(w.StatPanel.TableFontSize(), 10);
         PickFromList(w.comboUnten, 0);
     });
 }
