@@ -103,6 +103,16 @@ bool StatPanelTabHidden(int tab) {
     return tab >= 11 && !LogFieldVisible[static_cast<size_t>(tab - 11)];
 }
 
+namespace {
+// The stored numbers of the tabs, in the order of StatPanelTabTable.
+constexpr uint8_t StoredTabNumbers[StatPanelTabs] = {1, 2,  3,  4,  5,  6,  7,  9, 10,
+                                                     8, 17, 11, 12, 13, 14, 15, 16};
+} // namespace
+
+uint8_t StatPanelStoredTab(int tab) {
+    return tab >= 0 && tab < StatPanelTabs ? StoredTabNumbers[tab] : 0;
+}
+
 TEntryStatisticsPanel::TEntryStatisticsPanel(TWinControl* host, TFieldReader readField)
     : pcStat(host), LEStatBox(host), pgruen(host), lGearbeitet(host), prot(host), lBestaetigt(host),
       btnStatListe(host), btnStatSetup(host), FHost(host), FReadField(std::move(readField)) {
@@ -163,6 +173,13 @@ void TEntryStatisticsPanel::Layout(int width, int height) {
 
 int TEntryStatisticsPanel::ActiveTab() const {
     return std::max(pcStat.ActivePageIndex(), 0);
+}
+
+void TEntryStatisticsPanel::SelectStoredTab(uint8_t stored) {
+    size_t tab = 0;
+    for (size_t i = 0; i < Tabs.size(); ++i)
+        if (StoredTabNumbers[i] == stored && Tabs[i]->TabVisible()) tab = i;
+    if (Tabs[tab]->TabVisible()) pcStat.SetActivePage(Tabs[tab].get());
 }
 
 void TEntryStatisticsPanel::Reset() {

@@ -49,6 +49,9 @@ bool FillStatPanelCells(TStatPanelCells& cells, int tab, const std::string& valu
                         const std::string& dxccPrefix, std::string& lookedUp);
 // Whether the tab is hidden by the logbook's switches (and a user field not in use).
 bool StatPanelTabHidden(int tab);
+// The number under which the logbook keeps the active tab: 1 DXCC, 2 DOK, 3 WAE, 4 WAZ, 5 IOTA,
+// 6 State, 7 Loc, 8 County, 9 LDK, 10 ITU, 11..16 L1..L6, 17 Special; 0 for none.
+uint8_t StatPanelStoredTab(int tab);
 
 class TEntryStatisticsPanel {
 public:
@@ -80,6 +83,8 @@ public:
     void Layout(int width, int height);
 
     int ActiveTab() const;
+    // The tab kept under that number, unless it is hidden; DXCC otherwise.
+    void SelectStoredTab(uint8_t stored);
     const TStatPanelCells& Cells() const { return FCells; }
     const std::string& LastValue() const { return FLastValue; }
     char HighlightBand() const { return FBand; }

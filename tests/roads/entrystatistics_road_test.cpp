@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <algorithm>
 #include <string>
@@ -157,6 +158,32 @@ TEST_F(TEntryStatisticsRoadTest, OptionsWithFewerModesFitTheFontAgain) {
         EXPECT_EQ(w.StatPanel.TableFontName(), "MS Sans Serif");
         EXPECT_EQ(w.StatPanel.TableFontSize(), 10);
         PickFromList(w.comboUnten, 0);
+    });
+}
+
+// The operator leaves the entry window on the tab "LDK/Geb.2": the next opening shows that tab again.
+// A tab the logbook's settings hide meanwhile gives way to DXCC.
+TEST_F(TEntryStatisticsRoadTest, WindowOpensOnTheStatisticsTabItWasLeftOn) {
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& w) {
+        PickFromList(w.comboUnten, 1);
+        auto* bar = w.StatPanel.pcStat.Handle()->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        int ldk = -1;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == "LDK/Geb.2") ldk = i;
+        ASSERT_GE(ldk, 0);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(ldk).center());
+        QApplication::processEvents();
+        ASSERT_EQ(w.StatPanel.pcStat.ActivePage(), w.StatPanel.Tabs[7].get());
+    });
+    WalkEntry([&](TLogEingabeZX& w) {
+        EXPECT_EQ(w.StatPanel.pcStat.ActivePage(), w.StatPanel.Tabs[7].get()) << "LDK again";
+        // The logbook's settings hide the LDK tab.
+        reinterpret_cast<uint8_t*>(CurrentProject)[10881] = 255;
+    });
+    WalkEntry([&](TLogEingabeZX& w) {
+        EXPECT_EQ(w.StatPanel.pcStat.ActivePage(), w.StatPanel.Tabs[0].get()) << "DXCC for the hidden tab";
     });
 }
 
