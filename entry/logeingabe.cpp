@@ -55,6 +55,7 @@ constexpr size_t ProjActivePage = 3867;
 constexpr size_t ProjLayoutVariant = 4226;
 constexpr size_t ProjListColour = 4227;
 constexpr size_t ProjStatOnPage = 4238;
+constexpr size_t ProjStatTab = 4237;
 constexpr size_t ProjLowerChoice = 4836;
 constexpr size_t ProjSmallPanel = 4838;
 constexpr size_t ProjButtonFontSize = 3813;
@@ -108,6 +109,7 @@ TLogEingabeZX::TLogEingabeZX(TForm* owner, uint8_t listKind, bool updateMode, co
     State.ListKind = listKind;
     State.UpdateMode = updateMode;
     State.ChangeWindow = changeWindow;
+    StatPanel.ChangeWindow = changeWindow;
     State.SelectedListFlag = listKind == QsoListSelected ? 1 : 0;
     State.FileKind = listKind == QsoListSelected ? 2 : 1;
     ListText = listText.substr(0, 255);
@@ -628,6 +630,8 @@ void TLogEingabeZX::FormShow(TObject*) {
         if (pControlWeitere.Visible()) btnweitereStatanzeigenClick(nullptr);
     }
     if (OwnerForm != nullptr && !State.ChangeWindow) OwnerForm->SetVisible(false);
+    StatPanel.SelectStoredTab(ProjByte(ProjStatTab));
+    UpdateStatisticsPanel(false);
     if (State.ChangeWindow) {
         SetWindowState(wsNormal);
         SetClientHeight(panelOben.Height());
@@ -703,8 +707,8 @@ void TLogEingabeZX::FormDestroy() {
         SetProjByte(ProjStatOnPage, 255);
     }
     SetProjByte(ProjActivePage, pageNumber);
-    // The active statistics tab (project 4237): until the panel exists no other tab can have been
-    // chosen, so the stored one stays for the next opening.
+    SetProjByte(ProjStatTab,
+                StatPanel.pcStat.ActivePageIndex() < 0 ? 0 : StatPanelStoredTab(StatPanel.ActiveTab()));
     uint8_t small = 0;
     if (btnKleinKarte.Down()) small = 1;
     if (btnKleinSat.Down()) small = 2;

@@ -712,6 +712,9 @@ public:
     // The local time centred between its caption's text and the ">>" button.
     void PlaceCountryLocalTime();
     void llandinfo9Click(TObject* Sender);
+    // The mouse comes over the "Portal:" address (underlined) and leaves it for the panel (plain).
+    void llandinfo9MouseMove(TObject* Sender);
+    void llandinfo9MouseLeave(TObject* Sender);
     // The flag drawing (TFlagge) of the maps; nullptr until it exists.
     static inline void (*DrawFlagHook)(TLogEingabeZX& window, int32_t flagNumber) = nullptr;
     // The label print's date range dialog: false when cancelled. And the label print window.

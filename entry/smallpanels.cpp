@@ -80,6 +80,8 @@ bool TLogEingabeZX::BuildCountryInfoPanel() {
     llandinfo1.Font().SetStyle(fsBold);
     llandinfo9.Font().SetColor(clBlue);
     llandinfo9.OnClick = BindEvent(this, &TLogEingabeZX::llandinfo9Click);
+    llandinfo9.OnMouseEnter = BindEvent(this, &TLogEingabeZX::llandinfo9MouseMove);
+    llandinfo9.OnMouseLeave = BindEvent(this, &TLogEingabeZX::llandinfo9MouseLeave);
     // The local time sits below its caption, between the left edge and ">>".
     llandinfo10.SetBounds(2, 2 + 5 * InfoRow + 2, 100, InfoRow);
     llandinfo11.SetBounds(2, 2 + 6 * InfoRow + 3, 60, InfoRow);
@@ -112,6 +114,15 @@ void TLogEingabeZX::llandinfo9Click(TObject*) {
     // Only a web address opens; the portal text comes from the reference data.
     const std::string target = WebLinkTarget(llandinfo9.Caption());
     if (!target.empty()) ShellOpen(target);
+}
+
+// The address reads as a link while the mouse is over it.
+void TLogEingabeZX::llandinfo9MouseMove(TObject*) {
+    llandinfo9.Font().SetStyle(llandinfo9.Font().Style() | fsUnderline);
+}
+
+void TLogEingabeZX::llandinfo9MouseLeave(TObject*) {
+    llandinfo9.Font().SetStyle(llandinfo9.Font().Style() & ~fsUnderline);
 }
 
 void TLogEingabeZX::fmEigenschaftenClick(TObject*) {

@@ -35,11 +35,6 @@ const std::array<TStatPanelTab, StatPanelTabs> StatPanelTabTable = {{
 }};
 const char StatPanelBandLetters[StatPanelBands] = {'s', 'q', 'p', 'o', 'n', 'm', 'l', 'k', 'j', 'i',
                                                    'h', 'g', 'f', 'e', 'd', 'c', 'b', 'a', 'r'};
-const char* const StatPanelBandHeadings[StatPanelBands] = {"1.2c", "3c", "6c", "9c",  "13",  "23", "70",
-                                                           "2",    "6",  "10", "12",  "15",  "17", "20",
-                                                           "30",   "40", "80", "160", "2189"};
-const char* const StatPanelModeHeadings[StatPanelModes] = {
-    "CW", "SSB", "AM", "FM", "RTTY", "AMTOR", "PACTOR", "FAX", "ATV", "SSTV", "SAT", "PSK31", "PACKET"};
 
 namespace {
 
@@ -102,22 +97,20 @@ bool FillStatPanelCells(TStatPanelCells& cells, int tab, const std::string& valu
     return true;
 }
 
-void StatPanelShownColumns(std::array<bool, StatPanelBands>& bands, std::array<bool, StatPanelModes>& modes) {
-    bands[0] = ProjectByte(4879) != 0;
-    for (int i = 1; i < StatPanelBands; ++i)
-        bands[static_cast<size_t>(i)] = ProjectByte(3115 + i - 1) == 0;
-    for (int i = 0; i < StatPanelModes; ++i)
-        modes[static_cast<size_t>(i)] = ProjectByte(3133 + i) == 0;
-    if (std::none_of(bands.begin(), bands.end(), [](bool b) { return b; })) {
-        bands.fill(true);
-        modes.fill(true);
-    }
-}
-
 bool StatPanelTabHidden(int tab) {
     const TStatPanelTab& def = StatPanelTabTable[static_cast<size_t>(tab)];
     if (ProjectByte(def.HideByte) != 0) return true;
     return tab >= 11 && !LogFieldVisible[static_cast<size_t>(tab - 11)];
+}
+
+namespace {
+// The stored numbers of the tabs, in the order of StatPanelTabTable.
+constexpr uint8_t StoredTabNumbers[StatPanelTabs] = {1, 2,  3,  4,  5,  6,  7,  9, 10,
+                                                     8, 17, 11, 12, 13, 14, 15, 16};
+} // namespace
+
+uint8_t StatPanelStoredTab(int tab) {
+    return tab >= 0 && tab < StatPanelTabs ? StoredTabNumbers[tab] : 0;
 }
 
 TEntryStatisticsPanel::TEntryStatisticsPanel(TWinControl* host, TFieldReader readField)
@@ -146,10 +139,12 @@ TEntryStatisticsPanel::TEntryStatisticsPanel(TWinControl* host, TFieldReader rea
     btnStatSetup.SetName("btnStatSetup");
     btnStatSetup.SetCaption("Optionen");
     btnStatSetup.OnClick = [this](TObject*) {
-        if (SetupDialogHook == nullptr) return;
-        SetupDialogHook();
-        for (int t = 0; t < StatPanelTabs; ++t)
-            Tabs[static_cast<size_t>(t)]->SetTabVisible(!StatPanelTabHidden(t));
+        if (SetupDialogHook == nullptr || !SetupDialogHook()) return;
+        for (size_t t = 0; t < Tabs.size(); ++t) {
+            Tabs[t]->SetTabVisible(!StatPanelTabHidden(static_cast<int>(t)));
+            if (t >= 11) Tabs[t]->SetCaption(LogFieldLabel[t - 11]);
+        }
+        FLayoutPending = true;
         LEStatBox.Invalidate();
     };
     Layout(host->Width(), host->Height());
@@ -165,6 +160,7 @@ void TEntryStatisticsPanel::Layout(int width, int height) {
     const bool oneRow = width >= legendWidth + 8 + 168;
     const int bottom = std::max(height - 30, 0);
     const int legendTop = oneRow ? bottom : std::max(bottom - 26, 0);
+    FLayoutPending = true;
     pcStat.SetBounds(0, 0, width, 44);
     LEStatBox.SetBounds(0, 44, width, std::max(legendTop - 4 - 44, 20));
     pgruen.SetBounds(6, legendTop + 6, 12, 12);
@@ -177,6 +173,13 @@ void TEntryStatisticsPanel::Layout(int width, int height) {
 
 int TEntryStatisticsPanel::ActiveTab() const {
     return std::max(pcStat.ActivePageIndex(), 0);
+}
+
+void TEntryStatisticsPanel::SelectStoredTab(uint8_t stored) {
+    size_t tab = 0;
+    for (size_t i = 0; i < Tabs.size(); ++i)
+        if (StoredTabNumbers[i] == stored && Tabs[i]->TabVisible()) tab = i;
+    if (Tabs[tab]->TabVisible()) pcStat.SetActivePage(Tabs[tab].get());
 }
 
 void TEntryStatisticsPanel::Reset() {
@@ -196,7 +199,7 @@ void TEntryStatisticsPanel::Reset() {
 }
 
 void TEntryStatisticsPanel::Update(bool highlight) {
-    if (!FReset || !FHost->Visible()) return;
+    if (ChangeWindow || !FReset || !FHost->Visible() || !pcStat.Visible()) return;
     for (size_t i = 0; i < Tabs.size(); ++i) {
         Tabs[i]->SetTabVisible(!StatPanelTabHidden(static_cast<int>(i)));
         if (i >= 11) Tabs[i]->SetCaption(LogFieldLabel[i - 11]);
@@ -235,65 +238,40 @@ void TEntryStatisticsPanel::btnStatListeClick(TObject*) {
 
 void TEntryStatisticsPanel::DrawLEStatTabelle() {
     TCanvas& canvas = LEStatBox.Canvas();
-    std::array<bool, StatPanelBands> bands{};
-    std::array<bool, StatPanelModes> modes{};
-    StatPanelShownColumns(bands, modes);
-    canvas.Font.SetName("MS Sans Serif");
-    canvas.Font.SetSize(8);
-    const int w = std::max(canvas.TextWidth("8"), 4);
-    const int shownModes = static_cast<int>(std::count(modes.begin(), modes.end(), true));
-    int h = std::max(canvas.TextHeight("8") - 2, 6);
-    for (int i = 0; i < 8 && (shownModes + 1) * (h + 1) < LEStatBox.Height() - 10; ++i)
+    const TStatTableShown shown = StatTableShownColumns();
+    const int shownModes = ShownCount(shown, false);
+    // The box is the tab's client below its title.
+    const int clientHeight = LEStatBox.Height();
+    if (FLayoutPending) {
+        FitStatTableFont(
+            canvas, [&] { return clientHeight >= shownModes * (canvas.TextHeight("8") - 2); }, FFontName,
+            FFontSize);
+        FLayoutPending = false;
+    }
+    canvas.Font.SetName(FFontName);
+    canvas.Font.SetSize(FFontSize);
+    canvas.Font.SetStyle(TFontStyles{});
+    const int th = canvas.TextHeight("8");
+    int h = std::max(th - 2, 4);
+    for (int i = 0; i < 8 && (shownModes + 1) * (h + 1) < clientHeight - 10; ++i)
         ++h;
-    const int s = std::clamp(h - 4, 3, std::min(12, canvas.TextHeight("8") - 2));
-    canvas.Brush.Color = clBtnFace;
+    const size_t tab = static_cast<size_t>(ActiveTab());
+    TStatMatrixStyle style;
+    style.Margin = 0;
+    style.Gap = 0;
+    style.RowHeight = h;
+    style.Inset = 2;
+    style.Step = 3;
+    style.FirstColumn = 9;
+    style.CellSize = std::clamp(std::min(h - 4, th - 2), 3, 12);
+    style.BandTexts = StatTableBandMini;
+    style.OddColour = FHost->Color();
+    style.EvenColour = clSilver;
+    style.LabelColour = TitleLabels[tab]->Font().Color();
+    style.MarkBand = FBand;
+    style.MarkMode = FMode;
+    style.MarkSmallCell = true;
+    canvas.Brush.Color = FHost->Color();
     canvas.FillRect({0, 0, LEStatBox.Width(), LEStatBox.Height()});
-    const int tab = ActiveTab();
-    int row = 0;
-    auto stripe = [&](int r) {
-        canvas.Brush.Color = r % 2 == 1 ? clBtnFace : clSilver;
-        canvas.FillRect({2, r * h, LEStatBox.Width() - 2, r * h + h});
-    };
-    stripe(row);
-    int k = 0;
-    for (int b = 0; b < StatPanelBands; ++b) {
-        if (!bands[static_cast<size_t>(b)]) continue;
-        const int x = (9 + 3 * k - 1) * w;
-        canvas.Font.SetColor(clBlack);
-        canvas.TextOut(x, 0, StatPanelBandHeadings[b]);
-        if (FBand == StatPanelBandLetters[b]) {
-            canvas.Pen.Color = clRed;
-            canvas.Brush.Style = bsClear;
-            canvas.Rectangle(x - 1, 0, x + canvas.TextWidth(StatPanelBandHeadings[b]) + 1, h);
-            canvas.Brush.Style = bsSolid;
-        }
-        ++k;
-    }
-    for (int m = 0; m < StatPanelModes; ++m) {
-        if (!modes[static_cast<size_t>(m)]) continue;
-        ++row;
-        stripe(row);
-        const int y = row * h;
-        canvas.Font.SetColor(clBlack);
-        canvas.TextOut(4, y + (h - canvas.TextHeight("8")) / 2, StatPanelModeHeadings[m]);
-        k = 0;
-        for (int b = 0; b < StatPanelBands; ++b) {
-            if (!bands[static_cast<size_t>(b)]) continue;
-            const int x = (9 + 3 * k - 1) * w;
-            const uint8_t cell =
-                FCells[static_cast<size_t>(tab)][static_cast<size_t>(b)][static_cast<size_t>(m)];
-            canvas.Brush.Color = cell == 2   ? StatConfirmedColour
-                                 : cell == 1 ? StatWorkedColour
-                                             : (row % 2 == 1 ? clBtnFace : clSilver);
-            const int top = y + (h - s) / 2;
-            canvas.FillRect({x, top, x + s, top + s});
-            if (FBand == StatPanelBandLetters[b] && FMode == static_cast<char>('a' + m)) {
-                canvas.Pen.Color = clRed;
-                canvas.Brush.Style = bsClear;
-                canvas.Rectangle(x - 2, top - 2, x + s + 2, top + s + 2);
-                canvas.Brush.Style = bsSolid;
-            }
-            ++k;
-        }
-    }
+    DrawStatMatrix(canvas, LEStatBox.Width(), FCells[tab], shown, style);
 }

@@ -1246,17 +1246,8 @@ void TStatistiken::ShowDiagram(bool inPlace) {
     const std::vector<int> lefts = DiagramPairLefts(panelDiagramm.Width(), static_cast<int>(shown.size()), u);
     panelDiagramm.SetCaption("");
     for (size_t k = 0; k < shown.size(); ++k) {
-        TBars& b = *FBars[shown[k]];
-        const int x = lefts[k];
-        b.Worked.SetBounds(x, b.Worked.Top(), u, b.Worked.Height());
-        b.Confirmed.SetBounds(x + u, b.Confirmed.Top(), u, b.Confirmed.Height());
-        b.WorkedLabel.SetBounds(x + u - 1 - b.WorkedLabel.Width(), b.Worked.Top() - 16, b.WorkedLabel.Width(),
-                                16);
-        b.ConfirmedLabel.SetBounds(x + u + 1, b.Confirmed.Top() - 16, b.ConfirmedLabel.Width(), 16);
-        b.Band.SetBounds(x, baseline + 10, std::max(2 * u, 40), 14);
-        for (TControl* c : std::initializer_list<TControl*>{&b.Worked, &b.Confirmed, &b.WorkedLabel,
-                                                            &b.ConfirmedLabel, &b.Band})
-            c->Show();
+        GrowDiagramBarPair(*FBars[shown[k]], lefts[k], u, baseline);
+        Application.ProcessMessages();
     }
     if (inPlace) return;
     FDiagramFull = true;
@@ -1264,6 +1255,27 @@ void TStatistiken::ShowDiagram(bool inPlace) {
                               "ck");
     for (TButton* b : {&btnStandard, &btnErweitert, &btnMatrix, &btnStatDiagramm})
         b->Hide();
+}
+
+void TStatistiken::GrowDiagramBarPair(TBars& b, int x, int u, int baseline) {
+    const int worked = b.Worked.Height(), confirmed = b.Confirmed.Height();
+    auto place = [&](int workedHeight, int confirmedHeight) {
+        b.Worked.SetBounds(x, baseline - workedHeight, u, workedHeight);
+        b.Confirmed.SetBounds(x + u, baseline - confirmedHeight, u, confirmedHeight);
+        b.WorkedLabel.SetBounds(x + u - 1 - b.WorkedLabel.Width(), baseline - workedHeight - 16,
+                                b.WorkedLabel.Width(), 16);
+        b.ConfirmedLabel.SetBounds(x + u + 1, baseline - confirmedHeight - 16, b.ConfirmedLabel.Width(), 16);
+    };
+    place(0, 0);
+    b.Band.SetBounds(x, baseline + 10, std::max(2 * u, 40), 14);
+    for (TControl* c : std::initializer_list<TControl*>{&b.Worked, &b.Confirmed, &b.WorkedLabel,
+                                                        &b.ConfirmedLabel, &b.Band})
+        c->Show();
+    for (int step = 1; step <= 10; ++step) {
+        place(step * (worked / 10), step * (confirmed / 10));
+        panelDiagramm.Repaint();
+    }
+    place(worked, confirmed);
 }
 
 void TStatistiken::btnStatZurueckClick(TObject*) {

@@ -257,6 +257,8 @@ private:
         TPanel Worked, Confirmed;
         TLabel WorkedLabel, ConfirmedLabel, Band;
     };
+    // Shows the pair at x, u wide each, its bars growing up from the baseline to their height.
+    void GrowDiagramBarPair(TBars& bars, int x, int u, int baseline);
     void SetViewBounds(TControl& view);
     void CloseLists();
     void LayoutMenu();

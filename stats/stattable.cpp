@@ -115,11 +115,29 @@ int ShownCount(const TStatTableShown& shown, bool bands) {
                  : static_cast<int>(std::count(shown.Modes.begin(), shown.Modes.end(), true));
 }
 
+void FitStatTableFont(TCanvas& canvas, const std::function<bool()>& fits, std::string& name, int& size) {
+    name = "MS Sans Serif";
+    size = 10;
+    for (;;) {
+        canvas.Font.SetName(name);
+        canvas.Font.SetSize(size);
+        if (fits() || name == "Small Fonts") return;
+        if (size > 8) {
+            --size;
+        } else {
+            name = "Small Fonts";
+            size = 7;
+        }
+    }
+}
+
 int DrawStatMatrix(TCanvas& canvas, int width, const TStatTableCells& cells, const TStatTableShown& shown,
                    const TStatMatrixStyle& s) {
     const int w = std::max(canvas.TextWidth("8"), 1), h = std::max(canvas.TextHeight("8"), 1);
-    const int rowHeight = h + 2 * s.Gap;
+    const int rowHeight = s.RowHeight > 0 ? s.RowHeight : h + 2 * s.Gap;
+    const int textDown = (rowHeight - h) / 2;
     auto rowTop = [&](int r) { return s.Margin + (r - 1) * rowHeight; };
+    auto fillRow = [&](int top) { canvas.FillRect({s.Inset, top, width - s.Inset, top + rowHeight}); };
     auto stripe = [&](int r) { return r % 2 == 1 ? s.OddColour : s.EvenColour; };
     auto frame = [&canvas](int x1, int y1, int x2, int y2, TColor colour) {
         canvas.Pen.Color = colour;
@@ -129,13 +147,13 @@ int DrawStatMatrix(TCanvas& canvas, int width, const TStatTableCells& cells, con
     };
     int rows = 1;
     canvas.Brush.Color = stripe(1);
-    canvas.FillRect({0, rowTop(1), width, rowTop(1) + rowHeight});
+    fillRow(rowTop(1));
     canvas.Font.SetColor(s.LabelColour);
     int k = 0;
     for (int b = 0; b < StatTableBands; ++b) {
         if (!shown.Bands[static_cast<size_t>(b)]) continue;
         const int x = (k * s.Step + s.FirstColumn - 1) * w;
-        canvas.TextOut(x, rowTop(1) + s.Gap, s.BandTexts[b]);
+        canvas.TextOut(x, rowTop(1) + textDown, s.BandTexts[b]);
         if (s.MarkBand != 0 && s.MarkBand == StatTableBandLetters[b])
             frame(x - 1, rowTop(1), x + canvas.TextWidth(s.BandTexts[b]) + 1, rowTop(1) + rowHeight, clRed);
         ++k;
@@ -145,11 +163,11 @@ int DrawStatMatrix(TCanvas& canvas, int width, const TStatTableCells& cells, con
         const int r = ++rows;
         const int top = rowTop(r);
         canvas.Brush.Color = stripe(r);
-        canvas.FillRect({0, top, width, top + rowHeight});
+        fillRow(top);
         canvas.Font.SetColor(s.LabelColour);
-        canvas.TextOut(2, top + s.Gap, s.ModeTexts[m]);
+        canvas.TextOut(s.Inset + 2, top + textDown, s.ModeTexts[m]);
         if (s.MarkMode != 0 && s.MarkMode == static_cast<char>('a' + m))
-            frame(1, top, 3 + canvas.TextWidth(s.ModeTexts[m]), top + rowHeight, clRed);
+            frame(s.Inset + 1, top, s.Inset + 3 + canvas.TextWidth(s.ModeTexts[m]), top + rowHeight, clRed);
         k = 0;
         for (int b = 0; b < StatTableBands; ++b) {
             if (!shown.Bands[static_cast<size_t>(b)]) continue;
@@ -159,17 +177,18 @@ int DrawStatMatrix(TCanvas& canvas, int width, const TStatTableCells& cells, con
             canvas.Brush.Color = cell == 2 ? StatConfirmedColour : cell == 1 ? StatWorkedColour : stripe(r);
             canvas.FillRect({x, y, x + s.CellSize, y + s.CellSize});
             if (s.CellSize >= 4) {
+                // The lines end on their last pixel: the edge stays inside the square.
                 canvas.Pen.Color = clGray;
                 canvas.MoveTo(x, y + s.CellSize - 1);
                 canvas.LineTo(x + s.CellSize - 1, y + s.CellSize - 1);
-                canvas.LineTo(x + s.CellSize - 1, y - 1);
+                canvas.LineTo(x + s.CellSize - 1, y);
                 canvas.Pen.Color = clWhite;
                 canvas.MoveTo(x, y + s.CellSize - 1);
                 canvas.LineTo(x, y);
-                canvas.LineTo(x + s.CellSize - 1, y);
+                canvas.LineTo(x + s.CellSize - 2, y);
             }
-            if (s.MarkBand != 0 && s.CellSize > 3 && s.MarkBand == StatTableBandLetters[b] &&
-                s.MarkMode == static_cast<char>('a' + m))
+            if (s.MarkBand != 0 && (s.CellSize > 3 || s.MarkSmallCell) &&
+                s.MarkBand == StatTableBandLetters[b] && s.MarkMode == static_cast<char>('a' + m))
                 frame(x - 2, y - 2, x + s.CellSize + 2, y + s.CellSize + 2, clRed);
             ++k;
         }

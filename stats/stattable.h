@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 constexpr int StatTableBands = 19;
@@ -56,15 +57,25 @@ using TColor = int32_t;
 // How a band-by-mode matrix is drawn: bands across (labels in row 1), shown modes down.
 struct TStatMatrixStyle {
     int Margin = 10, Gap = 2, CellSize = 10, Step = 5, FirstColumn = 9;
+    // A row height of its own (0: the text height of "8" plus a gap above and below); the texts
+    // stand vertically centred in their rows.
+    int RowHeight = 0;
+    // The row stripes leave this many pixels free at the left and right edge.
+    int Inset = 0;
     const char* const* BandTexts = StatTableBandTexts;
     const char* const* ModeTexts = StatTableModeTexts;
     TColor OddColour = 0xFFFFFF, EvenColour = 0xC0C0C0;
     TColor LabelColour = 0;
     // The current QSO's band and mode class, framed in red (0: none).
     char MarkBand = 0, MarkMode = 0;
+    // The QSO's cell is framed even when it is too small for the raised edge.
+    bool MarkSmallCell = false;
     int MaxRows = 30;
 };
 // Draws the matrix on the canvas (its font set) over the given width; returns the rows drawn.
 int DrawStatMatrix(TCanvas& canvas, int width, const TStatTableCells& cells, const TStatTableShown& shown,
                    const TStatMatrixStyle& style);
 int ShownCount(const TStatTableShown& shown, bool bands);
+// The largest table font that fits: "MS Sans Serif" from 10 point down, below 8 point "Small Fonts"
+// 7 point, which is also the smallest. fits() is asked with the font set on the canvas.
+void FitStatTableFont(TCanvas& canvas, const std::function<bool()>& fits, std::string& name, int& size);

@@ -350,7 +350,7 @@ void InstallProgramHooks() {
         ShowStatisticTables(window.State.ListKind,
                             [&window](int field) { return window.GetEntryField(static_cast<TQsoFieldNo>(field)); });
     };
-    TEntryStatisticsPanel::SetupDialogHook = [] { ShowSetupStatTab(); };
+    TEntryStatisticsPanel::SetupDialogHook = [] { return ShowSetupStatTab(); };
     TUebLogbuch::ChangeQsoHook = [](TForm& owner) { RunQsoEntry(owner, 1, true, true); };
     // The map views draw from the map data the main window loaded at start: the start page's globe
     // and the entry window's map panels.

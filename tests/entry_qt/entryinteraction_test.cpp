@@ -474,11 +474,13 @@ TEST_F(TEntryInteractionTest, LogbookSlashedZeroSwitchAndNoSlashedZeroStored) {
     EXPECT_TRUE(Window->especial.SlashedZero);
 }
 
-TEST_F(TEntryInteractionTest, ClosingKeepsTheStoredStatisticsTab) {
-    Proj()[4237] = 6;
+TEST_F(TEntryInteractionTest, ShowingSelectsTheStoredStatisticsTabAndClosingKeepsIt) {
+    Proj()[4237] = 9; // LDK
     Create(1);
+    Show();
+    EXPECT_EQ(Window->StatPanel.ActiveTab(), 7);
     Window.reset();
-    EXPECT_EQ(Proj()[4237], 6);
+    EXPECT_EQ(Proj()[4237], 9);
 }
 
 TEST_F(TEntryInteractionTest, UnknownPrefixNamesTheCallEvenWithoutAHomeCall) {

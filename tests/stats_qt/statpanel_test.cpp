@@ -43,17 +43,15 @@ TEST_F(TStatPanelTest, AllBandsOffShowsEveryBandAndClass) {
     for (int i = 3115; i <= 3145; ++i)
         Byte(i) = 0;
     Byte(4879) = 0;
-    std::array<bool, StatPanelBands> bands{};
-    std::array<bool, StatPanelModes> modes{};
-    StatPanelShownColumns(bands, modes);
-    EXPECT_FALSE(bands[0]) << "1.2 cm is shown only when switched on";
-    EXPECT_TRUE(bands[1]);
+    TStatTableShown shown = StatTableShownColumns();
+    EXPECT_FALSE(shown.Bands[0]) << "1.2 cm is shown only when switched on";
+    EXPECT_TRUE(shown.Bands[1]);
     for (int i = 3115; i <= 3132; ++i)
         Byte(i) = 1;
     Byte(3133) = 1; // CW hidden
-    StatPanelShownColumns(bands, modes);
-    EXPECT_EQ(std::count(bands.begin(), bands.end(), true), 19);
-    EXPECT_EQ(std::count(modes.begin(), modes.end(), true), 13);
+    shown = StatTableShownColumns();
+    EXPECT_EQ(std::count(shown.Bands.begin(), shown.Bands.end(), true), 19);
+    EXPECT_EQ(std::count(shown.Modes.begin(), shown.Modes.end(), true), 13);
 }
 
 TEST_F(TStatPanelTest, PanelLooksUpTheActiveTabWithTheEntryValues) {
