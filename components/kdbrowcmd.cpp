@@ -33,11 +33,13 @@ bool TkdBrow::ProcessKey(TShiftState shift, uint16_t key, int) {
                 OnBrowEnter();
                 handled = true;
             } else if (SearchEdit.Focused() && (OnBrowSuchfeldEnter || OnBrowEnter)) {
-                if (OnBrowSuchfeldEnter)
+                // Only the search field's own Enter keeps the text; the list's Enter starts afresh.
+                if (OnBrowSuchfeldEnter) {
                     OnBrowSuchfeldEnter();
-                else
+                    clearSearch = false;
+                } else {
                     OnBrowEnter();
-                clearSearch = false;
+                }
                 handled = true;
             } else {
                 handled = PostCommand();

@@ -1,5 +1,7 @@
 #include "components/vxrlinie.h"
 
+#include "platform/vcl/stdctrls2.h"
+
 TVXRLinie::TVXRLinie(TWinControl* parent) : TShape(parent) {}
 
 void TVXRLinie::SetOwnerLeft(TControl* control) {
@@ -15,8 +17,9 @@ void TVXRLinie::SetOwnerRight(TControl* control) {
 void TVXRLinie::Arrange() {
     TPen pen = Pen();
     pen.Color = PaletteRGB(239, 239, 239);
-    // On a white panel light grey would vanish.
-    if (dynamic_cast<TPanel*>(Parent()) && Parent()->Color() == clWhite) pen.Color = clSilver;
+    // On a white panel or group box light grey would vanish.
+    const bool frame = dynamic_cast<TPanel*>(Parent()) || dynamic_cast<TGroupBox*>(Parent());
+    if (frame && Parent()->Color() == clWhite) pen.Color = clSilver;
     SetPen(pen);
     auto place = [this](int left, int top, int width) {
         if (Left() != left || Top() != top || Width() != width || Height() != 1)

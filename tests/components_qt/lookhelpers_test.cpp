@@ -7,6 +7,7 @@
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls2.h"
 
 #include <QImage>
 #include <QWidget>
@@ -332,6 +333,14 @@ TEST(SmallControls, LineUnderLabelAndField) {
     EXPECT_EQ(alone.Top(), 30);
     EXPECT_EQ(alone.Width(), 110);
     EXPECT_EQ(alone.Pen().Color, clSilver);
+
+    TGroupBox group(&form);
+    group.SetColor(clWhite);
+    TEdit inGroup(&group);
+    inGroup.SetBounds(50, 10, 100, 21);
+    TVXRLinie grouped(&group);
+    grouped.SetOwnerRight(&inGroup);
+    EXPECT_EQ(grouped.Pen().Color, clSilver);
 }
 
 TEST(SmallControls, FlatButtonIsARoundedRectangleInItsColour) {

@@ -163,6 +163,23 @@ TEST_F(TEntryRoadTest, ChangeAfterScrollingTheListRewritesThePickedQso) {
     EXPECT_EQ(ReadBackLogbook(), expected);
 }
 
+TEST_F(TEntryRoadTest, EnterInTheListSearchLoadsTheQsoAndEmptiesTheSearch) {
+    Seed(FifteenQsos());
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& w) {
+        TkdEdit& search = w.BrowLogbuch.SearchEdit;
+        Click(search);
+        Type(search, "1");
+        const std::string found = w.BrowLogbuch.GetCurrentKey();
+        ASSERT_FALSE(found.empty());
+        Key(search, Qt::Key_Return);
+        EXPECT_TRUE(w.State.UpdateMode) << "Enter in the search field changes the QSO found";
+        EXPECT_FALSE(w.ecall.Text().empty());
+        EXPECT_EQ(search.Text(), "") << "the search starts afresh";
+    });
+    EXPECT_EQ(ReadBackLogbook(), FifteenQsos());
+}
+
 TEST_F(TEntryRoadTest, DeletingTheLoadedQsoLeavesChangeMode) {
     Seed(FifteenQsos());
     StartProgram();
