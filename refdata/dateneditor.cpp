@@ -407,6 +407,8 @@ TDateneditor::TDateneditor(TForm* owner) : FOwner(owner) {
         PageControl1.Font().SetName("Arial");
         PageControl1.Font().SetSize(9);
     }
+    PageControl1.SetTabColours(EntryCaptionColour, ContrastTextColor(EntryCaptionColour), clWhite,
+                               ContrastTextColor(clWhite));
     PageControl1.OnChange = [this](TObject*) {
         const TDataEditorPage kind = ActivePage();
         for (auto& label : MenuLabels)

@@ -1,7 +1,9 @@
 #include "platform/vcl/comctrls.h"
 
+#include "platform/vcl/graphics.h"
 #include "platform/vcl/qtext.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -29,6 +31,15 @@ TTabSheet* TPageControl::ActivePage() const {
 void TPageControl::SetActivePage(TTabSheet* sheet) {
     if (!sheet || sheet->PageControl() != this) return;
     Tabs()->setCurrentWidget(sheet->Handle());
+}
+
+void TPageControl::SetTabColours(TColor activeFill, TColor activeText, TColor otherFill, TColor otherText) {
+    const auto name = [](TColor c) { return ColorToQColor(c).name(); };
+    Tabs()->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { background-color: %1; color: %2; border: 1px solid #a0a0a0;"
+                       " padding: 3px 8px; }"
+                       " QTabBar::tab:selected { background-color: %3; color: %4; }")
+            .arg(name(otherFill), name(otherText), name(activeFill), name(activeText)));
 }
 
 int TPageControl::ActivePageIndex() const {

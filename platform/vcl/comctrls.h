@@ -29,6 +29,9 @@ public:
     void SetStyle(TTabStyle style) { FStyle = style; }
     bool MultiLine() const { return FMultiLine; }
     void SetMultiLine(bool multiLine) { FMultiLine = multiLine; }
+    // Tabs painted by the window: the active one and the others each in their own fill and text
+    // colour.
+    void SetTabColours(TColor activeFill, TColor activeText, TColor otherFill, TColor otherText);
     TNotifyEvent OnChange;
 
 private:

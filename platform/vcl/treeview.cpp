@@ -37,6 +37,8 @@ TTreeView::TTreeView(TWinControl* parent) : TControl(parent, new QTreeWidget) {
     Tree()->setHeaderHidden(true);
     Tree()->setColumnCount(1);
     Tree()->setRootIsDecorated(true);
+    // A node's text is clipped at the edge as on Windows, never cut with "...": callers pad texts.
+    Tree()->setTextElideMode(Qt::ElideNone);
     QObject::connect(Tree(), &QTreeWidget::currentItemChanged, [this](QTreeWidgetItem* item) {
         if (OnChange) OnChange(this, NodeOf(item));
     });
