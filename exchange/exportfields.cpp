@@ -66,8 +66,7 @@ void MoveExportFieldEntry(std::vector<std::string>& entries, int from, int to) {
     if (from < 0 || from >= n) return;
     std::string moved = entries[static_cast<size_t>(from)];
     entries.erase(entries.begin() + from);
-    if (to < 0) to = 0;
-    if (to > n - 1) to = n - 1;
+    if (to < 0 || to > n - 1) to = n - 1;
     entries.insert(entries.begin() + to, moved);
 }
 
@@ -88,12 +87,10 @@ TDatenauswahl::TDatenauswahl() {
     btnHinzu.SetBounds(274, 180, 44, 28);
     btnHinzu.SetCaption(">>");
     btnHinzu.OnClick = BindEvent(this, &TDatenauswahl::btnHinzuClick);
-    btnHoch.SetBounds(590, 180, 40, 28);
-    btnHoch.SetCaption("\x5E");
-    btnHoch.OnClick = BindEvent(this, &TDatenauswahl::btnHochClick);
-    btnRunter.SetBounds(590, 214, 40, 28);
-    btnRunter.SetCaption("v");
-    btnRunter.OnClick = BindEvent(this, &TDatenauswahl::btnRunterClick);
+    ListeRechtsLB.OnDragOver = [](TDragListBox&) { return true; };
+    ListeRechtsLB.OnDragDrop = [this](TDragListBox& source, int x, int y) {
+        ListeRechtsLBDragDrop(source, x, y);
+    };
     btnLoeschen.SetBounds(330, 414, 120, 26);
     btnLoeschen.SetCaption("L\xF6schen");
     btnLoeschen.OnClick = BindEvent(this, &TDatenauswahl::btnLoeschenClick);
@@ -137,18 +134,16 @@ void TDatenauswahl::btnHinzuClick(TObject*) {
     ShowChosen(static_cast<int>(Chosen.size()) - 1);
 }
 
-void TDatenauswahl::btnHochClick(TObject*) {
-    const int i = ListeRechtsLB.ItemIndex();
-    if (i <= 0) return;
-    MoveExportFieldEntry(Chosen, i, i - 1);
-    ShowChosen(i - 1);
-}
-
-void TDatenauswahl::btnRunterClick(TObject*) {
-    const int i = ListeRechtsLB.ItemIndex();
-    if (i < 0 || i + 1 >= static_cast<int>(Chosen.size())) return;
-    MoveExportFieldEntry(Chosen, i, i + 1);
-    ShowChosen(i + 1);
+void TDatenauswahl::ListeRechtsLBDragDrop(TDragListBox& source, int x, int y) {
+    if (&source != &ListeRechtsLB) {
+        btnHinzuClick(nullptr);
+        return;
+    }
+    const int from = ListeRechtsLB.ItemIndex();
+    if (from < 0 || from >= static_cast<int>(Chosen.size())) return;
+    const int to = ListeRechtsLB.ItemAtPos(x, y);
+    MoveExportFieldEntry(Chosen, from, to);
+    ShowChosen(to < 0 ? static_cast<int>(Chosen.size()) - 1 : to);
 }
 
 void TDatenauswahl::btnLoeschenClick(TObject*) {

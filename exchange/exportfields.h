@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/vcl/controls.h"
+#include "platform/vcl/draglist.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/lists.h"
 
@@ -17,7 +18,7 @@ std::vector<std::string> ChosenExportFieldEntries();
 // Stores the fields of the entries (characters 2 and 3) as export columns 1..72 and writes the
 // project record back. An empty list changes nothing and gives false.
 bool StoreExportFieldEntries(const std::vector<std::string>& entries);
-// Moves entry `from` to position `to`; a `to` past the end moves it to the end.
+// Moves entry `from` to position `to`; a `to` below 0 or past the end moves it to the end.
 void MoveExportFieldEntry(std::vector<std::string>& entries, int from, int to);
 
 class TDatenauswahl : public TForm {
@@ -28,12 +29,10 @@ public:
 
     TLabel lHinweis{this};
     TLabel lLinks{this};
-    TListBox ListeLinks{this};
+    TDragListBox ListeLinks{this};
     TLabel lRechts{this};
-    TListBox ListeRechtsLB{this};
+    TDragListBox ListeRechtsLB{this};
     TButton btnHinzu{this};
-    TButton btnHoch{this};
-    TButton btnRunter{this};
     TButton btnLoeschen{this};
     TButton btnAlleLoeschen{this};
     TButton btnOK{this};
@@ -44,8 +43,9 @@ public:
     std::vector<std::string> Chosen;
 
     void btnHinzuClick(TObject* Sender);
-    void btnHochClick(TObject* Sender);
-    void btnRunterClick(TObject* Sender);
+    // A drop on the right list: an entry from the left list is appended, one of the right list moves
+    // to the entry under the drop point (to the end below the last entry).
+    void ListeRechtsLBDragDrop(TDragListBox& Source, int X, int Y);
     void btnLoeschenClick(TObject* Sender);
     void btnAlleLoeschenClick(TObject* Sender);
     void btnOKClick(TObject* Sender);

@@ -80,11 +80,6 @@ bool SwlLogbookFlag() {
     return reinterpret_cast<const uint8_t*>(&ProjectRecord())[3855] != 0;
 }
 
-int32_t ListedQsoCount() {
-    const int32_t n = QsoCount(1, 2);
-    return n < 0 ? 0 : n;
-}
-
 std::string LogCheckChangeValue(uint8_t field, const std::string& typed) {
     if (field == 1) return CompleteDateText(TrimWhite(typed));
     if (LogCheckChangeFieldIsQsl(field)) {
@@ -121,17 +116,9 @@ int32_t ChangeListedQsos(uint8_t field, const std::string& typed, bool fromCallL
     return count;
 }
 
-std::string DeleteAllQuestion(int32_t count) {
-    return "alle QSO der Liste aus dem Logbuch l\xF6schen?\n(" + std::to_string(count) + " QSO)";
-}
-
-std::string MoveRstQuestion(int32_t count) {
-    return "alle RSTs nach WKD verschieben?\n(" + std::to_string(count) + " QSO)";
-}
-
 bool DeleteAllListedQsos() {
     if (!OpenQsoFileChecked(1, 1)) return false;
-    const bool yes = AskYesNo(DeleteAllQuestion(ListedQsoCount()));
+    const bool yes = AskYesNo("alle QSO der Liste aus dem Logbuch l\xF6schen?");
     if (yes) {
         // Always the first entry again: a delete that fails ends the walk instead of repeating.
         for (FirstQsoBySort(1, 1, 2); DbShellStatus == 0; FirstQsoBySort(1, 1, 2)) {
@@ -153,7 +140,7 @@ bool DeleteAllListedQsos() {
 bool MoveListedRstToWkd() {
     if (!SwlLogbookFlag()) return false;
     if (!OpenQsoFileChecked(1, 1)) return false;
-    const bool yes = AskYesNo(MoveRstQuestion(ListedQsoCount()));
+    const bool yes = AskYesNo("alle RSTs nach WKD verschieben?");
     if (yes) {
         for (FirstQsoBySort(1, 1, 2); DbShellStatus == 0; NextQsoBySort(1, 1, 2)) {
             if (FindLogbookQso()) {

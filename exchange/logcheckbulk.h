@@ -23,9 +23,6 @@ bool LogCheckChangeFieldIsQsl(uint8_t field);
 // The current logbook is a listener logbook.
 bool SwlLogbookFlag();
 
-// The count of listed entries, as the questions state it.
-int32_t ListedQsoCount();
-
 // Sets field `field` of every listed entry and its logbook QSO to value; for field 36 with
 // fromCallList each call's own QSL route from the call list, where it has one. The value of a date
 // is completed first. Returns the number of entries changed; -1 when the logbook did not open.
@@ -33,9 +30,6 @@ int32_t ChangeListedQsos(uint8_t field, const std::string& value, bool fromCallL
 // The value as the change takes it: a date completed, a QSL mark its first non-blank character.
 std::string LogCheckChangeValue(uint8_t field, const std::string& typed);
 
-// The questions, with the number of QSOs they touch.
-std::string DeleteAllQuestion(int32_t count);
-std::string MoveRstQuestion(int32_t count);
 // Asks and deletes every listed QSO from the logbook (and the statistics) and empties the list.
 // False when the logbook did not open or the operator said no.
 bool DeleteAllListedQsos();

@@ -60,7 +60,7 @@ TEST_F(TBulkTest, DateIsCompletedAndQslRouteComesFromTheCallList) {
     EXPECT_EQ(Column(36, 1)[3], "DL0XX");
 }
 
-TEST_F(TBulkTest, DeleteAllAsksWithTheCountAndEmptiesTheList) {
+TEST_F(TBulkTest, DeleteAllAsksAndEmptiesTheList) {
     ListTenOfTwelve();
     Responder.AnswerButton("&Nein");
     EXPECT_FALSE(DeleteAllListedQsos());
@@ -68,7 +68,7 @@ TEST_F(TBulkTest, DeleteAllAsksWithTheCountAndEmptiesTheList) {
     Responder.AnswerButton("&Ja");
     EXPECT_TRUE(DeleteAllListedQsos());
     ASSERT_EQ(Responder.Texts().size(), 2u);
-    EXPECT_EQ(Responder.Texts()[1], "alle QSO der Liste aus dem Logbuch l\xF6schen?\n(10 QSO)");
+    EXPECT_EQ(Responder.Texts()[1], "alle QSO der Liste aus dem Logbuch l\xF6schen?");
     EXPECT_EQ(QsoCount(1, 2), 0);
     EXPECT_TRUE(ListedCalls().empty());
     EXPECT_EQ(Column(2, 1), (std::vector<std::string>{"F10AB", "F11AB"}));
@@ -98,7 +98,7 @@ TEST_F(TBulkTest, RstMovesToWkdOnlyInListenerLogbooks) {
     ChangeListedQsos(30, "59", false);
     Responder.AnswerButton("&Ja");
     EXPECT_TRUE(MoveListedRstToWkd());
-    EXPECT_EQ(Responder.Texts().back(), "alle RSTs nach WKD verschieben?\n(10 QSO)");
+    EXPECT_EQ(Responder.Texts().back(), "alle RSTs nach WKD verschieben?");
     EXPECT_EQ(Column(45, 2), std::vector<std::string>(10, "59"));
     EXPECT_EQ(Column(30, 2), std::vector<std::string>(10, ""));
     EXPECT_EQ(Column(45, 1)[0], "59");

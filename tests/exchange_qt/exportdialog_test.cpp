@@ -11,6 +11,8 @@
 #include "engine/opdate.h"
 #include "tests/datafiles/logbuch_fixture.h"
 
+#include <QApplication>
+
 #include <cstring>
 #include <fnmatch.h>
 #include <fstream>
@@ -168,8 +170,14 @@ TEST_F(TExportDialogTest, FieldChoiceStoresItsListAndKeepsTheOldOneWhenEmptied) 
         d.ListeLinks.SetItemIndex(i % 2);
         d.btnHinzuClick(nullptr);
     }
+    // The second entry dragged onto the first.
+    d.Show();
+    QApplication::processEvents();
     d.ListeRechtsLB.SetItemIndex(1);
-    d.btnHochClick(nullptr);
+    int x = 0, y = 0;
+    d.ListeRechtsLB.ItemCentre(0, x, y);
+    ASSERT_TRUE(d.ListeRechtsLB.OnDragOver(d.ListeRechtsLB));
+    d.ListeRechtsLB.OnDragDrop(d.ListeRechtsLB, x, y);
     d.btnOKClick(nullptr);
     const std::array<uint8_t, 72> stored = ExportColumnBytes();
     const int first = std::stoi(left[0].substr(1, 2)), second = std::stoi(left[1].substr(1, 2));
