@@ -22,6 +22,7 @@
 #include "stats/statupkeep.h"
 
 #include "bench/bench_util.h"
+#include "bench/synccount.h"
 #include "bench/writecount.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ double ReferenceWalk() {
 
 // A run of the window as Start runs it, every field option ticked: graphic display, both passes,
 // statistics rebuild.
-double WindowRun(int32_t& changes, int64_t& writes) {
+double WindowRun(int32_t& changes, int64_t& writes, int64_t& syncs) {
     TAktualisierenForm window;
     window.SetClientSize(1040, 760);
     for (TCheckBox* box : {&window.eName, &window.eQTH, &window.eLocator, &window.eDOK, &window.eDXCC,
@@ -133,11 +134,12 @@ double WindowRun(int32_t& changes, int64_t& writes) {
         box->SetChecked(true);
     window.Show();
     QApplication::processEvents();
-    const int64_t writesBefore = WriteCalls;
+    const int64_t writesBefore = WriteCalls, syncsBefore = SyncCalls;
     const auto start = TBenchClock::now();
     window.btnStartClick(&window.btnStart);
     const double seconds = Seconds(start);
     writes = WriteCalls - writesBefore;
+    syncs = SyncCalls - syncsBefore;
     changes = window.Changes;
     window.Hide();
     return seconds;
@@ -164,13 +166,15 @@ int main(int argc, char** argv) {
 
     // The closing messages go to stderr through the plain responder.
     int32_t changes = 0;
-    int64_t writes = 0;
-    const double first = WindowRun(changes, writes);
-    std::printf("  window run, first        %8.2f s  (%.1f x walk), %d changes, %lld writes\n", first,
-                first / reference, changes, static_cast<long long>(writes));
-    const double again = WindowRun(changes, writes);
-    std::printf("  window run, nothing new  %8.2f s  (%.1f x walk), %d changes, %lld writes\n", again,
-                again / reference, changes, static_cast<long long>(writes));
+    int64_t writes = 0, syncs = 0;
+    const double first = WindowRun(changes, writes, syncs);
+    std::printf("  window run, first        %8.2f s  (%.1f x walk), %d changes, %lld writes, %lld syncs\n",
+                first, first / reference, changes, static_cast<long long>(writes),
+                static_cast<long long>(syncs));
+    const double again = WindowRun(changes, writes, syncs);
+    std::printf("  window run, nothing new  %8.2f s  (%.1f x walk), %d changes, %lld writes, %lld syncs\n",
+                again, again / reference, changes, static_cast<long long>(writes),
+                static_cast<long long>(syncs));
 
     // The import's end: both passes with no box ticked, then the statistics rebuild.
     const TReconcileChoices none;

@@ -736,6 +736,9 @@ bool EngineSetDurableWrites(TFileBlock* fb, bool durable) {
 bool ApplyDeferredFrees(TFileBlock* fb) {
     std::vector<int32_t> chains;
     chains.swap(fb->DeferredChains);
+    // From the highest chain down: their sections come out in reverse order of the file, read through
+    // windows that hold many of them, and the free list hands them out again from the lowest on.
+    std::sort(chains.begin(), chains.end(), std::greater<>());
     // A chain that cannot be freed is only lost room: the next rebuild leaves it out.
     if (!chains.empty() && !FreeVarChainsInner(fb, chains))
         ForgoLostRoom(fb->Data.Path);

@@ -54,23 +54,55 @@ struct TPatch {
 };
 
 constexpr int64_t PatchRunBytes = 256 * 1024;
+// Pieces closer than a page of the disk go out in one write, the file's own bytes between them
+// written again as they are: a batch of small pieces (a main section every few slots) costs a write
+// per run, not one per piece, and dirties no page that its pieces do not touch.
+constexpr int64_t PatchGapBytes = 4096;
+
+// The pieces from `from` on that go out in one write, [from, to), and the end of their bytes; with
+// gaps false only pieces that touch.
+size_t PatchRun(const std::vector<TPatch>& patches, size_t from, bool gaps, int64_t& end) {
+    const int64_t start = patches[from].Position;
+    end = start + patches[from].Length;
+    size_t to = from + 1;
+    while (to < patches.size() && patches[to].Position >= end &&
+           patches[to].Position - end < (gaps ? PatchGapBytes : 1) &&
+           patches[to].Position + patches[to].Length - start <= PatchRunBytes) {
+        end = patches[to].Position + patches[to].Length;
+        ++to;
+    }
+    return to;
+}
 
 // On a failure written[order] tells which pieces went through.
 bool WritePatches(TFileBlock* fb, std::vector<TPatch>& patches, std::vector<char>& written) {
     written.assign(patches.size(), 0);
-    std::sort(patches.begin(), patches.end(),
-              [](const TPatch& a, const TPatch& b) { return a.Position < b.Position; });
+    // Often in order already, or in reverse (the sections of chains freed from the highest on).
+    const auto byPosition = [](const TPatch& a, const TPatch& b) { return a.Position < b.Position; };
+    if (std::is_sorted(patches.rbegin(), patches.rend(), byPosition))
+        std::reverse(patches.begin(), patches.end());
+    else if (!std::is_sorted(patches.begin(), patches.end(), byPosition))
+        std::sort(patches.begin(), patches.end(), byPosition);
     static std::vector<uint8_t> run;
     for (size_t from = 0; from < patches.size();) {
         const int64_t start = patches[from].Position;
-        int64_t end = start + patches[from].Length;
-        size_t to = from + 1;
-        while (to < patches.size() && patches[to].Position == end &&
-               end + patches[to].Length - start <= PatchRunBytes) {
-            end += patches[to].Length;
-            ++to;
-        }
+        int64_t end = 0;
+        size_t to = PatchRun(patches, from, true, end);
         run.resize(static_cast<size_t>(end - start));
+        int64_t covered = 0;
+        for (size_t k = from; k < to; ++k)
+            covered += patches[k].Length;
+        if (covered < end - start) {
+            // The bytes between the pieces as the file holds them; where it cannot give them (past
+            // its end), only touching pieces go together.
+            TDbSavedStatus before;
+            SaveDbStatus(before);
+            if (!FileReadAt(fb->Data, start, static_cast<uint32_t>(run.size()), run.data())) {
+                RestoreDbStatus(before);
+                to = PatchRun(patches, from, false, end);
+                run.resize(static_cast<size_t>(end - start));
+            }
+        }
         for (size_t k = from; k < to; ++k)
             std::memcpy(run.data() + (patches[k].Position - start), patches[k].Bytes, patches[k].Length);
         if (!FileWriteAt(fb->Data, start, static_cast<uint32_t>(run.size()), run.data()))

@@ -196,3 +196,62 @@ TEST_F(TSettleChangesTest, AFileWithoutChangesIsLeftAsItIs) {
     EXPECT_EQ(DbShellStatus, 0);
     EXPECT_FALSE(f->IsOpen());
 }
+
+namespace {
+
+// The writes that reach NOTESA.DAT while the hook is set.
+int64_t NotesWrites = 0;
+void CountNotesWrites(const TOsJournalEntry& entry) {
+    if (entry.Change == TOsChange::Write && entry.Path.ends_with("NOTESA.DAT")) ++NotesWrites;
+}
+
+} // namespace
+
+// Batches that rewrite every record (as a reconciliation does), the second one taking the slots the
+// first let go of: each is settled in a few writes of neighbouring bytes, not one per main section
+// and one per chain. Killed after the second, the program keeps every record as last written.
+TEST_F(TSettleChangesTest, ABatchOfRewritesIsSettledInAFewWritesAndSurvivesAKill) {
+    constexpr int Records = 600;
+    std::vector<char> a;
+    {
+        TDbFile* f = OpenNotes("NOTESA", a);
+        for (int i = 0; i < Records; ++i)
+            Write(f, a, "A" + std::to_string(i), Text(i, 40 + i % 150), true);
+        ASSERT_EQ(DbShellStatus, 0);
+        Files.clear();
+        f->Destroy();
+        delete f;
+    }
+    const auto length = [](int round, int i) { return (round == 1 ? 300 : 60) + i % 90; };
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TDbFile* f = OpenNotes("NOTESA", a);
+        for (int round = 1; round <= 2; ++round) {
+            for (int i = 0; i < Records; ++i)
+                Write(f, a, "A" + std::to_string(i), Text(i + round, length(round, i)), false);
+            if (DbShellStatus != 0) _exit(2);
+            NotesWrites = 0;
+            OsSetJournalHook(CountNotesWrites);
+            const bool settled = SettleAllDbFiles();
+            OsSetJournalHook(nullptr);
+            if (!settled) _exit(3);
+            if (NotesWrites > Records / 10) _exit(10 + round);
+        }
+        raise(SIGKILL);
+        _exit(7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status)
+                                     << " (1x: too many writes in round x)";
+
+    std::map<std::string, std::string> expected;
+    for (int i = 0; i < Records; ++i)
+        expected["A" + std::to_string(i)] = Text(i + 2, length(2, i));
+    TDbFile* f = OpenNotes("NOTESA", a);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f, a), expected);
+    EXPECT_EQ(f->KeyCount(2), Records);
+}
