@@ -48,6 +48,9 @@ Tdxccawarddatum::Tdxccawarddatum() {
     btnAbbruch.OnClick = [this](TObject*) { SetModalResult(mrCancel); };
     eAppl.OnExit = BindEvent(this, &Tdxccawarddatum::CompleteEdits);
     eEndorsed.OnExit = BindEvent(this, &Tdxccawarddatum::CompleteEdits);
+    // The operator sees the completed dates before pressing OK.
+    OnMouseEnter = BindEvent(this, &Tdxccawarddatum::CompleteEdits);
+    btnOK.OnMouseEnter = BindEvent(this, &Tdxccawarddatum::CompleteEdits);
     OnKeyDown = BindEvent(this, &Tdxccawarddatum::FormKeyDown);
 }
 

@@ -9,7 +9,9 @@
 #include "engine/opstring.h"
 #include "platform/vcl/keys.h"
 #include "datawin/logbuchwahl.h"
+#include "stats/stattable.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -104,13 +106,16 @@ void TUebLogbuch::FormCreate(TObject*) {
     }
     lTitel.SetCaption(FScope.Caption);
     BrowLog.TitlePanel.Hide();
+    FormResize(this);
 }
 
 void TUebLogbuch::FormResize(TObject*) {
     const int width = ClientWidth(), height = ClientHeight();
     constexpr int top = 70, bottom = 44;
     panelOben.SetBounds(0, 0, width, top);
-    lTitel.SetBounds(8, 6, width - 16, 18);
+    // The cell's caption line stands centred over the list.
+    const int titleWidth = FontTextWidth(lTitel.Font(), lTitel.Caption()) + 4;
+    lTitel.SetBounds(std::max((width - titleWidth) / 2, 0), 6, titleWidth, 18);
     lHinweis1.SetBounds(8, 28, width - 16, 16);
     lHinweis2.SetBounds(8, 46, width - 16, 16);
     BrowLog.SetBounds(0, top, width, std::max(height - top - bottom, 0));
