@@ -10,6 +10,7 @@
 #include "exchange/oldinstallcopy.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
+#include "platform/os/oswholefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -232,20 +233,8 @@ bool RunAutobackup(bool noQuestion, bool forced) {
 }
 
 void CheckUnfinishedAutobackup() {
-    const int fd = OsOpenRegularForReading(AutobackupMarkPath());
-    if (fd < 0) return;
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
     std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string::npos) break; // a line the kill cut names nothing begun
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    if (!OsReadEndedLines(AutobackupMarkPath(), lines)) return;
     // The copy being written when the run was cut is no autobackup: the ".BUP" beside it is.
     for (size_t i = 1; i < lines.size(); ++i)
         if (lines[i].size() > 4 && lines[i].compare(lines[i].size() - 4, 4, ".BU$") == 0)

@@ -22,6 +22,7 @@
 #include "exchange/reconcile.h"
 #include "platform/os/codepage.h"
 #include "platform/os/osfile.h"
+#include "platform/os/oswholefile.h"
 #include "platform/vcl/stdctrls3.h"
 
 #include <algorithm>
@@ -345,26 +346,14 @@ private:
 
 // A mark's first line and the files it names; false when there is no mark.
 bool ReadMark(const std::string& path, std::string& firstLine, std::vector<TCopyStep>& steps) {
-    const int fd = OsOpenRegularForReading(path);
-    if (fd < 0) return false;
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    size_t start = 0;
-    bool first = true;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) break; // a line cut by the kill names no file yet
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (first) {
+    std::vector<std::string> lines;
+    if (!OsReadEndedLines(path, lines)) return false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (i == 0)
             firstLine = line;
-            first = false;
-        } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-')) {
+        else if (line.size() > 1 && (line[0] == '+' || line[0] == '-'))
             steps.push_back({line.substr(1), line[0] == '+'});
-        }
     }
     return true;
 }

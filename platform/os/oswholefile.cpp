@@ -62,6 +62,23 @@ bool IsScratchOf(const std::string& scratch, const std::string& path) {
 
 } // namespace
 
+bool OsReadEndedLines(const std::string& path, std::vector<std::string>& lines) {
+    const int fd = OsOpenRegularForReading(path);
+    if (fd < 0) return false;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
 void TWholeFile::KeepScratchListIn(const std::string& listPath) {
     ScratchListPath = listPath;
     LiveScratch.clear();
@@ -70,19 +87,10 @@ void TWholeFile::KeepScratchListIn(const std::string& listPath) {
 
 void TWholeFile::RemoveDeadScratchFiles() {
     if (ScratchListPath.empty()) return;
-    const int fd = OsOpenRegularForReading(ScratchListPath);
-    if (fd < 0) return;
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
+    std::vector<std::string> lines;
+    if (!OsReadEndedLines(ScratchListPath, lines)) return;
     std::vector<std::string> pending;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string::npos) break; // a line the kill cut names no file
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : lines) {
         if (line.size() < 2) continue;
         if (line[0] == '+' && std::find(pending.begin(), pending.end(), line.substr(1)) == pending.end())
             pending.push_back(line.substr(1));

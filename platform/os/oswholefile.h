@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// The lines of a work mark, each ended by a line feed: a last line that a kill cut short names
+// nothing yet and is left out. False when there is no such regular file.
+bool OsReadEndedLines(const std::string& path, std::vector<std::string>& lines);
 
 class TWholeFile {
 public:
