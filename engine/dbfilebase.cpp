@@ -419,8 +419,9 @@ bool TDbFileBase::IndexEndsFit(TFileBlock* fb) {
                 fits = (DbError == EsNoNextKey || DbError == EsNoPrevKey) && EngineUsedKeys(fb, k) == 0;
                 break;
             }
-            if (ref < 1 || ref > slots || !EngineGetRecord(fb, ref, FWork.data()) ||
-                FirstLong(FWork.data()) != 0) {
+            // A record whose mark took damage reads as deleted through any index: that is no sign of
+            // another file's index.
+            if (ref < 1 || ref > slots || !EngineGetRecord(fb, ref, FWork.data())) {
                 fits = false;
                 break;
             }

@@ -127,7 +127,7 @@ protected:
     // The object's own checks before an open or create; false with DbOk false and DbError the code.
     bool CheckObject();
     int OpenStep();
-    // The first and the last entry of every key name records in use, and those of an automatically
+    // The first and the last entry of every key name slots in use, and those of an automatically
     // numbered key records of their number: the ends of another file's index, or of one whose pages
     // took damage, would not. Leaves the status reset and every key's position cleared.
     bool IndexEndsFit(TFileBlock* fb);
