@@ -1,9 +1,9 @@
 // The crash simulator's larger campaign (the test suite runs CrashSim.* with a few hundred images):
-// many writer seeds, every workload, the four disk models, many cuts per run. Prints every failing
+// many writer seeds, every workload, the five disk models, many cuts per run. Prints every failing
 // image in one line, the first ones in full, and per model how many images show which fault.
 // Exit status 1 when any image fails.
 //
-//   crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles,held] [--seeds 8]
+//   crashsim [--models abcde] [--workloads adds,updates,deletes,mixed,toggles,held,torn] [--seeds 8]
 //            [--cuts 60] [--every 1] [--variants 4] [--qsos 300] [--ops 24] [--reports 3]
 //            [--flush on|off] [--keep dir]
 //
@@ -48,17 +48,18 @@ private:
 };
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr,
-                 "crashsim [--models abcd] [--workloads adds,updates,deletes,mixed,toggles,held] [--seeds n]\n"
-                 "         [--cuts n] [--every n] [--variants n] [--qsos n] [--ops n] [--reports n]\n"
-                 "         [--flush on|off] [--keep dir]\n");
+    std::fprintf(
+        stderr,
+        "crashsim [--models abcde] [--workloads adds,updates,deletes,mixed,toggles,held,torn] [--seeds n]\n"
+        "         [--cuts n] [--every n] [--variants n] [--qsos n] [--ops n] [--reports n]\n"
+        "         [--flush on|off] [--keep dir]\n");
     std::exit(2);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string models = "abcd";
+    std::string models = "abcde";
     std::string workloads;
     bool autoFlush = true;
     int seeds = 8, cuts = 60, every = 1, variants = 4, qsos = 300, ops = 24, reports = 3;
@@ -95,13 +96,13 @@ int main(int argc, char** argv) {
     const std::map<char, TDiskModel> modelOf = {{'a', TDiskModel::Ordered},
                                                 {'b', TDiskModel::StrictPosix},
                                                 {'c', TDiskModel::OneCache},
-                                                {'d', TDiskModel::AppendsLast}};
-    const std::map<std::string, TCrashWorkload> workloadOf = {{"adds", TCrashWorkload::Adds},
-                                                              {"updates", TCrashWorkload::Updates},
-                                                              {"deletes", TCrashWorkload::Deletes},
-                                                              {"mixed", TCrashWorkload::Mixed},
-                                                              {"toggles", TCrashWorkload::QslToggles},
-                                                              {"held", TCrashWorkload::HeldRewrites}};
+                                                {'d', TDiskModel::AppendsLast},
+                                                {'e', TDiskModel::TornWrites}};
+    const std::map<std::string, TCrashWorkload> workloadOf = {
+        {"adds", TCrashWorkload::Adds},          {"updates", TCrashWorkload::Updates},
+        {"deletes", TCrashWorkload::Deletes},    {"mixed", TCrashWorkload::Mixed},
+        {"toggles", TCrashWorkload::QslToggles}, {"held", TCrashWorkload::HeldRewrites},
+        {"torn", TCrashWorkload::TornAdds}};
     std::vector<TCrashWorkload> chosen;
     for (size_t pos = 0; pos <= workloads.size();) {
         const size_t comma = std::min(workloads.find(',', pos), workloads.size());

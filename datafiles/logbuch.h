@@ -145,6 +145,10 @@ std::bitset<256> QsoChangedEntries(const TQsoRecord& a, const TQsoRecord& b);
 bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text);
 // The record length for the engine: used length + 23.
 uint16_t QsoRecordLength(const TQsoRecord& record);
+// Whether a logbook record of that length, as read back from its data file, is one a whole write
+// left: every add gives a QSO number, and in the own layout the length is the used length plus the
+// fixed part. A power cut that kept a main section's later bytes and lost its first ones (zero) fails.
+bool LogbookRecordWhole(const void* record, uint16_t length, bool ownLayout);
 
 // ---- fields by number ----
 // Read selector bits: 0x0800 the backup buffer; 0x02, 0x08, 0x80 the work logbook; 0x10 the second

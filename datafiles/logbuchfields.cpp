@@ -684,7 +684,8 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
             GetQsoField(slot, 6, kind, partner);
             if (!partner.empty()) return;
         }
-        if (TrimWhite(t).empty()) {
+        // JO51 is the placeholder the locator option writes, not a station's square: it has no distance.
+        if (TrimWhite(t).empty() || TrimWhite(t) == "JO51") {
             WriteQsoFieldText(slot, 68, kind, "");
             return;
         }
@@ -699,6 +700,11 @@ void SetQsoField(uint8_t slot, TQsoFieldNo field, uint16_t kind, const std::stri
         std::string partner;
         GetQsoField(slot, 6, kind, partner);
         if (partner.empty()) GetQsoField(slot, 49, kind, partner);
+        // Nor does the own locator give a distance to the placeholder.
+        if (TrimWhite(partner) == "JO51") {
+            WriteQsoFieldText(slot, 68, kind, "");
+            return;
+        }
         if (!partner.empty()) UpdateDistance(slot, kind, t, partner);
     }
 }

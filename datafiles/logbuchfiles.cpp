@@ -680,6 +680,11 @@ bool OpenOwnFile(TQsoFileRole role, TDbFile*& file, TQsoRecord*& buffer) {
                             ImportedKeyLength(d, keyFields, static_cast<uint16_t>(k)), true);
     }
     if (DbShellStatus == 0) file->SetProgressHandler(ShowIndexRebuildProgress);
+    // The logbook's QSOs carry their numbers: a rebuild leaves out what a power cut left of an add.
+    if (DbShellStatus == 0 && !selected)
+        file->SetRecordCheck([own = d.LayoutType == 9](const void* record, uint16_t length) {
+            return LogbookRecordWhole(record, length, own);
+        });
     if (DbShellStatus == 0) file->SetKeyChangeFilter(label ? LabelKeyChanges : OwnLayoutKeyChanges);
     file->ReadFirst(1);
     if (DbShellStatus != 0) buffer->QsoNumber = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -232,4 +233,14 @@ bool PutQsoEntry(TQsoRecord& record, uint8_t field, const std::string& text) {
 uint16_t QsoRecordLength(const TQsoRecord& record) {
     // A damaged used length must not make the engine read beyond the buffer.
     return static_cast<uint16_t>(UsedLengthOf(record) + QsoFixedLength);
+}
+
+bool LogbookRecordWhole(const void* record, uint16_t length, bool ownLayout) {
+    if (length < QsoFixedLength) return false;
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    int32_t number = 0, used = 0;
+    std::memcpy(&number, bytes + offsetof(TQsoRecord, QsoNumber), sizeof number);
+    std::memcpy(&used, bytes + offsetof(TQsoRecord, UsedLength), sizeof used);
+    if (number == 0) return false;
+    return !ownLayout || std::clamp<int32_t>(used, 0, QsoTaggedMax) + QsoFixedLength == length;
 }

@@ -18,7 +18,6 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <set>
 
 bool (*RunAutobackupHook)(bool noQuestion, int force) = nullptr;
 
@@ -83,26 +82,17 @@ std::string Upper(const std::string& text) {
     return out;
 }
 
-bool DigitsFrom(const std::string& text, size_t from, size_t count) {
-    if (text.size() != from + count) return false;
-    for (size_t i = from; i < text.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
 // lstat of a name in the data directory: a regular file, not a link.
 bool IsRegularFile(const std::string& path, struct stat& info) {
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The owner's write permission for an entry of any kind; a link is left alone, so that nothing
+// outside the data directory changes.
 void MakeWritable(const std::string& path) {
-    // Opened without following a link, so that the mode changed is the one of the file looked at.
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
-        (void)fchmod(fd, (info.st_mode & 07777) | S_IWUSR);
-    close(fd);
+    if (lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode) || (info.st_mode & S_IWUSR) != 0) return;
+    (void)chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
 }
 
 std::vector<std::string> DataDirectoryNames() {
@@ -212,51 +202,23 @@ void RepairDataGroup(int group, const TRepairStatus& status) {
     if (status) status(group, RepairEndedText);
 }
 
-bool IsCatalogueFileName(const std::string& fileName) {
-    static const std::set<std::string> Names{
-        "DXAWTMP",  "FNIOTAK",  "FNO2",     "FNOD2",    "FNQSL",    "QV3CALL",  "QV3CALLU", "QV3CBUCH",
-        "QV3DOK",   "QV3DOK2",  "QV3DOKUP", "QV3IOTA",  "QV3IOTAU", "QV3LC",    "QV3LDK",   "QV3LDKUP",
-        "QV3LOGV",  "QV3PRO",   "QV3QSL",   "QV3RU",    "QV3SPTMP", "QV3STATL", "QV3STN",   "QVA",
-        "QVB",      "QVCALL",   "QVCALL2",  "QVCBUCH",  "QVCCL",    "QVCI",     "QVCNOTE",  "QVCS",
-        "QVCTY",    "QVDOK",    "QVDXCI",   "QVF",      "QVFD",     "QVFK",     "QVIH",     "QVIN",
-        "QVIOTA",   "QVKK",     "QVKZ",     "QVL1001",  "QVL1002",  "QVL1004",  "QVL1EE1",  "QVL1EE2",
-        "QVLABELB", "QVLABELN", "QVLABELS", "QVLABELV", "QVLABENV", "QVLEX",    "QVLH",     "QVLI",
-        "QVLKTEMP", "QVLNOTE",  "QVO",      "QVOD",     "QVP",      "QVPC",     "QVPD",     "QVPI",
-        "QVPP",     "QVPREFEE", "QVPREFES", "QVPREFIX", "QVPRO",    "QVPRP",    "QVQSLM",   "QVQSLO",
-        "QVQSLVIA", "QVSAT",    "QVSELECT", "QVSETUP",  "QVSETUP2", "QVSTATE",  "QVSTATL",  "QVSTATT",
-        "QVSTN",    "QVWWVCI",  "QVZIC",    "ZLXLOGBL",
-    };
-    const std::string upper = Upper(fileName);
-    const size_t dot = upper.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string ext = upper.substr(dot + 1);
-    if (ext != "DAT" && ext != "IX" && ext != "ALT") return false;
-    const std::string base = upper.substr(0, dot);
-    if (Names.count(base) != 0) return true;
-    for (const char* prefix : {"QVST", "DXCC", "QVLK", "ZLXK"})
-        if (base.rfind(prefix, 0) == 0 && DigitsFrom(base, 4, 4)) return true;
-    for (const char* prefix : {"LB3", "QSO"})
-        if (base.rfind(prefix, 0) == 0 && DigitsFrom(base, 3, 5)) return true;
-    return base.rfind("LBQV3", 0) == 0 && DigitsFrom(base, 5, 3);
-}
-
 void PrepareDataDirectoryForRepair() {
     const std::vector<std::string> names = DataDirectoryNames();
     for (const std::string& name : names)
-        if (IsCatalogueFileName(name)) MakeWritable(DataDirectory + name);
+        MakeWritable(DataDirectory + name);
     for (const std::string& name : names) {
         const std::string upper = Upper(name);
-        if (!IsCatalogueFileName(name) || upper.size() < 4 || upper.compare(upper.size() - 4, 4, ".DAT") != 0)
-            continue;
+        if (upper.size() < 3 || upper.compare(upper.size() - 3, 3, "DAT") != 0) continue;
         const std::string path = DataDirectory + name;
         struct stat info {};
-        if (!IsRegularFile(path, info) || info.st_size != 0) continue;
+        if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || info.st_size != 0) continue;
+        (void)unlink(path.c_str());
+        if (upper.size() < 4 || upper[upper.size() - 4] != '.') continue;
         const std::string base = path.substr(0, path.size() - 4);
         // The save copy and the index keep the spelling of the data file's extension.
         const bool lower = name.compare(name.size() - 3, 3, "dat") == 0;
         const std::string alt = base + (lower ? ".alt" : ".ALT");
         const std::string index = base + (lower ? ".ix" : ".IX");
-        (void)unlink(path.c_str());
         struct stat altInfo {};
         if (IsRegularFile(alt, altInfo)) (void)rename(alt.c_str(), path.c_str());
         struct stat indexInfo {};

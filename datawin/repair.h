@@ -41,14 +41,9 @@ using TRepairStatus = std::function<void(int group, const std::string& text)>;
 // file that does not open only changes the texts.
 void RepairDataGroup(int group, const TRepairStatus& status);
 
-// True for the names of the catalogue's data and index files (and their save copies) in the data
-// directory, compared in upper case: the fixed names and the numbered logbook, statistics and award
-// files.
-bool IsCatalogueFileName(const std::string& fileName);
-
-// Before the whole repair: regular catalogue files in the data directory become writable for the
-// owner; an empty ".DAT" is deleted, its ".ALT" save copy takes its place and its ".IX" is deleted.
-// Symbolic links and every other file are left alone; failures are ignored.
+// Before the whole repair: every entry of the data directory becomes writable for the owner (links
+// are left alone); every empty file whose name ends in "DAT" is deleted, and for a ".DAT" its ".ALT"
+// save copy takes its place and its ".IX" is deleted. Failures are ignored.
 void PrepareDataDirectoryForRepair();
 
 // The automatic backup of the data exchange (noQuestion, force); installed by the program's start.

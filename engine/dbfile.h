@@ -99,6 +99,8 @@ public:
     void SetProgressHandler(TDbProgressHandler handler);
     // Lets a rewrite skip the keys the filter finds unchanged; it must agree with the key builder.
     void SetKeyChangeFilter(TDbKeyChangeFilter filter) { FKeyChangeFilter = std::move(filter); }
+    // Records the check refuses are left out when the files are rebuilt.
+    void SetRecordCheck(TDbRecordCheck check) { FRecordCheck = std::move(check); }
     int32_t CurrentRef();
     void* RecordBuffer();
     bool IsShared() const { return FShared; }

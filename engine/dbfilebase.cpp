@@ -2,6 +2,7 @@
 
 #include "engine/dberror.h"
 #include "engine/dbfile.h"
+#include "engine/numkeys.h"
 #include "platform/os/osclock.h"
 
 #include <algorithm>
@@ -395,6 +396,52 @@ bool TDbFileBase::CheckObject() {
     return false;
 }
 
+bool TDbFileBase::IndexEndsFit(TFileBlock* fb) {
+    const int32_t slots = EngineFileLength(fb) - 1;
+    const int32_t length = EngineRecordLength(fb);
+    bool fits = FWork.size() >= static_cast<size_t>(length);
+    // An automatically numbered key takes every record, as a key with duplicates does.
+    int32_t everyRecord = -1;
+    for (uint16_t k = 1; k <= FKeyCount && everyRecord < 0; ++k)
+        if (FKeys[k - 1].Duplicates) everyRecord = EngineUsedKeys(fb, k);
+    for (uint16_t k = 1; k <= FKeyCount && fits; ++k) {
+        const TDbKeyDef& def = FKeys[k - 1];
+        if (everyRecord >= 0 && def.AutoNumberOffset >= 0 && EngineUsedKeys(fb, k) != everyRecord) {
+            fits = false;
+            break;
+        }
+        for (const bool first : {true, false}) {
+            int32_t ref = 0;
+            std::string key;
+            EngineClearKey(fb, k);
+            if (!(first ? EngineNextKey(fb, k, ref, key) : EnginePrevKey(fb, k, ref, key))) {
+                // Only an empty key has no ends.
+                fits = (DbError == EsNoNextKey || DbError == EsNoPrevKey) && EngineUsedKeys(fb, k) == 0;
+                break;
+            }
+            // A record whose mark took damage reads as deleted through any index: that is no sign of
+            // another file's index.
+            if (ref < 1 || ref > slots || !EngineGetRecord(fb, ref, FWork.data())) {
+                fits = false;
+                break;
+            }
+            if (def.AutoNumberOffset >= 0 && def.AutoNumberOffset + 4 <= (FVariable ? length - 6 : length)) {
+                int32_t number = 0;
+                std::memcpy(&number, FWork.data() + def.AutoNumberOffset, 4);
+                if (key.size() < 5 || Key5ToLong(key.substr(key.size() - 5)) != number) {
+                    fits = false;
+                    break;
+                }
+            }
+        }
+    }
+    ResetDbStatus();
+    for (uint16_t k = 1; k <= FKeyCount; ++k)
+        EngineClearKey(fb, k);
+    ResetDbStatus();
+    return fits;
+}
+
 int TDbFileBase::OpenStep() {
     if (!CheckObject()) return DbErrorClass();
     TFileBlock* fb = nullptr;
@@ -411,6 +458,10 @@ int TDbFileBase::OpenStep() {
             if (EngineKeyLength(fb, k) != FKeys[k - 1].KeyLength ||
                 EngineKeyDuplicates(fb, k) != FKeys[k - 1].Duplicates)
                 code = DsKeyLayoutDiffers;
+    // An index of another file, or one whose headers took damage, is rebuilt from the data file as an
+    // unclosed one is, before anyone walks a short index.
+    if (code == 0 && FKeyCount > 0 && (!EngineIndexCountsAgree(fb, FVariable) || !IndexEndsFit(fb)))
+        code = EsFileInUse;
     if (code != 0) {
         if (!EngineCloseFileBlock(fb)) code = DsCloseAfterMismatch;
         DbOk = false;
@@ -478,10 +529,23 @@ int TDbFileBase::RunRebuild(bool reindexOnly) {
         if (reindexOnly) {
             bool logWritten = false;
             ReindexFileBlock(FFileName, FKeyCount, table.data(), logWritten, false, builder, FVariable, options);
-        } else if (FVariable) {
-            RebuildVarFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder, options);
+        } else if (!FRecordCheck) {
+            if (FVariable)
+                RebuildVarFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder, options);
+            else
+                RebuildFixedFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder, options);
         } else {
-            RebuildFixedFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), builder, options);
+            // The same files as the plain rebuild, leaving out the records the check refuses.
+            const TDbRecordCheck check = FRecordCheck;
+            auto keep = [check](const void* oldRecord, void* newRecord, uint16_t& length) {
+                return CopyRecordUnlessDeleted(oldRecord, newRecord, length) && check(oldRecord, length);
+            };
+            if (FVariable)
+                ReorgVarFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), FRecordLength, 0,
+                                  builder, keep, options);
+            else
+                ReorgFixedFileBlock(FFileName, FRecordLength, FKeyCount, table.data(), FRecordLength, builder,
+                                    keep, options);
         }
     });
     if (FProgressHandler) {

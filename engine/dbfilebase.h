@@ -22,9 +22,12 @@ using TDbKeyBuilder = std::function<void(const void* record, uint16_t keyNr, std
 // key whose bytes the builder makes the same from both records, so that neither of them is built.
 using TDbKeyChangeFilter =
     std::function<void(const void* oldRecord, const void* newRecord, std::vector<char>& mayChange)>;
-// Rebuild progress: stage 0 at the start and 2 at the end (a..d 0, record = the user buffer); stage 1
-// per record with a = key number (0 while copying), b = records read, c = records written or keys
-// added, record and d = its length.
+// TDbRecordCheck: whether a record read back from the data file is one that a whole write left there;
+// a rebuild leaves out the records it refuses (what a power cut left of a write it stopped half-way).
+// TDbProgressHandler, a rebuild's progress: stage 0 at the start and 2 at the end (a..d 0, record = the
+// user buffer); stage 1 per record with a = key number (0 while copying), b = records read, c = records
+// written or keys added, record and d = its length.
+using TDbRecordCheck = std::function<bool(const void* record, uint16_t length)>;
 using TDbProgressHandler = std::function<void(const std::string& logicalName, uint8_t stage, int32_t a,
                                               int32_t b, int32_t c, const void* record, uint16_t d)>;
 
@@ -124,6 +127,10 @@ protected:
     // The object's own checks before an open or create; false with DbOk false and DbError the code.
     bool CheckObject();
     int OpenStep();
+    // The first and the last entry of every key name slots in use, and those of an automatically
+    // numbered key records of their number: the ends of another file's index, or of one whose pages
+    // took damage, would not. Leaves the status reset and every key's position cleared.
+    bool IndexEndsFit(TFileBlock* fb);
     int CreateStep();
     int CloseStep();
     int EraseStep();
@@ -207,6 +214,7 @@ protected:
     TDbKeyBuilder FKeyBuilder;
     TDbKeyChangeFilter FKeyChangeFilter;
     TDbProgressHandler FProgressHandler;
+    TDbRecordCheck FRecordCheck;
     uint16_t FRetryCount = 0;
 };
 

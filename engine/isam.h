@@ -125,6 +125,13 @@ bool EngineKeyPosition(TFileBlock* fb, int keyNr, uint16_t& position, uint16_t s
 bool EngineKeyAtPosition(TFileBlock* fb, int keyNr, uint16_t position, uint16_t scale, std::string& key,
                          int32_t& ref);
 
+// Whether the key headers' counts can belong to the data file as its header describes it: every
+// record has one entry in each key (a unique key may lack those a rebuild found to be duplicates),
+// no key holds more entries than the file has records (fixed records: every slot in use is one) or
+// its pages can hold, a key's root is set exactly while it holds entries, and a tree as deep as the
+// one below the root can hold them (a root that is a leaf holds them all).
+bool EngineIndexCountsAgree(TFileBlock* fb, bool variable);
+
 // Variable-length records (at most 65520 bytes) in chains of sections of the slot length.
 bool EngineSetSectionBuffer(uint16_t size);
 void EngineFreeSectionBuffer();

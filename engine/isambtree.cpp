@@ -1607,6 +1607,25 @@ bool EngineKeyExists(TFileBlock* fb, int keyNr, int32_t ref, const std::string& 
     return false;
 }
 
+bool KeyShapeFits(TFileBlock* fb, int keyNr) {
+    const THeaderDesc& d = fb->Desc[keyNr];
+    if (d.Root == 0) return d.EntryCount == 0;
+    // Down the leftmost path: a tree of that depth holds at most (m + 1)^depth - 1 entries, and a root
+    // that is a leaf holds them all.
+    int64_t capacity = 1;
+    int depth = 0;
+    int32_t rootCount = 0;
+    for (int32_t page = d.Root; page != 0;) {
+        if (++depth > MaxTreeDepth) return false;
+        TPageBuffer* b = GetPage(fb, keyNr, page);
+        if (b == nullptr || b->Count == 0) return false;
+        if (depth == 1) rootCount = b->Count;
+        capacity = std::min<int64_t>(capacity * (d.ItemsPerPage + 1), int64_t{1} << 40);
+        page = b->Items[0].Child;
+    }
+    return depth == 1 ? rootCount == d.EntryCount : d.EntryCount <= capacity - 1;
+}
+
 bool EngineKeyPositionValid(TFileBlock* fb, int keyNr) {
     return EngineStarted() && fb != nullptr && IsOpenFileBlock(fb) && fb->Signature == FileBlockSignature &&
            keyNr >= 1 && keyNr <= fb->KeyCount && fb->Desc[keyNr].Valid;

@@ -1182,6 +1182,36 @@ bool EngineDeleteRecord(TFileBlock* fb, int32_t ref) {
     return DeleteRecordInner(fb, ref);
 }
 
+bool EngineIndexCountsAgree(TFileBlock* fb, bool variable) {
+    const THeaderDesc& data = fb->Desc[0];
+    if (data.FreeCount < 0 || data.FreeCount > data.InUse) return false;
+    const int64_t slots = int64_t(data.InUse) - data.FreeCount;
+    int64_t everyRecord = -1; // the entries of the keys that take every record
+    for (int k = 1; k <= fb->KeyCount; ++k) {
+        const THeaderDesc& d = fb->Desc[k];
+        if (d.InUse < 0 || d.FreeCount < 0 || d.FreeCount > d.InUse || d.Root < 0 || d.Root > d.InUse ||
+            d.EntryCount < 0 || (d.Root == 0) != (d.EntryCount == 0) || d.EntryCount > slots ||
+            d.EntryCount > (int64_t(d.InUse) - d.FreeCount) * d.ItemsPerPage)
+            return false;
+        if (d.Duplicates == 0) continue;
+        if (everyRecord >= 0 && everyRecord != d.EntryCount) return false;
+        everyRecord = d.EntryCount;
+    }
+    if (everyRecord >= 0) {
+        for (int k = 1; k <= fb->KeyCount; ++k)
+            if (fb->Desc[k].Duplicates == 0 && fb->Desc[k].EntryCount > everyRecord) return false;
+        // Fixed records: every slot in use is a record.
+        if (!variable && everyRecord != slots) return false;
+    }
+    for (int k = 1; k <= fb->KeyCount; ++k) {
+        if (!KeyShapeFits(fb, k)) {
+            ResetDbStatus();
+            return false;
+        }
+    }
+    return true;
+}
+
 int32_t EngineUsedRecords(TFileBlock* fb) {
     TFrame frame{fb};
     if (!EngineEntryCheck(fb, true, false, -1))

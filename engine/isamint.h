@@ -272,6 +272,8 @@ bool BulkLoadKeys(TFileBlock* fb, int keyNr, int64_t count, const TBulkKeyFeed& 
 // status alone.
 bool EngineKeyPositionValid(TFileBlock* fb, int keyNr);
 bool DeleteKeyInner(TFileBlock* fb, int keyNr, int32_t ref, const std::string& key);
+// The key's root and the depth of its tree fit its entry count (status set when a page cannot be read).
+bool KeyShapeFits(TFileBlock* fb, int keyNr);
 
 // Variable records (isamvarrec.cpp).
 bool EnsureSectionBufferInner(int32_t size);

@@ -47,8 +47,16 @@ TEST_F(TLogbookServicesTest, CallListFieldsAreKeptEvenForANewCall) {
 
 TEST_F(TLogbookServicesTest, DistanceOfRealLocators) {
     SetQsoField(1, 42, 1, "JO62QM");
-    SetQsoField(1, 6, 1, "JO51");
-    EXPECT_NE(TrimWhite(Field(68)), "") << "a station in JO51 gets its distance";
+    SetQsoField(1, 6, 1, "JO40");
+    EXPECT_NE(TrimWhite(Field(68)), "");
+    // The placeholder locator clears the distance, in field 6 and, without field 6, in field 49.
+    SetQsoField(1, 6, 1, " JO51 ");
+    EXPECT_EQ(Entry(68), "");
+    SetQsoField(1, 6, 1, "");
+    SetQsoField(1, 49, 1, "JO40");
+    EXPECT_NE(TrimWhite(Field(68)), "");
+    SetQsoField(1, 49, 1, "JO51");
+    EXPECT_EQ(Entry(68), "");
     SetQsoField(1, 6, 1, "JO62QM");
     EXPECT_EQ(Field(68), "      ");
     SetQsoField(1, 6, 1, "XX99");

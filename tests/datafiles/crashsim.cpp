@@ -267,6 +267,8 @@ const char* CrashWorkloadName(TCrashWorkload workload) {
         return "QSL toggles";
     case TCrashWorkload::HeldRewrites:
         return "held rewrites";
+    case TCrashWorkload::TornAdds:
+        return "torn adds";
     }
     return "?";
 }
@@ -369,6 +371,70 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
             run.Ops.push_back(std::move(op));
             continue;
         }
+        if (workload == TCrashWorkload::TornAdds) {
+            TCrashOp op;
+            op.Begin = run.Journal.Size();
+            // The next new slot and the free slots, from the data file as written so far.
+            const int64_t slots =
+                static_cast<int64_t>(std::filesystem::file_size(dir + LogbookName + ".DAT")) / QsoFixedLength;
+            const int64_t free = slots - 1 - LogbookFile->RecordCount();
+            // With c >= free continuations the main section takes the new slot next + c - free. A page
+            // boundary behind its QSO number: a lost first page takes the number and more.
+            auto across = [](int64_t slot) {
+                const int64_t head = (4096 - slot * QsoFixedLength % 4096) % 4096;
+                return head >= 8 && head < QsoFixedLength;
+            };
+            int64_t main = slots;
+            while (!across(main))
+                ++main;
+            int64_t continuations = main - slots + free;
+            if (free == 0 || step == 0) {
+                op.Kind = 'd';
+                op.Durable = true;
+                const size_t at = static_cast<size_t>(r.Below(static_cast<int>(numbers.size())));
+                op.Number = numbers[at];
+                LogbookFile->SetAutoFlush(true);
+                if (!SaveDelete(op.Number))
+                    run.Problem = "the durable delete of " + Qso(op.Number) + " failed" + Status();
+                LogbookFile->SetAutoFlush(false);
+                numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(at));
+                current.erase(op.Number);
+                step = 1;
+            } else {
+                op.Kind = 'a';
+                op.Fields = MakeQso(r);
+                for (uint8_t note : NoteFields)
+                    SetEntry(op.Fields, note, "");
+                // Too far: a long QSO takes the free slots and new ones up to a little before that
+                // place; the next round's delete frees slots again.
+                const bool far = continuations > 300;
+                if (far) continuations = std::max<int64_t>(free, main - slots + free - 120);
+                // Exactly that many continuations: 17 bytes in the main section, 16 in each other.
+                ClearQsoRecord(1, 1);
+                FillRecord(*LogbookQso, op.Fields);
+                int rest =
+                    static_cast<int>(17 + 16 * continuations) - QsoFixedLength - LogbookQso->UsedLength;
+                static const uint8_t LongFields[] = {29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
+                                                     40, 41, 45, 46, 47, 48, 50, 59, 60, 61,
+                                                     62, 63, 64, 65, 66, 67, 69, 3,  5,  7};
+                for (uint8_t field : LongFields) {
+                    if (rest <= 2) break;
+                    if (std::any_of(op.Fields.begin(), op.Fields.end(),
+                                    [field](const auto& e) { return e.first == field; }))
+                        continue;
+                    const int text = std::min(rest - 2, 250);
+                    SetEntry(op.Fields, field, NoteOfLength(r, NoteWords, text));
+                    rest -= text + 2;
+                }
+                step = 0;
+                if (!SaveAdd(op.Fields, op.Number)) run.Problem = "an add failed" + Status();
+                numbers.push_back(op.Number);
+                current[op.Number] = op.Fields;
+            }
+            op.End = run.Journal.Size();
+            run.Ops.push_back(std::move(op));
+            continue;
+        }
         int kind = 0;
         switch (workload) {
         case TCrashWorkload::Adds:
@@ -384,6 +450,7 @@ void RunCrashWriter(const std::string& dir, TCrashWorkload workload, uint32_t se
             kind = 2;
             break;
         case TCrashWorkload::HeldRewrites:
+        case TCrashWorkload::TornAdds:
         case TCrashWorkload::Mixed: {
             const int roll = r.Below(100);
             kind = roll < 35 ? 0 : roll < 80 ? 1 : 2;

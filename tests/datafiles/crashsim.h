@@ -130,7 +130,11 @@ bool SaveAdd(const TQsoFields& fields, int32_t& number);
 // HeldRewrites (auto-flush off, as an import or a contest copy writes): rounds of a QSO rewritten
 // twice, then deleted, then a new long QSO added into the slots that let go of, and every fifth round
 // one update made durable (auto-flush on for it), whose flush frees the slots the rounds let go of.
-enum class TCrashWorkload { Adds, Updates, Deletes, Mixed, QslToggles, HeldRewrites };
+// TornAdds (auto-flush off, as an import or a contest copy adds into a logbook that lost QSOs before):
+// rounds of a durable delete, whose flush frees the QSO's slots, then adds whose sections take the
+// freed slots; the last add of a round is as long as puts its main section, at the end of the file,
+// across a 4 KiB page boundary.
+enum class TCrashWorkload { Adds, Updates, Deletes, Mixed, QslToggles, HeldRewrites, TornAdds };
 const char* CrashWorkloadName(TCrashWorkload workload);
 
 struct TCrashOp {

@@ -161,6 +161,27 @@ TEST(CrashSimDisk, AppendsLastKeepsInPlaceWritesOnly) {
     EXPECT_EQ(images[0].at("B.IX"), "bbbb");
 }
 
+// A write across a page boundary loses its first page and keeps the rest; a write inside one page
+// stays whole, and bytes the file grew by that no kept write gave read as zero.
+TEST(CrashSimDisk, TornWritesLoseTheFirstPageOfAWriteAcrossPages) {
+    TJournalDir d;
+    int32_t a = d.Create("A.DAT");
+    d.Write(a, 0, Filled(4100, '0'));
+    EXPECT_TRUE(OsFlushFile(a));
+    d.Write(a, 10, "in");               // one page: kept
+    d.Write(a, 4000, Filled(200, 'x')); // 4000..4199, across the boundary at 4096
+    d.Write(a, 8190, Filled(10, 'y'));  // grows the file, across the boundary at 8192
+    const std::vector<TDirImage> images = d.Images(TDiskModel::TornWrites, d.Journal.Size());
+    ASSERT_EQ(images.size(), 1u);
+    const std::string& bytes = images[0].at("A.DAT");
+    ASSERT_EQ(bytes.size(), 8200u);
+    EXPECT_EQ(bytes.substr(10, 2), "in");
+    EXPECT_EQ(bytes.substr(4000, 96), Filled(96, '0'));
+    EXPECT_EQ(bytes.substr(4096, 104), Filled(104, 'x'));
+    EXPECT_EQ(bytes.substr(4200, 3992), std::string(3992, '\0'));
+    EXPECT_EQ(bytes.substr(8192), Filled(8, 'y'));
+}
+
 // ---- the logbook ----
 
 int Cuts(int fallback) {
@@ -240,6 +261,13 @@ TEST(CrashSimFlushOff, OneCacheDisk) {
 
 TEST(CrashSimFlushOff, AppendsLastDisk) {
     RunModel(TDiskModel::AppendsLast, 20, 1, FlushOffWorkloads, false);
+}
+
+// Auto-flush off as an import or a contest copy writes, on a disk that keeps the later pages of a
+// write across a page boundary and not its first: an add whose main section is torn so leaves a main
+// section with its first bytes zero, which must not come back as a QSO (number 0, no entries).
+TEST(CrashSimTornWrites, NoQsoIsMadeOfATornMainSection) {
+    RunModel(TDiskModel::TornWrites, 30, 1, {TCrashWorkload::TornAdds}, false);
 }
 
 // Auto-flush off as an import writes: a QSO rewritten twice and deleted, a new one added into the

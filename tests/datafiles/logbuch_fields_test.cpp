@@ -199,9 +199,9 @@ TEST_F(TQsoFieldFileTest, DistanceFollowsBothLocators) {
     SetQsoField(1, 42, 1, "JO62QO");
     EXPECT_EQ(Entry(68), "   201");
     EXPECT_EQ(Field(68), "   201");
-    // A station really in JO51 gets its distance.
+    // JO51, the placeholder locator, clears the distance.
     SetQsoField(1, 6, 1, "JO51");
-    EXPECT_EQ(Field(68), "   201");
+    EXPECT_EQ(Entry(68), "");
     SetQsoField(1, 6, 1, "JO62AA");
     EXPECT_EQ(Field(68), "  3012");
     SetQsoField(1, 6, 1, "JO5");

@@ -37,57 +37,56 @@ TEST_F(TRepairTest, EmptyDataFilesAreReplacedByTheirSaveCopyOrDeleted) {
     WriteFile("LB300001.IX", "index");
     WriteFile("QVCNOTE.DAT", "");
     WriteFile("QVCNOTE.IX", "index");
-    // Not a catalogue name: left alone although empty.
+    // Names the program does not know are handled the same way.
     WriteFile("FREMD.DAT", "");
+    WriteFile("FREMD.ALT", "fremde Kopie");
     WriteFile("FREMD.IX", "x");
+    WriteFile("anders.dat", "");
+    WriteFile("anders.ix", "x");
+    WriteFile("OHNEPUNKTDAT", "");
+    // Not empty, or not ending in DAT: left alone.
+    WriteFile("VOLL.DAT", "data");
+    WriteFile("VOLL.IX", "index");
+    WriteFile("LEER.TXT", "");
+    ASSERT_EQ(mkdir(Dir.File("ORDNER.DAT").c_str(), 0755), 0);
     PrepareDataDirectoryForRepair();
     EXPECT_EQ(ReadFile("LB300001.DAT"), "saved copy");
     EXPECT_FALSE(Exists("LB300001.ALT"));
     EXPECT_FALSE(Exists("LB300001.IX"));
     EXPECT_FALSE(Exists("QVCNOTE.DAT"));
     EXPECT_FALSE(Exists("QVCNOTE.IX"));
-    EXPECT_TRUE(Exists("FREMD.DAT"));
-    EXPECT_TRUE(Exists("FREMD.IX"));
+    EXPECT_EQ(ReadFile("FREMD.DAT"), "fremde Kopie");
+    EXPECT_FALSE(Exists("FREMD.ALT"));
+    EXPECT_FALSE(Exists("FREMD.IX"));
+    EXPECT_FALSE(Exists("anders.dat"));
+    EXPECT_FALSE(Exists("anders.ix"));
+    EXPECT_FALSE(Exists("OHNEPUNKTDAT"));
+    EXPECT_EQ(ReadFile("VOLL.DAT"), "data");
+    EXPECT_TRUE(Exists("VOLL.IX"));
+    EXPECT_TRUE(Exists("LEER.TXT"));
+    EXPECT_TRUE(S_ISDIR(Mode("ORDNER.DAT")));
 }
 
-TEST_F(TRepairTest, ReadOnlyCatalogueFilesBecomeWritableAndNothingElseIsTouched) {
+TEST_F(TRepairTest, EveryEntryBecomesWritableButNothingBehindALink) {
     WriteFile("QV3DOK.DAT", "dok");
     WriteFile("NOTIZ.TXT", "text");
+    ASSERT_EQ(mkdir(Dir.File("ORDNER").c_str(), 0555), 0);
     chmod(Dir.File("QV3DOK.DAT").c_str(), 0444);
     chmod(Dir.File("NOTIZ.TXT").c_str(), 0444);
-    // A link with a catalogue name leads outside: neither it nor its target is changed.
+    // A link leads outside: neither it nor its target is changed.
     TTempDir outside;
     std::ofstream(outside.File("target")) << "";
     chmod(outside.File("target").c_str(), 0444);
     ASSERT_EQ(symlink(outside.File("target").c_str(), Dir.File("QV3IOTA.DAT").c_str()), 0);
     PrepareDataDirectoryForRepair();
     EXPECT_NE(Mode("QV3DOK.DAT") & S_IWUSR, 0u);
-    EXPECT_EQ(Mode("NOTIZ.TXT") & S_IWUSR, 0u);
+    EXPECT_NE(Mode("NOTIZ.TXT") & S_IWUSR, 0u);
+    EXPECT_NE(Mode("ORDNER") & S_IWUSR, 0u);
     EXPECT_TRUE(S_ISLNK(Mode("QV3IOTA.DAT")));
     struct stat info {};
     stat(outside.File("target").c_str(), &info);
     EXPECT_EQ(info.st_mode & S_IWUSR, 0u);
     chmod(outside.File("target").c_str(), 0644);
-}
-
-TEST_F(TRepairTest, CatalogueNames) {
-    struct TCase {
-        const char* Name;
-        bool Catalogue;
-    };
-    for (const TCase& c : std::vector<TCase>{{"QV3PRO.DAT", true},
-                                             {"qvcnote.ix", true},
-                                             {"LB300012.DAT", true},
-                                             {"QSO00012.IX", true},
-                                             {"LBQV3012.DAT", true},
-                                             {"QVST0003.DAT", true},
-                                             {"DXCC0003.ALT", true},
-                                             {"LB30001.DAT", false},
-                                             {"QVSTXXXX.DAT", false},
-                                             {"QV3PRO.TXT", false},
-                                             {"QV3PRO", false},
-                                             {"../QV3PRO.DAT", false}})
-        EXPECT_EQ(IsCatalogueFileName(c.Name), c.Catalogue) << c.Name;
 }
 
 TEST_F(TRepairTest, WrongLengthsAreRecordedAndChangeNothing) {

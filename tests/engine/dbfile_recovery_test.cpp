@@ -80,6 +80,63 @@ TEST_F(TDbRecoveryFixture, FileLeftOpenIsRebuiltWithoutAsking) {
     EXPECT_TRUE(Ends.empty());
 }
 
+// An index whose counts or end entries cannot belong to the data file (its headers or pages took
+// damage, or it is another file's) is rebuilt at the open, before a walk finds a short file.
+TEST_F(TDbRecoveryFixture, IndexThatDoesNotFitItsDataFileIsRebuilt) {
+    // Page sizes: key 1 (6 characters) 936 at 0, key 2 (20) 1804 at 936, key 3 (10) 1184 at 2740; rows
+    // of 3924. With three records each key's root is page 1, its items from offset 6.
+    constexpr int64_t Row = 3924;
+    struct TCase {
+        const char* What;
+        int64_t Offset;
+        int32_t Value;
+    };
+    const TCase cases[] = {
+        {"key 2 counts one entry", 936 + 22, 1},
+        {"the numbered key counts two", 22, 2},
+        {"key 3 counts five", 2740 + 22, 5},
+        {"key 3 has no root", 2740 + 16, 0},
+        {"key 3's root lies past its pages", 2740 + 16, 9},
+        {"key 2's first entry names slot 77", Row + 936 + 6, 77},
+        {"key 3's last entry names the header slot", Row + 2740 + 6 + 2 * 19, 0},
+        {"the numbered key's last entry names record 1", Row + 6 + 2 * 15, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const char* ext : {"DAT", "IX"})
+            OsDeleteFile(Dir.File(std::string("TESTFILE.") + ext));
+        MakeFile();
+        std::vector<uint8_t> index = ReadFileBytes(Dir.File("TESTFILE.IX"));
+        ASSERT_GT(index.size(), static_cast<size_t>(c.Offset + 4));
+        std::memcpy(index.data() + c.Offset, &c.Value, 4);
+        WriteFileBytes(Dir.File("TESTFILE.IX"), index);
+
+        TDbFile* f = OpenTestFile();
+        ASSERT_NE(f, nullptr);
+        Stages.clear();
+        f->SetProgressHandler([this](const std::string&, uint8_t stage, int32_t, int32_t, int32_t,
+                                     const void*, uint16_t) { Stages.push_back(stage); });
+        ExpectThreeRecords(f);
+        EXPECT_FALSE(Stages.empty()) << "not rebuilt";
+        for (uint16_t k = 1; k <= 3; ++k)
+            EXPECT_EQ(f->KeyCount(k), 3) << "key " << k;
+        f->Destroy();
+        Forget(f);
+        delete f;
+    }
+    // The files as made open as they are.
+    for (const char* ext : {"DAT", "IX"})
+        OsDeleteFile(Dir.File(std::string("TESTFILE.") + ext));
+    MakeFile();
+    TDbFile* f = OpenTestFile();
+    Stages.clear();
+    f->SetProgressHandler([this](const std::string&, uint8_t stage, int32_t, int32_t, int32_t, const void*,
+                                 uint16_t) { Stages.push_back(stage); });
+    ExpectThreeRecords(f);
+    EXPECT_TRUE(Stages.empty());
+    EXPECT_TRUE(Ends.empty());
+}
+
 TEST_F(TDbRecoveryFixture, MissingIndexIsRebuilt) {
     MakeFile();
     ASSERT_TRUE(OsDeleteFile(Dir.File("TESTFILE.IX")));

@@ -2,6 +2,11 @@
 // message at most, never the program or a QSO.
 #include "tests/roads/entry_road_fixture.h"
 
+#include "datawin/repair.h"
+#include "engine/numkeys.h"
+#include "tests/roads/click_text.h"
+#include "tests/support/crash_disk.h"
+
 #include "datafiles/catalogsettings.h"
 #include "datafiles/keyparts.h"
 #include "datafiles/setuprec.h"
@@ -19,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -363,3 +370,192 @@ TEST_F(TDamagedFilesRoad, FixedWidthAssistantOnASingle64KbLineAnswersEveryClickA
 }
 
 } // namespace
+
+// "alle Daten reparieren" in the repair window: every entry of the data directory becomes writable,
+// an empty data file of any name gives way to its save copy and loses its index, and the logbook
+// keeps every QSO.
+TEST_F(TDamagedFilesRoad, RepairOfAllDataPreparesEveryFileOfTheDirectory) {
+    Seed(Logged);
+    WriteFile("KONTEST1.DAT", "");
+    WriteFile("KONTEST1.ALT", "gesicherte Kopie");
+    WriteFile("KONTEST1.IX", "index");
+    WriteFile("NOTIZEN.TXT", "Notizen");
+    ASSERT_EQ(chmod(Dir.File("NOTIZEN.TXT").c_str(), 0444), 0);
+    ASSERT_EQ(mkdir(Dir.File("ARCHIV").c_str(), 0555), 0);
+    StartProgram();
+    bool shown = false;
+    Responder.AnswerModal(mrOk, [&] {
+        QWidget* window = WindowTitled("Quorvante - Datenreparatur");
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        shown = true;
+        Responder.AnswerButton("OK"); // "Reparatur der Dateien beendet"
+        ClickText(window, "alle Daten reparieren");
+        window->hide();
+    });
+    Click(Main->MenueExtras);
+    Click(Main->MenueExtrasReparatur);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Responder.AllAnswered());
+    EXPECT_TRUE(Ends.empty());
+    struct stat info {};
+    ASSERT_EQ(stat(Dir.File("NOTIZEN.TXT").c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+    ASSERT_EQ(stat(Dir.File("ARCHIV").c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+    std::ifstream in(Dir.File("KONTEST1.DAT"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "gesicherte Kopie");
+    EXPECT_FALSE(Exists("KONTEST1.ALT"));
+    EXPECT_FALSE(Exists("KONTEST1.IX"));
+    EXPECT_EQ(ReadBackLogbook(), Logged);
+}
+
+namespace {
+
+// The index file's key headers: offset of each key's area in a row, and the row's width.
+struct TIndexLayout {
+    std::vector<int64_t> Offsets; // [k - 1]
+    int64_t Row = 0;
+};
+
+TIndexLayout ReadIndexLayout(const std::string& bytes, int keys) {
+    TIndexLayout layout;
+    for (int k = 0; k < keys; ++k) {
+        layout.Offsets.push_back(layout.Row);
+        int32_t pageSize = 0;
+        std::memcpy(&pageSize, bytes.data() + layout.Row + 12, 4);
+        layout.Row += pageSize;
+    }
+    return layout;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+} // namespace
+
+// A logbook index whose headers took damage, as a few flipped bits leave them: the second key's root on
+// one of its leaves, the third key's count off by 64. The start rebuilds the index from the data file,
+// the log list runs to its end, and a walk by the second key finds every QSO.
+TEST_F(TDamagedFilesRoad, LogbookIndexWithFlippedHeaderBitsIsRebuiltAtTheStart) {
+    const std::vector<TRoadQso> qsos = FiveHundredQsos();
+    Seed(qsos);
+    const std::string path = Dir.File("LB300001.IX");
+    std::string index = ReadWhole(path);
+    const TIndexLayout layout = ReadIndexLayout(index, 4);
+    int32_t root = 0, pages = 0, count = 0;
+    std::memcpy(&root, index.data() + layout.Offsets[1] + 16, 4);
+    std::memcpy(&pages, index.data() + layout.Offsets[1] + 8, 4);
+    ASSERT_GT(pages, 2);
+    // A page of the key that is not its root: a leaf of a tree of two levels.
+    const int32_t leaf = root == 1 ? 2 : 1;
+    std::memcpy(index.data() + layout.Offsets[1] + 16, &leaf, 4);
+    std::memcpy(&count, index.data() + layout.Offsets[2] + 22, 4);
+    count ^= 64;
+    std::memcpy(index.data() + layout.Offsets[2] + 22, &count, 4);
+    WriteWhole(path, index);
+
+    StartProgram();
+    Click(Main->menueLogEingang);
+    TStringGrid& grid = Main->BrowLogbuch->Grid;
+    ClickCell(grid, 1, grid.FixedRows());
+    Key(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(Ends.empty());
+    EndProgram();
+    size_t walked = 0;
+    WithLogbook([&] {
+        for (bool ok = FirstQsoByKey(1, 2, 1); ok; ok = NextQsoByKey(1, 2, 1))
+            ++walked;
+    });
+    EXPECT_EQ(walked, qsos.size());
+    EXPECT_EQ(ReadBackLogbook(), qsos);
+}
+
+// A power cut while QSOs are added with auto-flush off (the import, the contest copy) into a logbook
+// that had a QSO deleted: the disk kept the later page of the write of an add's main section, which
+// lies across a page boundary at the end of the file, and not its first, where the QSO number stands.
+// The start rebuilds the logbook and keeps no QSO made of that torn main section.
+TEST_F(TDamagedFilesRoad, StartAfterAPowerCutThatToreAnAddKeepsNoQsoNobodySaved) {
+    const std::vector<TRoadQso> qsos = FiveHundredQsos();
+    Seed(qsos);
+    TDiskJournal journal;
+    size_t cut = 0;
+    std::vector<TRoadQso> expected(qsos.begin() + 1, qsos.end());
+    WithLogbook([&] {
+        // A QSO of exactly that many continuation sections: 17 bytes in the main section, 16 in each
+        // other.
+        auto addLong = [](const std::string& call, int64_t continuations) {
+            ClearQsoRecord(1, 1);
+            SetQsoField(1, 2, 1, call);
+            SetQsoField(1, 1, 1, "03.02.2024");
+            SetQsoField(1, 44, 1, "12:00:00");
+            int rest = static_cast<int>(17 + 16 * continuations) - 23 - LogbookQso->UsedLength;
+            for (uint8_t field = 60; rest > 2; ++field) {
+                const int text = std::min(rest - 2, 250);
+                const int at = LogbookQso->UsedLength;
+                LogbookQso->Tagged[at] = static_cast<uint8_t>(text + 2);
+                LogbookQso->Tagged[at + 1] = field;
+                std::memset(LogbookQso->Tagged + at + 2, 'n', static_cast<size_t>(text));
+                LogbookQso->UsedLength += text + 2;
+                rest -= text + 2;
+            }
+            AddQso(1, 1);
+        };
+        auto nextSlot = [&] {
+            return static_cast<int64_t>(std::filesystem::file_size(Dir.File("LB300001.DAT"))) / 23;
+        };
+        // The first slot from `from` on that a page boundary crosses behind the QSO number.
+        auto torn = [](int64_t from) {
+            while ((4096 - from * 23 % 4096) % 4096 < 8 || (4096 - from * 23 % 4096) % 4096 >= 23)
+                ++from;
+            return from;
+        };
+        LogbookFile->SetAutoFlush(true);
+        ASSERT_TRUE(FindQsoByRefKey(1, 1, LongToKey5(1)));
+        const int64_t freed = 1 + (LogbookQso->UsedLength + 23 - 17 + 15) / 16;
+        // Long QSOs first, at the end of the file, until such a slot is a few slots ahead: the new
+        // sections of the add then lie in the page before it and are written whole.
+        std::vector<TRoadQso> longOnes;
+        for (int64_t ahead = torn(nextSlot()) - nextSlot(); ahead > 60;
+             ahead = torn(nextSlot()) - nextSlot()) {
+            longOnes.push_back(
+                {"DL" + std::to_string(longOnes.size()) + "LONG", "03.02.2024", "12:00:00", ""});
+            addLong(longOnes.back().Call, std::clamp<int64_t>(ahead - 30, 4, 150));
+            ASSERT_EQ(DbShellStatus, 0);
+        }
+        // The first QSO goes, durably: its slots are free.
+        ASSERT_TRUE(FindQsoByRefKey(1, 1, LongToKey5(1)));
+        DeleteQso(1, 1, false);
+        ASSERT_EQ(DbShellStatus, 0);
+        const int64_t next = nextSlot();
+        const int64_t free = next - 1 - LogbookFile->RecordCount();
+        ASSERT_EQ(free, freed);
+        // With c continuations (at least the free slots) the main section takes slot next + c - free.
+        const int64_t main = torn(next);
+        journal.Start(Dir.Path());
+        LogbookFile->SetAutoFlush(false);
+        addLong("DL9NEW", main - next + free);
+        ASSERT_EQ(DbShellStatus, 0);
+        ASSERT_EQ(LogbookFile->CurrentRef(), main);
+        cut = journal.Size();
+        LogbookFile->SetAutoFlush(true);
+        expected.insert(expected.end(), longOnes.begin(), longOnes.end());
+    });
+    journal.Stop();
+    ASSERT_GT(cut, 0u);
+    CrashImages(journal, {cut}, TDiskModel::TornWrites, 1, 0,
+                [&](size_t, int, const TDirImage& image) { WriteDirImage(Dir.Path(), image); });
+
+    StartProgram();
+    Click(Main->menueLogEingang);
+    EXPECT_TRUE(Ends.empty());
+    EXPECT_EQ(ReadBackLogbook(), expected);
+}

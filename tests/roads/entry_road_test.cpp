@@ -5,6 +5,7 @@
 // stays; the program ended while the window is open ends cleanly.
 #include "tests/roads/entry_road_fixture.h"
 
+#include "engine/opstring.h"
 #include "entry/logeingabe.h"
 #include "tests/support/prefix_records.h"
 
@@ -201,6 +202,30 @@ TEST_F(TEntryRoadTest, DeletingTheLoadedQsoLeavesChangeMode) {
     expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(IndexOf(expected, "DL4BBB")));
     expected.push_back(edited);
     EXPECT_EQ(ReadBackLogbook(), expected);
+}
+
+// The placeholder locator JO51 typed over a QSO's locator clears its distance: nothing stored or
+// exported then gives a distance to the middle of JO51.
+TEST_F(TEntryRoadTest, PlaceholderLocatorClearsTheDistance) {
+    Seed({{"DL1AAA", "01.03.2024", "10:00:00", "Hans"}});
+    SeedHiddenFields({{42, "JO62QM"}});
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& w) {
+        ChangeFromList(w, "DL1AAA");
+        Retype(w.eloc, "JO40");
+        Key(w.eloc, Qt::Key_F10);
+    });
+    const std::vector<std::string> measured = ReadBackField(68);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_NE(TrimWhite(measured[0]), "") << "a real locator gets its distance";
+    StartProgram();
+    WalkEntry([&](TLogEingabeZX& w) {
+        ChangeFromList(w, "DL1AAA");
+        Retype(w.eloc, "JO51");
+        Key(w.eloc, Qt::Key_F10);
+    });
+    EXPECT_EQ(ReadBackField(6), std::vector<std::string>{"JO51"});
+    EXPECT_EQ(ReadBackField(68), std::vector<std::string>{"      "});
 }
 
 // The report's length proposes CW; the operator's mode, typed as the field is entered, replaces it.

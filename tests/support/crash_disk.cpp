@@ -22,6 +22,7 @@ struct TPiece {
     int64_t Offset = 0;
     std::string Bytes; // never across a page boundary
     bool InPlace = false; // inside the bytes the file had at its durable point and every cut since
+    bool TornHead = false; // the part in the first page of a write that spans several
 };
 
 struct TFile {
@@ -74,7 +75,7 @@ public:
         case TOsChange::Flush:
             if (Model == TDiskModel::StrictPosix || Model == TDiskModel::AppendsLast) {
                 MakeDurable(FileOf(step.Name));
-            } else if (Model == TDiskModel::OneCache) {
+            } else if (Model == TDiskModel::OneCache || Model == TDiskModel::TornWrites) {
                 for (TFile& f : Files)
                     MakeDurable(f);
             }
@@ -114,6 +115,8 @@ public:
                 image[name] = f.Now;
             else if (Model == TDiskModel::AppendsLast)
                 image[name] = InPlaceSurvivor(f);
+            else if (Model == TDiskModel::TornWrites)
+                image[name] = TornSurvivor(f);
             else
                 image[name] = Survivor(f, rng, keepRate);
         }
@@ -133,6 +136,25 @@ private:
             out.replace(static_cast<size_t>(p.Offset), p.Bytes.size(), p.Bytes);
         }
         out.resize(static_cast<size_t>(f.Floor), '\0');
+        return out;
+    }
+
+    // Every write since the durable point but the first-page parts of those that span several pages;
+    // per page in journal order, so that a page never keeps a later piece without the earlier ones.
+    static std::string TornSurvivor(const TFile& f) {
+        std::string out = f.Durable;
+        std::map<int64_t, bool> stopped; // page -> a torn head came first
+        for (const TPiece& p : f.Pending) {
+            bool& stop = stopped[p.Offset / PageBytes];
+            stop = stop || p.TornHead;
+            if (stop) continue;
+            const size_t end = static_cast<size_t>(p.Offset) + p.Bytes.size();
+            if (out.size() < end) out.resize(end, '\0');
+            out.replace(static_cast<size_t>(p.Offset), p.Bytes.size(), p.Bytes);
+        }
+        out.resize(
+            static_cast<size_t>(f.Sizes.empty() ? static_cast<int64_t>(f.Durable.size()) : f.Sizes.back()),
+            '\0');
         return out;
     }
 
@@ -202,12 +224,15 @@ private:
 
     void AddPieces(TFile& f, int64_t offset, const std::string& bytes) {
         if (Model == TDiskModel::Ordered) return;
+        const bool spans =
+            offset / PageBytes != (offset + static_cast<int64_t>(bytes.size()) - 1) / PageBytes;
         size_t done = 0;
         while (done < bytes.size()) {
             const int64_t at = offset + static_cast<int64_t>(done);
             const size_t room = static_cast<size_t>(PageBytes - at % PageBytes);
             const size_t n = std::min(room, bytes.size() - done);
-            f.Pending.push_back({at, bytes.substr(done, n), at + static_cast<int64_t>(n) <= f.Floor});
+            f.Pending.push_back(
+                {at, bytes.substr(done, n), at + static_cast<int64_t>(n) <= f.Floor, spans && done == 0});
             done += n;
         }
     }
@@ -262,6 +287,8 @@ const char* DiskModelName(TDiskModel model) {
         return "(c) one disk cache";
     case TDiskModel::AppendsLast:
         return "(d) appends last";
+    case TDiskModel::TornWrites:
+        return "(e) torn writes";
     }
     return "?";
 }
@@ -355,7 +382,7 @@ void CrashImages(const TDiskJournal& journal, std::vector<size_t> cuts, TDiskMod
         while (done < cut)
             replay.Apply(steps[done++]);
         const int count =
-            model == TDiskModel::Ordered || model == TDiskModel::AppendsLast ? 1 : std::max(variants, 1);
+            model == TDiskModel::OneCache || model == TDiskModel::StrictPosix ? std::max(variants, 1) : 1;
         for (int variant = 0; variant < count; ++variant) {
             std::mt19937 rng(seed ^ static_cast<uint32_t>(cut * 2654435761u) ^
                              static_cast<uint32_t>(variant * 40503u));

@@ -14,6 +14,10 @@
 //  (d) Appends last, per file (a file system with delayed allocation): a file holds what it held at
 //      its own last completed fdatasync, every later write into bytes it already had (in place), and
 //      none of the bytes it grew by since (appended), nor its new length.
+//  (e) Torn writes: the one cache of (c), where every write since the last completed fdatasync that
+//      spans more than one 4 KiB page of its file loses the part in its first page and keeps the
+//      rest, every other write is kept, and the file has its latest length (a disk that wrote the
+//      later pages of such writes and not the first).
 //
 // Writes are torn at 4 KiB boundaries of the file. The loss is page-consistent: what survives of a
 // page is its state at some moment after the durable point, i.e. a lost piece of a page loses every
@@ -24,8 +28,8 @@
 // store changes names only while it rebuilds a file.
 //
 // Variant 0 of a cut loses every write the model lets it lose and keeps the durable length; every
-// other variant draws its own seeded subset, so that a run is repeatable. (a) and (d) give one image
-// per cut.
+// other variant draws its own seeded subset, so that a run is repeatable. (a), (d) and (e) give one
+// image per cut.
 #pragma once
 
 #include "platform/os/osfile.h"
@@ -36,8 +40,8 @@
 #include <string>
 #include <vector>
 
-enum class TDiskModel { Ordered, StrictPosix, OneCache, AppendsLast };
-// "(a) ordered", "(b) strict POSIX", "(c) one disk cache", "(d) appends last".
+enum class TDiskModel { Ordered, StrictPosix, OneCache, AppendsLast, TornWrites };
+// "(a) ordered", "(b) strict POSIX", "(c) one disk cache", "(d) appends last", "(e) torn writes".
 const char* DiskModelName(TDiskModel model);
 
 // File name (inside the directory) -> bytes.
@@ -82,7 +86,7 @@ TDirImage ReadDirImage(const std::string& dir);
 void WriteDirImage(const std::string& dir, const TDirImage& image);
 
 // Calls `check` with the images of the cuts (each a step count from 0 to Size(); sorted or not)
-// under the model: one image for (a) and (d), `variants` images per cut for (b) and (c). The images of a
+// under the model: one image for (a), (d) and (e), `variants` images per cut for (b) and (c). The images of a
 // cut are the same for the same seed, whatever other cuts are asked for.
 void CrashImages(const TDiskJournal& journal, std::vector<size_t> cuts, TDiskModel model, int variants,
                  uint32_t seed, const std::function<void(size_t cut, int variant, const TDirImage&)>& check);
