@@ -15,6 +15,7 @@
 #include "engine/opstring.h"
 #include "exchange/importassist3.h"
 #include "platform/os/codepage.h"
+#include "platform/os/utf8check.h"
 #include "stats/statupkeep.h"
 
 #include <algorithm>
@@ -125,38 +126,6 @@ int Utf8SequenceLength(uint8_t lead) {
     if (lead >= 0xe0 && lead <= 0xef) return 3;
     if (lead >= 0xf0 && lead <= 0xf4) return 4;
     return 0;
-}
-
-// Checks a line for UTF-8: sawMultibyte when it holds a sequence, invalid when a byte fits none.
-void CheckUtf8(std::string_view line, bool& sawMultibyte, bool& invalid) {
-    for (size_t i = 0; i < line.size();) {
-        // Plain ASCII, the bulk of a file, eight bytes at a time.
-        if (i + 8 <= line.size()) {
-            uint64_t eight = 0;
-            std::memcpy(&eight, line.data() + i, 8);
-            if ((eight & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const auto lead = static_cast<uint8_t>(line[i]);
-        const int n = Utf8SequenceLength(lead);
-        if (n == 1) {
-            ++i;
-            continue;
-        }
-        if (n == 0 || i + static_cast<size_t>(n) > line.size()) {
-            invalid = true;
-            return;
-        }
-        for (int k = 1; k < n; ++k)
-            if ((static_cast<uint8_t>(line[i + static_cast<size_t>(k)]) & 0xc0) != 0x80) {
-                invalid = true;
-                return;
-            }
-        sawMultibyte = true;
-        i += static_cast<size_t>(n);
-    }
 }
 
 // Byte length of the first `characters` UTF-8 characters of the text (all of it when shorter).

@@ -12,6 +12,7 @@
 #include "engine/globrout.h"
 #include "engine/opstring.h"
 #include "platform/os/codepage.h"
+#include "platform/os/utf8check.h"
 #include "platform/os/osfile.h"
 #include "refdata/dokedit.h"
 #include "refdata/listimportrun.h"
@@ -172,43 +173,13 @@ bool RestoreTableFile(TDbFile* file, const std::string& table) {
 }
 
 bool IsUtf8Text(const std::vector<std::string>& lines) {
-    bool beyondAscii = false;
+    bool sawMultibyte = false;
+    bool invalid = false;
     for (const std::string& line : lines) {
-        for (size_t i = 0; i < line.size();) {
-            const auto c = static_cast<uint8_t>(line[i]);
-            if (c < 0x80) {
-                ++i;
-                continue;
-            }
-            beyondAscii = true;
-            size_t length = 0;
-            char32_t code = 0;
-            if (c >= 0xC2 && c <= 0xDF) {
-                length = 2;
-                code = c & 0x1F;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                length = 3;
-                code = c & 0x0F;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                length = 4;
-                code = c & 0x07;
-            } else {
-                return false;
-            }
-            if (i + length > line.size()) return false;
-            for (size_t k = 1; k < length; ++k) {
-                const auto next = static_cast<uint8_t>(line[i + k]);
-                if ((next & 0xC0) != 0x80) return false;
-                code = code << 6 | (next & 0x3F);
-            }
-            // Overlong forms, surrogates and code points past Unicode's end are no UTF-8.
-            if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-                (code >= 0xD800 && code <= 0xDFFF))
-                return false;
-            i += length;
-        }
+        CheckUtf8(line, sawMultibyte, invalid);
+        if (invalid) return false;
     }
-    return beyondAscii;
+    return sawMultibyte;
 }
 
 std::vector<std::string> TextLinesInCp1252(const std::vector<std::string>& lines) {
